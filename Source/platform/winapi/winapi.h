@@ -5,3 +5,4 @@
 #pragma once
 
 #include "kernel.h"
+#include "window.h"

@@ -18,3 +18,10 @@ void SetDebugOutputSink(std::function<void(const std::string&)> sink);
 void SetDebuggerPresent(int present);
 
 }  // namespace winapi::test
+
+namespace winapi::test {
+// Whether wglChoosePixelFormatARB grants full acceleration: 1 yes, 0 no (the
+// first attribute list is refused), -1 decide from the renderer (software
+// renderers have none).
+void SetAccelerationAvailable(int available);
+}  // namespace winapi::test
