@@ -6,3 +6,4 @@
 
 #include "kernel.h"
 #include "window.h"
+#include "messages.h"

@@ -25,3 +25,27 @@ namespace winapi::test {
 // renderers have none).
 void SetAccelerationAvailable(int available);
 }  // namespace winapi::test
+
+#include <vector>
+
+#include "messages.h"
+
+namespace winapi::test {
+// Input and window events, pushed into SDL's event queue so that they reach
+// the program through PeekMessageW exactly as real ones do. Coordinates are
+// client pixels, y down, as SDL reports them.
+void InjectKey(HWND window, WORD virtualKey, bool down);
+void InjectText(HWND window, const char* utf8);
+void InjectMouseButton(HWND window, int button, bool down, int x, int y);  // 1 left, 2 middle, 3 right
+void InjectMouseMotion(HWND window, int x, int y);
+void InjectWheel(HWND window, int notches);
+void InjectDrop(HWND window, const std::vector<std::string>& paths);
+void InjectClose(HWND window);
+// A quit message whose parameter carries an exit reason and a shutdown mode,
+// as another process could post it.
+void PostQuit(WPARAM parameter);
+// A fake gamepad's button word for pad 0-3 (-1: back to the real pads).
+void SetGamepadButtons(int pad, int buttons);
+// Forgets queued messages, raw records, button latches and fake pads.
+void ResetInput();
+}  // namespace winapi::test
