@@ -1,0 +1,34 @@
+#version 330 core
+#include "common/attributes.glsl"
+#include "common/camera.glsl"
+#include "common/morph.glsl"
+// As the morph stage, with the morphed normal closing the tangent basis.
+
+layout(location = ATTR_POSITION)  in vec3 aPosition;
+layout(location = ATTR_NORMAL)    in vec3 aNormal;
+layout(location = ATTR_BINORMAL)  in vec3 aBinormal;
+layout(location = ATTR_TANGENT)   in vec3 aTangent;
+layout(location = ATTR_TEXCOORDS) in vec2 aTextureCoordinates;
+
+uniform mat4 model;
+
+out vec3 vWorldPos;
+out vec3 vNormal;
+out vec2 vTexCoords;
+out mat3 vTBN;
+
+void main()
+{
+    vec3 position = aPosition;
+    vec3 normal   = aNormal;
+    vec3 tangent  = aTangent;
+    applyMorph(gl_VertexID, position, normal, tangent);
+
+    vec4 world = model * vec4(position, 1.0);
+    mat3 linear = mat3(model);
+    vWorldPos  = world.xyz;
+    vNormal    = linear * normal;
+    vTBN       = linear * mat3(tangent, aBinormal, normal);
+    vTexCoords = aTextureCoordinates;
+    gl_Position = Camera.projection * Camera.view * world;
+}

@@ -1,0 +1,17 @@
+#version 330 core
+#include "common/material.glsl"
+#include "common/material_slots.glsl"
+// Diffuse texture of the fragment's material slot, cut-out at alpha 0.2.
+
+in vec2 vTexCoords;
+flat in int vMaterialId;
+
+out vec4 FragColor;
+
+void main()
+{
+    vec4 c = slotDiffuse(vMaterialId, vTexCoords, dFdx(vTexCoords), dFdy(vTexCoords));
+    if (c.a < 0.2)
+        discard;
+    FragColor = c;
+}
