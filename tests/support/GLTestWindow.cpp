@@ -39,7 +39,8 @@ GLTestWindow::GLTestWindow(int width, int height) {
 GLTestWindow::~GLTestWindow() {
   if (context) SDL_GL_DeleteContext(context);
   if (window) SDL_DestroyWindow(window);
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  // SDL's video part stays up for the process: its X11 driver cannot be
+  // started a second time after a shut-down.
 }
 
 void GLTestWindow::Swap() {

@@ -1,0 +1,94 @@
+// The Windows screen and its two-stage OpenGL context, on Mesa under Xvfb.
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "GRPGL.h"
+#include "platform/windows/GRPWINDOWSSCREEN.h"
+#include "platform/winapi/winapi_test.h"
+
+namespace {
+struct CapturedOutput {
+  std::string text;
+  CapturedOutput() {
+    winapi::test::SetDebugOutputSink([this](const std::string& line) { text += line; });
+  }
+  ~CapturedOutput() { winapi::test::SetDebugOutputSink(nullptr); }
+};
+}  // namespace
+
+TEST(ScreenContext, TwoStagesGiveACompatibilityContextOnTheSecondWindow) {
+  CapturedOutput output;
+  GRPWINDOWSSCREEN screen;
+  EXPECT_GT(screen.GetWidth(), 0);  // the desktop's size until configured
+  screen.SetWidth(320);
+  screen.SetHeight(200);
+  screen.SetVisible(false);
+
+  GRPWINDOWSCONTEXT context;
+  context.SetScreen(&screen);
+  ASSERT_TRUE(context.Create(&screen)) << output.text;
+  EXPECT_TRUE(screen.IsCreated());
+  EXPECT_FALSE(context.IsLost());
+  ASSERT_NE(MainWindowHandle, nullptr);
+  EXPECT_EQ(*MainWindowHandle, screen.GetWindow());
+
+  for (const char* line : {"Creating OpenGL context", "Creating Window", "Entering Windowed mode",
+                           "Invalid Pixel Format! Try back...", "Valid Opengl 4.5", "Requested version: 4.5 \n"}) {
+    EXPECT_NE(output.text.find(line), std::string::npos) << line;
+  }
+  std::string version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  EXPECT_NE(version.find("Compatibility"), std::string::npos) << version;
+
+  // The software renderer has no full acceleration: the plainer list wins.
+  GLint depth = 0, stencil = 0;
+  glGetIntegerv(GL_DEPTH_BITS, &depth);
+  glGetIntegerv(GL_STENCIL_BITS, &stencil);
+  EXPECT_EQ(depth, 24);
+  EXPECT_EQ(stencil, 8);
+  EXPECT_EQ(glIsEnabled(GL_DEPTH_TEST), GL_TRUE);  // the cache's defaults reached the final context
+
+  RECT client{};
+  ASSERT_TRUE(GetClientRect(screen.GetWindow(), &client));
+  EXPECT_EQ(client.right, 320);
+  EXPECT_EQ(client.bottom, 200);
+  EXPECT_NEAR(screen.GetAspect(), 1.6f, 1e-6f);
+
+  EXPECT_TRUE(context.Destroy());
+  EXPECT_TRUE(context.IsLost());
+  EXPECT_TRUE(screen.Close());
+  EXPECT_FALSE(screen.IsCreated());
+  EXPECT_EQ(MainWindowHandle, nullptr);
+}
+
+TEST(ScreenContext, AcceleratedDriverGetsTheFirstListWithItsDepth) {
+  winapi::test::SetAccelerationAvailable(1);
+  GRPWINDOWSSCREEN screen;
+  screen.SetWidth(64);
+  screen.SetHeight(64);
+  screen.SetVisible(false);
+  GRPWINDOWSCONTEXT context;
+  ASSERT_TRUE(context.Create(&screen));
+  GLint stencil = 0;
+  glGetIntegerv(GL_STENCIL_BITS, &stencil);
+  EXPECT_EQ(stencil, 8);
+  context.Destroy();
+  screen.Close();
+  winapi::test::SetAccelerationAvailable(-1);
+}
+
+TEST(ScreenContext, FullScreenModeTheDisplayLacksFailsCleanly) {
+  CapturedOutput output;
+  GRPWINDOWSSCREEN screen;
+  screen.SetWidth(641);
+  screen.SetHeight(479);
+  screen.SetFullScreen(true);
+  GRPWINDOWSCONTEXT context;
+  EXPECT_FALSE(context.Create(&screen));
+  EXPECT_FALSE(screen.IsCreated());
+  EXPECT_NE(output.text.find("Entering Fullscreen MODE"), std::string::npos);
+  DEVMODEW current{};
+  ASSERT_TRUE(EnumDisplaySettingsW(nullptr, ENUM_CURRENT_SETTINGS, &current));
+  EXPECT_EQ(current.dmPelsWidth, 1280u);  // the display is left as it was
+}
