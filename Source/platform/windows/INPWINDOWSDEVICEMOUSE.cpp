@@ -1,0 +1,188 @@
+// The Windows mouse: button and pointer polling, the wheel subclass and
+// pointer centring.
+#include "platform/windows/INPWINDOWSDEVICEMOUSE.h"
+
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "GRPSCREEN.h"
+#include "INPCURSOR.h"
+
+namespace {
+
+// The mouse whose subclass is installed: the subclass is keyed by procedure
+// and id, so a second mouse on the same window takes it over.
+INPWINDOWSDEVICEMOUSE* subclassOwner = nullptr;
+
+constexpr UINT_PTR kSubclassId = 1;
+constexpr int kCursorId = 1;
+
+}  // namespace
+
+INPWINDOWSDEVICEMOUSE::INPWINDOWSDEVICEMOUSE(GRPSCREEN* target) {
+  SetType(TYPE_MOUSE);
+  bool attached = true;
+  if (target) attached = Attach(target);
+  bool built = AddButton(VK_RBUTTON, INPBUTTON::MOUSE_RIGHT_BUTTON) &&
+               AddButton(VK_LBUTTON, INPBUTTON::MOUSE_LEFT_BUTTON) &&
+               AddButton(VK_MBUTTON, INPBUTTON::MOUSE_MIDDLE_BUTTON);
+  for (int i = 0; i < 3 && built; ++i) {
+    INPCURSOR* cursor = new (std::nothrow) INPCURSOR;
+    if (!cursor) {
+      built = false;
+      break;
+    }
+    cursor->SetId(kCursorId);
+    cursors.Add(cursor);
+  }
+  if (attached && built) SetActive(true);
+}
+
+INPWINDOWSDEVICEMOUSE::~INPWINDOWSDEVICEMOUSE() {
+  // A window that outlives its mouse must not call into a deleted one.
+  if (subclassOwner == this) {
+    RemoveWindowSubclass(subclassedWindow, &SubclassProc, kSubclassId);
+    subclassOwner = nullptr;
+  }
+  buttons.DeleteContents();
+  cursors.DeleteContents();
+  SetActive(false);
+  screen = nullptr;
+}
+
+HWND INPWINDOWSDEVICEMOUSE::GetWindow() const { return screen ? static_cast<HWND>(screen->GetHandle()) : nullptr; }
+
+bool INPWINDOWSDEVICEMOUSE::Attach(GRPSCREEN* target) {
+  screen = target;
+  HWND window = GetWindow();
+  RAWINPUTDEVICE device{1, 2, 0, window};
+  RegisterRawInputDevices(&device, 1, sizeof(device));  // without it the wheel stays still
+  if (SetWindowSubclass(window, &SubclassProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this))) {
+    subclassedWindow = window;
+    subclassOwner = this;
+  }
+  return true;
+}
+
+LRESULT CALLBACK INPWINDOWSDEVICEMOUSE::SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                                     DWORD_PTR data) {
+  if (message == WM_INPUT) {
+    if (auto* mouse = reinterpret_cast<INPWINDOWSDEVICEMOUSE*>(data))
+      mouse->OnRawInput(reinterpret_cast<HRAWINPUT>(lParam));
+  }
+  return DefSubclassProc(window, message, wParam, lParam);
+}
+
+void INPWINDOWSDEVICEMOUSE::OnRawInput(HRAWINPUT input) {
+  UINT size = 0;
+  if (GetRawInputData(input, RID_INPUT, nullptr, &size, sizeof(RAWINPUTHEADER)) != 0) return;
+  if (size < sizeof(RAWINPUTHEADER)) return;
+  std::vector<unsigned char> buffer(size);
+  const UINT read = GetRawInputData(input, RID_INPUT, buffer.data(), &size, sizeof(RAWINPUTHEADER));
+  if (read == static_cast<UINT>(-1) || read < offsetof(RAWINPUT, data) + sizeof(RAWMOUSE)) return;
+  RAWINPUT record{};
+  std::memcpy(&record, buffer.data(), read < sizeof(record) ? read : sizeof(record));
+  if (record.header.dwType != RIM_TYPEMOUSE || (record.data.mouse.usButtonFlags & RI_MOUSE_WHEEL) == 0) return;
+  INPCURSOR* pointer = cursors.Get(0);
+  if (!pointer) return;
+  const SHORT delta = static_cast<SHORT>(record.data.mouse.usButtonData);
+  pointer->SetZ(static_cast<float>(pointer->GetZ() + delta / static_cast<double>(WHEEL_DELTA)));
+}
+
+bool INPWINDOWSDEVICEMOUSE::Update() {
+  if (!IsActive()) return false;
+  int lx = 0;
+  int ly = 0;
+  INPCURSOR* pointer = cursors.Get(0);
+  if (pointer) pointer->GetPreviousScreenPosition() = pointer->GetScreenPosition();
+
+  POINT point{};
+  if (GetCursorPos(&point)) {
+    if (pointer) {
+      pointer->GetScreenPosition().x = static_cast<float>(point.x);
+      pointer->GetScreenPosition().y = static_cast<float>(point.y);
+    }
+    WINDOWINFO info{};
+    info.cbSize = sizeof(info);
+    HWND window = GetWindow();
+    // Without the window's client area the position cannot be placed in it:
+    // the client, motion and normalised values keep their previous values.
+    if (window && GetWindowInfo(window, &info)) {
+      const RECT& client = info.rcClient;
+      const int width = std::abs(client.right - client.left);
+      const int height = std::abs(client.bottom - client.top);
+      lx = point.x - client.left;
+      ly = client.bottom - point.y;
+      if (pointer) {
+        GRPPOINT& position = pointer->GetClientPosition();
+        position.x = static_cast<float>(lx);
+        position.y = static_cast<float>(height - ly);
+        GRPPOINT& motion = pointer->GetMotion();
+        motion.x = pointer->GetScreenPosition().x - pointer->GetPreviousScreenPosition().x;
+        motion.y = pointer->GetScreenPosition().y - pointer->GetPreviousScreenPosition().y;
+        GRPPOINT& normalised = pointer->GetNormalisedPosition();
+        normalised.x = width != 0 ? position.x / static_cast<float>(width) : 0.0f;
+        normalised.y = height != 0 ? position.y / static_cast<float>(height) : 0.0f;
+      }
+    }
+  }
+
+  for (uint32_t i = 0; i < buttons.GetSize(); ++i) {
+    INPBUTTON* button = buttons.Get(i);
+    INPCURSOR* cursor = cursors.Get(i);
+    if (!button || !cursor) continue;
+    const float fx = static_cast<float>(lx);
+    const float fy = static_cast<float>(ly);
+    if (fx != cursor->GetX() || fy != cursor->GetY()) {
+      cursor->SetMoved(true);
+      cursor->SetX(fx);
+      cursor->SetY(fy);
+    } else {
+      cursor->SetMoved(false);
+    }
+
+    const unsigned short keyState = static_cast<unsigned short>(GetAsyncKeyState(button->GetNativeCode()));
+    const bool down = (keyState & 0x8000u) != 0;
+    const bool pressedSinceLastPoll = (keyState & 0x0001u) != 0;
+    const INPBUTTON::STATE state = button->PeekState();
+    if (down && pressedSinceLastPoll) {
+      if (state != INPBUTTON::HELD) button->SetState(INPBUTTON::PRESSED);
+      button->ResetHoldTime(false);
+      cursor->Track(true);
+    } else if (down) {
+      button->SetState(INPBUTTON::HELD);
+      cursor->Track(true);
+    } else {
+      button->SetState(state == INPBUTTON::PRESSED || state == INPBUTTON::HELD ? INPBUTTON::RELEASED : INPBUTTON::IDLE);
+      button->ResetHoldTime(false);
+      cursor->Track(false);
+    }
+  }
+  return true;
+}
+
+bool INPWINDOWSDEVICEMOUSE::CenterCursor() {
+  if (!screen) return false;
+  int x = 0;
+  int y = 0;
+  screen->GetPosition(x, y);
+  const int centreX = static_cast<int>(static_cast<float>(x + screen->GetWidth() / 2.0));
+  const int centreY = static_cast<int>(static_cast<float>(y + screen->GetHeight() / 2.0));
+  SetCursorPosition(centreX, centreY, 0, 0);
+  return true;
+}
+
+bool INPWINDOWSDEVICEMOUSE::GetRelativeMotion(int& dx, int& dy) {
+  Update();
+  INPCURSOR* pointer = cursors.Get(0);
+  if (!screen || !pointer) return false;
+  dx = static_cast<int>(pointer->GetX() - screen->GetWidth() / 2.0);
+  dy = static_cast<int>(pointer->GetY() - screen->GetHeight() / 2.0);
+  CenterCursor();
+  return false;
+}
+
+void INPWINDOWSDEVICEMOUSE::SetCursorPosition(int x, int y, int, int) { SetCursorPos(x, y); }

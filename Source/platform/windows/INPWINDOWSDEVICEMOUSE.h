@@ -1,0 +1,58 @@
+// The Windows mouse: polls its three buttons and the pointer once per frame
+// and takes the wheel from raw mouse records in a subclass of the screen
+// window.
+//
+// Buttons, in list order: right (109), left (110), middle (111); one cursor
+// per button, at the same index, each with id 1. Cursor 0 carries the
+// pointer: its x and y are pixels from the left and from the bottom of the
+// window's client area (y up, unclamped), passed through its rectangle
+// mapping; z is the accumulated wheel (one notch is 1.0, consumers reset it);
+// its client position counts from the top-left corner, y down. The other
+// cursors get the same x and y and record their button's motion path.
+//
+// States move in the update: 2 when a button is down and was pressed since
+// the previous poll, 3 while it stays down, 1 on the first update that sees
+// it up, then 0. A click that begins and ends between two updates is seen up.
+#pragma once
+
+#include "INPDEVICE.h"
+#include "WIN32.h"
+
+class INPWINDOWSDEVICEMOUSE : public INPDEVICE {
+ public:
+  // Attaches to the screen when given one, adds the buttons and cursors and
+  // becomes active.
+  explicit INPWINDOWSDEVICEMOUSE(GRPSCREEN* screen);
+  // Deletes the buttons and cursors and leaves the window's subclass chain.
+  ~INPWINDOWSDEVICEMOUSE() override;
+
+  // Registers raw mouse input for the screen's window and subclasses it. True.
+  bool Attach(GRPSCREEN* screen) override;
+  // Updates once more, writes cursor 0's offset from the window's centre and
+  // moves the pointer back there. False, as every device answers.
+  bool GetRelativeMotion(int& dx, int& dy) override;
+  // Moves the pointer to the centre of the screen. True.
+  bool CenterCursor() override;
+  ZVECTOR<INPBUTTON*>* GetButtons() override { return &buttons; }
+  ZVECTOR<INPCURSOR*>* GetCursors() override { return &cursors; }
+  bool Update() override;
+  // Moves the system pointer to the screen coordinates.
+  void SetCursorPosition(int x, int y, int, int) override;
+
+  // Adds one raw record's wheel delta, in notches, to cursor 0's z.
+  void OnRawInput(HRAWINPUT input);
+
+  GRPSCREEN* GetScreen() const { return screen; }
+
+  static LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                       DWORD_PTR data);
+
+ private:
+  // The window of the attached screen, or null.
+  HWND GetWindow() const;
+
+  GRPSCREEN* screen = nullptr;
+  HWND subclassedWindow = nullptr;
+  ZVECTOR<INPBUTTON*> buttons;
+  ZVECTOR<INPCURSOR*> cursors;
+};

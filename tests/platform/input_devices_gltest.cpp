@@ -1,0 +1,366 @@
+// The keyboard and the mouse on a real window: events injected into SDL's
+// queue reach them through the message drain, as a user's would.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "GRPSCREEN.h"
+#include "INPCURSOR.h"
+#include "INPMANAGER.h"
+#include "LOG.h"
+#include "WIN32.h"
+#include "platform/windows/GRPWINDOWSSCREEN.h"
+#include "platform/windows/INPWINDOWSDEVICEKEYBOARD.h"
+#include "platform/windows/INPWINDOWSDEVICEMOUSE.h"
+#include "platform/winapi/winapi_test.h"
+
+namespace {
+
+constexpr int kWidth = 200;
+constexpr int kHeight = 100;
+
+// The screen as the devices see it: a window handle, a position and a size.
+class TestScreen : public GRPSCREEN {
+ public:
+  explicit TestScreen(HWND window) {
+    handle = window;
+    width = kWidth;
+    height = kHeight;
+    WINDOWINFO info{};
+    info.cbSize = sizeof(info);
+    if (GetWindowInfo(window, &info)) {
+      x = info.rcClient.left;
+      y = info.rcClient.top;
+    }
+  }
+  int ShowCursor(bool) override { return 0; }
+  bool Show(bool) override { return true; }
+  bool Create() override { return true; }
+  bool SwapBuffers() override { return true; }
+  bool Destroy() override { return true; }
+};
+
+// Every verbose line of the debug printer, "source|text".
+class LineRecorder : public QUORL::DEBUG::PRINTER {
+ public:
+  void Print(int, const char* source, const char* text) override { lines.push_back(std::string(source) + "|" + text); }
+  void PrintW(int, const char*, const char16_t*) override {}
+  std::vector<std::string> lines;
+};
+
+LRESULT CALLBACK ScreenProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+class InputDevices : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    winapi::test::ResetInput();
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof(windowClass);
+    windowClass.lpfnWndProc = ScreenProcedure;
+    windowClass.lpszClassName = u"InputTest";
+    RegisterClassExW(&windowClass);
+    window = CreateWindowExW(0, u"InputTest", nullptr, 0x10, 0, 0, kWidth, kHeight, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    savedMainWindow = MainWindowHandle;
+    MainWindowHandle = &window;
+    screen = new TestScreen(window);
+    QUORL::LOG::GetInstance()->SetEnabled(false);
+    QUORL::DEBUG::SetPrinter(&recorder);
+    keyboard = new INPWINDOWSDEVICEKEYBOARD(screen);
+    mouse = new INPWINDOWSDEVICEMOUSE(screen);
+    Drain();
+    recorder.lines.clear();
+  }
+
+  void TearDown() override {
+    delete keyboard;
+    delete mouse;
+    INPMANAGER::Destroy();
+    DestroyWindow(window);
+    delete screen;
+    MainWindowHandle = savedMainWindow;
+    QUORL::DEBUG::SetPrinter(nullptr);
+    winapi::test::ResetInput();
+  }
+
+  // The message drain of one pass of the main loop.
+  void Drain() {
+    MSG msg{};
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+  }
+
+  void Key(WORD virtualKey, bool down) { winapi::test::InjectKey(window, virtualKey, down); }
+
+  INPBUTTON::STATE Escape() { return keyboard->GetButtonState(INPBUTTON::KEY_ESCAPE); }
+  INPBUTTON::STATE Left() { return mouse->GetButtonState(INPBUTTON::MOUSE_LEFT_BUTTON); }
+  INPCURSOR* Pointer() { return mouse->GetCursor(0); }
+
+  HWND window = nullptr;
+  HWND* savedMainWindow = nullptr;
+  TestScreen* screen = nullptr;
+  INPWINDOWSDEVICEKEYBOARD* keyboard = nullptr;
+  INPWINDOWSDEVICEMOUSE* mouse = nullptr;
+  LineRecorder recorder;
+};
+
+}  // namespace
+
+// ---- keyboard ----------------------------------------------------------------------------------
+
+TEST_F(InputDevices, EscapeReadsPressedThenHeldThenReleasedThenIdle) {
+  ASSERT_TRUE(keyboard->IsActive());
+  EXPECT_EQ(keyboard->GetScreen(), screen);
+  Key(VK_ESCAPE, true);
+  Drain();
+  EXPECT_EQ(Escape(), INPBUTTON::PRESSED);
+  EXPECT_TRUE(keyboard->IsButtonPressed(INPBUTTON::KEY_ESCAPE));
+  keyboard->Update();
+  EXPECT_EQ(Escape(), INPBUTTON::HELD);
+
+  // Auto-repeat records of the held key change nothing and log nothing.
+  Key(VK_ESCAPE, true);
+  Key(VK_ESCAPE, true);
+  Drain();
+  EXPECT_EQ(Escape(), INPBUTTON::HELD);
+  keyboard->Update();
+  EXPECT_EQ(Escape(), INPBUTTON::HELD);
+
+  Key(VK_ESCAPE, false);
+  Drain();
+  EXPECT_EQ(Escape(), INPBUTTON::RELEASED);
+  keyboard->Update();
+  EXPECT_EQ(Escape(), INPBUTTON::IDLE);
+  keyboard->Update();
+  EXPECT_EQ(Escape(), INPBUTTON::IDLE);
+
+  EXPECT_EQ(recorder.lines, (std::vector<std::string>{
+                                "INPWINDOWSDEVICEKEYBOARD::ProcessRawInput|Key  27 ESCAPE [PRESSED] ",
+                                "INPWINDOWSDEVICEKEYBOARD::Update|Key  7 ESCAPE [HOLD] ",
+                                "INPWINDOWSDEVICEKEYBOARD::ProcessRawInput|Key  27 ESCAPE [RELEASED] ",
+                                "INPWINDOWSDEVICEKEYBOARD::Update|Key  7 ESCAPE [IDLE] ",
+                            }));
+}
+
+TEST_F(InputDevices, KeyPressedAndReleasedWithinOneDrainReadsReleasedThenIdle) {
+  Key('Q', true);
+  Key('Q', false);
+  Drain();
+  EXPECT_EQ(keyboard->GetButtonState(INPBUTTON::KEY_Q), INPBUTTON::RELEASED);
+  keyboard->Update();
+  EXPECT_EQ(keyboard->GetButtonState(INPBUTTON::KEY_Q), INPBUTTON::IDLE);
+}
+
+TEST_F(InputDevices, SidedModifiersHaveTheirOwnButtonsAndUnknownKeysChangeNothing) {
+  Key(0xA1, true);  // right shift
+  Key(0xA2, true);  // left control
+  Key(0x5B, true);  // left Windows key: no button has it
+  Drain();
+  EXPECT_EQ(keyboard->GetButtonState(INPBUTTON::KEY_SHIFT_RIGHT), INPBUTTON::PRESSED);
+  EXPECT_EQ(keyboard->GetButtonState(INPBUTTON::KEY_SHIFT_LEFT), INPBUTTON::IDLE);
+  EXPECT_EQ(keyboard->GetButtonState(INPBUTTON::KEY_CONTROL_LEFT), INPBUTTON::PRESSED);
+  EXPECT_EQ(keyboard->GetButtonState(INPBUTTON::KEY_WINDOWS_LEFT), INPBUTTON::NO_BUTTON);
+  for (uint32_t i = 0; i < keyboard->GetButtonCount(); ++i) {
+    INPBUTTON* button = keyboard->GetButtonByIndex(i);
+    if (button->GetID() != INPBUTTON::KEY_SHIFT_RIGHT && button->GetID() != INPBUTTON::KEY_CONTROL_LEFT) {
+      EXPECT_EQ(button->PeekState(), INPBUTTON::IDLE) << button->GetName();
+    }
+  }
+}
+
+TEST_F(InputDevices, KeysAreIgnoredWhileAnotherWindowIsInTheForeground) {
+  HWND other = CreateWindowExW(0, u"InputTest", nullptr, 0x10, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(other, nullptr);
+  if (GetForegroundWindow() == window) {
+    DestroyWindow(other);
+    GTEST_SKIP() << "the display gives the test window the focus";
+  }
+  Key(VK_ESCAPE, true);
+  Drain();
+  EXPECT_EQ(Escape(), INPBUTTON::IDLE);
+  DestroyWindow(other);
+}
+
+TEST_F(InputDevices, OtherMessagesStillReachTheWindowProcedureAndADeletedKeyboardUnhooks) {
+  EXPECT_EQ(GetWindowLongW(window, GWL_WNDPROC), reinterpret_cast<LONG_PTR>(&INPWINDOWSDEVICEKEYBOARD::WindowProc));
+  EXPECT_EQ(SendMessageW(window, WM_USER, 0, 0), 0);
+  delete keyboard;
+  keyboard = nullptr;
+  EXPECT_EQ(GetWindowLongW(window, GWL_WNDPROC), reinterpret_cast<LONG_PTR>(&ScreenProcedure));
+  EXPECT_EQ(GetWindowLongW(window, GWL_USERDATA), 0);
+  Key(VK_ESCAPE, true);
+  Drain();  // nobody listens, nothing breaks
+
+  // A second keyboard hooks the window again without calling itself.
+  keyboard = new INPWINDOWSDEVICEKEYBOARD(screen);
+  auto* third = new INPWINDOWSDEVICEKEYBOARD(screen);
+  EXPECT_EQ(SendMessageW(window, WM_USER, 0, 0), 0);
+  Key('A', true);
+  Drain();
+  EXPECT_EQ(third->GetButtonState(INPBUTTON::KEY_A), INPBUTTON::PRESSED);
+  delete third;
+}
+
+TEST_F(InputDevices, TheManagerUpdatesEveryDeviceOncePerFrame) {
+  INPMANAGER* manager = INPMANAGER::Instance();
+  manager->AddDevice(keyboard);
+  manager->AddDevice(mouse);
+  Key(VK_SPACE, true);
+  winapi::test::InjectMouseButton(window, 1, true, 5, 5);
+  Drain();
+  EXPECT_EQ(keyboard->GetButtonState(INPBUTTON::KEY_SPACE), INPBUTTON::PRESSED);
+  EXPECT_EQ(Left(), INPBUTTON::IDLE);  // the mouse changes in the update, after the frame step
+  EXPECT_TRUE(manager->Update());
+  EXPECT_EQ(keyboard->GetButtonState(INPBUTTON::KEY_SPACE), INPBUTTON::HELD);
+  EXPECT_EQ(Left(), INPBUTTON::PRESSED);
+  INPMANAGER::Destroy();  // deletes both devices
+  keyboard = nullptr;
+  mouse = nullptr;
+}
+
+// ---- mouse ---------------------------------------------------------------------------------------
+
+TEST_F(InputDevices, LeftButtonMovesThroughItsStatesInTheUpdate) {
+  ASSERT_TRUE(mouse->IsActive());
+  ASSERT_EQ(mouse->GetButtonCount(), 3u);
+  EXPECT_EQ(mouse->GetButtonByIndex(0)->GetID(), INPBUTTON::MOUSE_RIGHT_BUTTON);
+  EXPECT_EQ(mouse->GetButtonByIndex(1)->GetID(), INPBUTTON::MOUSE_LEFT_BUTTON);
+  EXPECT_EQ(mouse->GetButtonByIndex(2)->GetID(), INPBUTTON::MOUSE_MIDDLE_BUTTON);
+  EXPECT_EQ(mouse->GetCursorById(1), Pointer());
+
+  winapi::test::InjectMouseButton(window, 1, true, 40, 30);
+  Drain();
+  EXPECT_EQ(Left(), INPBUTTON::IDLE);
+  mouse->Update();
+  EXPECT_EQ(Left(), INPBUTTON::PRESSED);
+  EXPECT_TRUE(mouse->GetCursor(1)->GetMotionRecorder().IsTracking());
+  mouse->Update();
+  EXPECT_EQ(Left(), INPBUTTON::HELD);
+  mouse->Update();
+  EXPECT_EQ(Left(), INPBUTTON::HELD);
+  winapi::test::InjectMouseButton(window, 1, false, 40, 30);
+  Drain();
+  mouse->Update();
+  EXPECT_EQ(Left(), INPBUTTON::RELEASED);
+  mouse->Update();
+  EXPECT_EQ(Left(), INPBUTTON::IDLE);
+  EXPECT_EQ(mouse->GetButtonState(INPBUTTON::MOUSE_RIGHT_BUTTON), INPBUTTON::IDLE);
+
+  INPCURSORMOTION& recorder = mouse->GetCursor(1)->GetMotionRecorder();
+  EXPECT_FALSE(recorder.IsTracking());
+  EXPECT_EQ(recorder.GetPointCount(), 0u);
+  EXPECT_FALSE(recorder.IsComplete());
+}
+
+TEST_F(InputDevices, AClickBetweenTwoUpdatesIsSeenUp) {
+  winapi::test::InjectMouseButton(window, 1, true, 10, 10);
+  winapi::test::InjectMouseButton(window, 1, false, 10, 10);
+  Drain();
+  mouse->Update();
+  EXPECT_EQ(Left(), INPBUTTON::IDLE);
+}
+
+TEST_F(InputDevices, ThreeWheelNotchesAddThreeToTheFirstCursorsZ) {
+  winapi::test::InjectWheel(window, 3);
+  Drain();
+  EXPECT_FLOAT_EQ(Pointer()->GetZ(), 3.0f);
+  winapi::test::InjectWheel(window, -1);
+  Key(VK_ESCAPE, true);  // keyboard records pass the mouse untouched
+  Drain();
+  EXPECT_FLOAT_EQ(Pointer()->GetZ(), 2.0f);
+  EXPECT_EQ(mouse->GetCursor(1)->GetZ(), 0.0f);
+  EXPECT_EQ(Escape(), INPBUTTON::PRESSED);
+}
+
+TEST_F(InputDevices, CursorCountsUpFromTheClientBottomAndTheClientPositionDown) {
+  struct CASE {
+    int clientX, clientY;          // as the pointer stands, y down
+    float cursorX, cursorY;        // y up from the bottom
+    float normalisedX, normalisedY;
+  };
+  const CASE cases[] = {
+      {30, 20, 30.0f, 80.0f, 0.15f, 0.2f},
+      {0, 100, 0.0f, 0.0f, 0.0f, 1.0f},
+      {-10, -20, -10.0f, 120.0f, -0.05f, -0.2f},  // outside: nothing is clamped
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.clientX);
+    winapi::test::InjectMouseMotion(window, c.clientX, c.clientY);
+    Drain();
+    mouse->Update();
+    INPCURSOR* pointer = Pointer();
+    EXPECT_EQ(pointer->GetX(), c.cursorX);
+    EXPECT_EQ(pointer->GetY(), c.cursorY);
+    EXPECT_EQ(pointer->GetClientPosition().x, static_cast<float>(c.clientX));
+    EXPECT_EQ(pointer->GetClientPosition().y, static_cast<float>(c.clientY));
+    EXPECT_FLOAT_EQ(pointer->GetNormalisedPosition().x, c.normalisedX);
+    EXPECT_FLOAT_EQ(pointer->GetNormalisedPosition().y, c.normalisedY);
+    int x = 0, y = 0;
+    screen->GetPosition(x, y);
+    EXPECT_EQ(pointer->GetScreenPosition().x, static_cast<float>(x + c.clientX));
+    EXPECT_EQ(pointer->GetScreenPosition().y, static_cast<float>(y + c.clientY));
+    // Every button's cursor follows.
+    EXPECT_EQ(mouse->GetCursor(2)->GetX(), c.cursorX);
+    EXPECT_EQ(mouse->GetCursor(2)->GetY(), c.cursorY);
+  }
+
+  winapi::test::InjectMouseMotion(window, 50, 50);
+  Drain();
+  mouse->Update();
+  EXPECT_TRUE(Pointer()->IsMoved());
+  EXPECT_EQ(mouse->GetMovedCursor(), Pointer());
+  EXPECT_EQ(Pointer()->GetMotion().x, 60.0f);
+  EXPECT_EQ(Pointer()->GetMotion().y, 70.0f);
+  mouse->Update();
+  EXPECT_FALSE(Pointer()->IsMoved());
+  EXPECT_EQ(mouse->GetMovedCursor(), nullptr);
+  EXPECT_EQ(Pointer()->GetMotion().x, 0.0f);
+}
+
+TEST_F(InputDevices, RelativeMotionMeasuresFromTheCentreAndRecentres) {
+  winapi::test::InjectMouseButton(window, 1, true, 130, 20);
+  Drain();
+  mouse->Update();
+  EXPECT_EQ(Left(), INPBUTTON::PRESSED);
+  int dx = 0, dy = 0;
+  EXPECT_FALSE(mouse->GetRelativeMotion(dx, dy));
+  EXPECT_EQ(Left(), INPBUTTON::HELD);  // it ran the update a second time
+  EXPECT_EQ(dx, 130 - kWidth / 2);
+  EXPECT_EQ(dy, (kHeight - 20) - kHeight / 2);
+
+  int x = 0, y = 0;
+  screen->GetPosition(x, y);
+  POINT point{};
+  ASSERT_TRUE(GetCursorPos(&point));
+  EXPECT_EQ(point.x, x + kWidth / 2);
+  EXPECT_EQ(point.y, y + kHeight / 2);
+  mouse->Update();
+  EXPECT_EQ(Pointer()->GetX(), kWidth / 2);
+  EXPECT_EQ(Pointer()->GetY(), kHeight / 2);
+}
+
+TEST_F(InputDevices, AMouseWithoutAScreenStaysAtTheOrigin) {
+  INPWINDOWSDEVICEMOUSE bare(nullptr);
+  EXPECT_TRUE(bare.IsActive());
+  EXPECT_EQ(bare.GetScreen(), nullptr);
+  winapi::test::InjectMouseMotion(window, 30, 30);
+  Drain();
+  EXPECT_TRUE(bare.Update());
+  EXPECT_EQ(bare.GetCursor(0)->GetX(), 0.0f);
+  EXPECT_EQ(bare.GetCursor(0)->GetClientPosition().x, 0.0f);
+  EXPECT_FALSE(bare.CenterCursor());
+}
+
+TEST_F(InputDevices, ADeletedMouseLeavesTheWindow) {
+  delete mouse;
+  mouse = nullptr;
+  winapi::test::InjectWheel(window, 2);
+  Key(VK_ESCAPE, true);
+  Drain();
+  EXPECT_EQ(Escape(), INPBUTTON::PRESSED);
+}
