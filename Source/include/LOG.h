@@ -38,3 +38,64 @@ bool IsDebuggerAttached();
 
 }  // namespace DEBUG
 }  // namespace QUORL
+
+// ---- the log file ------------------------------------------------------------------
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+class ZMUTEX;
+class GRPFILE;
+
+namespace QUORL {
+
+// The log file "log.log" in the resource root. Every line goes to the debug
+// printer first and then, while the log is enabled, is appended to the file
+// as "YYYY-MM-DD hh:mm:ss::mmm" + 22 blanks + the source right-aligned in 20
+// characters + a blank + the text + CR LF. The file is opened, written and
+// closed for every line under the log's mutex, so threads may log at once.
+class LOG {
+ public:
+  // The singleton, created on first use; DestroyInstance deletes it.
+  static LOG* GetInstance();
+  static void DestroyInstance();
+
+  // Note the order: source before level, unlike QUORL::DEBUG::Print. The text
+  // is cut to 1999 bytes (PrintW: 1999 units).
+  void Print(const char* source, int level, const char* format, ...) __attribute__((format(printf, 4, 5)));
+  void PrintW(const char* source, int level, const char16_t* format, ...);
+  // Unformatted: the text is written as it stands.
+  void Write(int level, const char* text, const char* source);
+  void WriteW(int level, const char16_t* text, const char* source);
+
+  // Fixes the file: <resource root>/<name in lower case>.log. The first line
+  // written while enabled does it with the name "log".
+  void Init(const std::string& name);
+  // Off: lines reach only the debug printer; the file is not touched.
+  void SetEnabled(bool enabled);
+  bool IsEnabled() const { return enabled; }
+  bool IsInitialised() const { return initialised; }
+  const std::string& GetPath() const { return path; }
+
+  // The wall clock the time stamps are taken from, in milliseconds since
+  // 1970 (shown in local time). Tests set a fixed one; null restores the
+  // system clock.
+  typedef int64_t (*CLOCK)();
+  static void SetClock(CLOCK clock);
+
+ private:
+  LOG();
+  ~LOG();
+  LOG(const LOG&) = delete;
+  LOG& operator=(const LOG&) = delete;
+
+  ZMUTEX* mutex = nullptr;
+  GRPFILE* file = nullptr;
+  std::string path;
+  // Read by every thread that logs; the game switches the file off on the
+  // main thread while its load thread may be logging.
+  std::atomic<bool> initialised{false};
+  std::atomic<bool> enabled{true};
+};
+
+}  // namespace QUORL

@@ -79,6 +79,8 @@ TEST(ScreenContext, AcceleratedDriverGetsTheFirstListWithItsDepth) {
 }
 
 TEST(ScreenContext, FullScreenModeTheDisplayLacksFailsCleanly) {
+  DEVMODEW before{};
+  ASSERT_TRUE(EnumDisplaySettingsW(nullptr, ENUM_CURRENT_SETTINGS, &before));
   CapturedOutput output;
   GRPWINDOWSSCREEN screen;
   screen.SetWidth(641);
@@ -90,5 +92,6 @@ TEST(ScreenContext, FullScreenModeTheDisplayLacksFailsCleanly) {
   EXPECT_NE(output.text.find("Entering Fullscreen MODE"), std::string::npos);
   DEVMODEW current{};
   ASSERT_TRUE(EnumDisplaySettingsW(nullptr, ENUM_CURRENT_SETTINGS, &current));
-  EXPECT_EQ(current.dmPelsWidth, 1280u);  // the display is left as it was
+  EXPECT_EQ(current.dmPelsWidth, before.dmPelsWidth);  // the display is left as it was
+  EXPECT_EQ(current.dmPelsHeight, before.dmPelsHeight);
 }

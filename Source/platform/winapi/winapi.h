@@ -7,3 +7,6 @@
 #include "kernel.h"
 #include "window.h"
 #include "messages.h"
+#include "files.h"
+#include "threads.h"
+#include "system.h"

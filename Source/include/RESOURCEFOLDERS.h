@@ -1,0 +1,53 @@
+// The registry that tells every subsystem where its files are: the resource
+// root and the path of each named sub-folder below it ("graphics", "sounds",
+// "fonts", "video"), plus the path helpers the readers share.
+//
+// A registered path always ends with "/" and holds no backslash; the base
+// stays exactly as set. No lock: the registry is filled on the main thread at
+// start-up and only read afterwards (GetFolder with a name never registered
+// inserts it, which must not happen while another thread reads).
+#pragma once
+
+#include <map>
+#include <string>
+
+class RESOURCEFOLDERS {
+ public:
+  // The registry, created empty on first request; Destroy deletes it.
+  static RESOURCEFOLDERS* Instance();
+  static void Destroy();
+
+  // Stores the base and registers "graphics", "sounds", "fonts" and "video".
+  void SetBase(const std::string& base);
+  const std::string& GetBase() const { return base; }
+  // The registered path of the name; a name never registered is entered on
+  // the spot with the empty path, which is returned.
+  const std::string& GetFolder(const std::string& name);
+  // Registers base + "/" + name + "/" (just name + "/" without a base),
+  // backslashes turned into slashes, replacing an earlier path of the name.
+  void AddFolder(const std::string& name);
+
+  // The shared path helpers, also reachable through the registry.
+  static std::string PathDirectory(const std::string& path);
+  static std::string PathFileName(const std::string& path);
+  static std::string PathExtension(const char* path);
+
+ private:
+  RESOURCEFOLDERS() = default;
+  std::map<std::string, std::string> folders;
+  std::string base;
+};
+
+// The path up to its last separator (excluded), backslashes turned into
+// slashes; the whole normalised path when it has none.
+std::string PathDirectory(const std::string& path);
+// After the last "/", else after the last backslash, else the whole path.
+std::string PathFileName(const std::string& path);
+// The lower-case text after the last dot of the file name, without the dot;
+// empty without a dot, when the dot belongs to a folder, when the name starts
+// with it or ends with it.
+std::string PathExtension(const char* path);
+std::string PathExtension(const std::string& path);
+std::string PathExtension(const char16_t* path);
+// ASCII A-Z become a-z, byte by byte; every other byte stays.
+void ToLowerInPlace(std::string& text);

@@ -1,0 +1,32 @@
+// The file and folder of the Windows platform, over the Win32 file calls.
+#pragma once
+
+#include "GRPFILE.h"
+#include "WIN32.h"
+
+class GRPWINDOWSFILE : public GRPFILE {
+ public:
+  GRPWINDOWSFILE() = default;
+  ~GRPWINDOWSFILE() override;  // closes the file first
+
+  using GRPFILE::Create;
+  uint32_t Create(const std::string& path) override;
+  uint32_t Open(const std::string& path, int mode) override;
+  uint32_t Close() override;
+  uint32_t Flush() override;
+  bool Exist(const std::string& path) override;
+  uint32_t GetFileSize() override;
+  uint32_t Read(void* buffer, uint32_t count) override;
+  uint32_t Write(const void* buffer, uint32_t count) override;
+  uint32_t SetPosition(int32_t distance, int origin) override;
+  uint64_t GetPosition() override;
+
+ private:
+  HANDLE handle = INVALID_HANDLE_VALUE;
+};
+
+class GRPWINDOWSDIR : public GRPDIR {
+ public:
+  bool Exists(const std::string& path) override;
+  bool List(const std::string& path, std::vector<std::string>& names, int flags) override;
+};

@@ -1,0 +1,221 @@
+// The file object: open modes and their error codes, the whole-file reads,
+// the path parts, case-insensitive lookups, and the folder object.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "GRPFILE.h"
+#include "platform/windows/GRPWINDOWSFILE.h"
+#include "temp_folder.h"
+
+namespace {
+
+// A file over a text in memory that counts its reads, to show what the base
+// class's whole-file reads ask of the platform.
+class MEMORYFILE : public GRPFILE {
+ public:
+  explicit MEMORYFILE(std::string bytes, std::string name = "") : bytes(std::move(bytes)) { path = std::move(name); }
+  uint32_t Create(const std::string&) override { return 0; }
+  uint32_t Open(const std::string&, int) override { return 0; }
+  uint32_t Close() override { return 0; }
+  uint32_t Flush() override { return 0; }
+  bool Exist(const std::string&) override { return true; }
+  uint32_t GetFileSize() override { return static_cast<uint32_t>(bytes.size()); }
+  uint32_t Read(void* buffer, uint32_t count) override {
+    reads.push_back(count);
+    uint32_t n = std::min<uint32_t>(count, static_cast<uint32_t>(bytes.size() - position));
+    std::memcpy(buffer, bytes.data() + position, n);
+    position += n;
+    delivered.push_back(n);
+    return n;
+  }
+  uint32_t Write(const void*, uint32_t) override { return 0; }
+  uint32_t SetPosition(int32_t, int) override { return 0; }
+  uint64_t GetPosition() override { return position; }
+
+  std::string bytes;
+  size_t position = 0;
+  std::vector<uint32_t> reads, delivered;
+};
+
+}  // namespace
+
+TEST(File, ReadAllOfAnEmptyFileKeepsTheEarlierBuffer) {
+  MEMORYFILE empty("");
+  EXPECT_EQ(empty.ReadAll(), 0u);
+  EXPECT_EQ(empty.GetData(), nullptr);
+
+  MEMORYFILE file("0123456789");
+  ASSERT_EQ(file.ReadAll(), 10u);
+  unsigned char* earlier = file.GetData();
+  file.bytes.clear();
+  EXPECT_EQ(file.ReadAll(), 0u);
+  EXPECT_EQ(file.GetData(), earlier);
+}
+
+TEST(File, ReadAllOfTenBytesEndsInAZeroByte) {
+  MEMORYFILE file("0123456789");
+  ASSERT_EQ(file.ReadAll(), 10u);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(file.GetData()), 11), std::string("0123456789\0", 11));
+  unsigned char* released = file.ReleaseData();
+  EXPECT_EQ(file.GetData(), nullptr);
+  delete[] released;
+}
+
+TEST(File, ReadTextOf400BytesReadsThreeTimes) {
+  MEMORYFILE file(std::string(400, 'x'));
+  EXPECT_EQ(file.ReadText(), 400u);
+  EXPECT_EQ(file.delivered, (std::vector<uint32_t>{200, 200, 0}));
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(file.GetData())), std::string(400, 'x'));
+}
+
+TEST(File, ReadTextStopsEachChunkAtAZeroByte) {
+  MEMORYFILE file(std::string("ab\0cd", 5));
+  EXPECT_EQ(file.ReadText(), 2u);
+  EXPECT_STREQ(reinterpret_cast<char*>(file.GetData()), "ab");
+}
+
+TEST(File, ExtensionAndFileNameTables) {
+  struct Case {
+    const char* path;
+    const char* extension;
+    const char* fileName;
+  };
+  for (Case c : {
+           Case{"resources/cards.json", ".json", "cards.json"},
+           Case{"resources\\cards.json", ".json", "cards.json"},
+           Case{"resources", "resources", "resources"},
+           Case{"name.", "name.", "name."},
+           Case{".hidden", ".hidden", ".hidden"},
+           Case{"dir.old/file", ".old/file", "file"},
+           Case{"a/b\\c.png", ".png", "b\\c.png"},
+           Case{"/root", "/root", "/root"},
+           Case{"\\root", "\\root", "\\root"},
+       }) {
+    MEMORYFILE file("", c.path);
+    EXPECT_EQ(file.GetExtension(), c.extension) << c.path;
+    EXPECT_EQ(file.GetFileName(), c.fileName) << c.path;
+  }
+}
+
+TEST(WindowsFile, MissingFileForReadingAnswersCode2AndTheSystemText) {
+  TempFolder folder;
+  GRPWINDOWSFILE file;
+  EXPECT_EQ(file.Open(folder / "missing.txt", GRPFILE::MODE_READ), 2u);
+  EXPECT_FALSE(file.IsOpen());
+  EXPECT_FALSE(file.GetErrorText().empty());
+  EXPECT_EQ(file.GetPath(), "");
+
+  EXPECT_EQ(file.Open(folder / "no/such/folder.txt", GRPFILE::MODE_READ), 3u);
+  EXPECT_EQ(file.Open(folder / "x.txt", 7), 87u) << "an unknown mode never passes for an open file";
+  EXPECT_FALSE(file.IsOpen());
+}
+
+TEST(WindowsFile, ModesCreateAppendAndKeepContent) {
+  TempFolder folder;
+  const std::string path = folder / "data.bin";
+  {
+    GRPWINDOWSFILE file;
+    ASSERT_EQ(file.Open(path, GRPFILE::MODE_READWRITE), 0u) << "mode 1 creates a missing file";
+    EXPECT_EQ(file.GetSize(), 0u);
+    EXPECT_EQ(file.GetPath(), path);
+    file.Write("hello", 5);
+    EXPECT_EQ(file.GetPosition(), 5u);
+    EXPECT_EQ(file.Close(), 0u);
+    EXPECT_EQ(file.Close(), 0u) << "closing a closed file does nothing";
+  }
+  {
+    GRPWINDOWSFILE file;
+    ASSERT_EQ(file.Open(path, GRPFILE::MODE_APPEND), 0u);
+    EXPECT_EQ(file.GetSize(), 5u);
+    EXPECT_EQ(file.GetPosition(), 5u);
+    file.Write(" world", 6);
+  }
+  EXPECT_EQ(TempFolder::Read(path), "hello world");
+  {
+    GRPWINDOWSFILE file;
+    ASSERT_EQ(file.Open(path, GRPFILE::MODE_READ), 0u);
+    EXPECT_EQ(file.GetSize(), 11u);
+    EXPECT_EQ(file.SetPosition(6, GRPFILE::ORIGIN_START), 6u);
+    char word[6] = {};
+    EXPECT_EQ(file.Read(word, 5), 5u);
+    EXPECT_STREQ(word, "world");
+    EXPECT_EQ(file.Read(word, 5), 0u) << "at the end";
+    EXPECT_EQ(file.SetPosition(-3, GRPFILE::ORIGIN_END), 8u);
+    EXPECT_EQ(file.SetPosition(-100, GRPFILE::ORIGIN_CURRENT), 0u) << "a failed move answers 0";
+    // Opening again without closing replaces the handle without losing it.
+    ASSERT_EQ(file.Open(path, GRPFILE::MODE_READ), 0u);
+    EXPECT_EQ(file.ReadAll(), 11u);
+    EXPECT_STREQ(reinterpret_cast<char*>(file.GetData()), "hello world");
+  }
+  {
+    GRPWINDOWSFILE file;
+    ASSERT_EQ(file.Create(path), 0u) << "create empties an existing file";
+    EXPECT_TRUE(file.IsOpen());
+    file.Write("x", 1);
+  }
+  EXPECT_EQ(TempFolder::Read(path), "x");
+}
+
+TEST(WindowsFile, AppendCreatesAMissingFileAtItsEnd) {
+  TempFolder folder;
+  GRPWINDOWSFILE file;
+  ASSERT_EQ(file.Open(folder / "new.log", GRPFILE::MODE_APPEND), 0u);
+  EXPECT_EQ(file.GetPosition(), 0u);
+  file.Write("a", 1);
+  file.Close();
+  EXPECT_EQ(TempFolder::Read(folder / "new.log"), "a");
+}
+
+TEST(WindowsFile, ReadingFallsBackToACaseInsensitiveMatch) {
+  TempFolder folder;
+  folder.Write("Graphics/Gloamwick/EndTurn.PNG", "png!");
+  GRPWINDOWSFILE file;
+  ASSERT_EQ(file.Open(folder / "graphics/gloamwick/endturn.png", GRPFILE::MODE_READ), 0u);
+  EXPECT_EQ(file.ReadAll(), 4u);
+  EXPECT_TRUE(file.Exist(folder / "GRAPHICS/GLOAMWICK/ENDTURN.png"));
+  EXPECT_TRUE(file.Exist(folder / "graphics\\gloamwick"));
+  EXPECT_FALSE(file.Exist(folder / "graphics/gloamwick/endturn.jpg"));
+  GRPWINDOWSDIR dir;
+  EXPECT_TRUE(dir.Exists(folder / "GRAPHICS"));
+}
+
+TEST(WindowsFile, OpeningAFolderIsRefused) {
+  TempFolder folder;
+  GRPWINDOWSFILE file;
+  EXPECT_EQ(file.Open(folder.path, GRPFILE::MODE_READ), 5u);
+  EXPECT_TRUE(file.Exist(folder.path)) << "folders exist too";
+}
+
+TEST(WindowsDir, ListsSortedNamesByFlags) {
+  TempFolder folder;
+  for (const char* name : {"b.ogg", "a.ogg", "C.ogg", "sub/inner.ogg"}) folder.Write(name, "x");
+  GRPWINDOWSDIR dir;
+  std::vector<std::string> files, folders, both, none;
+  EXPECT_TRUE(dir.List(folder.path, files, GRPDIR::FLAG_FILES));
+  EXPECT_EQ(files, (std::vector<std::string>{"C.ogg", "a.ogg", "b.ogg"}));
+  EXPECT_TRUE(dir.List(folder.path, folders, GRPDIR::FLAG_FOLDERS));
+  EXPECT_EQ(folders, (std::vector<std::string>{"sub"}));
+  EXPECT_TRUE(dir.List(folder.path, both, GRPDIR::FLAG_FILES | GRPDIR::FLAG_FOLDERS));
+  EXPECT_EQ(both.size(), 4u);
+  EXPECT_TRUE(dir.List(folder.path, none, 0));
+  EXPECT_TRUE(none.empty());
+
+  EXPECT_TRUE(dir.Exists(folder / "sub"));
+  EXPECT_FALSE(dir.Exists(folder / "a.ogg")) << "a file is not a folder";
+}
+
+TEST(WindowsDir, EmptyOrMissingFolderLeavesTheListUnchanged) {
+  TempFolder folder;
+  folder.Write("empty/.keep", "");
+  std::filesystem::remove(folder / "empty/.keep");
+  GRPWINDOWSDIR dir;
+  std::vector<std::string> names{"kept"};
+  EXPECT_TRUE(dir.List(folder / "empty", names, GRPDIR::FLAG_FILES | GRPDIR::FLAG_FOLDERS));
+  EXPECT_TRUE(dir.List(folder / "missing", names, GRPDIR::FLAG_FILES));
+  EXPECT_EQ(names, (std::vector<std::string>{"kept"}));
+}
