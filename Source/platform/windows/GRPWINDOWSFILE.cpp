@@ -1,26 +1,10 @@
 // The Windows file and folder. Paths are UTF-8 texts turned into 16-bit
 // text for the system; codes are 0 for success or the system's error code.
 #include "platform/windows/GRPWINDOWSFILE.h"
+#include "platform/windows/WINDOWSERRORTEXT.h"
 
 #include "GRPSTRING.h"
 #include "UTF8.h"
-
-namespace {
-
-// The system's text for an error code, or empty when it has none.
-std::string SystemErrorText(DWORD code) {
-  LPWSTR text = nullptr;
-  DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS |
-                                    FORMAT_MESSAGE_FROM_SYSTEM,
-                                nullptr, code, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT),
-                                reinterpret_cast<LPWSTR>(&text), 0, nullptr);
-  std::string result;
-  if (length && text) result = UTF16ToUTF8(text, length);
-  LocalFree(text);
-  return result;
-}
-
-}  // namespace
 
 // ---- GRPWINDOWSFILE ----------------------------------------------------------------
 GRPWINDOWSFILE::~GRPWINDOWSFILE() { Close(); }
@@ -65,7 +49,7 @@ uint32_t GRPWINDOWSFILE::Open(const std::string& path, int mode) {
 
   if (handle == INVALID_HANDLE_VALUE) {
     DWORD code = GetLastError();
-    std::string text = SystemErrorText(code);
+    std::string text = WindowsErrorText(code);
     if (!text.empty()) errorText = text;
     open = false;
     return code;

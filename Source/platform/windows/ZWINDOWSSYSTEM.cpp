@@ -3,6 +3,7 @@
 // Sections: programs and sleeping; memory; network adapters; folders and
 // volumes; dialogs.
 #include "platform/windows/ZWINDOWSSYSTEM.h"
+#include "platform/windows/WINDOWSERRORTEXT.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -77,18 +78,6 @@ ADAPTERLIST ListAdapters() {
   return list;
 }
 
-std::string SystemErrorText(DWORD code) {
-  LPWSTR text = nullptr;
-  DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS |
-                                    FORMAT_MESSAGE_FROM_SYSTEM,
-                                nullptr, code, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT),
-                                reinterpret_cast<LPWSTR>(&text), 0, nullptr);
-  std::string result;
-  if (length && text) result = UTF16ToUTF8(text, length);
-  LocalFree(text);
-  return result;
-}
-
 }  // namespace
 
 std::string ZWINDOWSSYSTEM::GetMACAddress() {
@@ -113,7 +102,7 @@ std::string ZWINDOWSSYSTEM::AdapterAddress(const char* name, bool mask, const ch
   if (!haveBest) {
     // A failure the system can name ends the query; one it cannot (no
     // default route at all) leaves the walk to the adapter name.
-    std::string text = SystemErrorText(result);
+    std::string text = WindowsErrorText(result);
     if (!text.empty()) {
       QUORL::LOG::GetInstance()->Print(source, 0, "Error accediendo a la IP local: %s", text.c_str());
       return "";
