@@ -1,0 +1,217 @@
+// GRPGL::TEXTURE: texture objects, uploads and the texture-unit table.
+//
+// Sections: units and binding, creation, uploads, special textures, deletion.
+#include <GL/glew.h>
+
+#include "GRPGL.h"
+#include "LOG.h"
+#include "PROFILER.h"
+
+namespace {
+
+const GLenum cubeFaces[6] = {
+    GL_TEXTURE_CUBE_MAP_POSITIVE_X, GL_TEXTURE_CUBE_MAP_NEGATIVE_X, GL_TEXTURE_CUBE_MAP_POSITIVE_Y,
+    GL_TEXTURE_CUBE_MAP_NEGATIVE_Y, GL_TEXTURE_CUBE_MAP_POSITIVE_Z, GL_TEXTURE_CUBE_MAP_NEGATIVE_Z,
+};
+
+bool IsCubeFace(GLenum target) {
+  return target >= GL_TEXTURE_CUBE_MAP_POSITIVE_X && target <= GL_TEXTURE_CUBE_MAP_NEGATIVE_Z;
+}
+
+void SetFilterAndWrap(GLenum target, GLint minFilter, GLint magFilter, GLint wrap) {
+  glTexParameteri(target, GL_TEXTURE_MIN_FILTER, minFilter);
+  glTexParameteri(target, GL_TEXTURE_MAG_FILTER, magFilter);
+  glTexParameteri(target, GL_TEXTURE_WRAP_S, wrap);
+  glTexParameteri(target, GL_TEXTURE_WRAP_T, wrap);
+}
+
+void SetFloatImage(GLint internalFormat, GLenum format, int width, int height, const float* pixels) {
+  glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, width, height, 0, format, GL_FLOAT, pixels);
+  SetFilterAndWrap(GL_TEXTURE_2D, GL_LINEAR, GL_LINEAR, GL_CLAMP_TO_EDGE);
+}
+
+void FillDepth2D(int width, int height) {
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT, width, height, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+  SetFilterAndWrap(GL_TEXTURE_2D, GL_NEAREST, GL_NEAREST, GL_CLAMP_TO_BORDER);
+}
+
+}  // namespace
+
+// ============================================================ units and binding
+
+void GRPGL::TEXTURE::SetActiveUnit(unsigned int unit) {
+  if (ActiveUnit == unit) return;
+  ActiveUnit = unit;
+  glActiveTexture(GL_TEXTURE0 + unit);
+}
+
+void GRPGL::TEXTURE::Bind(unsigned int unit, unsigned int target, unsigned int texture) {
+  if (texture == 0) return;
+  if (unit < TableSize) {
+    UNIT& entry = Units[unit];
+    if (entry.texture == texture && entry.target == target) return;
+    entry.texture = texture;
+    entry.target = target;
+  }
+  // Units past the table (the entity layer's sub-material samplers) are
+  // bound every time: there is no entry to remember them in.
+  SetActiveUnit(unit);
+  glBindTexture(target, texture);
+  GRPPROFILER::TextureBinds++;
+}
+
+void GRPGL::TEXTURE::SetUnpackAlignment(int alignment) {
+  if (UnpackAlignment == alignment) return;
+  UnpackAlignment = alignment;
+  glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+}
+
+// ============================================================ creation
+
+unsigned int GRPGL::TEXTURE::Generate() {
+  GLuint id = 0;
+  glGenTextures(1, &id);
+  if (id > HighestId) HighestId = id;
+  GRPPROFILER::TexturesGenerated = HighestId;
+  return id;
+}
+
+void GRPGL::TEXTURE::GenerateRaw(int count, unsigned int* ids) { glGenTextures(count, ids); }
+
+unsigned int GRPGL::TEXTURE::Create(unsigned int target, int width, int height, int bitsPerPixel, const void* pixels) {
+  unsigned int id = Generate();
+  Bind(0, target, id);
+  Set(target, width, height, bitsPerPixel, pixels);
+  return id;
+}
+
+// ============================================================ uploads
+
+void GRPGL::TEXTURE::Set(unsigned int target, int width, int height, int bitsPerPixel, const void* pixels) {
+  GLenum format = 0;
+  switch (bitsPerPixel) {
+    case 8: format = GL_RED; break;
+    case 16: format = GL_LUMINANCE_ALPHA; break;
+    case 24: format = GL_RGB; break;
+    case 32: format = GL_RGBA; break;
+    default: QUORL::DEBUG::Print(3, "GRPGL::TEXTURE::Set", "Unknown format!"); break;
+  }
+  glTexImage2D(target, 0, static_cast<GLint>(format), width, height, 0, format, GL_UNSIGNED_BYTE, pixels);
+  if (target == GL_TEXTURE_2D || target == GL_TEXTURE_CUBE_MAP) GenerateMipmap(target);
+
+  // The minification filter is never a mipmap filter here: generated
+  // mipmaps take part only when a caller changes the filter afterwards.
+  GLint filter = LinearFiltering ? GL_LINEAR : GL_NEAREST;
+  if (target == GL_TEXTURE_2D) {
+    SetFilterAndWrap(GL_TEXTURE_2D, filter, filter, GL_REPEAT);
+  } else if (target == GL_TEXTURE_CUBE_MAP || IsCubeFace(target)) {
+    SetFilterAndWrap(GL_TEXTURE_CUBE_MAP, filter, filter, GL_REPEAT);
+  }
+}
+
+void GRPGL::TEXTURE::GenerateMipmap(unsigned int target) {
+  if (GenerateMipmaps) glGenerateMipmap(target);
+}
+
+void GRPGL::TEXTURE::SetParameter(unsigned int target, unsigned int name, int value) {
+  glTexParameteri(target, name, value);
+}
+
+void GRPGL::TEXTURE::SetFloatRGB(int width, int height, const float* pixels) {
+  SetFloatImage(GL_RGB32F, GL_RGB, width, height, pixels);
+}
+
+void GRPGL::TEXTURE::SetFloatRGBA(int width, int height, const float* pixels) {
+  SetFloatImage(GL_RGBA32F, GL_RGBA, width, height, pixels);
+}
+
+void GRPGL::TEXTURE::SetFloatRGBA2(int width, int height, const float* pixels) {
+  SetFloatImage(GL_RGBA32F, GL_RGBA, width, height, pixels);
+}
+
+unsigned int GRPGL::TEXTURE::CreateFloatRGB(int, int width, int height, const float* pixels) {
+  unsigned int id = Generate();
+  Bind(0, GL_TEXTURE_2D, id);
+  SetFloatRGB(width, height, pixels);
+  return id;
+}
+
+unsigned int GRPGL::TEXTURE::CreateFloatRGBA(int, int width, int height, const float* pixels) {
+  unsigned int id = Generate();
+  Bind(0, GL_TEXTURE_2D, id);
+  SetFloatRGBA(width, height, pixels);
+  return id;
+}
+
+unsigned int GRPGL::TEXTURE::CreateFloatRGBA2(int width, int height, const float* pixels) {
+  unsigned int id = Generate();
+  Bind(0, GL_TEXTURE_2D, id);
+  SetFloatRGBA2(width, height, pixels);
+  return id;
+}
+
+void GRPGL::TEXTURE::SetAsTextureBuffer(unsigned int internalFormat, unsigned int buffer) {
+  glTexBuffer(GL_TEXTURE_BUFFER, internalFormat, buffer);
+}
+
+// ============================================================ special textures
+
+void GRPGL::TEXTURE::SetDepth(int width, int height) {
+  QUORL::DEBUG::Print(1, "GRPGL::TEXTURE::SetDepth", "Attaching depth size %d x %d", width, height);
+  FillDepth2D(width, height);
+  const float border[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+  glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border);
+}
+
+// Goes through Generate and Bind so that the unit table names the texture
+// that is really bound and the highest id stays right.
+unsigned int GRPGL::TEXTURE::CreateDepth(int width, int height) {
+  unsigned int id = Generate();
+  Bind(0, GL_TEXTURE_2D, id);
+  FillDepth2D(width, height);
+  return id;
+}
+
+unsigned int GRPGL::TEXTURE::CreateDepthCubemap(int width, int height) {
+  unsigned int id = Generate();
+  QUORL::DEBUG::Print(1, "GRPGL::TEXTURE::CreateDepthCubemap", "Attaching depth cubemap size %d x %d", width, height);
+  Bind(0, GL_TEXTURE_CUBE_MAP, id);
+  for (GLenum face : cubeFaces) {
+    glTexImage2D(face, 0, GL_DEPTH_COMPONENT, width, height, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+  }
+  glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
+  return id;
+}
+
+unsigned int GRPGL::TEXTURE::CreateCubemapFloat(int width, int height, bool mipmapped) {
+  unsigned int id = Generate();
+  Bind(0, GL_TEXTURE_CUBE_MAP, id);
+  for (GLenum face : cubeFaces) {
+    glTexImage2D(face, 0, GL_RGBA32F, width, height, 0, GL_RGBA, GL_FLOAT, nullptr);
+  }
+  glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  if (mipmapped) {
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    GenerateMipmap(GL_TEXTURE_CUBE_MAP);
+  } else {
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  }
+  return id;
+}
+
+// ============================================================ deletion
+
+void GRPGL::TEXTURE::Delete(unsigned int texture) {
+  glDeleteTextures(1, &texture);
+  // GL may hand the same id to the next texture: no unit may keep it.
+  for (UNIT& entry : Units) {
+    if (entry.texture == texture) entry = {};
+  }
+}
