@@ -95,6 +95,8 @@ void GRPPROFILER::ShowStatistics() {
            FramebuffersCreated, MeshCount ? MeshCount() : 0u);
   QUORL::DEBUG::Print(1, "GRPPROFILER::ShowStatistics", "%s", text);
   FramesInInterval = 0;
+  FinishCount = 0;
+  FlushCount = 0;
 }
 
 void GRPPROFILER::Reset() {

@@ -170,13 +170,13 @@ bool GRPGL::GetError() {
 }
 
 void GRPGL::Finish() {
-  if (FinishCount == 0) glFinish();
-  FinishCount++;
+  if (GRPPROFILER::FinishCount == 0) glFinish();
+  GRPPROFILER::FinishCount++;
 }
 
 void GRPGL::Flush() {
   glFlush();
-  FlushCount++;
+  GRPPROFILER::FlushCount++;
 }
 
 void GRPGL::ReadPixels(int x, int y, int width, int height, unsigned int format, unsigned int type, void* pixels) {

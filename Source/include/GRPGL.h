@@ -116,12 +116,10 @@ class GRPGL {
   static bool GetError();
   static bool IsAvailable() { return true; }
   static bool IsAvailable2() { return true; }
-  // glFinish only while FinishCount is 0; Flush counts too. The profiler's
-  // report zeroes both.
+  // glFinish only while the profiler's finish count is 0; Flush counts too.
+  // The profiler's report zeroes both.
   static void Finish();
   static void Flush();
-  static inline int FinishCount = 0;
-  static inline int FlushCount = 0;
   static void ReadPixels(int x, int y, int width, int height, unsigned int format, unsigned int type, void* pixels);
   static void Nop() {}
 

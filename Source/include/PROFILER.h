@@ -61,6 +61,10 @@ class GRPPROFILER {
   static inline int32_t DrawCalls = 0;       // "Dc"
   static inline int32_t Passes = 0;          // "P": passes drawn
   static inline int32_t ScenesRendered = 0;  // not shown
+  // GL finishes and flushes asked for since the last report (zeroed by it):
+  // GRPGL::Finish calls glFinish only while FinishCount is 0.
+  static inline int32_t FinishCount = 0;
+  static inline int32_t FlushCount = 0;
 
   // ---- running totals (never reset) ----
   static inline int32_t TexturesGenerated = 0;    // after "T:" and "/"
