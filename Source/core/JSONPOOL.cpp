@@ -1,0 +1,181 @@
+// Block storage shared by the JSON and XML trees.
+//
+// A tree is built in one pass and usually freed as a whole, so its small
+// blocks (map entries, short element arrays, XML elements and attributes,
+// all at most 512 bytes) are cut one after the other from 64 KB slabs:
+// building writes memory in order, and walking or freeing the tree reads it
+// in order. Each slab counts its live blocks; when the last one goes, the
+// slab waits in a per-thread cache for the next tree (or goes back to the
+// heap when the cache is full). Blocks may be freed on any thread.
+//
+// The count of a slab that is still being cut from carries a large bias, so
+// it cannot reach zero before the cutting thread moves on and settles the
+// true count.
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+
+#include "JSON.h"
+
+namespace std {
+namespace json {
+namespace detail {
+namespace {
+
+// Under AddressSanitizer the free parts of slabs stay poisoned, so a block
+// used after it was freed (and before it is cut again) is still reported.
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define POISON(address, size) ASAN_POISON_MEMORY_REGION(address, size)
+#define UNPOISON(address, size) ASAN_UNPOISON_MEMORY_REGION(address, size)
+#else
+#define POISON(address, size) ((void)(address), (void)(size))
+#define UNPOISON(address, size) ((void)(address), (void)(size))
+#endif
+
+constexpr std::size_t GRANULE = 16;
+constexpr std::size_t LARGEST = 512;
+constexpr std::size_t SLAB_BYTES = std::size_t(64) << 10;
+constexpr std::size_t HEADER_BYTES = 64;
+constexpr int64_t OPEN = int64_t(1) << 40;
+// Emptied slabs a thread keeps for its next trees: a tree built again after
+// another of the same size was freed then touches no fresh memory.
+constexpr std::size_t KEEP_SLABS = 8192;   // 512 MB per thread at most
+
+struct SLAB
+{
+    std::atomic<int64_t> live;
+    SLAB* next;   // in the spare list
+};
+
+// Per-thread state; trivially destructible so it can be used at any point
+// of a thread's life (the closer below settles it at thread end).
+struct CUTTER
+{
+    SLAB* slab;
+    char* cursor;
+    char* limit;
+    int64_t cut;
+    SLAB* spare;
+    std::size_t spares;
+    bool closed;
+};
+thread_local CUTTER cutter;
+
+struct CLOSER
+{
+    ~CLOSER();
+};
+thread_local CLOSER closer;
+
+void Recycle(SLAB* slab) noexcept
+{
+    (void)&closer;   // a thread that keeps spares frees them when it ends
+    CUTTER& c = cutter;
+    if (!c.closed && c.spares < KEEP_SLABS)
+    {
+        slab->next = c.spare;
+        c.spare = slab;
+        ++c.spares;
+    }
+    else
+    {
+        UNPOISON(slab, SLAB_BYTES);
+        std::free(slab);
+    }
+}
+
+// Stops cutting from the current slab and settles its count.
+void Retire() noexcept
+{
+    CUTTER& c = cutter;
+    if (c.slab == nullptr)
+        return;
+    SLAB* slab = c.slab;
+    const int64_t settle = c.cut - OPEN;
+    c.slab = nullptr;
+    c.cursor = c.limit = nullptr;
+    if (slab->live.fetch_add(settle, std::memory_order_acq_rel) + settle == 0)
+        Recycle(slab);
+}
+
+CLOSER::~CLOSER()
+{
+    Retire();
+    CUTTER& c = cutter;
+    c.closed = true;
+    while (c.spare != nullptr)
+    {
+        SLAB* slab = c.spare;
+        c.spare = slab->next;
+        UNPOISON(slab, SLAB_BYTES);
+        std::free(slab);
+    }
+    c.spares = 0;
+}
+
+void NewSlab()
+{
+    (void)&closer;   // made on first use, so it runs when the thread ends
+    Retire();
+    CUTTER& c = cutter;
+    SLAB* slab = nullptr;
+    if (c.spare != nullptr)
+    {
+        slab = c.spare;
+        c.spare = slab->next;
+        --c.spares;
+    }
+    else
+    {
+        slab = static_cast<SLAB*>(std::aligned_alloc(SLAB_BYTES, SLAB_BYTES));
+        if (slab == nullptr)
+            throw std::bad_alloc();
+    }
+    UNPOISON(slab, HEADER_BYTES);
+    new (slab) SLAB{};
+    slab->live.store(OPEN, std::memory_order_relaxed);
+    POISON(reinterpret_cast<char*>(slab) + HEADER_BYTES, SLAB_BYTES - HEADER_BYTES);
+    c.slab = slab;
+    c.cursor = reinterpret_cast<char*>(slab) + HEADER_BYTES;
+    c.limit = reinterpret_cast<char*>(slab) + SLAB_BYTES;
+    c.cut = 0;
+}
+
+}  // namespace
+
+void* PoolAllocate(std::size_t bytes)
+{
+    if (bytes > LARGEST)
+        return ::operator new(bytes);
+    const std::size_t size = bytes == 0 ? GRANULE : (bytes + GRANULE - 1) / GRANULE * GRANULE;
+    CUTTER& c = cutter;
+    if (static_cast<std::size_t>(c.limit - c.cursor) < size)
+        NewSlab();
+    void* block = c.cursor;
+    c.cursor += size;
+    ++c.cut;
+    UNPOISON(block, size);
+    return block;
+}
+
+void PoolRelease(void* block, std::size_t bytes) noexcept
+{
+    if (block == nullptr)
+        return;
+    if (bytes > LARGEST)
+    {
+        ::operator delete(block);
+        return;
+    }
+    const std::size_t size = bytes == 0 ? GRANULE : (bytes + GRANULE - 1) / GRANULE * GRANULE;
+    POISON(block, size);
+    SLAB* slab = reinterpret_cast<SLAB*>(reinterpret_cast<std::uintptr_t>(block) & ~(SLAB_BYTES - 1));
+    if (slab->live.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        Recycle(slab);
+}
+
+}  // namespace detail
+}  // namespace json
+}  // namespace std

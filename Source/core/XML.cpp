@@ -1,0 +1,170 @@
+// The XML interface's shared parts: attributes, the second spellings of the
+// element readers, and the document's searches (which work only through the
+// element interface, so every document shares them).
+//
+// Sections: ATTRIBUTE; ELEMENT; XML searches.
+#include "XML.h"
+
+#include <cstring>
+
+// --- ATTRIBUTE ----------------------------------------------------------------
+
+bool XML::ELEMENT::ATTRIBUTE::SetName(const char* text)
+{
+    name = text ? text : "";
+    return true;
+}
+
+bool XML::ELEMENT::ATTRIBUTE::SetName(const std::string& text)
+{
+    name = text;
+    return true;
+}
+
+bool XML::ELEMENT::ATTRIBUTE::SetValue(const char* text)
+{
+    value = text ? text : "";
+    return true;
+}
+
+bool XML::ELEMENT::ATTRIBUTE::SetValue(const std::string& text)
+{
+    value = text;
+    return true;
+}
+
+bool XML::ELEMENT::ATTRIBUTE::Clear()
+{
+    name.clear();
+    value.clear();
+    return true;
+}
+
+// --- ELEMENT ------------------------------------------------------------------
+
+bool XML::ELEMENT::GetAttributeUInt64(const char* name, unsigned long& out)
+{
+    return ReadAttribute(name, out);
+}
+
+bool XML::ELEMENT::ReadAttribute(const char* name, unsigned long& out)
+{
+    unsigned long long number = 0;
+    if (!ReadAttribute(name, number))
+        return false;
+    out = static_cast<unsigned long>(number);
+    return true;
+}
+
+bool XML::ELEMENT::GetAttributeBool(const char* name, unsigned char& out)
+{
+    bool flag = false;
+    if (!ReadAttribute(name, flag))
+        return false;
+    out = flag ? 1 : 0;
+    return true;
+}
+
+// --- XML searches -------------------------------------------------------------
+
+namespace {
+
+bool NameIs(XML::ELEMENT* element, const char* name)
+{
+    return element != nullptr && element->GetName() == name;
+}
+
+// Depth first in document order; every level tries its children from the
+// caller's index on, and a match writes its position into the index.
+XML::ELEMENT* SearchFrom(const char* name, int& index, XML::ELEMENT* start)
+{
+    const int count = start->GetNumberOfElements();
+    for (int i = index < 0 ? 0 : index; i < count; ++i)
+    {
+        XML::ELEMENT* child = start->GetElement(i);
+        if (child == nullptr)
+            continue;
+        if (NameIs(child, name))
+        {
+            index = i;
+            return child;
+        }
+        if (XML::ELEMENT* found = SearchFrom(name, index, child))
+            return found;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool XML::SetRoot(ELEMENT* element)
+{
+    if (element == nullptr)
+        return false;
+    root = element;
+    return true;
+}
+
+XML::ELEMENT* XML::FindElement(const char* name, ELEMENT* parent)
+{
+    ELEMENT* start = parent ? parent : GetRoot();
+    if (start == nullptr || name == nullptr)
+        return nullptr;
+    const int count = start->GetNumberOfElements();
+    for (int i = 0; i < count; ++i)
+    {
+        ELEMENT* child = start->GetElement(i);
+        if (NameIs(child, name))
+            return child;
+    }
+    return nullptr;
+}
+
+XML::ELEMENT* XML::FindElement(const char* name, int& index, ELEMENT* parent)
+{
+    ELEMENT* start = parent ? parent : GetRoot();
+    if (start == nullptr || name == nullptr)
+        return nullptr;
+    return SearchFrom(name, index, start);
+}
+
+XML::ELEMENT* XML::FindElement(const std::string& name, int& index, ELEMENT* parent)
+{
+    return FindElement(name.c_str(), index, parent);
+}
+
+XML::ELEMENT* XML::FindElement(const char* name, int& index, const char* parentName)
+{
+    int parentIndex = 0;
+    ELEMENT* parent = FindElement(parentName, parentIndex, static_cast<ELEMENT*>(nullptr));
+    if (parent == nullptr)
+        return nullptr;
+    return FindElement(name, index, parent);
+}
+
+XML::ELEMENT* XML::FindElement(const char* name, int& index, const std::string& parentName)
+{
+    return FindElement(name, index, parentName.c_str());
+}
+
+bool XML::GetAttributeValue(ELEMENT* element, const char* name, std::string& out)
+{
+    if (element == nullptr || element->GetNumberOfAttributes() == 0 || name == nullptr)
+        return false;
+    const int count = element->GetNumberOfAttributes();
+    for (int i = 0; i < count; ++i)
+    {
+        ELEMENT::ATTRIBUTE* attribute = element->GetAttribute(i);
+        if (attribute != nullptr && attribute->GetName() == name)
+        {
+            out = attribute->GetValue();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool XML::GetAttributeValue(ELEMENT* element, const std::string& name, std::string& out)
+{
+    return GetAttributeValue(element, name.c_str(), out);
+}
