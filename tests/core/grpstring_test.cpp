@@ -79,6 +79,59 @@ TEST(GRPSTRINGStorage, SetSizeCutsOrGrows)
     EXPECT_EQ(Text(s), u"ab");
 }
 
+TEST(GRPSTRINGStorage, AssignmentForms)
+{
+    // Bytes with a count widen one by one (Latin-1); a count of 0 empties the
+    // text and keeps the buffer.
+    GRPSTRING bytes;
+    bytes.Set("\xE9z", 2);
+    EXPECT_EQ(Text(bytes), u"\u00E9z");
+    bytes.Set("q", 0);
+    EXPECT_EQ(Text(bytes), u"");
+    EXPECT_NE(bytes.Get(), nullptr);
+
+    // A null 16-bit text leaves no buffer, as Empty does.
+    GRPSTRING none(u"abc");
+    none = static_cast<const char16_t*>(nullptr);
+    EXPECT_EQ(none.Get(), nullptr);
+    EXPECT_EQ(none.GetCapacity(), 0u);
+
+    // Set and the copy constructor stop at the terminator; the assignment
+    // copies the length, a zero unit inside included.
+    GRPSTRING zeroInside(u"abcd");
+    EXPECT_TRUE(zeroInside.ReplaceCharacter(u'b', 0));
+    ASSERT_EQ(zeroInside.GetSize(), 4);
+    GRPSTRING byTerminator;
+    byTerminator.Set(zeroInside);
+    EXPECT_EQ(byTerminator.GetSize(), 1);
+    EXPECT_EQ(GRPSTRING(zeroInside).GetSize(), 1);
+    GRPSTRING byLength;
+    byLength = zeroInside;
+    EXPECT_EQ(Text(byLength), std::u16string(u"a\0cd", 4));
+    EXPECT_EQ(*byLength.At(3), u'd');
+
+    // CopyCharacters writes over the start, keeps the length and never
+    // writes past the capacity.
+    GRPSTRING over(u"xyz");
+    over.CopyCharacters(u"AB", 2);
+    EXPECT_EQ(Text(over), u"ABz");
+    GRPSTRING small(1);   // capacity 4
+    small.CopyCharacters(u"abcdefgh", 8);
+    EXPECT_EQ(small.GetSize(), 0);
+    EXPECT_EQ(small.Get()[0], u'a');
+
+    // SetSize grows by n units from the length (Reserve doubles the request);
+    // 0 is below any length, so it cuts a text to nothing.
+    GRPSTRING full(3);   // capacity 8
+    full.FormatInPlace(u"%s", u"abcdefg");
+    full.SetSize(7);
+    EXPECT_EQ(full.GetCapacity(), 28u);
+    EXPECT_EQ(Text(full), u"abcdefg");
+    full.SetSize(0);
+    EXPECT_EQ(Text(full), u"");
+    EXPECT_EQ(full.GetCapacity(), 28u);
+}
+
 TEST(GRPSTRINGStorage, AppendsNumbersAndBytes)
 {
     GRPSTRING s(u"n=");
@@ -89,6 +142,9 @@ TEST(GRPSTRINGStorage, AppendsNumbersAndBytes)
     s += 7u;
     s.Add('\xE9');   // 8-bit characters widen byte by byte
     EXPECT_EQ(Text(s), u"n=42,1.5,7\u00E9");
+    s.Add("\xF1!");  // so does 8-bit text
+    EXPECT_EQ(s.Add(GRPSTRING(u"end")), 16);   // the new length
+    EXPECT_EQ(Text(s), u"n=42,1.5,7\u00E9\u00F1!end");
 }
 
 // --- formatting -----------------------------------------------------------------------

@@ -46,6 +46,7 @@ TEST(UTF8Decode, EdgeCases)
         {"stray continuation skipped", "a\x80" "b", {'a', 'b'}},
         {"0xF8-0xFF skipped", "\xF8\xFF" "a", {'a'}},
         {"surrogate value kept", "\xED\xA0\x80", {0xD800}},
+        {"values up to 0x1FFFFF kept", "\xF7\xBF\xBF\xBF", {0x1FFFFF}},
         {"following bytes not tested", "\xC3" "A", {0xC1}},
         {"cut two-byte sequence", "a\xC3", {'a', 0xFFFD}},
         {"cut four-byte sequence", "\xF0\x9F\x98", {0xFFFD}},
@@ -130,10 +131,14 @@ TEST(UTF8Case, TableAndTransforms)
     EXPECT_EQ(UTF8ToSentenceCase("hola. ADIOS amigo"), "Hola. Adios amigo");
     EXPECT_EQ(UTF8ToSentenceCase(" 3 gatos"), " 3 gatos");
     EXPECT_EQ(UTF8ToSentenceCase("ñu. éL"), "Ñu. Él");
+    EXPECT_EQ(UTF8ToTitleCase("uno\nDOS"), "Uno\nDos");
+    EXPECT_EQ(UTF8ToSentenceCase("fin.\n\totra VEZ"), "Fin.\n\tOtra vez");
 
     // The second entry points forward.
     EXPECT_EQ(UTF8ToUpperCase(static_cast<const char*>(nullptr)), "");
     EXPECT_EQ(UTF8ToTitleCase(static_cast<const char*>("a b")), "A B");
+    EXPECT_EQ(UTF8ToLowerCase(static_cast<const char*>("ÁB")), "áb");
+    EXPECT_EQ(UTF8ToSentenceCase(static_cast<const char*>("a. b")), "A. B");
 }
 
 TEST(UTF8Letters, DigitsAndLetters)
