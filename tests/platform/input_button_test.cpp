@@ -11,10 +11,13 @@
 TEST(InputCodes, TableHoldsEveryCodeInOrderWithItsName) {
   const INPBUTTON::CODEINFO* table = INPBUTTON::GetCodeTable();
   int characters = 0;
+  std::set<std::string> names;
   for (int i = 0; i < INPBUTTON::CODE_COUNT; ++i) {
     EXPECT_EQ(table[i].code, i);
-    EXPECT_NE(table[i].name, nullptr);
+    ASSERT_NE(table[i].name, nullptr);
     if (table[i].character != 0) ++characters;
+    // A copied row would give two codes one name.
+    EXPECT_TRUE(names.insert(table[i].name).second) << "name of code " << i << " repeats: " << table[i].name;
   }
   EXPECT_EQ(characters, 63);
 

@@ -41,15 +41,24 @@ class TestScreen : public GRPSCREEN {
   bool Destroy() override { return true; }
 };
 
-// Every verbose line of the debug printer, "source|text".
+// Every line of the debug printer, "level|source|text".
 class LineRecorder : public QUORL::DEBUG::PRINTER {
  public:
-  void Print(int, const char* source, const char* text) override { lines.push_back(std::string(source) + "|" + text); }
+  void Print(int level, const char* source, const char* text) override {
+    lines.push_back(std::to_string(level) + "|" + source + "|" + text);
+  }
   void PrintW(int, const char*, const char16_t*) override {}
   std::vector<std::string> lines;
 };
 
+// The screen window's own procedure: it keeps the characters it receives and
+// answers WM_USER with a mark, so a test sees what the hooks passed on.
+std::vector<WPARAM> charactersReceived;
+constexpr LRESULT kUserAnswer = 42;
+
 LRESULT CALLBACK ScreenProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_CHAR) charactersReceived.push_back(wParam);
+  if (message == WM_USER) return kUserAnswer;
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
@@ -73,6 +82,7 @@ class InputDevices : public ::testing::Test {
     mouse = new INPWINDOWSDEVICEMOUSE(screen);
     Drain();
     recorder.lines.clear();
+    charactersReceived.clear();
   }
 
   void TearDown() override {
@@ -140,10 +150,10 @@ TEST_F(InputDevices, EscapeReadsPressedThenHeldThenReleasedThenIdle) {
   EXPECT_EQ(Escape(), INPBUTTON::IDLE);
 
   EXPECT_EQ(recorder.lines, (std::vector<std::string>{
-                                "INPWINDOWSDEVICEKEYBOARD::ProcessRawInput|Key  27 ESCAPE [PRESSED] ",
-                                "INPWINDOWSDEVICEKEYBOARD::Update|Key  7 ESCAPE [HOLD] ",
-                                "INPWINDOWSDEVICEKEYBOARD::ProcessRawInput|Key  27 ESCAPE [RELEASED] ",
-                                "INPWINDOWSDEVICEKEYBOARD::Update|Key  7 ESCAPE [IDLE] ",
+                                "0|INPWINDOWSDEVICEKEYBOARD::ProcessRawInput|Key  27 ESCAPE [PRESSED] ",
+                                "0|INPWINDOWSDEVICEKEYBOARD::Update|Key  7 ESCAPE [HOLD] ",
+                                "0|INPWINDOWSDEVICEKEYBOARD::ProcessRawInput|Key  27 ESCAPE [RELEASED] ",
+                                "0|INPWINDOWSDEVICEKEYBOARD::Update|Key  7 ESCAPE [IDLE] ",
                             }));
 }
 
@@ -188,7 +198,15 @@ TEST_F(InputDevices, KeysAreIgnoredWhileAnotherWindowIsInTheForeground) {
 
 TEST_F(InputDevices, OtherMessagesStillReachTheWindowProcedureAndADeletedKeyboardUnhooks) {
   EXPECT_EQ(GetWindowLongW(window, GWL_WNDPROC), reinterpret_cast<LONG_PTR>(&INPWINDOWSDEVICEKEYBOARD::WindowProc));
-  EXPECT_EQ(SendMessageW(window, WM_USER, 0, 0), 0);
+  EXPECT_EQ(SendMessageW(window, WM_USER, 0, 0), kUserAnswer);
+  // Characters pass both hooks: typed text, and the control keys whose
+  // characters the message translation makes.
+  winapi::test::InjectText(window, "a");
+  Key(VK_ESCAPE, true);
+  Key(VK_BACK, true);
+  Drain();
+  EXPECT_EQ(charactersReceived, (std::vector<WPARAM>{'a', 27, 8}));
+  EXPECT_EQ(Escape(), INPBUTTON::PRESSED);
   delete keyboard;
   keyboard = nullptr;
   EXPECT_EQ(GetWindowLongW(window, GWL_WNDPROC), reinterpret_cast<LONG_PTR>(&ScreenProcedure));
@@ -199,7 +217,7 @@ TEST_F(InputDevices, OtherMessagesStillReachTheWindowProcedureAndADeletedKeyboar
   // A second keyboard hooks the window again without calling itself.
   keyboard = new INPWINDOWSDEVICEKEYBOARD(screen);
   auto* third = new INPWINDOWSDEVICEKEYBOARD(screen);
-  EXPECT_EQ(SendMessageW(window, WM_USER, 0, 0), 0);
+  EXPECT_EQ(SendMessageW(window, WM_USER, 0, 0), kUserAnswer);
   Key('A', true);
   Drain();
   EXPECT_EQ(third->GetButtonState(INPBUTTON::KEY_A), INPBUTTON::PRESSED);
@@ -255,6 +273,41 @@ TEST_F(InputDevices, LeftButtonMovesThroughItsStatesInTheUpdate) {
   EXPECT_FALSE(recorder.IsTracking());
   EXPECT_EQ(recorder.GetPointCount(), 0u);
   EXPECT_FALSE(recorder.IsComplete());
+}
+
+TEST_F(InputDevices, EachSdlButtonDrivesItsOwnCode) {
+  struct CASE {
+    int sdlButton;
+    int32_t code;
+  };
+  const CASE cases[] = {{1, INPBUTTON::MOUSE_LEFT_BUTTON}, {2, INPBUTTON::MOUSE_MIDDLE_BUTTON},
+                        {3, INPBUTTON::MOUSE_RIGHT_BUTTON}};
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.code);
+    winapi::test::InjectMouseButton(window, c.sdlButton, true, 10, 10);
+    Drain();
+    mouse->Update();
+    for (const CASE& other : cases)
+      EXPECT_EQ(mouse->GetButtonState(other.code), other.code == c.code ? INPBUTTON::PRESSED : INPBUTTON::IDLE);
+    winapi::test::InjectMouseButton(window, c.sdlButton, false, 10, 10);
+    Drain();
+    mouse->Update();
+    mouse->Update();
+  }
+}
+
+TEST_F(InputDevices, ANewPressOfAHeldButtonKeepsItHeld) {
+  winapi::test::InjectMouseButton(window, 1, true, 10, 10);
+  Drain();
+  mouse->Update();
+  mouse->Update();
+  ASSERT_EQ(Left(), INPBUTTON::HELD);
+  // Let go and pressed again between two updates: down and newly pressed.
+  winapi::test::InjectMouseButton(window, 1, false, 10, 10);
+  winapi::test::InjectMouseButton(window, 1, true, 10, 10);
+  Drain();
+  mouse->Update();
+  EXPECT_EQ(Left(), INPBUTTON::HELD);
 }
 
 TEST_F(InputDevices, AClickBetweenTwoUpdatesIsSeenUp) {

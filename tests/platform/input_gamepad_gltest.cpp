@@ -14,7 +14,9 @@ namespace {
 
 class LineRecorder : public QUORL::DEBUG::PRINTER {
  public:
-  void Print(int, const char* source, const char* text) override { lines.push_back(std::string(source) + "|" + text); }
+  void Print(int level, const char* source, const char* text) override {
+    lines.push_back(std::to_string(level) + "|" + source + "|" + text);
+  }
   void PrintW(int, const char*, const char16_t*) override {}
   std::vector<std::string> lines;
 };
@@ -63,10 +65,10 @@ TEST_F(InputGamepad, APressMovesButtonAThroughPressedHeldReleasedAndIdle) {
 
   // The buttons have no names, so the lines carry an empty one.
   EXPECT_EQ(recorder.lines, (std::vector<std::string>{
-                                "INPWINDOWSDEVICEGAMEPAD::OnPressed| PRESSED",
-                                "INPWINDOWSDEVICEGAMEPAD::OnPressed| HOLD",
-                                "INPWINDOWSDEVICEGAMEPAD::OnPressed| HOLD",
-                                "INPWINDOWSDEVICEGAMEPAD::OnRelased| RELEASED",
+                                "0|INPWINDOWSDEVICEGAMEPAD::OnPressed| PRESSED",
+                                "0|INPWINDOWSDEVICEGAMEPAD::OnPressed| HOLD",
+                                "0|INPWINDOWSDEVICEGAMEPAD::OnPressed| HOLD",
+                                "0|INPWINDOWSDEVICEGAMEPAD::OnRelased| RELEASED",
                             }));
 }
 

@@ -9,6 +9,7 @@
 #include "INPCURSOR.h"
 #include "INPDEVICE.h"
 #include "INPMANAGER.h"
+#include "LOG.h"
 #include "platform/windows/INPWINDOWSDEVICEGAMEPAD.h"
 #include "platform/windows/INPWINDOWSDEVICEKEYBOARD.h"
 
@@ -54,6 +55,16 @@ class ListDevice : public INPDEVICE {
 class BareDevice : public INPDEVICE {
  public:
   bool Attach(GRPSCREEN*) override { return true; }
+};
+
+// Every line of the debug printer, "level|source|text".
+class LineRecorder : public QUORL::DEBUG::PRINTER {
+ public:
+  void Print(int level, const char* source, const char* text) override {
+    lines.push_back(std::to_string(level) + "|" + source + "|" + text);
+  }
+  void PrintW(int, const char*, const char16_t*) override {}
+  std::vector<std::string> lines;
 };
 
 class InputManager : public ::testing::Test {
@@ -163,13 +174,18 @@ TEST_F(InputManager, DevicesAreSubjectsOfTheInputKind) {
 
 TEST_F(InputManager, BaseDeviceWithoutListsAnswersTheEmptyValues) {
   BareDevice device;
+  LineRecorder recorder;
+  QUORL::DEBUG::SetPrinter(&recorder);
+  EXPECT_TRUE(device.Update());
+  QUORL::DEBUG::SetPrinter(nullptr);
+  EXPECT_EQ(recorder.lines, (std::vector<std::string>{"1|INPDEVICE::Update|Update()"}));
+
   int dx = 7, dy = 8;
   EXPECT_FALSE(device.GetRelativeMotion(dx, dy));
   EXPECT_EQ(dx, 7);
   EXPECT_EQ(dy, 8);
   EXPECT_FALSE(device.CenterCursor());
   EXPECT_FALSE(device.ReleaseAll());
-  EXPECT_TRUE(device.Update());
   EXPECT_TRUE(device.ReservedArea(1, 2, 3, 4));
   EXPECT_TRUE(device.ReservedHook());
   EXPECT_EQ(device.GetButtonCount(), 0u);
@@ -268,8 +284,32 @@ TEST_F(InputManager, KeyboardTableHas92NamedKeysWithCharacters) {
     EXPECT_EQ(button->GetName(), key.name);
     EXPECT_EQ(button->GetCharacter(), key.character);
   }
-  EXPECT_EQ(keyboard.GetButtonByIndex(0)->GetID(), INPBUTTON::KEY_BACKSPACE);
-  EXPECT_EQ(keyboard.GetButtonByIndex(91)->GetID(), INPBUTTON::KEY_PAUSE);
+  // Every key, in table order: runs of virtual keys mapped in step onto runs
+  // of input codes, each key named after its code.
+  struct RUN {
+    uint16_t firstKey, lastKey;
+    int32_t firstCode;
+  };
+  const RUN runs[] = {
+      {0x08, 0x09, 3},  {0x0D, 0x0D, 5},  {0x1B, 0x1B, 7},  {0x14, 0x14, 8},  {0xA1, 0xA1, 9},
+      {0xA0, 0xA0, 10}, {0xA3, 0xA3, 11}, {0xA2, 0xA2, 12}, {0xA5, 0xA5, 13}, {0xA4, 0xA4, 14},
+      {0xBC, 0xBE, 22}, {0x20, 0x28, 30}, {0x2D, 0x2E, 39}, {0x30, 0x39, 41}, {0x41, 0x5A, 51},
+      {0x90, 0x90, 77}, {0x60, 0x6B, 78}, {0x6D, 0x6F, 90}, {0x70, 0x7B, 94}, {0x2C, 0x2C, 106},
+      {0x91, 0x91, 107}, {0x13, 0x13, 108},
+  };
+  INPMANAGER* manager = INPMANAGER::Instance();
+  uint32_t index = 0;
+  for (const RUN& run : runs) {
+    for (uint16_t key = run.firstKey; key <= run.lastKey; ++key, ++index) {
+      SCOPED_TRACE(index);
+      INPBUTTON* button = keyboard.GetButtonByIndex(index);
+      EXPECT_EQ(button->GetNativeCode(), key);
+      EXPECT_EQ(button->GetID(), run.firstCode + (key - run.firstKey));
+      EXPECT_EQ(button->GetName(), manager->GetButtonName(button->GetID()));
+      EXPECT_EQ(button->PeekState(), INPBUTTON::IDLE);
+    }
+  }
+  EXPECT_EQ(index, 92u);
   // Codes that no key of the table produces.
   for (int32_t code : {6, 15, 16, 17, 25, 26, 93, 109, 110, 117})
     EXPECT_FALSE(keyboard.HasButton(code)) << code;
@@ -287,6 +327,14 @@ TEST_F(InputManager, FirstActiveInRangeCountsFromTheStartOfTheRange) {
   EXPECT_EQ(keyboard.GetFirstActiveInRange(INPBUTTON::KEY_F, INPBUTTON::KEY_Z),
             INPBUTTON::KEY_X - INPBUTTON::KEY_F);
   EXPECT_EQ(keyboard.GetFirstActiveInRange(INPBUTTON::KEY_F1, INPBUTTON::KEY_F12), INPBUTTON::KEY_F12 + 1);
+  // The in-range buttons passed on the way are marked read, the others not.
+  for (int32_t code : {INPBUTTON::KEY_SPACE, INPBUTTON::KEY_A, INPBUTTON::KEY_D, INPBUTTON::KEY_F})
+    keyboard.GetButton(code)->SetDown(true);  // going down clears the read flag
+  EXPECT_EQ(keyboard.GetFirstActiveInRange(INPBUTTON::KEY_A, INPBUTTON::KEY_Z), 4);
+  EXPECT_TRUE(keyboard.GetButton(INPBUTTON::KEY_A)->IsRead());
+  EXPECT_TRUE(keyboard.GetButton(INPBUTTON::KEY_D)->IsRead());
+  EXPECT_FALSE(keyboard.GetButton(INPBUTTON::KEY_F)->IsRead());      // after the answer
+  EXPECT_FALSE(keyboard.GetButton(INPBUTTON::KEY_SPACE)->IsRead());  // outside the range
   // Extreme ranges do not overflow: the offset wraps to 32 bits.
   const int32_t wrapped = static_cast<int32_t>(int64_t{INPBUTTON::KEY_E} - INT32_MIN);
   EXPECT_EQ(keyboard.GetFirstActiveInRange(INT32_MIN, INT32_MAX), wrapped);

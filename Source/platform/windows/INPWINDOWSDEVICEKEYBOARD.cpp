@@ -136,6 +136,8 @@ void INPWINDOWSDEVICEKEYBOARD::ProcessRawInput(HRAWINPUT input) {
   if (!button) return;
   const INPBUTTON::STATE state = button->PeekState();
   if ((record->data.keyboard.Flags & RI_KEY_BREAK) == 0) {
+    // Going through SetDown stamps the press time of a new press, so hold
+    // times and threshold queries work for keys as they do for the mouse.
     // Auto-repeat records of a held key find it pressed or held: no change.
     button->SetDown(true);
     if (state == INPBUTTON::IDLE || state == INPBUTTON::RELEASED) {
