@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -208,13 +209,18 @@ void Translate(const SDL_Event& event) {
     }
     case SDL_MOUSEWHEEL: {
       HWND target = mouseTarget ? mouseTarget : TargetOf(event.wheel.windowID);
-      if (mouseRegistered && target && event.wheel.y != 0) {
+      // Fine wheels report fractions of a notch; Windows carries them as
+      // deltas below 120.
+      long delta = event.wheel.preciseY != 0.0f ? std::lround(event.wheel.preciseY * WHEEL_DELTA)
+                                                : static_cast<long>(event.wheel.y) * WHEEL_DELTA;
+      if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) delta = -delta;
+      delta = std::clamp(delta, -32768L, 32767L);
+      if (mouseRegistered && target && delta != 0) {
         RAWINPUT record{};
         record.header.dwType = RIM_TYPEMOUSE;
         record.header.dwSize = sizeof(RAWINPUT);
-        int y = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
         record.data.mouse.usButtonFlags = RI_MOUSE_WHEEL;
-        record.data.mouse.usButtonData = static_cast<USHORT>(static_cast<SHORT>(y * WHEEL_DELTA));
+        record.data.mouse.usButtonData = static_cast<USHORT>(static_cast<SHORT>(delta));
         Post(target, WM_INPUT, 0, reinterpret_cast<LPARAM>(StoreRaw(record)));
       }
       break;
@@ -461,7 +467,7 @@ WORD ControllerButtons(SDL_GameController* pad) {
 }  // namespace
 
 DWORD XInputGetState(DWORD userIndex, XINPUT_STATE* state) {
-  if (userIndex > 3 || !state) return ERROR_INVALID_PARAMETER;
+  if (userIndex > 3 || !state) return 160;  // ERROR_BAD_ARGUMENTS
   *state = XINPUT_STATE{};
   if (winapi::fakePads[userIndex] >= 0) {
     state->Gamepad.wButtons = static_cast<WORD>(winapi::fakePads[userIndex]);
