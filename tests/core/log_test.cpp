@@ -121,6 +121,15 @@ TEST_F(Log, NarrowCutsDifferBetweenPrinterAndLog) {
   EXPECT_NE(File().find(" S " + std::string(1999, 'h') + "\r\n"), std::string::npos);
 }
 
+TEST_F(Log, NarrowFormatThatFailsPrintsTheFormatThenAQuestionMark) {
+  Listener listener;
+  QUORL::DEBUG::SetPrinter(&listener);
+  // A wide character outside the C locale cannot be converted: the formatter fails.
+  QUORL::DEBUG::Print(4, "S", "%ls", L"\u0100");
+  EXPECT_EQ(debug, "[ERROR] S\t%ls\n[ERROR] S\t?\n");
+  EXPECT_EQ(listener.lines, (std::vector<std::string>{"4|S|%ls", "4|S|?"}));
+}
+
 TEST_F(Log, WideTextIsCutTo1999UnitsInTheFile) {
   const std::u16string huge(2500, u'w');
   QUORL::LOG::GetInstance()->PrintW("S", 2, u"%s", huge.c_str());

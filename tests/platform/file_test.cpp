@@ -156,6 +156,8 @@ TEST(WindowsFile, ModesCreateAppendAndKeepContent) {
     GRPWINDOWSFILE file;
     ASSERT_EQ(file.Create(path), 0u) << "create empties an existing file";
     EXPECT_TRUE(file.IsOpen());
+    EXPECT_EQ(file.GetPath(), "") << "create leaves the path and size fields alone";
+    EXPECT_EQ(file.GetSize(), 0u);
     file.Write("x", 1);
   }
   EXPECT_EQ(TempFolder::Read(path), "x");
@@ -218,4 +220,17 @@ TEST(WindowsDir, EmptyOrMissingFolderLeavesTheListUnchanged) {
   EXPECT_TRUE(dir.List(folder / "empty", names, GRPDIR::FLAG_FILES | GRPDIR::FLAG_FOLDERS));
   EXPECT_TRUE(dir.List(folder / "missing", names, GRPDIR::FLAG_FILES));
   EXPECT_EQ(names, (std::vector<std::string>{"kept"}));
+}
+
+TEST(WindowsDir, FolderAndFileNamesMayBeUTF8) {
+  TempFolder folder;
+  folder.Write("m\xC3\xBAsica/canci\xC3\xB3n.ogg", "x");
+  GRPWINDOWSDIR dir;
+  EXPECT_TRUE(dir.Exists(folder / "m\xC3\xBAsica"));
+  std::vector<std::string> names;
+  EXPECT_TRUE(dir.List(folder / "m\xC3\xBAsica", names, GRPDIR::FLAG_FILES));
+  EXPECT_EQ(names, (std::vector<std::string>{"canci\xC3\xB3n.ogg"}));
+  GRPWINDOWSFILE file;
+  EXPECT_EQ(file.Open(folder / "M\xC3\xBAsica/Canci\xC3\xB3n.ogg", GRPFILE::MODE_READ), 0u)
+      << "the case-insensitive fallback passes other bytes through";
 }

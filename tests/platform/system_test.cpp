@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "platform/winapi/system.h"
+#include "platform/winapi/winapi_test.h"
+#include "platform/windows/GRPWINDOWSSCREEN.h"
 #include "platform/windows/ZWINDOWSSYSTEM.h"
 #include "temp_folder.h"
 
@@ -134,5 +136,19 @@ TEST(System, DialogsAnswerCancelled) {
   std::vector<std::string> list;
   EXPECT_FALSE(system.OpenFileDialog(list));
   EXPECT_FALSE(system.ChooseFolder(list));
+  EXPECT_TRUE(list.empty());
+
+  // With a main window, the file dialog first asks it to repaint.
+  winapi::test::ResetInput();
+  HWND window = reinterpret_cast<HWND>(static_cast<uintptr_t>(0x51));
+  HWND* previous = MainWindowHandle;
+  MainWindowHandle = &window;
+  EXPECT_FALSE(system.OpenFileDialog(list));
+  MainWindowHandle = previous;
+  MSG message{};
+  ASSERT_TRUE(PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(message.hwnd, window);
+  EXPECT_EQ(message.message, WM_PAINT);
+  EXPECT_FALSE(PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE));
   EXPECT_TRUE(list.empty());
 }

@@ -311,6 +311,12 @@ BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   return TRUE;
 }
 
+BOOL RedrawWindow(HWND window, const RECT*, void*, UINT) {
+  if (!window) return FALSE;
+  winapi::Post(window, WM_PAINT, 0, 0);
+  return TRUE;
+}
+
 UINT DragQueryFileW(HDROP drop, UINT index, LPWSTR buffer, UINT length) {
   if (!drop) return 0;
   if (index == 0xFFFFFFFFu) return static_cast<UINT>(drop->paths.size());

@@ -34,6 +34,9 @@ BOOL TranslateMessage(const MSG* message);
 LRESULT DispatchMessageW(const MSG* message);
 void PostQuitMessage(int exitCode);
 BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+#define RDW_INTERNALPAINT 0x0002u
+// Asks the window to repaint: a WM_PAINT reaches it through the queue.
+BOOL RedrawWindow(HWND window, const RECT* update, void* region, UINT flags);
 
 // ---- dropped files ---------------------------------------------------------------------------
 UINT DragQueryFileW(HDROP drop, UINT index, LPWSTR buffer, UINT length);

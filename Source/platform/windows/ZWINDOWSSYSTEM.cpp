@@ -3,6 +3,7 @@
 // Sections: programs and sleeping; memory; network adapters; folders and
 // volumes; dialogs.
 #include "platform/windows/ZWINDOWSSYSTEM.h"
+#include "platform/windows/GRPWINDOWSSCREEN.h"
 #include "platform/windows/WINDOWSERRORTEXT.h"
 
 #include <cstdio>
@@ -170,10 +171,13 @@ bool ZWINDOWSSYSTEM::OpenFileDialog(std::vector<std::string>& list) {
       "Wavefront Object\0*.obj\0"
       "GLB Object\0*.glb\0"
       "GLTF Object\0*.gltf\0";
+  // The main window, when there is one, repaints behind the dialog and owns it.
+  HWND owner = MainWindowHandle ? *MainWindowHandle : nullptr;
+  if (owner) RedrawWindow(owner, nullptr, nullptr, RDW_INTERNALPAINT);
   char file[MAX_PATH] = {};
   OPENFILENAMEA dialog{};
   dialog.lStructSize = sizeof(dialog);
-  dialog.hwndOwner = nullptr;
+  dialog.hwndOwner = owner;
   dialog.lpstrFilter = filters;
   dialog.nFilterIndex = 1;
   dialog.lpstrFile = file;

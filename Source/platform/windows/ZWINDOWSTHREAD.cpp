@@ -30,6 +30,9 @@ ZWINDOWSTHREAD::~ZWINDOWSTHREAD() {
 }
 
 bool ZWINDOWSTHREAD::Start() {
+  // Starting again would lose the earlier handle; releasing it leaves that
+  // thread running.
+  if (handle) CloseHandle(handle);
   handle = ::CreateThread(nullptr, 0, function, argument, 0, nullptr);
   if (handle) {
     std::u16string wide;
