@@ -1,10 +1,15 @@
-// Program entry. The engine's application frame and main loop are not part of
-// the build yet, so the program only reports that and ends with the status the
-// engine's entry always returns.
-#include "LOG.h"
+// The program's entry: the engine's entry runs the application, restarting
+// it when asked. A game links its own CreateApplication; without one the
+// engine's plain application runs. The answer is always 1: a run is judged
+// by its log, not by its exit status.
+#include "WIN32.h"
 
-int main() {
-  QUORL::DEBUG::Print(QUORL::DEBUG::LEVEL_INFO, "main", "%s",
-                      "The engine's application frame is not built yet: nothing to run.");
-  return 1;
+int main(int argc, char** argv) {
+#ifndef _WIN32
+  winapi::SetCommandLine(argc, argv);
+#else
+  (void)argc;
+  (void)argv;
+#endif
+  return WinMain(nullptr, nullptr, nullptr, 1);
 }

@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "FACTORY.h"
+#include "GRPFACTORY.h"
 #include "GRPFILE.h"
 #include "GRPSTRING.h"
 #include "LOG.h"
@@ -64,7 +65,10 @@ void LOG::SetClock(CLOCK clock) { wallClock = clock ? clock : SystemClock; }
 LOG::LOG() {
   if (FACTORY* factory = FACTORY::Instance()) {
     mutex = factory->CreateMutex();
-    file = factory->CreateFile();
+    // The file comes from the graphics factory the platform factory keeps;
+    // the platform factory's own file serves when there is none.
+    if (GRPFACTORY* graphics = factory->GetGraphicsFactory()) file = graphics->CreateFile();
+    if (!file) file = factory->CreateFile();
   }
 }
 

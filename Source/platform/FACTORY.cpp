@@ -1,7 +1,10 @@
 // The platform factory singleton and its cache of long-lived objects.
 #include "FACTORY.h"
 
+#include "GRPFACTORY.h"
+#include "INPFACTORY.h"
 #include "SNDFACTORY.h"
+#include "VIDEOFACTORY.h"
 #include "ZSYSTEM.h"
 
 namespace QUORL {
@@ -25,10 +28,11 @@ FACTORY::~FACTORY() {
   soundFactory = nullptr;
   delete system;
   system = nullptr;
-  // The graphics, input and video factories are never made on this platform
-  // yet (their creations answer null), so there is nothing to delete.
+  delete graphicsFactory;
   graphicsFactory = nullptr;
+  delete inputFactory;
   inputFactory = nullptr;
+  delete videoFactory;
   videoFactory = nullptr;
 }
 

@@ -6,9 +6,12 @@
 #include <string>
 
 #include "FACTORY.h"
+#include "GRPFACTORY.h"
 #include "GRPFILE.h"
+#include "INPFACTORY.h"
 #include "SNDFACTORY.h"
 #include "TIMER.h"
+#include "VIDEOFACTORY.h"
 #include "ZMUTEX.h"
 #include "ZSYSTEM.h"
 #include "platform/winapi/winapi_test.h"
@@ -67,15 +70,22 @@ TEST(Factory, CachesTheSystemAndTheSoundFactory) {
   SNDFACTORY* sound = factory->GetSoundFactory();
   ASSERT_NE(sound, nullptr);
   EXPECT_EQ(factory->GetSoundFactory(), sound);
-  EXPECT_EQ(factory->GetGraphicsFactory(), nullptr);
-  EXPECT_EQ(factory->GetInputFactory(), nullptr);
-  EXPECT_EQ(factory->GetVideoFactory(), nullptr);
+  GRPFACTORY* graphics = factory->GetGraphicsFactory();
+  ASSERT_NE(graphics, nullptr);
+  EXPECT_EQ(factory->GetGraphicsFactory(), graphics);
+  INPFACTORY* input = factory->GetInputFactory();
+  ASSERT_NE(input, nullptr);
+  EXPECT_EQ(factory->GetInputFactory(), input);
+  VIDEOFACTORY* video = factory->GetVideoFactory();
+  ASSERT_NE(video, nullptr);
+  EXPECT_EQ(factory->GetVideoFactory(), video);
 
   QUORL::FACTORY::Destroy();
   QUORL::FACTORY* again = QUORL::FACTORY::Instance();
   ASSERT_NE(again, nullptr);
   EXPECT_NE(again->GetSystem(), nullptr);
   EXPECT_NE(again->GetSoundFactory(), nullptr);
+  EXPECT_NE(again->GetGraphicsFactory(), nullptr);
 }
 
 TEST(SilentSound, PlayingByNameDoesNothingButTell) {
@@ -113,4 +123,43 @@ TEST(SilentSound, LoadDirectoryFailsOnEmptyAndOnTheFirstFile) {
   EXPECT_FALSE(sound->LoadDirectory(folder.path.c_str()));
   EXPECT_EQ(capture.output, "[VERBOSE] SNDFACTORY::AddFile\t--------- CALLING UNDEFINED----------- \n")
       << "stops at the first file";
+}
+
+namespace {
+// A silent factory that a back end has made ready and that lists a given
+// number of instances, to show what the per-frame update does with them.
+class READYSOUND : public SNDFACTORY {
+ public:
+  explicit READYSOUND(int listed) {
+    initialised = true;
+    for (int i = 0; i < listed; ++i) instances.Add(nullptr);
+  }
+  void UpdateBackend() override { ++backendUpdates; }
+  void SetReady(bool ready) { initialised = ready; }
+  int backendUpdates = 0;
+};
+}  // namespace
+
+TEST(SilentSound, UpdateRunsTheBackEndAndWarnsPastAHundredInstances) {
+  Capture capture;
+  SNDFACTORY silent;
+  silent.Update();
+  EXPECT_EQ(capture.output, "") << "a factory that is not initialised does nothing";
+
+  struct Case {
+    int listed;
+    bool warns;
+  };
+  for (Case c : {Case{100, false}, Case{101, true}}) {
+    READYSOUND sound(c.listed);
+    capture.output.clear();
+    sound.Update();
+    sound.Update();
+    EXPECT_EQ(sound.backendUpdates, 2);
+    const std::string warning = "SNDFACTORY::Update\tWARNING: too many SNDINSTANCES\n";
+    EXPECT_EQ(capture.output, c.warns ? warning + warning : "") << c.listed << " instances, every frame";
+    sound.SetReady(false);
+    sound.Update();
+    EXPECT_EQ(sound.backendUpdates, 2);
+  }
 }

@@ -10,3 +10,4 @@
 #include "files.h"
 #include "threads.h"
 #include "system.h"
+#include "process.h"

@@ -3,7 +3,10 @@
 #include <new>
 
 #include "SNDFACTORY.h"
+#include "platform/windows/GRPWINDOWSFACTORY.h"
 #include "platform/windows/GRPWINDOWSFILE.h"
+#include "platform/windows/INPWINDOWSFACTORY.h"
+#include "platform/windows/VIDEOWINDOWSFACTORY.h"
 #include "platform/windows/ZWINDOWSSYSTEM.h"
 #include "platform/windows/ZWINDOWSTHREAD.h"
 
@@ -25,13 +28,12 @@ QUORL::TIMER* ZWINDOWSFACTORY::CreateTimer() { return new (std::nothrow) ZWINDOW
 
 ZSYSTEM* ZWINDOWSFACTORY::CreateSystem() { return new (std::nothrow) ZWINDOWSSYSTEM; }
 
-// The graphics, input and video factories of this platform are not built
-// yet: their slots stay empty.
-GRPFACTORY* ZWINDOWSFACTORY::CreateGraphicsFactory() { return nullptr; }
+GRPFACTORY* ZWINDOWSFACTORY::CreateGraphicsFactory() { return new (std::nothrow) GRPWINDOWSFACTORY; }
 
 // Only the silent factory exists so far, whatever the sound setting says.
 SNDFACTORY* ZWINDOWSFACTORY::CreateSoundFactory() { return new (std::nothrow) SNDFACTORY; }
 
-INPFACTORY* ZWINDOWSFACTORY::CreateInputFactory() { return nullptr; }
+INPFACTORY* ZWINDOWSFACTORY::CreateInputFactory() { return new (std::nothrow) INPWINDOWSFACTORY; }
 
-VIDEOFACTORY* ZWINDOWSFACTORY::CreateVideoFactory() { return nullptr; }
+// No video player exists yet, so the factory serves none.
+VIDEOFACTORY* ZWINDOWSFACTORY::CreateVideoFactory() { return new (std::nothrow) VIDEOWINDOWSFACTORY(nullptr); }

@@ -1,0 +1,98 @@
+// QUORL::APPLICATION: the engine's defaults, the quit key and the
+// application singleton.
+#include "APPLICATION.h"
+
+#include <cstdarg>
+#include <vector>
+
+#include "GRPCOLOR.h"
+#include "GRPRENDERER.h"
+#include "GRPSCREEN.h"
+#include "GRPSTRING.h"
+#include "INPBUTTON.h"
+#include "INPDEVICE.h"
+#include "LOG.h"
+#include "SHADER.h"
+
+namespace QUORL {
+
+int ScreenWidth = 640;
+int ScreenHeight = 480;
+
+namespace {
+APPLICATION* instance = nullptr;
+constexpr int LoadingDoneMessage = 31;
+}  // namespace
+
+APPLICATION::APPLICATION() { flags = FLAG_READ_CONFIG_FILE | FLAG_CREATE_MAIN_SCREEN | FLAG_CREATE_INPUT; }
+
+APPLICATION* APPLICATION::Instance() {
+  if (!instance) instance = CreateApplication();
+  return instance;
+}
+
+void APPLICATION::DestroyAll() {
+  delete instance;
+  instance = nullptr;
+  // The entity layer's shared stores. Of them only the shader registry
+  // exists yet; clearing it also lets the built-in programs be registered
+  // again after a restart.
+  SHADER::ClearAll();
+}
+
+bool APPLICATION::OnWindowCreated() {
+  if (screen) {
+    ScreenWidth = screen->GetWidth();
+    ScreenHeight = screen->GetHeight();
+  }
+  return GRPAPPLICATION::OnWindowCreated();
+}
+
+bool APPLICATION::Configure() {
+  SetVersion(1, 0, 0);
+  SetName("Quorl Engine");
+  GRPCONFIG::PositionX = 0;
+  GRPCONFIG::PositionY = 0;
+  GRPCONFIG::ResolutionX = 640;
+  GRPCONFIG::ResolutionY = 480;
+  GRPCONFIG::Windowed = true;
+  SetConfigFileName("quorl.ini");
+  return true;
+}
+
+bool APPLICATION::Start() {
+  if (renderer) renderer->SetClearColor(GRPCOLOR(0.2f, 0.2f, 0.2f, 1.0f));
+  return GRPAPPLICATION::Start();
+}
+
+bool APPLICATION::UpdateLogic() {
+  if (DEBUG::IsDebuggerAttached()) return true;
+  if (keyboard && keyboard->GetButtonState(INPBUTTON::KEY_ESCAPE) == INPBUTTON::PRESSED) return false;
+  return true;
+}
+
+bool APPLICATION::OnNotify(int message, GRPSUBJECT*) {
+  if (message == LoadingDoneMessage) return OnLoadingDone();
+  return true;
+}
+
+bool APPLICATION::OnReboot() {
+  LOG::GetInstance()->Print("QUORL::APPLICATION::OnReboot", 0, "%s", " QUORL::APPLICATION::OnReboot()");
+  return GRPAPPLICATION::OnReboot();
+}
+
+bool APPLICATION::Trace(int level, const char16_t* format, ...) {
+  if (!format) return false;
+  std::vector<char16_t> text(2048, 0);
+  va_list arguments;
+  va_start(arguments, format);
+  int length = FormatUTF16(text.data(), text.size(), format, arguments);
+  va_end(arguments);
+  // A format the formatter cannot handle is printed as it stands.
+  DEBUG::PrintLineW(level, "QUORL::APPLICATION::Trace", length < 0 ? format : text.data());
+  return false;
+}
+
+std::string APPLICATION::GetBuildDate() { return std::string(__DATE__) + " " + __TIME__; }
+
+}  // namespace QUORL
