@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "GLTestWindow.h"
+#include "GLFixture.h"
 #include "GRPGL.h"
 #include "GRPMATRIX.h"
-#include "LOG.h"
+#include "OffscreenTarget.h"
 #include "SHADER.h"
 
 namespace {
@@ -43,23 +43,21 @@ GRPMATRIX Identity() {
   return identity;
 }
 
-class EntityShaderPixels : public ::testing::Test {
+// A float colour target with a depth texture, the built-in programs
+// registered, a camera and an empty light block.
+class EntityShaderPixels : public GLFixture {
  protected:
+  EntityShaderPixels() : GLFixture(16, 16) {}
+
   void SetUp() override {
-    window = std::make_unique<GLTestWindow>(16, 16);
-    ASSERT_TRUE(window->IsReady()) << window->Error();
-    QUORL::LOG::GetInstance()->SetEnabled(false);
-    GRPGL::Init();
+    GLFixture::SetUp();
+    if (HasFatalFailure()) return;
     SHADER::ClearAll();
     SHADER::RegisterDefaults();
 
-    framebuffer = GRPGL::RENDERBUFFER::CreateFramebuffer();
-    GRPGL::RENDERBUFFER::BindFramebuffer(framebuffer);
-    colour = GRPGL::TEXTURE::CreateFloatRGBA(0, Size, Size, nullptr);
-    GRPGL::RENDERBUFFER::AttachColor(colour, GL_TEXTURE_2D, 0);
-    depth = GRPGL::TEXTURE::CreateDepth(Size, Size);
-    GRPGL::RENDERBUFFER::AttachTexture(GL_DEPTH_ATTACHMENT, depth, GL_TEXTURE_2D, 0);
-    ASSERT_TRUE(GRPGL::RENDERBUFFER::GetStatus());
+    target = std::make_unique<OffscreenTarget>(Size, Size, OffscreenTarget::Colour::RGBA32F,
+                                               OffscreenTarget::Depth::Texture);
+    ASSERT_TRUE(target->IsComplete());
     GRPGL::PushViewport(0, 0, Size, Size);
 
     // Camera at the origin with identity matrices: positions are clip coordinates.
@@ -83,13 +81,9 @@ class EntityShaderPixels : public ::testing::Test {
     }
     for (unsigned int texture : textures) GRPGL::TEXTURE::Delete(texture);
     GRPGL::PopViewport();
-    GRPGL::RENDERBUFFER::BindFramebuffer2();
-    GRPGL::RENDERBUFFER::DeleteFramebuffer(framebuffer);
-    GRPGL::TEXTURE::Delete(colour);
-    GRPGL::TEXTURE::Delete(depth);
+    target.reset();
     SHADER::ClearAll();
-    GRPGL::Shutdown();
-    window.reset();
+    GLFixture::TearDown();
   }
 
   void ClearTarget() {
@@ -146,11 +140,7 @@ class EntityShaderPixels : public ::testing::Test {
     return texture;
   }
 
-  static PIXEL Pixel(int x, int y) {
-    PIXEL pixel{};
-    glReadPixels(x, y, 1, 1, GL_RGBA, GL_FLOAT, pixel.data());
-    return pixel;
-  }
+  PIXEL Pixel(int x, int y) const { return target->ReadRGBA32F(x, y); }
 
   static void ExpectPixel(const PIXEL& actual, const PIXEL& expected, float tolerance = 1e-5f) {
     for (int i = 0; i < 4; i++) EXPECT_NEAR(actual[i], expected[i], tolerance) << "channel " << i;
@@ -161,8 +151,8 @@ class EntityShaderPixels : public ::testing::Test {
     GRPGL::UNIFORMBUFFER::SetVector4(offset, x, y, z, w);
   }
 
-  std::unique_ptr<GLTestWindow> window;
-  unsigned int framebuffer = 0, colour = 0, depth = 0, camera = 0, lights = 0;
+  std::unique_ptr<OffscreenTarget> target;
+  unsigned int camera = 0, lights = 0;
   std::vector<GRPGL::BUFFER::MESH> meshes;
   std::vector<unsigned int> textures;
 };
@@ -376,8 +366,7 @@ TEST_F(EntityShaderPixels, PointLightDistanceIsWrittenAsDepth) {
     shader->SetVector3("lightPos", Clip(4), Clip(4), 5);
     shader->SetFloat("far_plane", c.farPlane);
     Draw(quad);
-    float written = -1;
-    glReadPixels(4, 4, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &written);
+    const float written = target->ReadDepth(4, 4);
     EXPECT_NEAR(written, c.depth, 1e-4);
   }
 }
@@ -425,7 +414,7 @@ TEST_F(EntityShaderPixels, CubeDepthGeometryStageReachesAllSixLayers) {
     EXPECT_NEAR(f % 2 == 0 ? left : right, 0.5f, 0.01f);
     EXPECT_EQ(f % 2 == 0 ? right : left, 1.0f);
   }
-  GRPGL::RENDERBUFFER::BindFramebuffer(framebuffer);
+  GRPGL::RENDERBUFFER::BindFramebuffer(target->Framebuffer());
   GRPGL::RENDERBUFFER::DeleteFramebuffer(layered);
 }
 

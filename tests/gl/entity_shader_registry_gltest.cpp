@@ -13,17 +13,16 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include <unistd.h>
 
-#include "GLTestWindow.h"
+#include "GLFixture.h"
 #include "GRPGL.h"
 #include "GRPMATRIX.h"
-#include "LOG.h"
+#include "LogCapture.h"
 #include "SHADER.h"
 
 namespace {
@@ -32,59 +31,18 @@ using QUORL::SHADER;
 
 // ============================================================ fixture
 
-struct LINE {
-  int level;
-  std::string source;
-  std::string text;
-};
-
-// Collects the debug printer's lines with their levels.
-class CAPTURE : public QUORL::DEBUG::PRINTER {
- public:
-  CAPTURE() { QUORL::DEBUG::SetPrinter(this); }
-  ~CAPTURE() override { QUORL::DEBUG::SetPrinter(nullptr); }
-  void Print(int level, const char* source, const char* text) override {
-    lines.push_back({level, source ? source : "", text ? text : ""});
-  }
-  void PrintW(int level, const char* source, const char16_t* text) override {
-    std::string narrow;
-    for (; text && *text; text++) narrow += static_cast<char>(*text);
-    lines.push_back({level, source ? source : "", narrow});
-  }
-  std::vector<LINE> From(const std::string& source) const {
-    std::vector<LINE> found;
-    for (const LINE& line : lines) {
-      if (line.source == source) found.push_back(line);
-    }
-    return found;
-  }
-  std::vector<std::string> TextsFrom(const std::string& source) const {
-    std::vector<std::string> texts;
-    for (const LINE& line : From(source)) texts.push_back(line.text);
-    return texts;
-  }
-  int CountAtLevel(int level) const {
-    int count = 0;
-    for (const LINE& line : lines) count += line.level == level;
-    return count;
-  }
-  std::vector<LINE> lines;
-};
-
-class EntityShaderRegistry : public ::testing::Test {
+// The registry starts and ends empty, with no graphics root.
+class EntityShaderRegistry : public GLFixture {
  protected:
   void SetUp() override {
-    window = std::make_unique<GLTestWindow>(32, 32);
-    ASSERT_TRUE(window->IsReady()) << window->Error();
-    QUORL::LOG::GetInstance()->SetEnabled(false);
-    GRPGL::Init();
+    GLFixture::SetUp();
+    if (HasFatalFailure()) return;
     SHADER::ClearAll();
   }
   void TearDown() override {
     SHADER::ClearAll();
     SHADER::SetGraphicsRoot("");
-    GRPGL::Shutdown();
-    window.reset();
+    GLFixture::TearDown();
   }
 
   static int SamplerUnit(const SHADER* shader, int location) {
@@ -92,8 +50,6 @@ class EntityShaderRegistry : public ::testing::Test {
     glGetUniformiv(static_cast<GLuint>(shader->program), location, &unit);
     return unit;
   }
-
-  std::unique_ptr<GLTestWindow> window;
 };
 
 const char* const plainVertex =
@@ -133,7 +89,7 @@ TEST_F(EntityShaderRegistry, BuiltInListHolds44RegistrationsOf43NamesInOrder) {
 }
 
 TEST_F(EntityShaderRegistry, EveryBuiltInProgramCompilesAndLinks) {
-  CAPTURE capture;
+  LogCapture capture;
   SHADER::RegisterDefaults();
   for (const std::string& name : builtInOrder) {
     SCOPED_TRACE(name);
@@ -205,9 +161,9 @@ TEST_F(EntityShaderRegistry, ExpandedBuiltInSourcesAndMissingOnes) {
   EXPECT_EQ(texture.find("#include"), std::string::npos);
   EXPECT_NE(texture.find("#define MATERIAL_DIFFUSE"), std::string::npos);  // the snippet's text is in
 
-  CAPTURE capture;
+  LogCapture capture;
   EXPECT_EQ(SHADER::ReadBuiltInSource("nothing.vert"), "");
-  const std::vector<LINE> lines = capture.From("QUORL::SHADER::ReadBuiltInSource");
+  const std::vector<LogLine> lines = capture.From("QUORL::SHADER::ReadBuiltInSource");
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].level, 4);
   EXPECT_EQ(lines[0].text, "Missing built-in shader source nothing.vert");
@@ -225,7 +181,7 @@ TEST_F(EntityShaderRegistry, GetOfAnUnknownNameGivesTheSameEmptyEntryTwice) {
   EXPECT_FALSE(first->loaded);
 
   // It never builds, and says why.
-  CAPTURE capture;
+  LogCapture capture;
   SHADER::Use(first);
   EXPECT_EQ(first->program, -1);
   EXPECT_FALSE(first->loaded);
@@ -291,10 +247,10 @@ TEST_F(EntityShaderRegistry, AfterClearAllTheBuiltInsRegisterAndLoadAgain) {
 
 TEST_F(EntityShaderRegistry, LoadLogsEachStageAndTheLink) {
   SHADER::RegisterDefaults();
-  CAPTURE capture;
+  LogCapture capture;
   SHADER* shader = SHADER::Get("point_shadows_depth_gs");
   ASSERT_NE(shader->GetProgram(), -1);
-  const std::vector<LINE> compiled = capture.From("QUORL::SHADER::Compile");
+  const std::vector<LogLine> compiled = capture.From("QUORL::SHADER::Compile");
   ASSERT_EQ(compiled.size(), 3u);
   char expected[3][64];
   std::snprintf(expected[0], sizeof(expected[0]), "[%d] Vertex Shader Compilation   : Success", shader->vertexShader);
@@ -306,7 +262,7 @@ TEST_F(EntityShaderRegistry, LoadLogsEachStageAndTheLink) {
     EXPECT_EQ(compiled[i].text, expected[i]);
     EXPECT_EQ(compiled[i].level, 1);
   }
-  const std::vector<LINE> linked = capture.From("QUORL::SHADER::Load");
+  const std::vector<LogLine> linked = capture.From("QUORL::SHADER::Load");
   ASSERT_EQ(linked.size(), 1u);
   EXPECT_EQ(linked[0].text, "\t\t...Linking shader point_shadows_depth_gs [" + std::to_string(shader->program) + "]");
   EXPECT_EQ(linked[0].level, 1);
@@ -361,13 +317,13 @@ TEST_F(EntityShaderRegistry, AFailedCompilePrintsTheLinesAroundTheError) {
   fragment += "void main() { FragColor = undeclaredThing; }\n";
   for (int line = 13; line <= 16; line++) fragment += "// line " + std::to_string(line) + "\n";
 
-  CAPTURE capture;
+  LogCapture capture;
   SHADER* shader = SHADER::CreateFromSources("broken", plainVertex, fragment);
   EXPECT_EQ(shader->Load(), -1);
   EXPECT_EQ(shader->program, -1);
   EXPECT_FALSE(shader->loaded);
 
-  const std::vector<LINE> printed = capture.From("QUORL::SHADER::Error");
+  const std::vector<LogLine> printed = capture.From("QUORL::SHADER::Error");
   ASSERT_EQ(printed.size(), 8u);
   EXPECT_EQ(printed[0].text, "Shader:broken");
   EXPECT_EQ(printed[1].text.rfind("0:12(", 0), 0u) << printed[1].text;
@@ -446,7 +402,7 @@ TEST_F(EntityShaderRegistry, MultiMaterialSlotsTakeUnitsTwentyTwoApart) {
   }
   fragment += "  FragColor = sum;\n}\n";
 
-  CAPTURE capture;
+  LogCapture capture;
   SHADER* shader = SHADER::CreateFromSources("slots", plainVertex, fragment);
   ASSERT_NE(shader->GetProgram(), -1);
   EXPECT_EQ(capture.TextsFrom("QUORL::SHADER::LinkMultiMaterial"),
@@ -476,7 +432,7 @@ TEST_F(EntityShaderRegistry, ThreeSlotsAreLoggedThreeTimes) {
       "out vec4 FragColor;\n"
       "void main() { FragColor = texture(material[0].diffuse, vec2(0.5)) + texture(material[1].diffuse, "
       "vec2(0.5)) + texture(material[2].diffuse, vec2(0.5)); }\n";
-  CAPTURE capture;
+  LogCapture capture;
   SHADER* shader = SHADER::CreateFromSources("three", plainVertex, fragment);
   ASSERT_NE(shader->GetProgram(), -1);
   EXPECT_EQ(capture.TextsFrom("QUORL::SHADER::LinkMultiMaterial").size(), 3u);
@@ -503,7 +459,7 @@ TEST_F(EntityShaderRegistry, SetTextureRefusesUnitsPastTheCombinedLimit) {
   ASSERT_NE(location, -1);
   ASSERT_GT(GRPGL::MaxCombinedTextureImageUnits, 100);
 
-  CAPTURE capture;
+  LogCapture capture;
   SHADER::SetTexture(location, 100);  // past the wrapper's 32-entry unit table, within GL's limit
   EXPECT_EQ(SamplerUnit(shader, location), 100);
   SHADER::SetTexture(location, GRPGL::MaxCombinedTextureImageUnits);
@@ -602,7 +558,7 @@ TEST_F(EntityShaderRegistry, ProgramsFromFilesReadBelowTheGraphicsRootAndReload)
   EXPECT_EQ(deleted, GL_TRUE);
 
   // A file that is not there gives an empty stage, which fails to build.
-  CAPTURE capture;
+  LogCapture capture;
   SHADER* missing = SHADER::CreateFromFiles("missing", "absent.vert", "probe.frag");
   EXPECT_TRUE(missing->sources[SHADER::STAGE_VERTEX].empty());
   EXPECT_EQ(missing->GetProgram(), -1);

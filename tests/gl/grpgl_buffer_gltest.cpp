@@ -5,31 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <memory>
 
-#include "GLTestWindow.h"
+#include "GLFixture.h"
 #include "GRPGL.h"
-#include "LOG.h"
 #include "PROFILER.h"
 
 namespace {
 
-class GrpglBuffer : public ::testing::Test {
- protected:
-  void SetUp() override {
-    window = std::make_unique<GLTestWindow>(32, 32);
-    ASSERT_TRUE(window->IsReady()) << window->Error();
-    QUORL::LOG::GetInstance()->SetEnabled(false);
-    GRPPROFILER::SetEnabled(false);
-    GRPGL::Init();
-    GRPPROFILER::Reset();
-  }
-  void TearDown() override {
-    GRPGL::Shutdown();
-    window.reset();
-  }
-  std::unique_ptr<GLTestWindow> window;
-};
+using GrpglBuffer = GLFixture;
 
 GLint Integer(GLenum name) {
   GLint value = 0;

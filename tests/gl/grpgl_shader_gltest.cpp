@@ -5,75 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "GLTestWindow.h"
+#include "GLFixture.h"
 #include "GRPGL.h"
-#include "LOG.h"
+#include "LogCapture.h"
 #include "PROFILER.h"
+#include "ScopedEntryPoint.h"
 
 namespace {
 
-// Collects the lines handed to the debug printer (16-bit ones narrowed).
-class CAPTURE : public QUORL::DEBUG::PRINTER {
- public:
-  CAPTURE() { QUORL::DEBUG::SetPrinter(this); }
-  ~CAPTURE() override { QUORL::DEBUG::SetPrinter(nullptr); }
-  void Print(int level, const char* source, const char* text) override {
-    lastLevel = level;
-    Add(source, text);
-  }
-  void PrintW(int level, const char* source, const char16_t* text) override {
-    std::string narrow;
-    for (; *text; text++) narrow += static_cast<char>(*text);
-    lastLevel = level;
-    Add(source, narrow);
-  }
-  int lastLevel = -1;
-  std::vector<std::string> From(const std::string& source) const {
-    std::vector<std::string> found;
-    for (const auto& [from, text] : lines) {
-      if (from == source) found.push_back(text);
-    }
-    return found;
-  }
-
- private:
-  void Add(const char* source, const std::string& text) { lines.emplace_back(source ? source : "", text); }
-  std::vector<std::pair<std::string, std::string>> lines;
-};
-
-class GrpglShader : public ::testing::Test {
- protected:
-  void SetUp() override {
-    window = std::make_unique<GLTestWindow>(32, 32);
-    ASSERT_TRUE(window->IsReady()) << window->Error();
-    QUORL::LOG::GetInstance()->SetEnabled(false);
-    GRPPROFILER::SetEnabled(false);
-    GRPGL::Init();
-    GRPPROFILER::Reset();
-  }
-  void TearDown() override {
-    GRPGL::Shutdown();
-    window.reset();
-  }
-  std::unique_ptr<GLTestWindow> window;
-};
-
-// Swaps one GLEW entry point for a test double for the length of a scope.
-template <typename FUNCTION>
-class ENTRYPOINT {
- public:
-  ENTRYPOINT(FUNCTION& slot, FUNCTION replacement) : slot(slot), saved(slot) { slot = replacement; }
-  ~ENTRYPOINT() { slot = saved; }
-  FUNCTION original() const { return saved; }
-
- private:
-  FUNCTION& slot;
-  FUNCTION saved;
-};
+using GrpglShader = GLFixture;
 
 int uniformCalls = 0;
 PFNGLUNIFORM1IPROC realUniform1i = nullptr;
@@ -115,7 +58,7 @@ void main() { fragment = colour; }
 
 TEST_F(GrpglShader, UniformAtLocationMinusOneMakesNoCall) {
   realUniform1i = glUniform1i;
-  ENTRYPOINT<PFNGLUNIFORM1IPROC> hook(__glewUniform1i, CountingUniform1i);
+  ScopedEntryPoint<PFNGLUNIFORM1IPROC> hook(__glewUniform1i, CountingUniform1i);
   unsigned int program = Program(R"(#version 330 core
 uniform int shift;
 void main() { gl_Position = vec4(float(shift)); }
@@ -132,11 +75,11 @@ void main() { gl_Position = vec4(float(shift)); }
 }
 
 TEST_F(GrpglShader, FailedLinkReportsItsLog) {
-  CAPTURE capture;
+  LogCapture capture;
   // The vertex stage calls a function that no stage defines.
   unsigned int program = Program("#version 330 core\nvec4 nowhere();\nvoid main() { gl_Position = nowhere(); }\n",
                                  triangleFragment);
-  std::vector<std::string> lines = capture.From("GRPGL::SHADER::Link");
+  std::vector<std::string> lines = capture.TextsFrom("GRPGL::SHADER::Link");
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0], "Failed linking program");
   EXPECT_EQ(lines[1].rfind("Error linking program : \n ", 0), 0u) << lines[1];
@@ -154,10 +97,10 @@ void GLAPIENTRY FailingWithoutLog(GLuint program, GLenum name, GLint* value) {
 
 TEST_F(GrpglShader, FailedLinkWithAnEmptyLogReportsOneLine) {
   realGetProgramiv = glGetProgramiv;
-  ENTRYPOINT<PFNGLGETPROGRAMIVPROC> hook(__glewGetProgramiv, FailingWithoutLog);
-  CAPTURE capture;
+  ScopedEntryPoint<PFNGLGETPROGRAMIVPROC> hook(__glewGetProgramiv, FailingWithoutLog);
+  LogCapture capture;
   unsigned int program = Program(triangleVertex, triangleFragment);
-  EXPECT_EQ(capture.From("GRPGL::SHADER::Link"), std::vector<std::string>{"Failed linking program"});
+  EXPECT_EQ(capture.TextsFrom("GRPGL::SHADER::Link"), std::vector<std::string>{"Failed linking program"});
   GRPGL::SHADER::DeleteProgram(program);
 }
 
@@ -168,20 +111,20 @@ TEST_F(GrpglShader, IncompleteFramebuffersAreNamed) {
   unsigned int framebuffer = GRPGL::RENDERBUFFER::CreateFramebuffer();
   GRPGL::RENDERBUFFER::BindFramebuffer(framebuffer);
   {
-    CAPTURE capture;
+    LogCapture capture;
     GRPGL::RENDERBUFFER::CheckFramebuffer();
-    EXPECT_EQ(capture.From("GRPGL::RENDERBUFFER::CheckFramebuffer"),
+    EXPECT_EQ(capture.TextsFrom("GRPGL::RENDERBUFFER::CheckFramebuffer"),
               std::vector<std::string>{"GL_FRAMEBUFFER_INCOMPLETE_MISSING_ATTACHMENT"});
     EXPECT_FALSE(GRPGL::RENDERBUFFER::GetStatus());
   }
   {
-    ENTRYPOINT<PFNGLCHECKFRAMEBUFFERSTATUSPROC> hook(__glewCheckFramebufferStatus, FakeStatus);
-    CAPTURE capture;
+    ScopedEntryPoint<PFNGLCHECKFRAMEBUFFERSTATUSPROC> hook(__glewCheckFramebufferStatus, FakeStatus);
+    LogCapture capture;
     fakeStatus = GL_FRAMEBUFFER_INCOMPLETE_DRAW_BUFFER;
     GRPGL::RENDERBUFFER::CheckFramebuffer();
     fakeStatus = GL_FRAMEBUFFER_COMPLETE;
     GRPGL::RENDERBUFFER::CheckFramebuffer();
-    EXPECT_EQ(capture.From("GRPGL::RENDERBUFFER::CheckFramebuffer"), std::vector<std::string>{"Unknown Reason"});
+    EXPECT_EQ(capture.TextsFrom("GRPGL::RENDERBUFFER::CheckFramebuffer"), std::vector<std::string>{"Unknown Reason"});
   }
   GRPGL::RENDERBUFFER::BindFramebuffer2();
   EXPECT_EQ(GRPGL::CurrentFramebuffer, 0);
@@ -189,24 +132,24 @@ TEST_F(GrpglShader, IncompleteFramebuffersAreNamed) {
 }
 
 TEST_F(GrpglShader, DebugMessagesBecomeOneLogLineByLevel) {
-  CAPTURE capture;
+  LogCapture capture;
   const char* text = "100%s done %n";  // plain text, never a format
   MessageCallback(GL_DEBUG_SOURCE_API, GL_DEBUG_TYPE_ERROR, 7, GL_DEBUG_SEVERITY_HIGH,
                   static_cast<int>(std::string(text).size()), text, nullptr);
-  EXPECT_EQ(capture.From("MessageCallback"),
+  EXPECT_EQ(capture.TextsFrom("MessageCallback"),
             std::vector<std::string>{"OpenGL Debug Message (7): 100%s done %n    Source: API    Type: Error    "
                                      "Severity: High"});
-  EXPECT_EQ(capture.lastLevel, 4);
+  EXPECT_EQ(capture.LastLevel(), 4);
 
   // Ignored: notifications and the two noisy ids. An unknown type adds nothing after its label.
   MessageCallback(GL_DEBUG_SOURCE_API, GL_DEBUG_TYPE_OTHER, 8, GL_DEBUG_SEVERITY_NOTIFICATION, 1, "x", nullptr);
   MessageCallback(GL_DEBUG_SOURCE_API, GL_DEBUG_TYPE_ERROR, 1281, GL_DEBUG_SEVERITY_HIGH, 1, "x", nullptr);
   MessageCallback(GL_DEBUG_SOURCE_API, GL_DEBUG_TYPE_ERROR, 131218, GL_DEBUG_SEVERITY_HIGH, 1, "x", nullptr);
   MessageCallback(GL_DEBUG_SOURCE_OTHER, 0x1234, 9, GL_DEBUG_SEVERITY_LOW, 1, "y", nullptr);
-  std::vector<std::string> lines = capture.From("MessageCallback");
+  std::vector<std::string> lines = capture.TextsFrom("MessageCallback");
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[1], "OpenGL Debug Message (9): y    Source: Other    Type:     Severity: Low");
-  EXPECT_EQ(capture.lastLevel, 1);
+  EXPECT_EQ(capture.LastLevel(), 1);
 }
 
 // The whole path of the entity layer: a mesh of 124-byte vertices, its
@@ -218,9 +161,9 @@ TEST_F(GrpglShader, TriangleOf124ByteVerticesDrawsIntoAFramebuffer) {
   GRPGL::RENDERBUFFER::BindFramebuffer(framebuffer);
   unsigned int target = GRPGL::TEXTURE::Create(GL_TEXTURE_2D, size, size, 32, nullptr);
   GRPGL::RENDERBUFFER::AttachColor(target, GL_TEXTURE_2D, 0);
-  CAPTURE capture;
+  LogCapture capture;
   unsigned int depth = GRPGL::RENDERBUFFER::Create(size, size);
-  EXPECT_TRUE(capture.From("GRPGL::RENDERBUFFER::CheckFramebuffer").empty());
+  EXPECT_TRUE(capture.TextsFrom("GRPGL::RENDERBUFFER::CheckFramebuffer").empty());
   ASSERT_TRUE(GRPGL::RENDERBUFFER::GetStatus());
 
   GRPGL::PushViewport(0, 0, size, size);

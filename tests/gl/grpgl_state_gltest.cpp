@@ -6,32 +6,18 @@
 
 #include <array>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "GLTestWindow.h"
+#include "GLFixture.h"
 #include "GRPGL.h"
-#include "LOG.h"
 #include "PROFILER.h"
 
 namespace {
 
-class GrpglState : public ::testing::Test {
+class GrpglState : public GLFixture {
  protected:
-  void SetUp() override {
-    window = std::make_unique<GLTestWindow>(64, 64);
-    ASSERT_TRUE(window->IsReady()) << window->Error();
-    QUORL::LOG::GetInstance()->SetEnabled(false);
-    GRPPROFILER::SetEnabled(false);
-    GRPGL::Init();
-    GRPPROFILER::Reset();
-  }
-  void TearDown() override {
-    GRPGL::Shutdown();
-    window.reset();
-  }
-  std::unique_ptr<GLTestWindow> window;
+  GrpglState() : GLFixture(64, 64) {}
 };
 
 GLint Integer(GLenum name) {

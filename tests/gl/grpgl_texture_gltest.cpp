@@ -5,33 +5,21 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <memory>
 #include <vector>
 
-#include "GLTestWindow.h"
+#include "GLFixture.h"
 #include "GRPGL.h"
-#include "LOG.h"
-#include "PROFILER.h"
 
 namespace {
 
-class GrpglTexture : public ::testing::Test {
+// Puts back the two switches a test may turn off.
+class GrpglTexture : public GLFixture {
  protected:
-  void SetUp() override {
-    window = std::make_unique<GLTestWindow>(32, 32);
-    ASSERT_TRUE(window->IsReady()) << window->Error();
-    QUORL::LOG::GetInstance()->SetEnabled(false);
-    GRPPROFILER::SetEnabled(false);
-    GRPGL::Init();
-    GRPPROFILER::Reset();
-  }
   void TearDown() override {
     GRPGL::TEXTURE::LinearFiltering = true;
     GRPGL::TEXTURE::GenerateMipmaps = true;
-    GRPGL::Shutdown();
-    window.reset();
+    GLFixture::TearDown();
   }
-  std::unique_ptr<GLTestWindow> window;
 };
 
 GLint Parameter(GLenum target, GLenum name) {

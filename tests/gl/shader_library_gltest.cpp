@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "GLTestWindow.h"
+#include "GLFixture.h"
 #include "GRPGL.h"
 #include "GRPMATRIX.h"
 #include "GRPSHADER.h"
 #include "GRPSHADERLIBRARY.h"
-#include "LOG.h"
-#include "PROFILER.h"
+#include "LogCapture.h"
+#include "OffscreenTarget.h"
 
 namespace {
 
@@ -90,45 +90,21 @@ const EXPECTEDROW ExpectedRows[] = {
 constexpr int ProgramCount = 55;
 static_assert(sizeof(ExpectedRows) / sizeof(ExpectedRows[0]) == ProgramCount);
 
-// Lines handed to the debug printer, with their level and source.
-struct LINE {
-  int level;
-  std::string source;
-  std::string text;
-};
-class CAPTURE : public QUORL::DEBUG::PRINTER {
- public:
-  CAPTURE() { QUORL::DEBUG::SetPrinter(this); }
-  ~CAPTURE() override { QUORL::DEBUG::SetPrinter(nullptr); }
-  void Print(int level, const char* source, const char* text) override { lines.push_back({level, source, text}); }
-  void PrintW(int level, const char* source, const char16_t* text) override {
-    std::string narrow;
-    for (; *text; text++) narrow += static_cast<char>(*text);
-    lines.push_back({level, source, narrow});
-  }
-  std::vector<LINE> lines;
-};
-
 // A window, GRPGL set up on it and an empty library; the library and the
 // current-program record are cleared afterwards.
-class ShaderLibrary : public ::testing::Test {
+class ShaderLibrary : public GLFixture {
  protected:
   void SetUp() override {
-    window = std::make_unique<GLTestWindow>(32, 32);
-    ASSERT_TRUE(window->IsReady()) << window->Error();
-    QUORL::LOG::GetInstance()->SetEnabled(false);
-    GRPPROFILER::SetEnabled(false);
-    GRPGL::Init();
+    GLFixture::SetUp();
+    if (HasFatalFailure()) return;
     GRPCURRENTPROGRAM::Reset();
     GRPSHADERLIBRARY::Release();
   }
   void TearDown() override {
     GRPSHADERLIBRARY::Release();
     GRPCURRENTPROGRAM::Reset();
-    GRPGL::Shutdown();
-    window.reset();
+    GLFixture::TearDown();
   }
-  std::unique_ptr<GLTestWindow> window;
 };
 
 // ============================================================ table and library
@@ -230,7 +206,7 @@ TEST_F(ShaderLibrary, LoadProgramReadsTwoFilesAndSkipsMissingOnes) {
 
   GRPSHADERLIBRARY* library = GRPSHADERLIBRARY::Instance();
   {
-    CAPTURE capture;
+    LogCapture capture;
     EXPECT_TRUE(library->LoadProgram((folder + "/missing.vert").c_str(), fragmentPath.c_str()));
     EXPECT_TRUE(library->LoadProgram(vertexPath.c_str(), (folder + "/missing.frag").c_str()));
     EXPECT_EQ(library->GetSize(), 0u);
@@ -314,12 +290,12 @@ TEST_P(BuiltInProgram, CompilesAndLinksWithTheFixedLayout) {
   GRPSHADERPROGRAM* program = GRPSHADERLIBRARY::Find(row.name);
   ASSERT_NE(program, nullptr);
 
-  CAPTURE capture;
+  LogCapture capture;
   const int32_t id = UseProgram(program);
   ASSERT_TRUE(program->IsCompiled());
   ASSERT_GT(id, 0);
   EXPECT_EQ(static_cast<uint32_t>(id), program->GetProgram());
-  for (const LINE& line : capture.lines) EXPECT_LT(line.level, 3) << line.source << ": " << line.text;
+  for (const LogLine& line : capture.lines) EXPECT_LT(line.level, 3) << line.source << ": " << line.text;
 
   for (int32_t type : {GRPSHADER::VERTEX, GRPSHADER::FRAGMENT}) {
     GLint compiled = 0;
@@ -372,7 +348,7 @@ INSTANTIATE_TEST_SUITE_P(All, BuiltInProgram, ::testing::Range(0, ProgramCount),
 
 using RGBA = std::array<int, 4>;
 
-// A 16 x 16 colour framebuffer, a full-screen quad of 32-byte vertices
+// A 16 x 16 RGBA8 target, a full-screen quad of 32-byte vertices
 // (clip-space positions, normals (0, 0.5, 1), texture coordinates 0..1) and
 // one-colour textures.
 class ProgramDraw : public ShaderLibrary {
@@ -383,13 +359,8 @@ class ProgramDraw : public ShaderLibrary {
     ShaderLibrary::SetUp();
     if (HasFatalFailure()) return;
     GRPSHADERLIBRARY::Instance()->CreateDefaults();
-    glGenTextures(1, &target);
-    glBindTexture(GL_TEXTURE_2D, target);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, Size, Size, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glGenFramebuffers(1, &framebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target, 0);
-    ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+    target = std::make_unique<OffscreenTarget>(Size, Size);
+    ASSERT_TRUE(target->IsComplete());
     glViewport(0, 0, Size, Size);
     GRPGL::SetBlending(false, 6);
     GRPGL::SetDepthTest(false);
@@ -414,9 +385,7 @@ class ProgramDraw : public ShaderLibrary {
   }
 
   void TearDown() override {
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glDeleteFramebuffers(1, &framebuffer);
-    glDeleteTextures(1, &target);
+    target.reset();
     glDeleteTextures(static_cast<GLsizei>(textures.size()), textures.data());
     glDeleteBuffers(1, &vertexBuffer);
     glDeleteVertexArrays(1, &vertexArray);
@@ -460,8 +429,7 @@ class ProgramDraw : public ShaderLibrary {
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    unsigned char pixel[4] = {};
-    glReadPixels(Size / 2, Size / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    const std::array<unsigned char, 4> pixel = target->ReadRGBA8(Size / 2, Size / 2);
     return {pixel[0], pixel[1], pixel[2], pixel[3]};
   }
 
@@ -471,7 +439,8 @@ class ProgramDraw : public ShaderLibrary {
           << "channel " << i << ": got " << got[0] << "," << got[1] << "," << got[2] << "," << got[3];
   }
 
-  GLuint target = 0, framebuffer = 0, vertexArray = 0, vertexBuffer = 0;
+  std::unique_ptr<OffscreenTarget> target;
+  GLuint vertexArray = 0, vertexBuffer = 0;
   std::vector<GLuint> textures;
 };
 

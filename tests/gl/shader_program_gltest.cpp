@@ -11,42 +11,17 @@
 #include <string>
 #include <vector>
 
-#include "GLTestWindow.h"
+#include "GLFixture.h"
 #include "GRPCOLOR.h"
 #include "GRPGL.h"
 #include "GRPMATRIX.h"
 #include "GRPSHADER.h"
-#include "LOG.h"
+#include "LogCapture.h"
 #include "PROFILER.h"
+#include "ScopedEntryPoint.h"
 #include "platform/winapi/winapi_test.h"
 
 namespace {
-
-struct LINE {
-  int level;
-  std::string source;
-  std::string text;
-};
-
-// Lines handed to the debug printer, with their level and source.
-class CAPTURE : public QUORL::DEBUG::PRINTER {
- public:
-  CAPTURE() { QUORL::DEBUG::SetPrinter(this); }
-  ~CAPTURE() override { QUORL::DEBUG::SetPrinter(nullptr); }
-  void Print(int level, const char* source, const char* text) override { lines.push_back({level, source, text}); }
-  void PrintW(int level, const char* source, const char16_t* text) override {
-    std::string narrow;
-    for (; *text; text++) narrow += static_cast<char>(*text);
-    lines.push_back({level, source, narrow});
-  }
-  std::vector<LINE> From(const std::string& source) const {
-    std::vector<LINE> found;
-    for (const LINE& line : lines)
-      if (line.source == source) found.push_back(line);
-    return found;
-  }
-  std::vector<LINE> lines;
-};
 
 // Everything written to the debugger output while it lives.
 class DEBUGOUTPUT {
@@ -58,37 +33,20 @@ class DEBUGOUTPUT {
   std::string text;
 };
 
-// Swaps one GLEW entry point for a test double for the length of a scope.
-template <typename FUNCTION>
-class ENTRYPOINT {
- public:
-  ENTRYPOINT(FUNCTION& slot, FUNCTION replacement) : slot(slot), saved(slot) { slot = replacement; }
-  ~ENTRYPOINT() { slot = saved; }
-
- private:
-  FUNCTION& slot;
-  FUNCTION saved;
-};
-
-class ShaderProgram : public ::testing::Test {
+// The current-program record starts and ends empty.
+class ShaderProgram : public GLFixture {
  protected:
   void SetUp() override {
     // Compile logs are read: a cached stage would come back with none.
     setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
-    window = std::make_unique<GLTestWindow>(32, 32);
-    ASSERT_TRUE(window->IsReady()) << window->Error();
-    QUORL::LOG::GetInstance()->SetEnabled(false);
-    GRPPROFILER::SetEnabled(false);
-    GRPGL::Init();
-    GRPPROFILER::Reset();
+    GLFixture::SetUp();
+    if (HasFatalFailure()) return;
     GRPCURRENTPROGRAM::Reset();
   }
   void TearDown() override {
     GRPCURRENTPROGRAM::Reset();
-    GRPGL::Shutdown();
-    window.reset();
+    GLFixture::TearDown();
   }
-  std::unique_ptr<GLTestWindow> window;
 };
 
 const char* const PlainVertex =
@@ -113,9 +71,9 @@ std::string BrokenFragment() {
 }
 
 // The "\t\t[n] text" lines of a capture, as (number, level) pairs.
-std::vector<std::pair<int, int>> SourceLines(const CAPTURE& capture) {
+std::vector<std::pair<int, int>> SourceLines(const LogCapture& capture) {
   std::vector<std::pair<int, int>> found;
-  for (const LINE& line : capture.From("GRPSHADER::Compile")) {
+  for (const LogLine& line : capture.From("GRPSHADER::Compile")) {
     if (line.text.rfind("\t\t[", 0) == 0) found.emplace_back(std::atoi(line.text.c_str() + 3), line.level);
   }
   return found;
@@ -140,14 +98,14 @@ TEST(ShaderErrorLine, ReadsMesaAndClassicPrefixes) {
 }
 
 TEST_F(ShaderProgram, FailedStageLogsTheTwoLinesEachSideOfTheError) {
-  CAPTURE capture;
+  LogCapture capture;
   DEBUGOUTPUT output;
   GRPSHADER stage(GRPSHADER::FRAGMENT, BrokenFragment());
   EXPECT_TRUE(stage.Compile());
   EXPECT_TRUE(stage.IsCompiled());
   EXPECT_NE(stage.GetId(), 0u);
 
-  std::vector<LINE> lines = capture.From("GRPSHADER::Compile");
+  std::vector<LogLine> lines = capture.From("GRPSHADER::Compile");
   ASSERT_FALSE(lines.empty());
   const std::string head = "[" + std::to_string(stage.GetId()) + "] Fragment Shader Compilation : 0:12(";
   EXPECT_EQ(lines[0].text.rfind(head, 0), 0u) << lines[0].text;
@@ -186,11 +144,11 @@ TEST_F(ShaderProgram, LogFormsPickTheLinesShown) {
       {"0:20(1): error: at the end", {{18, 0}, {19, 0}, {20, 4}}},
       {"something went wrong", {{1, 0}, {2, 0}}},
   };
-  ENTRYPOINT<PFNGLGETSHADERINFOLOGPROC> hook(__glewGetShaderInfoLog, FakeInfoLog);
+  ScopedEntryPoint<PFNGLGETSHADERINFOLOGPROC> hook(__glewGetShaderInfoLog, FakeInfoLog);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.log);
     fakeLog = c.log;
-    CAPTURE capture;
+    LogCapture capture;
     GRPSHADER stage(GRPSHADER::FRAGMENT, BrokenFragment());
     stage.Compile();
     EXPECT_EQ(SourceLines(capture), c.lines);
@@ -198,12 +156,12 @@ TEST_F(ShaderProgram, LogFormsPickTheLinesShown) {
 }
 
 TEST_F(ShaderProgram, StageThatCompilesLogsSuccess) {
-  CAPTURE capture;
+  LogCapture capture;
   GRPSHADER vertex(GRPSHADER::VERTEX, PlainVertex);
   const uint32_t id = vertex.GetId();  // compiles on first use
   ASSERT_NE(id, 0u);
   EXPECT_EQ(vertex.GetType(), GRPSHADER::VERTEX);
-  std::vector<LINE> lines = capture.From("GRPSHADER::Compile");
+  std::vector<LogLine> lines = capture.From("GRPSHADER::Compile");
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].text, "[" + std::to_string(id) + "] Vertex Shader Compilation : Success");
   EXPECT_EQ(lines[0].level, 1);
@@ -229,12 +187,12 @@ TEST_F(ShaderProgram, NewProgramIsEmptyAndCompilesOnFirstUse) {
   program.AttachShader(new GRPSHADER(GRPSHADER::VERTEX, PlainVertex));
   program.AttachShader(new GRPSHADER(GRPSHADER::FRAGMENT, PlainFragment));
   EXPECT_FALSE(program.IsCompiled());
-  CAPTURE capture;
+  LogCapture capture;
   const uint32_t id = program.GetProgram();
   ASSERT_NE(id, 0u);
   EXPECT_TRUE(program.IsCompiled());
   EXPECT_EQ(program.GetProgram(), id);
-  std::vector<LINE> lines = capture.From("GRPSHADERPROGRAM::Compile");
+  std::vector<LogLine> lines = capture.From("GRPSHADERPROGRAM::Compile");
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0].text, "GRPSHADERPROGRAM::Compile() Plain");
   EXPECT_EQ(lines[1].text, "\t\t...Linking [" + std::to_string(id) + "] : Plain");  // no description: the name
@@ -262,21 +220,21 @@ TEST_F(ShaderProgram, CreateTakesBothStagesAndCompilesAtOnce) {
 
   static const char description[] = "Plain colour";
   GRPSHADERPROGRAM created;
-  CAPTURE capture;
+  LogCapture capture;
   EXPECT_TRUE(created.Create(new GRPSHADER(GRPSHADER::VERTEX, PlainVertex),
                              new GRPSHADER(GRPSHADER::FRAGMENT, PlainFragment), description));
   EXPECT_TRUE(created.IsCompiled());
   EXPECT_EQ(created.GetDescription(), description);
   EXPECT_EQ(created.GetVertexShader(), created.GetShader(GRPSHADER::VERTEX));
   EXPECT_EQ(created.GetFragmentShader(), created.GetShader(GRPSHADER::FRAGMENT));
-  std::vector<LINE> lines = capture.From("GRPSHADERPROGRAM::Compile");
+  std::vector<LogLine> lines = capture.From("GRPSHADERPROGRAM::Compile");
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[1].text, "\t\t...Linking [" + std::to_string(created.GetProgram()) + "] : Plain colour");
 }
 
 TEST_F(ShaderProgram, ProgramWithAFailedStageIsStillLinkedAndUsed) {
   GRPSHADERPROGRAM program;
-  CAPTURE capture;
+  LogCapture capture;
   EXPECT_TRUE(program.CompileWithLog(PlainVertex, BrokenFragment()));
   EXPECT_TRUE(program.IsCompiled());
   EXPECT_GT(UseProgram(&program), 0);
@@ -295,8 +253,8 @@ TEST_F(ShaderProgram, NoGLProgramLeavesItUncompiledAndTheNextUseTriesAgain) {
   program.AttachShader(new GRPSHADER(GRPSHADER::VERTEX, PlainVertex));
   program.AttachShader(new GRPSHADER(GRPSHADER::FRAGMENT, PlainFragment));
   {
-    ENTRYPOINT<PFNGLCREATEPROGRAMPROC> hook(__glewCreateProgram, NoProgram);
-    CAPTURE capture;
+    ScopedEntryPoint<PFNGLCREATEPROGRAMPROC> hook(__glewCreateProgram, NoProgram);
+    LogCapture capture;
     EXPECT_FALSE(program.Compile());
     EXPECT_EQ(program.GetProgram(), 0u);
     EXPECT_FALSE(program.IsCompiled());
@@ -342,13 +300,13 @@ class UniformSetters : public ShaderProgram {
     ShaderProgram::TearDown();
   }
   struct HOOKS {
-    ENTRYPOINT<PFNGLUNIFORM1IPROC> uniform1i{__glewUniform1i, CountUniform1i};
-    ENTRYPOINT<PFNGLUNIFORM1FPROC> uniform1f{__glewUniform1f, CountUniform1f};
-    ENTRYPOINT<PFNGLUNIFORM2FPROC> uniform2f{__glewUniform2f, CountUniform2f};
-    ENTRYPOINT<PFNGLUNIFORM3FPROC> uniform3f{__glewUniform3f, CountUniform3f};
-    ENTRYPOINT<PFNGLUNIFORM4FPROC> uniform4f{__glewUniform4f, CountUniform4f};
-    ENTRYPOINT<PFNGLUNIFORM4FVPROC> uniform4fv{__glewUniform4fv, CountUniform4fv};
-    ENTRYPOINT<PFNGLUNIFORMMATRIX4FVPROC> uniformMatrix4fv{__glewUniformMatrix4fv, CountUniformMatrix4fv};
+    ScopedEntryPoint<PFNGLUNIFORM1IPROC> uniform1i{__glewUniform1i, CountUniform1i};
+    ScopedEntryPoint<PFNGLUNIFORM1FPROC> uniform1f{__glewUniform1f, CountUniform1f};
+    ScopedEntryPoint<PFNGLUNIFORM2FPROC> uniform2f{__glewUniform2f, CountUniform2f};
+    ScopedEntryPoint<PFNGLUNIFORM3FPROC> uniform3f{__glewUniform3f, CountUniform3f};
+    ScopedEntryPoint<PFNGLUNIFORM4FPROC> uniform4f{__glewUniform4f, CountUniform4f};
+    ScopedEntryPoint<PFNGLUNIFORM4FVPROC> uniform4fv{__glewUniform4fv, CountUniform4fv};
+    ScopedEntryPoint<PFNGLUNIFORMMATRIX4FVPROC> uniformMatrix4fv{__glewUniformMatrix4fv, CountUniformMatrix4fv};
   };
   std::unique_ptr<GRPSHADERPROGRAM> program;
   std::unique_ptr<HOOKS> hooks;

@@ -5,29 +5,19 @@
 
 #include <array>
 
-#include "GLTestWindow.h"
+#include "GLFixture.h"
 #include "GRPCAMERA.h"
 #include "GRPGL.h"
 #include "GRPPASS.h"
 #include "GRPSCENE.h"
 #include "GRPSHADER.h"
 #include "GRPVIEWPORT.h"
-#include "LOG.h"
 #include "PROFILER.h"
 #include "pass_probes.h"
 
 namespace {
 
-class PassGLTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    QUORL::LOG::GetInstance()->SetEnabled(false);
-    ASSERT_TRUE(window.IsReady()) << window.Error();
-    GRPGL::Init();
-  }
-
-  GLTestWindow window{32, 32};
-};
+using PassGLTest = GLFixture;
 
 const char* const VertexSource =
     "uniform mat4 viewMat;\n"

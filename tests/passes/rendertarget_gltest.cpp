@@ -8,31 +8,18 @@
 #include <string>
 
 #include "BASE64.h"
-#include "GLTestWindow.h"
+#include "GLFixture.h"
 #include "GRPGL.h"
 #include "GRPRENDERTARGET.h"
-#include "LOG.h"
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#include "stb_image.h"
-#pragma GCC diagnostic pop
+#include "StbImage.h"
 
 namespace {
 
 constexpr int Size = 8;
 
-class RenderTargetGLTest : public ::testing::Test {
+class RenderTargetGLTest : public GLFixture {
  protected:
-  void SetUp() override {
-    QUORL::LOG::GetInstance()->SetEnabled(false);
-    ASSERT_TRUE(window.IsReady()) << window.Error();
-    GRPGL::Init();
-  }
-
-  GLTestWindow window{Size, Size};
+  RenderTargetGLTest() : GLFixture(Size, Size) {}
 };
 
 // The lower half red, the upper half blue (GL counts rows from the bottom).

@@ -6,7 +6,7 @@
 #include <array>
 
 #include "../passes/pass_probes.h"
-#include "GLTestWindow.h"
+#include "GLFixture.h"
 #include "GRPCAMERA.h"
 #include "GRPGL.h"
 #include "GRPNODE.h"
@@ -14,20 +14,13 @@
 #include "GRPSCENE.h"
 #include "GRPSHADER.h"
 #include "GRPVIEWPORT.h"
-#include "LOG.h"
 #include "PROFILER.h"
 
 namespace {
 
-class SceneFrameTest : public ::testing::Test {
+class SceneFrameTest : public GLFixture {
  protected:
-  void SetUp() override {
-    QUORL::LOG::GetInstance()->SetEnabled(false);
-    ASSERT_TRUE(window.IsReady()) << window.Error();
-    GRPGL::Init();
-  }
-
-  GLTestWindow window{64, 64};
+  SceneFrameTest() : GLFixture(64, 64) {}
 };
 
 std::array<unsigned char, 4> PixelAt(int x, int y) {

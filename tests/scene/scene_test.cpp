@@ -241,7 +241,9 @@ TEST_F(SceneTest, ClearDeletesCamerasNodesAndViewportsOnceAndKeepsThePasses) {
   EXPECT_TRUE(scene.GetViewports().IsEmpty());
   EXPECT_TRUE(scene.GetPasses().empty());
   EXPECT_EQ(screen.GetViewport(0), nullptr);
-  EXPECT_TRUE(probe.messages.empty()) << "the observers were dropped before the notice";
+  // Observers hear of the end before they are detached.
+  EXPECT_EQ(probe.Count(GRPMESSAGE::DESTROYED), 1);
+  EXPECT_TRUE(scene.GetObservers().IsEmpty());
   EXPECT_EQ(maker->GetCamera(), nullptr);
 
   // The passes outlive Clear; their owner deletes them.

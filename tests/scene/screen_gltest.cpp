@@ -4,8 +4,7 @@
 
 #include <cmath>
 
-#include "GLTestWindow.h"
-#include "GRPGL.h"
+#include "GLFixture.h"
 #include "GRPSCREEN.h"
 #include "GRPVIEWPORT.h"
 
@@ -20,9 +19,11 @@ class PLAINSCREEN : public GRPSCREEN {
   bool SwapBuffers() override { return true; }
   bool Destroy() override { return true; }
 };
+
+using Screen = GLFixture;
 }  // namespace
 
-TEST(Screen, NewScreenDefaults) {
+TEST_F(Screen, NewScreenDefaults) {
   PLAINSCREEN screen;
   EXPECT_EQ(screen.GetWidth(), 640);
   EXPECT_EQ(screen.GetHeight(), 400);
@@ -38,10 +39,7 @@ TEST(Screen, NewScreenDefaults) {
   EXPECT_EQ(screen.GetViewport(0), nullptr);
 }
 
-TEST(Screen, SetSizeResizesEveryViewportAndSetWidthNone) {
-  GLTestWindow window(32, 32);
-  ASSERT_TRUE(window.IsReady()) << window.Error();
-  GRPGL::Init();
+TEST_F(Screen, SetSizeResizesEveryViewportAndSetWidthNone) {
   PLAINSCREEN screen;
   GRPVIEWPORT first, second;
   second.SetProjectionType(GRPVIEWPORT::PERSPECTIVE);
@@ -70,10 +68,7 @@ TEST(Screen, SetSizeResizesEveryViewportAndSetWidthNone) {
   EXPECT_EQ(screen.GetViewport(0), &second);
 }
 
-TEST(Screen, ViewportAppliesItsRectangleOnce) {
-  GLTestWindow window(32, 32);
-  ASSERT_TRUE(window.IsReady()) << window.Error();
-  GRPGL::Init();
+TEST_F(Screen, ViewportAppliesItsRectangleOnce) {
   GRPVIEWPORT viewport;
   viewport.SetSize(800.0f, 600.0f);
   viewport.SetPosition(0.5f, 0.0f);
