@@ -137,8 +137,10 @@ void GRPSCENE::Clear() {
   // The members still report to the scene: each leaves its list through
   // Notify while it is deleted.
   UnsubscribeAll();
-  RemoveAllObservers();
+  // Observers (the renderer, a loading screen) hear of the end before they
+  // are detached; detached first, the notice would reach nobody.
   GRPSUBJECT::Notify(GRPMESSAGE::DESTROYED);
+  RemoveAllObservers();
   passes.clear();
   DeleteCameras();
   DeleteNodes();

@@ -76,6 +76,9 @@ WINDOW desktopWindow = [] {
 }();
 std::vector<PIXELFORMAT> pixelFormats;  // index + 1 is the format number
 GLCONTEXT* currentContext = nullptr;
+// Every context stays listed until wglDeleteContext: like a WGL context, it
+// outlives whatever object made it.
+std::vector<std::unique_ptr<GLCONTEXT>> contexts;
 int cursorCounter = 0;
 bool fullscreenModeSet = false;
 SDL_DisplayMode fullscreenMode{};
@@ -552,7 +555,8 @@ HGLRC wglCreateContext(HDC dc) {
   else
     SDL_GL_MakeCurrent(dc->native, nullptr);
   dc->contexts++;
-  return new winapi::GLCONTEXT{native, dc};
+  winapi::contexts.push_back(std::make_unique<winapi::GLCONTEXT>(winapi::GLCONTEXT{native, dc}));
+  return winapi::contexts.back().get();
 }
 
 BOOL wglMakeCurrent(HDC dc, HGLRC context) {
@@ -568,14 +572,19 @@ BOOL wglMakeCurrent(HDC dc, HGLRC context) {
 }
 
 BOOL wglDeleteContext(HGLRC context) {
-  if (!context) return FALSE;
+  auto listed = std::find_if(winapi::contexts.begin(), winapi::contexts.end(),
+                             [&](const auto& c) { return c.get() == context; });
+  if (!context || listed == winapi::contexts.end()) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
   if (winapi::currentContext == context) {
     SDL_GL_MakeCurrent(context->window->native, nullptr);
     winapi::currentContext = nullptr;
   }
   SDL_GL_DeleteContext(context->native);
   WINDOW* window = context->window;
-  delete context;
+  winapi::contexts.erase(listed);
   if (winapi::IsLive(window) && --window->contexts == 0 && window->destroyed) winapi::Forget(window);
   return TRUE;
 }
