@@ -8,39 +8,28 @@
 //
 // Sections: fixture, cut-off, attenuation, shadows, physically based
 // programs, hatching.
-#include <GL/glew.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdint>
-#include <functional>
-#include <memory>
+#include <cstddef>
 #include <string>
 #include <vector>
 
-#include "GLFixture.h"
+#include "EntityDrawFixture.h"
 #include "GRPGL.h"
-#include "GRPMATRIX.h"
-#include "OffscreenTarget.h"
 #include "SHADER.h"
 
 namespace {
 
 using QUORL::SHADER;
-using PIXEL = std::array<float, 4>;
+using PIXEL = EntityDrawFixture::PIXEL;
 using MATRIX = std::array<float, 16>;  // column-major
 
 // ============================================================ fixture
 
-constexpr int Size = 8;  // framebuffer side in pixels
-const PIXEL clearColour = {0, 0, 1, 1};
-
-// Centre of pixel i in clip coordinates; with identity camera matrices it is
-// also the world coordinate of the fragment drawn there.
-float Clip(int i) { return -1.0f + (static_cast<float>(i) + 0.5f) * 2.0f / Size; }
-const float centre = Clip(4);  // pixel (4, 4) sees the world point (centre, centre, 0)
+const float centre = EntityDrawFixture::Clip(4);  // pixel (4, 4) sees the world point (centre, centre, 0)
 
 constexpr MATRIX identityMatrix = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 // A quarter turn about z: x goes to y.
@@ -58,94 +47,31 @@ MATRIX Translation(float x, float y, float z) {
 constexpr std::size_t dirLight = 0;
 constexpr std::size_t pointLight0 = 64;
 constexpr std::size_t spotLight0 = 384;
-constexpr std::size_t lightBlockSize = 832;
 // Members of a light record, in vec4 steps.
 constexpr std::size_t directionOf = 0, ambientOfDir = 16, diffuseOfDir = 32;
 constexpr std::size_t positionOf = 0, decayOfPoint = 16, ambientOfPoint = 32, diffuseOfPoint = 48;
 constexpr std::size_t directionOfSpot = 16, decayOfSpot = 32, cutOfSpot = 48, ambientOfSpot = 64,
                       diffuseOfSpot = 80;
 
-// A float colour target, the built-in programs registered, a camera with
-// identity matrices (positions are clip coordinates) and a zeroed light block.
-class EntityShaderLighting : public GLFixture {
+// The shared drawing fixture with a quad that carries a tangent basis and a
+// model transform, and a Draw that clears the target first.
+class EntityShaderLighting : public EntityDrawFixture {
  protected:
-  EntityShaderLighting() : GLFixture(16, 16) {}
-
-  void SetUp() override {
-    GLFixture::SetUp();
-    if (HasFatalFailure()) return;
-    SHADER::ClearAll();
-    SHADER::RegisterDefaults();
-
-    target = std::make_unique<OffscreenTarget>(Size, Size, OffscreenTarget::Colour::RGBA32F,
-                                               OffscreenTarget::Depth::Texture);
-    ASSERT_TRUE(target->IsComplete());
-    GRPGL::PushViewport(0, 0, Size, Size);
-
-    GRPMATRIX identity;
-    identity.LoadIdentity();
-    camera = GRPGL::UNIFORMBUFFER::Create(GRPGL::UNIFORMBUFFER::Generate(), 144, 0);
-    GRPGL::UNIFORMBUFFER::SetMatrix4(0, identity);
-    GRPGL::UNIFORMBUFFER::SetMatrix4(64, identity);
-    lights = GRPGL::UNIFORMBUFFER::Create(GRPGL::UNIFORMBUFFER::Generate(), lightBlockSize, 1);
-    ClearLights();
-
-    GRPGL::SetBlending(false, 6);
-    GRPGL::SetCulling(false, GL_BACK, GL_CCW);
-    GRPGL::SetDepthTest(false);
-  }
-
-  void TearDown() override {
-    GRPGL::BUFFER::UnbindVertexArray();
-    for (const GRPGL::BUFFER::MESH& mesh : meshes) {
-      GRPGL::BUFFER::DeleteVertexArray(mesh.vertexArray);
-      GRPGL::BUFFER::Delete(mesh.vertexBuffer);
-      GRPGL::BUFFER::Delete(mesh.indexBuffer);
-    }
-    for (unsigned int texture : textures) GRPGL::TEXTURE::Delete(texture);
-    GRPGL::PopViewport();
-    target.reset();
-    SHADER::ClearAll();
-    GLFixture::TearDown();
-  }
-
-  void ClearTarget() {
-    GRPGL::SetClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
-    GRPGL::Clear(GRPGL::ClearAllBits);
-  }
-
-  // A full-screen quad facing +z, with tangent +x, binormal +y, a unit
-  // weight on bone 0 (used by the skinned stages only).
+  // The full-screen quad with tangent +x, binormal +y, a unit weight on
+  // bone 0 (used by the skinned stages only).
   const GRPGL::BUFFER::MESH& Quad() {
-    std::array<GRPGLVERTEX124, 4> vertices{};
-    const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-    for (int i = 0; i < 4; i++) {
-      GRPGLVERTEX124& vertex = vertices[i];
-      vertex.position[0] = corners[i][0];
-      vertex.position[1] = corners[i][1];
-      vertex.normal[2] = 1;
+    return EntityDrawFixture::Quad([](GRPGLVERTEX124& vertex, int) {
       vertex.tangent[0] = 1;
       vertex.binormal[1] = 1;
-      vertex.texCoord[0] = corners[i][0] * 0.5f + 0.5f;
-      vertex.texCoord[1] = corners[i][1] * 0.5f + 0.5f;
       vertex.boneWeights[0] = 1;
-    }
-    const std::array<std::uint32_t, 6> indices = {0, 1, 2, 0, 2, 3};
-    meshes.push_back(GRPGL::BUFFER::CreateMesh(vertices.data(), sizeof(vertices), indices.data(), sizeof(indices)));
-    GRPGL::ApplyVertexLayout124();
-    return meshes.back();
+    });
   }
 
   // Makes the program current with `transform` as "model" (or bone 0 for the
   // skinned stages), identity normal, texture, view and projection matrices,
   // and the sampler units the light and morph code would set.
   static SHADER* Program(const std::string& name, const MATRIX& transform = identityMatrix) {
-    SHADER* shader = SHADER::Get(name);
-    SHADER::Use(shader);
-    EXPECT_NE(shader->program, -1) << name;
-    for (int32_t location : {shader->matrices.transposeinversemodel, shader->matrices.texturematrix,
-                             shader->matrices.view, shader->matrices.projection})
-      SHADER::SetUniformMatrix(location, identityMatrix.data());
+    SHADER* shader = EntityDrawFixture::Program(name);
     SHADER::SetUniformMatrix(shader->matrices.model, transform.data());
     SHADER::SetUniformMatrices(shader->GetUniformLocation("boneMatrices"), 1, transform.data());
     for (int i = 0; i < 4; i++) shader->SetInt("pointDepthMap[" + std::to_string(i) + "]", 21 + i);
@@ -157,35 +83,8 @@ class EntityShaderLighting : public GLFixture {
 
   void Draw(const GRPGL::BUFFER::MESH& mesh) {
     ClearTarget();
-    GRPGL::BUFFER::BindVertexArray(mesh.vertexArray);
-    GRPGL::DrawElements(GL_TRIANGLES, 6, GRPGL::IndexType);
-    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    EntityDrawFixture::Draw(mesh);
   }
-
-  // A float texture on a unit, filled with one colour, or with `texel(x, y)`;
-  // `repeat` wraps its coordinates instead of clamping them to the edge.
-  void Texture(unsigned int unit, int width, int height, const std::function<PIXEL(int x, int y)>& texel,
-               bool repeat = false) {
-    std::vector<float> pixels;
-    for (int y = 0; y < height; y++)
-      for (int x = 0; x < width; x++) {
-        const PIXEL p = texel(x, y);
-        pixels.insert(pixels.end(), p.begin(), p.end());
-      }
-    unsigned int texture = GRPGL::TEXTURE::Generate();
-    GRPGL::TEXTURE::Bind(unit, GL_TEXTURE_2D, texture);
-    GRPGL::TEXTURE::SetFloatRGBA(width, height, pixels.data());
-    if (repeat) {
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    }
-    textures.push_back(texture);
-  }
-  void Texel(unsigned int unit, float r, float g, float b, float a = 1) {
-    Texture(unit, 1, 1, [=](int, int) { return PIXEL{r, g, b, a}; });
-  }
-
-  PIXEL Pixel(int x = 4, int y = 4) const { return target->ReadRGBA32F(x, y); }
 
   static void ExpectPixel(const PIXEL& actual, const PIXEL& expected, float tolerance = 1e-4f) {
     for (int i = 0; i < 4; i++) {
@@ -193,25 +92,6 @@ class EntityShaderLighting : public GLFixture {
       EXPECT_NEAR(actual[i], expected[i], tolerance) << "channel " << i;
     }
   }
-
-  void ClearLights() {
-    GRPGL::UNIFORMBUFFER::Bind(lights);
-    for (std::size_t offset = 0; offset < lightBlockSize; offset += 16)
-      GRPGL::UNIFORMBUFFER::SetVector4(offset, 0, 0, 0, 0);
-  }
-  void SetLight(std::size_t offset, float x, float y, float z, float w = 0) {
-    GRPGL::UNIFORMBUFFER::Bind(lights);
-    GRPGL::UNIFORMBUFFER::SetVector4(offset, x, y, z, w);
-  }
-  void SetEye(float x, float y, float z) {
-    GRPGL::UNIFORMBUFFER::Bind(camera);
-    GRPGL::UNIFORMBUFFER::SetVector4(128, x, y, z, 0);
-  }
-
-  std::unique_ptr<OffscreenTarget> target;
-  unsigned int camera = 0, lights = 0;
-  std::vector<GRPGL::BUFFER::MESH> meshes;
-  std::vector<unsigned int> textures;
 };
 
 // ============================================================ cut-off

@@ -12,149 +12,26 @@
 
 #include <array>
 #include <cmath>
-#include <cstdint>
-#include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "GLFixture.h"
+#include "EntityDrawFixture.h"
 #include "GRPGL.h"
 #include "GRPMATRIX.h"
-#include "OffscreenTarget.h"
 #include "SHADER.h"
 
 namespace {
 
 using QUORL::SHADER;
-using PIXEL = std::array<float, 4>;
+using PIXEL = EntityDrawFixture::PIXEL;
 
 // ============================================================ fixture
 
-constexpr int Size = 8;  // framebuffer side in pixels
-const PIXEL clearColour = {0, 0, 1, 1};
-
-// Centre of pixel i in clip coordinates.
-float Clip(int i) { return -1.0f + (static_cast<float>(i) + 0.5f) * 2.0f / Size; }
-
-GRPMATRIX Identity() {
-  GRPMATRIX identity;
-  identity.LoadIdentity();
-  return identity;
-}
-
-// A float colour target with a depth texture, the built-in programs
-// registered, a camera and an empty light block.
-class EntityShaderPixels : public GLFixture {
+class EntityShaderPixels : public EntityDrawFixture {
  protected:
-  EntityShaderPixels() : GLFixture(16, 16) {}
-
-  void SetUp() override {
-    GLFixture::SetUp();
-    if (HasFatalFailure()) return;
-    SHADER::ClearAll();
-    SHADER::RegisterDefaults();
-
-    target = std::make_unique<OffscreenTarget>(Size, Size, OffscreenTarget::Colour::RGBA32F,
-                                               OffscreenTarget::Depth::Texture);
-    ASSERT_TRUE(target->IsComplete());
-    GRPGL::PushViewport(0, 0, Size, Size);
-
-    // Camera at the origin with identity matrices: positions are clip coordinates.
-    camera = GRPGL::UNIFORMBUFFER::Create(GRPGL::UNIFORMBUFFER::Generate(), 144, 0);
-    GRPGL::UNIFORMBUFFER::SetMatrix4(0, Identity());
-    GRPGL::UNIFORMBUFFER::SetMatrix4(64, Identity());
-    lights = GRPGL::UNIFORMBUFFER::Create(GRPGL::UNIFORMBUFFER::Generate(), 832, 1);
-
-    GRPGL::SetBlending(false, 6);
-    GRPGL::SetCulling(false, GL_BACK, GL_CCW);
-    GRPGL::SetDepthTest(false);
-    ClearTarget();
-  }
-
-  void TearDown() override {
-    GRPGL::BUFFER::UnbindVertexArray();
-    for (const GRPGL::BUFFER::MESH& mesh : meshes) {
-      GRPGL::BUFFER::DeleteVertexArray(mesh.vertexArray);
-      GRPGL::BUFFER::Delete(mesh.vertexBuffer);
-      GRPGL::BUFFER::Delete(mesh.indexBuffer);
-    }
-    for (unsigned int texture : textures) GRPGL::TEXTURE::Delete(texture);
-    GRPGL::PopViewport();
-    target.reset();
-    SHADER::ClearAll();
-    GLFixture::TearDown();
-  }
-
-  void ClearTarget() {
-    GRPGL::SetDepthMask(true);
-    GRPGL::SetClearDepth(1.0f);
-    GRPGL::SetClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
-    GRPGL::Clear(GRPGL::ClearAllBits);
-  }
-
-  // A full-screen quad (counter-clockwise); `edit` changes each corner.
-  const GRPGL::BUFFER::MESH& Quad(const std::function<void(GRPGLVERTEX124&, int corner)>& edit = nullptr) {
-    std::array<GRPGLVERTEX124, 4> vertices{};
-    const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-    for (int i = 0; i < 4; i++) {
-      vertices[i].position[0] = corners[i][0];
-      vertices[i].position[1] = corners[i][1];
-      vertices[i].normal[2] = 1.0f;
-      vertices[i].texCoord[0] = corners[i][0] * 0.5f + 0.5f;
-      vertices[i].texCoord[1] = corners[i][1] * 0.5f + 0.5f;
-      if (edit) edit(vertices[i], i);
-    }
-    const std::array<std::uint32_t, 6> indices = {0, 1, 2, 0, 2, 3};
-    meshes.push_back(GRPGL::BUFFER::CreateMesh(vertices.data(), sizeof(vertices), indices.data(), sizeof(indices)));
-    GRPGL::ApplyVertexLayout124();
-    return meshes.back();
-  }
-
-  // Makes the program current with identity model, normal and texture
-  // matrices and plain view/projection, as the entity draw and camera would.
-  static SHADER* Program(const std::string& name) {
-    SHADER* shader = SHADER::Get(name);
-    SHADER::Use(shader);
-    EXPECT_NE(shader->program, -1) << name;
-    const GRPMATRIX identity = Identity();
-    for (int32_t location : {shader->matrices.model, shader->matrices.transposeinversemodel,
-                             shader->matrices.texturematrix, shader->matrices.view, shader->matrices.projection})
-      SHADER::SetUniformMatrixv(location, identity);
-    return shader;
-  }
-
-  static void Draw(const GRPGL::BUFFER::MESH& mesh) {
-    GRPGL::BUFFER::BindVertexArray(mesh.vertexArray);
-    GRPGL::DrawElements(GL_TRIANGLES, 6, GRPGL::IndexType);
-    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-  }
-
-  // A one-texel float texture on a unit (units past 31 go round the wrapper's table).
-  unsigned int Texel(unsigned int unit, float r, float g, float b, float a) {
-    const float texel[4] = {r, g, b, a};
-    unsigned int texture = GRPGL::TEXTURE::Generate();
-    GRPGL::TEXTURE::Bind(unit, GL_TEXTURE_2D, texture);
-    GRPGL::TEXTURE::SetFloatRGBA(1, 1, texel);
-    textures.push_back(texture);
-    return texture;
-  }
-
-  PIXEL Pixel(int x, int y) const { return target->ReadRGBA32F(x, y); }
-
   static void ExpectPixel(const PIXEL& actual, const PIXEL& expected, float tolerance = 1e-5f) {
     for (int i = 0; i < 4; i++) EXPECT_NEAR(actual[i], expected[i], tolerance) << "channel " << i;
   }
-
-  void SetLightVector(std::size_t offset, float x, float y, float z, float w = 0.0f) {
-    GRPGL::UNIFORMBUFFER::Bind(lights);
-    GRPGL::UNIFORMBUFFER::SetVector4(offset, x, y, z, w);
-  }
-
-  std::unique_ptr<OffscreenTarget> target;
-  unsigned int camera = 0, lights = 0;
-  std::vector<GRPGL::BUFFER::MESH> meshes;
-  std::vector<unsigned int> textures;
 };
 
 // ============================================================ unlit programs
@@ -326,15 +203,15 @@ TEST_F(EntityShaderPixels, SpotLightConeFadesBetweenItsCuts) {
   Texel(14, 0, 0, 0, 1);  // specular
   Texel(0, 0, 0, 0, 1);   // diffuse
   const std::size_t spot = 384;
-  SetLightVector(spot + 0, 0, 0, 1000, 1);  // position
-  SetLightVector(spot + 32, 1, 0, 0);       // decay: constant 1
-  SetLightVector(spot + 48, 0.9f, 0.8f, 0);  // cut
-  SetLightVector(spot + 64, 1, 1, 1);       // ambient
+  SetLight(spot + 0, 0, 0, 1000, 1);  // position
+  SetLight(spot + 32, 1, 0, 0);       // decay: constant 1
+  SetLight(spot + 48, 0.9f, 0.8f, 0);  // cut
+  SetLight(spot + 64, 1, 1, 1);       // ambient
   for (const CONECASE& c : cases) {
     SCOPED_TRACE(c.theta);
     // The axis leans away from the straight-down direction by acos(theta).
     const float lean = std::sqrt(1 - c.theta * c.theta);
-    SetLightVector(spot + 16, -lean, 0, -c.theta);
+    SetLight(spot + 16, -lean, 0, -c.theta);
     ClearTarget();
     SHADER* shader = Program("light");
     SHADER::SetUniformVector4(shader->material.color, 1, 1, 1, 1);
