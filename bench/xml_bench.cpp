@@ -1,7 +1,15 @@
 // XML load of a generated 1 MB page: the engine's document (copy, parse,
-// copy into engine elements; with and without the release of the tree)
-// beside the bare RapidXML parse it is built on and beside pugixml.
+// copy into engine elements; with and without the release of the tree, and
+// with a walk that asks every element and attribute for its texts) beside
+// the bare RapidXML parse it is built on and beside pugixml.
+//
+// Fresh memory costs a page fault per 4 KB page on these machines (about
+// 10 us each), and whether an allocation gets fresh pages depends on what the
+// heap was asked for before. The heap here keeps what it is given, so every
+// contender runs on warm memory and the numbers compare parsers, not the
+// order in which they ran.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <pugixml.hpp>
 #include <string>
@@ -10,6 +18,12 @@
 #include "XML.h"
 
 namespace {
+
+const bool heapKeepsMemory = [] {
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);   // the largest the heap accepts
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    return true;
+}();
 
 // A menu-like page: rows of labelled buttons with attributes, text with
 // entity references, comments and a style block.
@@ -68,6 +82,36 @@ void BM_QuorlXmlLoadAndRelease(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(page.size()));
 }
 
+// Every name and value as a std::string and every attribute as an object:
+// what a reader that looks at everything pays on top of the load.
+std::size_t ReadAll(XML::ELEMENT* element)
+{
+    std::size_t bytes = element->GetName().size() + element->GetValue().size();
+    for (int i = 0; i < element->GetNumberOfAttributes(); ++i)
+    {
+        XML::ELEMENT::ATTRIBUTE* attribute = element->GetAttribute(i);
+        bytes += attribute->GetName().size() + attribute->GetValue().size();
+    }
+    for (int i = 0; i < element->GetNumberOfElements(); ++i)
+        bytes += ReadAll(element->GetElement(i));
+    return bytes;
+}
+
+void BM_QuorlXmlLoadAndRead(benchmark::State& state)
+{
+    const std::string& page = Text();
+    for (auto _ : state)
+    {
+        auto* document = new RAPIDXML();
+        XML::ELEMENT* root = document->Load(page.c_str());
+        benchmark::DoNotOptimize(ReadAll(root));
+        state.PauseTiming();
+        delete document;
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(page.size()));
+}
+
 void BM_RapidXmlParse(benchmark::State& state)
 {
     const std::string& page = Text();
@@ -98,5 +142,6 @@ void BM_PugiXmlLoad(benchmark::State& state)
 
 BENCHMARK(BM_QuorlXmlLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QuorlXmlLoadAndRelease)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuorlXmlLoadAndRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RapidXmlParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PugiXmlLoad)->Unit(benchmark::kMillisecond);

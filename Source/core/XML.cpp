@@ -1,42 +1,84 @@
-// The XML interface's shared parts: attributes, the second spellings of the
-// element readers, and the document's searches (which work only through the
-// element interface, so every document shares them).
+// The XML interface's shared parts: names and values, attributes, the
+// second spellings of the element readers, and the document's searches
+// (which work only through the element interface, so every document shares
+// them).
 //
-// Sections: ATTRIBUTE; ELEMENT; XML searches.
+// Sections: TEXTS; ATTRIBUTE; ELEMENT; XML searches.
 #include "XML.h"
 
 #include <cstring>
+
+#include "JSON.h"   // the shared block pool
+
+// --- TEXTS --------------------------------------------------------------------
+
+void* XML::TEXTS::STRINGS::operator new(std::size_t size)
+{
+    return std::json::detail::PoolAllocate(size);
+}
+
+void XML::TEXTS::STRINGS::operator delete(void* block, std::size_t size) noexcept
+{
+    std::json::detail::PoolRelease(block, size);
+}
+
+XML::TEXTS::TEXTS(std::string_view name, std::string_view value)
+{
+    if (!name.empty() || !value.empty())
+        strings.store(new STRINGS{std::string(name), std::string(value)}, std::memory_order_relaxed);
+}
+
+// Texts longer than the views record are copied at once.
+void XML::TEXTS::CopyLong(const BORROWED& texts)
+{
+    strings.store(new STRINGS{std::string(texts.name), std::string(texts.value)}, std::memory_order_relaxed);
+}
+
+XML::TEXTS::~TEXTS()
+{
+    delete strings.load(std::memory_order_acquire);
+}
+
+XML::TEXTS::STRINGS& XML::TEXTS::MakeStrings()
+{
+    STRINGS* made = new STRINGS{std::string(name, nameSize), std::string(value, valueSize)};
+    STRINGS* earlier = nullptr;
+    if (strings.compare_exchange_strong(earlier, made, std::memory_order_acq_rel, std::memory_order_acquire))
+        return *made;
+    delete made;   // another thread made them first
+    return *earlier;
+}
 
 // --- ATTRIBUTE ----------------------------------------------------------------
 
 bool XML::ELEMENT::ATTRIBUTE::SetName(const char* text)
 {
-    name = text ? text : "";
+    texts.Name() = text ? text : "";
     return true;
 }
 
 bool XML::ELEMENT::ATTRIBUTE::SetName(const std::string& text)
 {
-    name = text;
+    texts.Name() = text;
     return true;
 }
 
 bool XML::ELEMENT::ATTRIBUTE::SetValue(const char* text)
 {
-    value = text ? text : "";
+    texts.Value() = text ? text : "";
     return true;
 }
 
 bool XML::ELEMENT::ATTRIBUTE::SetValue(const std::string& text)
 {
-    value = text;
+    texts.Value() = text;
     return true;
 }
 
 bool XML::ELEMENT::ATTRIBUTE::Clear()
 {
-    name.clear();
-    value.clear();
+    texts.Name().clear();
+    texts.Value().clear();
     return true;
 }
 
@@ -67,21 +109,19 @@ bool XML::ELEMENT::GetAttributeBool(const char* name, unsigned char& out)
 
 // --- XML searches -------------------------------------------------------------
 
-namespace {
-
-bool NameIs(XML::ELEMENT* element, const char* name)
+bool XML::NameIs(ELEMENT* element, const char* name)
 {
-    return element != nullptr && element->GetName() == name;
+    return element != nullptr && element->texts.NameView() == name;
 }
 
 // Depth first in document order; every level tries its children from the
 // caller's index on, and a match writes its position into the index.
-XML::ELEMENT* SearchFrom(const char* name, int& index, XML::ELEMENT* start)
+XML::ELEMENT* XML::SearchFrom(const char* name, int& index, ELEMENT* start)
 {
     const int count = start->GetNumberOfElements();
     for (int i = index < 0 ? 0 : index; i < count; ++i)
     {
-        XML::ELEMENT* child = start->GetElement(i);
+        ELEMENT* child = start->GetElement(i);
         if (child == nullptr)
             continue;
         if (NameIs(child, name))
@@ -89,13 +129,11 @@ XML::ELEMENT* SearchFrom(const char* name, int& index, XML::ELEMENT* start)
             index = i;
             return child;
         }
-        if (XML::ELEMENT* found = SearchFrom(name, index, child))
+        if (ELEMENT* found = SearchFrom(name, index, child))
             return found;
     }
     return nullptr;
 }
-
-}  // namespace
 
 bool XML::SetRoot(ELEMENT* element)
 {
@@ -151,17 +189,7 @@ bool XML::GetAttributeValue(ELEMENT* element, const char* name, std::string& out
 {
     if (element == nullptr || element->GetNumberOfAttributes() == 0 || name == nullptr)
         return false;
-    const int count = element->GetNumberOfAttributes();
-    for (int i = 0; i < count; ++i)
-    {
-        ELEMENT::ATTRIBUTE* attribute = element->GetAttribute(i);
-        if (attribute != nullptr && attribute->GetName() == name)
-        {
-            out = attribute->GetValue();
-            return true;
-        }
-    }
-    return false;
+    return element->GetAttributeValue(name, out);
 }
 
 bool XML::GetAttributeValue(ELEMENT* element, const std::string& name, std::string& out)

@@ -1,11 +1,13 @@
 // RAPIDXMLELEMENT: the engine element that a RAPIDXML load builds.
 //
-// Sections: construction; attributes; typed readers; value and children;
-// copying a library node.
+// Sections: construction; lists; attributes; typed readers; value and
+// children.
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "JSON.h"   // the shared block pool
 #include "XML.h"
@@ -14,13 +16,41 @@ namespace {
 
 using ATTRIBUTE = XML::ELEMENT::ATTRIBUTE;
 
+// The C library's readers want a terminated text; borrowed texts are not.
+class TERMINATED
+{
+public:
+    explicit TERMINATED(std::string_view text)
+    {
+        if (text.size() < sizeof(buffer))
+        {
+            if (!text.empty())
+                std::memcpy(buffer, text.data(), text.size());
+            buffer[text.size()] = '\0';
+            begin = buffer;
+        }
+        else
+        {
+            longer.assign(text);
+            begin = longer.c_str();
+        }
+    }
+    const char* c_str() const { return begin; }
+
+private:
+    char buffer[64];
+    std::string longer;
+    const char* begin;
+};
+
 // Attribute texts convert like the C library's decimal readers: leading
 // white space and a sign are accepted and the longest leading number is
 // taken. A text without a number, or a number out of the type's range,
 // reads 0 (nothing is thrown).
-long long ToInt32(const std::string& text)
+long long ToInt32(std::string_view text)
 {
-    const char* begin = text.c_str();
+    const TERMINATED terminated(text);
+    const char* begin = terminated.c_str();
     char* end = nullptr;
     errno = 0;
     const long long number = std::strtoll(begin, &end, 10);
@@ -29,9 +59,10 @@ long long ToInt32(const std::string& text)
     return number;
 }
 
-unsigned long long ToUInt64(const std::string& text)
+unsigned long long ToUInt64(std::string_view text)
 {
-    const char* begin = text.c_str();
+    const TERMINATED terminated(text);
+    const char* begin = terminated.c_str();
     char* end = nullptr;
     errno = 0;
     const unsigned long long number = std::strtoull(begin, &end, 10);
@@ -40,9 +71,10 @@ unsigned long long ToUInt64(const std::string& text)
     return number;
 }
 
-double ToDouble(const std::string& text)
+double ToDouble(std::string_view text)
 {
-    const char* begin = text.c_str();
+    const TERMINATED terminated(text);
+    const char* begin = terminated.c_str();
     char* end = nullptr;
     errno = 0;
     const double number = std::strtod(begin, &end);
@@ -51,9 +83,10 @@ double ToDouble(const std::string& text)
     return number;
 }
 
-float ToFloat(const std::string& text)
+float ToFloat(std::string_view text)
 {
-    const char* begin = text.c_str();
+    const TERMINATED terminated(text);
+    const char* begin = terminated.c_str();
     char* end = nullptr;
     errno = 0;
     const float number = std::strtof(begin, &end);
@@ -65,16 +98,6 @@ float ToFloat(const std::string& text)
 const char* OrEmpty(const char* text)
 {
     return text ? text : "";
-}
-
-// Makes room for `extra` more entries in one step (the list's own growth is
-// ten at a time).
-template <class T>
-void Reserve(ZVECTOR<T>& list, uint32_t extra)
-{
-    const uint32_t needed = list.GetSize() + extra;
-    if (needed > list.GetCapacity())
-        list.Resize(needed);
 }
 
 }  // namespace
@@ -101,50 +124,114 @@ void ATTRIBUTE::operator delete(void* block, std::size_t size) noexcept
     std::json::detail::PoolRelease(block, size);
 }
 
-RAPIDXMLELEMENT::RAPIDXMLELEMENT(const std::string& name, int type)
-{
-    this->name = name;
-    this->type = type;
-}
+RAPIDXMLELEMENT::RAPIDXMLELEMENT(const std::string& name, int type) : ELEMENT(name, {}, type) {}
 
-RAPIDXMLELEMENT::RAPIDXMLELEMENT(const char* name, int type)
-{
-    this->name = OrEmpty(name);
-    this->type = type;
-}
+RAPIDXMLELEMENT::RAPIDXMLELEMENT(const char* name, int type) : ELEMENT(OrEmpty(name), {}, type) {}
 
 RAPIDXMLELEMENT::RAPIDXMLELEMENT(const std::string& name, const std::string& value, int type)
+    : ELEMENT(name, value, type)
 {
-    this->name = name;
-    this->value = value;
-    this->type = type;
 }
 
 RAPIDXMLELEMENT::RAPIDXMLELEMENT(const char* name, const char* value, int type)
+    : ELEMENT(OrEmpty(name), OrEmpty(value), type)
 {
-    this->name = OrEmpty(name);
-    this->value = OrEmpty(value);
-    this->type = type;
 }
 
 RAPIDXMLELEMENT::~RAPIDXMLELEMENT()
 {
-    for (uint32_t i = 0; i < attributes.GetSize(); ++i)
-        delete attributes.FastGet(i);
-    for (uint32_t i = 0; i < children.GetSize(); ++i)
-        delete children.FastGet(i);
+    // The list owns the attribute objects once it exists; before, the
+    // array of objects does. Borrowed texts and slots lie in the document's
+    // memory.
+    ATTRIBUTE** objects = attributeObjects.load(std::memory_order_acquire);
+    if (ZVECTOR<ATTRIBUTE*>* list = attributeList.load(std::memory_order_acquire))
+    {
+        for (uint32_t i = 0; i < list->GetSize(); ++i)
+            delete list->FastGet(i);
+        delete list;
+    }
+    else if (objects != nullptr)
+    {
+        for (uint32_t i = 0; i < attributeCount; ++i)
+            delete objects[i];
+    }
+    if (objects != nullptr)
+        std::json::detail::PoolRelease(objects, attributeCount * sizeof(ATTRIBUTE*));
+
+    const uint32_t children = ChildCount();
+    for (uint32_t i = 0; i < children; ++i)
+        delete ChildAt(i);
+    delete childList;
 }
 
 bool RAPIDXMLELEMENT::SetName(const char* text)
 {
-    name = OrEmpty(text);
+    texts.Name() = OrEmpty(text);
     return true;
 }
 
 bool RAPIDXMLELEMENT::SetName(const std::string& text)
 {
-    name = text;
+    texts.Name() = text;
     return true;
+}
+
+// --- lists --------------------------------------------------------------------
+
+// One set of objects (and one list) wins when threads race to make them;
+// the others are dropped.
+ATTRIBUTE** RAPIDXMLELEMENT::AttributeObjects()
+{
+    ATTRIBUTE** objects = attributeObjects.load(std::memory_order_acquire);
+    if (objects != nullptr || attributeCount == 0)
+        return objects;
+    auto** made = static_cast<ATTRIBUTE**>(std::json::detail::PoolAllocate(attributeCount * sizeof(ATTRIBUTE*)));
+    for (uint32_t i = 0; i < attributeCount; ++i)
+        made[i] = new ATTRIBUTE(attributeTexts[i]);
+    if (attributeObjects.compare_exchange_strong(objects, made, std::memory_order_acq_rel, std::memory_order_acquire))
+        return made;
+    for (uint32_t i = 0; i < attributeCount; ++i)
+        delete made[i];
+    std::json::detail::PoolRelease(made, attributeCount * sizeof(ATTRIBUTE*));
+    return objects;
+}
+
+ZVECTOR<XML::ELEMENT::ATTRIBUTE*>* RAPIDXMLELEMENT::GetAttributes()
+{
+    ZVECTOR<ATTRIBUTE*>* list = attributeList.load(std::memory_order_acquire);
+    if (list != nullptr)
+        return list;
+    auto* made = new ZVECTOR<ATTRIBUTE*>;
+    if (attributeCount > 0)
+    {
+        ATTRIBUTE** objects = AttributeObjects();
+        made->Resize(attributeCount);
+        for (uint32_t i = 0; i < attributeCount; ++i)
+            made->Add(objects[i]);
+    }
+    if (attributeList.compare_exchange_strong(list, made, std::memory_order_acq_rel, std::memory_order_acquire))
+        return made;
+    delete made;   // the objects belong to the winner
+    return list;
+}
+
+// Slots laid out by a load belong to the document's memory: moving the
+// children into their ZVECTOR only stops using them.
+ZVECTOR<XML::ELEMENT*>& RAPIDXMLELEMENT::Children()
+{
+    if (childList == nullptr)
+    {
+        childList = new ZVECTOR<ELEMENT*>;
+        if (childCount > 0)
+        {
+            childList->Resize(childCount);
+            for (uint32_t i = 0; i < childCount; ++i)
+                childList->Add(childSlots[i]);
+        }
+        childSlots = nullptr;
+        childCount = 0;
+    }
+    return *childList;
 }
 
 // --- attributes ---------------------------------------------------------------
@@ -152,54 +239,72 @@ bool RAPIDXMLELEMENT::SetName(const std::string& text)
 ATTRIBUTE* RAPIDXMLELEMENT::AddAttribute(const char* attributeName, const char* attributeValue)
 {
     ATTRIBUTE* attribute = new ATTRIBUTE(OrEmpty(attributeName), OrEmpty(attributeValue));
-    attributes.Add(attribute);
+    GetAttributes()->Add(attribute);
     return attribute;
 }
 
 ATTRIBUTE* RAPIDXMLELEMENT::AddAttribute(const std::string& attributeName, const std::string& attributeValue)
 {
     ATTRIBUTE* attribute = new ATTRIBUTE(attributeName, attributeValue);
-    attributes.Add(attribute);
+    GetAttributes()->Add(attribute);
     return attribute;
 }
 
 ATTRIBUTE* RAPIDXMLELEMENT::GetAttribute(const char* attributeName)
 {
-    if (attributeName == nullptr)
-        return nullptr;
-    for (uint32_t i = 0; i < attributes.GetSize(); ++i)
-    {
-        ATTRIBUTE* attribute = attributes.FastGet(i);
-        if (attribute->GetName() == attributeName)
-            return attribute;
-    }
-    return nullptr;
+    std::string_view value;
+    const int index = FindAttribute(attributeName, value);
+    return index < 0 ? nullptr : AttributeAt(static_cast<uint32_t>(index));
 }
 
 ATTRIBUTE* RAPIDXMLELEMENT::GetAttribute(int index)
 {
-    return index < 0 ? nullptr : attributes.Get(static_cast<uint32_t>(index));
+    if (index < 0 || static_cast<uint32_t>(index) >= AttributeCount())
+        return nullptr;
+    return AttributeAt(static_cast<uint32_t>(index));
 }
 
-const std::string* RAPIDXMLELEMENT::FindValue(const char* attributeName) const
+int RAPIDXMLELEMENT::FindAttribute(const char* attributeName, std::string_view& found) const
 {
     if (attributeName == nullptr)
-        return nullptr;
-    for (uint32_t i = 0; i < attributes.GetSize(); ++i)
+        return -1;
+    const std::string_view wanted(attributeName);
+    if (const ZVECTOR<ATTRIBUTE*>* list = attributeList.load(std::memory_order_acquire))
     {
-        ATTRIBUTE* attribute = attributes.FastGet(i);
-        if (attribute->GetName() == attributeName)
-            return &attribute->GetValue();
+        for (uint32_t i = 0; i < list->GetSize(); ++i)
+            if (list->FastGet(i)->texts.NameView() == wanted)
+            {
+                found = list->FastGet(i)->texts.ValueView();
+                return static_cast<int>(i);
+            }
+        return -1;
     }
-    return nullptr;
+    // Objects, once made, hold the texts: a caller may have changed them.
+    if (ATTRIBUTE* const* objects = attributeObjects.load(std::memory_order_acquire))
+    {
+        for (uint32_t i = 0; i < attributeCount; ++i)
+            if (objects[i]->texts.NameView() == wanted)
+            {
+                found = objects[i]->texts.ValueView();
+                return static_cast<int>(i);
+            }
+        return -1;
+    }
+    for (uint32_t i = 0; i < attributeCount; ++i)
+        if (attributeTexts[i].name == wanted)
+        {
+            found = attributeTexts[i].value;
+            return static_cast<int>(i);
+        }
+    return -1;
 }
 
 bool RAPIDXMLELEMENT::GetAttributeValue(const char* attributeName, std::string& out)
 {
-    const std::string* text = FindValue(attributeName);
-    if (text == nullptr)
+    std::string_view text;
+    if (FindAttribute(attributeName, text) < 0)
         return false;
-    out = *text;
+    out.assign(text);
     return true;
 }
 
@@ -210,14 +315,15 @@ bool RAPIDXMLELEMENT::GetAttributeValue(const std::string& attributeName, std::s
 
 std::string RAPIDXMLELEMENT::GetAttributeValue(const char* attributeName)
 {
-    const std::string* text = FindValue(attributeName);
-    return text ? *text : std::string();
+    std::string_view text;
+    return FindAttribute(attributeName, text) >= 0 ? std::string(text) : std::string();
 }
 
 bool RAPIDXMLELEMENT::RemoveAttribute(int index)
 {
-    if (index < 0 || static_cast<uint32_t>(index) >= attributes.GetSize())
+    if (index < 0 || static_cast<uint32_t>(index) >= AttributeCount())
         return false;
+    ZVECTOR<ATTRIBUTE*>& attributes = *GetAttributes();
     ATTRIBUTE* attribute = attributes.FastGet(static_cast<uint32_t>(index));
     attributes.DeleteIndex(static_cast<uint32_t>(index));
     delete attribute;
@@ -226,8 +332,9 @@ bool RAPIDXMLELEMENT::RemoveAttribute(int index)
 
 bool RAPIDXMLELEMENT::RemoveAllAttributes()
 {
-    if (attributes.IsEmpty())
+    if (AttributeCount() == 0)
         return false;
+    ZVECTOR<ATTRIBUTE*>& attributes = *GetAttributes();
     for (uint32_t i = 0; i < attributes.GetSize(); ++i)
         delete attributes.FastGet(i);
     attributes.DeleteAll();
@@ -238,62 +345,62 @@ bool RAPIDXMLELEMENT::RemoveAllAttributes()
 
 bool RAPIDXMLELEMENT::ReadAttribute(const char* attributeName, int& out)
 {
-    const std::string* text = FindValue(attributeName);
-    if (text == nullptr)
+    std::string_view text;
+    if (FindAttribute(attributeName, text) < 0)
         return false;
-    out = static_cast<int>(ToInt32(*text));
+    out = static_cast<int>(ToInt32(text));
     return true;
 }
 
 bool RAPIDXMLELEMENT::ReadAttribute(const char* attributeName, long& out)
 {
-    const std::string* text = FindValue(attributeName);
-    if (text == nullptr)
+    std::string_view text;
+    if (FindAttribute(attributeName, text) < 0)
         return false;
-    out = static_cast<long>(ToInt32(*text));
+    out = static_cast<long>(ToInt32(text));
     return true;
 }
 
 bool RAPIDXMLELEMENT::ReadAttribute(const char* attributeName, float& out)
 {
-    const std::string* text = FindValue(attributeName);
-    if (text == nullptr)
+    std::string_view text;
+    if (FindAttribute(attributeName, text) < 0)
         return false;
-    out = ToFloat(*text);
+    out = ToFloat(text);
     return true;
 }
 
 bool RAPIDXMLELEMENT::ReadAttribute(const char* attributeName, double& out)
 {
-    const std::string* text = FindValue(attributeName);
-    if (text == nullptr)
+    std::string_view text;
+    if (FindAttribute(attributeName, text) < 0)
         return false;
-    out = ToDouble(*text);
+    out = ToDouble(text);
     return true;
 }
 
 bool RAPIDXMLELEMENT::ReadAttribute(const char* attributeName, bool& out)
 {
-    const std::string* text = FindValue(attributeName);
-    if (text == nullptr)
+    std::string_view text;
+    if (FindAttribute(attributeName, text) < 0)
         return false;
-    out = *text == "true" || *text == "yes" || *text == "si";
+    out = text == "true" || text == "yes" || text == "si";
     return true;
 }
 
 bool RAPIDXMLELEMENT::ReadAttribute(const char* attributeName, unsigned long long& out)
 {
-    const std::string* text = FindValue(attributeName);
-    if (text == nullptr)
+    std::string_view text;
+    if (FindAttribute(attributeName, text) < 0)
         return false;
-    out = ToUInt64(*text);
+    out = ToUInt64(text);
     return true;
 }
 
 int RAPIDXMLELEMENT::GetAttributeInt(const char* attributeName)
 {
-    const std::string* text = FindValue(attributeName);
-    return text ? static_cast<int>(ToInt32(*text)) : 0;
+    std::string_view text;
+    return FindAttribute(attributeName, text) >= 0 ? static_cast<int>(ToInt32(text)) : 0;
 }
 
 int RAPIDXMLELEMENT::GetAttributeInt(const std::string& attributeName)
@@ -303,34 +410,34 @@ int RAPIDXMLELEMENT::GetAttributeInt(const std::string& attributeName)
 
 bool RAPIDXMLELEMENT::GetAttributeBool(const char* attributeName)
 {
-    const std::string* text = FindValue(attributeName);
-    return text != nullptr && *text == "true";
+    std::string_view text;
+    return FindAttribute(attributeName, text) >= 0 && text == "true";
 }
 
 double RAPIDXMLELEMENT::GetAttributeDouble(const char* attributeName)
 {
-    const std::string* text = FindValue(attributeName);
-    return text ? ToDouble(*text) : 0.0;
+    std::string_view text;
+    return FindAttribute(attributeName, text) >= 0 ? ToDouble(text) : 0.0;
 }
 
 // --- value and children -------------------------------------------------------
 
 bool RAPIDXMLELEMENT::SetValue(const char* text)
 {
-    value = OrEmpty(text);
+    texts.Value() = OrEmpty(text);
     return true;
 }
 
 bool RAPIDXMLELEMENT::SetValue(const std::string& text)
 {
-    value = text;
+    texts.Value() = text;
     return true;
 }
 
 XML::ELEMENT* RAPIDXMLELEMENT::Adopt(RAPIDXMLELEMENT* child)
 {
     child->parent = this;
-    children.Add(child);
+    Children().Add(child);
     return child;
 }
 
@@ -361,13 +468,16 @@ XML::ELEMENT* RAPIDXMLELEMENT::AddElement()
 
 XML::ELEMENT* RAPIDXMLELEMENT::GetElement(int index)
 {
-    return index < 0 ? nullptr : children.Get(static_cast<uint32_t>(index));
+    if (index < 0 || static_cast<uint32_t>(index) >= ChildCount())
+        return nullptr;
+    return ChildAt(static_cast<uint32_t>(index));
 }
 
 bool RAPIDXMLELEMENT::RemoveElement(int index)
 {
-    if (index < 0 || static_cast<uint32_t>(index) >= children.GetSize())
+    if (index < 0 || static_cast<uint32_t>(index) >= ChildCount())
         return false;
+    ZVECTOR<ELEMENT*>& children = Children();
     ELEMENT* child = children.FastGet(static_cast<uint32_t>(index));
     children.DeleteIndex(static_cast<uint32_t>(index));
     delete child;
@@ -376,8 +486,9 @@ bool RAPIDXMLELEMENT::RemoveElement(int index)
 
 bool RAPIDXMLELEMENT::RemoveAllElements()
 {
-    if (children.IsEmpty())
+    if (ChildCount() == 0)
         return false;
+    ZVECTOR<ELEMENT*>& children = Children();
     for (uint32_t i = 0; i < children.GetSize(); ++i)
         delete children.FastGet(i);
     children.DeleteAll();
@@ -394,65 +505,4 @@ bool RAPIDXMLELEMENT::SetType(int newType)
 {
     type = newType;
     return true;
-}
-
-// --- copying a library node -----------------------------------------------------
-
-// The document node and elements give their name, value and attributes, and
-// one type-0 child per child node; a text node gives one unnamed type-3 leaf
-// holding the text; other kinds (CDATA) leave the element empty. Recursion
-// depth is the text's element nesting, which the document bounds before
-// parsing.
-void RAPIDXMLELEMENT::CopyFrom(const rapidxml::xml_node<char>* node)
-{
-    switch (node->type())
-    {
-    case rapidxml::node_document:
-    case rapidxml::node_element:
-    {
-        name.assign(node->name(), node->name_size());
-        value.assign(node->value(), node->value_size());
-
-        uint32_t count = 0;
-        for (auto* a = node->first_attribute(); a != nullptr; a = a->next_attribute())
-            ++count;
-        if (count > 0)
-        {
-            Reserve(attributes, count);
-            for (auto* a = node->first_attribute(); a != nullptr; a = a->next_attribute())
-            {
-                ATTRIBUTE* attribute = new ATTRIBUTE;
-                attribute->name.assign(a->name(), a->name_size());
-                attribute->value.assign(a->value(), a->value_size());
-                attributes.Add(attribute);
-            }
-        }
-
-        count = 0;
-        for (auto* c = node->first_node(); c != nullptr; c = c->next_sibling())
-            ++count;
-        if (count > 0)
-        {
-            Reserve(children, count);
-            for (auto* c = node->first_node(); c != nullptr; c = c->next_sibling())
-            {
-                RAPIDXMLELEMENT* child = new RAPIDXMLELEMENT;
-                Adopt(child);
-                child->CopyFrom(c);
-            }
-        }
-        break;
-    }
-    case rapidxml::node_data:
-    {
-        RAPIDXMLELEMENT* text = new RAPIDXMLELEMENT;
-        text->value.assign(node->value(), node->value_size());
-        text->type = 3;
-        Reserve(children, 1);
-        Adopt(text);
-        break;
-    }
-    default:
-        break;
-    }
 }

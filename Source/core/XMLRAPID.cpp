@@ -1,19 +1,30 @@
 // RAPIDXML: the XML document over the RapidXML parser.
 //
-// A load copies the text into a buffer kept per thread, parses the copy with
-// a per-thread RapidXML document in its non-destructive mode and copies the
-// library's tree into the engine's elements. RapidXML descends one native call frame
-// per nested element, so a text nested deeper than MAX_DEPTH is refused
-// before parsing (a log line and a null root) instead of exhausting the
-// stack; the nesting is measured by a scan that follows the parser's own
-// grammar up to the first point where the parser would stop.
+// A load copies the text into its document's own memory, parses the copy
+// with a per-thread RapidXML document in its non-destructive mode and
+// copies the library's tree into engine elements laid out in that same
+// memory; their names and values stay views into the copy.
 //
-// Sections: per-thread parse context; nesting scan; document.
+// The parser's element step is replaced, for one option bit RapidXML itself
+// never reads, by a copy of the library's step that reports each element to
+// the running load twice: when its start tag opens it and when it is
+// finished. With those reports the load
+//   - counts open start tags and stops the parse with an error the moment
+//     one would open the 257th level (RapidXML descends one native call
+//     frame per level). That is the exact point where the nesting first
+//     becomes too deep, whatever comes after it; nothing is built and the
+//     load answers null with a log line;
+//   - makes the engine elements at once, while each library node and its
+//     children are still in the cache, instead of walking the library's
+//     tree again afterwards.
+//
+// Sections: per-thread parse context; the parser's element step; building
+// the tree; document.
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
-#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -23,8 +34,34 @@
 namespace {
 
 constexpr int MAX_DEPTH = 256;
-constexpr std::size_t KEEP_BYTES = std::size_t(64) << 20;
-constexpr int PARSE_FLAGS = rapidxml::parse_non_destructive;
+// Entries of the builder's stack a thread keeps between loads (an element
+// with more children than this leaves a longer one behind).
+constexpr std::size_t KEEP_STACK = std::size_t(1) << 16;
+
+// RapidXML tests its options bit by bit and reads none above 0x800; this
+// bit only selects the element step below.
+constexpr int REPORTING_ELEMENT_STEP = 0x10000;
+constexpr int PARSE_FLAGS = rapidxml::parse_non_destructive | REPORTING_ELEMENT_STEP;
+
+// The guard's error; Load tells it from the parser's own by its address.
+constexpr const char* TOO_DEEP = "elements nested too deeply";
+
+// What the element step reports to the load running on its thread.
+class PARSE_LISTENER
+{
+public:
+    // An element whose start tag ended with ">": its content follows. False
+    // when that opens one level more than a load allows.
+    virtual bool Opened(const rapidxml::xml_node<char>* element) = 0;
+    // An element parsed to its end: with its content after Opened, or
+    // closed by its start tag.
+    virtual void Finished(const rapidxml::xml_node<char>* element, bool opened) = 0;
+
+protected:
+    ~PARSE_LISTENER() = default;
+};
+
+thread_local PARSE_LISTENER* listener = nullptr;
 
 // --- per-thread parse context ----------------------------------------------------
 
@@ -32,34 +69,34 @@ constexpr int PARSE_FLAGS = rapidxml::parse_non_destructive;
 // freed blocks wait here for the next load instead of going back to the heap
 // (a large allocation would also make the heap merge all its small free
 // chunks, which the tree copy then pays for).
-constexpr std::size_t KEEP_BLOCKS = 256;
+constexpr std::size_t KEEP_POOL_BLOCKS = 256;
 
 // Trivially destructible, so it is safe to use at any point of a thread's
 // life; the closer below frees what it holds when the thread ends.
-struct BLOCK_CACHE
+struct POOL_CACHE
 {
-    std::pair<std::size_t, void*> blocks[KEEP_BLOCKS];
+    std::pair<std::size_t, void*> blocks[KEEP_POOL_BLOCKS];
     std::size_t count;
     bool closed;
 };
-thread_local BLOCK_CACHE blockCache;
+thread_local POOL_CACHE poolCache;
 
-struct BLOCK_CACHE_CLOSER
+struct POOL_CACHE_CLOSER
 {
-    ~BLOCK_CACHE_CLOSER()
+    ~POOL_CACHE_CLOSER()
     {
-        for (std::size_t i = 0; i < blockCache.count; ++i)
-            std::free(static_cast<char*>(blockCache.blocks[i].second) - sizeof(std::size_t));
-        blockCache.count = 0;
-        blockCache.closed = true;
+        for (std::size_t i = 0; i < poolCache.count; ++i)
+            std::free(static_cast<char*>(poolCache.blocks[i].second) - sizeof(std::size_t));
+        poolCache.count = 0;
+        poolCache.closed = true;
     }
 };
-thread_local BLOCK_CACHE_CLOSER blockCacheCloser;
+thread_local POOL_CACHE_CLOSER poolCacheCloser;
 
-void* TakeBlock(std::size_t size)
+void* TakePoolBlock(std::size_t size)
 {
-    (void)&blockCacheCloser;   // made on first use, so it runs at thread end
-    BLOCK_CACHE& cache = blockCache;
+    (void)&poolCacheCloser;   // made on first use, so it runs at thread end
+    POOL_CACHE& cache = poolCache;
     for (std::size_t i = cache.count; i-- > 0;)
         if (cache.blocks[i].first == size)
         {
@@ -75,22 +112,22 @@ void* TakeBlock(std::size_t size)
     return static_cast<char*>(block) + sizeof(std::size_t);
 }
 
-void GiveBlock(void* memory)
+void GivePoolBlock(void* memory)
 {
     void* block = static_cast<char*>(memory) - sizeof(std::size_t);
-    BLOCK_CACHE& cache = blockCache;
-    if (cache.closed || cache.count == KEEP_BLOCKS)
+    POOL_CACHE& cache = poolCache;
+    if (cache.closed || cache.count == KEEP_POOL_BLOCKS)
         std::free(block);
     else
         cache.blocks[cache.count++] = {*static_cast<std::size_t*>(block), memory};
 }
 
-// The copy of the text and the parser, reused by every load on a thread.
+// The parser and the builder's stack, reused by every load on a thread.
 struct PARSE_CONTEXT
 {
-    std::string text;
     rapidxml::xml_document<char> parser;
-    PARSE_CONTEXT() { parser.set_allocator(TakeBlock, GiveBlock); }
+    std::vector<XML::ELEMENT*> finished;
+    PARSE_CONTEXT() { parser.set_allocator(TakePoolBlock, GivePoolBlock); }
 };
 
 PARSE_CONTEXT& Context()
@@ -101,198 +138,289 @@ PARSE_CONTEXT& Context()
     return *context;
 }
 
-// --- nesting scan -----------------------------------------------------------------
+}  // namespace
 
-// Character classes of the parser (RapidXML's tables).
-inline bool IsSpace(char c)
-{
-    return c == ' ' || c == '\n' || c == '\r' || c == '\t';
-}
+// --- the parser's element step ----------------------------------------------------
 
-inline bool IsNameChar(char c)
+// RapidXML 1.13's element step with the listener's two calls added;
+// everything else is the library's own. Terminators are never written in
+// the non-destructive mode, so that part of the step is gone.
+template <>
+template <>
+rapidxml::xml_node<char>* rapidxml::xml_document<char>::parse_element<PARSE_FLAGS>(char*& text)
 {
-    return !(IsSpace(c) || c == '/' || c == '>' || c == '?' || c == '\0');
-}
+    xml_node<char>* element = this->allocate_node(node_element);
 
-inline bool IsAttributeNameChar(char c)
-{
-    return !(IsSpace(c) || c == '/' || c == '<' || c == '>' || c == '=' || c == '?' || c == '!' || c == '\0');
-}
+    char* name = text;
+    skip<node_name_pred, PARSE_FLAGS>(text);
+    if (text == name)
+        throw parse_error("expected element name", text);
+    element->name(name, text - name);
 
-inline const char* SkipSpaces(const char* p)
-{
-    while (IsSpace(*p))
-        ++p;
-    return p;
-}
+    skip<whitespace_pred, PARSE_FLAGS>(text);
+    parse_node_attributes<PARSE_FLAGS>(text, element);
 
-// True unless elements open more than `limit` levels deep before the text
-// ends or the parser would stop with an error. `p` is zero-terminated.
-bool NestingWithin(const char* p, int limit)
-{
-    if ((unsigned char)p[0] == 0xEF && (unsigned char)p[1] == 0xBB && (unsigned char)p[2] == 0xBF)
-        p += 3;
-    int depth = 0;
-    while (true)
+    if (*text == '>')
     {
-        p = SkipSpaces(p);
-        if (*p == '\0')
-            return true;
-        if (*p != '<')
-        {
-            if (depth == 0)
-                return true;   // the parser wants "<" at the top level
-            p = std::strchr(p, '<');   // character data
-            if (p == nullptr)
-                return true;
-            continue;
-        }
-        if (depth > 0 && p[1] == '/')
-        {
-            // A closing tag: its name and blanks, then ">".
-            p += 2;
-            while (IsNameChar(*p))
-                ++p;
-            p = SkipSpaces(p);
-            if (*p != '>')
-                return true;
-            ++p;
-            --depth;
-            continue;
-        }
-        ++p;   // past "<"
-        const char* end = nullptr;
-        switch (*p)
-        {
-        case '?':   // declaration or processing instruction
-            end = std::strstr(p + 1, "?>");
-            if (end == nullptr)
-                return true;
-            p = end + 2;
-            continue;
-        case '!':
-            if (p[1] == '-' && p[2] == '-')
-            {
-                end = std::strstr(p + 3, "-->");
-                if (end == nullptr)
-                    return true;
-                p = end + 3;
-                continue;
-            }
-            if (p[1] == '[' && std::strncmp(p + 2, "CDATA[", 6) == 0)
-            {
-                end = std::strstr(p + 8, "]]>");
-                if (end == nullptr)
-                    return true;
-                p = end + 3;
-                continue;
-            }
-            if (p[1] == 'D' && std::strncmp(p + 2, "OCTYPE", 6) == 0 && IsSpace(p[8]))
-            {
-                p += 9;
-                while (*p != '>')
-                {
-                    if (*p == '\0')
-                        return true;
-                    if (*p == '[')
-                    {
-                        ++p;
-                        for (int brackets = 1; brackets > 0; ++p)
-                        {
-                            if (*p == '[')
-                                ++brackets;
-                            else if (*p == ']')
-                                --brackets;
-                            else if (*p == '\0')
-                                return true;
-                        }
-                    }
-                    else
-                        ++p;
-                }
-                ++p;
-                continue;
-            }
-            end = std::strchr(p + 1, '>');   // any other "<!" up to ">"
-            if (end == nullptr)
-                return true;
-            p = end + 1;
-            continue;
-        default:
-            break;
-        }
-
-        // An element: name, attributes, then ">" (one level deeper) or "/>".
-        const char* nameStart = p;
-        while (IsNameChar(*p))
-            ++p;
-        if (p == nameStart)
-            return true;
-        p = SkipSpaces(p);
-        while (IsAttributeNameChar(*p))
-        {
-            ++p;
-            while (IsAttributeNameChar(*p))
-                ++p;
-            p = SkipSpaces(p);
-            if (*p != '=')
-                return true;
-            p = SkipSpaces(p + 1);
-            const char quote = *p;
-            if (quote != '\'' && quote != '"')
-                return true;
-            end = std::strchr(p + 1, quote);
-            if (end == nullptr)
-                return true;
-            p = SkipSpaces(end + 1);
-        }
-        if (*p == '>')
-        {
-            ++p;
-            if (++depth > limit)
-                return false;
-        }
-        else if (p[0] == '/' && p[1] == '>')
-            p += 2;
-        else
-            return true;
+        ++text;
+        if (!listener->Opened(element))
+            throw parse_error(TOO_DEEP, text);
+        parse_node_contents<PARSE_FLAGS>(text, element);
+        listener->Finished(element, true);
     }
+    else if (*text == '/')
+    {
+        ++text;
+        if (*text != '>')
+            throw parse_error("expected >", text);
+        ++text;
+        listener->Finished(element, false);
+    }
+    else
+        throw parse_error("expected >", text);
+    return element;
 }
+
+// --- building the tree ------------------------------------------------------------
+
+namespace {
+
+using NODE = rapidxml::xml_node<char>;
+
+constexpr std::string_view NONE = "";
+
+std::string_view NameOf(const rapidxml::xml_base<char>* item)
+{
+    return {item->name(), item->name_size()};
+}
+
+std::string_view ValueOf(const rapidxml::xml_base<char>* item)
+{
+    return {item->value(), item->value_size()};
+}
+
+// An element in a document's memory. Its bytes belong to the document, so
+// deleting one only runs its destructor.
+class LOADEDELEMENT final : public RAPIDXMLELEMENT
+{
+public:
+    LOADEDELEMENT(const XML::BORROWED& borrowed, int type) : RAPIDXMLELEMENT(borrowed, type) {}
+    static void operator delete(void*) noexcept {}
+};
+
+static_assert(sizeof(LOADEDELEMENT) % 8 == 0 && sizeof(XML::BORROWED) % 8 == 0);
 
 }  // namespace
+
+// Copies the library's tree while the parser makes it: the document node
+// and elements give their name, value and attributes, and one type-0 child
+// per child node; a text node gives one unnamed type-3 leaf holding the
+// text; other kinds (CDATA) leave the element empty.
+//
+// The parser reports each element twice. When its start tag opens it, the
+// engine element is made (its children will point to it); when it is
+// finished, the element borrows its value (the text of its first text
+// node, known only then) and gets its attributes and children. Finished
+// children wait on a stack until their parent is finished: the children of
+// an element are the stack's top from where it stood when the element
+// opened. Text and CDATA nodes join the stack as the parser moves past
+// them: just before the next element child is pushed, and before the parent
+// itself is finished. So every library node is read right after the parser
+// made it, and each list is laid out once, at its final size.
+class RAPIDXML::BUILDER final : public PARSE_LISTENER
+{
+public:
+    BUILDER(RAPIDXML& document, const NODE* documentNode, std::vector<XML::ELEMENT*>& finished)
+        : document(document), finished(finished)
+    {
+        finished.clear();
+        frames[0] = {documentNode, &document.documentElement, 0};
+        listener = this;
+    }
+    ~BUILDER() { listener = nullptr; }
+    BUILDER(const BUILDER&) = delete;
+    BUILDER& operator=(const BUILDER&) = delete;
+
+    bool Opened(const NODE* node) override
+    {
+        if (depth == MAX_DEPTH)
+            return false;
+        LOADEDELEMENT* element = NewElement(NameOf(node), NONE, 0, frames[depth].element);
+        frames[++depth] = {node, element, finished.size()};
+        return true;
+    }
+
+    void Finished(const NODE* node, bool opened) override
+    {
+        RAPIDXMLELEMENT* element = nullptr;
+        if (opened)
+        {
+            // The value is the text of the first text node, known only now.
+            element = frames[depth].element;
+            element->texts.BorrowValue(ValueOf(node));
+            LayOutAttributes(element, node);
+            TakeLatestNonElements(frames[depth]);
+            LayOutChildren(element, frames[depth].base);
+            --depth;
+        }
+        else
+        {
+            element = NewElement(NameOf(node), ValueOf(node), 0, frames[depth].element);
+            LayOutAttributes(element, node);
+        }
+        TakeLatestNonElements(frames[depth]);
+        finished.push_back(element);
+    }
+
+    // The top-level nodes, under the document element.
+    void FinishDocument()
+    {
+        TakeLatestNonElements(frames[0]);
+        RAPIDXMLELEMENT& top = document.documentElement;
+        if (top.ChildCount() == 0)
+        {
+            LayOutChildren(&top, 0);
+            return;
+        }
+        // A later load of the same document: after the earlier children.
+        for (XML::ELEMENT* child : finished)
+            top.Adopt(static_cast<RAPIDXMLELEMENT*>(child));
+        finished.clear();
+    }
+
+private:
+    // An element with content that the parse is inside of.
+    struct FRAME
+    {
+        const NODE* node;
+        RAPIDXMLELEMENT* element;
+        std::size_t base;   // the stack's size when it opened
+    };
+
+    void* Allocate(std::size_t bytes) { return document.memory.Allocate(bytes); }
+
+    LOADEDELEMENT* NewElement(std::string_view name, std::string_view value, int type, RAPIDXMLELEMENT* parent)
+    {
+        auto* element = ::new (Allocate(sizeof(LOADEDELEMENT))) LOADEDELEMENT({name, value}, type);
+        element->parent = parent;
+        return element;
+    }
+
+    // Attributes stay borrowed texts until someone asks for their objects.
+    void LayOutAttributes(RAPIDXMLELEMENT* element, const NODE* node)
+    {
+        uint32_t count = 0;
+        for (auto* a = node->first_attribute(); a != nullptr; a = a->next_attribute())
+            ++count;
+        if (count == 0)
+            return;
+        auto* texts = static_cast<XML::BORROWED*>(Allocate(count * sizeof(XML::BORROWED)));
+        uint32_t i = 0;
+        for (auto* a = node->first_attribute(); a != nullptr; a = a->next_attribute(), ++i)
+            ::new (texts + i) XML::BORROWED{NameOf(a), ValueOf(a)};
+        element->attributeTexts = texts;
+        element->attributeCount = count;
+    }
+
+    // Pushes the children of the frame's node that follow its latest
+    // element child (or all, when it has none): text and CDATA nodes the
+    // parser has made since that element was pushed.
+    [[gnu::always_inline]] void TakeLatestNonElements(const FRAME& frame)
+    {
+        if (frame.node->first_node() == nullptr)
+            return;
+        const NODE* last = frame.node->last_node();
+        if (last->type() != rapidxml::node_element)
+            TakeNonElements(frame, last);
+    }
+
+    // From `last` back to the latest element child, then forward again.
+    [[gnu::noinline]] void TakeNonElements(const FRAME& frame, const NODE* last)
+    {
+        const NODE* first = last;
+        for (const NODE* c = last->previous_sibling(); c != nullptr && c->type() != rapidxml::node_element;
+             c = c->previous_sibling())
+            first = c;
+        for (const NODE* c = first; c != nullptr; c = c->next_sibling())
+            finished.push_back(NonElement(c, frame.element));
+    }
+
+    XML::ELEMENT* NonElement(const NODE* node, RAPIDXMLELEMENT* parent)
+    {
+        if (node->type() != rapidxml::node_data)
+            return NewElement(NONE, NONE, 0, parent);
+        LOADEDELEMENT* wrapper = NewElement(NONE, NONE, 0, parent);
+        auto** slot = static_cast<XML::ELEMENT**>(Allocate(sizeof(XML::ELEMENT*)));
+        *slot = NewElement(NONE, ValueOf(node), 3, wrapper);
+        wrapper->childSlots = slot;
+        wrapper->childCount = 1;
+        return wrapper;
+    }
+
+    // The stack's top from `base` becomes the element's children.
+    void LayOutChildren(RAPIDXMLELEMENT* element, std::size_t base)
+    {
+        const std::size_t count = finished.size() - base;
+        if (count == 0)
+            return;
+        auto** slots = static_cast<XML::ELEMENT**>(Allocate(count * sizeof(XML::ELEMENT*)));
+        XML::ELEMENT* const* children = finished.data() + base;
+        for (std::size_t i = 0; i < count; ++i)   // mostly a few: no call
+            slots[i] = children[i];
+        element->childSlots = slots;
+        element->childCount = static_cast<uint32_t>(count);
+        finished.resize(base);
+    }
+
+    RAPIDXML& document;
+    std::vector<XML::ELEMENT*>& finished;
+    FRAME frames[MAX_DEPTH + 1];   // [0] is the document
+    int depth = 0;
+};
 
 // --- document ---------------------------------------------------------------------
 
 RAPIDXML::RAPIDXML() = default;
 
-RAPIDXML::~RAPIDXML()
-{
-    Clear();
-}
+RAPIDXML::~RAPIDXML() = default;
 
 XML::ELEMENT* RAPIDXML::Load(const char* text)
 {
     if (text == nullptr)
         return nullptr;
 
+    // The copy lives as long as the document: the tree borrows its names and
+    // values from it. A failed load gives its memory back.
+    const MEMORY::MARK before = memory.Mark();
+    const std::size_t length = std::strlen(text);
+    char* copy = static_cast<char*>(memory.Allocate((length + 1 + 7) & ~std::size_t(7)));
+    std::memcpy(copy, text, length + 1);
+
     PARSE_CONTEXT& context = Context();
-    context.text.assign(text);
-    if (!NestingWithin(context.text.c_str(), MAX_DEPTH))
+    rapidxml::xml_document<char>& parser = context.parser;
+    // Whatever an earlier load (or a failed one) left in the pool goes now.
+    parser.clear();
+    try
     {
+        BUILDER builder(*this, &parser, context.finished);
+        parser.parse<PARSE_FLAGS>(copy);
+        builder.FinishDocument();
+    }
+    catch (const rapidxml::parse_error& error)
+    {
+        // Elements made before the error own nothing outside the memory.
+        parser.clear();
+        memory.Rewind(before);
+        // A syntax error leaves here for the caller; the guard's stops here.
+        if (error.what() != TOO_DEEP)
+            throw;
         QUORL::DEBUG::Print(4, "RAPIDXML::Load", "XML elements nested deeper than %d levels", MAX_DEPTH);
         return nullptr;
     }
-
-    // Whatever an earlier load (or a failed one) left in the pool goes now.
-    context.parser.clear();
-    // A syntax error leaves here as rapidxml::parse_error, for the caller.
-    context.parser.parse<PARSE_FLAGS>(context.text.data());
-
-    documentElement.CopyFrom(&context.parser);
-    // The library's nodes point into the copied text and are not used again.
-    context.parser.clear();
-    if (context.text.capacity() > KEEP_BYTES)
-        std::string().swap(context.text);
+    // The library's nodes point into the copy and are not used again.
+    parser.clear();
+    if (context.finished.capacity() > KEEP_STACK)
+        std::vector<XML::ELEMENT*>().swap(context.finished);
 
     root = documentElement.GetElement(0);
     return root;

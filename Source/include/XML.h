@@ -15,6 +15,13 @@
 //     section's child stays empty; comments, declarations, processing
 //     instructions and the document type leave nothing.
 //
+// A document keeps its copy of the text for its whole life, and a load
+// leaves names and values where they lie in it (see TEXTS): an element's or
+// attribute's two strings are made on the first request for either as a
+// std::string, and a loaded element's attribute objects on the first
+// request for one of them. Lookups by name, the typed readers and the
+// attribute value readers read the texts where they lie and make nothing.
+//
 // XML::Load lets rapidxml::parse_error reach the caller: every caller wraps
 // it in try/catch (rapidxml::parse_error&) and reports e.what().
 //
@@ -24,20 +31,105 @@
 // accept exactly "true"; ReadAttribute(name, bool&) and
 // GetAttributeBool(name, out) accept "true", "yes" and "si".
 //
-// Sections: ATTRIBUTE; ELEMENT; XML; RAPIDXMLELEMENT; RAPIDXML.
+// Sections: TEXTS; ATTRIBUTE; ELEMENT; XML; RAPIDXMLELEMENT; RAPIDXML.
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "ZVECTOR.h"
 #include "rapidxml.hpp"
 
+class RAPIDXML;
 class RAPIDXMLELEMENT;
 
 class XML
 {
 public:
+    // --- TEXTS ----------------------------------------------------------------
+
+    // A name and a value that a load leaves where they lie: two views into
+    // its copy of the text, which the document keeps as long as it lives.
+    struct BORROWED
+    {
+        std::string_view name;
+        std::string_view value;
+    };
+
+    // The name and value of an element or attribute. Borrowed texts become
+    // two strings of their own on the first request for either as a
+    // std::string; from then on the strings are the texts, so a caller may
+    // keep and change the references the interface hands out. Making them
+    // is safe from several threads at once (one set wins).
+    class TEXTS
+    {
+    public:
+        TEXTS() = default;
+        // Copies both.
+        TEXTS(std::string_view name, std::string_view value);
+        explicit TEXTS(const BORROWED& texts)
+            : name(texts.name.data()), value(texts.value.data()),
+              nameSize(static_cast<uint32_t>(texts.name.size())), valueSize(static_cast<uint32_t>(texts.value.size()))
+        {
+            if (texts.name.size() > UINT32_MAX || texts.value.size() > UINT32_MAX) [[unlikely]]
+                CopyLong(texts);
+        }
+        ~TEXTS();
+        TEXTS(const TEXTS&) = delete;
+        TEXTS& operator=(const TEXTS&) = delete;
+
+        std::string& Name() { return Strings().name; }
+        std::string& Value() { return Strings().value; }
+        // The texts as they are now, without making strings.
+        std::string_view NameView() const
+        {
+            const STRINGS* made = strings.load(std::memory_order_acquire);
+            return made ? std::string_view(made->name) : std::string_view(name, nameSize);
+        }
+        std::string_view ValueView() const
+        {
+            const STRINGS* made = strings.load(std::memory_order_acquire);
+            return made ? std::string_view(made->value) : std::string_view(value, valueSize);
+        }
+
+    private:
+        struct STRINGS
+        {
+            std::string name;
+            std::string value;
+            static void* operator new(std::size_t size);
+            static void operator delete(void* block, std::size_t size) noexcept;
+        };
+
+        STRINGS& Strings()
+        {
+            STRINGS* made = strings.load(std::memory_order_acquire);
+            return made ? *made : MakeStrings();
+        }
+        STRINGS& MakeStrings();
+        void CopyLong(const BORROWED& texts);
+
+        // A load learns an element's value only after its content: the
+        // element, made when its start tag ended, borrows it then.
+        friend class ::RAPIDXML;
+        void BorrowValue(std::string_view text)
+        {
+            if (text.size() > UINT32_MAX) [[unlikely]]
+                CopyLong({NameView(), text});
+            value = text.data();
+            valueSize = static_cast<uint32_t>(text.size());
+        }
+
+        const char* name = "";
+        const char* value = "";
+        uint32_t nameSize = 0;
+        uint32_t valueSize = 0;
+        std::atomic<STRINGS*> strings{nullptr};
+    };
+
     class ELEMENT
     {
     public:
@@ -47,35 +139,38 @@ public:
         {
         public:
             ATTRIBUTE() = default;
-            explicit ATTRIBUTE(const std::string& name) : name(name) {}
-            explicit ATTRIBUTE(const char* name) : name(name ? name : "") {}
-            ATTRIBUTE(const std::string& name, const std::string& value) : name(name), value(value) {}
-            ATTRIBUTE(const char* name, const char* value) : name(name ? name : ""), value(value ? value : "") {}
+            explicit ATTRIBUTE(const std::string& name) : texts(name, {}) {}
+            explicit ATTRIBUTE(const char* name) : texts(name ? name : "", {}) {}
+            ATTRIBUTE(const std::string& name, const std::string& value) : texts(name, value) {}
+            ATTRIBUTE(const char* name, const char* value) : texts(name ? name : "", value ? value : "") {}
             virtual ~ATTRIBUTE() = default;
 
-            virtual std::string& GetName() { return name; }
+            virtual std::string& GetName() { return texts.Name(); }
             virtual bool SetName(const char* text);
             virtual bool SetName(const std::string& text);
-            virtual std::string& GetValue() { return value; }
+            virtual std::string& GetValue() { return texts.Value(); }
             virtual bool SetValue(const char* text);
             virtual bool SetValue(const std::string& text);
             virtual bool Clear();
 
-            // Attributes come from the reader's block pool (see RAPIDXML).
+            // Attributes come from the shared block pool.
             static void* operator new(std::size_t size);
             static void operator delete(void* block, std::size_t size) noexcept;
 
         protected:
             friend class ::RAPIDXMLELEMENT;
-            std::string name;
-            std::string value;
+            // The object for a loaded attribute. It gets strings of its own at
+            // once: an attribute object is asked for to be read.
+            explicit ATTRIBUTE(const BORROWED& loaded) : texts(loaded.name, loaded.value) {}
+
+            TEXTS texts;
         };
 
         // --- ELEMENT ----------------------------------------------------------
 
         ELEMENT() = default;
-        // Releases the two lists and the texts only; the implementation's
-        // destructor deletes the attributes and children first.
+        // Releases the texts only; the implementation's destructor deletes
+        // the attributes and children and releases their lists first.
         virtual ~ELEMENT() = default;
         ELEMENT(const ELEMENT&) = delete;
         ELEMENT& operator=(const ELEMENT&) = delete;
@@ -158,12 +253,14 @@ public:
         bool AsBool(const char* name) { return GetAttributeBool(name); }
 
     protected:
+        friend class XML;
+        // The lists of attributes and children belong to the implementation.
+        ELEMENT(std::string_view name, std::string_view value, int type) : type(type), texts(name, value) {}
+        ELEMENT(const BORROWED& borrowed, int type) : type(type), texts(borrowed) {}
+
         int32_t type = 0;
         ELEMENT* parent = nullptr;
-        std::string name;
-        ZVECTOR<ATTRIBUTE*> attributes;
-        std::string value;
-        ZVECTOR<ELEMENT*> children;
+        TEXTS texts;
     };
 
     // --- XML ------------------------------------------------------------------
@@ -211,6 +308,11 @@ public:
 
 protected:
     ELEMENT* root = nullptr;
+
+private:
+    // Searches compare borrowed names where they lie (see TEXTS).
+    static bool NameIs(ELEMENT* element, const char* name);
+    static ELEMENT* SearchFrom(const char* name, int& index, ELEMENT* start);
 };
 
 // --- RAPIDXMLELEMENT ----------------------------------------------------------
@@ -228,7 +330,8 @@ public:
     RAPIDXMLELEMENT(const RAPIDXMLELEMENT&) = delete;
     RAPIDXMLELEMENT& operator=(const RAPIDXMLELEMENT&) = delete;
 
-    // Elements come from the reader's block pool (see RAPIDXML).
+    // Elements made one by one come from the shared block pool; a load lays
+    // its elements out in its document's memory instead (see RAPIDXML).
     static void* operator new(std::size_t size);
     static void operator delete(void* block, std::size_t size) noexcept;
 
@@ -237,13 +340,13 @@ public:
     using XML::ELEMENT::GetAttributeInt;
     using XML::ELEMENT::ReadAttribute;
 
-    std::string& GetName() override { return name; }
+    std::string& GetName() override { return texts.Name(); }
     bool SetName(const char* text) override;
     bool SetName(const std::string& text) override;
     ATTRIBUTE* AddAttribute(const char* name, const char* value) override;
     ATTRIBUTE* AddAttribute(const std::string& name, const std::string& value) override;
-    ZVECTOR<ATTRIBUTE*>* GetAttributes() override { return &attributes; }
-    int GetNumberOfAttributes() override { return static_cast<int>(attributes.GetSize()); }
+    ZVECTOR<ATTRIBUTE*>* GetAttributes() override;
+    int GetNumberOfAttributes() override { return static_cast<int>(AttributeCount()); }
     ATTRIBUTE* GetAttribute(const char* name) override;
     ATTRIBUTE* GetAttribute(int index) override;
     bool GetAttributeValue(const char* name, std::string& out) override;
@@ -261,7 +364,7 @@ public:
     double GetAttributeDouble(const char* name) override;
     bool RemoveAttribute(int index) override;
     bool RemoveAllAttributes() override;
-    std::string& GetValue() override { return value; }
+    std::string& GetValue() override { return texts.Value(); }
     bool SetValue(const char* text) override;
     bool SetValue(const std::string& text) override;
     ELEMENT* AddElement(const char* name, const char* value) override;
@@ -269,7 +372,7 @@ public:
     ELEMENT* AddElement(const char* name) override;
     ELEMENT* AddElement(const std::string& name) override;
     ELEMENT* AddElement() override;
-    int GetNumberOfElements() override { return static_cast<int>(children.GetSize()); }
+    int GetNumberOfElements() override { return static_cast<int>(ChildCount()); }
     ELEMENT* GetElement(int index) override;
     bool RemoveElement(int index) override;
     bool RemoveAllElements() override;
@@ -278,20 +381,62 @@ public:
     int GetType() override { return type; }
     bool SetType(int newType) override;
 
+protected:
+    // An element a load lays out (see RAPIDXML).
+    RAPIDXMLELEMENT(const XML::BORROWED& borrowed, int type) : ELEMENT(borrowed, type) {}
+
 private:
     friend class RAPIDXML;
+
+    // The attributes go through up to three forms, each safe to reach from
+    // several threads at once:
+    //   - a load leaves them as borrowed texts, a name and a value each;
+    //   - the first request for an attribute object makes objects for all
+    //     of them, with their strings;
+    //   - the first change to the list, or request for the list itself,
+    //     moves the objects into a ZVECTOR of their own (growth step 10),
+    //     which from then on is the list and owns them.
+    // The children: a load lays them out once, at their exact size, in its
+    // document's memory ("slots"); the first change moves them into a
+    // ZVECTOR of their own in the same way.
+    uint32_t AttributeCount() const
+    {
+        const ZVECTOR<ATTRIBUTE*>* list = attributeList.load(std::memory_order_acquire);
+        return list ? list->GetSize() : attributeCount;
+    }
+    ATTRIBUTE* AttributeAt(uint32_t index)
+    {
+        ZVECTOR<ATTRIBUTE*>* list = attributeList.load(std::memory_order_acquire);
+        return list ? list->FastGet(index) : AttributeObjects()[index];
+    }
+    ATTRIBUTE** AttributeObjects();
+    // The index of the first attribute of the name and its value, without
+    // making objects; -1 when absent.
+    int FindAttribute(const char* name, std::string_view& value) const;
+    uint32_t ChildCount() const { return childList ? childList->GetSize() : childCount; }
+    ELEMENT* ChildAt(uint32_t index) const { return childList ? childList->FastGet(index) : childSlots[index]; }
+    ZVECTOR<ELEMENT*>& Children();
     ELEMENT* Adopt(RAPIDXMLELEMENT* child);
-    // Copies a library node (and its subtree) into this element.
-    void CopyFrom(const rapidxml::xml_node<char>* node);
-    const std::string* FindValue(const char* name) const;
+
+    uint32_t attributeCount = 0;   // of the borrowed texts and the objects
+    uint32_t childCount = 0;       // of the slots
+    const XML::BORROWED* attributeTexts = nullptr;
+    std::atomic<ATTRIBUTE**> attributeObjects{nullptr};
+    std::atomic<ZVECTOR<ATTRIBUTE*>*> attributeList{nullptr};
+    ELEMENT** childSlots = nullptr;
+    ZVECTOR<ELEMENT*>* childList = nullptr;
 };
 
 // --- RAPIDXML -----------------------------------------------------------------
 
-// Loads reuse per-thread buffers: the copy of the text and RapidXML's
-// document with its node pool, whose nodes are released as soon as they are
-// copied. Elements and attributes come from small-block free lists that
-// freed trees refill, so a page loaded again reuses warm memory.
+// A load copies the text into memory the document owns and parses the copy
+// with a per-thread RapidXML document (its node pool is reused too). The
+// elements it makes, their lists and their borrowed attribute texts are
+// laid out one after the other in the same memory, which the document takes
+// from a per-thread cache of blocks and gives back, all at once, when it is
+// destroyed, so a page loaded again reuses warm memory. Deleting one of
+// those elements (RemoveElement) runs its destructor and leaves its bytes
+// to the document.
 class RAPIDXML : public XML
 {
 public:
@@ -302,11 +447,57 @@ public:
     // Copies the text, parses the copy with RapidXML (non-destructive: no
     // terminators written, no references translated) and copies the result
     // into the document element. A second load appends its top-level
-    // elements after the first load's and answers the old root.
+    // elements after the first load's and answers the old root. Elements
+    // nested deeper than 256 levels are refused (a log line and null).
     ELEMENT* Load(const char* text) override;
     // Forgets the root; the elements stay until the document is destroyed.
     bool Clear() override;
 
 private:
+    // Makes the engine elements as the parser reports its elements.
+    class BUILDER;
+
+    // The memory the loaded tree lies in: blocks taken from a per-thread
+    // cache as the loads need them, all given back when the document goes.
+    class MEMORY
+    {
+        struct BLOCK;
+
+    public:
+        MEMORY() = default;
+        ~MEMORY();
+        MEMORY(const MEMORY&) = delete;
+        MEMORY& operator=(const MEMORY&) = delete;
+
+        // Bytes (a multiple of 8), 8-byte aligned.
+        void* Allocate(std::size_t bytes)
+        {
+            if (static_cast<std::size_t>(limit - cursor) < bytes)
+                return AllocateInNewBlock(bytes);
+            void* memory = cursor;
+            cursor += bytes;
+            return memory;
+        }
+
+        // Rewind gives back everything allocated since the mark.
+        struct MARK
+        {
+            BLOCK* blocks;
+            char* cursor;
+            char* limit;
+        };
+        MARK Mark() const;
+        void Rewind(const MARK& mark);
+
+    private:
+        void* AllocateInNewBlock(std::size_t bytes);
+
+        BLOCK* blocks = nullptr;
+        char* cursor = nullptr;
+        char* limit = nullptr;
+    };
+
+    // Declared first, so the tree goes before the memory it lies in.
+    MEMORY memory;
     RAPIDXMLELEMENT documentElement;
 };

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "LOG.h"
@@ -146,6 +147,65 @@ TEST(XmlLoad, TheCopyDoesNotDependOnTheCallersText)
     EXPECT_EQ(root->GetElement(0)->GetAttributeValue("id"), "start");
 }
 
+TEST(XmlLoad, ChildrenKeepDocumentOrderAroundTextAndCData)
+{
+    RAPIDXML document;
+    ELEMENT* root = document.Load("<a>one<b>in</b>two<![CDATA[x]]><c/>three<![CDATA[y]]></a>");
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(ChildNames(root), (std::vector<std::string>{"#text:one", "b", "#text:two", "", "c", "#text:three", ""}));
+    for (int i = 0; i < root->GetNumberOfElements(); ++i)
+        EXPECT_EQ(root->GetElement(i)->GetParent(), root) << i;
+    EXPECT_EQ(ChildNames(root->GetElement(1)), (std::vector<std::string>{"#text:in"}));
+    EXPECT_EQ(root->GetElement(1)->GetValue(), "in");
+
+    // CDATA before the first element is a top-level node of its own, and the
+    // first one is the root.
+    RAPIDXML leading;
+    ELEMENT* cdata = leading.Load("<![CDATA[lead]]><r k='v'/>");
+    ASSERT_NE(cdata, nullptr);
+    EXPECT_EQ(cdata->GetName(), "");
+    EXPECT_EQ(cdata->GetNumberOfElements(), 0);
+    EXPECT_EQ(ChildNames(cdata->GetParent()), (std::vector<std::string>{"", "r"}));
+}
+
+TEST(XmlLoad, WideElementsAndSeveralLoadsInOneDocument)
+{
+    // More children than fit the builder's usual stack and a list longer
+    // than a standard block of the document's memory.
+    std::string wide = "<r>";
+    for (int i = 0; i < 20000; ++i)
+        wide += "<i n='" + std::to_string(i) + "'/>";
+    wide += "</r>";
+    RAPIDXML document;
+    ELEMENT* root = document.Load(wide);
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(root->GetNumberOfElements(), 20000);
+    EXPECT_EQ(root->GetElement(0)->GetAttributeInt("n"), 0);
+    EXPECT_EQ(root->GetElement(19999)->GetAttributeInt("n"), 19999);
+    EXPECT_EQ(root->GetElement(12345)->GetParent(), root);
+
+    // Later loads append; every load's names and values stay readable after
+    // the callers' texts are gone.
+    for (int load = 0; load < 3; ++load)
+    {
+        std::string text = "<s" + std::to_string(load) + " v='" + std::string(40, char('a' + load)) + "'>t" +
+                           std::to_string(load) + "</s" + std::to_string(load) + ">";
+        EXPECT_EQ(document.Load(text), root);
+        std::fill(text.begin(), text.end(), '#');
+    }
+    ELEMENT* top = root->GetParent();
+    ASSERT_EQ(top->GetNumberOfElements(), 4);
+    for (int load = 0; load < 3; ++load)
+    {
+        ELEMENT* added = top->GetElement(1 + load);
+        EXPECT_EQ(added->GetName(), "s" + std::to_string(load));
+        EXPECT_EQ(added->GetValue(), "t" + std::to_string(load));
+        EXPECT_EQ(added->GetAttributeValue("v"), std::string(40, char('a' + load)));
+        EXPECT_EQ(added->GetParent(), top);
+    }
+    EXPECT_EQ(root->GetElement(777)->GetAttributeValue("n"), "777");
+}
+
 // --- parse errors and empty texts ---------------------------------------------
 
 TEST(XmlLoad, SyntaxErrorsReachTheCaller)
@@ -249,6 +309,19 @@ TEST_F(XmlAttributes, NumbersNeverThrow)
     EXPECT_EQ(f, 2.5f);
 }
 
+TEST(XmlAttributeTexts, LongTextsConvertLikeShortOnes)
+{
+    RAPIDXML document;
+    const std::string blanks(100, ' ');
+    ELEMENT* root = document.Load("<e n='" + blanks + "-42x' d='" + blanks + "2.5' z='" + std::string(80, '0') + "7'/>");
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->GetAttributeInt("n"), -42);
+    EXPECT_DOUBLE_EQ(root->GetAttributeDouble("d"), 2.5);
+    unsigned long long z = 0;
+    EXPECT_TRUE(root->ReadAttribute("z", z));
+    EXPECT_EQ(z, 7u);
+}
+
 TEST_F(XmlAttributes, TruthReadersDiffer)
 {
     struct CASE
@@ -301,6 +374,141 @@ TEST_F(XmlAttributes, TextReadersAndLookups)
     EXPECT_FALSE(document.GetAttributeValue(nullptr, "neg", out));
     RAPIDXMLELEMENT bare;
     EXPECT_FALSE(document.GetAttributeValue(&bare, "neg", out));
+}
+
+// --- texts and attribute objects ----------------------------------------------
+
+TEST(XmlTexts, HandedOutReferencesAreTheTexts)
+{
+    RAPIDXML document;
+    ELEMENT* root = document.Load("<r><item id='7' k='v'>text</item><other/></r>");
+    ASSERT_NE(root, nullptr);
+    ELEMENT* item = root->GetElement(0);
+
+    // A name changed through its reference is what searches then compare.
+    std::string& name = item->GetName();
+    EXPECT_EQ(&name, &item->GetName());
+    name = "renamed";
+    EXPECT_EQ(document.FindElement("item", static_cast<ELEMENT*>(nullptr)), nullptr);
+    EXPECT_EQ(document.FindElement("renamed", static_cast<ELEMENT*>(nullptr)), item);
+    int index = 0;
+    EXPECT_EQ(document.FindElement("renamed", index, nullptr), item);
+    EXPECT_EQ(item->GetValue(), "text");
+    item->GetText() += "!";
+    EXPECT_EQ(item->GetValue(), "text!");
+
+    // So is an attribute's, for lookups and every reader.
+    ATTRIBUTE* id = item->GetAttribute("id");
+    ASSERT_NE(id, nullptr);
+    id->GetValue() = "42";
+    id->GetName() = "number";
+    EXPECT_EQ(item->GetAttribute("id"), nullptr);
+    EXPECT_EQ(item->GetAttribute("number"), id);
+    EXPECT_EQ(item->GetAttributeInt("number"), 42);
+    std::string out;
+    EXPECT_TRUE(document.GetAttributeValue(item, "number", out));
+    EXPECT_EQ(out, "42");
+    EXPECT_TRUE(id->SetValue("43"));
+    EXPECT_EQ(item->GetAttributeString("number"), "43");
+    EXPECT_TRUE(id->Clear());
+    EXPECT_EQ(item->GetAttribute(""), id);
+
+    // Setters on loaded elements.
+    ELEMENT* other = root->GetElement(1);
+    EXPECT_TRUE(other->SetName("o"));
+    EXPECT_TRUE(other->SetValue(std::string("v")));
+    EXPECT_EQ(other->GetName() + other->GetValue(), "ov");
+}
+
+TEST(XmlTexts, LoadedAttributesAndChildrenCanBeEdited)
+{
+    RAPIDXML document;
+    ELEMENT* root = document.Load("<r a='1' b='2' c='3'><x/><y>t</y><z/></r>");
+    ASSERT_NE(root, nullptr);
+
+    // One object per attribute, whichever way it is reached.
+    ATTRIBUTE* b = root->GetAttribute(1);
+    EXPECT_EQ(root->GetAttributeAt(1), b);
+    EXPECT_EQ(root->FindAttribute("b"), b);
+    EXPECT_EQ(root->GetAttribute("b"), b);
+    ZVECTOR<ATTRIBUTE*>* list = root->GetAttributes();
+    EXPECT_EQ(root->GetAttributes(), list);
+    ASSERT_EQ(list->GetSize(), 3u);
+    EXPECT_EQ(list->Get(1), b);
+    EXPECT_EQ(b->GetName() + b->GetValue(), "b2");
+
+    EXPECT_NE(root->AddAttribute("d", "4"), nullptr);
+    EXPECT_TRUE(root->RemoveAttribute(0));
+    EXPECT_EQ(root->GetNumberOfAttributes(), 3);
+    EXPECT_EQ(root->GetAttribute(0), b);
+    EXPECT_EQ(root->GetAttributeInt("d"), 4);
+    EXPECT_EQ(root->GetAttribute("a"), nullptr);
+
+    RAPIDXML second;
+    ELEMENT* fresh = second.Load("<r a='1' b='2'/>");
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_TRUE(fresh->RemoveAttribute(1));   // before any object was asked for
+    EXPECT_EQ(fresh->GetNumberOfAttributes(), 1);
+    EXPECT_EQ(fresh->GetAttributeValue("a"), "1");
+    EXPECT_TRUE(fresh->RemoveAllAttributes());
+    EXPECT_FALSE(fresh->RemoveAllAttributes());
+
+    // Children laid out by the load take removals and additions.
+    ELEMENT* y = root->GetElement(1);
+    EXPECT_TRUE(root->RemoveElement(0));
+    EXPECT_EQ(root->GetElement(0), y);
+    ELEMENT* added = root->AddElement("w", "v");
+    EXPECT_EQ(added->GetParent(), root);
+    EXPECT_EQ(ChildNames(root), (std::vector<std::string>{"y", "z", "w"}));
+    EXPECT_TRUE(y->RemoveAllElements());
+    EXPECT_EQ(y->GetNumberOfElements(), 0);
+    EXPECT_EQ(y->AddElement()->GetType(), 0);
+    EXPECT_TRUE(root->RemoveAllElements());
+    EXPECT_EQ(root->GetNumberOfElements(), 0);
+}
+
+TEST(XmlTexts, FirstReadsFromSeveralThreadsAgree)
+{
+    std::string text = "<r>";
+    for (int i = 0; i < 200; ++i)
+        text += "<e" + std::to_string(i) + " a='x" + std::to_string(i) + "' b='" + std::string(30, 'y') + "'>" +
+                std::string(20, 'z') + "</e" + std::to_string(i) + ">";
+    text += "</r>";
+    RAPIDXML document;
+    ELEMENT* root = document.Load(text);
+    ASSERT_NE(root, nullptr);
+
+    struct SEEN
+    {
+        std::vector<const std::string*> names;
+        std::vector<ATTRIBUTE*> attributes;
+        std::vector<ZVECTOR<ATTRIBUTE*>*> lists;
+        int wrong = 0;
+    };
+    std::vector<SEEN> seen(4);
+    std::vector<std::thread> readers;
+    for (SEEN& mine : seen)
+        readers.emplace_back([root, &mine] {
+            for (int i = 0; i < root->GetNumberOfElements(); ++i)
+            {
+                ELEMENT* e = root->GetElement(i);
+                mine.names.push_back(&e->GetName());
+                mine.wrong += e->GetName() != "e" + std::to_string(i);
+                mine.wrong += e->GetValue() != std::string(20, 'z');
+                mine.attributes.push_back(e->GetAttribute(1));
+                mine.wrong += e->GetAttribute(0)->GetValue() != "x" + std::to_string(i);
+                mine.lists.push_back(e->GetAttributes());
+            }
+        });
+    for (std::thread& reader : readers)
+        reader.join();
+    for (const SEEN& mine : seen)
+    {
+        EXPECT_EQ(mine.wrong, 0);
+        EXPECT_EQ(mine.names, seen[0].names);
+        EXPECT_EQ(mine.attributes, seen[0].attributes);
+        EXPECT_EQ(mine.lists, seen[0].lists);
+    }
 }
 
 // --- searches -----------------------------------------------------------------
@@ -471,6 +679,47 @@ TEST(XmlGuard, DeepNestingIsRefusedBeforeParsing)
     std::string hidden = "<r><!--" + std::string(100000, '<') + "a>--><![CDATA[" + million.substr(0, 30000) +
                          "]]><q v='" + million.substr(0, 30000) + "'/></r>";
     EXPECT_NE(document.Load(hidden.c_str()), nullptr);
+}
+
+TEST(XmlGuard, NestingLimitIsExactAndFailedLoadsLeaveTheTree)
+{
+    auto open = [](int levels) {
+        std::string text;
+        for (int i = 0; i < levels; ++i)
+            text += "<a>";
+        return text;
+    };
+    auto close = [](int levels) {
+        std::string text;
+        for (int i = 0; i < levels; ++i)
+            text += "</a>";
+        return text;
+    };
+    LISTENER listener;
+    RAPIDXML document;
+    ELEMENT* root = document.Load("<keep k='v'>kept</keep>");
+    ASSERT_NE(root, nullptr);
+
+    // 256 open levels, and a self-closed element inside them, are allowed.
+    RAPIDXML deepest;
+    EXPECT_NE(deepest.Load(open(256) + "<leaf/>" + close(256)), nullptr);
+    // The 257th open level is refused, whatever follows it.
+    EXPECT_EQ(document.Load(open(257) + close(257)), nullptr);
+    EXPECT_EQ(document.Load(open(257) + "<broken x=1>"), nullptr);
+    EXPECT_EQ(listener.lines.size(), 2u);
+    // A syntax error before that level is reported as such.
+    EXPECT_THROW(document.Load(open(10) + "<broken x=1>" + open(300)), rapidxml::parse_error);
+    EXPECT_THROW(document.Load("<late>" + open(100) + "<x y/>"), rapidxml::parse_error);
+    EXPECT_EQ(listener.lines.size(), 2u);
+
+    // None of that touched the first tree; the next load appends.
+    EXPECT_EQ(document.GetRoot(), root);
+    ASSERT_EQ(root->GetParent()->GetNumberOfElements(), 1);
+    EXPECT_EQ(root->GetName(), "keep");
+    EXPECT_EQ(root->GetValue(), "kept");
+    EXPECT_EQ(root->GetAttributeValue("k"), "v");
+    EXPECT_EQ(document.Load("<next/>"), root);
+    EXPECT_EQ(ChildNames(root->GetParent()), (std::vector<std::string>{"keep", "next"}));
 }
 
 TEST(XmlGuard, MangledTextNeverCrashes)
