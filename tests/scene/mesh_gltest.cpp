@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <string>
 
 #include "GLFixture.h"
 #include "GRPGL.h"
@@ -87,6 +88,12 @@ TEST_F(MeshGL, StaticMeshMakesOneBufferOfEachKindAndUploadsIntoThem) {
   EXPECT_EQ(BufferParameter(GL_ARRAY_BUFFER, GL_BUFFER_USAGE), GL_STATIC_DRAW);
   EXPECT_EQ(GRPPROFILER::DrawCalls, 3);
   EXPECT_EQ(GRPPROFILER::Faces, 6);
+  // The registry's dump lists the index buffers before the vertex buffers.
+  mesh.SetName("quad");
+  const std::string line = " quad " + std::to_string(reinterpret_cast<uintptr_t>(&mesh)) + " {" +
+                           std::to_string(mesh.GetIndexBuffer(0)) + "00} {" + std::to_string(mesh.GetVertexBuffer(0)) +
+                           "00}\n";
+  EXPECT_NE(GRPMESH::DumpRegistry().find(line), std::string::npos) << GRPMESH::DumpRegistry();
 
   // The attributes are set up again only when the bind really changed.
   int32_t changes = GRPPROFILER::StateChanges;
