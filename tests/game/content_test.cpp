@@ -215,16 +215,20 @@ TEST(Content, MonstersCanAlwaysActAndTheUndeadAreMarked) {
   }
 }
 
-TEST(Content, EveryBookHasAShownNameAndAFigureFile) {
+// Every book stands as its own figure, and no figure is left without a book.
+TEST(Content, EveryBookHasAShownNameAndItsOwnFigureFile) {
   Library library;
-  ASSERT_EQ(library.books["library"].elements.size(), 15u);
+  std::set<std::string> named;
   for (node& book : library.books["library"].elements) {
     const std::string id = book["id"];
     EXPECT_FALSE(book["name"].value.empty()) << id;
     const std::string file = book["file"];
     EXPECT_EQ(file.rfind("figures/", 0), 0u) << id;
     EXPECT_TRUE(std::filesystem::is_regular_file(ResourcePath("graphics/gloamwick/" + file))) << id << ": " << file;
+    EXPECT_TRUE(named.insert(file).second) << id << " shares " << file;
   }
+  for (const auto& entry : std::filesystem::directory_iterator(ResourcePath("graphics/gloamwick/figures")))
+    EXPECT_TRUE(named.count("figures/" + entry.path().filename().string())) << entry.path().filename();
 }
 
 TEST(Content, FxTableNamesEveryEffectTheGamePlays) {
@@ -293,10 +297,8 @@ TEST(Content, TextsAreUtf8WithLineBreaksAsTheOnlyEscape) {
 
 TEST(Content, FiguresAreUnlitBooksWithACoverAndNoClips) {
   const std::string folder = ResourcePath("graphics/gloamwick/figures");
-  int figures = 0;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     const std::string name = "graphics/gloamwick/figures/" + entry.path().filename().string();
-    ++figures;
     node figure = ReadJson(name);
     EXPECT_EQ(figure["mesh"].value, "box") << name;
     EXPECT_EQ(figure["shader"].value, "texture") << name;
@@ -309,7 +311,6 @@ TEST(Content, FiguresAreUnlitBooksWithACoverAndNoClips) {
     EXPECT_TRUE(figure["animations"].elements.empty()) << name << ": a figure with clips waits for its death clip";
     EXPECT_TRUE(figure["transform"]["uv"].value.empty()) << name << ": flipping would flip the shared box";
   }
-  EXPECT_EQ(figures, 15);
 }
 
 // --- stage --------------------------------------------------------------------
