@@ -326,8 +326,10 @@ TEST(Content, StageHoldsThePlankFirstAndTheEightSpots) {
   EXPECT_TRUE(stage["cameras"].elements.empty()) << "the game places the encounter camera itself";
 
   std::map<std::string, float> z;
-  for (node& spot : stage["nodes"].elements)
-    z[spot["name"].value] = static_cast<float>(spot["position"].elements.at(2));
+  for (node& spot : stage["nodes"].elements) {
+    ASSERT_EQ(spot["position"].elements.size(), 3u) << spot["name"].value;
+    z[spot["name"].value] = static_cast<float>(spot["position"].elements[2]);
+  }
   const std::vector<std::string> heroes = {"warrior_start", "ranger_start", "mage_start", "cleric_start"};
   const std::vector<std::string> enemies = {"enemy1", "enemy2", "enemy3", "enemy4"};
   for (std::size_t i = 0; i < 4; ++i) {
@@ -391,6 +393,13 @@ TEST(Content, MenuPageParsesLowerCasedWithBothButtonsAndTheirPressedRules) {
   for (const char* rule : {"#start {", "#start:active {", "#exit {", "#exit:active {"})
     EXPECT_NE(styles.find(rule), std::string::npos) << rule;
   EXPECT_NE(styles.find("font-family:dejavu sans;"), std::string::npos);
+  // A declaration's value keeps its trailing blanks ("red " is no colour), so
+  // every value ends right at its ";" and every block with one.
+  EXPECT_EQ(styles.find(" ;"), std::string::npos);
+  for (std::size_t close = styles.find('}'); close != std::string::npos; close = styles.find('}', close + 1)) {
+    const std::size_t last = styles.find_last_not_of(" \t\n", close - 1);
+    EXPECT_TRUE(styles[last] == ';' || styles[last] == '{') << styles.substr(last > 20 ? last - 20 : 0, 24);
+  }
 }
 
 }  // namespace
