@@ -4,13 +4,28 @@
 #include "GRPSHAPE.h"
 #include "LOG.h"
 
+namespace {
+
+// GRPPOINT::Lerp2D, written out so that the animation curves' per-frame
+// evaluation needs no calls: (1 − t)·a + t·b on x and y, z 0.
+inline void Lerp2D(GRPPOINT& out, const GRPPOINT& a, const GRPPOINT& b, float t) {
+  const float s = 1.0f - t;
+  out.index = 0;
+  out.x = s * a.x + t * b.x;
+  out.y = s * a.y + t * b.y;
+  out.z = 0.0f;
+  out.w = 0.0f;
+}
+
+}  // namespace
+
 GRPPOINT GRPBEZIERCURVE::Evaluate(const CONTROLLIST* /*list*/, float t) {
-  Q0 = GRPPOINT::Lerp2D(P0, P1, t);
-  Q1 = GRPPOINT::Lerp2D(P1, P2, t);
-  Q2 = GRPPOINT::Lerp2D(P2, P3, t);
-  R0 = GRPPOINT::Lerp2D(Q0, Q1, t);
-  R1 = GRPPOINT::Lerp2D(Q1, Q2, t);
-  S = GRPPOINT::Lerp2D(R0, R1, t);
+  Lerp2D(Q0, P0, P1, t);
+  Lerp2D(Q1, P1, P2, t);
+  Lerp2D(Q2, P2, P3, t);
+  Lerp2D(R0, Q0, Q1, t);
+  Lerp2D(R1, Q1, Q2, t);
+  Lerp2D(S, R0, R1, t);
   return S;
 }
 

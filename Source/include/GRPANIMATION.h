@@ -55,9 +55,43 @@ class CURVE : public virtual GRPNAMED {
   bool Evaluate(int64_t time);
   float GetValue() const { return value; }
 
+  // The members Evaluate reads come first, so that steady playback touches
+  // as few cache lines of the curve as it can.
+
+  // ---- evaluation state
+  int32_t currentSegment = 0;
+  uint8_t active = 1;
+  float value = 0.0f;
+  int32_t keyCount = 0;
+  int64_t firstKeyTime = INT64_MAX;
+  int64_t lastKeyTime = INT64_MIN;
+  float firstValue = 0.0f;
+  float lastValue = 0.0f;
+  double segmentStart = 0.0;
+  double segmentEnd = 0.0;
+
+ private:
+  // The evaluation kind every recorded segment shares (the usual case: a
+  // curve exported all linear or all cubic), -1 when they differ. Saves a
+  // read of the kinds, from memory of their own, at each new segment.
+  int32_t sharedKind = -1;
+
+ public:
   // ---- filled by the readers
   std::vector<int64_t> keyTimes;
   std::vector<double> keyValues;
+
+  // ---- written by Init
+  // Per segment: its governing flag word AND 0xE.
+  std::vector<int32_t> segmentKinds;
+  // Per segment: its entry of bezierSegments, null when it has none.
+  std::vector<GRPBEZIERCURVE*> segmentBeziers;
+  // Owned; one per cubic segment, in segment order.
+  std::vector<GRPBEZIERCURVE*> bezierSegments;
+  int32_t bezierCount = 0;
+  int32_t flagCount = 0;
+
+  // ---- filled by the readers
   std::vector<int64_t> attributeFlags;
   // Four entries per attribute; only the low 32 bits are read: right slope
   // (float bits), next-left slope (float bits), packed weights ×10000 (right
@@ -65,28 +99,6 @@ class CURVE : public virtual GRPNAMED {
   std::vector<uint64_t> attributeData;
   // Attribute b covers the next count[b] keys.
   std::vector<int32_t> attributeRefCounts;
-
-  // ---- written by Init
-  // Per segment: its governing flag word AND 0xE.
-  std::vector<int32_t> segmentKinds;
-  // Owned; one per cubic segment, in segment order.
-  std::vector<GRPBEZIERCURVE*> bezierSegments;
-  // Per segment: its index in bezierSegments, -1 when it has none.
-  std::vector<int32_t> segmentBezier;
-
-  // ---- evaluation state
-  int32_t currentSegment = 0;
-  uint8_t active = 1;
-  float value = 0.0f;
-  int64_t firstKeyTime = INT64_MAX;
-  int64_t lastKeyTime = INT64_MIN;
-  float firstValue = 0.0f;
-  float lastValue = 0.0f;
-  int32_t keyCount = 0;
-  int32_t bezierCount = 0;
-  int32_t flagCount = 0;
-  double segmentStart = 0.0;
-  double segmentEnd = 0.0;
 
  private:
   // The flag word and first data index of the attribute covering the key.
@@ -101,6 +113,10 @@ class CURVE : public virtual GRPNAMED {
   // current segment) or ends a constant hold exactly at t.
   bool TakeSegment(int32_t i, int64_t t);
   void ComputeSegment(int32_t i, int64_t t);
+  // Cubic, linear, constant or 0 for segment i (0 past the recorded kinds).
+  int32_t KindOf(int32_t i) const;
+  // Sets sharedKind from the recorded kinds.
+  void FindSharedKind();
   void DeleteBeziers();
 };
 

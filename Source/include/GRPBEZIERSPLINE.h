@@ -70,8 +70,8 @@ class GRPBEZIERCURVE : public GRPBEZIERSPLINE {
   ~GRPBEZIERCURVE() override = default;
 
   // De Casteljau through P, Q, R and S, ignoring the list; t outside [0, 1]
-  // extrapolates.
-  GRPPOINT Evaluate(const CONTROLLIST* list, float t) override;
+  // extrapolates. Final, so that callers holding a curve call it directly.
+  GRPPOINT Evaluate(const CONTROLLIST* list, float t) final;
   // The first four records' points (all five values) into P0 … P3; a contour
   // of fewer records leaves them as they are (logged).
   void SetFromSpline(const GRPSPLINE* contour) override;

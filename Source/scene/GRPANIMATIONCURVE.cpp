@@ -74,8 +74,9 @@ uint32_t CURVE::DataWord(size_t index) const {
 void CURVE::Init() {
   DeleteBeziers();
   segmentKinds.clear();
-  segmentBezier.clear();
+  segmentBeziers.clear();
   currentSegment = 0;
+  sharedKind = -1;
 
   firstKeyTime = lastKeyTime = 0;
   if (!keyTimes.empty()) {
@@ -93,7 +94,8 @@ void CURVE::Init() {
   if (keyTimes.size() == 1) {
     if (!attributeFlags.empty()) attributeFlags[0] = CONSTANT;
     segmentKinds.push_back(CONSTANT);
-    segmentBezier.push_back(-1);
+    segmentBeziers.push_back(nullptr);
+    sharedKind = CONSTANT;
     return;
   }
 
@@ -111,7 +113,7 @@ void CURVE::Init() {
     size_t data = 0;
     LookUpAttribute(i, flag, data);
     segmentKinds.push_back(static_cast<int32_t>(flag & KIND_MASK));
-    segmentBezier.push_back(-1);
+    segmentBeziers.push_back(nullptr);
     if (flag & (CONSTANT | LINEAR)) continue;
 
     // The right side of key i.
@@ -151,7 +153,7 @@ void CURVE::Init() {
     }
 
     GRPBEZIERCURVE* bezier = new GRPBEZIERCURVE;
-    segmentBezier.back() = static_cast<int32_t>(bezierSegments.size());
+    segmentBeziers.back() = bezier;
     bezierSegments.push_back(bezier);
     const float frames = static_cast<float>(static_cast<double>(dt) * TICKS_TO_FRAMES);
     const float ticks = static_cast<float>(dt);
@@ -167,6 +169,16 @@ void CURVE::Init() {
                                       static_cast<double>(ticks * leftWeight * leftSlope) / 46186158000.0);
   }
   bezierCount = static_cast<int32_t>(bezierSegments.size());
+  FindSharedKind();
+}
+
+void CURVE::FindSharedKind() {
+  sharedKind = -1;
+  if (segmentKinds.empty()) return;
+  const int32_t first = EffectiveKind(segmentKinds[0]);
+  for (int32_t kind : segmentKinds)
+    if (EffectiveKind(kind) != first) return;
+  sharedKind = first;
 }
 
 // ================================================================ Evaluate
@@ -185,27 +197,31 @@ bool CURVE::TakeSegment(int32_t i, int64_t t) {
     return true;
   }
   // A hold that ends exactly at t gives the next key's value.
-  const int32_t kind = static_cast<size_t>(i) < segmentKinds.size() ? EffectiveKind(segmentKinds[i]) : 0;
-  if (kind == CONSTANT && keyTimes[i + 1] == t) {
+  if (keyTimes[i + 1] == t && KindOf(i) == CONSTANT) {
     value = static_cast<float>(keyValues[i + 1]);
     return true;
   }
   return false;
 }
 
+int32_t CURVE::KindOf(int32_t i) const {
+  if (static_cast<size_t>(i) >= segmentKinds.size()) return 0;
+  return sharedKind >= 0 ? sharedKind : EffectiveKind(segmentKinds[i]);
+}
+
 void CURVE::ComputeSegment(int32_t i, int64_t t) {
   segmentStart = static_cast<double>(keyTimes[i]);
   segmentEnd = static_cast<double>(keyTimes[i + 1]);
   // Segments after an Init that stopped early have no kind: the value stays.
-  if (static_cast<size_t>(i) >= segmentKinds.size()) return;
-  switch (EffectiveKind(segmentKinds[i])) {
+  switch (KindOf(i)) {
     case CUBIC: {
       const double d = segmentEnd - segmentStart;
       if (d == 0.0) return;
-      const int32_t slot = static_cast<size_t>(i) < segmentBezier.size() ? segmentBezier[i] : -1;
-      if (slot < 0 || static_cast<size_t>(slot) >= bezierSegments.size()) return;
+      GRPBEZIERCURVE* bezier = static_cast<size_t>(i) < segmentBeziers.size() ? segmentBeziers[i] : nullptr;
+      if (bezier == nullptr) return;
       const float u = static_cast<float>((static_cast<double>(t) - segmentStart) / d);
-      value = bezierSegments[slot]->GetPoint(u).y;
+      // The segment's own curve, called directly: the same point GetPoint gives.
+      value = bezier->Evaluate(nullptr, u).y;
       return;
     }
     case LINEAR: {
