@@ -119,8 +119,12 @@ GRPSPLINE* GRPBEZIERSPLINE::Sample(const GRPSPLINE* contour, int steps) {
   const float increment = 1.0f / n;
   ZVECTOR<CONTROLLIST*> lists;
   BuildControlLists(contour, lists, "GRPBEZIERSPLINE::Sample");
+  // At most n + 1 points a segment: with steps in the tens of millions the
+  // increment falls below half a float step of t, which then stops growing.
+  const int64_t most = static_cast<int64_t>(n) + 1;
   for (uint32_t l = 0; l < lists.GetSize(); ++l) {
-    for (float t = 0.0f; t <= 1.0f; t += increment) {
+    int64_t taken = 0;
+    for (float t = 0.0f; t <= 1.0f && taken < most; t += increment, ++taken) {
       const GRPPOINT p = Evaluate(lists.Get(l), t);
       result->AddPoint(GRPSPLINE::POINT::LINE, 0, p.x, p.y, p.z, 0.0f);
     }

@@ -140,6 +140,8 @@ void CURVE::Init() {
     // The next-left side: FBX keeps it with key i too.
     float leftSlope = 0.0f, leftWeight = AUTOMATIC_WEIGHT;
     if (!(flag & (TANGENT_TIME_INDEPENDENT | TANGENT_AUTO))) {
+      // Not reached while a known right side implies a known left side; the
+      // two sides are still checked each on its own.
       if (!(flag & TANGENT_USER)) {
         const GRPSTRING curveName(name.c_str());
         QUORL::DEBUG::PrintW(QUORL::DEBUG::LEVEL_WARNING, "GRPANIMATION::CURVE::Init",
