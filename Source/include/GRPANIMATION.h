@@ -21,7 +21,9 @@ inline constexpr int64_t TICKS_PER_SECOND = 46186158000LL;
 
 // ---------------------------------------------------------------- CURVE
 
-class CURVE : public virtual GRPNAMED {
+// Aligned to a cache line: with the layout below, the members one
+// evaluation reads sit in the curve's first two lines.
+class alignas(64) CURVE : public virtual GRPNAMED {
  public:
   // Key attribute flag bits.
   enum FLAG : int64_t {
@@ -55,31 +57,36 @@ class CURVE : public virtual GRPNAMED {
   bool Evaluate(int64_t time);
   float GetValue() const { return value; }
 
-  // The members Evaluate reads come first, so that steady playback touches
-  // as few cache lines of the curve as it can.
+  // The members Evaluate reads come first, key arrays included, so that
+  // steady playback touches two cache lines of the curve.
 
   // ---- evaluation state
   int32_t currentSegment = 0;
-  uint8_t active = 1;
-  float value = 0.0f;
-  int32_t keyCount = 0;
-  int64_t firstKeyTime = INT64_MAX;
-  int64_t lastKeyTime = INT64_MIN;
-  float firstValue = 0.0f;
-  float lastValue = 0.0f;
-  double segmentStart = 0.0;
-  double segmentEnd = 0.0;
 
  private:
   // The evaluation kind every recorded segment shares (the usual case: a
-  // curve exported all linear or all cubic), -1 when they differ. Saves a
+  // curve exported all linear or all cubic), -1 when they differ: saves a
   // read of the kinds, from memory of their own, at each new segment.
   int32_t sharedKind = -1;
+  // Segments Init gave a kind; Evaluate searches no further.
+  int32_t kindedSegments = 0;
 
  public:
+  int32_t keyCount = 0;
+  int64_t firstKeyTime = INT64_MAX;
+  int64_t lastKeyTime = INT64_MIN;
+
   // ---- filled by the readers
   std::vector<int64_t> keyTimes;
   std::vector<double> keyValues;
+
+  // ---- evaluation state, continued
+  float value = 0.0f;
+  uint8_t active = 1;
+  double segmentStart = 0.0;
+  double segmentEnd = 0.0;
+  float firstValue = 0.0f;
+  float lastValue = 0.0f;
 
   // ---- written by Init
   // Per segment: its governing flag word AND 0xE.
@@ -106,14 +113,14 @@ class CURVE : public virtual GRPNAMED {
   void LookUpAttribute(int64_t key, int64_t& flag, size_t& dataIndex) const;
   // The low 32 bits of a data entry; 0 past the end of the data.
   uint32_t DataWord(size_t index) const;
-  // Number of segments Evaluate may look at (keys with both a time and a
-  // value, and a kind recorded by Init).
+  // Number of segments Evaluate may look at: keys with both a time and a
+  // value, and a kind recorded by Init.
   int32_t SearchableSegments() const;
   // Whether segment i covers t (then the value is computed and i becomes the
   // current segment) or ends a constant hold exactly at t.
   bool TakeSegment(int32_t i, int64_t t);
   void ComputeSegment(int32_t i, int64_t t);
-  // Cubic, linear, constant or 0 for segment i (0 past the recorded kinds).
+  // Cubic, linear, constant or 0 for a segment below kindedSegments.
   int32_t KindOf(int32_t i) const;
   // Sets sharedKind from the recorded kinds.
   void FindSharedKind();

@@ -77,6 +77,7 @@ void CURVE::Init() {
   segmentBeziers.clear();
   currentSegment = 0;
   sharedKind = -1;
+  kindedSegments = 0;
 
   firstKeyTime = lastKeyTime = 0;
   if (!keyTimes.empty()) {
@@ -96,6 +97,7 @@ void CURVE::Init() {
     segmentKinds.push_back(CONSTANT);
     segmentBeziers.push_back(nullptr);
     sharedKind = CONSTANT;
+    kindedSegments = 1;
     return;
   }
 
@@ -114,6 +116,7 @@ void CURVE::Init() {
     LookUpAttribute(i, flag, data);
     segmentKinds.push_back(static_cast<int32_t>(flag & KIND_MASK));
     segmentBeziers.push_back(nullptr);
+    kindedSegments = static_cast<int32_t>(segmentKinds.size());
     if (flag & (CONSTANT | LINEAR)) continue;
 
     // The right side of key i.
@@ -189,6 +192,7 @@ int32_t CURVE::SearchableSegments() const {
   size_t keys = static_cast<size_t>(keyCount > 0 ? keyCount : 0);
   if (keyTimes.size() < keys) keys = keyTimes.size();
   if (keyValues.size() < keys) keys = keyValues.size();
+  if (static_cast<size_t>(kindedSegments) + 1 < keys) keys = static_cast<size_t>(kindedSegments) + 1;
   return keys < 2 ? 0 : static_cast<int32_t>(keys - 1);
 }
 
@@ -207,14 +211,13 @@ bool CURVE::TakeSegment(int32_t i, int64_t t) {
 }
 
 int32_t CURVE::KindOf(int32_t i) const {
-  if (static_cast<size_t>(i) >= segmentKinds.size()) return 0;
-  return sharedKind >= 0 ? sharedKind : EffectiveKind(segmentKinds[i]);
+  if (sharedKind >= 0) return sharedKind;
+  return static_cast<size_t>(i) < segmentKinds.size() ? EffectiveKind(segmentKinds[i]) : 0;
 }
 
 void CURVE::ComputeSegment(int32_t i, int64_t t) {
   segmentStart = static_cast<double>(keyTimes[i]);
   segmentEnd = static_cast<double>(keyTimes[i + 1]);
-  // Segments after an Init that stopped early have no kind: the value stays.
   switch (KindOf(i)) {
     case CUBIC: {
       const double d = segmentEnd - segmentStart;
