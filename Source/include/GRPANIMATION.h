@@ -2,8 +2,9 @@
 //
 // Times are signed 64-bit FBX ticks, 46186158000 per second. A curve is one
 // animated scalar: keys (time, value) with per-key interpolation attributes
-// in the form FBX stores them. A reader fills the first five arrays, calls
-// Init once, and the owning layer calls Evaluate every frame.
+// in the form FBX stores them. A reader fills the key times and values and
+// the attribute flags, data and reference counts, calls Init once, and the
+// owning layer calls Evaluate every frame.
 //
 // Sections: GRPANIMATION::CURVE.
 #pragma once
