@@ -125,11 +125,22 @@ void CheckEqual(std::unique_ptr<CURVE[]>& curves, std::vector<GSLCURVE>& referen
   }
 }
 
+// Both sides' linear curves, built once and checked equal, so that every run
+// of either benchmark sees the same memory.
+struct LINEARPLAYBACK {
+  std::unique_ptr<CURVE[]> curves = MakeCurves(CURVE::LINEAR);
+  std::vector<GSLCURVE> reference = MakeGSLCurves();
+  LINEARPLAYBACK() { CheckEqual(curves, reference); }
+  ~LINEARPLAYBACK() { FreeGSLCurves(reference); }
+};
+
+LINEARPLAYBACK& Linear() {
+  static LINEARPLAYBACK playback;
+  return playback;
+}
+
 void BM_CurveLinear(benchmark::State& state) {
-  auto curves = MakeCurves(CURVE::LINEAR);
-  auto reference = MakeGSLCurves();
-  CheckEqual(curves, reference);
-  FreeGSLCurves(reference);
+  std::unique_ptr<CURVE[]>& curves = Linear().curves;
   int64_t time = 0;
   for (auto _ : state) {
     for (int c = 0; c < CURVES; ++c) curves[c].Evaluate(time);
@@ -141,7 +152,7 @@ void BM_CurveLinear(benchmark::State& state) {
 BENCHMARK(BM_CurveLinear)->Unit(benchmark::kMicrosecond);
 
 void BM_GSLInterpLinear(benchmark::State& state) {
-  auto reference = MakeGSLCurves();
+  std::vector<GSLCURVE>& reference = Linear().reference;
   int64_t time = 0;
   double sink = 0.0;
   for (auto _ : state) {
@@ -150,7 +161,6 @@ void BM_GSLInterpLinear(benchmark::State& state) {
     benchmark::DoNotOptimize(sink);
     time = NextTime(time);
   }
-  FreeGSLCurves(reference);
   state.SetItemsProcessed(state.iterations() * CURVES);
 }
 BENCHMARK(BM_GSLInterpLinear)->Unit(benchmark::kMicrosecond);

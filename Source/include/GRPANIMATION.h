@@ -50,7 +50,7 @@ class alignas(64) CURVE : public virtual GRPNAMED {
   // Turns the attributes into one kind per segment and builds a Bezier
   // segment for every cubic one. A TCB or unknown tangent stops it with one
   // warning; the segments before keep what they got. Calling it again starts
-  // over.
+  // over; the arrays must not change between Init and Evaluate.
   void Init();
   // Sets value for the time; false only when the curve is not active. Ends are
   // clamped (a one-key curve deactivates after its first evaluation); the
@@ -69,8 +69,9 @@ class alignas(64) CURVE : public virtual GRPNAMED {
   // curve exported all linear or all cubic), -1 when they differ: saves a
   // read of the kinds, from memory of their own, at each new segment.
   int32_t sharedKind = -1;
-  // Segments Init gave a kind; Evaluate searches no further.
-  int32_t kindedSegments = 0;
+  // Segments Evaluate may look at, fixed by Init: those whose keys have a
+  // time and a value and that Init gave a kind.
+  int32_t searchableSegments = 0;
 
  public:
   int32_t keyCount = 0;
@@ -92,7 +93,8 @@ class alignas(64) CURVE : public virtual GRPNAMED {
   // ---- written by Init
   // Per segment: its governing flag word AND 0xE.
   std::vector<int32_t> segmentKinds;
-  // Per segment: its entry of bezierSegments, null when it has none.
+  // Per segment: its entry of bezierSegments, null when it has none; empty
+  // when no segment is cubic.
   std::vector<GRPBEZIERCURVE*> segmentBeziers;
   // Owned; one per cubic segment, in segment order.
   std::vector<GRPBEZIERCURVE*> bezierSegments;
@@ -114,14 +116,13 @@ class alignas(64) CURVE : public virtual GRPNAMED {
   void LookUpAttribute(int64_t key, int64_t& flag, size_t& dataIndex) const;
   // The low 32 bits of a data entry; 0 past the end of the data.
   uint32_t DataWord(size_t index) const;
-  // Number of segments Evaluate may look at: keys with both a time and a
-  // value, and a kind recorded by Init.
-  int32_t SearchableSegments() const;
+  // Init's segment kinds and Bezier segments; returns where Init stops.
+  void BuildSegments();
   // Whether segment i covers t (then the value is computed and i becomes the
   // current segment) or ends a constant hold exactly at t.
   bool TakeSegment(int32_t i, int64_t t);
   void ComputeSegment(int32_t i, int64_t t);
-  // Cubic, linear, constant or 0 for a segment below kindedSegments.
+  // Cubic, linear, constant or 0 for a segment Init gave a kind.
   int32_t KindOf(int32_t i) const;
   // Sets sharedKind from the recorded kinds.
   void FindSharedKind();

@@ -1,6 +1,7 @@
 // Keyframe curves: attribute lookup, Init (segment kinds and cubic Bezier
 // segments) and Evaluate (clamped ends, remembered segment, wrap-around
 // search).
+#include <algorithm>
 #include <cstring>
 
 #include "CODES.h"
@@ -77,7 +78,6 @@ void CURVE::Init() {
   segmentBeziers.clear();
   currentSegment = 0;
   sharedKind = -1;
-  kindedSegments = 0;
 
   firstKeyTime = lastKeyTime = 0;
   if (!keyTimes.empty()) {
@@ -92,12 +92,18 @@ void CURVE::Init() {
   keyCount = static_cast<int32_t>(keyValues.size());
   bezierCount = 0;
 
+  BuildSegments();
+  // Keys with both a time and a value, and a kind: the arrays are not read
+  // past them, whatever their sizes.
+  size_t keys = std::min({keyTimes.size(), keyValues.size(), segmentKinds.size() + 1});
+  searchableSegments = keys < 2 ? 0 : static_cast<int32_t>(keys - 1);
+}
+
+void CURVE::BuildSegments() {
   if (keyTimes.size() == 1) {
     if (!attributeFlags.empty()) attributeFlags[0] = CONSTANT;
     segmentKinds.push_back(CONSTANT);
-    segmentBeziers.push_back(nullptr);
     sharedKind = CONSTANT;
-    kindedSegments = 1;
     return;
   }
 
@@ -115,8 +121,6 @@ void CURVE::Init() {
     size_t data = 0;
     LookUpAttribute(i, flag, data);
     segmentKinds.push_back(static_cast<int32_t>(flag & KIND_MASK));
-    segmentBeziers.push_back(nullptr);
-    kindedSegments = static_cast<int32_t>(segmentKinds.size());
     if (flag & (CONSTANT | LINEAR)) continue;
 
     // The right side of key i.
@@ -158,7 +162,9 @@ void CURVE::Init() {
     }
 
     GRPBEZIERCURVE* bezier = new GRPBEZIERCURVE;
-    segmentBeziers.back() = bezier;
+    // Made with the first cubic segment: curves without one need no slots.
+    if (segmentBeziers.empty()) segmentBeziers.resize(static_cast<size_t>(segments), nullptr);
+    segmentBeziers[static_cast<size_t>(i)] = bezier;
     bezierSegments.push_back(bezier);
     const float frames = static_cast<float>(static_cast<double>(dt) * TICKS_TO_FRAMES);
     const float ticks = static_cast<float>(dt);
@@ -187,14 +193,6 @@ void CURVE::FindSharedKind() {
 }
 
 // ================================================================ Evaluate
-
-int32_t CURVE::SearchableSegments() const {
-  size_t keys = static_cast<size_t>(keyCount > 0 ? keyCount : 0);
-  if (keyTimes.size() < keys) keys = keyTimes.size();
-  if (keyValues.size() < keys) keys = keyValues.size();
-  if (static_cast<size_t>(kindedSegments) + 1 < keys) keys = static_cast<size_t>(kindedSegments) + 1;
-  return keys < 2 ? 0 : static_cast<int32_t>(keys - 1);
-}
 
 bool CURVE::TakeSegment(int32_t i, int64_t t) {
   if (keyTimes[i] <= t && t < keyTimes[i + 1]) {
@@ -248,8 +246,13 @@ bool CURVE::Evaluate(int64_t t) {
     if (keyCount == 1) active = 0;
     return true;
   }
-  const int32_t segments = SearchableSegments();
+  const int32_t segments = searchableSegments;
   const int32_t start = currentSegment >= 0 && currentSegment < segments ? currentSegment : segments;
+  // Steady playback stays in the current segment most frames.
+  if (start < segments && keyTimes[start] <= t && t < keyTimes[start + 1]) {
+    ComputeSegment(start, t);
+    return true;
+  }
   for (int32_t i = start; i < segments; ++i)
     if (TakeSegment(i, t)) return true;
   for (int32_t i = 0; i < start; ++i)
