@@ -95,7 +95,7 @@ void CURVE::Init() {
   BuildSegments();
   // Keys with both a time and a value, and a kind: the arrays are not read
   // past them, whatever their sizes.
-  size_t keys = std::min({keyTimes.size(), keyValues.size(), segmentKinds.size() + 1});
+  const size_t keys = std::min({keyTimes.size(), keyValues.size(), segmentKinds.size() + 1});
   searchableSegments = keys < 2 ? 0 : static_cast<int32_t>(keys - 1);
 }
 
