@@ -1,0 +1,134 @@
+// SNDFILEFFMPEG: sound files opened through the FFmpeg codec. A static sound
+// is decoded whole into a work array grown in 10,000,000-byte steps, then
+// copied once into a PCM buffer of the exact size, so playing never decodes.
+#include "MEDIAFILE.h"
+
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "FACTORY.h"
+#include "GRPFACTORY.h"
+#include "GRPFILE.h"
+#include "MEDIACODEC.h"
+#include "MEDIAFRAMEREADER.h"
+#include "ZBUFFER.h"
+
+namespace {
+constexpr size_t workStep = 10000000;
+
+// The decoded bytes so far, in a block that grows by whole steps.
+class WORKARRAY {
+ public:
+  bool Append(const unsigned char* bytes, size_t count) {
+    if (size + count > capacity) {
+      size_t grown = capacity;
+      while (size + count > grown) grown += workStep;
+      std::unique_ptr<unsigned char[]> larger(new (std::nothrow) unsigned char[grown]);
+      if (!larger) return false;
+      if (size > 0) std::memcpy(larger.get(), block.get(), size);
+      block = std::move(larger);
+      capacity = grown;
+    }
+    std::memcpy(block.get() + size, bytes, count);
+    size += count;
+    return true;
+  }
+  // The first step, before anything is decoded.
+  bool Reserve() {
+    block.reset(new (std::nothrow) unsigned char[workStep]);
+    capacity = block ? workStep : 0;
+    return capacity > 0;
+  }
+  const unsigned char* Get() const { return block.get(); }
+  size_t GetSize() const { return size; }
+
+ private:
+  std::unique_ptr<unsigned char[]> block;
+  size_t size = 0;
+  size_t capacity = 0;
+};
+
+bool CanOpen(const char* path) {
+  QUORL::FACTORY* platform = QUORL::FACTORY::Instance();
+  GRPFACTORY* graphics = platform ? platform->GetGraphicsFactory() : nullptr;
+  std::unique_ptr<GRPFILE> file(graphics ? graphics->CreateFile() : nullptr);
+  return file && file->Open(path, GRPFILE::MODE_READ) == 0;
+}
+}  // namespace
+
+bool SNDFILEFFMPEG::Open(const std::string& path, const char* name, bool stream) {
+  return Open(path.c_str(), name, stream);
+}
+
+bool SNDFILEFFMPEG::Open(const char* path, const char* name, bool stream) {
+  this->name = name ? name : "";
+  if (!path || !CanOpen(path)) return false;
+  this->path = path;
+
+  delete codec;
+  auto* sound = new (std::nothrow) SNDCODECFFMPEG;
+  codec = sound;
+  // A codec that failed to open holds nothing worth keeping.
+  if (!sound || !sound->SetFile(path) || !sound->Ini()) {
+    delete codec;
+    codec = nullptr;
+    return false;
+  }
+
+  if (!stream && !DecodeWhole()) {
+    delete codec;
+    codec = nullptr;
+    return false;
+  }
+
+  duration = sound->GetDuration();
+  channels = static_cast<uint16_t>(sound->GetChannels());
+  rate = sound->GetRate();
+  totalSamples = static_cast<int>(sound->GetTotalSamples());
+  if (stream) return true;
+
+  // Neither the stream nor the file told the duration: count what decoded.
+  if (duration <= 0.0f && pcm && rate > 0 && channels > 0) {
+    totalSamples = static_cast<int>(pcm->GetSize() / 2);
+    duration = static_cast<float>(static_cast<double>(totalSamples) / (static_cast<double>(rate) * channels));
+  }
+  delete codec;
+  codec = nullptr;
+  return true;
+}
+
+bool SNDFILEFFMPEG::DecodeWhole() {
+  MEDIAFRAMEREADER* reader = codec->GetFrameReader();
+  WORKARRAY work;
+  if (!reader || !work.Reserve()) return false;
+  while (!reader->IsAtEnd()) {
+    MEDIAPACKET packet{};
+    reader->ReadPacket(&packet);
+    unsigned char* bytes = nullptr;
+    int size = 0;
+    codec->DecodePacket(&bytes, &packet, &size);
+    delete[] packet.data;  // a codec that left it
+    std::unique_ptr<unsigned char[]> decoded(bytes);
+    if (decoded && size > 0 && !work.Append(decoded.get(), static_cast<size_t>(size))) return false;
+  }
+  if (work.GetSize() > UINT32_MAX) return false;
+
+  auto* bytes = new (std::nothrow) ZBUFFER;
+  if (!bytes) return false;
+  if (work.GetSize() > 0 && !bytes->Add(work.Get(), static_cast<uint32_t>(work.GetSize()))) {
+    delete bytes;
+    return false;
+  }
+  delete pcm;
+  pcm = bytes;
+  return true;
+}
+
+bool SNDFILEFFMPEG::Reopen() {
+  delete codec;
+  auto* sound = new (std::nothrow) SNDCODECFFMPEG;
+  codec = sound;
+  if (sound && sound->SetFile(path)) sound->Ini();
+  return true;
+}
