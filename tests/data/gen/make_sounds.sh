@@ -20,6 +20,8 @@ tone="sine=frequency=440:sample_rate=44100"
 ff -f lavfi -i "$tone:duration=0.5" -ac 1 -c:a libmp3lame mono.mp3
 ff -f lavfi -i "$tone:duration=0.5" -ac 2 -c:a libvorbis stereo.ogg
 # Plain PCM WAV: the header carries no channel mask, only the count.
+# The same Ogg in pages of 20 ms, so damage to one page spares the others.
+ff -f lavfi -i "$tone:duration=0.5" -ac 2 -c:a libvorbis -page_duration 20000 paged.ogg
 ff -f lavfi -i "$tone:duration=0.5" -ac 2 -c:a pcm_s16le plain.wav
 ff -f lavfi -i "$tone:duration=0.5" -af "pan=5.1|c0=c0|c1=c0|c2=c0|c3=c0|c4=c0|c5=c0" -c:a flac s51.flac
 # A minute of stereo: its PCM (10,584,000 bytes) outgrows one 10,000,000-byte step.
