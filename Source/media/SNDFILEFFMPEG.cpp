@@ -3,6 +3,7 @@
 // copied once into a PCM buffer of the exact size, so playing never decodes.
 #include "MEDIAFILE.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -17,34 +18,42 @@
 namespace {
 constexpr size_t workStep = 10000000;
 
-// The decoded bytes so far, in a block that grows by whole steps.
+// The decoded bytes so far, in a block that grows by whole steps. It lives
+// in malloc's heap so that a step can extend the block where it stands
+// (large blocks are remapped, never copied), which keeps a minute of music
+// from touching twice the memory it needs.
 class WORKARRAY {
  public:
+  WORKARRAY() = default;
+  WORKARRAY(const WORKARRAY&) = delete;
+  WORKARRAY& operator=(const WORKARRAY&) = delete;
+  ~WORKARRAY() { std::free(block); }
+
+  // The first step, before anything is decoded.
+  bool Reserve() { return Grow(workStep); }
   bool Append(const unsigned char* bytes, size_t count) {
     if (size + count > capacity) {
       size_t grown = capacity;
       while (size + count > grown) grown += workStep;
-      std::unique_ptr<unsigned char[]> larger(new (std::nothrow) unsigned char[grown]);
-      if (!larger) return false;
-      if (size > 0) std::memcpy(larger.get(), block.get(), size);
-      block = std::move(larger);
-      capacity = grown;
+      if (!Grow(grown)) return false;
     }
-    std::memcpy(block.get() + size, bytes, count);
+    std::memcpy(block + size, bytes, count);
     size += count;
     return true;
   }
-  // The first step, before anything is decoded.
-  bool Reserve() {
-    block.reset(new (std::nothrow) unsigned char[workStep]);
-    capacity = block ? workStep : 0;
-    return capacity > 0;
-  }
-  const unsigned char* Get() const { return block.get(); }
+  const unsigned char* Get() const { return block; }
   size_t GetSize() const { return size; }
 
  private:
-  std::unique_ptr<unsigned char[]> block;
+  bool Grow(size_t bytes) {
+    auto* larger = static_cast<unsigned char*>(std::realloc(block, bytes));
+    if (!larger) return false;
+    block = larger;
+    capacity = bytes;
+    return true;
+  }
+
+  unsigned char* block = nullptr;
   size_t size = 0;
   size_t capacity = 0;
 };
