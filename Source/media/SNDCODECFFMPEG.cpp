@@ -9,6 +9,7 @@
 // Sections: life; opening; decoding packets; decoding a whole file.
 #include "MEDIACODEC.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -93,11 +94,11 @@ bool SNDCODECFFMPEG::Ini() {
   const AVStream* stream = libav->GetAudioStream();
   const AVFormatContext* format = libav->GetFormatContext();
   double seconds = 0.0;
-  if (stream && stream->duration != AV_NOPTS_VALUE)
+  if (stream && stream->duration != AV_NOPTS_VALUE && stream->time_base.den != 0)
     seconds = static_cast<double>(stream->duration) * stream->time_base.num / stream->time_base.den;
   else if (format && format->duration != AV_NOPTS_VALUE)
     seconds = static_cast<double>(format->duration) / AV_TIME_BASE;
-  duration = seconds > 0.0 ? static_cast<float>(seconds) : 0.0f;
+  duration = seconds > 0.0 ? static_cast<float>(std::min(seconds, 1e30)) : 0.0f;
 
   QUORL::FACTORY* platform = QUORL::FACTORY::Instance();
   SNDFACTORY* sound = platform ? platform->GetSoundFactory() : nullptr;
@@ -112,7 +113,9 @@ bool SNDCODECFFMPEG::Ini() {
   }
   resamplerFormat = context->sample_fmt;
 
-  totalSamples = static_cast<unsigned int>(static_cast<float>(rate) * duration * static_cast<float>(channels));
+  // A damaged header may claim any length: clamp before converting.
+  const float samples = static_cast<float>(rate) * duration * static_cast<float>(channels);
+  totalSamples = samples >= 4294967040.0f ? UINT32_MAX : samples > 0.0f ? static_cast<unsigned int>(samples) : 0u;
   return true;
 }
 

@@ -3,6 +3,8 @@
 // copied once into a PCM buffer of the exact size, so playing never decodes.
 #include "MEDIAFILE.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -94,7 +96,7 @@ bool SNDFILEFFMPEG::Open(const char* path, const char* name, bool stream) {
   duration = sound->GetDuration();
   channels = static_cast<uint16_t>(sound->GetChannels());
   rate = sound->GetRate();
-  totalSamples = static_cast<int>(sound->GetTotalSamples());
+  totalSamples = static_cast<int>(std::min<unsigned int>(sound->GetTotalSamples(), INT32_MAX));
   if (stream) return true;
 
   // Neither the stream nor the file told the duration: count what decoded.
