@@ -19,6 +19,7 @@
 
 namespace {
 constexpr size_t workStep = 10000000;
+constexpr size_t maxReservedSteps = 10;
 
 // The decoded bytes so far, in a block that grows by whole steps. It lives
 // in malloc's heap so that a step can extend the block where it stands
@@ -31,8 +32,12 @@ class WORKARRAY {
   WORKARRAY& operator=(const WORKARRAY&) = delete;
   ~WORKARRAY() { std::free(block); }
 
-  // The first step, before anything is decoded.
-  bool Reserve() { return Grow(workStep); }
+  // Before anything is decoded: as many whole steps as the expected bytes
+  // need (at most ten: a damaged header may claim hours), else one step.
+  bool Reserve(size_t expected) {
+    const size_t steps = std::clamp<size_t>((expected + workStep - 1) / workStep, 1, maxReservedSteps);
+    return Grow(steps * workStep) || (steps > 1 && Grow(workStep));
+  }
   bool Append(const unsigned char* bytes, size_t count) {
     if (size + count > capacity) {
       size_t grown = capacity;
@@ -112,7 +117,10 @@ bool SNDFILEFFMPEG::Open(const char* path, const char* name, bool stream) {
 bool SNDFILEFFMPEG::DecodeWhole() {
   MEDIAFRAMEREADER* reader = codec->GetFrameReader();
   WORKARRAY work;
-  if (!reader || !work.Reserve()) return false;
+  // Sized from the stream's duration, a whole file rarely needs to grow: no
+  // copy of what is decoded, and the heap stays small enough to be reused.
+  auto* sound = static_cast<SNDCODECFFMPEG*>(codec);
+  if (!reader || !work.Reserve(static_cast<size_t>(sound->GetTotalSamples()) * 2)) return false;
   while (!reader->IsAtEnd()) {
     MEDIAPACKET packet{};
     reader->ReadPacket(&packet);

@@ -50,10 +50,11 @@ TEST_F(SoundFile, DecodesEveryGoodFixtureExactlyAsFfmpegDoes) {
     const char* name;
     int channels;
   };
-  // Short frames, delayed frames, a cover picture, a minute past one work step,
-  // and files whose duration is the file's or nobody's.
-  const Case cases[] = {{"mono.mp3", 1}, {"stereo.ogg", 2}, {"plain.wav", 2}, {"cover.mp3", 1},
-                        {"long.ogg", 2}, {"long.mp3", 2},   {"nodur.mka", 2}, {"filedur.nut", 2}};
+  // Short frames, delayed frames, a cover picture, a minute (sized from its
+  // duration), a minute that has to grow the work array past one step, and
+  // files whose duration is the file's or nobody's.
+  const Case cases[] = {{"mono.mp3", 1}, {"stereo.ogg", 2},    {"plain.wav", 2}, {"cover.mp3", 1},  {"long.ogg", 2},
+                        {"long.mp3", 2}, {"longnodur.mka", 2}, {"nodur.mka", 2}, {"filedur.nut", 2}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::unique_ptr<SNDFILE> file = OpenStatic(c.name);

@@ -33,10 +33,12 @@ ff -i mono.mp3 -i cover.png -map 0:a -map 1:v -c:a copy -c:v png -disposition:v 
 # its stream (only one for the whole file).
 ff -f lavfi -i "$tone:duration=0.5" -ac 2 -c:a libvorbis -f matroska pipe:1 > nodur.mka
 ff -f lavfi -i "$tone:duration=0.5" -ac 2 -c:a pcm_s16le -f nut pipe:1 > filedur.nut
+# A minute that says nothing of its length: decoding must grow past one step.
+ff -i long.ogg -c copy -f matroska pipe:1 > longnodur.mka
 : > empty.mp3
 printf 'This is not a sound, only text named like one.\n' > x.mp3
 
-for f in mono.mp3 stereo.ogg plain.wav long.ogg long.mp3 cover.mp3 nodur.mka filedur.nut; do
+for f in mono.mp3 stereo.ogg plain.wav long.ogg long.mp3 cover.mp3 nodur.mka filedur.nut longnodur.mka; do
   ff -i "$f" -map 0:a:0 -f s16le -c:a pcm_s16le "$f.pcm"
 done
 touch "$stamp"
