@@ -233,18 +233,18 @@ bool SNDCODECFFMPEG::DecodeAll(ZBUFFER* buffer) {
   if (!buffer || !reader) return false;
   if (!buffer->Resize(decodeStep)) return false;
   uint32_t decoded = 0;
-  ZBUFFER piece;
+  ZBUFFER chunk;
   while (!reader->IsAtEnd()) {
     MEDIAPACKET packet{};
     reader->ReadPacket(&packet);
-    piece.Resize(0);
-    if (!DecodePacketInto(&piece, &packet)) return false;
-    if (piece.GetSize() == 0) continue;
+    chunk.Resize(0);
+    if (!DecodePacketInto(&chunk, &packet)) return false;
+    if (chunk.GetSize() == 0) continue;
     uint32_t capacity = buffer->GetSize();
-    while (decoded + piece.GetSize() > capacity) capacity += decodeStep;
+    while (decoded + chunk.GetSize() > capacity) capacity += decodeStep;
     if (capacity != buffer->GetSize() && !buffer->Resize(capacity)) return false;
-    std::memcpy(buffer->Get() + decoded, piece.Get(), piece.GetSize());
-    decoded += piece.GetSize();
+    std::memcpy(buffer->Get() + decoded, chunk.Get(), chunk.GetSize());
+    decoded += chunk.GetSize();
   }
   return buffer->Resize(decoded);
 }

@@ -175,7 +175,7 @@ TEST_F(SoundFile, StreamedOpenKeepsTheCodecAndReopenStartsOver) {
   auto* codec = dynamic_cast<SNDCODECFFMPEG*>(file->GetCodec());
   ASSERT_NE(codec, nullptr);
 
-  // Part of the stream is played...
+  // Some of the stream is played...
   for (int i = 0; i < 3; ++i) {
     MEDIAPACKET packet{};
     codec->GetFrameReader()->ReadPacket(&packet);
@@ -203,10 +203,10 @@ TEST_F(SoundFile, PacketsDecodeOneByOneAsWhole) {
   while (!codec.GetFrameReader()->IsAtEnd()) {
     MEDIAPACKET packet{};
     packets += codec.GetFrameReader()->ReadPacket(&packet);
-    ZBUFFER piece;
-    ASSERT_TRUE(codec.DecodePacketInto(&piece, &packet));
+    ZBUFFER chunk;
+    ASSERT_TRUE(codec.DecodePacketInto(&chunk, &packet));
     EXPECT_EQ(packet.data, nullptr) << "the codec releases the packet's bytes";
-    pcm.insert(pcm.end(), piece.Get(), piece.Get() + piece.GetSize());
+    pcm.insert(pcm.end(), chunk.Get(), chunk.Get() + chunk.GetSize());
   }
   EXPECT_GT(packets, 2000);
   EXPECT_TRUE(pcm == ReferencePcm("long.mp3"));
