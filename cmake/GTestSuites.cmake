@@ -2,7 +2,8 @@
 # with one test per GoogleTest suite, so that each suite runs in one process
 # (starting a sanitized process, and a GL context, costs seconds, not the test).
 #
-# In: TEST_EXECUTABLE, CTEST_FILE, TARGET, LABEL, WORKING_DIR, TEST_ENVIRONMENT.
+# In: TEST_EXECUTABLE, CTEST_FILE, TARGET, LABEL, WORKING_DIR, TEST_ENVIRONMENT,
+# EXTRA_PROPERTIES (further CTest properties as name;value pairs, may be empty).
 execute_process(
   COMMAND ${TEST_EXECUTABLE} --gtest_list_tests
   WORKING_DIRECTORY ${WORKING_DIR}
@@ -13,6 +14,7 @@ if(NOT status EQUAL 0)
 endif()
 
 string(REPLACE "\n" ";" lines "${listing}")
+string(REPLACE ";" " " extra "${EXTRA_PROPERTIES}")
 set(content "")
 foreach(line IN LISTS lines)
   # Suite lines start in the first column and end with a dot; test lines are indented.
@@ -21,7 +23,7 @@ foreach(line IN LISTS lines)
     string(APPEND content
       "add_test([=[${TARGET}.${suite}]=] [=[${TEST_EXECUTABLE}]=] [=[--gtest_filter=${suite}.*]=])\n"
       "set_tests_properties([=[${TARGET}.${suite}]=] PROPERTIES LABELS ${LABEL} "
-      "WORKING_DIRECTORY [=[${WORKING_DIR}]=] ENVIRONMENT [=[${TEST_ENVIRONMENT}]=])\n")
+      "WORKING_DIRECTORY [=[${WORKING_DIR}]=] ENVIRONMENT [=[${TEST_ENVIRONMENT}]=] ${extra})\n")
   endif()
 endforeach()
 file(WRITE ${CTEST_FILE} "${content}")
