@@ -31,6 +31,29 @@
 namespace QUORL {
 namespace STB {
 
+namespace {
+
+// stb_image sizes its buffer for a PNG chunk from the chunk's length field
+// before it looks for the bytes (up to 2 GB for a few damaged bytes). A PNG
+// whose chunks up to IEND do not lie within the data is refused here
+// instead; stb_image would refuse it too, after the allocation.
+bool PNGChunksFit(const uint8_t* data, size_t length) {
+  static const uint8_t signature[8] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
+  if (length < 8 || std::memcmp(data, signature, 8) != 0) return true;  // not PNG: stb_image's own checks
+  size_t at = 8;
+  while (length - at >= 8) {
+    const uint64_t chunk = (uint64_t(data[at]) << 24 | uint64_t(data[at + 1]) << 16 | uint64_t(data[at + 2]) << 8 |
+                            uint64_t(data[at + 3])) +
+                           12;
+    if (chunk > length - at) return false;
+    if (std::memcmp(data + at + 4, "IEND", 4) == 0) return true;
+    at += size_t(chunk);
+  }
+  return true;
+}
+
+}  // namespace
+
 int InfoFromMemory(const uint8_t* data, int32_t length, int* width, int* height, int* channels) {
   if (!data || length <= 0) return 0;
   return stbi_info_from_memory(data, length, width, height, channels);
@@ -38,7 +61,7 @@ int InfoFromMemory(const uint8_t* data, int32_t length, int* width, int* height,
 
 uint8_t* LoadFromMemory(const uint8_t* data, int32_t length, int* width, int* height, int* channels,
                         int requestedChannels) {
-  if (!data || length <= 0) return nullptr;
+  if (!data || length <= 0 || !PNGChunksFit(data, size_t(length))) return nullptr;
   return stbi_load_from_memory(data, length, width, height, channels, requestedChannels);
 }
 
