@@ -12,6 +12,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "APPLICATION.h"
 #include "BASE64.h"
 #include "IMAGE.h"
 #include "LOG.h"
@@ -389,6 +390,14 @@ TEST_F(ImageTest, CacheTakesImagesFromTwoThreadsAtOnce) {
   add("main");
   load.join();
   EXPECT_EQ(cache->GetCount(), 600u);
+}
+
+TEST_F(ImageTest, ApplicationTeardownDeletesTheCachedImages) {
+  IMAGE* image = IMAGE::CreateSolid(QUORL::COLOR(1, 1, 1, 1), 4, 4);
+  image->SetName("white");
+  IMAGECACHE::GetInstance()->Add(image);
+  QUORL::APPLICATION::DestroyAll();  // the sanitizer reports the image if it leaks
+  EXPECT_EQ(IMAGECACHE::GetInstance()->GetCount(), 0u);
 }
 
 TEST_F(ImageTest, AllocateFramesReplacesEveryBuffer) {
