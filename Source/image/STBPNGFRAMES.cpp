@@ -67,6 +67,9 @@ void LoadPNGFrames(const uint8_t* data, int32_t length, FRAMESET* record) {
   }
   if (record->frameCount == 0) return;  // a PNG without image data
   if (record->frameCount == 1) {
+    // The reader holds a copy of the file and of its image data: let it go
+    // before the decoder makes buffers of its own.
+    reader.reset();
     LoadStill(data, length, record);
     return;
   }
