@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "APNG.h"
+#include "UTF8.h"
 
 namespace pellan {
 namespace apng {
@@ -49,27 +50,10 @@ loader::loader(const std::string& path) : stream_(std::make_unique<std::ifstream
 }
 
 loader::loader(const std::wstring& path) {
-  // The library opens narrow paths only; wide paths are taken as UTF-32
-  // code points written out as UTF-8.
+  // The library opens narrow paths only: the wide path's code points are
+  // written out as UTF-8.
   std::string narrow;
-  for (wchar_t c : path) {
-    const uint32_t code = uint32_t(c);
-    if (code < 0x80) {
-      narrow += char(code);
-    } else if (code < 0x800) {
-      narrow += char(0xC0 | (code >> 6));
-      narrow += char(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-      narrow += char(0xE0 | (code >> 12));
-      narrow += char(0x80 | ((code >> 6) & 0x3F));
-      narrow += char(0x80 | (code & 0x3F));
-    } else {
-      narrow += char(0xF0 | (code >> 18));
-      narrow += char(0x80 | ((code >> 12) & 0x3F));
-      narrow += char(0x80 | ((code >> 6) & 0x3F));
-      narrow += char(0x80 | (code & 0x3F));
-    }
-  }
+  for (wchar_t c : path) AppendUTF8(uint32_t(c), narrow);
   stream_ = std::make_unique<std::ifstream>(narrow, std::ios::binary);
   start(bytes_to_end(*stream_));
 }

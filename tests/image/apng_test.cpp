@@ -3,6 +3,10 @@
 // limits that keep an untrusted file from steering allocations.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -291,6 +295,30 @@ TEST(ApngReader, MoreFramesAnnouncedThanHeldEndsWithAnUncomposedRegion) {
   const frame_t extra = reader.next_frame();
   EXPECT_FALSE(reader.last_frame_composed());
   EXPECT_EQ(extra.image.width(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ApngReader, FileFormsReadTheSameFrames) {
+  const Bytes file = AnimatedPNG(2, 2, {Whole(2, 2, {1, 2, 3, 255}), Region(1, 1, 1, 1, {4, 5, 6, 255})}, 4);
+  const std::string path = "/tmp/quorl_apng_" + std::to_string(::getpid()) + ".png";
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+  loader narrow(path);
+  loader wide(std::wstring(path.begin(), path.end()));
+  for (loader* reader : {&narrow, &wide}) {
+    EXPECT_EQ(reader->num_plays(), 4u);
+    reader->next_frame();
+    EXPECT_EQ(PixelAt(reader->next_frame(), 1, 1), (std::vector<uint8_t>{4, 5, 6, 255}));
+  }
+  std::remove(path.c_str());
+  try {
+    loader missing(path);
+    FAIL() << "no throw";
+  } catch (const pellan::apng::exception& e) {
+    EXPECT_STREQ(e.what(), "loader : !stream_->fail() failed.");
+  }
 }
 
 }  // namespace
