@@ -1,4 +1,5 @@
 // QUORL::IMAGE's makers: by file name, of one colour, from base64 text.
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -6,6 +7,25 @@
 #include "IMAGE.h"
 
 namespace QUORL {
+
+namespace {
+
+// (int)(value x 255) & 0xFF, with the conversion kept defined: a colour read
+// from text may be NaN or far out of range (NaN gives 0; beyond the int
+// range the nearest int).
+uint8_t ChannelByte(float value) {
+  const float scaled = value * 255.0f;
+  int whole = 0;
+  if (scaled >= 2147483647.0f)
+    whole = INT_MAX;
+  else if (scaled <= -2147483648.0f)
+    whole = INT_MIN;
+  else if (scaled == scaled)
+    whole = int(scaled);
+  return uint8_t(whole & 0xFF);
+}
+
+}  // namespace
 
 IMAGE* IMAGE::Create(const std::string& name) {
   // The extension runs from the first '.' of the whole name, so a dotted
@@ -35,8 +55,8 @@ IMAGE* IMAGE::CreateSolid(COLOR colour, int width, int height) {
   IMAGE* image = new IMAGE;
   if (width < 0) width = 0;
   if (height < 0) height = 0;
-  const uint8_t pixel[4] = {uint8_t(int(colour.R() * 255.0f) & 0xFF), uint8_t(int(colour.G() * 255.0f) & 0xFF),
-                            uint8_t(int(colour.B() * 255.0f) & 0xFF), uint8_t(int(colour.A() * 255.0f) & 0xFF)};
+  const uint8_t pixel[4] = {ChannelByte(colour.R()), ChannelByte(colour.G()), ChannelByte(colour.B()),
+                            ChannelByte(colour.A())};
   const size_t row = size_t(width) * 4;
   uint8_t* pixels = static_cast<uint8_t*>(std::malloc(row * size_t(height) + 1));
   if (pixels) {

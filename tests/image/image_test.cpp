@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -310,6 +311,11 @@ TEST_F(ImageTest, CreateSolidTruncatesEachChannel) {
   for (int i = 0; i < 4; ++i) Append(expected, {255, 127, 0, 255});
   EXPECT_EQ(Bytes(image->GetFrame(0), image->GetFrame(0) + 16), expected);
   delete image;
+
+  // Out of range the low byte is kept; values no int can hold stay defined.
+  IMAGE* odd = IMAGE::CreateSolid(QUORL::COLOR(2.0f, -0.5f, std::nanf(""), 1e12f), 1, 1);
+  EXPECT_EQ(Bytes(odd->GetFrame(0), odd->GetFrame(0) + 4), (Bytes{254, 129, 0, 255}));
+  delete odd;
 }
 
 TEST_F(ImageTest, Base64ChunksAreDecodedSeparatelyAndAlwaysCached) {
