@@ -151,7 +151,9 @@ std::vector<uint8_t> loader::frame_stream() const {
 
 frame_t loader::next_frame() {
   if (!(has_frame())) fail("next_frame", "has_frame()");
+  ran_out_ = false;
   while (state_ != FRAME_DATA && !finished()) load_one_chunk();
+  ran_out_ = state_ != FRAME_DATA;
 
   frame_t frame;
   frame.index = frame_counter_++;
@@ -159,8 +161,7 @@ frame_t loader::next_frame() {
   frame.delay_num = fcTL_.delay_num;
   frame.delay_den = fcTL_.delay_den;
   frame.is_default_image = IDAT_flag_;
-  last_composed_ = false;
-  if (state_ != FRAME_DATA) return frame;  // the file ended: the region as decoded
+  if (ran_out_) return frame;  // the file ended: the region as decoded
   // The stream was built with the fcTL's size, so the decoder agrees; the
   // check keeps composition inside both pictures whatever it answered.
   if (!(frame.image.width() == fcTL_.width && frame.image.height() == fcTL_.height))
@@ -187,7 +188,6 @@ frame_t loader::next_frame() {
     }
     default: throw exception("apng::next_frame : unknown apng::dispose_op_t");
   }
-  last_composed_ = true;
   return frame;
 }
 

@@ -84,16 +84,20 @@ void LoadPNGFrames(const uint8_t* data, int32_t length, FRAMESET* record) {
   try {
     while (reader->has_frame()) {
       pellan::apng::frame_t frame = reader->next_frame();
-      // An acTL that promised more frames than the file holds: the reader
-      // then hands out the last region as decoded, not a canvas. Keep the
-      // canvases composed so far.
-      if (!reader->last_frame_composed()) break;
+      // An acTL that promised more frames than the file holds: past the
+      // file's end the reader hands out the last region as decoded, not a
+      // canvas. Keep the canvases composed so far.
+      if (reader->ran_out_of_frames()) break;
       canvases.reserve(canvases.size() + 1);
       canvases.push_back(frame.image.release());
     }
   } catch (const std::exception&) {
-    FreeAll(canvases);
-    return;
+    // Decoding that stale region may fail too; that is the same end of the
+    // file, not a broken frame.
+    if (!reader->ran_out_of_frames()) {
+      FreeAll(canvases);
+      return;
+    }
   }
   if (canvases.empty()) return;
   record->frames = static_cast<uint8_t**>(std::malloc(canvases.size() * sizeof(uint8_t*)));

@@ -150,9 +150,11 @@ class loader {
 
   bool has_frame() const { return frame_counter_ < num_frames_; }
   frame_t next_frame();
-  // False when the last next_frame met the end of the file before new frame
-  // data: its picture is then the last region, not a composed canvas.
-  bool last_frame_composed() const { return last_composed_; }
+  // True when the last next_frame met the end of the file before new frame
+  // data (an acTL that announced more frames than the file holds): its
+  // picture, if it returned at all, is the last region as decoded, not a
+  // composed canvas.
+  bool ran_out_of_frames() const { return ran_out_; }
 
   uint32_t num_frames() const { return num_frames_; }
   uint32_t num_plays() const { return num_plays_; }
@@ -181,7 +183,7 @@ class loader {
   image_t canvas_;
   uint32_t frame_counter_ = 0;
   bool IDAT_flag_ = false;
-  bool last_composed_ = false;
+  bool ran_out_ = false;
 };
 
 }  // namespace apng

@@ -289,11 +289,11 @@ TEST(ApngReader, MoreFramesAnnouncedThanHeldEndsWithAnUncomposedRegion) {
   loader reader(file.data(), file.size());
   for (int i = 0; i < 3; ++i) {
     reader.next_frame();
-    EXPECT_TRUE(reader.last_frame_composed());
+    EXPECT_FALSE(reader.ran_out_of_frames());
   }
   ASSERT_TRUE(reader.has_frame());
   const frame_t extra = reader.next_frame();
-  EXPECT_FALSE(reader.last_frame_composed());
+  EXPECT_TRUE(reader.ran_out_of_frames());
   EXPECT_EQ(extra.image.width(), 1u);
 }
 

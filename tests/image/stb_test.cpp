@@ -162,6 +162,21 @@ TEST(StbFrames, MoreFramesAnnouncedThanHeldKeepsTheComposedOnes) {
   }
 }
 
+TEST(StbFrames, AFrameControlWithoutDataAtTheEndKeepsTheComposedFrames) {
+  // The third frame's fcTL (of another size) has no data before IEND: the
+  // stale region cannot even be decoded at that size.
+  Frame first;
+  first.picture = Solid(4, 4, {1, 1, 1, 255});
+  Bytes file = AnimatedPNG(4, 4, {first, Region(2, 2, 0, 0, {2, 2, 2, 255})}, 0, 3);
+  file.resize(file.size() - 12);  // IEND
+  Append(file, fcTL(3, 3, 3, 0, 0, 1, 10, 0, 0));
+  Append(file, IEND());
+  Frames frames(file);
+  ASSERT_TRUE(frames.record.success);
+  EXPECT_EQ(frames.record.frameCount, 2);
+  EXPECT_EQ(frames.Frame(1)[0], 2);
+}
+
 TEST(StbDecoders, ReportTheFilesOwnChannelCount) {
   const Bytes grey = StillPNG(Solid(3, 2, {90}));
   int w = 0, h = 0, n = 0;
