@@ -170,7 +170,8 @@ class IMAGEHDR : public IMAGE {
   bool Load() override;
 };
 
-// TIFF, decoded by the engine's own TIFF decoder.
+// TIFF, for the engine's own TIFF decoder. Until the decoder is wired in,
+// LoadFromMemory decodes nothing (false) and Load is the plain class's.
 class IMAGETIF : public IMAGE {
  public:
   bool LoadFromMemory(const uint8_t* data, int32_t size) override;
