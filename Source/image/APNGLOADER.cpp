@@ -37,7 +37,27 @@ uint64_t bytes_to_end(std::istream& stream) {
   return end > start ? uint64_t(end - start) : 0;
 }
 
+// An input stream reading a caller's bytes where they lie.
+class borrowed_stream : public std::istream {
+ public:
+  borrowed_stream(const void* data, size_t size) : std::istream(nullptr), buffer_(data, size) { rdbuf(&buffer_); }
+
+ private:
+  struct buffer : std::streambuf {
+    buffer(const void* data, size_t size) {
+      // The get area is only ever read from.
+      char* begin = const_cast<char*>(static_cast<const char*>(data));
+      setg(begin, begin, begin + size);
+    }
+  };
+  buffer buffer_;
+};
+
 }  // namespace
+
+loader::loader(borrow_t, const void* data, size_t size) : stream_(std::make_unique<borrowed_stream>(data, size)) {
+  start(size);
+}
 
 loader::loader(const void* data, size_t size)
     : stream_(std::make_unique<std::istringstream>(std::string(static_cast<const char*>(data), size),

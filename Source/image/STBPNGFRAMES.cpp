@@ -55,7 +55,8 @@ void LoadPNGFrames(const uint8_t* data, int32_t length, FRAMESET* record) {
   // chunk, no memory) is read as one picture by stb_image instead.
   std::unique_ptr<pellan::apng::loader> reader;
   try {
-    reader = std::make_unique<pellan::apng::loader>(data, size_t(length));
+    // The bytes outlive the reader: it reads them in place.
+    reader = std::make_unique<pellan::apng::loader>(pellan::apng::borrow, data, size_t(length));
     const uint32_t announced = reader->num_frames();
     record->frameCount = announced > uint32_t(INT32_MAX) ? INT32_MAX : int32_t(announced);
     record->playCount = int32_t(reader->num_plays());
@@ -67,8 +68,8 @@ void LoadPNGFrames(const uint8_t* data, int32_t length, FRAMESET* record) {
   }
   if (record->frameCount == 0) return;  // a PNG without image data
   if (record->frameCount == 1) {
-    // The reader holds a copy of the file and of its image data: let it go
-    // before the decoder makes buffers of its own.
+    // The reader holds a copy of the image data: let it go before the
+    // decoder makes buffers of its own.
     reader.reset();
     LoadStill(data, length, record);
     return;

@@ -138,10 +138,16 @@ fcTLpayload parse_as_fcTL(const chunk_t& chunk);
 // region must lie inside the canvas.
 void compose(const image_t& frame, image_t& canvas, uint32_t x, uint32_t y, blend_op_t blend);
 
+// Asks the memory form of loader to read the caller's bytes in place.
+struct borrow_t {};
+constexpr borrow_t borrow{};
+
 class loader {
  public:
   // The memory form: the bytes are copied into the reader's own stream.
   loader(const void* data, size_t size);
+  // The memory form without the copy: the bytes must outlive the reader.
+  loader(borrow_t, const void* data, size_t size);
   // The file forms (binary input streams).
   explicit loader(const std::string& path);
   explicit loader(const std::wstring& path);
