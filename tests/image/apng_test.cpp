@@ -322,3 +322,29 @@ TEST(ApngReader, FileFormsReadTheSameFrames) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ApngReader, FieldParsersRefuseAChunkOfAnotherType) {
+  const auto message = [](auto parse, const Bytes& chunk) -> std::string {
+    try {
+      parse(chunk);
+    } catch (const pellan::apng::exception& e) {
+      return e.what();
+    }
+    return "";
+  };
+  EXPECT_EQ(message(pellan::apng::parse_as_acTL, Chunk("abcd", Bytes(8, 1))),
+            "parse_as_acTL : parse_chunk(chunk, type::acTL, data.num_frames, data.num_plays) failed.");
+  EXPECT_EQ(message(pellan::apng::parse_as_fcTL, Chunk("abcd", Bytes(26, 0))),
+            "parse_as_fcTL : parse_chunk(chunk, type::fcTL, data.sequence_number, data.width, data.height, "
+            "data.x_offset, data.y_offset, data.delay_num, data.delay_den, dispose, blend) failed.");
+  const pellan::apng::fcTLpayload fcTL = pellan::apng::parse_as_fcTL(pngfixture::fcTL(5, 6, 7, 8, 9, 10, 11, 2, 1));
+  EXPECT_EQ(fcTL.sequence_number, 5u);
+  EXPECT_EQ(fcTL.y_offset, 9u);
+  EXPECT_EQ(fcTL.delay_den, 11);
+  EXPECT_EQ(fcTL.dispose_op, pellan::apng::DISPOSE_OP_PREVIOUS);
+  EXPECT_EQ(fcTL.blend_op, pellan::apng::BLEND_OP_OVER);
+}
+
+}  // namespace
