@@ -11,6 +11,7 @@ encoder version stripped so the bytes repeat from run to run.
 """
 
 import array
+import concurrent.futures
 import io
 import math
 import os
@@ -228,8 +229,11 @@ def main():
     sounds = os.path.join(arguments.out, "sounds")
     for index, entry in enumerate(common.fx_entries(arguments.content)):
         common.write_bytes(os.path.join(sounds, entry["sound"]), wav_bytes(effect(entry["id"], 100 + index)))
-    for name, maker in PIECES:
-        common.write_bytes(os.path.join(sounds, name), encode(maker(), name.rsplit(".", 1)[1]))
+    # ffmpeg's start-up dominates short pieces: encode while synthesising the next.
+    with concurrent.futures.ThreadPoolExecutor(max_workers=3) as pool:
+        encodings = [(name, pool.submit(encode, maker(), name.rsplit(".", 1)[1])) for name, maker in PIECES]
+        for name, encoding in encodings:
+            common.write_bytes(os.path.join(sounds, name), encoding.result())
 
 
 if __name__ == "__main__":
