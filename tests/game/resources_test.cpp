@@ -417,4 +417,31 @@ TEST(GeneratedResources, GeneratingAgainChangesNoByte) {
   }
 }
 
+TEST(GeneratedResources, GitIgnoresEveryGeneratedFileAndNoHandWrittenOne) {
+  // Only meaningful in a git checkout; a source tarball has nothing to ignore.
+  if (!RunCommand("git -C " + Quote(Repository()) + " rev-parse --git-dir >/dev/null 2>&1").succeeded)
+    GTEST_SKIP() << "not a git checkout";
+  std::vector<std::string> generated = ContentNamedFiles();
+  generated.insert(generated.end(), kProgramFiles.begin(), kProgramFiles.end());
+  const std::vector<std::string> handWritten = {"cards.json",
+                                                "fx.json",
+                                                "library.json",
+                                                "quorl.ini",
+                                                "README.md",
+                                                "graphics/gloamwick.html",
+                                                "graphics/gloamwick/stage.quorlscene",
+                                                "graphics/gloamwick/figures/lich.quorl"};
+  std::string list;
+  for (const std::string& name : generated) list += "resources/" + name + "\n";
+  for (const std::string& name : handWritten) list += "resources/" + name + "\n";
+  // check-ignore prints the ignored paths among those given.
+  CommandResult ignored = RunCommand("printf '%s' " + Quote(list) + " | git -C " + Quote(Repository()) +
+                                     " check-ignore --no-index --stdin");
+  std::set<std::string> ignoredPaths;
+  std::istringstream lines(ignored.output);
+  for (std::string line; std::getline(lines, line);) ignoredPaths.insert(line);
+  for (const std::string& name : generated) EXPECT_TRUE(ignoredPaths.count("resources/" + name)) << name;
+  for (const std::string& name : handWritten) EXPECT_FALSE(ignoredPaths.count("resources/" + name)) << name;
+}
+
 }  // namespace
