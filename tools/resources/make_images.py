@@ -238,13 +238,6 @@ FX_LOOKS = [
     ("necro", "skull", (150, 255, 150)),
 ]
 
-# The picture of a card, by its first effect that is not a pick.
-EFFECT_LOOKS = {
-    "strike": "sword", "block": "shield", "heal": "cross", "poison": "drop",
-    "power": "orb", "exorcism": "star", "buff": "star", "debuff": "spiral",
-}
-
-
 def fx_look(fx_id):
     for word, icon, ink in FX_LOOKS:
         if word in fx_id:
@@ -306,12 +299,12 @@ def make_atlas(class_word, class_cards):
         card = by_index.get(k)
         if card is None:
             return
-        kinds = [effect["type"] for effect in card.get("effects", []) if effect["type"] != "pick"]
-        look = EFFECT_LOOKS.get(kinds[0] if kinds else "", "orb")
+        look, ink = fx_look(card.get("fx", ""))
         x, y, w, h = _frame(box)
-        draw.ellipse((x + 0.12 * w, y + 0.06 * h, x + 0.88 * w, y + 0.82 * h), fill=shade(colour, 0.7))
-        ICONS[look](draw, (x + 0.12 * w, y + 0.06 * h, x + 0.88 * w, y + 0.82 * h), (250, 240, 215))
-        centred_text(draw, (x + w / 2, y + 0.91 * h), card["title"], 12, (255, 255, 255), bold=True)
+        draw.ellipse((x + 0.14 * w, y + 0.04 * h, x + 0.86 * w, y + 0.76 * h), fill=shade(colour, 0.6),
+                     outline=(235, 215, 150), width=3)
+        ICONS[look](draw, (x + 0.14 * w, y + 0.04 * h, x + 0.86 * w, y + 0.76 * h), ink)
+        centred_text(draw, (x + w / 2, y + 0.88 * h), card["title"], 12, (255, 255, 255), bold=True, width=w - 8)
     return sheet(512, 512, 4, 4, paint)
 
 
