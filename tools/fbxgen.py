@@ -24,10 +24,11 @@ import sys
 
 
 def number(value):
-    """A decimal without exponent: 1e-05 is written 0.00001, 2.0 as 2."""
+    """A decimal without exponent (our readers take none): 1e-05 is written
+    0.00001, 2.0 as 2, and float noise past ten decimals is dropped."""
     if isinstance(value, int):
         return str(value)
-    text = "%.6f" % value
+    text = "%.10f" % value
     text = text.rstrip("0").rstrip(".")
     return "0" if text in ("-0", "") else text
 

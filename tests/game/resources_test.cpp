@@ -307,6 +307,17 @@ int CountedField(const std::string& info, const std::string& field) {
   return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + field.size() + 1);
 }
 
+// The values of the first array block of that name ("Vertices: *N { a: ... }").
+std::vector<double> FbxArray(const std::string& text, const std::string& name) {
+  std::vector<double> values;
+  size_t at = text.find("\t" + name + ": *");
+  if (at == std::string::npos) return values;
+  at = text.find("a: ", at);
+  std::istringstream line(text.substr(at + 3, text.find('\n', at) - at - 3));
+  for (std::string value; std::getline(line, value, ',');) values.push_back(std::atof(value.c_str()));
+  return values;
+}
+
 TEST(GeneratedResources, CardModelHasTwoMaterialsSplitPerPolygonAndFitsTheCardLayout) {
   std::string info = AssimpInfo("graphics/gloamwick/justcard.fbx");
   EXPECT_EQ(CountedField(info, "Materials"), 2);
@@ -321,6 +332,25 @@ TEST(GeneratedResources, CardModelHasTwoMaterialsSplitPerPolygonAndFitsTheCardLa
   EXPECT_NE(info.find("Maximum point      (0.350000 0.010000 0.550000)"), std::string::npos) << info;
 
   std::string text = ReadFile(Resource("graphics/gloamwick/justcard.fbx"));
+  // The front face, where the game lays the picture and texts, is the
+  // material 1 side: every such triangle lies in y = 0 and looks down -y.
+  std::vector<double> vertices = FbxArray(text, "Vertices"), normals = FbxArray(text, "Normals");
+  std::vector<double> corners = FbxArray(text, "PolygonVertexIndex"), materials = FbxArray(text, "Materials");
+  ASSERT_EQ(corners.size(), materials.size() * 3);
+  ASSERT_EQ(normals.size(), corners.size() * 3);
+  int frontTriangles = 0;
+  for (size_t triangle = 0; triangle < materials.size(); ++triangle) {
+    if (materials[triangle] != 1) continue;
+    ++frontTriangles;
+    for (size_t corner = triangle * 3; corner < triangle * 3 + 3; ++corner) {
+      int index = static_cast<int>(corners[corner]);
+      if (index < 0) index = -1 - index;
+      EXPECT_EQ(vertices[index * 3 + 1], 0.0);
+      EXPECT_EQ(normals[corner * 3 + 1], -1.0);
+    }
+  }
+  EXPECT_EQ(frontTriangles, 2);
+
   EXPECT_EQ(text.rfind("; FBX 7.4.0 project file", 0), 0u);
   EXPECT_NE(text.find("\"Original|ApplicationName\""), std::string::npos);
   EXPECT_NE(text.find("MappingInformationType: \"ByPolygon\""), std::string::npos);
