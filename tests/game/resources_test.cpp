@@ -4,17 +4,19 @@
 // show, at the centre of cell k, cell k's key colour (so the sheet's cells
 // are where the game's sprite frames will look for them); sounds last what
 // their use needs; both models read in an independent FBX reader and carry
-// the nodes and materials the game looks up; and generating again changes no
-// byte.
+// the nodes and materials the game looks up; generating again changes no
+// byte; and git ignores exactly what is generated.
 //
 // Sections: helpers; names; sheets; sounds; models; reproducibility.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
