@@ -208,6 +208,26 @@ TEST(GeneratedResources, SheetCellsShowTheirKeyColourAtTheirCentre) {
   }
 }
 
+TEST(GeneratedResources, IntroPagesFillTheWindowAndCoversStandLikeTheBooks) {
+  auto size = [](const std::string& relative) {
+    int width = 0, height = 0, channels = 0;
+    bool decoded = stbi_info(Resource(relative).c_str(), &width, &height, &channels) == 1;
+    return std::array<int, 2>{decoded ? width : -1, decoded ? height : -1};
+  };
+  // Shown full screen in the 1280 by 720 window of quorl.ini.
+  for (const char* page :
+       {"graphics/quorl_logo.png", "graphics/paper1.png", "graphics/paper2.png", "graphics/paper3.png"})
+    EXPECT_EQ(size(page), (std::array<int, 2>{1280, 720})) << page;
+  // A cover wraps a book 0.56 wide and 0.8 tall: portrait, about 0.7.
+  node library = ReadJson("library.json");
+  for (node& book : library["library"].elements) {
+    node figure = std::json::file(Resource("graphics/gloamwick/" + book["file"].value).string());
+    std::array<int, 2> cover = size("graphics/" + figure["material"]["albedo"].value);
+    ASSERT_GT(cover[1], 0) << book["id"].value;
+    EXPECT_NEAR(static_cast<double>(cover[0]) / cover[1], 0.7, 0.05) << book["id"].value;
+  }
+}
+
 // --- sounds -------------------------------------------------------------------
 
 // One shell runs every probe: each fork of this (sanitised) process is slow.
