@@ -59,7 +59,7 @@ class FbxDocument:
     def __init__(self, application="quorl fbxgen"):
         self.application = application
         self.next_id = 1000000
-        self.objects = []  # (kind, lines)
+        self.objects = []  # the lines of each object, in file order
         self.connections = []
         self.counts = {}
 
