@@ -175,6 +175,20 @@ TEST(TiffLzw, LibtiffStripsUnpackToTheRawStrips) {
   EXPECT_EQ(joined, picture.pixels);
 }
 
+TEST(TiffLzw, AShortOutputKeepsTheFirstBytesAndNothingElse) {
+  Bytes data;
+  for (int i = 0; i < 3000; i++) data.push_back(uint8_t(i % 7 * 30 + i / 500));
+  const Bytes packed = WriteLzw(LzwCodes(data), false);
+  for (size_t capacity : {size_t{0}, size_t{1}, size_t{777}, data.size() - 1}) {
+    Bytes out(capacity + 16, 0xEE);
+    size_t length = 0;
+    ASSERT_EQ(DecodeTiffLzw(packed.data(), packed.size(), out.data(), capacity, length), 0);
+    EXPECT_EQ(length, data.size());
+    EXPECT_TRUE(std::equal(out.begin(), out.begin() + capacity, data.begin()));
+    EXPECT_TRUE(std::all_of(out.begin() + capacity, out.end(), [](uint8_t b) { return b == 0xEE; }));
+  }
+}
+
 TEST(TiffLzw, LeastSignificantFirstDataWidenOneEntryLater) {
   Bytes data;
   std::mt19937 random(3);

@@ -81,6 +81,23 @@ constexpr MirrorTable kMirror;
 }  // namespace
 
 void BitSource::Refill() {
+  if (at + 8 <= count) {
+    // Whole bytes that fit, taken in one load; least-significant-bit-first
+    // bytes are mirrored in place first.
+    const int bytes = (64 - held) / 8;
+    uint64_t word;
+    std::memcpy(&word, data + at, 8);
+    if (lsbFirst) {
+      word = (word & 0x5555555555555555u) << 1 | ((word >> 1) & 0x5555555555555555u);
+      word = (word & 0x3333333333333333u) << 2 | ((word >> 2) & 0x3333333333333333u);
+      word = (word & 0x0F0F0F0F0F0F0F0Fu) << 4 | ((word >> 4) & 0x0F0F0F0F0F0F0F0Fu);
+    }
+    word = __builtin_bswap64(word) & (~uint64_t{0} << (64 - bytes * 8));
+    window |= word >> held;
+    held += bytes * 8;
+    at += bytes;
+    return;
+  }
   while (held <= 56 && at < count) {
     const uint64_t byte = lsbFirst ? kMirror.bytes[data[at]] : data[at];
     window |= byte << (56 - held);

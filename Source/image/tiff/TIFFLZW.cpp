@@ -1,3 +1,5 @@
+#include <cstring>
+
 #include "TIFFCODECS.h"
 
 namespace {
@@ -34,6 +36,22 @@ class CodeReader {
 
  private:
   void Refill() {
+    if (at + 8 <= count) {
+      // Whole bytes that fit, taken in one load.
+      const int bytes = (64 - held) / 8;
+      uint64_t word;
+      std::memcpy(&word, data + at, 8);
+      if (lsbFirst) {
+        word = bytes == 8 ? word : word & ((uint64_t{1} << (bytes * 8)) - 1);
+        window |= word << held;
+      } else {
+        word = __builtin_bswap64(word) & (~uint64_t{0} << (64 - bytes * 8));
+        window |= word >> held;
+      }
+      held += bytes * 8;
+      at += bytes;
+      return;
+    }
     while (held <= 56 && at < count) {
       const uint64_t byte = data[at++];
       window |= lsbFirst ? byte << held : byte << (56 - held);
@@ -49,21 +67,47 @@ class CodeReader {
   bool lsbFirst;
 };
 
+// A string of the table: its prefix code and last byte, its length and first
+// byte, and where the filling pass last wrote it whole (strings are always
+// written out before a later code can name them, so a string is copied from
+// there instead of walked back through its prefixes).
+constexpr uint32_t kUnknownPlace = UINT32_MAX;  // written past 4 GiB: walk the prefixes
+
 struct Entry {
+  uint32_t written;
   uint16_t prefix;
   uint16_t length;
   uint8_t last;
   uint8_t first;
 };
 
-// Writes the string of code backwards from its last byte by following the
-// prefixes; bytes at or past capacity are dropped.
+// Writes the string of code at at; bytes at or past capacity are dropped.
 inline void WriteString(const Entry* table, int code, uint8_t* out, size_t at, size_t capacity) {
-  const size_t length = table[code].length;
+  const Entry& entry = table[code];
+  const size_t length = entry.length;
   if (at + length <= capacity) {
-    for (uint8_t* p = out + at + length; p > out + at;) {
-      *--p = table[code].last;
-      code = table[code].prefix;
+    if (length == 1) {
+      out[at] = entry.last;
+    } else if (entry.written != kUnknownPlace && entry.written + length <= at) {
+      // The source ends before the destination starts; copying in words may
+      // carry a few bytes past the string's end, which later strings overwrite.
+      const uint8_t* from = out + entry.written;
+      uint8_t* to = out + at;
+      const size_t words = (length + 7) / 8;
+      if (at + words * 8 <= capacity) {
+        for (size_t i = 0; i < words; i++) {
+          uint64_t word;
+          std::memcpy(&word, from + i * 8, 8);
+          std::memcpy(to + i * 8, &word, 8);
+        }
+      } else {
+        for (size_t i = 0; i < length; i++) to[i] = from[i];
+      }
+    } else {
+      for (uint8_t* p = out + at + length; p > out + at;) {
+        *--p = table[code].last;
+        code = table[code].prefix;
+      }
     }
     return;
   }
@@ -73,17 +117,19 @@ inline void WriteString(const Entry* table, int code, uint8_t* out, size_t at, s
   }
 }
 
-// One pass over the codes; with out null it only counts.
+// One pass over the codes; the counting pass (kFill false) writes nothing.
+template <bool kFill>
 int Decode(const uint8_t* input, size_t count, bool lsbFirst, uint8_t* out, size_t capacity, size_t& length) {
   Entry table[kTableSize];
-  for (int i = 0; i < 256; i++) table[i] = Entry{0, 1, static_cast<uint8_t>(i), static_cast<uint8_t>(i)};
+  for (int i = 0; i < 256; i++) table[i] = Entry{0, 0, 1, static_cast<uint8_t>(i), static_cast<uint8_t>(i)};
 
   CodeReader reader(input, count, lsbFirst);
   reader.Read(9);  // the clear code the caller found
-  // Encoders fill bits above the table's current size with the early change
-  // of most-significant-bit-first data; the older order widens one entry later.
+  // Most-significant-bit-first data widen with the early change of TIFF LZW,
+  // the older order one entry later.
   const int widen = lsbFirst ? 1 : 2;
   size_t produced = 0;
+  size_t previousAt = 0;  // where the previous code's string starts
   int width = 9;
   int next = kFirstFree;
   int previous = 0;
@@ -103,7 +149,8 @@ int Decode(const uint8_t* input, size_t count, bool lsbFirst, uint8_t* out, size
     if (afterClear) {
       // The first code after a clear is a single byte and adds no entry.
       if (code >= kFirstFree) return -1;
-      if (out && produced < capacity) out[produced] = static_cast<uint8_t>(code);
+      if (kFill && produced < capacity) out[produced] = static_cast<uint8_t>(code);
+      previousAt = produced;
       produced++;
       next = kFirstFree;
       previous = code;
@@ -112,15 +159,16 @@ int Decode(const uint8_t* input, size_t count, bool lsbFirst, uint8_t* out, size
       continue;
     }
 
+    const size_t at = produced;
     if (code < next) {
-      if (out) WriteString(table, code, out, produced, capacity);
+      if (kFill) WriteString(table, code, out, at, capacity);
       produced += table[code].length;
       firstByte = table[code].first;
     } else if (code == next && next < kTableSize) {
       // A string followed by its own first byte, not in the table yet.
-      if (out) {
-        WriteString(table, previous, out, produced, capacity);
-        const size_t tail = produced + table[previous].length;
+      if (kFill) {
+        WriteString(table, previous, out, at, capacity);
+        const size_t tail = at + table[previous].length;
         if (tail < capacity) out[tail] = firstByte;
       }
       produced += table[previous].length + 1u;
@@ -129,12 +177,16 @@ int Decode(const uint8_t* input, size_t count, bool lsbFirst, uint8_t* out, size
     }
 
     if (next < kTableSize) {
-      table[next] = Entry{static_cast<uint16_t>(previous), static_cast<uint16_t>(table[previous].length + 1), firstByte,
-                          table[previous].first};
+      // The new string is the previous one and the first byte of this one,
+      // which the output holds in a row at previousAt.
+      const uint32_t written = previousAt < kUnknownPlace ? static_cast<uint32_t>(previousAt) : kUnknownPlace;
+      table[next] = Entry{written, static_cast<uint16_t>(previous), static_cast<uint16_t>(table[previous].length + 1),
+                          firstByte, table[previous].first};
       if (next + widen == (1 << width) && width < 12) width++;
       next++;
     }
     previous = code;
+    previousAt = at;
   }
   length = produced;
   return 0;
@@ -146,7 +198,14 @@ int DecodeTiffLzw(const uint8_t* input, size_t count, uint8_t* output, size_t ca
   length = 0;
   if (!input) return -1;
   if (!output) capacity = 0;
-  if (CodeReader(input, count, false).Read(9) == kClear) return Decode(input, count, false, output, capacity, length);
-  if (CodeReader(input, count, true).Read(9) == kClear) return Decode(input, count, true, output, capacity, length);
-  return -1;
+  bool lsbFirst;
+  if (CodeReader(input, count, false).Read(9) == kClear) {
+    lsbFirst = false;
+  } else if (CodeReader(input, count, true).Read(9) == kClear) {
+    lsbFirst = true;
+  } else {
+    return -1;
+  }
+  return output ? Decode<true>(input, count, lsbFirst, output, capacity, length)
+                : Decode<false>(input, count, lsbFirst, nullptr, 0, length);
 }
