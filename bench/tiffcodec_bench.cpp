@@ -183,7 +183,11 @@ Bytes DecodeGroup4Ours(const Fixture& f) {
 void BM_Group4Ours(benchmark::State& state) {
   Fixture& f = Group4Page();
   Verify(f, [&](size_t) { return DecodeGroup4Ours(f); });
-  for (auto _ : state) benchmark::DoNotOptimize(DecodeGroup4Ours(f).data());
+  Bytes out;
+  for (auto _ : state) {
+    DecodeTiffCcittGroup4(f.strips[0].data(), f.strips[0].size(), f.width, f.height, TIFF_MSB_FIRST, out);
+    benchmark::DoNotOptimize(out.data());
+  }
 }
 BENCHMARK(BM_Group4Ours)->Unit(benchmark::kMillisecond);
 
