@@ -199,3 +199,29 @@ void BM_Group4Libtiff(benchmark::State& state) {
 BENCHMARK(BM_Group4Libtiff)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+// The two LZW passes alone: where the time of BM_LzwOurs goes.
+namespace {
+void BM_LzwCountPass(benchmark::State& state) {
+  Fixture& f = LzwPicture();
+  for (auto _ : state) {
+    for (const Bytes& strip : f.strips) {
+      size_t length = 0;
+      DecodeTiffLzw(strip.data(), strip.size(), nullptr, 0, length);
+      benchmark::DoNotOptimize(length);
+    }
+  }
+}
+BENCHMARK(BM_LzwCountPass)->Unit(benchmark::kMillisecond);
+void BM_LzwFillPass(benchmark::State& state) {
+  Fixture& f = LzwPicture();
+  Bytes out(f.stripSize);
+  for (auto _ : state) {
+    for (const Bytes& strip : f.strips) {
+      size_t length = 0;
+      DecodeTiffLzw(strip.data(), strip.size(), out.data(), out.size(), length);
+      benchmark::DoNotOptimize(out.data());
+    }
+  }
+}
+BENCHMARK(BM_LzwFillPass)->Unit(benchmark::kMillisecond);
+}  // namespace

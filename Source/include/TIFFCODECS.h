@@ -63,10 +63,11 @@ class TiffBitReader {
 bool DecodeTiffPackBits(const uint8_t* input, size_t count, std::vector<uint8_t>& output);
 
 // LZW. With no output it only counts the bytes the data unpack to; with one
-// it writes at most capacity of them. length receives the unpacked size.
-// Answers 0, or -1 when the first code is not a clear code in either bit
-// order, a code refers past the table, or the data end before the
-// end-of-information code.
+// it fills at most capacity bytes (room past the unpacked size may be
+// scribbled on). length receives the unpacked size. Answers 0, or -1 when
+// the first code is not a clear code in either bit order, a code refers past
+// the table, the data end before the end-of-information code, or they unpack
+// to 4 GiB or more.
 int DecodeTiffLzw(const uint8_t* input, size_t count, uint8_t* output, size_t capacity, size_t& length);
 
 // Modified Huffman (endOfLine false) and Group 3 one-dimensional (true; one

@@ -67,7 +67,13 @@ class CodeTree {
   // The walk: at a node with children one bit is read; a missing child ends
   // the walk with the node's value (the bit is used up); a node without
   // children gives its value; the end of the data matches no child.
-  int Lookup(BitSource& source) const;
+  int Lookup(BitSource& source) const {
+    // Near the end of the data the walk decides alone, bit by bit.
+    if (!source.Ensure(tableBits)) return Walk(source, 0);
+    const Entry& entry = table[source.Peek(tableBits)];
+    source.Skip(entry.used);
+    return entry.resume < 0 ? entry.value : Walk(source, entry.resume);
+  }
 
  private:
   struct Node {

@@ -157,14 +157,6 @@ int CodeTree::Walk(BitSource& source, int node) const {
   }
 }
 
-int CodeTree::Lookup(BitSource& source) const {
-  // Near the end of the data the walk decides alone, bit by bit.
-  if (!source.Ensure(tableBits)) return Walk(source, 0);
-  const Entry& entry = table[source.Peek(tableBits)];
-  source.Skip(entry.used);
-  return entry.resume < 0 ? entry.value : Walk(source, entry.resume);
-}
-
 const CodeTree& WhiteRuns() {
   static const CodeTree tree(RunCodes(kWhiteTerminating, kWhiteMakeUp), 12);
   return tree;
