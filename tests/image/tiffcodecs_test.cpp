@@ -294,33 +294,24 @@ Bytes Joined(const TiffStrips& packed, const std::function<bool(const Bytes&, ui
   return joined;
 }
 
-TEST(TiffCcitt, Group3StripsOfBothFillOrdersDecode) {
+// Group 3 and Group 4 strips from libtiff, in both fill orders, decode to
+// the picture: every run code of both colours is read at least once.
+TEST(TiffCcitt, LibtiffStripsOfBothFillOrdersDecode) {
   const TiffPicture picture = RunsOfEveryLength();
-  for (uint16_t fillOrder : {FILLORDER_MSB2LSB, FILLORDER_LSB2MSB}) {
-    const int order = fillOrder == FILLORDER_MSB2LSB ? TIFF_MSB_FIRST : TIFF_LSB_FIRST;
-    const TiffStrips packed = CompressWithLibtiff(picture, COMPRESSION_CCITTFAX3, 25, fillOrder);
-    const Bytes joined = Joined(
-        packed,
-        [&](const Bytes& strip, uint32_t rows, Bytes& out) {
-          return DecodeTiffCcittRuns(strip.data(), strip.size(), picture.width, rows, true, order, out);
-        },
-        picture);
-    EXPECT_EQ(joined, picture.pixels) << "fill order " << fillOrder;
-  }
-}
-
-TEST(TiffCcitt, Group4StripsOfBothFillOrdersDecode) {
-  const TiffPicture picture = RunsOfEveryLength();
-  for (uint16_t fillOrder : {FILLORDER_MSB2LSB, FILLORDER_LSB2MSB}) {
-    const int order = fillOrder == FILLORDER_MSB2LSB ? TIFF_MSB_FIRST : TIFF_LSB_FIRST;
-    const TiffStrips packed = CompressWithLibtiff(picture, COMPRESSION_CCITTFAX4, 25, fillOrder);
-    const Bytes joined = Joined(
-        packed,
-        [&](const Bytes& strip, uint32_t rows, Bytes& out) {
-          return DecodeTiffCcittGroup4(strip.data(), strip.size(), picture.width, rows, order, out);
-        },
-        picture);
-    EXPECT_EQ(joined, picture.pixels) << "fill order " << fillOrder;
+  for (uint16_t compression : {COMPRESSION_CCITTFAX3, COMPRESSION_CCITTFAX4}) {
+    for (uint16_t fillOrder : {FILLORDER_MSB2LSB, FILLORDER_LSB2MSB}) {
+      const int order = fillOrder == FILLORDER_MSB2LSB ? TIFF_MSB_FIRST : TIFF_LSB_FIRST;
+      const TiffStrips packed = CompressWithLibtiff(picture, compression, 25, fillOrder);
+      const Bytes joined = Joined(
+          packed,
+          [&](const Bytes& strip, uint32_t rows, Bytes& out) {
+            return compression == COMPRESSION_CCITTFAX3
+                       ? DecodeTiffCcittRuns(strip.data(), strip.size(), picture.width, rows, true, order, out)
+                       : DecodeTiffCcittGroup4(strip.data(), strip.size(), picture.width, rows, order, out);
+          },
+          picture);
+      EXPECT_EQ(joined, picture.pixels) << "compression " << compression << ", fill order " << fillOrder;
+    }
   }
 }
 
