@@ -77,7 +77,7 @@ inline uint64_t LowBits(uint64_t value, uint32_t n) { return value & ((uint64_t{
 
 inline uint32_t Lookup(const uint32_t* table, uint32_t tableBits, uint64_t bits) {
   uint32_t entry = table[LowBits(bits, tableBits)];
-  if (entry & ENTRY_SUBTABLE) entry = table[EntryPayload(entry) + LowBits(bits >> tableBits, EntryExtraBits(entry))];
+  if (entry & ENTRY_SUBTABLE) entry = table[EntryPayload(entry) + LowBits(bits >> tableBits, EntryCodeBits(entry))];
   return entry;
 }
 
@@ -106,8 +106,17 @@ inline void CopyMatch(uint8_t* out, size_t distance, size_t length) {
       out += 8;
     } while (out < stop);
   } else {
+    // Distances 2 to 7: the first stride bytes one at a time, then 8 at a
+    // time from stride bytes back, a whole number of periods.
+    static const uint8_t STRIDE[8] = {0, 0, 8, 9, 8, 10, 12, 14};
+    const size_t stride = STRIDE[distance];
+    uint8_t* const bytewiseStop = length < stride ? stop : out + stride;
     do *out++ = *src++;
-    while (out < stop);
+    while (out < bytewiseStop);
+    while (out < stop) {
+      memcpy(out, out - stride, 8);
+      out += 8;
+    }
   }
 }
 
@@ -220,6 +229,10 @@ int INFLATER::HuffmanBlock(const uint32_t* literalLength, const uint32_t* distan
 // the output has room for the longest match. The bits stay far from the end of
 // the input, so no length or distance can run out of bits and a missing
 // symbol can only be 286 or 287.
+//
+// The next literal/length entry is looked up before the bit buffer is
+// refilled: a refill only adds bits above those held, so the entry stays
+// right, and the table load overlaps the refill.
 int INFLATER::DecodeFast(const uint32_t* literalLength, const uint32_t* distanceTable) {
   uint8_t* const base = output.data;
   uint8_t* out = base + written;
@@ -230,58 +243,62 @@ int INFLATER::DecodeFast(const uint32_t* literalLength, const uint32_t* distance
   uint32_t c = count;
   int result = KEEP_GOING;
 
-  while (in <= inStop && out <= outStop) {
-    b |= Load64(in) << c;
-    in += (63 - c) >> 3;
-    c |= 56;
-
-    uint32_t entry = Lookup(literalLength, LITERAL_LENGTH_TABLE_BITS, b);
-    uint32_t used = EntryCodeBits(entry);
-    b >>= used;
-    c -= used;
+  b |= Load64(in) << c;
+  in += (63 - c) >> 3;
+  c |= 56;
+  uint32_t entry = Lookup(literalLength, LITERAL_LENGTH_TABLE_BITS, b);
+  for (;;) {
     if (entry & ENTRY_LITERAL) {
-      *out++ = static_cast<uint8_t>(EntryPayload(entry));
-      // Two more literals fit in what the refill left.
+      // Two literals take at most 30 of the 56 bits, leaving enough for the
+      // next look-up.
+      b >>= EntryTotalBits(entry);
+      c -= EntryTotalBits(entry);
+      *out++ = static_cast<uint8_t>(entry >> 16);
       entry = Lookup(literalLength, LITERAL_LENGTH_TABLE_BITS, b);
-      if (!(entry & ENTRY_LITERAL)) continue;
-      used = EntryCodeBits(entry);
-      b >>= used;
-      c -= used;
-      *out++ = static_cast<uint8_t>(EntryPayload(entry));
-      entry = Lookup(literalLength, LITERAL_LENGTH_TABLE_BITS, b);
-      if (!(entry & ENTRY_LITERAL)) continue;
-      used = EntryCodeBits(entry);
-      b >>= used;
-      c -= used;
-      *out++ = static_cast<uint8_t>(EntryPayload(entry));
+      if (entry & ENTRY_LITERAL) {
+        b >>= EntryTotalBits(entry);
+        c -= EntryTotalBits(entry);
+        *out++ = static_cast<uint8_t>(entry >> 16);
+        entry = Lookup(literalLength, LITERAL_LENGTH_TABLE_BITS, b);
+      }
+      if (in > inStop || out > outStop) break;
+      b |= Load64(in) << c;
+      in += (63 - c) >> 3;
+      c |= 56;
       continue;
     }
     if (!(entry & ENTRY_LENGTH)) {
+      b >>= EntryTotalBits(entry);
+      c -= EntryTotalBits(entry);
       result = (entry & ENTRY_END) ? TIFFINFLATE::OK : TIFFINFLATE::NO_SYMBOL;
       break;
     }
 
-    const size_t length = EntryPayload(entry) + LowBits(b, EntryExtraBits(entry));
-    b >>= EntryExtraBits(entry);
-    c -= EntryExtraBits(entry);
+    uint64_t taken = b;
+    b >>= EntryTotalBits(entry);
+    c -= EntryTotalBits(entry);
+    const size_t length = EntryPayload(entry) + (LowBits(taken, EntryTotalBits(entry)) >> EntryCodeBits(entry));
 
     entry = Lookup(distanceTable, DISTANCE_TABLE_BITS, b);
     if (entry & ENTRY_INVALID) {
       result = TIFFINFLATE::BAD_DISTANCE_SYMBOL;
       break;
     }
-    used = EntryCodeBits(entry);
-    b >>= used;
-    c -= used;
-    const size_t distance = EntryPayload(entry) + LowBits(b, EntryExtraBits(entry));
-    b >>= EntryExtraBits(entry);
-    c -= EntryExtraBits(entry);
+    taken = b;
+    b >>= EntryTotalBits(entry);
+    c -= EntryTotalBits(entry);
+    const size_t distance = EntryPayload(entry) + (LowBits(taken, EntryTotalBits(entry)) >> EntryCodeBits(entry));
     if (distance > static_cast<size_t>(out - base)) {
       result = TIFFINFLATE::OUT_OF_RANGE;
       break;
     }
     CopyMatch(out, distance, length);
     out += length;
+    if (in > inStop || out > outStop) break;
+    b |= Load64(in) << c;
+    in += (63 - c) >> 3;
+    c |= 56;
+    entry = Lookup(literalLength, LITERAL_LENGTH_TABLE_BITS, b);
   }
 
   // Bits loaded past the count are dropped; their bytes are read again.

@@ -39,19 +39,18 @@ int TableBits(ALPHABET alphabet) {
 }
 
 uint32_t SymbolEntry(ALPHABET alphabet, uint32_t symbol, uint32_t codeBits) {
+  const uint32_t code = codeBits << 8 | codeBits;
   switch (alphabet) {
     case ALPHABET::LITERAL_LENGTH:
-      if (symbol < 256) return ENTRY_LITERAL | symbol << 16 | codeBits;
-      if (symbol == 256) return ENTRY_END | codeBits;
+      if (symbol < 256) return ENTRY_LITERAL | symbol << 16 | code;
+      if (symbol == 256) return ENTRY_END | code;
       if (symbol <= 285)
-        return ENTRY_LENGTH | uint32_t{LENGTH_BASE[symbol - 257]} << 16 | uint32_t{LENGTH_EXTRA[symbol - 257]} << 4 |
-               codeBits;
-      return ENTRY_INVALID | codeBits;
+        return ENTRY_LENGTH | uint32_t{LENGTH_BASE[symbol - 257]} << 16 | (code + LENGTH_EXTRA[symbol - 257]);
+      return ENTRY_INVALID | code;
     case ALPHABET::DISTANCE:
-      if (symbol < 30)
-        return ENTRY_LENGTH | uint32_t{DISTANCE_BASE[symbol]} << 16 | uint32_t{DISTANCE_EXTRA[symbol]} << 4 | codeBits;
-      return ENTRY_INVALID | codeBits;
-    case ALPHABET::CODE_LENGTH: return symbol << 16 | codeBits;
+      if (symbol < 30) return ENTRY_LENGTH | uint32_t{DISTANCE_BASE[symbol]} << 16 | (code + DISTANCE_EXTRA[symbol]);
+      return ENTRY_INVALID | code;
+    case ALPHABET::CODE_LENGTH: return symbol << 16 | code;
   }
   return 0;
 }
@@ -137,7 +136,7 @@ struct TABLEFILLER {
         const uint32_t offset = used;
         used += uint32_t{1} << childBits;
         part[index] =
-            ENTRY_SUBTABLE | offset << 16 | static_cast<uint32_t>(childBits) << 4 | static_cast<uint32_t>(partBits);
+            ENTRY_SUBTABLE | offset << 16 | static_cast<uint32_t>(childBits) << 8 | static_cast<uint32_t>(partBits);
         Fill(table + offset, childBits, partBits, child, 0, 0);
       }
     }

@@ -3,11 +3,13 @@
 //
 // A table is looked up with the next tableBits bits of the input, first bit in
 // the lowest place. Each 32-bit entry holds:
-//   bits 0-3    the code's length in bits (for a sub-table link: tableBits)
-//   bits 4-7    extra bits that follow the code (for a link: the sub-table's bits)
-//   bits 8-15   what the entry is (ENTRY_* flags)
-//   bits 16-31  the payload: a literal byte, a length or distance base, a
+//   bits 0-5    the bits the entry takes in all: its code and the extra bits
+//               after it (so that the bit buffer can be shifted by the entry)
+//   bits 8-11   the code's own length (a sub-table link: the sub-table's bits)
+//   bits 12-15  what the entry is (ENTRY_* flags)
+//   bits 16-30  the payload: a literal byte, a length or distance base, a
 //               code-length symbol, or the sub-table's offset in the table
+//   bit 31      set for a literal, the most frequent kind, tested by sign
 // A code longer than tableBits goes through a link to a sub-table indexed by
 // the bits after the first tableBits; its entries carry the whole length.
 #pragma once
@@ -17,15 +19,16 @@
 
 namespace TIFFINFLATETABLES {
 
-inline constexpr uint32_t ENTRY_LITERAL = 0x100;
-inline constexpr uint32_t ENTRY_LENGTH = 0x200;   // a length, or any distance 0-29
-inline constexpr uint32_t ENTRY_END = 0x400;      // end of block
-inline constexpr uint32_t ENTRY_INVALID = 0x800;  // literal/length 286-287, distance 30-31
-inline constexpr uint32_t ENTRY_SUBTABLE = 0x1000;
+inline constexpr uint32_t ENTRY_LENGTH = 0x1000;   // a length, or any distance 0-29
+inline constexpr uint32_t ENTRY_END = 0x2000;      // end of block
+inline constexpr uint32_t ENTRY_INVALID = 0x4000;  // literal/length 286-287, distance 30-31
+inline constexpr uint32_t ENTRY_SUBTABLE = 0x8000;
+inline constexpr uint32_t ENTRY_LITERAL = 0x80000000;
 
-inline uint32_t EntryCodeBits(uint32_t entry) { return entry & 0xF; }
-inline uint32_t EntryExtraBits(uint32_t entry) { return (entry >> 4) & 0xF; }
-inline uint32_t EntryPayload(uint32_t entry) { return entry >> 16; }
+inline uint32_t EntryTotalBits(uint32_t entry) { return entry & 63; }
+inline uint32_t EntryCodeBits(uint32_t entry) { return (entry >> 8) & 15; }
+inline uint32_t EntryExtraBits(uint32_t entry) { return EntryTotalBits(entry) - EntryCodeBits(entry); }
+inline uint32_t EntryPayload(uint32_t entry) { return (entry >> 16) & 0x7FFF; }
 
 enum class ALPHABET {
   LITERAL_LENGTH,
