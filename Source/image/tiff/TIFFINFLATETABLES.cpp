@@ -143,10 +143,87 @@ struct TABLEFILLER {
   }
 };
 
+// The bits of code, length bits long, in reverse order: Huffman codes are
+// sent from their most significant bit, and tables are indexed first bit
+// lowest.
+uint32_t Reversed(uint32_t code, uint32_t length) {
+  static const struct REVERSE {
+    uint8_t byte[256];
+    constexpr REVERSE() : byte() {
+      for (int i = 0; i < 256; ++i)
+        for (int b = 0; b < 8; ++b)
+          if (i & (1 << b)) byte[i] |= static_cast<uint8_t>(0x80 >> b);
+    }
+  } reverse;
+  const uint32_t sixteen = uint32_t{reverse.byte[code & 0xFF]} << 8 | reverse.byte[(code >> 8) & 0xFF];
+  return sixteen >> (16 - length);
+}
+
+// A complete code set (every bit string starts with exactly one code) is
+// what encoders send. Its tree has no unused places and no code runs into
+// another, so its table can be written straight from the canonical codes in
+// order: short codes replicated over the main table, longer ones grouped by
+// their first tableBits bits into sub-tables as deep as the longest code of
+// the group. Answers false, writing nothing, for any other set.
+bool BuildCompleteTable(ALPHABET alphabet, const uint8_t* lengths, int symbols, uint32_t* table) {
+  uint32_t count[16] = {};
+  for (int s = 0; s < symbols; ++s) ++count[lengths[s]];
+  int32_t left = 1;
+  for (int length = 1; length <= 15; ++length) {
+    left = left * 2 - static_cast<int32_t>(count[length]);
+    if (left < 0) return false;
+  }
+  if (left != 0) return false;
+
+  // Symbols by code length, in symbol order within a length: canonical order.
+  uint16_t sorted[LITERAL_LENGTH_SYMBOLS];
+  uint32_t offset[16] = {};
+  for (int length = 1; length < 15; ++length) offset[length + 1] = offset[length] + count[length];
+  for (int s = 0; s < symbols; ++s)
+    if (lengths[s] != 0) sorted[offset[lengths[s]]++] = static_cast<uint16_t>(s);
+
+  const uint32_t tableBits = static_cast<uint32_t>(TableBits(alphabet));
+  const uint32_t tableSize = uint32_t{1} << tableBits;
+  uint32_t used = tableSize;
+  uint32_t code = 0;
+  uint32_t placed = 0;
+  uint32_t subtablePrefix = UINT32_MAX, subtableOffset = 0, subtableBits = 0;
+  for (uint32_t length = 1; length <= 15; ++length, code <<= 1) {
+    for (uint32_t k = 0; k < count[length]; ++k, ++code) {
+      const uint32_t entry = SymbolEntry(alphabet, sorted[placed++], length);
+      if (length <= tableBits) {
+        for (uint32_t i = Reversed(code, length); i < tableSize; i += uint32_t{1} << length) table[i] = entry;
+        continue;
+      }
+      const uint32_t prefix = Reversed(code >> (length - tableBits), tableBits);
+      if (prefix != subtablePrefix) {
+        // The group fills its sub-table exactly: widen it until the codes
+        // left of this length and the next ones cover it.
+        subtableBits = length - tableBits;
+        uint32_t covered = count[length] - k;
+        while (covered < (uint32_t{1} << subtableBits)) {
+          ++subtableBits;
+          covered = covered * 2 + count[tableBits + subtableBits];
+        }
+        subtablePrefix = prefix;
+        subtableOffset = used;
+        used += uint32_t{1} << subtableBits;
+        table[prefix] = ENTRY_SUBTABLE | subtableOffset << 16 | subtableBits << 8 | tableBits;
+      }
+      const uint32_t suffixBits = length - tableBits;
+      for (uint32_t i = Reversed(code & ((uint32_t{1} << suffixBits) - 1), suffixBits);
+           i < (uint32_t{1} << subtableBits); i += uint32_t{1} << suffixBits)
+        table[subtableOffset + i] = entry;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 int BuildDecodeTable(ALPHABET alphabet, const uint8_t* lengths, int maxLength, uint32_t* table) {
   const int symbols = SymbolCount(alphabet);
+  if (BuildCompleteTable(alphabet, lengths, symbols, table)) return 0;
   uint16_t tree[2 * LITERAL_LENGTH_SYMBOLS];
   if (const int result = BuildTree(lengths, symbols, maxLength, tree); result != 0) return result;
   const int bits = TableBits(alphabet);
