@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "TIFFINFLATE.h"
@@ -61,27 +62,19 @@ struct INPUT {
   BYTES stream;
 };
 
+INPUT Compressed(BYTES original) {
+  INPUT in{std::move(original), BYTES(compressBound(SIZE))};
+  uLongf size = static_cast<uLongf>(in.stream.size());
+  compress2(in.stream.data(), &size, in.original.data(), SIZE, Z_DEFAULT_COMPRESSION);
+  in.stream.resize(size);
+  return in;
+}
+
+// 0: image rows; 1: text.
 const INPUT& Input(int kind) {
-  static const INPUT inputs[2] = {[] {
-                                    INPUT in{ImageRows(), {}};
-                                    return in;
-                                  }(),
-                                  [] {
-                                    INPUT in{Text(), {}};
-                                    return in;
-                                  }()};
-  static bool compressed = false;
-  if (!compressed) {
-    for (const INPUT& in : inputs) {
-      INPUT& each = const_cast<INPUT&>(in);
-      uLongf size = compressBound(SIZE);
-      each.stream.resize(size);
-      compress2(each.stream.data(), &size, each.original.data(), SIZE, Z_DEFAULT_COMPRESSION);
-      each.stream.resize(size);
-    }
-    compressed = true;
-  }
-  return inputs[kind];
+  static const INPUT image = Compressed(ImageRows());
+  static const INPUT text = Compressed(Text());
+  return kind == 0 ? image : text;
 }
 
 void Fail(benchmark::State& state, const char* what) {
