@@ -130,7 +130,10 @@ inline BYTES Deflate(const BYTES& data, int level, int strategy, int windowBits,
 
 inline BYTES RandomBytes(size_t size, std::mt19937& random) {
   BYTES data(size);
-  for (uint8_t& b : data) b = static_cast<uint8_t>(random());
+  for (size_t i = 0; i < size; i += 4) {
+    const uint32_t word = static_cast<uint32_t>(random());
+    for (size_t k = 0; k < 4 && i + k < size; ++k) data[i + k] = static_cast<uint8_t>(word >> (8 * k));
+  }
   return data;
 }
 
@@ -156,15 +159,18 @@ inline BYTES Text(size_t size, std::mt19937& random) {
 inline BYTES ImageRows(size_t size, std::mt19937& random) {
   const size_t width = 256 + random() % 512;
   BYTES data(size);
-  const int noise = 1 + static_cast<int>(random() % 6);
+  const uint32_t noise = 1 + static_cast<uint32_t>(random() % 6);
+  uint32_t state = static_cast<uint32_t>(random()) | 1;  // a cheap generator for the per-byte noise
   for (size_t i = 0; i < size; ++i) {
     const size_t pixel = i / 3, x = pixel % width, y = pixel / width;
     const int channel = static_cast<int>(i % 3);
     int value = static_cast<int>((x * (channel + 1) + y * 2) / 3 % 256);
     if ((x / 64 + y / 64) % 3 == 0)
       value = 40 * channel + 20;  // flat patch
-    else
-      value += static_cast<int>(random() % noise);
+    else {
+      state = state * 1664525u + 1013904223u;
+      value += static_cast<int>((state >> 24) % noise);
+    }
     data[i] = static_cast<uint8_t>(value);
   }
   return data;
