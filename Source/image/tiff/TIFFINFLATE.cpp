@@ -268,11 +268,15 @@ ALWAYS_INLINE int INFLATER::DecodeFast(const uint32_t* literalLength, const uint
   const uint8_t* in = next;
   const uint8_t* const inStop = end - REFILL_BYTES;
   uint64_t b = bits;
+  // Bits held: only the low 6 bits count. Whole entries are subtracted from
+  // it (their low 6 bits are the bits they take), which leaves rubbish in the
+  // high bits but never borrows from them, as an entry never takes more
+  // bits than are held.
   uint32_t c = count;
   int result = KEEP_GOING;
 
-  b |= Load64(in) << c;
-  in += (63 - c) >> 3;
+  b |= Load64(in) << (c & 63);
+  in += 7 - ((c >> 3) & 7);
   c |= 56;
   uint32_t entry = Lookup(literalLength, LITERAL_LENGTH_TABLE_BITS, b);
   for (;;) {
@@ -280,31 +284,31 @@ ALWAYS_INLINE int INFLATER::DecodeFast(const uint32_t* literalLength, const uint
       // Two literals take at most 30 of the 56 bits, leaving enough for the
       // next look-up.
       b >>= EntryTotalBits(entry);
-      c -= EntryTotalBits(entry);
+      c -= entry;
       *out++ = static_cast<uint8_t>(entry >> 16);
       entry = Lookup(literalLength, LITERAL_LENGTH_TABLE_BITS, b);
       if (entry & ENTRY_LITERAL) {
         b >>= EntryTotalBits(entry);
-        c -= EntryTotalBits(entry);
+        c -= entry;
         *out++ = static_cast<uint8_t>(entry >> 16);
         entry = Lookup(literalLength, LITERAL_LENGTH_TABLE_BITS, b);
       }
       if (in > inStop || out > outStop) break;
-      b |= Load64(in) << c;
-      in += (63 - c) >> 3;
+      b |= Load64(in) << (c & 63);
+      in += 7 - ((c >> 3) & 7);
       c |= 56;
       continue;
     }
     if (!(entry & ENTRY_LENGTH)) {
       b >>= EntryTotalBits(entry);
-      c -= EntryTotalBits(entry);
+      c -= entry;
       result = (entry & ENTRY_END) ? TIFFINFLATE::OK : TIFFINFLATE::NO_SYMBOL;
       break;
     }
 
     uint64_t taken = b;
     b >>= EntryTotalBits(entry);
-    c -= EntryTotalBits(entry);
+    c -= entry;
     const size_t length = EntryPayload(entry) + (LowBits(taken, EntryTotalBits(entry)) >> EntryCodeBits(entry));
 
     entry = Lookup(distanceTable, DISTANCE_TABLE_BITS, b);
@@ -314,7 +318,7 @@ ALWAYS_INLINE int INFLATER::DecodeFast(const uint32_t* literalLength, const uint
     }
     taken = b;
     b >>= EntryTotalBits(entry);
-    c -= EntryTotalBits(entry);
+    c -= entry;
     const size_t distance = EntryPayload(entry) + (LowBits(taken, EntryTotalBits(entry)) >> EntryCodeBits(entry));
     if (distance > static_cast<size_t>(out - base)) {
       result = TIFFINFLATE::OUT_OF_RANGE;
@@ -323,13 +327,14 @@ ALWAYS_INLINE int INFLATER::DecodeFast(const uint32_t* literalLength, const uint
     CopyMatch(out, distance, length);
     out += length;
     if (in > inStop || out > outStop) break;
-    b |= Load64(in) << c;
-    in += (63 - c) >> 3;
+    b |= Load64(in) << (c & 63);
+    in += 7 - ((c >> 3) & 7);
     c |= 56;
     entry = Lookup(literalLength, LITERAL_LENGTH_TABLE_BITS, b);
   }
 
   // Bits loaded past the count are dropped; their bytes are read again.
+  c &= 63;
   bits = LowBits(b, c);
   count = c;
   next = in;
