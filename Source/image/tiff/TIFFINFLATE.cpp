@@ -223,7 +223,10 @@ class INFLATER {
 
 bool HasBmi2() {
 #if defined(__x86_64__) && defined(__GNUC__)
-  static const bool has = __builtin_cpu_supports("bmi2");
+  static const bool has = [] {
+    __builtin_cpu_init();  // in case an inflate runs from a static constructor
+    return __builtin_cpu_supports("bmi2") != 0;
+  }();
   return has;
 #else
   return false;
