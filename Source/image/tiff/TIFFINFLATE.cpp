@@ -16,6 +16,7 @@
 #include "TIFFINFLATE.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -72,10 +73,14 @@ constexpr int KEEP_GOING = -2;        // the block goes on
 const uint8_t CODE_LENGTH_ORDER[CODE_LENGTH_SYMBOLS] = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
                                                         11, 4,  12, 3, 13, 2, 14, 1, 15};
 
+// Deflate packs bits from the lowest of each byte on: a little-endian load
+// gives them in order.
+static_assert(std::endian::native == std::endian::little);
+
 ALWAYS_INLINE uint64_t Load64(const uint8_t* p) {
   uint64_t v;
   memcpy(&v, p, 8);
-  return v;  // x86-64: little-endian, as Deflate's bit order needs
+  return v;
 }
 
 ALWAYS_INLINE uint64_t LowBits(uint64_t value, uint32_t n) { return value & ((uint64_t{1} << n) - 1); }
@@ -195,10 +200,17 @@ class INFLATER {
   bool Reserve(size_t needed) {
     if (needed <= output.capacity) return true;
     const size_t ceiling = limit > SIZE_MAX - FAST_OUTPUT_ROOM ? SIZE_MAX : limit + COPY_SLACK;
-    const size_t firstGuess = static_cast<size_t>(end - start) * 4 + FAST_OUTPUT_ROOM;
+    // Deflate expands at most 1032 to 1, so a limit within reach of the input
+    // is most likely where the output ends: it is taken at once.
+    const size_t inputLength = static_cast<size_t>(end - start);
+    const size_t firstGuess = limit / 1032 <= inputLength ? limit + COPY_SLACK : inputLength * 4 + FAST_OUTPUT_ROOM;
     size_t grown = std::max({needed, output.capacity * 2, firstGuess});
     grown = std::max(needed, std::min(grown, ceiling));
     void* moved = realloc(output.data, grown);
+    if (moved == nullptr && grown > needed) {
+      grown = needed;  // the guess was too much; what is needed may still fit
+      moved = realloc(output.data, grown);
+    }
     if (moved == nullptr) return false;
     output.data = static_cast<uint8_t*>(moved);
     output.capacity = grown;
