@@ -339,13 +339,17 @@ ALWAYS_INLINE int INFLATER::DecodeFast(const uint32_t* literalLength, const uint
       result = TIFFINFLATE::OUT_OF_RANGE;
       break;
     }
+    // The next entry is looked up before the copy, which it does not need.
+    const bool more = in <= inStop && out + length <= outStop;
+    if (more) {
+      b |= Load64(in) << (c & 63);
+      in += 7 - ((c >> 3) & 7);
+      c |= 56;
+      entry = Lookup(literalLength, LITERAL_LENGTH_TABLE_BITS, b);
+    }
     CopyMatch(out, distance, length);
     out += length;
-    if (in > inStop || out > outStop) break;
-    b |= Load64(in) << (c & 63);
-    in += 7 - ((c >> 3) & 7);
-    c |= 56;
-    entry = Lookup(literalLength, LITERAL_LENGTH_TABLE_BITS, b);
+    if (!more) break;
   }
 
   // Bits loaded past the count are dropped; their bytes are read again.
