@@ -53,11 +53,6 @@ uint8_t* TiffInflateBuffer::Release() {
 
 namespace {
 
-// The fast loop is compiled twice, once with BMI2's shifts and bit
-// extraction (chosen at run time when the processor has them), so its
-// helpers must be inlined into each copy.
-#define ALWAYS_INLINE inline __attribute__((always_inline))
-
 // Wide copies write up to this many bytes past the end of a match.
 constexpr size_t COPY_SLACK = 16;
 constexpr size_t LONGEST_MATCH = 258;
@@ -77,15 +72,15 @@ const uint8_t CODE_LENGTH_ORDER[CODE_LENGTH_SYMBOLS] = {16, 17, 18, 0, 8,  7, 9,
 // gives them in order.
 static_assert(std::endian::native == std::endian::little);
 
-ALWAYS_INLINE uint64_t Load64(const uint8_t* p) {
+inline uint64_t Load64(const uint8_t* p) {
   uint64_t v;
   memcpy(&v, p, 8);
   return v;
 }
 
-ALWAYS_INLINE uint64_t LowBits(uint64_t value, uint32_t n) { return value & ((uint64_t{1} << n) - 1); }
+inline uint64_t LowBits(uint64_t value, uint32_t n) { return value & ((uint64_t{1} << n) - 1); }
 
-ALWAYS_INLINE uint32_t Lookup(const uint32_t* table, uint32_t tableBits, uint64_t bits) {
+inline uint32_t Lookup(const uint32_t* table, uint32_t tableBits, uint64_t bits) {
   uint32_t entry = table[LowBits(bits, tableBits)];
   if (entry & ENTRY_SUBTABLE) entry = table[EntryPayload(entry) + LowBits(bits >> tableBits, EntryCodeBits(entry))];
   return entry;
@@ -94,7 +89,7 @@ ALWAYS_INLINE uint32_t Lookup(const uint32_t* table, uint32_t tableBits, uint64_
 // Copies length bytes from distance bytes back; distance may be shorter than
 // length, repeating the last distance bytes. Writes up to COPY_SLACK - 1 bytes
 // past the end.
-ALWAYS_INLINE void CopyMatch(uint8_t* out, size_t distance, size_t length) {
+inline void CopyMatch(uint8_t* out, size_t distance, size_t length) {
   const uint8_t* src = out - distance;
   uint8_t* const stop = out + length;
   if (distance >= 16) {
@@ -220,9 +215,7 @@ class INFLATER {
   // --- Huffman blocks ---
 
   int HuffmanBlock(const uint32_t* literalLength, const uint32_t* distance);
-  ALWAYS_INLINE int DecodeFast(const uint32_t* literalLength, const uint32_t* distance);
-  int DecodeFastGeneric(const uint32_t* literalLength, const uint32_t* distance);
-  int DecodeFastBmi2(const uint32_t* literalLength, const uint32_t* distance);
+  int DecodeFast(const uint32_t* literalLength, const uint32_t* distance);
   int DecodeOne(const uint32_t* literalLength, const uint32_t* distance);
 
   // --- block kinds ---
@@ -233,37 +226,13 @@ class INFLATER {
 
 // --- Huffman blocks ------------------------------------------------------------
 
-bool HasBmi2() {
-#if defined(__x86_64__) && defined(__GNUC__)
-  static const bool has = [] {
-    __builtin_cpu_init();  // in case an inflate runs from a static constructor
-    return __builtin_cpu_supports("bmi2") != 0;
-  }();
-  return has;
-#else
-  return false;
-#endif
-}
-
-int INFLATER::DecodeFastGeneric(const uint32_t* literalLength, const uint32_t* distance) {
-  return DecodeFast(literalLength, distance);
-}
-
-#if defined(__x86_64__) && defined(__GNUC__)
-__attribute__((target("bmi2")))
-#endif
-int INFLATER::DecodeFastBmi2(const uint32_t* literalLength, const uint32_t* distance) {
-  return DecodeFast(literalLength, distance);
-}
-
 int INFLATER::HuffmanBlock(const uint32_t* literalLength, const uint32_t* distance) {
   for (;;) {
     const bool roomForFast = limit >= LONGEST_MATCH && written <= limit - LONGEST_MATCH;
     if (roomForFast && !Reserve(written + FAST_OUTPUT_ROOM)) return TIFFINFLATE::OUT_OF_MEMORY;
-    const int result =
-        roomForFast && end - next >= static_cast<ptrdiff_t>(REFILL_BYTES)
-            ? (HasBmi2() ? DecodeFastBmi2(literalLength, distance) : DecodeFastGeneric(literalLength, distance))
-            : DecodeOne(literalLength, distance);
+    const int result = roomForFast && end - next >= static_cast<ptrdiff_t>(REFILL_BYTES)
+                           ? DecodeFast(literalLength, distance)
+                           : DecodeOne(literalLength, distance);
     if (result != KEEP_GOING) return result;
   }
 }
@@ -276,7 +245,7 @@ int INFLATER::HuffmanBlock(const uint32_t* literalLength, const uint32_t* distan
 // The next literal/length entry is looked up before the bit buffer is
 // refilled: a refill only adds bits above those held, so the entry stays
 // right, and the table load overlaps the refill.
-ALWAYS_INLINE int INFLATER::DecodeFast(const uint32_t* literalLength, const uint32_t* distanceTable) {
+int INFLATER::DecodeFast(const uint32_t* literalLength, const uint32_t* distanceTable) {
   uint8_t* const base = output.data;
   uint8_t* out = base + written;
   uint8_t* const outStop = base + std::min(output.capacity - FAST_OUTPUT_ROOM, limit - LONGEST_MATCH);
