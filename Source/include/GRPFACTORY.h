@@ -1,16 +1,18 @@
 // GRPFACTORY: the graphics factory, made once by the platform factory and
 // kept there. It makes files, folders, the screen, its context, the
-// renderer and the older layer's program lists; whoever asks owns what it
-// gets, except that the last renderer made is also remembered as the
-// process-wide renderer (forgotten again when that renderer is deleted).
+// renderer, empty meshes and the older layer's program lists; whoever asks
+// owns what it gets, except that the last renderer made is also remembered
+// as the process-wide renderer (forgotten again when that renderer is
+// deleted).
 //
-// The base makes nothing (null) but program lists; the platform's factory
-// (GRPWINDOWSFACTORY) makes the rest.
+// The base makes nothing (null) but meshes and program lists; the
+// platform's factory (GRPWINDOWSFACTORY) makes the rest.
 #pragma once
 
 class GRPCONTEXT;
 class GRPDIR;
 class GRPFILE;
+class GRPMESH;
 class GRPRENDERER;
 class GRPSCREEN;
 class GRPSHADERLIBRARY;
@@ -30,6 +32,8 @@ class GRPFACTORY {
   // The process-wide renderer: the last one made, null before any (or once
   // it is deleted).
   virtual GRPRENDERER* GetRenderer();
+  // A new, empty mesh; null when memory runs out.
+  virtual GRPMESH* CreateMesh();
   // A new empty program list for the older shader-program library.
   virtual GRPSHADERLIBRARY* CreateShaderProgramList();
 

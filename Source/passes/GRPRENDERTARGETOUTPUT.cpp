@@ -1,9 +1,5 @@
 // GRPRENDERTARGET: the pixel copy written out as a raw frame, a PNG file and
-// base64 PNG text.
-//
-// The PNG writer is compiled into this file with its functions kept static,
-// so it can never clash with another copy of the writer elsewhere in the
-// program.
+// base64 PNG text, encoded through QUORL::STB.
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -13,14 +9,7 @@
 #include "GRPFILE.h"
 #include "GRPRENDERTARGET.h"
 #include "LOG.h"
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include "stb_image_write.h"
-#pragma GCC diagnostic pop
+#include "STB.h"
 
 namespace {
 
@@ -54,7 +43,7 @@ bool GRPRENDERTARGET::SaveAsRaw(const std::string& path) {
 bool GRPRENDERTARGET::SaveAsPNG(const std::string& path) {
   if (!HasPixels("GRPRENDERTARGET::SaveAsPNG")) return false;
   std::unique_ptr<unsigned char[]> upright = FlippedRows(pixels, width, height);
-  if (!stbi_write_png(path.c_str(), width, height, 4, upright.get(), width * 4)) {
+  if (!QUORL::STB::WritePNG(path.c_str(), width, height, 4, upright.get(), width * 4)) {
     QUORL::DEBUG::Print(3, "GRPRENDERTARGET::SaveAsPNG", "Unable to write %s", path.c_str());
     return false;
   }
@@ -64,12 +53,12 @@ bool GRPRENDERTARGET::SaveAsPNG(const std::string& path) {
 bool GRPRENDERTARGET::EncodePNGBase64(std::string& out) {
   if (!HasPixels("GRPRENDERTARGET::EncodePNGBase64")) return false;
   int length = 0;
-  unsigned char* png = stbi_write_png_to_mem(pixels, width * 4, width, height, 4, &length);
+  uint8_t* png = QUORL::STB::WritePNGToMemory(width, height, 4, pixels, &length);
   if (!png) {
     QUORL::DEBUG::Print(3, "GRPRENDERTARGET::EncodePNGBase64", "Unable to encode the frame");
     return false;
   }
   out = Base64Encode(png, static_cast<size_t>(length));
-  STBIW_FREE(png);
+  QUORL::STB::Free(png);
   return true;
 }

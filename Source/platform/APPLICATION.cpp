@@ -9,6 +9,7 @@
 #include "GRPRENDERER.h"
 #include "GRPSCREEN.h"
 #include "GRPSTRING.h"
+#include "IMAGE.h"
 #include "INPBUTTON.h"
 #include "INPDEVICE.h"
 #include "LOG.h"
@@ -34,9 +35,10 @@ APPLICATION* APPLICATION::Instance() {
 void APPLICATION::DestroyAll() {
   delete instance;
   instance = nullptr;
-  // The entity layer's shared stores. Of them only the shader registry
-  // exists yet; clearing it also lets the built-in programs be registered
-  // again after a restart.
+  // The entity layer's shared stores: the cached images (textures point at
+  // them), then the shader registry, whose clearing also lets the built-in
+  // programs be registered again after a restart.
+  IMAGECACHE::DestroyInstance();
   SHADER::ClearAll();
 }
 

@@ -1,8 +1,9 @@
-// GRPFACTORY: the process-wide renderer and the program lists.
+// GRPFACTORY: the process-wide renderer, meshes and the program lists.
 #include "GRPFACTORY.h"
 
 #include <new>
 
+#include "GRPMESH.h"
 #include "GRPSHADERLIBRARY.h"
 
 namespace {
@@ -10,6 +11,8 @@ GRPRENDERER* processRenderer = nullptr;
 }
 
 GRPRENDERER* GRPFACTORY::GetRenderer() { return processRenderer; }
+
+GRPMESH* GRPFACTORY::CreateMesh() { return new (std::nothrow) GRPMESH; }
 
 GRPSHADERLIBRARY* GRPFACTORY::CreateShaderProgramList() { return new (std::nothrow) GRPSHADERLIBRARY; }
 

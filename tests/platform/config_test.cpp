@@ -239,9 +239,9 @@ TEST(Config, ShippedDefaultFile)
 
     EXPECT_TRUE(GRPCONFIG::Windowed);
     EXPECT_FALSE(GRPCONFIG::UseDesktopResolution);
-    EXPECT_EQ(GRPCONFIG::ResolutionX, 640);
-    EXPECT_EQ(GRPCONFIG::ResolutionY, 480);
-    EXPECT_FALSE(GRPCONFIG::SoundActive);
+    EXPECT_EQ(GRPCONFIG::ResolutionX, 1280);
+    EXPECT_EQ(GRPCONFIG::ResolutionY, 720);
+    EXPECT_TRUE(GRPCONFIG::SoundActive);
     EXPECT_EQ(GRPCONFIG::GeneralVolume, 100);
     EXPECT_TRUE(GRPCONFIG::Lighting);
     EXPECT_EQ(GRPCONFIG::LightningDetail, 5);

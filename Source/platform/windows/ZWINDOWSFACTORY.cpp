@@ -2,10 +2,12 @@
 
 #include <new>
 
+#include "GRPCONFIG.h"
 #include "SNDFACTORY.h"
 #include "platform/windows/GRPWINDOWSFACTORY.h"
 #include "platform/windows/GRPWINDOWSFILE.h"
 #include "platform/windows/INPWINDOWSFACTORY.h"
+#include "platform/windows/SNDWINDOWSFACTORY.h"
 #include "platform/windows/VIDEOWINDOWSFACTORY.h"
 #include "platform/windows/ZWINDOWSSYSTEM.h"
 #include "platform/windows/ZWINDOWSTHREAD.h"
@@ -30,8 +32,12 @@ ZSYSTEM* ZWINDOWSFACTORY::CreateSystem() { return new (std::nothrow) ZWINDOWSSYS
 
 GRPFACTORY* ZWINDOWSFACTORY::CreateGraphicsFactory() { return new (std::nothrow) GRPWINDOWSFACTORY; }
 
-// Only the silent factory exists so far, whatever the sound setting says.
-SNDFACTORY* ZWINDOWSFACTORY::CreateSoundFactory() { return new (std::nothrow) SNDFACTORY; }
+// Sound on: the factory that decodes files; sound off: the silent one, which
+// makes nothing, so no file is decoded.
+SNDFACTORY* ZWINDOWSFACTORY::CreateSoundFactory() {
+  if (SoundEnabled) return new (std::nothrow) SNDWINDOWSFACTORY;
+  return new (std::nothrow) SNDFACTORY;
+}
 
 INPFACTORY* ZWINDOWSFACTORY::CreateInputFactory() { return new (std::nothrow) INPWINDOWSFACTORY; }
 

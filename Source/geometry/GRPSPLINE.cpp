@@ -1,0 +1,173 @@
+// Contours: typed point records, orientation, bounds, length shares and the
+// crossing test.
+#include "GRPSHAPE.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "LOG.h"
+
+// ================================================================ GRPSPLINE::POINT
+
+GRPSPLINE::POINT::POINT(int32_t recordType, int index, float x, float y, float z, float w) : type(recordType) {
+  point.index = index;
+  point.x = x;
+  point.y = y;
+  point.z = z;
+  point.w = w;
+}
+
+GRPPOINT GRPSPLINE::POINT::GetPoint() const {
+  GRPPOINT copy;
+  copy = point;
+  return copy;
+}
+
+const char16_t* GRPSPLINE::POINT::Letter(int32_t type) {
+  switch (type) {
+    case LINE: return u"L";
+    case QUADRATIC: return u"B";
+    case CUBIC: return u"L";
+    case CONTROL: return u"C";
+    default: return u"?";
+  }
+}
+
+// ================================================================ lifetime and copies
+
+GRPSPLINE::~GRPSPLINE() {
+  for (POINT* record : points) delete record;
+}
+
+bool GRPSPLINE::CopyPoints(const GRPSPLINE* source) {
+  if (source == nullptr) return true;
+  // By index and over the size at the start, so a contour can copy itself.
+  const size_t count = source->points.size();
+  for (size_t i = 0; i < count; ++i) {
+    const POINT* from = source->points[i];
+    POINT* copy = new (std::nothrow) POINT(from->type);
+    if (copy == nullptr) return false;
+    copy->point = from->point;
+    points.push_back(copy);
+  }
+  return true;
+}
+
+GRPSPLINE* GRPSPLINE::CopyPoints(const GRPSPLINE& source) {
+  CopyPoints(&source);
+  return this;
+}
+
+GRPSPLINE* GRPSPLINE::Clone() const {
+  GRPSPLINE* copy = new (std::nothrow) GRPSPLINE;
+  if (copy != nullptr) copy->CopyPoints(this);
+  return copy;
+}
+
+bool GRPSPLINE::AddPoint(int32_t type, int index, float x, float y, float z, float w) {
+  POINT* record = new (std::nothrow) POINT(type, index, x, y, z, w);
+  if (record == nullptr) return false;
+  points.push_back(record);
+  return true;
+}
+
+bool GRPSPLINE::AddPoint(int32_t type, float x, float y) { return AddPoint(type, 0, x, y, 0.0f, 0.0f); }
+
+// ================================================================ orientation and order
+
+bool GRPSPLINE::IsCounterClockwise() const {
+  const size_t n = points.size();
+  float sum = 0.0f;
+  for (size_t i = 0; i < n; ++i) sum += points[i]->point.x * points[(i + 1) % n]->point.y;
+  for (size_t i = 0; i < n; ++i) sum -= points[i]->point.y * points[(i + 1) % n]->point.x;
+  return static_cast<double>(sum) > 1e-11;
+}
+
+bool GRPSPLINE::Reverse() {
+  std::reverse(points.begin(), points.end());
+  return true;
+}
+
+// ================================================================ bounds and lengths
+
+GRPBB& GRPSPLINE::ComputeBoundingBox() {
+  if (points.empty()) {
+    boundingBox = GRPBB();
+    return boundingBox;
+  }
+  GRPPOINT low = points[0]->point;
+  GRPPOINT high = low;
+  for (const POINT* record : points) {
+    const GRPPOINT& p = record->point;
+    low.x = std::min(low.x, p.x);
+    low.y = std::min(low.y, p.y);
+    low.z = std::min(low.z, p.z);
+    high.x = std::max(high.x, p.x);
+    high.y = std::max(high.y, p.y);
+    high.z = std::max(high.z, p.z);
+  }
+  boundingBox.minimum.x = low.x;
+  boundingBox.minimum.y = low.y;
+  boundingBox.minimum.z = low.z;
+  boundingBox.maximum.x = high.x;
+  boundingBox.maximum.y = high.y;
+  boundingBox.maximum.z = high.z;
+  return boundingBox;
+}
+
+void GRPSPLINE::ComputeSegmentFractions() {
+  segmentFractions.clear();
+  segmentFractions.push_back(0.0f);
+  float total = 0.0f;
+  for (size_t i = 1; i < points.size(); ++i) {
+    const GRPPOINT& a = points[i - 1]->point;
+    const GRPPOINT& b = points[i]->point;
+    const float dx = b.x - a.x;
+    const float dy = b.y - a.y;
+    const float dz = b.z - a.z;
+    const float length = std::sqrt(dx * dx + dy * dy + dz * dz);
+    segmentFractions.push_back(length);
+    total += length;
+  }
+  // A single record or only coincident records: no length to share out.
+  if (total == 0.0f) {
+    std::fill(segmentFractions.begin(), segmentFractions.end(), 0.0f);
+    return;
+  }
+  for (float& fraction : segmentFractions) fraction /= total;
+}
+
+// ================================================================ crossing test
+
+bool GRPSPLINE::ContainsPoint(const POINT* record) const {
+  if (record == nullptr || points.empty()) return false;
+  const float px = record->point.x;
+  const float py = record->point.y;
+  bool inside = false;
+  const size_t n = points.size();
+  for (size_t i = 0, j = n - 1; i < n; j = i++) {
+    const float xi = points[i]->point.x, yi = points[i]->point.y;
+    const float xj = points[j]->point.x, yj = points[j]->point.y;
+    if (yi == yj) continue;
+    if ((yi > py) != (yj > py)) {
+      const float xc = (xj - xi) * ((py - yi) / (yj - yi)) + xi;
+      if (xc > px) inside = !inside;
+    }
+  }
+  return inside;
+}
+
+// ================================================================ printing
+
+void GRPSPLINE::Print() const {
+  if (origin != nullptr)
+    QUORL::DEBUG::PrintW(QUORL::DEBUG::LEVEL_INFO, "GRPSPLINE::Print", u"   Origin: (%f,%f)",
+                         static_cast<double>(origin->point.x), static_cast<double>(origin->point.y));
+  for (size_t i = 0; i < points.size(); ++i) {
+    const POINT* record = points[i];
+    QUORL::DEBUG::PrintW(QUORL::DEBUG::LEVEL_INFO, "GRPSPLINE::Print", u"    [%d] %ls (%f,%f)", static_cast<int>(i),
+                         POINT::Letter(record->type), static_cast<double>(record->point.x),
+                         static_cast<double>(record->point.y));
+  }
+}

@@ -1,0 +1,215 @@
+// pellan::apng::loader: walks the chunks of one file strictly forward and
+// hands out composed frames.
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "APNG.h"
+#include "UTF8.h"
+
+namespace pellan {
+namespace apng {
+
+namespace {
+
+[[noreturn]] void fail(const char* function, const char* condition) {
+  throw exception(std::string(function) + " : " + condition + " failed.");
+}
+
+uint32_t chunk_type(const chunk_t& chunk) {
+  return (uint32_t(chunk[4]) << 24) | (uint32_t(chunk[5]) << 16) | (uint32_t(chunk[6]) << 8) | chunk[7];
+}
+
+void write_be32(uint8_t* p, uint32_t value) {
+  p[0] = uint8_t(value >> 24);
+  p[1] = uint8_t(value >> 16);
+  p[2] = uint8_t(value >> 8);
+  p[3] = uint8_t(value);
+}
+
+// The size of a seekable stream from its current position to its end.
+uint64_t bytes_to_end(std::istream& stream) {
+  const std::streampos start = stream.tellg();
+  if (start < 0) return 0;
+  stream.seekg(0, std::ios::end);
+  const std::streampos end = stream.tellg();
+  stream.seekg(start);
+  return end > start ? uint64_t(end - start) : 0;
+}
+
+// An input stream reading a caller's bytes where they lie.
+class borrowed_stream : public std::istream {
+ public:
+  borrowed_stream(const void* data, size_t size) : std::istream(nullptr), buffer_(data, size) { rdbuf(&buffer_); }
+
+ private:
+  struct buffer : std::streambuf {
+    buffer(const void* data, size_t size) {
+      // The get area is only ever read from.
+      char* begin = const_cast<char*>(static_cast<const char*>(data));
+      setg(begin, begin, begin + size);
+    }
+  };
+  buffer buffer_;
+};
+
+}  // namespace
+
+loader::loader(borrow_t, const void* data, size_t size) : stream_(std::make_unique<borrowed_stream>(data, size)) {
+  start(size);
+}
+
+loader::loader(const void* data, size_t size)
+    : stream_(std::make_unique<std::istringstream>(std::string(static_cast<const char*>(data), size),
+                                                   std::ios::in | std::ios::binary)) {
+  start(size);
+}
+
+loader::loader(const std::string& path) : stream_(std::make_unique<std::ifstream>(path, std::ios::binary)) {
+  start(bytes_to_end(*stream_));
+}
+
+loader::loader(const std::wstring& path) {
+  // The library opens narrow paths only: the wide path's code points are
+  // written out as UTF-8.
+  std::string narrow;
+  for (wchar_t c : path) AppendUTF8(uint32_t(c), narrow);
+  stream_ = std::make_unique<std::ifstream>(narrow, std::ios::binary);
+  start(bytes_to_end(*stream_));
+}
+
+void loader::start(uint64_t stream_size) {
+  bytes_left_ = stream_size;
+  uint8_t sig[8];
+  stream_->read(reinterpret_cast<char*>(sig), 8);
+  if (!(!stream_->fail())) fail("loader", "!stream_->fail()");
+  if (!(std::memcmp(sig, SIGNATURE, 8) == 0)) fail("loader", "sig == SIGNATURE");
+  bytes_left_ = bytes_left_ >= 8 ? bytes_left_ - 8 : 0;
+
+  IHDR_chunk_ = read_chunk(*stream_, bytes_left_);
+  bytes_left_ -= IHDR_chunk_.size();
+  IHDR_ = parse_as_IHDR(IHDR_chunk_);
+  // Every frame is composed onto a canvas of this size: refuse one that no
+  // allocation should be asked for before anything else is read.
+  if (!(uint64_t(IHDR_.width) <= MAX_SIDE && uint64_t(IHDR_.height) <= MAX_SIDE))
+    fail("loader", "IHDRpayload.width <= MAX_SIDE && IHDRpayload.height <= MAX_SIDE");
+  if (!(uint64_t(IHDR_.width) * IHDR_.height * BPP <= MAX_CANVAS_BYTES))
+    fail("loader", "IHDRpayload.width * IHDRpayload.height * BPP <= MAX_CANVAS_BYTES");
+
+  while (state_ != ANIMATION && !finished()) load_one_chunk();
+  if (finished() && !data_chunk_.empty()) num_frames_ = 1;
+}
+
+void loader::load_one_chunk() {
+  chunk_t chunk = read_chunk(*stream_, bytes_left_);
+  bytes_left_ -= chunk.size();
+  switch (chunk_type(chunk)) {
+    case type::acTL:
+      if (state_ == STARTED) {
+        state_ = ANIMATION;
+        const acTLpayload animation = parse_as_acTL(chunk);
+        num_frames_ = animation.num_frames;
+        num_plays_ = animation.num_plays;
+      }
+      break;
+    case type::fcTL: {
+      if (state_ == STARTED) break;
+      state_ = FRAME_CONTROL;
+      fcTL_ = parse_as_fcTL(chunk);
+      const fcTLpayload& fcTLpayload = fcTL_;
+      const IHDRpayload& IHDRpayload = IHDR_;
+      // Sums in 64 bits: offsets near 2^32 must not wrap into the canvas.
+      if (!((uint64_t(fcTLpayload.x_offset) + fcTLpayload.width) <= IHDRpayload.width))
+        fail("load_one_chunk", "(fcTLpayload.x_offset + fcTLpayload.width) <= IHDRpayload.width");
+      if (!((uint64_t(fcTLpayload.y_offset) + fcTLpayload.height) <= IHDRpayload.height))
+        fail("load_one_chunk", "(fcTLpayload.y_offset + fcTLpayload.height) <= IHDRpayload.height");
+      write_be32(IHDR_chunk_.data() + 8, fcTL_.width);
+      write_be32(IHDR_chunk_.data() + 12, fcTL_.height);
+      // The first frame handed out has nothing under it to blend with or
+      // to restore.
+      if (frame_counter_ == 0) {
+        fcTL_.blend_op = BLEND_OP_SOURCE;
+        if (fcTL_.dispose_op == DISPOSE_OP_PREVIOUS) fcTL_.dispose_op = DISPOSE_OP_BACKGROUND;
+      }
+      break;
+    }
+    case type::IDAT:
+      if (state_ == FRAME_CONTROL) state_ = FRAME_DATA;
+      data_chunk_ = std::move(chunk);
+      data_offset_ = 0;
+      IDAT_flag_ = true;
+      break;
+    case type::fdAT:
+      // Only the first fdAT after an fcTL counts. It becomes an IDAT chunk in
+      // place: the type field takes the data length without the sequence
+      // number, the sequence number takes the type, and the chunk is read
+      // from offset 4 on (its CRC stays the fdAT's; nothing checks it).
+      if (state_ != FRAME_CONTROL) break;
+      state_ = FRAME_DATA;
+      write_be32(chunk.data() + 4, uint32_t(chunk.size() - 16));
+      write_be32(chunk.data() + 8, type::IDAT);
+      data_chunk_ = std::move(chunk);
+      data_offset_ = 4;
+      IDAT_flag_ = false;
+      break;
+    case type::IEND: state_ = ENDED; break;
+    default: other_chunks_.insert(other_chunks_.end(), chunk.begin(), chunk.end()); break;
+  }
+}
+
+std::vector<uint8_t> loader::frame_stream() const {
+  const size_t data_size = data_chunk_.size() - data_offset_;
+  std::vector<uint8_t> png;
+  png.reserve(sizeof(SIGNATURE) + IHDR_chunk_.size() + data_size + other_chunks_.size() + sizeof(IEND_CHUNK));
+  png.insert(png.end(), SIGNATURE, SIGNATURE + sizeof(SIGNATURE));
+  png.insert(png.end(), IHDR_chunk_.begin(), IHDR_chunk_.end());
+  png.insert(png.end(), data_chunk_.begin() + std::ptrdiff_t(data_offset_), data_chunk_.end());
+  png.insert(png.end(), other_chunks_.begin(), other_chunks_.end());
+  png.insert(png.end(), IEND_CHUNK, IEND_CHUNK + sizeof(IEND_CHUNK));
+  return png;
+}
+
+frame_t loader::next_frame() {
+  if (!(has_frame())) fail("next_frame", "has_frame()");
+  ran_out_ = false;
+  while (state_ != FRAME_DATA && !finished()) load_one_chunk();
+  ran_out_ = state_ != FRAME_DATA;
+
+  frame_t frame;
+  frame.index = frame_counter_++;
+  frame.image = image_t(frame_stream());
+  frame.delay_num = fcTL_.delay_num;
+  frame.delay_den = fcTL_.delay_den;
+  frame.is_default_image = IDAT_flag_;
+  if (ran_out_) return frame;  // the file ended: the region as decoded
+  // The stream was built with the fcTL's size, so the decoder agrees; the
+  // check keeps composition inside both pictures whatever it answered.
+  if (!(frame.image.width() == fcTL_.width && frame.image.height() == fcTL_.height))
+    fail("next_frame", "frame.image.width() == fcTLpayload.width && frame.image.height() == fcTLpayload.height");
+
+  state_ = ANIMATION;
+  if (canvas_.empty()) canvas_ = image_t(IHDR_.width, IHDR_.height);
+  switch (fcTL_.dispose_op) {
+    case DISPOSE_OP_NONE:
+      compose(frame.image, canvas_, fcTL_.x_offset, fcTL_.y_offset, fcTL_.blend_op);
+      frame.image = canvas_;
+      break;
+    case DISPOSE_OP_BACKGROUND:
+      // The whole canvas is cleared afterwards, not only the frame's region.
+      compose(frame.image, canvas_, fcTL_.x_offset, fcTL_.y_offset, fcTL_.blend_op);
+      frame.image = std::move(canvas_);
+      canvas_ = image_t(IHDR_.width, IHDR_.height);
+      break;
+    case DISPOSE_OP_PREVIOUS: {
+      image_t composed(canvas_);
+      compose(frame.image, composed, fcTL_.x_offset, fcTL_.y_offset, fcTL_.blend_op);
+      frame.image = std::move(composed);
+      break;
+    }
+    default: throw exception("apng::next_frame : unknown apng::dispose_op_t");
+  }
+  return frame;
+}
+
+}  // namespace apng
+}  // namespace pellan

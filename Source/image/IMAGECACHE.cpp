@@ -1,0 +1,76 @@
+// QUORL::IMAGECACHE: images by name for the application's lifetime.
+#include <set>
+
+#include "FACTORY.h"
+#include "IMAGE.h"
+#include "ZMUTEX.h"
+
+namespace QUORL {
+
+namespace {
+IMAGECACHE* instance = nullptr;
+}
+
+IMAGECACHE::IMAGECACHE() {
+  if (FACTORY* factory = FACTORY::Instance()) mutex = factory->CreateMutex();
+}
+
+IMAGECACHE::~IMAGECACHE() { delete mutex; }
+
+IMAGECACHE* IMAGECACHE::GetInstance() {
+  if (!instance) instance = new IMAGECACHE;
+  return instance;
+}
+
+void IMAGECACHE::DestroyInstance() {
+  GetInstance()->Clear();
+  delete instance;
+  instance = nullptr;
+}
+
+void IMAGECACHE::Add(IMAGE* image) {
+  if (!image) return;
+  ZMUTEXLOCK lock(mutex);
+  images[image->GetName()] = image;
+}
+
+IMAGE* IMAGECACHE::Find(const std::string& name) {
+  ZMUTEXLOCK lock(mutex);
+  const auto entry = images.find(name);
+  return entry == images.end() ? nullptr : entry->second;
+}
+
+size_t IMAGECACHE::GetCount() {
+  ZMUTEXLOCK lock(mutex);
+  return images.size();
+}
+
+IMAGE* IMAGECACHE::Load(const std::string& path) {
+  IMAGE* image = IMAGE::Create(path);
+  if (image) {
+    image->SetName(path);
+    Add(image);
+  }
+  return image;
+}
+
+IMAGE* IMAGECACHE::LoadSequence(const std::vector<std::string>& paths) {
+  IMAGE* sequence = new IMAGE;
+  for (const std::string& path : paths) {
+    IMAGE* image = IMAGE::Create(path);
+    if (!image) continue;
+    sequence->AppendFrames(*image);
+    delete image;
+  }
+  return sequence;
+}
+
+void IMAGECACHE::Clear() {
+  ZMUTEXLOCK lock(mutex);
+  std::set<IMAGE*> deleted;
+  for (auto& entry : images)
+    if (entry.second && deleted.insert(entry.second).second) delete entry.second;
+  images.clear();
+}
+
+}  // namespace QUORL

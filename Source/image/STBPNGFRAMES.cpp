@@ -1,0 +1,115 @@
+// QUORL::STB::LoadPNGFrames: PNG and animated PNG through the engine's
+// animated-PNG reader, with stb_image for every still picture.
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "APNG.h"
+#include "STB.h"
+
+namespace QUORL {
+namespace STB {
+
+namespace {
+
+// One picture as stb_image decodes it, keeping its own channel count.
+void LoadStill(const uint8_t* data, int32_t length, FRAMESET* record) {
+  record->channels = record->bitsPerPixel = record->frameCount = 0;
+  record->frames = nullptr;
+  int width = 0;
+  int height = 0;
+  int channels = 0;
+  if (!InfoFromMemory(data, length, &width, &height, &channels)) return;
+  record->width = width;
+  record->height = height;
+  record->channels = channels;
+  record->bitsPerPixel = 8 * channels;
+  const int requested = channels >= 1 && channels <= 4 ? channels : 3;
+  uint8_t* pixels = LoadFromMemory(data, length, &record->width, &record->height, &record->channels, requested);
+  if (!pixels) return;
+  record->frames = static_cast<uint8_t**>(std::malloc(sizeof(uint8_t*)));
+  if (!record->frames) {
+    Free(pixels);
+    return;
+  }
+  record->frames[0] = pixels;
+  record->frameCount = 1;
+  record->success = true;
+}
+
+void FreeAll(std::vector<uint8_t*>& buffers) {
+  for (uint8_t* buffer : buffers) Free(buffer);
+  buffers.clear();
+}
+
+}  // namespace
+
+void LoadPNGFrames(const uint8_t* data, int32_t length, FRAMESET* record) {
+  record->success = false;
+  record->width = record->height = record->channels = record->bitsPerPixel = record->frameCount = 0;
+  record->frames = nullptr;
+  if (!data || length <= 0) return;
+
+  // Anything the reader refuses here (no PNG signature, a malformed first
+  // chunk, no memory) is read as one picture by stb_image instead.
+  std::unique_ptr<pellan::apng::loader> reader;
+  try {
+    // The bytes outlive the reader: it reads them in place.
+    reader = std::make_unique<pellan::apng::loader>(pellan::apng::borrow, data, size_t(length));
+    const uint32_t announced = reader->num_frames();
+    record->frameCount = announced > uint32_t(INT32_MAX) ? INT32_MAX : int32_t(announced);
+    record->playCount = int32_t(reader->num_plays());
+    record->width = int32_t(reader->width());
+    record->height = int32_t(reader->height());
+  } catch (...) {
+    reader.reset();
+    record->frameCount = 1;
+  }
+  if (record->frameCount == 0) return;  // a PNG without image data
+  if (record->frameCount == 1) {
+    // The reader holds a copy of the image data: let it go before the
+    // decoder makes buffers of its own.
+    reader.reset();
+    LoadStill(data, length, record);
+    return;
+  }
+
+  // An animation: every frame a composed RGBA canvas. A failure while
+  // composing fails the whole read; there is no falling back to the default
+  // image then.
+  record->channels = 4;
+  record->bitsPerPixel = 32;
+  record->frameCount = 0;
+  std::vector<uint8_t*> canvases;
+  try {
+    while (reader->has_frame()) {
+      pellan::apng::frame_t frame = reader->next_frame();
+      // An acTL that promised more frames than the file holds: past the
+      // file's end the reader hands out the last region as decoded, not a
+      // canvas. Keep the canvases composed so far.
+      if (reader->ran_out_of_frames()) break;
+      canvases.reserve(canvases.size() + 1);
+      canvases.push_back(frame.image.release());
+    }
+  } catch (const std::exception&) {
+    // Decoding that stale region may fail too; that is the same end of the
+    // file, not a broken frame.
+    if (!reader->ran_out_of_frames()) {
+      FreeAll(canvases);
+      return;
+    }
+  }
+  if (canvases.empty()) return;
+  record->frames = static_cast<uint8_t**>(std::malloc(canvases.size() * sizeof(uint8_t*)));
+  if (!record->frames) {
+    FreeAll(canvases);
+    return;
+  }
+  for (size_t i = 0; i < canvases.size(); ++i) record->frames[i] = canvases[i];
+  record->frameCount = int32_t(canvases.size());
+  record->success = true;
+}
+
+}  // namespace STB
+}  // namespace QUORL

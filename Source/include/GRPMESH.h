@@ -1,0 +1,214 @@
+// The retained layer's geometry.
+//
+//   GRPFACE  a triangle record through which builders and model readers
+//            assemble geometry: three corner positions with optional texture
+//            coordinates and normals, the corners' numbers in the source's
+//            vertex list and a plane normal. It owns every point it holds.
+//   GRPMESH  the vertex and index store: 32-byte vertices (GRPGLVERTEX32:
+//            position, normal, texture coordinates), 32-bit indices, the
+//            face records it was built from, and the GL buffers it uploads
+//            itself to before its first draw.
+//
+// A static mesh (the default) keeps one vertex and one index buffer filled
+// with GL_STATIC_DRAW; a dynamic mesh, rewritten every frame, turns through
+// three of each by frame number (GL_DYNAMIC_DRAW) so that it never writes a
+// buffer the GPU may still read. A mesh's buffers are deleted three frames
+// after the mesh goes.
+//
+// Meshes are built on the main thread and on the loader pass's thread, but
+// every GL call (upload, draw, and the release of a mesh that was uploaded)
+// stays on the main thread. The registry of live meshes behind the profiler's
+// " Msh:" count is the only shared state, and it is locked.
+//
+// Sections: GRPFACE; GRPMESH arrays, loads, faces, GPU side, registry.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "CODES.h"
+#include "GRPBB.h"
+#include "GRPGL.h"
+#include "GRPVECTOR.h"
+#include "OBSERVER.h"
+#include "ZVECTOR.h"
+
+class GRPSHADERPROGRAM;
+
+// ============================================================ GRPFACE
+
+class GRPFACE {
+ public:
+  // No corners, no optional records, plane normal 0, corner numbers 0, 1, 2.
+  GRPFACE() = default;
+  // Copies of the three points as corners; their index fields become the
+  // corner numbers.
+  GRPFACE(const GRPPOINT& a, const GRPPOINT& b, const GRPPOINT& c);
+  // New copies of every record the other face holds (null stays null), its
+  // plane normal and corner numbers; corner count 3.
+  GRPFACE(const GRPFACE& other);
+  // The same from a pointer; a null pointer gives the defaults.
+  explicit GRPFACE(const GRPFACE* other);
+  GRPFACE& operator=(const GRPFACE&) = delete;
+  ~GRPFACE();
+
+  // Stores a copy of the point as the next corner; false once three are in.
+  bool AddVertex(const GRPPOINT& point);
+  // Replace a corner's optional record (u in x, v in y for coordinates);
+  // false for a corner outside 0-2.
+  bool SetTexCoord(int corner, float u, float v);
+  bool SetNormal(int corner, float x, float y, float z);
+  // The plane normal (p1 - p0) × (p2 - p0), normalised when its length
+  // exceeds 0.000001. A face with fewer than three corners keeps its normal.
+  void ComputeNormal();
+
+  GRPPOINT* vertices[3] = {};
+  GRPPOINT* texturecoordinates[3] = {};
+  GRPPOINT* normals[3] = {};
+  // Two more per-corner records some readers keep; copied and freed with the
+  // face, never read by the mesh.
+  GRPPOINT* further[2][3] = {};
+  GRPVECTOR normal;
+  int32_t indices[3] = {0, 1, 2};
+  int32_t vertexcount = 0;
+
+ private:
+  void CopyRecords(const GRPFACE& other);
+};
+
+// ============================================================ GRPMESH
+
+class GRPMESH : public virtual GRPNAMED {
+ public:
+  typedef GRPGLVERTEX32 VERTEX;
+
+  // Empty and static, recorded in the registry.
+  GRPMESH();
+  GRPMESH(const GRPMESH&) = delete;
+  GRPMESH& operator=(const GRPMESH&) = delete;
+  // Leaves the registry, queues its buffers for deletion and frees its
+  // arrays and faces.
+  ~GRPMESH() override;
+
+  // The kind code of meshes; a mesh is not a subject and announces nothing.
+  virtual int GetSubjectType() { return GRPKIND::MESH; }
+
+  // ---------------------------------------------------------- arrays
+  // Arrays handed to SetVertices and SetIndices come from these (new[]):
+  // null for a negative count or when memory runs out.
+  static VERTEX* AllocateVertices(int32_t count);
+  static uint32_t* AllocateIndices(int32_t count);
+
+  int32_t GetVertexCount() const { return vertexCount; }
+  void SetVertexCount(int32_t count) { vertexCount = count; }
+  VERTEX* GetVertices() { return vertices; }
+  // Takes the array (freeing the previous one unless it is the same); the
+  // count is the caller's to set.
+  void SetVertices(VERTEX* array);
+  int32_t GetIndexCount() const { return indexCount; }
+  void SetIndexCount(int32_t count) { indexCount = count; }
+  uint32_t* GetIndices() { return indices; }
+  void SetIndices(uint32_t* array);
+  int32_t GetIndicesPerFace() const { return indicesPerFace; }
+  void SetIndicesPerFace(int32_t count) { indicesPerFace = count; }
+  // Index count / indices per face, in whole numbers.
+  int32_t GetFaceCount() const;
+  ZVECTOR<GRPFACE*>& GetFaces() { return faces; }
+  GRPBB& GetBoundingBox() { return boundingBox; }
+
+  // Whether the GL buffers hold the current arrays; writers of the arrays
+  // clear it so the next draw uploads again.
+  bool IsOnGPU() const { return uploaded; }
+  void SetOnGPU(bool flag) { uploaded = flag; }
+  bool IsStatic() const { return isStatic; }
+  void SetStatic(bool flag) { isStatic = flag; }
+  void SetRevision(int32_t value) { revision = value; }
+  int32_t GetRevision() const { return revision; }
+
+  // ---------------------------------------------------------- loads
+  // Unindexed geometry: count vertices from three float arrays of three
+  // floats per vertex (the third texture-coordinate float is skipped);
+  // index i = i. A refused or failed load leaves the mesh empty.
+  bool LoadModel(int32_t count, const float* positions, const float* normals, const float* texcoords);
+  // Copies ready vertex and index arrays.
+  bool LoadModel(int32_t vertexCount, const VERTEX* vertices, int32_t indexCount, const uint32_t* indices);
+
+  // ---------------------------------------------------------- faces
+  // Replaces the face list with copies of the given faces, last first (so
+  // the vertices come in reverse face order), and builds the arrays. False
+  // only when the arrays could not be built for a non-empty list.
+  bool SetFaces(const ZVECTOR<GRPFACE*>& list);
+  // Appends one face per triple of corner numbers, with copies of the
+  // numbered points (consecutive x, y, z triples) and normals and zero
+  // texture coordinates, then builds the arrays. False, with nothing
+  // appended, when a list is missing or a corner number has no point or
+  // normal.
+  bool SetFacesFromLists(const ZVECTOR<float>* positions, const ZVECTOR<int>* cornerNumbers,
+                         const ZVECTOR<float>* normals);
+  // Every corner of every face becomes a vertex of its own, indices 0 to
+  // 3n - 1. False for no faces (arrays kept) or when memory runs out (mesh
+  // left empty). Leaves the uploaded flag as it is.
+  bool SetFaceBuffers();
+  // Each vertex's normal becomes the average (not normalised) of the plane
+  // normals of the faces whose corner numbers name it; vertices no face
+  // names keep theirs.
+  void ComputeNormals();
+  // Builds the arrays, then gives the vertex each face corner's number
+  // names that corner's texture coordinates. False, with no coordinate
+  // written, when a corner number lies outside the vertices.
+  bool CopyFaceTexCoords();
+
+  // ---------------------------------------------------------- GPU side (main thread)
+  // Makes the buffers when missing and fills the current set; nothing for an
+  // empty mesh. Leaves the three attributes (0, 1, 4) pointing into it.
+  void UploadToGPU();
+  // Uploads when needed, binds the current set and draws every index with
+  // the primitive mode; counts one draw call and index count / 3 triangles.
+  // The attributes are set again only when the bind changed GL's binding:
+  // position always, normal and texture coordinates when the program reads
+  // them.
+  void Draw(unsigned int mode, GRPSHADERPROGRAM* program);
+  // Which set a dynamic mesh used at its last upload (0 for static ones).
+  int32_t GetCurrentBuffer() const { return currentBuffer; }
+  // The GL names of a set (0-2); 0 before the first upload.
+  unsigned int GetVertexBuffer(int set) const { return set >= 0 && set < 3 ? buffers[set] : 0; }
+  unsigned int GetIndexBuffer(int set) const { return set >= 0 && set < 3 ? buffers[3 + set] : 0; }
+  // The vertex array object the element's vertex-array path keeps here.
+  unsigned int GetVertexArray() const { return vertexArray; }
+  void SetVertexArray(unsigned int name) { vertexArray = name; }
+
+  // ---------------------------------------------------------- registry
+  // How many meshes are alive (the profiler's " Msh:").
+  static uint32_t GetRegistrySize();
+  // "\n", then one line per live mesh in address order: a running number
+  // from 0, its name, its address, " {" its three index-buffer names "} {"
+  // its three vertex-buffer names "}", numbers without separators.
+  static std::string DumpRegistry();
+
+ private:
+  // Frees both arrays and zeroes the counts and the uploaded flag: the state
+  // of a load that did not succeed, so no draw pairs old buffers with new
+  // counts.
+  void Empty();
+  // Queues the buffers for deletion and frees everything the mesh holds.
+  void Release();
+  void DeleteFaces();
+  // Fills the slots 0 to needed - 1 of a set of three names that are still
+  // 0; false when the current slot has no name.
+  bool EnsureBuffers(unsigned int* names);
+  void SetAttributes(GRPSHADERPROGRAM* program);
+
+  GRPBB boundingBox;
+  int32_t vertexCount = 0;
+  VERTEX* vertices = nullptr;
+  int32_t indexCount = 0;
+  uint32_t* indices = nullptr;
+  int32_t indicesPerFace = 3;
+  ZVECTOR<GRPFACE*> faces;
+  int32_t currentBuffer = 0;
+  bool uploaded = false;
+  unsigned int buffers[6] = {};  // three vertex-buffer names, then three index-buffer names
+  unsigned int vertexArray = 0;
+  bool isStatic = true;
+  int32_t revision = 0;
+};

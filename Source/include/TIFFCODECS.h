@@ -1,0 +1,84 @@
+// The decompressors the TIFF decoder hands its strips and tiles to, and the
+// bit cursor they and the decoder's bit-packed samples read through.
+//
+//   TiffBitReader           reads, writes and aligns single bits or n-bit fields
+//   DecodeTiffPackBits      byte-oriented run lengths (Compression 32773)
+//   DecodeTiffLzw           9- to 12-bit LZW codes (Compression 5)
+//   DecodeTiffCcittRuns     modified Huffman (Compression 2) and Group 3
+//                           one-dimensional with end-of-line codes (Compression 3)
+//   DecodeTiffCcittGroup4   two-dimensional Group 4 (Compression 4)
+//
+// Every decoder reads only the byte count it is given and writes only inside
+// its output. CCITT output is one bit per pixel, most significant bit first,
+// white 0 and black 1, each row padded with 0 bits to a whole byte.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// Bit orders, as the TIFF FillOrder tag names them.
+enum TIFFBITORDER : int {
+  TIFF_MSB_FIRST = 1,
+  TIFF_LSB_FIRST = 2,
+};
+
+class TiffBitReader {
+ public:
+  // A read-only cursor; WriteBit answers -1 on it.
+  TiffBitReader(const uint8_t* data, size_t length, int order);
+  // A cursor that may also write.
+  TiffBitReader(uint8_t* data, size_t length, int order);
+
+  // The next bit, 0 or 1; -1 past the end, and the cursor stays.
+  int ReadBit();
+  // The next count bits (1 to 32), the first bit read most significant in
+  // order 1 and least significant in order 2. A read that would run past the
+  // end answers -1 and moves nothing.
+  int64_t ReadBits(int count);
+  // Sets or clears the bit under the cursor and moves on; -1 past the end.
+  int WriteBit(int bit);
+  // Moves to the start of the next byte unless already at a byte's start.
+  void Align();
+
+  size_t GetBytePosition() const { return position; }
+  bool IsAtEnd() const { return position >= length; }
+  int GetOrder() const { return order; }
+
+ private:
+  uint8_t Mask() const { return order == TIFF_LSB_FIRST ? uint8_t(1u << bit) : uint8_t(0x80u >> bit); }
+  void Advance();
+
+  const uint8_t* data = nullptr;
+  uint8_t* writable = nullptr;
+  size_t length = 0;
+  size_t position = 0;  // byte under the cursor
+  int bit = 0;          // bits of that byte already passed, 0 to 7
+  int order = TIFF_MSB_FIRST;
+};
+
+// PackBits: a counting pass, one allocation of exactly the unpacked size, and
+// a filling pass. A packet cut short by the byte count keeps what is present.
+// False only when memory runs out.
+bool DecodeTiffPackBits(const uint8_t* input, size_t count, std::vector<uint8_t>& output);
+
+// LZW. With no output it only counts the bytes the data unpack to; with one
+// it fills at most capacity bytes (room past the unpacked size may be
+// scribbled on). length receives the unpacked size. Answers 0, or -1 when
+// the first code is not a clear code in either bit order, a code refers past
+// the table, the data end before the end-of-information code, or they unpack
+// to 4 GiB or more.
+int DecodeTiffLzw(const uint8_t* input, size_t count, uint8_t* output, size_t capacity, size_t& length);
+
+// Modified Huffman (endOfLine false) and Group 3 one-dimensional (true; one
+// code before the first row and after every row is taken as the end of line).
+// Output is rows x ceil(width / 8) bytes. False when a run code is missing or
+// invalid, or memory runs out.
+bool DecodeTiffCcittRuns(const uint8_t* input, size_t count, uint32_t width, uint32_t rows, bool endOfLine,
+                         int bitOrder, std::vector<uint8_t>& output);
+
+// Group 4. Output is rows x ceil(width / 8) bytes; a fault in the data ends
+// decoding with the rows decoded so far and the rest 0 bits. False only when
+// memory runs out.
+bool DecodeTiffCcittGroup4(const uint8_t* input, size_t count, uint32_t width, uint32_t rows, int bitOrder,
+                           std::vector<uint8_t>& output);

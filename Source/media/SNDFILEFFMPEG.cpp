@@ -1,0 +1,153 @@
+// SNDFILEFFMPEG: sound files opened through the FFmpeg codec. A static sound
+// is decoded whole into a work array grown in 10,000,000-byte steps, then
+// copied once into a PCM buffer of the exact size, so playing never decodes.
+#include "MEDIAFILE.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "FACTORY.h"
+#include "GRPFACTORY.h"
+#include "GRPFILE.h"
+#include "MEDIACODEC.h"
+#include "MEDIAFRAMEREADER.h"
+#include "ZBUFFER.h"
+
+namespace {
+constexpr size_t workStep = 10000000;
+constexpr size_t maxReservedSteps = 10;
+
+// The decoded bytes so far, in a block that grows by whole steps. It lives
+// in malloc's heap so that a step can extend the block where it stands
+// (large blocks are remapped, never copied), which keeps a minute of music
+// from touching twice the memory it needs.
+class WORKARRAY {
+ public:
+  WORKARRAY() = default;
+  WORKARRAY(const WORKARRAY&) = delete;
+  WORKARRAY& operator=(const WORKARRAY&) = delete;
+  ~WORKARRAY() { std::free(block); }
+
+  // Before anything is decoded: as many whole steps as the expected bytes
+  // need (at most ten: a damaged header may claim hours), else one step.
+  bool Reserve(size_t expected) {
+    const size_t steps = std::clamp<size_t>((expected + workStep - 1) / workStep, 1, maxReservedSteps);
+    return Grow(steps * workStep) || (steps > 1 && Grow(workStep));
+  }
+  bool Append(const unsigned char* bytes, size_t count) {
+    if (size + count > capacity) {
+      size_t grown = capacity;
+      while (size + count > grown) grown += workStep;
+      if (!Grow(grown)) return false;
+    }
+    std::memcpy(block + size, bytes, count);
+    size += count;
+    return true;
+  }
+  const unsigned char* Get() const { return block; }
+  size_t GetSize() const { return size; }
+
+ private:
+  bool Grow(size_t bytes) {
+    auto* larger = static_cast<unsigned char*>(std::realloc(block, bytes));
+    if (!larger) return false;
+    block = larger;
+    capacity = bytes;
+    return true;
+  }
+
+  unsigned char* block = nullptr;
+  size_t size = 0;
+  size_t capacity = 0;
+};
+
+bool CanOpen(const char* path) {
+  QUORL::FACTORY* platform = QUORL::FACTORY::Instance();
+  GRPFACTORY* graphics = platform ? platform->GetGraphicsFactory() : nullptr;
+  std::unique_ptr<GRPFILE> file(graphics ? graphics->CreateFile() : nullptr);
+  return file && file->Open(path, GRPFILE::MODE_READ) == 0;
+}
+}  // namespace
+
+bool SNDFILEFFMPEG::Open(const std::string& path, const char* name, bool stream) {
+  return Open(path.c_str(), name, stream);
+}
+
+bool SNDFILEFFMPEG::Open(const char* path, const char* name, bool stream) {
+  this->name = name ? name : "";
+  if (!path || !CanOpen(path)) return false;
+  this->path = path;
+
+  delete codec;
+  auto* sound = new (std::nothrow) SNDCODECFFMPEG;
+  codec = sound;
+  // A codec that failed to open holds nothing worth keeping.
+  if (!sound || !sound->SetFile(path) || !sound->Ini()) {
+    delete codec;
+    codec = nullptr;
+    return false;
+  }
+
+  if (!stream && !DecodeWhole()) {
+    delete codec;
+    codec = nullptr;
+    return false;
+  }
+
+  duration = sound->GetDuration();
+  channels = static_cast<uint16_t>(sound->GetChannels());
+  rate = sound->GetRate();
+  totalSamples = static_cast<int>(std::min<unsigned int>(sound->GetTotalSamples(), INT32_MAX));
+  if (stream) return true;
+
+  // Neither the stream nor the file told the duration: count what decoded.
+  if (duration <= 0.0f && pcm && rate > 0 && channels > 0) {
+    totalSamples = static_cast<int>(pcm->GetSize() / 2);
+    duration = static_cast<float>(static_cast<double>(totalSamples) / (static_cast<double>(rate) * channels));
+  }
+  delete codec;
+  codec = nullptr;
+  return true;
+}
+
+bool SNDFILEFFMPEG::DecodeWhole() {
+  MEDIAFRAMEREADER* reader = codec->GetFrameReader();
+  WORKARRAY work;
+  // Sized from the stream's duration, a whole file rarely needs to grow: no
+  // copy of what is decoded, and the heap stays small enough to be reused.
+  auto* sound = static_cast<SNDCODECFFMPEG*>(codec);
+  if (!reader || !work.Reserve(static_cast<size_t>(sound->GetTotalSamples()) * 2)) return false;
+  while (!reader->IsAtEnd()) {
+    MEDIAPACKET packet{};
+    reader->ReadPacket(&packet);
+    unsigned char* bytes = nullptr;
+    int size = 0;
+    codec->DecodePacket(&bytes, &packet, &size);
+    delete[] packet.data;  // a codec that left it
+    std::unique_ptr<unsigned char[]> decoded(bytes);
+    if (decoded && size > 0 && !work.Append(decoded.get(), static_cast<size_t>(size))) return false;
+  }
+  if (work.GetSize() > UINT32_MAX) return false;
+
+  auto* bytes = new (std::nothrow) ZBUFFER;
+  if (!bytes) return false;
+  if (work.GetSize() > 0 && !bytes->Add(work.Get(), static_cast<uint32_t>(work.GetSize()))) {
+    delete bytes;
+    return false;
+  }
+  delete pcm;
+  pcm = bytes;
+  return true;
+}
+
+bool SNDFILEFFMPEG::Reopen() {
+  delete codec;
+  auto* sound = new (std::nothrow) SNDCODECFFMPEG;
+  codec = sound;
+  if (sound && sound->SetFile(path)) sound->Ini();
+  return true;
+}

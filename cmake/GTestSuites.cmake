@@ -1,0 +1,29 @@
+# Run after a test executable is built: lists its tests and writes a CTest file
+# with one test per GoogleTest suite, so that each suite runs in one process
+# (starting a sanitized process, and a GL context, costs seconds, not the test).
+#
+# In: TEST_EXECUTABLE, CTEST_FILE, TARGET, LABEL, WORKING_DIR, TEST_ENVIRONMENT,
+# EXTRA_PROPERTIES (further CTest properties as name;value pairs, may be empty).
+execute_process(
+  COMMAND ${TEST_EXECUTABLE} --gtest_list_tests
+  WORKING_DIRECTORY ${WORKING_DIR}
+  OUTPUT_VARIABLE listing
+  RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "Listing the tests of ${TEST_EXECUTABLE} failed (${status}):\n${listing}")
+endif()
+
+string(REPLACE "\n" ";" lines "${listing}")
+string(REPLACE ";" " " extra "${EXTRA_PROPERTIES}")
+set(content "")
+foreach(line IN LISTS lines)
+  # Suite lines start in the first column and end with a dot; test lines are indented.
+  if(line MATCHES "^([^ #][^ ]*)\\.( .*)?$")
+    set(suite ${CMAKE_MATCH_1})
+    string(APPEND content
+      "add_test([=[${TARGET}.${suite}]=] [=[${TEST_EXECUTABLE}]=] [=[--gtest_filter=${suite}.*]=])\n"
+      "set_tests_properties([=[${TARGET}.${suite}]=] PROPERTIES LABELS ${LABEL} "
+      "WORKING_DIRECTORY [=[${WORKING_DIR}]=] ENVIRONMENT [=[${TEST_ENVIRONMENT}]=] ${extra})\n")
+  endif()
+endforeach()
+file(WRITE ${CTEST_FILE} "${content}")

@@ -1,0 +1,5 @@
+#!/bin/sh
+# Remakes the image fixtures that are not built by the tests themselves
+# (needs the Debian package imagemagick). Run from this folder.
+set -e
+convert -delay 10 -size 4x3 xc:red xc:lime xc:blue three.gif

@@ -1,0 +1,455 @@
+#!/usr/bin/python3
+"""Draws every picture the game opens: intro pages, plank and shelf woods,
+interface sprite sheets, card atlases, effect strips, book covers.
+
+Sections: key colours; painting helpers; icons; sheets; single pictures; main.
+
+Sheets follow one rule the tests rely on: cells count row by row from the
+image's first row, the image is a power of two no larger than 512 on each side
+and divisible by its grid, and every cell is painted on its own key colour
+(KEY_COLOURS[k] for cell k) that stays visible at the cell's centre, so one
+pixel read back tells which cell is drawn. `--keys` prints the table.
+"""
+
+import io
+import math
+import os
+import random
+import sys
+
+try:
+    from PIL import Image, ImageDraw, ImageFont
+except ImportError:
+    sys.stderr.write("make_images.py: Pillow is missing: install the Debian package python3-pil\n")
+    sys.exit(1)
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import common  # noqa: E402
+
+# --- key colours ---------------------------------------------------------------
+
+KEY_COLOURS = [
+    (170, 60, 60), (60, 140, 70), (60, 80, 170), (170, 150, 50),
+    (140, 60, 150), (50, 140, 150), (190, 110, 50), (110, 110, 110),
+    (120, 170, 60), (60, 60, 110), (170, 80, 120), (90, 60, 40),
+    (60, 170, 120), (150, 120, 170), (120, 40, 40), (40, 100, 60),
+]
+
+FONT_FOLDER = "/usr/share/fonts/truetype/dejavu"
+
+
+def font(size, bold=False):
+    name = "DejaVuSans-Bold.ttf" if bold else "DejaVuSans.ttf"
+    try:
+        return ImageFont.truetype(os.path.join(FONT_FOLDER, name), size)
+    except OSError:
+        common.fail("%s not found: install the Debian package fonts-dejavu-core" % name)
+
+
+# --- painting helpers ----------------------------------------------------------
+
+def png_bytes(image):
+    buffer = io.BytesIO()
+    image.save(buffer, format="PNG", optimize=False)
+    return buffer.getvalue()
+
+
+def save(out_root, relative, image):
+    common.write_bytes(os.path.join(out_root, "graphics", relative), png_bytes(image))
+
+
+def shade(colour, factor):
+    return tuple(max(0, min(255, int(c * factor))) for c in colour[:3])
+
+
+def centred_text(draw, centre, text, size, fill, bold=False, width=None):
+    face = font(size, bold)
+    lines = wrap(draw, text, face, width) if width else [text]
+    heights = [draw.textbbox((0, 0), line, font=face)[3] for line in lines]
+    y = centre[1] - sum(heights) / 2
+    for line, height in zip(lines, heights):
+        line_width = draw.textlength(line, font=face)
+        draw.text((centre[0] - line_width / 2, y), line, font=face, fill=fill)
+        y += height + size // 5
+
+
+def wrap(draw, text, face, width):
+    lines, current = [], ""
+    for word in text.split():
+        candidate = (current + " " + word).strip()
+        if current and draw.textlength(candidate, font=face) > width:
+            lines.append(current)
+            current = word
+        else:
+            current = candidate
+    if current:
+        lines.append(current)
+    return lines
+
+
+def wood(width, height, base, seed):
+    """Grain as rings of a log cut lengthwise, bent by a few slow waves."""
+    rng = random.Random(seed)
+    waves = [(rng.uniform(0.5, 2.0), rng.uniform(0, 6.28), rng.uniform(2, 6)) for _ in range(3)]
+    pixels = []
+    for y in range(height):
+        for x in range(width):
+            bend = sum(a * math.sin(f * 6.28 * y / height + p) for f, p, a in waves)
+            ring = math.sin((x + bend * 4) * 0.18 + math.sin(y * 0.05) * 2)
+            streak = math.sin(x * 1.3 + y * 0.02) * 0.04
+            pixels.append(shade(base, 0.8 + 0.2 * ring + streak))
+    image = Image.new("RGB", (width, height))
+    image.putdata(pixels)
+    return image
+
+
+def cells(image, columns, rows):
+    width, height = image.size
+    cell_w, cell_h = width // columns, height // rows
+    for k in range(columns * rows):
+        x0, y0 = (k % columns) * cell_w, (k // columns) * cell_h
+        yield k, (x0, y0, x0 + cell_w, y0 + cell_h)
+
+
+def sheet(width, height, columns, rows, painter):
+    """A sprite sheet: each cell on its key colour, painted, its centre keyed."""
+    assert width % columns == 0 and height % rows == 0 and max(width, height) <= 512
+    image = Image.new("RGB", (width, height))
+    draw = ImageDraw.Draw(image)
+    for k, box in cells(image, columns, rows):
+        draw.rectangle((box[0], box[1], box[2] - 1, box[3] - 1), fill=KEY_COLOURS[k])
+        painter(draw, k, box)
+        centre_x, centre_y = (box[0] + box[2]) // 2, (box[1] + box[3]) // 2
+        half = max(1, (box[2] - box[0]) // 32)
+        draw.rectangle((centre_x - half, centre_y - half, centre_x + half, centre_y + half), fill=KEY_COLOURS[k])
+    return image
+
+
+# --- icons ---------------------------------------------------------------------
+# Each icon is drawn in a box (x0, y0, x1, y1) with one ink colour, in
+# proportions of the box so the same drawing serves 64 and 128 pixel cells.
+
+def _frame(box):
+    x0, y0, x1, y1 = box
+    return x0, y0, x1 - x0, y1 - y0
+
+
+def icon_sword(draw, box, ink):
+    x, y, w, h = _frame(box)
+    draw.polygon([(x + 0.78 * w, y + 0.14 * h), (x + 0.86 * w, y + 0.22 * h),
+                  (x + 0.36 * w, y + 0.72 * h), (x + 0.28 * w, y + 0.64 * h)], fill=ink)
+    draw.line([(x + 0.2 * w, y + 0.56 * h), (x + 0.44 * w, y + 0.8 * h)], fill=ink, width=max(2, int(w // 14)))
+    draw.line([(x + 0.3 * w, y + 0.7 * h), (x + 0.16 * w, y + 0.84 * h)], fill=ink, width=max(2, int(w // 12)))
+
+
+def icon_shield(draw, box, ink):
+    x, y, w, h = _frame(box)
+    draw.polygon([(x + 0.2 * w, y + 0.18 * h), (x + 0.8 * w, y + 0.18 * h), (x + 0.8 * w, y + 0.5 * h),
+                  (x + 0.5 * w, y + 0.86 * h), (x + 0.2 * w, y + 0.5 * h)], outline=ink, width=max(2, int(w // 12)))
+
+
+def icon_star(draw, box, ink, points=5):
+    x, y, w, h = _frame(box)
+    cx, cy = x + w / 2, y + h / 2
+    corners = []
+    for i in range(points * 2):
+        radius = (0.38 if i % 2 == 0 else 0.16) * w
+        angle = -math.pi / 2 + i * math.pi / points
+        corners.append((cx + radius * math.cos(angle), cy + radius * math.sin(angle)))
+    draw.polygon(corners, fill=ink)
+
+
+def icon_spiral(draw, box, ink):
+    x, y, w, h = _frame(box)
+    cx, cy = x + w / 2, y + h / 2
+    points = []
+    for i in range(60):
+        angle = i * 0.35
+        radius = 0.06 * w + i * 0.0055 * w
+        points.append((cx + radius * math.cos(angle), cy + radius * math.sin(angle)))
+    draw.line(points, fill=ink, width=max(2, int(w // 20)))
+
+
+def icon_drop(draw, box, ink):
+    x, y, w, h = _frame(box)
+    draw.ellipse((x + 0.3 * w, y + 0.42 * h, x + 0.7 * w, y + 0.82 * h), fill=ink)
+    draw.polygon([(x + 0.5 * w, y + 0.14 * h), (x + 0.32 * w, y + 0.56 * h), (x + 0.68 * w, y + 0.56 * h)], fill=ink)
+
+
+def icon_wing(draw, box, ink):
+    x, y, w, h = _frame(box)
+    for i in range(3):
+        top = y + (0.24 + 0.14 * i) * h
+        draw.arc((x + 0.14 * w, top, x + 0.86 * w, top + 0.5 * h), 200, 340, fill=ink, width=max(2, int(w // 16)))
+
+
+def icon_arrow(draw, box, ink):
+    x, y, w, h = _frame(box)
+    draw.line([(x + 0.18 * w, y + 0.82 * h), (x + 0.78 * w, y + 0.22 * h)], fill=ink, width=max(2, int(w // 16)))
+    draw.polygon([(x + 0.84 * w, y + 0.16 * h), (x + 0.62 * w, y + 0.24 * h), (x + 0.76 * w, y + 0.38 * h)], fill=ink)
+
+
+def icon_flame(draw, box, ink):
+    x, y, w, h = _frame(box)
+    draw.polygon([(x + 0.5 * w, y + 0.12 * h), (x + 0.74 * w, y + 0.5 * h), (x + 0.66 * w, y + 0.84 * h),
+                  (x + 0.34 * w, y + 0.84 * h), (x + 0.26 * w, y + 0.5 * h), (x + 0.42 * w, y + 0.36 * h)], fill=ink)
+
+
+def icon_cross(draw, box, ink):
+    x, y, w, h = _frame(box)
+    draw.rectangle((x + 0.4 * w, y + 0.16 * h, x + 0.6 * w, y + 0.84 * h), fill=ink)
+    draw.rectangle((x + 0.16 * w, y + 0.4 * h, x + 0.84 * w, y + 0.6 * h), fill=ink)
+
+
+def icon_hammer(draw, box, ink):
+    x, y, w, h = _frame(box)
+    draw.rectangle((x + 0.24 * w, y + 0.16 * h, x + 0.76 * w, y + 0.36 * h), fill=ink)
+    draw.rectangle((x + 0.45 * w, y + 0.36 * h, x + 0.55 * w, y + 0.86 * h), fill=ink)
+
+
+def icon_orb(draw, box, ink):
+    x, y, w, h = _frame(box)
+    draw.ellipse((x + 0.2 * w, y + 0.2 * h, x + 0.8 * w, y + 0.8 * h), outline=ink, width=max(2, int(w // 10)))
+
+
+def icon_skull(draw, box, ink):
+    x, y, w, h = _frame(box)
+    draw.ellipse((x + 0.24 * w, y + 0.16 * h, x + 0.76 * w, y + 0.66 * h), fill=ink)
+    draw.rectangle((x + 0.34 * w, y + 0.6 * h, x + 0.66 * w, y + 0.82 * h), fill=ink)
+
+
+ICONS = {
+    "sword": icon_sword, "shield": icon_shield, "star": icon_star, "spiral": icon_spiral,
+    "drop": icon_drop, "wing": icon_wing, "arrow": icon_arrow, "flame": icon_flame,
+    "cross": icon_cross, "hammer": icon_hammer, "orb": icon_orb, "skull": icon_skull,
+}
+
+# The picture of an effect, by the first word that matches its id.
+FX_LOOKS = [
+    ("slash", "sword", (235, 235, 240)), ("smash", "hammer", (220, 200, 160)),
+    ("arrow", "arrow", (210, 180, 120)), ("arcane_shield", "shield", (150, 200, 255)),
+    ("shield", "shield", (200, 210, 230)), ("poison", "drop", (120, 220, 80)),
+    ("potion", "drop", (240, 90, 120)), ("fire", "flame", (255, 140, 40)),
+    ("meteor", "flame", (255, 90, 30)), ("arcane", "star", (170, 130, 255)),
+    ("mana", "orb", (90, 160, 255)), ("holy", "cross", (255, 235, 140)),
+    ("hammer", "hammer", (255, 225, 120)), ("turning", "star", (255, 250, 200)),
+    ("chill", "star", (170, 230, 255)), ("bone", "skull", (235, 230, 210)),
+    ("bite", "drop", (200, 40, 40)), ("drain", "spiral", (180, 40, 90)),
+    ("necro", "skull", (150, 255, 150)),
+]
+
+def fx_look(fx_id):
+    for word, icon, ink in FX_LOOKS:
+        if word in fx_id:
+            return icon, ink
+    return "orb", (255, 255, 255)
+
+
+# --- sheets --------------------------------------------------------------------
+
+CLASS_COLOURS = {0: (60, 120, 60), 1: (150, 50, 40), 2: (60, 70, 160), 3: (180, 160, 80)}
+CLASS_CODES = {"ranger": 0, "warrior": 1, "mage": 2, "cleric": 3}
+CLASS_NAMES = {0: "Montaraz", 1: "Guerrera", 2: "Maga", 3: "Clérigo"}
+ATLAS_FILES = {"warrior": "WarriorAtlas.png", "ranger": "RangerAtlas.png",
+               "mage": "MageAtlas.png", "cleric": "ClericAtlas.png"}
+
+
+def make_combat_icons():
+    looks = ["sword", "shield", "star", "spiral"]  # attack, block, magic, stunned
+
+    def paint(draw, k, box):
+        ICONS[looks[k]](draw, box, (250, 245, 230))
+    return sheet(256, 256, 2, 2, paint)
+
+
+def make_status_icons():
+    looks = {0: "sword", 1: "shield", 2: "star", 4: "drop", 5: "wing", 8: "spiral"}
+
+    def paint(draw, k, box):
+        if k in looks:
+            ICONS[looks[k]](draw, box, (250, 245, 230))
+    return sheet(256, 256, 4, 4, paint)
+
+
+def make_power_backgrounds():
+    def paint(draw, k, box):
+        x, y, w, h = _frame(box)
+        draw.ellipse((x + 0.1 * w, y + 0.1 * h, x + 0.9 * w, y + 0.9 * h), fill=CLASS_COLOURS[k],
+                     outline=(240, 220, 150), width=int(w // 16))
+    return sheet(128, 128, 2, 2, paint)
+
+
+def make_card_backgrounds():
+    def paint(draw, k, box):
+        x, y, w, h = _frame(box)
+        colour = CLASS_COLOURS[k]
+        draw.rectangle((x + 8, y + 8, x + w - 9, y + h - 9), fill=shade(colour, 1.2),
+                       outline=(235, 215, 150), width=6)
+        draw.rectangle((x + 24, y + 0.1 * h, x + w - 25, y + 0.62 * h), fill=shade(colour, 0.6))
+        draw.rectangle((x + 24, y + 0.68 * h, x + w - 25, y + 0.92 * h), fill=(235, 225, 200))
+        centred_text(draw, (x + w / 2, y + 0.05 * h), CLASS_NAMES[k], 14, (250, 240, 210), bold=True)
+    return sheet(512, 512, 2, 2, paint)
+
+
+def make_atlas(class_word, class_cards):
+    by_index = {int(card["iconindex"]): card for card in class_cards}
+    colour = CLASS_COLOURS[CLASS_CODES[class_word]]
+
+    def paint(draw, k, box):
+        card = by_index.get(k)
+        if card is None:
+            return
+        look, ink = fx_look(card.get("fx", ""))
+        x, y, w, h = _frame(box)
+        draw.ellipse((x + 0.14 * w, y + 0.04 * h, x + 0.86 * w, y + 0.76 * h), fill=shade(colour, 0.6),
+                     outline=(235, 215, 150), width=3)
+        ICONS[look](draw, (x + 0.14 * w, y + 0.04 * h, x + 0.86 * w, y + 0.76 * h), ink)
+        centred_text(draw, (x + w / 2, y + 0.88 * h), card["title"], 12, (255, 255, 255), bold=True, width=w - 8)
+    return sheet(512, 512, 4, 4, paint)
+
+
+def make_end_turn():
+    def paint(draw, k, box):
+        x, y, w, h = _frame(box)
+        pressed = k == 1
+        fill = (120, 40, 30) if pressed else (170, 70, 40)
+        inset = 6 if pressed else 3
+        draw.rounded_rectangle((x + inset, y + inset, x + w - 1 - inset, y + h - 1 - inset), radius=12,
+                               fill=fill, outline=(240, 210, 140), width=3)
+        draw.rectangle((x + w / 2 - 28, y + h / 2 - 4, x + w / 2 + 28, y + h / 2 + 4), fill=KEY_COLOURS[k])
+        centred_text(draw, (x + w / 2, y + h / 2 - 15), "FIN DEL TURNO", 16, (255, 245, 220), bold=True)
+        centred_text(draw, (x + w / 2, y + h / 2 + 16), "continuar", 12, (255, 235, 200))
+    return sheet(256, 128, 1, 2, paint)
+
+
+def make_fx_strip(fx_id, columns, rows):
+    """Frames of an icon growing in; a grid that no power-of-two image divides
+    evenly cannot be drawn without stretching, so it is refused."""
+    if columns < 1 or rows < 1 or columns & (columns - 1) or rows & (rows - 1) or max(columns, rows) > 8:
+        common.fail("fx %s: a %d by %d grid is not a power of two up to 8" % (fx_id, columns, rows))
+    icon, ink = fx_look(fx_id)
+    frames = columns * rows
+
+    def paint(draw, k, box):
+        x, y, w, h = _frame(box)
+        grow = 0.55 + 0.45 * (k + 1) / frames
+        mx, my = w * (1 - grow) / 2, h * (1 - grow) / 2
+        ICONS[icon](draw, (x + mx, y + my, x + w - mx, y + h - my), shade(ink, 0.6 + 0.4 * (k + 1) / frames))
+    return sheet(64 * columns, 64 * rows, columns, rows, paint)
+
+
+# --- single pictures -----------------------------------------------------------
+
+STORY = [
+    "Hace siglos, los libros de la Biblioteca de Gloamwick guardaban a las criaturas "
+    "que amenazaban el reino. Cada tomo era una prisión, cada estante una muralla.",
+    "Pero el Liche despertó entre las páginas prohibidas. Su sombra se extiende por "
+    "los estantes y los monstruos escapan, uno tras otro, de sus cubiertas.",
+    "Una guerrera solitaria entra en la biblioteca con su espada y su rodela. "
+    "Reúne a tus héroes, vacía los estantes y enfréntate al Liche.",
+]
+
+
+def make_logo():
+    image = Image.new("RGB", (1280, 720))
+    draw = ImageDraw.Draw(image)
+    for y in range(720):
+        draw.line([(0, y), (1279, y)], fill=(12 + y // 24, 10 + y // 40, 30 + y // 16))
+    draw.ellipse((490, 110, 790, 410), outline=(230, 190, 90), width=10)
+    icon_star(draw, (540, 160, 740, 360), (230, 190, 90), points=6)
+    centred_text(draw, (640, 500), "QUORL", 120, (240, 225, 190), bold=True)
+    centred_text(draw, (640, 610), "motor de juegos", 32, (190, 180, 160))
+    return image
+
+
+def make_paper(page):
+    image = Image.new("RGB", (1280, 720), (226, 208, 166))
+    draw = ImageDraw.Draw(image)
+    for i in range(24):
+        draw.rectangle((i, i, 1279 - i, 719 - i), outline=shade((226, 208, 166), 0.75 + 0.01 * i))
+    centred_text(draw, (640, 120), "Capítulo %d" % (page + 1), 48, (70, 40, 20), bold=True)
+    centred_text(draw, (640, 380), STORY[page], 36, (60, 40, 25), width=1000)
+    return image
+
+
+def make_back_card():
+    image = Image.new("RGB", (256, 256), (50, 30, 60))
+    draw = ImageDraw.Draw(image)
+    draw.rectangle((10, 10, 245, 245), outline=(220, 190, 110), width=6)
+    draw.rectangle((28, 28, 227, 227), outline=(160, 130, 80), width=2)
+    icon_star(draw, (64, 64, 192, 192), (220, 190, 110), points=8)
+    return image
+
+
+def make_reward_background():
+    image = Image.new("RGB", (512, 512))
+    draw = ImageDraw.Draw(image)
+    for y in range(512):
+        draw.line([(0, y), (511, y)], fill=(40 + y // 10, 25 + y // 16, 15 + y // 24))
+    draw.rectangle((16, 16, 495, 495), outline=(230, 200, 120), width=8)
+    centred_text(draw, (256, 60), "Recompensa", 40, (250, 230, 180), bold=True)
+    return image
+
+
+COVER_LOOKS = {
+    "warrior": "sword", "ranger": "arrow", "mage": "star", "cleric": "cross",
+    "goblin": "drop", "kobold": "spiral", "orc": "hammer", "ogre": "hammer",
+    "ghost": "orb", "skeleton": "skull", "zombie": "skull", "mummy": "spiral",
+    "vampire": "drop", "fleshgolem": "shield", "lich": "skull",
+}
+
+
+def make_cover(index, creature, name):
+    colour = KEY_COLOURS[index % len(KEY_COLOURS)]
+    image = Image.new("RGB", (224, 320), shade(colour, 0.7))
+    draw = ImageDraw.Draw(image)
+    draw.rectangle((8, 8, 215, 311), outline=(225, 195, 120), width=5)
+    draw.ellipse((42, 70, 182, 210), fill=shade(colour, 0.45), outline=(225, 195, 120), width=3)
+    ICONS[COVER_LOOKS.get(creature, "orb")](draw, (52, 80, 172, 200), (240, 225, 185))
+    centred_text(draw, (112, 262), name, 26, (250, 240, 215), bold=True, width=190)
+    return image
+
+
+WOODS = [("GreenWood.png", (90, 120, 70)), ("YellowWood.png.png", (190, 150, 80)),
+         ("PurpleWood.png", (110, 75, 115))]
+SHELF_WOODS = [("ShelfA.png", (120, 80, 45)), ("ShelfB.png", (100, 70, 50)), ("ShelfC.png", (70, 55, 60))]
+
+
+# --- main ----------------------------------------------------------------------
+
+def main():
+    if "--keys" in sys.argv[1:]:
+        for colour in KEY_COLOURS:
+            print("%d %d %d" % colour)
+        return
+    arguments = common.parse_arguments(__doc__.splitlines()[0])
+    out, content = arguments.out, arguments.content
+
+    save(out, "quorl_logo.png", make_logo())
+    for page in range(3):
+        save(out, "paper%d.png" % (page + 1), make_paper(page))
+    for index, (name, colour) in enumerate(WOODS + SHELF_WOODS):
+        save(out, "gloamwick/" + name, wood(256, 256, colour, index + 1))
+
+    save(out, "gloamwick/Combat_icons.png", make_combat_icons())
+    save(out, "gloamwick/status_icons.png", make_status_icons())
+    save(out, "gloamwick/power_bg.png", make_power_backgrounds())
+    save(out, "gloamwick/CardsBackground.png", make_card_backgrounds())
+    save(out, "gloamwick/EndTurn.png", make_end_turn())
+    save(out, "gloamwick/backcard.png", make_back_card())
+    save(out, "gloamwick/RewardBackground.png", make_reward_background())
+
+    all_cards = common.cards(content)
+    for class_word, file_name in ATLAS_FILES.items():
+        class_cards = [card for card in all_cards if card["type"] == class_word]
+        save(out, "gloamwick/" + file_name, make_atlas(class_word, class_cards))
+
+    for entry in common.fx_entries(content):
+        save(out, entry["file"], make_fx_strip(entry["id"], int(entry["x"]), int(entry["y"])))
+
+    for index, (creature, name, cover) in enumerate(common.figures(content)):
+        save(out, cover, make_cover(index, creature, name))
+
+
+if __name__ == "__main__":
+    main()
