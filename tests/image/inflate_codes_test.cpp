@@ -78,7 +78,6 @@ BYTES Nines(size_t n, BYTES before = {}) {
 }
 
 TEST(InflateCodes, MatchesRepeatDistancesShorterThanTheirLength) {
-  const BYTES abc = {'a', 'b', 'c'};
   std::vector<CASE> cases = {
       {"one literal, then 258 at distance 1",
        [](BITWRITER& w) { w.Header(true, 1).Fixed('x').Fixed(285).FixedDistance(0).Fixed(256); }, TIFFINFLATE::OK,
