@@ -1,0 +1,179 @@
+// The inflater against zlib's own streams, the zlib layer's checks, the
+// output limit and the checksum.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "TIFFINFLATE.h"
+#include "inflate_streams.h"
+
+namespace {
+
+using namespace inflate_test;
+
+BYTES Output(const TiffInflateBuffer& buffer) { return BYTES(buffer.data, buffer.data + buffer.length); }
+
+// 200 buffers of the three kinds at every level; most are small so that block
+// edges, tiny streams and stored blocks come often, one in 25 is 1-4 MB.
+TEST(InflateZlib, InflatesZlibStreamsOfEveryLevelByteForByte) {
+  std::mt19937 random(83);
+  TiffInflateBuffer output;  // reused, as a decoder reuses it strip after strip
+  for (int i = 0; i < 200; ++i) {
+    const int kind = i % 3;
+    const int level = (i / 3) % 10;
+    const size_t size = i % 25 == 24 ? (1 << 20) + random() % (3 << 20) : random() % (i % 2 ? 70000 : 3000);
+    const BYTES data = kind == 0 ? RandomBytes(size, random) : kind == 1 ? Text(size, random) : ImageRows(size, random);
+    const BYTES stream = Compress(data, level);
+    ASSERT_EQ(InflateTiffZlib(stream.data(), stream.size(), output), TIFFINFLATE::OK)
+        << "buffer " << i << " kind " << kind << " level " << level << " size " << size;
+    ASSERT_EQ(output.length, data.size()) << "buffer " << i;
+    ASSERT_TRUE(std::equal(data.begin(), data.end(), output.data)) << "buffer " << i;
+  }
+}
+
+// Streams of many blocks (sync flushes put empty stored blocks between them)
+// with zlib's other strategies, through both entry points.
+TEST(InflateZlib, InflatesEveryStrategyAndManyBlocks) {
+  std::mt19937 random(1950);
+  const int strategies[] = {Z_DEFAULT_STRATEGY, Z_FILTERED, Z_HUFFMAN_ONLY, Z_RLE, Z_FIXED};
+  for (int strategy : strategies)
+    for (size_t flushEvery : {size_t{0}, size_t{1}, size_t{700}, size_t{40000}}) {
+      const BYTES data = strategy % 2 ? Text(120000, random) : ImageRows(120000, random);
+      const size_t size = flushEvery == 1 ? 3000 : data.size();
+      const BYTES part(data.begin(), data.begin() + static_cast<ptrdiff_t>(size));
+      TiffInflateBuffer zlibOutput, rawOutput;
+      const BYTES zlibStream = Deflate(part, 6, strategy, 15, flushEvery);
+      const BYTES rawStream = Deflate(part, 6, strategy, -15, flushEvery);
+      EXPECT_EQ(InflateTiffZlib(zlibStream.data(), zlibStream.size(), zlibOutput), TIFFINFLATE::OK);
+      EXPECT_EQ(InflateTiffData(rawStream.data(), rawStream.size(), rawOutput), TIFFINFLATE::OK);
+      EXPECT_EQ(Output(zlibOutput), part) << "strategy " << strategy << " flush " << flushEvery;
+      EXPECT_EQ(Output(rawOutput), part) << "strategy " << strategy << " flush " << flushEvery;
+    }
+}
+
+TEST(InflateZlib, HeaderChecksComeInOrder) {
+  const BYTES body = {0x03, 0x00, 0x00, 0x00, 0x00, 0x01};  // an empty fixed block, Adler-32 of nothing
+  struct CASE {
+    BYTES header;
+    int expected;
+  };
+  const CASE cases[] = {
+      {{0x78, 0x9C}, TIFFINFLATE::OK},
+      {{0x78, 0x01}, TIFFINFLATE::OK},
+      {{0x08, 0x1D}, TIFFINFLATE::OK},                 // window 0
+      {{0x78, 0x9D}, TIFFINFLATE::ZLIB_HEADER_CHECK},  // check not a multiple of 31
+      {{0x79, 0x9C}, TIFFINFLATE::ZLIB_HEADER_CHECK},  // ... even when the method is wrong too
+      {{0x77, 0x85}, TIFFINFLATE::ZLIB_METHOD},        // method 7
+      {{0x88, 0x98}, TIFFINFLATE::ZLIB_METHOD},        // window field 8
+      {{0x78, 0xBB}, TIFFINFLATE::ZLIB_DICTIONARY},
+  };
+  for (const CASE& c : cases) {
+    BYTES stream = c.header;
+    stream.insert(stream.end(), body.begin(), body.end());
+    TiffInflateBuffer output;
+    EXPECT_EQ(InflateTiffZlib(stream.data(), stream.size(), output), c.expected)
+        << std::hex << int{c.header[0]} << " " << int{c.header[1]};
+  }
+  TiffInflateBuffer output;
+  const uint8_t one = 0x78;
+  EXPECT_EQ(InflateTiffZlib(&one, 1, output), TIFFINFLATE::ZLIB_TOO_SHORT);
+  EXPECT_EQ(InflateTiffZlib(nullptr, 0, output), TIFFINFLATE::ZLIB_TOO_SHORT);
+}
+
+TEST(InflateZlib, TrailerIsTheLastFourBytesOfThePiece) {
+  std::mt19937 random(58);
+  const BYTES data = Text(5000, random);
+  const BYTES stream = Compress(data, 6);
+  for (size_t bit = 0; bit < 32; bit += 7) {
+    BYTES flipped = stream;
+    flipped[flipped.size() - 1 - bit / 8] ^= static_cast<uint8_t>(1 << (bit % 8));
+    TiffInflateBuffer output;
+    EXPECT_EQ(InflateTiffZlib(flipped.data(), flipped.size(), output), TIFFINFLATE::ADLER_MISMATCH) << bit;
+    EXPECT_EQ(Output(output), data) << "the bytes stay in the output";
+  }
+  // Bytes between the end of the Deflate data and the trailer are passed
+  // over: the trailer is read from the end of the piece.
+  BYTES padded(stream.begin(), stream.end() - 4);
+  padded.insert(padded.end(), {0xAA, 0xBB, 0xCC});
+  padded.insert(padded.end(), stream.end() - 4, stream.end());
+  TiffInflateBuffer output;
+  EXPECT_EQ(InflateTiffZlib(padded.data(), padded.size(), output), TIFFINFLATE::OK);
+  EXPECT_EQ(Output(output), data);
+}
+
+// 64 MB of zeros compress to about 64 KB: a strip that claims 4 KB stops
+// there, keeps them and answers success without growing further.
+TEST(InflateZlib, OutputLimitStopsAZipBomb) {
+  const BYTES zeros(64 << 10, 0);
+  z_stream z{};
+  deflateInit(&z, 9);
+  BYTES stream(256 << 10);
+  z.next_out = stream.data();
+  z.avail_out = static_cast<uInt>(stream.size());
+  for (int i = 0; i < 1024; ++i) {
+    z.next_in = const_cast<uint8_t*>(zeros.data());
+    z.avail_in = static_cast<uInt>(zeros.size());
+    deflate(&z, i == 1023 ? Z_FINISH : Z_NO_FLUSH);
+  }
+  ASSERT_EQ(z.total_in, uLong{64} << 20);
+  stream.resize(z.total_out);
+  deflateEnd(&z);
+  ASSERT_LT(stream.size(), size_t{128 << 10});
+  TiffInflateBuffer output;
+  EXPECT_EQ(InflateTiffZlib(stream.data(), stream.size(), output, 4096), TIFFINFLATE::OK);
+  EXPECT_EQ(output.length, 4096u);
+  EXPECT_EQ(Output(output), BYTES(4096, 0));
+  EXPECT_LE(output.capacity, size_t{1 << 20});
+}
+
+// A limit at or above what the stream holds changes nothing, trailer check
+// included; a smaller one cuts matches, literals and stored blocks alike.
+TEST(InflateZlib, OutputLimitCutsAnywhereAndChecksStreamsThatFit) {
+  std::mt19937 random(4096);
+  const BYTES text = Text(20000, random);
+  for (int level : {0, 1, 9}) {
+    const BYTES stream = Compress(text, level);
+    for (size_t limit : {size_t{0}, size_t{1}, size_t{257}, size_t{258}, size_t{4099}, size_t{19999}}) {
+      TiffInflateBuffer output;
+      EXPECT_EQ(InflateTiffZlib(stream.data(), stream.size(), output, limit), TIFFINFLATE::OK);
+      EXPECT_EQ(Output(output), BYTES(text.begin(), text.begin() + static_cast<ptrdiff_t>(limit)))
+          << "level " << level << " limit " << limit;
+    }
+    BYTES broken = stream;
+    broken.back() ^= 1;
+    for (size_t limit : {text.size(), text.size() + 1}) {
+      TiffInflateBuffer output;
+      EXPECT_EQ(InflateTiffZlib(broken.data(), broken.size(), output, limit), TIFFINFLATE::ADLER_MISMATCH);
+    }
+  }
+}
+
+TEST(InflateZlib, Adler32MatchesZlibAcrossRunAndBlockEdges) {
+  std::mt19937 random(65521);
+  const BYTES noise = RandomBytes(300000, random);
+  const BYTES ones(1 << 20, 0xFF);  // the largest sums
+  for (size_t length : {0, 1, 31, 32, 33, 5535, 5536, 5537, 11072, 11105, 300000}) {
+    EXPECT_EQ(TiffAdler32(noise.data(), length), adler32(1, noise.data(), static_cast<uInt>(length))) << length;
+    EXPECT_EQ(TiffAdler32(ones.data(), length), adler32(1, ones.data(), static_cast<uInt>(length))) << length;
+  }
+  EXPECT_EQ(TiffAdler32(ones.data(), ones.size()), adler32(1, ones.data(), static_cast<uInt>(ones.size())));
+}
+
+TEST(InflateZlib, BufferHandsItsBytesOverAndIsReused) {
+  const BYTES stream = Compress(BYTES(1000, 7), 6);
+  TiffInflateBuffer output;
+  ASSERT_EQ(InflateTiffZlib(stream.data(), stream.size(), output), TIFFINFLATE::OK);
+  uint8_t* const first = output.data;
+  ASSERT_EQ(InflateTiffZlib(stream.data(), stream.size(), output), TIFFINFLATE::OK);
+  EXPECT_EQ(output.data, first) << "room already held is reused";
+  EXPECT_EQ(output.length, 1000u);
+  TiffInflateBuffer moved = std::move(output);
+  EXPECT_EQ(output.data, nullptr);
+  uint8_t* bytes = moved.Release();
+  EXPECT_EQ(bytes, first);
+  EXPECT_EQ(moved.data, nullptr);
+  EXPECT_EQ(moved.length, 0u);
+  free(bytes);
+}
+
+}  // namespace
