@@ -40,8 +40,11 @@ constexpr std::size_t SLAB_BYTES = std::size_t(64) << 10;
 constexpr std::size_t HEADER_BYTES = 64;
 constexpr int64_t OPEN = int64_t(1) << 40;
 // Emptied slabs a thread keeps for its next trees: a tree built again after
-// another of the same size was freed then touches no fresh memory.
-constexpr std::size_t KEEP_SLABS = 8192;   // 512 MB per thread at most
+// a small one was freed then touches no fresh memory, and a large tree gives
+// all but these back when it goes. Four of the eight megabytes a thread may
+// keep (cached_bytes_per_thread), beside the parser's scratch buffers.
+constexpr std::size_t KEEP_SLABS = 64;
+static_assert(KEEP_SLABS * SLAB_BYTES <= cached_bytes_per_thread / 2);
 
 struct SLAB
 {
