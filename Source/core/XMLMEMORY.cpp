@@ -40,10 +40,13 @@ constexpr std::size_t BLOCK_BYTES = std::size_t(64) << 10;
 constexpr std::size_t HEADER_BYTES = 16;
 
 // What a thread keeps for its next documents: standard blocks, and a few
-// large ones up to a total size.
-constexpr std::size_t KEEP_BLOCKS = 1024;   // 64 MB
+// large ones up to a total size. With the parser's pool blocks (XMLRAPID.cpp)
+// a thread keeps at most 32 MB once its documents are gone: enough for the
+// pages it loads again and again, while a large document it read once gives
+// the rest back.
+constexpr std::size_t KEEP_BLOCKS = 256;   // 16 MB
 constexpr std::size_t KEEP_LARGE_BLOCKS = 8;
-constexpr std::size_t KEEP_LARGE_BYTES = std::size_t(64) << 20;
+constexpr std::size_t KEEP_LARGE_BYTES = std::size_t(8) << 20;
 
 // --- block cache ------------------------------------------------------------------
 
@@ -168,6 +171,7 @@ void RAPIDXML::MEMORY::Rewind(const MARK& mark)
     {
         BLOCK* block = blocks;
         blocks = block->next;
+        bytes -= block->bytes;
         GiveBlock(block, block->bytes);
     }
     cursor = mark.cursor;
@@ -183,6 +187,7 @@ void* RAPIDXML::MEMORY::AllocateInNewBlock(std::size_t bytes)
     std::size_t blockBytes = large ? (bytes + HEADER_BYTES + BLOCK_BYTES - 1) / BLOCK_BYTES * BLOCK_BYTES : BLOCK_BYTES;
     char* memory = static_cast<char*>(TakeBlock(blockBytes));
     blocks = new (memory) BLOCK{blocks, blockBytes};
+    this->bytes += blockBytes;
     if (large)
         return memory + HEADER_BYTES;
     cursor = memory + HEADER_BYTES + bytes;

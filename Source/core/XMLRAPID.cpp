@@ -43,19 +43,21 @@ constexpr std::size_t KEEP_STACK = std::size_t(1) << 16;
 constexpr int REPORTING_ELEMENT_STEP = 0x10000;
 constexpr int PARSE_FLAGS = rapidxml::parse_non_destructive | REPORTING_ELEMENT_STEP;
 
-// The guard's error; Load tells it from the parser's own by its address.
+// The guards' errors; Load tells them from the parser's own by their
+// addresses.
 constexpr const char* TOO_DEEP = "elements nested too deeply";
+constexpr const char* TOO_LARGE = "tree larger than the bound";
 
 // What the element step reports to the load running on its thread.
 class PARSE_LISTENER
 {
 public:
-    // An element whose start tag ended with ">": its content follows. False
-    // when that opens one level more than a load allows.
-    virtual bool Opened(const rapidxml::xml_node<char>* element) = 0;
+    // An element whose start tag ended with ">": its content follows. The
+    // error that stops the parse (TOO_DEEP, TOO_LARGE), or null.
+    virtual const char* Opened(const rapidxml::xml_node<char>* element) = 0;
     // An element parsed to its end: with its content after Opened, or
-    // closed by its start tag.
-    virtual void Finished(const rapidxml::xml_node<char>* element, bool opened) = 0;
+    // closed by its start tag. The error that stops the parse, or null.
+    virtual const char* Finished(const rapidxml::xml_node<char>* element, bool opened) = 0;
 
 protected:
     ~PARSE_LISTENER() = default;
@@ -69,7 +71,7 @@ thread_local PARSE_LISTENER* listener = nullptr;
 // freed blocks wait here for the next load instead of going back to the heap
 // (a large allocation would also make the heap merge all its small free
 // chunks, which the tree copy then pays for).
-constexpr std::size_t KEEP_POOL_BLOCKS = 256;
+constexpr std::size_t KEEP_POOL_BLOCKS = 128;   // 8 MB of RapidXML's 64 KB blocks
 
 // Trivially destructible, so it is safe to use at any point of a thread's
 // life; the closer below frees what it holds when the thread ends.
@@ -93,8 +95,12 @@ struct POOL_CACHE_CLOSER
 };
 thread_local POOL_CACHE_CLOSER poolCacheCloser;
 
+// The bytes of the pool blocks the running load has taken, for its bound.
+thread_local std::size_t poolBytes = 0;
+
 void* TakePoolBlock(std::size_t size)
 {
+    poolBytes += size;
     (void)&poolCacheCloser;   // made on first use, so it runs at thread end
     POOL_CACHE& cache = poolCache;
     for (std::size_t i = cache.count; i-- > 0;)
@@ -163,10 +169,11 @@ rapidxml::xml_node<char>* rapidxml::xml_document<char>::parse_element<PARSE_FLAG
     if (*text == '>')
     {
         ++text;
-        if (!listener->Opened(element))
-            throw parse_error(TOO_DEEP, text);
+        if (const char* error = listener->Opened(element))
+            throw parse_error(error, text);
         parse_node_contents<PARSE_FLAGS>(text, element);
-        listener->Finished(element, true);
+        if (const char* error = listener->Finished(element, true))
+            throw parse_error(error, text);
     }
     else if (*text == '/')
     {
@@ -174,7 +181,8 @@ rapidxml::xml_node<char>* rapidxml::xml_document<char>::parse_element<PARSE_FLAG
         if (*text != '>')
             throw parse_error("expected >", text);
         ++text;
-        listener->Finished(element, false);
+        if (const char* error = listener->Finished(element, false))
+            throw parse_error(error, text);
     }
     else
         throw parse_error("expected >", text);
@@ -230,8 +238,10 @@ static_assert(sizeof(LOADEDELEMENT) % 8 == 0 && sizeof(XML::BORROWED) % 8 == 0);
 class RAPIDXML::BUILDER final : public PARSE_LISTENER
 {
 public:
-    BUILDER(RAPIDXML& document, const NODE* documentNode, std::vector<XML::ELEMENT*>& finished)
-        : document(document), finished(finished)
+    BUILDER(RAPIDXML& document, const NODE* documentNode, std::vector<XML::ELEMENT*>& finished,
+            std::size_t length)
+        : document(document), finished(finished),
+          budget(RAPIDXML::PEAK_BYTES_PER_TEXT_BYTE * length + RAPIDXML::PEAK_BYTES_BASE)
     {
         finished.clear();
         frames[0] = {documentNode, &document.documentElement, 0};
@@ -241,16 +251,16 @@ public:
     BUILDER(const BUILDER&) = delete;
     BUILDER& operator=(const BUILDER&) = delete;
 
-    bool Opened(const NODE* node) override
+    const char* Opened(const NODE* node) override
     {
         if (depth == MAX_DEPTH)
-            return false;
+            return TOO_DEEP;
         LOADEDELEMENT* element = NewElement(NameOf(node), NONE, 0, frames[depth].element);
         frames[++depth] = {node, element, finished.size()};
-        return true;
+        return OverBudget() ? TOO_LARGE : nullptr;
     }
 
-    void Finished(const NODE* node, bool opened) override
+    const char* Finished(const NODE* node, bool opened) override
     {
         RAPIDXMLELEMENT* element = nullptr;
         if (opened)
@@ -270,6 +280,7 @@ public:
         }
         TakeLatestNonElements(frames[depth]);
         finished.push_back(element);
+        return OverBudget() ? TOO_LARGE : nullptr;
     }
 
     // The top-level nodes, under the document element.
@@ -289,6 +300,19 @@ public:
     }
 
 private:
+    // Whether the load holds more than its bound: the document's memory
+    // since the load began (the copy of the text and the tree), the
+    // parser's node pool and the builder's stack. Every element passes here,
+    // and what a load makes between two elements (attributes, texts) costs
+    // less per byte of its text than the bound allows, so stopping at the
+    // first element past the bound keeps the peak within it.
+    bool OverBudget() const
+    {
+        const std::size_t held = document.memory.Bytes() - memoryBefore + poolBytes +
+                                 finished.capacity() * sizeof(XML::ELEMENT*);
+        return held > budget;
+    }
+
     // An element with content that the parse is inside of.
     struct FRAME
     {
@@ -374,6 +398,8 @@ private:
 
     RAPIDXML& document;
     std::vector<XML::ELEMENT*>& finished;
+    const std::size_t memoryBefore = document.memory.Bytes();
+    std::size_t budget = 0;
     FRAME frames[MAX_DEPTH + 1];   // [0] is the document
     int depth = 0;
 };
@@ -388,11 +414,17 @@ XML::ELEMENT* RAPIDXML::Load(const char* text)
 {
     if (text == nullptr)
         return nullptr;
+    const std::size_t length = std::strlen(text);
+    if (length > MAX_TEXT_BYTES)
+    {
+        QUORL::DEBUG::Print(4, "RAPIDXML::Load", "XML text of %zu bytes refused: a load takes %zu at most", length,
+                            MAX_TEXT_BYTES);
+        return nullptr;
+    }
 
     // The copy lives as long as the document: the tree borrows its names and
     // values from it. A failed load gives its memory back.
     const MEMORY::MARK before = memory.Mark();
-    const std::size_t length = std::strlen(text);
     char* copy = static_cast<char*>(memory.Allocate((length + 1 + 7) & ~std::size_t(7)));
     std::memcpy(copy, text, length + 1);
 
@@ -400,9 +432,10 @@ XML::ELEMENT* RAPIDXML::Load(const char* text)
     rapidxml::xml_document<char>& parser = context.parser;
     // Whatever an earlier load (or a failed one) left in the pool goes now.
     parser.clear();
+    poolBytes = 0;
     try
     {
-        BUILDER builder(*this, &parser, context.finished);
+        BUILDER builder(*this, &parser, context.finished, length);
         parser.parse<PARSE_FLAGS>(copy);
         builder.FinishDocument();
     }
@@ -411,10 +444,17 @@ XML::ELEMENT* RAPIDXML::Load(const char* text)
         // Elements made before the error own nothing outside the memory.
         parser.clear();
         memory.Rewind(before);
-        // A syntax error leaves here for the caller; the guard's stops here.
-        if (error.what() != TOO_DEEP)
+        if (context.finished.capacity() > KEEP_STACK)
+            std::vector<XML::ELEMENT*>().swap(context.finished);
+        // A syntax error leaves here for the caller; the guards' stop here.
+        if (error.what() == TOO_DEEP)
+            QUORL::DEBUG::Print(4, "RAPIDXML::Load", "XML elements nested deeper than %d levels", MAX_DEPTH);
+        else if (error.what() == TOO_LARGE)
+            QUORL::DEBUG::Print(4, "RAPIDXML::Load",
+                                "XML text of %zu bytes refused: its tree would take more than %zu bytes per byte", length,
+                                PEAK_BYTES_PER_TEXT_BYTE);
+        else
             throw;
-        QUORL::DEBUG::Print(4, "RAPIDXML::Load", "XML elements nested deeper than %d levels", MAX_DEPTH);
         return nullptr;
     }
     // The library's nodes point into the copy and are not used again.

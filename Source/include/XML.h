@@ -440,6 +440,22 @@ private:
 class RAPIDXML : public XML
 {
 public:
+    // Limits of a load. A text longer than MAX_TEXT_BYTES is refused at once,
+    // before anything is spent on it: a log line and null. Below it no text
+    // is refused for its length. The memory a load holds at its peak (its
+    // copy of the text, the tree, the parser's nodes and the builder's stack;
+    // besides the caller's text) stays within PEAK_BYTES_PER_TEXT_BYTE bytes
+    // for each byte of text plus PEAK_BYTES_BASE: a load that would pass it
+    // stops, gives back what it took and is refused the same way. The worst
+    // shape that fits is one character of text between empty elements
+    // ("x<a/>x<a/>..."), at about 110 bytes per byte: each text becomes two
+    // elements and a parser node, each tag an element and a parser node.
+    // Pages and scenarios are far below the length limit; what their trees
+    // cost is measured by bench/parse_memory.sh.
+    static constexpr std::size_t MAX_TEXT_BYTES = std::size_t(64) << 20;
+    static constexpr std::size_t PEAK_BYTES_PER_TEXT_BYTE = 128;
+    static constexpr std::size_t PEAK_BYTES_BASE = std::size_t(16) << 20;
+
     RAPIDXML();
     ~RAPIDXML() override;
 
@@ -448,7 +464,8 @@ public:
     // terminators written, no references translated) and copies the result
     // into the document element. A second load appends its top-level
     // elements after the first load's and answers the old root. Elements
-    // nested deeper than 256 levels are refused (a log line and null).
+    // nested deeper than 256 levels, and texts over the limits above, are
+    // refused (a log line and null).
     ELEMENT* Load(const char* text) override;
     // Forgets the root; the elements stay until the document is destroyed.
     bool Clear() override;
@@ -488,11 +505,14 @@ private:
         };
         MARK Mark() const;
         void Rewind(const MARK& mark);
+        // The bytes of the blocks taken.
+        std::size_t Bytes() const { return bytes; }
 
     private:
         void* AllocateInNewBlock(std::size_t bytes);
 
         BLOCK* blocks = nullptr;
+        std::size_t bytes = 0;
         char* cursor = nullptr;
         char* limit = nullptr;
     };
