@@ -11,6 +11,8 @@
 // The count of a slab that is still being cut from carries a large bias, so
 // it cannot reach zero before the cutting thread moves on and settles the
 // true count.
+#include <malloc.h>
+
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
@@ -44,6 +46,8 @@ constexpr int64_t OPEN = int64_t(1) << 40;
 // all but these back when it goes. Four of the eight megabytes a thread may
 // keep (cached_bytes_per_thread), beside the parser's scratch buffers.
 constexpr std::size_t KEEP_SLABS = 64;
+// The fewest slabs given back that make the heap trim its free pages.
+constexpr int64_t TRIM_AFTER_SLABS = 16;
 static_assert(KEEP_SLABS * SLAB_BYTES <= cached_bytes_per_thread / 2);
 
 struct SLAB
@@ -72,6 +76,33 @@ struct CLOSER
 };
 thread_local CLOSER closer;
 
+// Slabs taken from the heap and not given back (in use or spare), by all
+// threads, and slabs given back since the heap was last trimmed.
+std::atomic<int64_t> slabsHeld{0};
+std::atomic<int64_t> slabsFreedSinceTrim{0};
+
+// The heap keeps what a tree gave back as long as anything above it lives
+// (a spare slab, a kept subtree), so once half of the slabs held at the last
+// trim are back, the heap gives its free pages back to the system. Trims
+// come at geometric steps while a large tree goes, a handful in all.
+void GiveBack(SLAB* slab) noexcept
+{
+    UNPOISON(slab, SLAB_BYTES);
+    std::free(slab);
+    const int64_t held = slabsHeld.fetch_sub(1, std::memory_order_relaxed) - 1;
+    const int64_t freed = slabsFreedSinceTrim.fetch_add(1, std::memory_order_relaxed) + 1;
+#if defined(__GLIBC__)
+    if (freed >= TRIM_AFTER_SLABS && freed >= held)
+    {
+        slabsFreedSinceTrim.store(0, std::memory_order_relaxed);
+        malloc_trim(0);
+    }
+#else
+    (void)held;
+    (void)freed;
+#endif
+}
+
 void Recycle(SLAB* slab) noexcept
 {
     (void)&closer;   // a thread that keeps spares frees them when it ends
@@ -83,10 +114,7 @@ void Recycle(SLAB* slab) noexcept
         ++c.spares;
     }
     else
-    {
-        UNPOISON(slab, SLAB_BYTES);
-        std::free(slab);
-    }
+        GiveBack(slab);
 }
 
 // Stops cutting from the current slab and settles its count.
@@ -112,8 +140,7 @@ CLOSER::~CLOSER()
     {
         SLAB* slab = c.spare;
         c.spare = slab->next;
-        UNPOISON(slab, SLAB_BYTES);
-        std::free(slab);
+        GiveBack(slab);
     }
     c.spares = 0;
 }
@@ -135,6 +162,7 @@ void NewSlab()
         slab = static_cast<SLAB*>(std::aligned_alloc(SLAB_BYTES, SLAB_BYTES));
         if (slab == nullptr)
             throw std::bad_alloc();
+        slabsHeld.fetch_add(1, std::memory_order_relaxed);
     }
     UNPOISON(slab, HEADER_BYTES);
     new (slab) SLAB{};
