@@ -11,7 +11,10 @@
 // Under AddressSanitizer cached blocks stay poisoned, so an element or text
 // used after its document was destroyed is reported.
 //
-// Sections: block cache; memory.
+// Sections: block cache; heap; memory.
+#include <malloc.h>
+
+#include <atomic>
 #include <cstdlib>
 #include <new>
 #include <utility>
@@ -74,13 +77,13 @@ struct BLOCK_CACHE_CLOSER
             void* block = cache.spare;
             UNPOISON(block, BLOCK_BYTES);
             cache.spare = *static_cast<void**>(block);
-            std::free(block);
+            xml_detail::GiveToHeap(block, BLOCK_BYTES);
         }
         cache.spares = 0;
         for (std::size_t i = 0; i < cache.larges; ++i)
         {
             UNPOISON(cache.large[i].second, cache.large[i].first);
-            std::free(cache.large[i].second);
+            xml_detail::GiveToHeap(cache.large[i].second, cache.large[i].first);
         }
         cache.larges = 0;
         cache.largeBytes = 0;
@@ -122,9 +125,7 @@ void* TakeBlock(std::size_t& bytes)
     }
     if (block == nullptr)
     {
-        block = std::malloc(bytes);
-        if (block == nullptr)
-            throw std::bad_alloc();
+        block = xml_detail::TakeFromHeap(bytes);
     }
     UNPOISON(block, bytes);
     return block;
@@ -148,10 +149,46 @@ void GiveBlock(void* block, std::size_t bytes)
         cache.largeBytes += bytes;
     }
     else
-        std::free(block);
+        xml_detail::GiveToHeap(block, bytes);
 }
 
+// Bytes the loads hold from the heap (in use or cached), and bytes given
+// back since the heap was last trimmed, by all threads.
+std::atomic<int64_t> heapHeld{0};
+std::atomic<int64_t> heapFreedSinceTrim{0};
+constexpr int64_t TRIM_AFTER_BYTES = int64_t(1) << 20;
+
 }  // namespace
+
+// --- heap -------------------------------------------------------------------------
+
+void* xml_detail::TakeFromHeap(std::size_t bytes)
+{
+    void* block = std::malloc(bytes);
+    if (block == nullptr)
+        throw std::bad_alloc();
+    heapHeld.fetch_add(static_cast<int64_t>(bytes), std::memory_order_relaxed);
+    return block;
+}
+
+void xml_detail::GiveToHeap(void* block, std::size_t bytes) noexcept
+{
+    std::free(block);
+    const int64_t held = heapHeld.fetch_sub(static_cast<int64_t>(bytes), std::memory_order_relaxed) -
+                         static_cast<int64_t>(bytes);
+    const int64_t freed = heapFreedSinceTrim.fetch_add(static_cast<int64_t>(bytes), std::memory_order_relaxed) +
+                          static_cast<int64_t>(bytes);
+#if defined(__GLIBC__)
+    if (freed >= TRIM_AFTER_BYTES && freed >= held)
+    {
+        heapFreedSinceTrim.store(0, std::memory_order_relaxed);
+        malloc_trim(0);
+    }
+#else
+    (void)held;
+    (void)freed;
+#endif
+}
 
 // --- memory -----------------------------------------------------------------------
 

@@ -57,7 +57,11 @@ public:
     virtual const char* Opened(const rapidxml::xml_node<char>* element) = 0;
     // An element parsed to its end: with its content after Opened, or
     // closed by its start tag. The error that stops the parse, or null.
-    virtual const char* Finished(const rapidxml::xml_node<char>* element, bool opened) = 0;
+    // From here on the library's node is the listener's to reuse.
+    virtual const char* Finished(rapidxml::xml_node<char>* element, bool opened) = 0;
+    // A node of a finished element, made new for the next element; null
+    // when there is none.
+    virtual rapidxml::xml_node<char>* Reused() = 0;
 
 protected:
     ~PARSE_LISTENER() = default;
@@ -88,7 +92,8 @@ struct POOL_CACHE_CLOSER
     ~POOL_CACHE_CLOSER()
     {
         for (std::size_t i = 0; i < poolCache.count; ++i)
-            std::free(static_cast<char*>(poolCache.blocks[i].second) - sizeof(std::size_t));
+            xml_detail::GiveToHeap(static_cast<char*>(poolCache.blocks[i].second) - sizeof(std::size_t),
+                                         poolCache.blocks[i].first + sizeof(std::size_t));
         poolCache.count = 0;
         poolCache.closed = true;
     }
@@ -111,9 +116,7 @@ void* TakePoolBlock(std::size_t size)
             return block;
         }
     // The size is kept in front of the block for the way back.
-    void* block = std::malloc(size + sizeof(std::size_t));
-    if (block == nullptr)
-        throw std::bad_alloc();
+    void* block = xml_detail::TakeFromHeap(size + sizeof(std::size_t));
     *static_cast<std::size_t*>(block) = size;
     return static_cast<char*>(block) + sizeof(std::size_t);
 }
@@ -123,7 +126,7 @@ void GivePoolBlock(void* memory)
     void* block = static_cast<char*>(memory) - sizeof(std::size_t);
     POOL_CACHE& cache = poolCache;
     if (cache.closed || cache.count == KEEP_POOL_BLOCKS)
-        std::free(block);
+        xml_detail::GiveToHeap(block, *static_cast<std::size_t*>(block) + sizeof(std::size_t));
     else
         cache.blocks[cache.count++] = {*static_cast<std::size_t*>(block), memory};
 }
@@ -148,14 +151,22 @@ PARSE_CONTEXT& Context()
 
 // --- the parser's element step ----------------------------------------------------
 
-// RapidXML 1.13's element step with the listener's two calls added;
-// everything else is the library's own. Terminators are never written in
-// the non-destructive mode, so that part of the step is gone.
+// RapidXML 1.13's element step with the listener's calls added; everything
+// else is the library's own. Terminators are never written in the
+// non-destructive mode, so that part of the step is gone.
+//
+// Once finished, an element lives on as the listener's engine element, so
+// the step answers null and its parent's node never links it: the parent's
+// list keeps only texts and CDATA sections, and the element's node serves
+// the next element. The parser then holds one node per open element instead
+// of one per element of the document.
 template <>
 template <>
 rapidxml::xml_node<char>* rapidxml::xml_document<char>::parse_element<PARSE_FLAGS>(char*& text)
 {
-    xml_node<char>* element = this->allocate_node(node_element);
+    xml_node<char>* element = listener->Reused();
+    if (element == nullptr)
+        element = this->allocate_node(node_element);
 
     char* name = text;
     skip<node_name_pred, PARSE_FLAGS>(text);
@@ -186,7 +197,7 @@ rapidxml::xml_node<char>* rapidxml::xml_document<char>::parse_element<PARSE_FLAG
     }
     else
         throw parse_error("expected >", text);
-    return element;
+    return nullptr;
 }
 
 // --- building the tree ------------------------------------------------------------
@@ -244,7 +255,7 @@ public:
           budget(RAPIDXML::PEAK_BYTES_PER_TEXT_BYTE * length + RAPIDXML::PEAK_BYTES_BASE)
     {
         finished.clear();
-        frames[0] = {documentNode, &document.documentElement, 0};
+        frames[0] = {documentNode, &document.documentElement, 0, nullptr};
         listener = this;
     }
     ~BUILDER() { listener = nullptr; }
@@ -256,11 +267,11 @@ public:
         if (depth == MAX_DEPTH)
             return TOO_DEEP;
         LOADEDELEMENT* element = NewElement(NameOf(node), NONE, 0, frames[depth].element);
-        frames[++depth] = {node, element, finished.size()};
+        frames[++depth] = {node, element, finished.size(), nullptr};
         return OverBudget() ? TOO_LARGE : nullptr;
     }
 
-    const char* Finished(const NODE* node, bool opened) override
+    const char* Finished(NODE* node, bool opened) override
     {
         RAPIDXMLELEMENT* element = nullptr;
         if (opened)
@@ -280,7 +291,13 @@ public:
         }
         TakeLatestNonElements(frames[depth]);
         finished.push_back(element);
+        spare[spares++] = node;
         return OverBudget() ? TOO_LARGE : nullptr;
+    }
+
+    NODE* Reused() override
+    {
+        return spares == 0 ? nullptr : ::new (spare[--spares]) NODE(rapidxml::node_element);
     }
 
     // The top-level nodes, under the document element.
@@ -318,7 +335,8 @@ private:
     {
         const NODE* node;
         RAPIDXMLELEMENT* element;
-        std::size_t base;   // the stack's size when it opened
+        std::size_t base;    // the stack's size when it opened
+        const NODE* taken;   // the last of its texts on the stack
     };
 
     void* Allocate(std::size_t bytes) { return document.memory.Allocate(bytes); }
@@ -346,27 +364,17 @@ private:
         element->attributeCount = count;
     }
 
-    // Pushes the children of the frame's node that follow its latest
-    // element child (or all, when it has none): text and CDATA nodes the
-    // parser has made since that element was pushed.
-    [[gnu::always_inline]] void TakeLatestNonElements(const FRAME& frame)
+    // Pushes the children of the frame's node the parser has made since
+    // the last call: its texts and CDATA sections (elements never join its
+    // list, see the element step).
+    [[gnu::always_inline]] void TakeLatestNonElements(FRAME& frame)
     {
-        if (frame.node->first_node() == nullptr)
-            return;
-        const NODE* last = frame.node->last_node();
-        if (last->type() != rapidxml::node_element)
-            TakeNonElements(frame, last);
-    }
-
-    // From `last` back to the latest element child, then forward again.
-    [[gnu::noinline]] void TakeNonElements(const FRAME& frame, const NODE* last)
-    {
-        const NODE* first = last;
-        for (const NODE* c = last->previous_sibling(); c != nullptr && c->type() != rapidxml::node_element;
-             c = c->previous_sibling())
-            first = c;
-        for (const NODE* c = first; c != nullptr; c = c->next_sibling())
-            finished.push_back(NonElement(c, frame.element));
+        const NODE* next = frame.taken ? frame.taken->next_sibling() : frame.node->first_node();
+        for (; next != nullptr; next = next->next_sibling())
+        {
+            finished.push_back(NonElement(next, frame.element));
+            frame.taken = next;
+        }
     }
 
     XML::ELEMENT* NonElement(const NODE* node, RAPIDXMLELEMENT* parent)
@@ -402,6 +410,10 @@ private:
     std::size_t budget = 0;
     FRAME frames[MAX_DEPTH + 1];   // [0] is the document
     int depth = 0;
+    // Nodes of finished elements for the next ones. Only open elements hold
+    // a node, so there are never more than the deepest nesting, plus one.
+    NODE* spare[MAX_DEPTH + 2];
+    int spares = 0;
 };
 
 // --- document ---------------------------------------------------------------------

@@ -448,8 +448,9 @@ public:
     // for each byte of text plus PEAK_BYTES_BASE: a load that would pass it
     // stops, gives back what it took and is refused the same way. The worst
     // shape that fits is one character of text between empty elements
-    // ("x<a/>x<a/>..."), at about 110 bytes per byte: each text becomes two
-    // elements and a parser node, each tag an element and a parser node.
+    // ("x<a/>x<a/>..."), at about 90 bytes per byte: each text becomes two
+    // elements and a parser node that lives until the parse ends, each tag
+    // an element (the parser's node of an element serves the next one).
     // Pages and scenarios are far below the length limit; what their trees
     // cost is measured by bench/parse_memory.sh.
     static constexpr std::size_t MAX_TEXT_BYTES = std::size_t(64) << 20;
@@ -508,6 +509,7 @@ private:
         // The bytes of the blocks taken.
         std::size_t Bytes() const { return bytes; }
 
+
     private:
         void* AllocateInNewBlock(std::size_t bytes);
 
@@ -521,3 +523,13 @@ private:
     MEMORY memory;
     RAPIDXMLELEMENT documentElement;
 };
+
+// Heap memory of the loads (their blocks and the parser's pool), and its way
+// back. The heap keeps what it is given back while anything above it lives,
+// so once half of what the loads held at the last trim is back, it gives its
+// free pages back to the system: a handful of trims while a large tree goes.
+namespace xml_detail
+{
+void* TakeFromHeap(std::size_t bytes);
+void GiveToHeap(void* block, std::size_t bytes) noexcept;
+}   // namespace xml_detail
