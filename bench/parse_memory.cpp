@@ -73,8 +73,8 @@ std::string Game(std::size_t bytes) {
   for (int i = 0; text.size() < bytes; ++i) {
     const std::string n = std::to_string(i);
     text += "  {\"id\": \"card_" + n + "\", \"name\": \"Carta " + n + "\", \"cost\": " + std::to_string(i % 7) +
-            ", \"rare\": " + (i % 5 ? "false" : "true") + ", \"tags\": [\"fuego\", \"hielo\"], \"power\": " +
-            std::to_string(i % 13) + ".5},\n";
+            ", \"rare\": " + (i % 5 ? "false" : "true") +
+            ", \"tags\": [\"fuego\", \"hielo\"], \"power\": " + std::to_string(i % 13) + ".5},\n";
   }
   text += "  {}]}\n";
   return text;
@@ -82,13 +82,18 @@ std::string Game(std::size_t bytes) {
 
 std::string Xml(const char* shape, std::size_t bytes) {
   std::string item;
-  if (!std::strcmp(shape, "tiny")) item = "<a/>";
-  else if (!std::strcmp(shape, "mixed")) item = "x<a/>";
-  else if (!std::strcmp(shape, "attributes")) item = "<a b=\"1\" c=\"2\"/>";
+  if (!std::strcmp(shape, "tiny"))
+    item = "<a/>";
+  else if (!std::strcmp(shape, "mixed"))
+    item = "x<a/>";
+  else if (!std::strcmp(shape, "attributes"))
+    item = "<a b=\"1\" c=\"2\"/>";
   else if (!std::strcmp(shape, "page"))
-    item = "<div class=\"row\"><span class=\"label\">Item of the shelf</span><button id=\"buy\" "
-           "type=\"submit\">Buy &amp; keep</button><img src=\"item.png\" width=\"64\"/></div>\n";
-  else return "";
+    item =
+        "<div class=\"row\"><span class=\"label\">Item of the shelf</span><button id=\"buy\" "
+        "type=\"submit\">Buy &amp; keep</button><img src=\"item.png\" width=\"64\"/></div>\n";
+  else
+    return "";
   std::string text = "<root>";
   text.reserve(bytes + item.size() + 16);
   while (text.size() < bytes) text += item;
@@ -121,10 +126,14 @@ int main(int argc, char** argv) {
   const bool json = reader == "json" || reader == "nlohmann";
   std::string text;
   if (json) {
-    if (!std::strcmp(shape, "digits")) text = Digits(bytes);
-    else if (!std::strcmp(shape, "deep")) text = Deep(bytes);
-    else if (!std::strcmp(shape, "strings")) text = Strings(bytes);
-    else if (!std::strcmp(shape, "game")) text = Game(bytes);
+    if (!std::strcmp(shape, "digits"))
+      text = Digits(bytes);
+    else if (!std::strcmp(shape, "deep"))
+      text = Deep(bytes);
+    else if (!std::strcmp(shape, "strings"))
+      text = Strings(bytes);
+    else if (!std::strcmp(shape, "game"))
+      text = Game(bytes);
   } else {
     text = Xml(shape, bytes);
   }

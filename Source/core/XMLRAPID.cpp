@@ -93,7 +93,7 @@ struct POOL_CACHE_CLOSER
     {
         for (std::size_t i = 0; i < poolCache.count; ++i)
             xml_detail::GiveToHeap(static_cast<char*>(poolCache.blocks[i].second) - sizeof(std::size_t),
-                                         poolCache.blocks[i].first + sizeof(std::size_t));
+                                   poolCache.blocks[i].first + sizeof(std::size_t));
         poolCache.count = 0;
         poolCache.closed = true;
     }
@@ -463,8 +463,8 @@ XML::ELEMENT* RAPIDXML::Load(const char* text)
             QUORL::DEBUG::Print(4, "RAPIDXML::Load", "XML elements nested deeper than %d levels", MAX_DEPTH);
         else if (error.what() == TOO_LARGE)
             QUORL::DEBUG::Print(4, "RAPIDXML::Load",
-                                "XML text of %zu bytes refused: its tree would take more than %zu bytes per byte", length,
-                                PEAK_BYTES_PER_TEXT_BYTE);
+                                "XML text of %zu bytes refused: its tree would take more than %zu bytes per byte",
+                                length, PEAK_BYTES_PER_TEXT_BYTE);
         else
             throw;
         return nullptr;
