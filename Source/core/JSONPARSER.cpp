@@ -44,8 +44,8 @@ constexpr int MAX_DEPTH = 256;
 // Scratch capacity a thread keeps between parses, per buffer; larger
 // buffers are released. With the slabs of JSONPOOL.cpp this keeps what a
 // thread holds after its trees are freed within cached_bytes_per_thread.
-constexpr std::size_t KEEP_BYTES = std::size_t(1) << 20;
-static_assert(4 * KEEP_BYTES <= cached_bytes_per_thread / 2);
+constexpr std::size_t KEEP_BYTES = std::size_t(4) << 20;
+static_assert(4 * KEEP_BYTES <= cached_bytes_per_thread / 3);
 
 // What the heap gives a string of `length` characters beyond the string
 // object itself: nothing within the short-string buffer, otherwise its

@@ -42,13 +42,18 @@ constexpr std::size_t SLAB_BYTES = std::size_t(64) << 10;
 constexpr std::size_t HEADER_BYTES = 64;
 constexpr int64_t OPEN = int64_t(1) << 40;
 // Emptied slabs a thread keeps for its next trees: a tree built again after
-// a small one was freed then touches no fresh memory, and a large tree gives
-// all but these back when it goes. Four of the eight megabytes a thread may
-// keep (cached_bytes_per_thread), beside the parser's scratch buffers.
-constexpr std::size_t KEEP_SLABS = 64;
-// The fewest slabs given back that make the heap trim its free pages.
-constexpr int64_t TRIM_AFTER_SLABS = 16;
-static_assert(KEEP_SLABS * SLAB_BYTES <= cached_bytes_per_thread / 2);
+// one of up to a few megabytes of text was freed then touches no fresh
+// memory (a fresh page costs a fault, and the heap hands out aligned slabs
+// slowly), and a larger tree gives all but these back when it goes. Two
+// thirds of what a thread may keep (cached_bytes_per_thread), beside the
+// parser's scratch buffers.
+constexpr std::size_t KEEP_SLABS = 512;
+static_assert(KEEP_SLABS * SLAB_BYTES <= cached_bytes_per_thread * 2 / 3);
+// The fewest slabs given back that make the heap trim its free pages: what
+// a thread's trees leave with the heap stays below 64 MB, and trees parsed
+// and freed over and over below that size keep finding warm pages (trimming
+// after every tree made parsing them ten times slower).
+constexpr int64_t TRIM_AFTER_SLABS = 1024;
 
 struct SLAB
 {
@@ -82,9 +87,10 @@ std::atomic<int64_t> slabsHeld{0};
 std::atomic<int64_t> slabsFreedSinceTrim{0};
 
 // The heap keeps what a tree gave back as long as anything above it lives
-// (a spare slab, a kept subtree), so once half of the slabs held at the last
-// trim are back, the heap gives its free pages back to the system. Trims
-// come at geometric steps while a large tree goes, a handful in all.
+// (a spare slab, a kept subtree), so once 64 MB and half of the slabs held
+// at the last trim are back, the heap gives its free pages back to the
+// system. Trims come at geometric steps while a large tree goes, a handful
+// in all.
 void GiveBack(SLAB* slab) noexcept
 {
     UNPOISON(slab, SLAB_BYTES);

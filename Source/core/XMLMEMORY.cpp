@@ -156,7 +156,9 @@ void GiveBlock(void* block, std::size_t bytes)
 // back since the heap was last trimmed, by all threads.
 std::atomic<int64_t> heapHeld{0};
 std::atomic<int64_t> heapFreedSinceTrim{0};
-constexpr int64_t TRIM_AFTER_BYTES = int64_t(1) << 20;
+// At least 64 MB: documents loaded and freed over and over below that size
+// keep finding warm pages (a fresh page costs a fault).
+constexpr int64_t TRIM_AFTER_BYTES = int64_t(64) << 20;
 
 }  // namespace
 

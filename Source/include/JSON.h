@@ -60,7 +60,7 @@ struct node;
 inline constexpr std::size_t max_text_bytes = std::size_t(256) << 20;
 inline constexpr std::size_t peak_bytes_per_text_byte = 80;
 inline constexpr std::size_t peak_bytes_base = std::size_t(16) << 20;
-inline constexpr std::size_t cached_bytes_per_thread = std::size_t(8) << 20;
+inline constexpr std::size_t cached_bytes_per_thread = std::size_t(48) << 20;
 
 // --- tree storage -----------------------------------------------------------
 

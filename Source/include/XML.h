@@ -526,8 +526,9 @@ private:
 
 // Heap memory of the loads (their blocks and the parser's pool), and its way
 // back. The heap keeps what it is given back while anything above it lives,
-// so once half of what the loads held at the last trim is back, it gives its
-// free pages back to the system: a handful of trims while a large tree goes.
+// so once 64 MB and half of what the loads held at the last trim are back,
+// it gives its free pages back to the system: a handful of trims while a
+// large tree goes.
 namespace xml_detail
 {
 void* TakeFromHeap(std::size_t bytes);
