@@ -66,11 +66,21 @@ bool CanBelongToNumber(char16_t c)
 // Skips leading white space, narrows the run of units that can belong to a
 // number and calls parse(ascii, &asciiEnd). end receives the unit after the
 // number, or the text itself when nothing was read (as the C functions do).
+// A base the C functions do not know reads nothing: 0, with end at the
+// start (the C functions would leave end unset, and the pointer arithmetic
+// below would turn that into a wild pointer).
 template <class RESULT, class PARSE>
-RESULT ParseNarrowed(const char16_t* text, char16_t** end, PARSE parse)
+RESULT ParseNarrowed(const char16_t* text, char16_t** end, int base, PARSE parse)
 {
     static const char16_t empty[] = u"";
     const char16_t* start = text != nullptr ? text : empty;
+    if (base != 0 && (base < 2 || base > 36))
+    {
+        if (end != nullptr)
+            *end = const_cast<char16_t*>(start);
+        errno = EINVAL;
+        return RESULT(0);
+    }
     const char16_t* p = start;
     while (iswspace16(*p))
         ++p;
@@ -101,7 +111,7 @@ RESULT ParseNarrowed(const char16_t* text, char16_t** end, PARSE parse)
 
 int32_t wcstol16(const char16_t* text, char16_t** end, int base)
 {
-    return ParseNarrowed<int32_t>(text, end, [base](const char* ascii, char** asciiEnd) {
+    return ParseNarrowed<int32_t>(text, end, base, [base](const char* ascii, char** asciiEnd) {
         errno = 0;
         const long long value = std::strtoll(ascii, asciiEnd, base);
         if (value > INT32_MAX)
@@ -120,7 +130,7 @@ int32_t wcstol16(const char16_t* text, char16_t** end, int base)
 
 uint32_t wcstoul16(const char16_t* text, char16_t** end, int base)
 {
-    return ParseNarrowed<uint32_t>(text, end, [base](const char* ascii, char** asciiEnd) -> uint32_t {
+    return ParseNarrowed<uint32_t>(text, end, base, [base](const char* ascii, char** asciiEnd) -> uint32_t {
         // The magnitude is read without its sign so that a 32-bit range check
         // is possible; a negative text is then negated modulo 2^32, as the C
         // function does with a 32-bit unsigned long.
@@ -152,26 +162,28 @@ uint32_t wcstoul16(const char16_t* text, char16_t** end, int base)
 
 int64_t wcstoll16(const char16_t* text, char16_t** end, int base)
 {
-    return ParseNarrowed<int64_t>(text, end, [base](const char* ascii, char** asciiEnd) {
+    return ParseNarrowed<int64_t>(text, end, base, [base](const char* ascii, char** asciiEnd) {
         return static_cast<int64_t>(std::strtoll(ascii, asciiEnd, base));
     });
 }
 
 uint64_t wcstoull16(const char16_t* text, char16_t** end, int base)
 {
-    return ParseNarrowed<uint64_t>(text, end, [base](const char* ascii, char** asciiEnd) {
+    return ParseNarrowed<uint64_t>(text, end, base, [base](const char* ascii, char** asciiEnd) {
         return static_cast<uint64_t>(std::strtoull(ascii, asciiEnd, base));
     });
 }
 
 float wcstof16(const char16_t* text, char16_t** end)
 {
-    return ParseNarrowed<float>(text, end, [](const char* ascii, char** asciiEnd) { return std::strtof(ascii, asciiEnd); });
+    return ParseNarrowed<float>(text, end, 10,
+                               [](const char* ascii, char** asciiEnd) { return std::strtof(ascii, asciiEnd); });
 }
 
 double wcstod16(const char16_t* text, char16_t** end)
 {
-    return ParseNarrowed<double>(text, end, [](const char* ascii, char** asciiEnd) { return std::strtod(ascii, asciiEnd); });
+    return ParseNarrowed<double>(text, end, 10,
+                               [](const char* ascii, char** asciiEnd) { return std::strtod(ascii, asciiEnd); });
 }
 
 // --- free text helpers ------------------------------------------------------

@@ -4,16 +4,19 @@
 // Sections: conversions; assignment; navigation; text helpers; file.
 #include "JSON.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <limits>
+#include <memory>
+#include <mutex>
 
+#include "FACTORY.h"
+#include "GRPFILE.h"
 #include "LOG.h"
 
 namespace std {
@@ -89,6 +92,18 @@ std::string FormatFixed(double number)
     std::snprintf(text.data(), text.size(), "%f", number);
     text.resize(static_cast<std::size_t>(length));
     return text;
+}
+
+// An empty node of its own for every out-of-range index. The caller may hold
+// it, write to it or look keys up in it for as long as it likes, on any
+// thread, so none is ever emptied, reused or freed: each costs one node, and
+// each asking is a programming error already reported by a warning line.
+node& OutOfRangeChild()
+{
+    static std::mutex guard;
+    static auto* kept = new std::deque<node>();   // reachable to the end: no leak report
+    std::lock_guard<std::mutex> lock(guard);
+    return kept->emplace_back();
 }
 
 }  // namespace
@@ -206,9 +221,7 @@ node& node::ChildAt(unsigned long long index)
     }
     QUORL::DEBUG::Print(3, "std::json::node::operator[]", "Child %llu asked of a node with %zu children", index,
                         children.size());
-    thread_local node scratch;
-    scratch = node();
-    return scratch;
+    return OutOfRangeChild();
 }
 
 node& node::path(const std::string& dotted)
@@ -281,24 +294,36 @@ file::operator std::string() const
     static const char* const SOURCE =
         "std::json::file::operator class std::basic_string<char,struct std::char_traits<char>,class "
         "std::allocator<char> >";
-    std::FILE* handle = std::fopen(path.c_str(), "r");
-    struct stat info;
-    if (handle != nullptr && (fstat(fileno(handle), &info) != 0 || !S_ISREG(info.st_mode)))
+    // Through the platform's file, like every other file the engine reads:
+    // the path is taken byte for byte, and anything but a regular file (a
+    // folder, a FIFO that would block, a device) is refused with its code.
+    QUORL::FACTORY* factory = QUORL::FACTORY::Instance();
+    std::unique_ptr<GRPFILE> handle(factory ? factory->CreateFile() : nullptr);
+    const int error = handle ? static_cast<int>(handle->Open(path, GRPFILE::MODE_READ)) : -1;
+    if (error != 0)
     {
-        // Directories open for reading here but hold no text.
-        std::fclose(handle);
-        handle = nullptr;
-        errno = EISDIR;
-    }
-    if (handle == nullptr)
-    {
-        const int error = errno;
         QUORL::DEBUG::Print(1, SOURCE, "Error opening file: %s %d", path.c_str(), error);
         return std::string();
     }
-    std::string text(static_cast<std::size_t>(info.st_size), '\0');
-    const std::size_t got = std::fread(text.data(), 1, text.size(), handle);
-    std::fclose(handle);
+    handle->SetPosition(0, GRPFILE::ORIGIN_END);
+    const uint64_t size = handle->GetPosition();
+    handle->SetPosition(0, GRPFILE::ORIGIN_START);
+    if (size > max_text_bytes)
+    {
+        QUORL::DEBUG::Print(4, SOURCE, "File of %llu bytes not read: the reader takes %zu at most: %s",
+                            static_cast<unsigned long long>(size), max_text_bytes, path.c_str());
+        return std::string();
+    }
+    std::string text(static_cast<std::size_t>(size), '\0');
+    std::size_t got = 0;
+    while (got < text.size())
+    {
+        const uint32_t read = handle->Read(text.data() + got, static_cast<uint32_t>(text.size() - got));
+        if (read == 0)
+            break;
+        got += read;
+    }
+    handle->Close();
     text.resize(got);
     // The text ends at the first zero byte.
     const std::size_t zero = text.find('\0');

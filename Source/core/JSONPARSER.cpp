@@ -9,16 +9,21 @@
 //      return, and pairs each "[" with the "]" (and each "{" with the "}")
 //      where the bracket count started at it returns to zero. Brackets inside
 //      strings count like any others, as in the reader's rules.
-//   2. Parse: objects and arrays walk their range once; a nested value's
-//      extent comes from the pairing table (looked up in increasing position
-//      order, so the table cursor only moves forward).
-// Guards: nesting deeper than MAX_DEPTH is unreadable (the node stays empty),
-// and a tree whose size runs past a budget proportional to the text is
-// treated as exhausted memory (the "invalid json" node).
+//   2. Parse: objects walk their range once; arrays walk theirs twice, first
+//      to count their elements and then to build them straight into a list
+//      of that exact size (so no element is ever moved or held twice). A
+//      nested value's extent comes from the pairing table.
+// Guards: nesting deeper than MAX_DEPTH is unreadable (the node stays empty);
+// texts longer than max_text_bytes are refused before anything is spent;
+// and every allocation the tree will hold is charged, before it is made,
+// against the bound of JSON.h less the scratch buffers: a tree that would
+// pass it is treated as exhausted memory (the "invalid json" node).
 //
 // Sections: scratch buffers; cleaning; parser; entry points.
 #include "JSON.h"
+#include "LOG.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <exception>
@@ -30,85 +35,39 @@ namespace json {
 namespace {
 
 static_assert(std::is_nothrow_move_constructible_v<node>, "elements must move when the array grows");
+static_assert(max_text_bytes < UINT32_MAX, "positions into the text are 32-bit");
 
 // --- scratch buffers --------------------------------------------------------
 
 constexpr uint32_t NO_MATCH = UINT32_MAX;
 constexpr int MAX_DEPTH = 256;
-// Rough heap cost of one node in the tree, for the size budget.
-constexpr std::size_t NODE_COST = sizeof(node) + 64;
-// Scratch capacity kept between parses; larger buffers are released.
-constexpr std::size_t KEEP_BYTES = std::size_t(64) << 20;
+// Scratch capacity a thread keeps between parses, per buffer; larger
+// buffers are released. With the slabs of JSONPOOL.cpp this keeps what a
+// thread holds after its trees are freed within cached_bytes_per_thread.
+constexpr std::size_t KEEP_BYTES = std::size_t(4) << 20;
+static_assert(4 * KEEP_BYTES <= cached_bytes_per_thread / 3);
+
+// What the heap gives a string of `length` characters beyond the string
+// object itself: nothing within the short-string buffer, otherwise its
+// characters and terminator in a chunk of glibc's 16-byte steps with its
+// 8-byte header.
+constexpr std::size_t StringBytes(std::size_t length)
+{
+    return length < 16 ? 0 : (length + 1 + 8 + 15) / 16 * 16;
+}
+// A member: the map's tree node (four words) around the key and the child,
+// cut in 16-byte steps from the slabs.
+constexpr std::size_t MEMBER_BYTES = (32 + sizeof(std::pair<const std::string, node>) + 15) / 16 * 16;
+// An element list of exactly `count` nodes.
+constexpr std::size_t ListBytes(std::size_t count)
+{
+    return count == 0 ? 0 : count * sizeof(node) + 16;
+}
 
 struct OPENER
 {
     uint32_t position;   // of the "[" or "{"
     uint32_t match;      // of the bracket that closes it, or NO_MATCH
-};
-
-// Array elements are gathered here while their array is read, then moved
-// into an element list of the exact size. Chunks never move, so a node being
-// filled stays put while the elements of nested arrays pile up above it.
-class ELEMENT_STACK
-{
-public:
-    std::size_t Size() const { return count; }
-
-    node& Push()
-    {
-        if (count == chunks.size() * CHUNK)
-            chunks.push_back(std::make_unique<node[]>(CHUNK));
-        node& slot = At(count++);
-        if (count > used)
-            used = count;
-        return slot;
-    }
-
-    node& At(std::size_t index) { return chunks[index / CHUNK][index % CHUNK]; }
-
-    // Moves the elements from `base` up into `list` and drops them here.
-    void MoveInto(std::size_t base, node_list& list)
-    {
-        list.reserve(count - base);
-        for (std::size_t i = base; i < count; ++i)
-        {
-            node& slot = At(i);
-            list.push_back(std::move(slot));
-            Empty(slot);
-        }
-        count = base;
-    }
-
-    // Empties every slot used since the last reset (a parse cut short by an
-    // exception leaves filled slots behind).
-    void Reset()
-    {
-        for (std::size_t i = 0; i < used; ++i)
-            Empty(At(i));
-        count = used = 0;
-    }
-
-    std::size_t Bytes() const { return chunks.size() * CHUNK * sizeof(node); }
-    void Release()
-    {
-        Reset();
-        chunks.clear();
-    }
-
-private:
-    static constexpr std::size_t CHUNK = 256;
-
-    static void Empty(node& slot)
-    {
-        slot.name.clear();
-        slot.value.clear();
-        slot.children.clear();
-        slot.elements.clear();
-    }
-
-    std::vector<std::unique_ptr<node[]>> chunks;
-    std::size_t count = 0;
-    std::size_t used = 0;
 };
 
 // Buffers reused by every parse on a thread.
@@ -118,7 +77,6 @@ struct SCRATCH
     std::vector<OPENER> openers;
     std::vector<uint32_t> squareStack;   // indices into openers
     std::vector<uint32_t> curlyStack;
-    ELEMENT_STACK elements;
 
     void Reset()
     {
@@ -126,7 +84,12 @@ struct SCRATCH
         openers.clear();
         squareStack.clear();
         curlyStack.clear();
-        elements.Reset();
+    }
+
+    std::size_t Bytes() const
+    {
+        return text.capacity() + openers.capacity() * sizeof(OPENER) +
+               (squareStack.capacity() + curlyStack.capacity()) * sizeof(uint32_t);
     }
 
     void Trim()
@@ -139,8 +102,6 @@ struct SCRATCH
             std::vector<uint32_t>().swap(squareStack);
         if (curlyStack.capacity() * sizeof(uint32_t) > KEEP_BYTES)
             std::vector<uint32_t>().swap(curlyStack);
-        if (elements.Bytes() > KEEP_BYTES)
-            elements.Release();
     }
 };
 
@@ -319,7 +280,6 @@ public:
         : t(s.text.data()),
           openers(s.openers.data()),
           openerCount(s.openers.size()),
-          stack(s.elements),
           budget(budget)
     {
     }
@@ -329,7 +289,7 @@ public:
     // The members of the text in [b, e), the inside of an object's braces.
     void Object(node& out, std::size_t b, std::size_t e, int depth)
     {
-        if (depth > MAX_DEPTH || !Charge(e - b + 2 + NODE_COST))
+        if (depth > MAX_DEPTH || !Charge(StringBytes(e - b + 2)))
             return;
         out.value.reserve(e - b + 2);
         out.value.push_back('{');
@@ -357,7 +317,8 @@ public:
                 break;
             pos = static_cast<std::size_t>(static_cast<const char*>(colon) - t) + 1;
             pos = SkipBlanks(pos, e);
-            if (pos >= e)
+            // A member holds its key twice: in the map and as its name.
+            if (pos >= e || !Charge(MEMBER_BYTES + 2 * StringBytes(key.size())))
                 break;
 
             const char c = t[pos];
@@ -406,60 +367,72 @@ public:
     // The elements of the text in [b, e), the inside of an array's brackets.
     void Array(node& out, std::size_t b, std::size_t e, int depth)
     {
-        if (depth > MAX_DEPTH || !Charge(NODE_COST))
+        if (depth > MAX_DEPTH)
             return;
-        const std::size_t base = stack.Size();
+        std::size_t count = 0;
+        for (std::size_t pos = b; pos < e; ++count)
+            pos = Element(pos, e, true).next;
+        if (!Charge(ListBytes(count)))
+            return;
+        out.elements.reserve(count);
+
         std::size_t pos = b;
         while (pos < e && !exhausted)
         {
-            pos = SkipSpaces(pos, e);
-            if (pos < e && t[pos] == ',')
-                ++pos;
-            pos = SkipSpaces(pos, e);
-
-            // Past the end the reader sees no character and reads an empty
-            // token, so trailing spaces make one more, empty, element.
-            const char c = pos < e ? t[pos] : '\0';
-            node& element = stack.Push();
-            if (c == '[')
+            const STEP step = Element(pos, e, false);
+            node& element = out.elements.emplace_back();
+            if (step.kind == '[')
             {
-                const std::size_t end = EndOf(pos, e);
                 element.name = "array";
-                Array(element, pos + 1, end, depth + 1);
-                pos = end < e ? end + 1 : e;
+                Array(element, step.begin, step.end, depth + 1);
             }
-            else if (c == '{')
-            {
-                const std::size_t end = EndOf(pos, e);
-                Object(element, pos + 1, end, depth + 1);
-                pos = end < e ? end + 1 : e;
-            }
+            else if (step.kind == '{')
+                Object(element, step.begin, step.end, depth + 1);
             else
             {
-                element.name = std::to_string(stack.Size() - base - 1);
-                if (c == '"')
-                {
-                    const std::size_t q = CloseQuote(pos, e);
-                    Scalar(element, pos + 1, q);
-                    pos = q < e ? q + 1 : e;
-                }
-                else
-                {
-                    // The token and the character after it (normally the
-                    // comma) go; a token that cannot start ("+5") is empty.
-                    const std::size_t te = TokenEnd(pos, e);
-                    Scalar(element, pos, te);
-                    pos = te < e ? te + 1 : e;
-                }
+                element.name = std::to_string(out.elements.size() - 1);
+                Scalar(element, step.begin, step.end);
             }
+            pos = step.next;
         }
-        stack.MoveInto(base, out.elements);
         out.value = "array";
     }
 
 private:
-    // Counts the size of what the tree keeps; false (and exhausted) once the
-    // budget is spent.
+    // One element of an array's text from `pos`: its first character ('\0'
+    // past the end: the reader then sees an empty token, so trailing spaces
+    // make one more, empty, element), the extent of its value and where the
+    // next element starts. A token takes the character after it (normally
+    // the comma) along; a token that cannot start ("+5") is empty.
+    struct STEP
+    {
+        char kind;
+        std::size_t begin, end, next;
+    };
+
+    STEP Element(std::size_t pos, std::size_t e, bool ahead)
+    {
+        pos = SkipSpaces(pos, e);
+        if (pos < e && t[pos] == ',')
+            ++pos;
+        pos = SkipSpaces(pos, e);
+        const char c = pos < e ? t[pos] : '\0';
+        if (c == '[' || c == '{')
+        {
+            const std::size_t end = ahead ? EndAhead(pos, e) : EndOf(pos, e);
+            return {c, pos + 1, end, end < e ? end + 1 : e};
+        }
+        if (c == '"')
+        {
+            const std::size_t q = CloseQuote(pos, e);
+            return {c, pos + 1, q, q < e ? q + 1 : e};
+        }
+        const std::size_t te = TokenEnd(pos, e);
+        return {c, pos, te, te < e ? te + 1 : e};
+    }
+
+    // Charges what the tree is about to keep; false (and exhausted) once
+    // the budget would be passed.
     bool Charge(std::size_t bytes)
     {
         if (exhausted || bytes > budget)
@@ -473,7 +446,7 @@ private:
 
     void Scalar(node& out, std::size_t b, std::size_t e)
     {
-        if (Charge(e - b + NODE_COST))
+        if (Charge(StringBytes(e - b)))
             out.value.assign(t + b, e - b);
     }
 
@@ -520,7 +493,8 @@ private:
     // The budget cost of copying a subtree.
     static std::size_t TreeBytes(const node& n)
     {
-        std::size_t bytes = NODE_COST + n.value.size() + n.name.size();
+        std::size_t bytes = MEMBER_BYTES + StringBytes(n.value.size()) + 2 * StringBytes(n.name.size()) +
+                            ListBytes(n.elements.size());
         for (const auto& [key, child] : n.children)
             bytes += TreeBytes(child);
         for (const node& element : n.elements)
@@ -544,6 +518,17 @@ private:
     std::size_t EndOf(std::size_t pos, std::size_t e)
     {
         const uint32_t m = MatchOf(pos);
+        return m != NO_MATCH && m < e ? m : e;
+    }
+
+    // The same for a look ahead of the building (an array counting its
+    // elements), which must leave the cursor where it is.
+    std::size_t EndAhead(std::size_t pos, std::size_t e) const
+    {
+        const OPENER* end = openers + openerCount;
+        const OPENER* at = std::lower_bound(openers + cursor, end, pos,
+                                            [](const OPENER& o, std::size_t p) { return o.position < p; });
+        const uint32_t m = at != end && at->position == pos ? at->match : NO_MATCH;
         return m != NO_MATCH && m < e ? m : e;
     }
 
@@ -588,7 +573,6 @@ private:
     const char* t;
     const OPENER* openers;
     std::size_t openerCount;
-    ELEMENT_STACK& stack;
     std::size_t cursor = 0;
     std::size_t budget;
     bool exhausted = false;
@@ -596,9 +580,12 @@ private:
 
 // The tree may keep every object's text once per nesting level; beyond this
 // the parse counts as memory exhaustion.
-std::size_t BudgetFor(std::size_t length)
+// The bound of JSON.h for a text, of which the scratch buffers already
+// hold their share.
+std::size_t BudgetFor(std::size_t length, const SCRATCH& s)
 {
-    return 48 * length + (std::size_t(16) << 20);
+    const std::size_t bound = peak_bytes_per_text_byte * length + peak_bytes_base;
+    return bound > s.Bytes() ? bound - s.Bytes() : 0;
 }
 
 node InvalidJson()
@@ -612,8 +599,12 @@ node InvalidJson()
 template <class BODY>
 node WithScratch(const char* text, std::size_t length, bool stripComments, BODY body)
 {
-    if (length >= NO_MATCH)
+    if (length > max_text_bytes)
+    {
+        QUORL::DEBUG::Print(4, "std::json::parse", "Text of %zu bytes refused: the reader takes %zu at most", length,
+                            max_text_bytes);
         return InvalidJson();
+    }
     SCRATCH& s = Scratch();
     node result;
     bool exhausted = false;
@@ -621,13 +612,18 @@ node WithScratch(const char* text, std::size_t length, bool stripComments, BODY 
     {
         s.Reset();
         Clean(text, length, s, stripComments);
-        PARSER parser(s, BudgetFor(length));
+        PARSER parser(s, BudgetFor(length, s));
         body(parser, s.text, result);
         exhausted = parser.Exhausted();
+        if (exhausted)
+            QUORL::DEBUG::Print(4, "std::json::parse",
+                                "Text of %zu bytes refused: its tree would take more than %zu bytes per byte", length,
+                                peak_bytes_per_text_byte);
     }
     catch (const std::exception&)
     {
         exhausted = true;
+        QUORL::DEBUG::Print(4, "std::json::parse", "Text of %zu bytes refused: out of memory", length);
     }
     s.Reset();
     s.Trim();

@@ -11,6 +11,8 @@
 // The count of a slab that is still being cut from carries a large bias, so
 // it cannot reach zero before the cutting thread moves on and settles the
 // true count.
+#include <malloc.h>
+
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
@@ -40,8 +42,18 @@ constexpr std::size_t SLAB_BYTES = std::size_t(64) << 10;
 constexpr std::size_t HEADER_BYTES = 64;
 constexpr int64_t OPEN = int64_t(1) << 40;
 // Emptied slabs a thread keeps for its next trees: a tree built again after
-// another of the same size was freed then touches no fresh memory.
-constexpr std::size_t KEEP_SLABS = 8192;   // 512 MB per thread at most
+// one of up to a few megabytes of text was freed then touches no fresh
+// memory (a fresh page costs a fault, and the heap hands out aligned slabs
+// slowly), and a larger tree gives all but these back when it goes. Two
+// thirds of what a thread may keep (cached_bytes_per_thread), beside the
+// parser's scratch buffers.
+constexpr std::size_t KEEP_SLABS = 512;
+static_assert(KEEP_SLABS * SLAB_BYTES <= cached_bytes_per_thread * 2 / 3);
+// The fewest slabs given back that make the heap trim its free pages: what
+// a thread's trees leave with the heap stays below 64 MB, and trees parsed
+// and freed over and over below that size keep finding warm pages (trimming
+// after every tree made parsing them ten times slower).
+constexpr int64_t TRIM_AFTER_SLABS = 1024;
 
 struct SLAB
 {
@@ -69,6 +81,34 @@ struct CLOSER
 };
 thread_local CLOSER closer;
 
+// Slabs taken from the heap and not given back (in use or spare), by all
+// threads, and slabs given back since the heap was last trimmed.
+std::atomic<int64_t> slabsHeld{0};
+std::atomic<int64_t> slabsFreedSinceTrim{0};
+
+// The heap keeps what a tree gave back as long as anything above it lives
+// (a spare slab, a kept subtree), so once 64 MB and half of the slabs held
+// at the last trim are back, the heap gives its free pages back to the
+// system. Trims come at geometric steps while a large tree goes, a handful
+// in all.
+void GiveBack(SLAB* slab) noexcept
+{
+    UNPOISON(slab, SLAB_BYTES);
+    std::free(slab);
+    const int64_t held = slabsHeld.fetch_sub(1, std::memory_order_relaxed) - 1;
+    const int64_t freed = slabsFreedSinceTrim.fetch_add(1, std::memory_order_relaxed) + 1;
+#if defined(__GLIBC__)
+    if (freed >= TRIM_AFTER_SLABS && freed >= held)
+    {
+        slabsFreedSinceTrim.store(0, std::memory_order_relaxed);
+        malloc_trim(0);
+    }
+#else
+    (void)held;
+    (void)freed;
+#endif
+}
+
 void Recycle(SLAB* slab) noexcept
 {
     (void)&closer;   // a thread that keeps spares frees them when it ends
@@ -80,10 +120,7 @@ void Recycle(SLAB* slab) noexcept
         ++c.spares;
     }
     else
-    {
-        UNPOISON(slab, SLAB_BYTES);
-        std::free(slab);
-    }
+        GiveBack(slab);
 }
 
 // Stops cutting from the current slab and settles its count.
@@ -109,8 +146,7 @@ CLOSER::~CLOSER()
     {
         SLAB* slab = c.spare;
         c.spare = slab->next;
-        UNPOISON(slab, SLAB_BYTES);
-        std::free(slab);
+        GiveBack(slab);
     }
     c.spares = 0;
 }
@@ -132,6 +168,7 @@ void NewSlab()
         slab = static_cast<SLAB*>(std::aligned_alloc(SLAB_BYTES, SLAB_BYTES));
         if (slab == nullptr)
             throw std::bad_alloc();
+        slabsHeld.fetch_add(1, std::memory_order_relaxed);
     }
     UNPOISON(slab, HEADER_BYTES);
     new (slab) SLAB{};

@@ -11,7 +11,10 @@
 // Under AddressSanitizer cached blocks stay poisoned, so an element or text
 // used after its document was destroyed is reported.
 //
-// Sections: block cache; memory.
+// Sections: block cache; heap; memory.
+#include <malloc.h>
+
+#include <atomic>
 #include <cstdlib>
 #include <new>
 #include <utility>
@@ -40,10 +43,13 @@ constexpr std::size_t BLOCK_BYTES = std::size_t(64) << 10;
 constexpr std::size_t HEADER_BYTES = 16;
 
 // What a thread keeps for its next documents: standard blocks, and a few
-// large ones up to a total size.
-constexpr std::size_t KEEP_BLOCKS = 1024;   // 64 MB
+// large ones up to a total size. With the parser's pool blocks (XMLRAPID.cpp)
+// a thread keeps at most 32 MB once its documents are gone: enough for the
+// pages it loads again and again, while a large document it read once gives
+// the rest back.
+constexpr std::size_t KEEP_BLOCKS = 256;   // 16 MB
 constexpr std::size_t KEEP_LARGE_BLOCKS = 8;
-constexpr std::size_t KEEP_LARGE_BYTES = std::size_t(64) << 20;
+constexpr std::size_t KEEP_LARGE_BYTES = std::size_t(8) << 20;
 
 // --- block cache ------------------------------------------------------------------
 
@@ -71,13 +77,13 @@ struct BLOCK_CACHE_CLOSER
             void* block = cache.spare;
             UNPOISON(block, BLOCK_BYTES);
             cache.spare = *static_cast<void**>(block);
-            std::free(block);
+            xml_detail::GiveToHeap(block, BLOCK_BYTES);
         }
         cache.spares = 0;
         for (std::size_t i = 0; i < cache.larges; ++i)
         {
             UNPOISON(cache.large[i].second, cache.large[i].first);
-            std::free(cache.large[i].second);
+            xml_detail::GiveToHeap(cache.large[i].second, cache.large[i].first);
         }
         cache.larges = 0;
         cache.largeBytes = 0;
@@ -119,9 +125,7 @@ void* TakeBlock(std::size_t& bytes)
     }
     if (block == nullptr)
     {
-        block = std::malloc(bytes);
-        if (block == nullptr)
-            throw std::bad_alloc();
+        block = xml_detail::TakeFromHeap(bytes);
     }
     UNPOISON(block, bytes);
     return block;
@@ -145,10 +149,48 @@ void GiveBlock(void* block, std::size_t bytes)
         cache.largeBytes += bytes;
     }
     else
-        std::free(block);
+        xml_detail::GiveToHeap(block, bytes);
 }
 
+// Bytes the loads hold from the heap (in use or cached), and bytes given
+// back since the heap was last trimmed, by all threads.
+std::atomic<int64_t> heapHeld{0};
+std::atomic<int64_t> heapFreedSinceTrim{0};
+// At least 64 MB: documents loaded and freed over and over below that size
+// keep finding warm pages (a fresh page costs a fault).
+constexpr int64_t TRIM_AFTER_BYTES = int64_t(64) << 20;
+
 }  // namespace
+
+// --- heap -------------------------------------------------------------------------
+
+void* xml_detail::TakeFromHeap(std::size_t bytes)
+{
+    void* block = std::malloc(bytes);
+    if (block == nullptr)
+        throw std::bad_alloc();
+    heapHeld.fetch_add(static_cast<int64_t>(bytes), std::memory_order_relaxed);
+    return block;
+}
+
+void xml_detail::GiveToHeap(void* block, std::size_t bytes) noexcept
+{
+    std::free(block);
+    const int64_t held = heapHeld.fetch_sub(static_cast<int64_t>(bytes), std::memory_order_relaxed) -
+                         static_cast<int64_t>(bytes);
+    const int64_t freed = heapFreedSinceTrim.fetch_add(static_cast<int64_t>(bytes), std::memory_order_relaxed) +
+                          static_cast<int64_t>(bytes);
+#if defined(__GLIBC__)
+    if (freed >= TRIM_AFTER_BYTES && freed >= held)
+    {
+        heapFreedSinceTrim.store(0, std::memory_order_relaxed);
+        malloc_trim(0);
+    }
+#else
+    (void)held;
+    (void)freed;
+#endif
+}
 
 // --- memory -----------------------------------------------------------------------
 
@@ -168,6 +210,7 @@ void RAPIDXML::MEMORY::Rewind(const MARK& mark)
     {
         BLOCK* block = blocks;
         blocks = block->next;
+        bytes -= block->bytes;
         GiveBlock(block, block->bytes);
     }
     cursor = mark.cursor;
@@ -183,6 +226,7 @@ void* RAPIDXML::MEMORY::AllocateInNewBlock(std::size_t bytes)
     std::size_t blockBytes = large ? (bytes + HEADER_BYTES + BLOCK_BYTES - 1) / BLOCK_BYTES * BLOCK_BYTES : BLOCK_BYTES;
     char* memory = static_cast<char*>(TakeBlock(blockBytes));
     blocks = new (memory) BLOCK{blocks, blockBytes};
+    this->bytes += blockBytes;
     if (large)
         return memory + HEADER_BYTES;
     cursor = memory + HEADER_BYTES + bytes;

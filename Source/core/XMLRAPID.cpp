@@ -43,19 +43,25 @@ constexpr std::size_t KEEP_STACK = std::size_t(1) << 16;
 constexpr int REPORTING_ELEMENT_STEP = 0x10000;
 constexpr int PARSE_FLAGS = rapidxml::parse_non_destructive | REPORTING_ELEMENT_STEP;
 
-// The guard's error; Load tells it from the parser's own by its address.
+// The guards' errors; Load tells them from the parser's own by their
+// addresses.
 constexpr const char* TOO_DEEP = "elements nested too deeply";
+constexpr const char* TOO_LARGE = "tree larger than the bound";
 
 // What the element step reports to the load running on its thread.
 class PARSE_LISTENER
 {
 public:
-    // An element whose start tag ended with ">": its content follows. False
-    // when that opens one level more than a load allows.
-    virtual bool Opened(const rapidxml::xml_node<char>* element) = 0;
+    // An element whose start tag ended with ">": its content follows. The
+    // error that stops the parse (TOO_DEEP, TOO_LARGE), or null.
+    virtual const char* Opened(const rapidxml::xml_node<char>* element) = 0;
     // An element parsed to its end: with its content after Opened, or
-    // closed by its start tag.
-    virtual void Finished(const rapidxml::xml_node<char>* element, bool opened) = 0;
+    // closed by its start tag. The error that stops the parse, or null.
+    // From here on the library's node is the listener's to reuse.
+    virtual const char* Finished(rapidxml::xml_node<char>* element, bool opened) = 0;
+    // A node of a finished element, made new for the next element; null
+    // when there is none.
+    virtual rapidxml::xml_node<char>* Reused() = 0;
 
 protected:
     ~PARSE_LISTENER() = default;
@@ -69,7 +75,7 @@ thread_local PARSE_LISTENER* listener = nullptr;
 // freed blocks wait here for the next load instead of going back to the heap
 // (a large allocation would also make the heap merge all its small free
 // chunks, which the tree copy then pays for).
-constexpr std::size_t KEEP_POOL_BLOCKS = 256;
+constexpr std::size_t KEEP_POOL_BLOCKS = 128;   // 8 MB of RapidXML's 64 KB blocks
 
 // Trivially destructible, so it is safe to use at any point of a thread's
 // life; the closer below frees what it holds when the thread ends.
@@ -86,15 +92,20 @@ struct POOL_CACHE_CLOSER
     ~POOL_CACHE_CLOSER()
     {
         for (std::size_t i = 0; i < poolCache.count; ++i)
-            std::free(static_cast<char*>(poolCache.blocks[i].second) - sizeof(std::size_t));
+            xml_detail::GiveToHeap(static_cast<char*>(poolCache.blocks[i].second) - sizeof(std::size_t),
+                                   poolCache.blocks[i].first + sizeof(std::size_t));
         poolCache.count = 0;
         poolCache.closed = true;
     }
 };
 thread_local POOL_CACHE_CLOSER poolCacheCloser;
 
+// The bytes of the pool blocks the running load has taken, for its bound.
+thread_local std::size_t poolBytes = 0;
+
 void* TakePoolBlock(std::size_t size)
 {
+    poolBytes += size;
     (void)&poolCacheCloser;   // made on first use, so it runs at thread end
     POOL_CACHE& cache = poolCache;
     for (std::size_t i = cache.count; i-- > 0;)
@@ -105,9 +116,7 @@ void* TakePoolBlock(std::size_t size)
             return block;
         }
     // The size is kept in front of the block for the way back.
-    void* block = std::malloc(size + sizeof(std::size_t));
-    if (block == nullptr)
-        throw std::bad_alloc();
+    void* block = xml_detail::TakeFromHeap(size + sizeof(std::size_t));
     *static_cast<std::size_t*>(block) = size;
     return static_cast<char*>(block) + sizeof(std::size_t);
 }
@@ -117,7 +126,7 @@ void GivePoolBlock(void* memory)
     void* block = static_cast<char*>(memory) - sizeof(std::size_t);
     POOL_CACHE& cache = poolCache;
     if (cache.closed || cache.count == KEEP_POOL_BLOCKS)
-        std::free(block);
+        xml_detail::GiveToHeap(block, *static_cast<std::size_t*>(block) + sizeof(std::size_t));
     else
         cache.blocks[cache.count++] = {*static_cast<std::size_t*>(block), memory};
 }
@@ -142,14 +151,22 @@ PARSE_CONTEXT& Context()
 
 // --- the parser's element step ----------------------------------------------------
 
-// RapidXML 1.13's element step with the listener's two calls added;
-// everything else is the library's own. Terminators are never written in
-// the non-destructive mode, so that part of the step is gone.
+// RapidXML 1.13's element step with the listener's calls added; everything
+// else is the library's own. Terminators are never written in the
+// non-destructive mode, so that part of the step is gone.
+//
+// Once finished, an element lives on as the listener's engine element, so
+// the step answers null and its parent's node never links it: the parent's
+// list keeps only texts and CDATA sections, and the element's node serves
+// the next element. The parser then holds one node per open element instead
+// of one per element of the document.
 template <>
 template <>
 rapidxml::xml_node<char>* rapidxml::xml_document<char>::parse_element<PARSE_FLAGS>(char*& text)
 {
-    xml_node<char>* element = this->allocate_node(node_element);
+    xml_node<char>* element = listener->Reused();
+    if (element == nullptr)
+        element = this->allocate_node(node_element);
 
     char* name = text;
     skip<node_name_pred, PARSE_FLAGS>(text);
@@ -163,10 +180,11 @@ rapidxml::xml_node<char>* rapidxml::xml_document<char>::parse_element<PARSE_FLAG
     if (*text == '>')
     {
         ++text;
-        if (!listener->Opened(element))
-            throw parse_error(TOO_DEEP, text);
+        if (const char* error = listener->Opened(element))
+            throw parse_error(error, text);
         parse_node_contents<PARSE_FLAGS>(text, element);
-        listener->Finished(element, true);
+        if (const char* error = listener->Finished(element, true))
+            throw parse_error(error, text);
     }
     else if (*text == '/')
     {
@@ -174,11 +192,12 @@ rapidxml::xml_node<char>* rapidxml::xml_document<char>::parse_element<PARSE_FLAG
         if (*text != '>')
             throw parse_error("expected >", text);
         ++text;
-        listener->Finished(element, false);
+        if (const char* error = listener->Finished(element, false))
+            throw parse_error(error, text);
     }
     else
         throw parse_error("expected >", text);
-    return element;
+    return nullptr;
 }
 
 // --- building the tree ------------------------------------------------------------
@@ -230,27 +249,29 @@ static_assert(sizeof(LOADEDELEMENT) % 8 == 0 && sizeof(XML::BORROWED) % 8 == 0);
 class RAPIDXML::BUILDER final : public PARSE_LISTENER
 {
 public:
-    BUILDER(RAPIDXML& document, const NODE* documentNode, std::vector<XML::ELEMENT*>& finished)
-        : document(document), finished(finished)
+    BUILDER(RAPIDXML& document, const NODE* documentNode, std::vector<XML::ELEMENT*>& finished,
+            std::size_t length)
+        : document(document), finished(finished),
+          budget(RAPIDXML::PEAK_BYTES_PER_TEXT_BYTE * length + RAPIDXML::PEAK_BYTES_BASE)
     {
         finished.clear();
-        frames[0] = {documentNode, &document.documentElement, 0};
+        frames[0] = {documentNode, &document.documentElement, 0, nullptr};
         listener = this;
     }
     ~BUILDER() { listener = nullptr; }
     BUILDER(const BUILDER&) = delete;
     BUILDER& operator=(const BUILDER&) = delete;
 
-    bool Opened(const NODE* node) override
+    const char* Opened(const NODE* node) override
     {
         if (depth == MAX_DEPTH)
-            return false;
+            return TOO_DEEP;
         LOADEDELEMENT* element = NewElement(NameOf(node), NONE, 0, frames[depth].element);
-        frames[++depth] = {node, element, finished.size()};
-        return true;
+        frames[++depth] = {node, element, finished.size(), nullptr};
+        return OverBudget() ? TOO_LARGE : nullptr;
     }
 
-    void Finished(const NODE* node, bool opened) override
+    const char* Finished(NODE* node, bool opened) override
     {
         RAPIDXMLELEMENT* element = nullptr;
         if (opened)
@@ -270,6 +291,13 @@ public:
         }
         TakeLatestNonElements(frames[depth]);
         finished.push_back(element);
+        spare[spares++] = node;
+        return OverBudget() ? TOO_LARGE : nullptr;
+    }
+
+    NODE* Reused() override
+    {
+        return spares == 0 ? nullptr : ::new (spare[--spares]) NODE(rapidxml::node_element);
     }
 
     // The top-level nodes, under the document element.
@@ -289,12 +317,26 @@ public:
     }
 
 private:
+    // Whether the load holds more than its bound: the document's memory
+    // since the load began (the copy of the text and the tree), the
+    // parser's node pool and the builder's stack. Every element passes here,
+    // and what a load makes between two elements (attributes, texts) costs
+    // less per byte of its text than the bound allows, so stopping at the
+    // first element past the bound keeps the peak within it.
+    bool OverBudget() const
+    {
+        const std::size_t held = document.memory.Bytes() - memoryBefore + poolBytes +
+                                 finished.capacity() * sizeof(XML::ELEMENT*);
+        return held > budget;
+    }
+
     // An element with content that the parse is inside of.
     struct FRAME
     {
         const NODE* node;
         RAPIDXMLELEMENT* element;
-        std::size_t base;   // the stack's size when it opened
+        std::size_t base;    // the stack's size when it opened
+        const NODE* taken;   // the last of its texts on the stack
     };
 
     void* Allocate(std::size_t bytes) { return document.memory.Allocate(bytes); }
@@ -322,27 +364,17 @@ private:
         element->attributeCount = count;
     }
 
-    // Pushes the children of the frame's node that follow its latest
-    // element child (or all, when it has none): text and CDATA nodes the
-    // parser has made since that element was pushed.
-    [[gnu::always_inline]] void TakeLatestNonElements(const FRAME& frame)
+    // Pushes the children of the frame's node the parser has made since
+    // the last call: its texts and CDATA sections (elements never join its
+    // list, see the element step).
+    [[gnu::always_inline]] void TakeLatestNonElements(FRAME& frame)
     {
-        if (frame.node->first_node() == nullptr)
-            return;
-        const NODE* last = frame.node->last_node();
-        if (last->type() != rapidxml::node_element)
-            TakeNonElements(frame, last);
-    }
-
-    // From `last` back to the latest element child, then forward again.
-    [[gnu::noinline]] void TakeNonElements(const FRAME& frame, const NODE* last)
-    {
-        const NODE* first = last;
-        for (const NODE* c = last->previous_sibling(); c != nullptr && c->type() != rapidxml::node_element;
-             c = c->previous_sibling())
-            first = c;
-        for (const NODE* c = first; c != nullptr; c = c->next_sibling())
-            finished.push_back(NonElement(c, frame.element));
+        const NODE* next = frame.taken ? frame.taken->next_sibling() : frame.node->first_node();
+        for (; next != nullptr; next = next->next_sibling())
+        {
+            finished.push_back(NonElement(next, frame.element));
+            frame.taken = next;
+        }
     }
 
     XML::ELEMENT* NonElement(const NODE* node, RAPIDXMLELEMENT* parent)
@@ -374,8 +406,14 @@ private:
 
     RAPIDXML& document;
     std::vector<XML::ELEMENT*>& finished;
+    const std::size_t memoryBefore = document.memory.Bytes();
+    std::size_t budget = 0;
     FRAME frames[MAX_DEPTH + 1];   // [0] is the document
     int depth = 0;
+    // Nodes of finished elements for the next ones. Only open elements hold
+    // a node, so there are never more than the deepest nesting, plus one.
+    NODE* spare[MAX_DEPTH + 2];
+    int spares = 0;
 };
 
 // --- document ---------------------------------------------------------------------
@@ -388,11 +426,17 @@ XML::ELEMENT* RAPIDXML::Load(const char* text)
 {
     if (text == nullptr)
         return nullptr;
+    const std::size_t length = std::strlen(text);
+    if (length > MAX_TEXT_BYTES)
+    {
+        QUORL::DEBUG::Print(4, "RAPIDXML::Load", "XML text of %zu bytes refused: a load takes %zu at most", length,
+                            MAX_TEXT_BYTES);
+        return nullptr;
+    }
 
     // The copy lives as long as the document: the tree borrows its names and
     // values from it. A failed load gives its memory back.
     const MEMORY::MARK before = memory.Mark();
-    const std::size_t length = std::strlen(text);
     char* copy = static_cast<char*>(memory.Allocate((length + 1 + 7) & ~std::size_t(7)));
     std::memcpy(copy, text, length + 1);
 
@@ -400,9 +444,10 @@ XML::ELEMENT* RAPIDXML::Load(const char* text)
     rapidxml::xml_document<char>& parser = context.parser;
     // Whatever an earlier load (or a failed one) left in the pool goes now.
     parser.clear();
+    poolBytes = 0;
     try
     {
-        BUILDER builder(*this, &parser, context.finished);
+        BUILDER builder(*this, &parser, context.finished, length);
         parser.parse<PARSE_FLAGS>(copy);
         builder.FinishDocument();
     }
@@ -411,10 +456,17 @@ XML::ELEMENT* RAPIDXML::Load(const char* text)
         // Elements made before the error own nothing outside the memory.
         parser.clear();
         memory.Rewind(before);
-        // A syntax error leaves here for the caller; the guard's stops here.
-        if (error.what() != TOO_DEEP)
+        if (context.finished.capacity() > KEEP_STACK)
+            std::vector<XML::ELEMENT*>().swap(context.finished);
+        // A syntax error leaves here for the caller; the guards' stop here.
+        if (error.what() == TOO_DEEP)
+            QUORL::DEBUG::Print(4, "RAPIDXML::Load", "XML elements nested deeper than %d levels", MAX_DEPTH);
+        else if (error.what() == TOO_LARGE)
+            QUORL::DEBUG::Print(4, "RAPIDXML::Load",
+                                "XML text of %zu bytes refused: its tree would take more than %zu bytes per byte",
+                                length, PEAK_BYTES_PER_TEXT_BYTE);
+        else
             throw;
-        QUORL::DEBUG::Print(4, "RAPIDXML::Load", "XML elements nested deeper than %d levels", MAX_DEPTH);
         return nullptr;
     }
     // The library's nodes point into the copy and are not used again.

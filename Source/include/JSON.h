@@ -13,15 +13,15 @@
 //   - an array node keeps its elements in `elements` (document order) and has
 //     the value "array"; scalar elements are named "0", "1", ... by position,
 //     nested arrays "array", nested objects have no name;
-//   - the top node is named "root"; a parse that ran out of memory gives an
-//     empty node named "invalid json".
+//   - the top node is named "root"; a parse that ran out of memory, or was
+//     refused by the limits below, gives an empty node named "invalid json".
 //
 // Width trap: `long` and `unsigned long` convert with 32-bit ranges (the
 // widths are part of the reader's interface), and on this platform
 // int64_t/uint64_t ARE long/unsigned long. For 64-bit values convert with
 // `(long long)node` or `(unsigned long long)node`.
 //
-// Sections: tree storage; node; parsing helpers; file.
+// Sections: limits; tree storage; node; parsing helpers; file.
 #pragma once
 
 #include <cstddef>
@@ -34,6 +34,33 @@ namespace std {
 namespace json {
 
 struct node;
+
+// --- limits -----------------------------------------------------------------
+
+// A text longer than max_text_bytes is refused at once, with a log line and
+// the "invalid json" node, before any memory is spent on it (a file that
+// long is not even read). Below it no text is refused for its length.
+//
+// The memory a parse holds at its peak, its tree and its working buffers
+// (besides the text itself), stays within peak_bytes_per_text_byte bytes for
+// each byte of text plus peak_bytes_base. Every allocation the tree will keep
+// is charged against that bound before it is made; a text whose tree would
+// pass it is refused, with a log line, as "invalid json". The tree is as
+// heavy as the node layout makes it, and the worst shapes are:
+//   - arrays of one-character values ("[0,0,0,...]"): one node, sizeof(node)
+//     = 136 bytes, for every two bytes of text, 68 bytes per byte;
+//   - objects inside objects: each keeps its own text as its value, so each
+//     level of nesting costs up to one more byte per byte of text. Texts that
+//     nest large objects a few dozen levels deep are the ones refused;
+//   - long strings: their bytes once more, and the cleaned text once.
+//
+// After a thread's trees are freed, what it keeps for its next parses (the
+// working buffers and the slabs of the tree storage) stays within
+// cached_bytes_per_thread.
+inline constexpr std::size_t max_text_bytes = std::size_t(256) << 20;
+inline constexpr std::size_t peak_bytes_per_text_byte = 80;
+inline constexpr std::size_t peak_bytes_base = std::size_t(16) << 20;
+inline constexpr std::size_t cached_bytes_per_thread = std::size_t(48) << 20;
 
 // --- tree storage -----------------------------------------------------------
 
@@ -142,8 +169,9 @@ struct node
     node& operator[](const char* key);
 
     // The child at a position of the children in key order (not an array
-    // element). A position past the last child logs a warning and answers a
-    // scratch node that is emptied on every such call.
+    // element). A position past the last child logs a warning and answers an
+    // empty node of its own, outside every tree, that is never emptied or
+    // freed behind the caller's back.
     template <class INDEX>
         requires std::is_integral_v<INDEX>
     node& operator[](INDEX index) { return ChildAt(static_cast<unsigned long long>(index)); }

@@ -440,6 +440,23 @@ private:
 class RAPIDXML : public XML
 {
 public:
+    // Limits of a load. A text longer than MAX_TEXT_BYTES is refused at once,
+    // before anything is spent on it: a log line and null. Below it no text
+    // is refused for its length. The memory a load holds at its peak (its
+    // copy of the text, the tree, the parser's nodes and the builder's stack;
+    // besides the caller's text) stays within PEAK_BYTES_PER_TEXT_BYTE bytes
+    // for each byte of text plus PEAK_BYTES_BASE: a load that would pass it
+    // stops, gives back what it took and is refused the same way. The worst
+    // shape that fits is one character of text between empty elements
+    // ("x<a/>x<a/>..."), at about 90 bytes per byte: each text becomes two
+    // elements and a parser node that lives until the parse ends, each tag
+    // an element (the parser's node of an element serves the next one).
+    // Pages and scenarios are far below the length limit; what their trees
+    // cost is measured by bench/parse_memory.sh.
+    static constexpr std::size_t MAX_TEXT_BYTES = std::size_t(64) << 20;
+    static constexpr std::size_t PEAK_BYTES_PER_TEXT_BYTE = 128;
+    static constexpr std::size_t PEAK_BYTES_BASE = std::size_t(16) << 20;
+
     RAPIDXML();
     ~RAPIDXML() override;
 
@@ -448,7 +465,8 @@ public:
     // terminators written, no references translated) and copies the result
     // into the document element. A second load appends its top-level
     // elements after the first load's and answers the old root. Elements
-    // nested deeper than 256 levels are refused (a log line and null).
+    // nested deeper than 256 levels, and texts over the limits above, are
+    // refused (a log line and null).
     ELEMENT* Load(const char* text) override;
     // Forgets the root; the elements stay until the document is destroyed.
     bool Clear() override;
@@ -488,11 +506,15 @@ private:
         };
         MARK Mark() const;
         void Rewind(const MARK& mark);
+        // The bytes of the blocks taken.
+        std::size_t Bytes() const { return bytes; }
+
 
     private:
         void* AllocateInNewBlock(std::size_t bytes);
 
         BLOCK* blocks = nullptr;
+        std::size_t bytes = 0;
         char* cursor = nullptr;
         char* limit = nullptr;
     };
@@ -501,3 +523,14 @@ private:
     MEMORY memory;
     RAPIDXMLELEMENT documentElement;
 };
+
+// Heap memory of the loads (their blocks and the parser's pool), and its way
+// back. The heap keeps what it is given back while anything above it lives,
+// so once 64 MB and half of what the loads held at the last trim are back,
+// it gives its free pages back to the system: a handful of trims while a
+// large tree goes.
+namespace xml_detail
+{
+void* TakeFromHeap(std::size_t bytes);
+void GiveToHeap(void* block, std::size_t bytes) noexcept;
+}   // namespace xml_detail

@@ -363,6 +363,33 @@ TEST(GRPSTRINGNumbers, FromText)
     EXPECT_EQ(end, word);
 }
 
+TEST(GRPSTRINGNumbers, BaseOutsideTheKnownOnesReadsNothing)
+{
+    // The end pointer is the text itself, never a wild pointer, and the
+    // answer 0, for every base the C functions refuse.
+    const char16_t* text = u"  123";
+    for (int base : {-1, 1, 37, 100})
+    {
+        SCOPED_TRACE(base);
+        char16_t* end = reinterpret_cast<char16_t*>(0x1);
+        EXPECT_EQ(wcstol16(text, &end, base), 0);
+        EXPECT_EQ(end, text);
+        end = reinterpret_cast<char16_t*>(0x1);
+        EXPECT_EQ(wcstoul16(text, &end, base), 0u);
+        EXPECT_EQ(end, text);
+        end = reinterpret_cast<char16_t*>(0x1);
+        EXPECT_EQ(wcstoll16(text, &end, base), 0);
+        EXPECT_EQ(end, text);
+        end = reinterpret_cast<char16_t*>(0x1);
+        EXPECT_EQ(wcstoull16(text, &end, base), 0u);
+        EXPECT_EQ(end, text);
+    }
+    // The bases at the edges still read.
+    char16_t* end = nullptr;
+    EXPECT_EQ(wcstoul16(u"101", &end, 2), 5u);
+    EXPECT_EQ(wcstol16(u"z", &end, 36), 35);
+}
+
 TEST(GRPSTRINGNumbers, Booleans)
 {
     struct CASE

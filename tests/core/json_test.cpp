@@ -11,10 +11,16 @@
 // equality; guards; files; storage.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <future>
 #include <random>
 #include <string>
 #include <thread>
@@ -646,12 +652,24 @@ TEST(JsonNode, IndexWalksChildrenInKeyOrder)
         void PrintW(int, const char*, const char16_t*) override {}
     } listener;
     QUORL::DEBUG::SetPrinter(&listener);
+    // Every out-of-range access answers an empty node of its own that later
+    // accesses, on this document or another, neither empty nor free: the
+    // held references stay readable (AddressSanitizer checks the memory).
     node& outside = root[3];
     outside.value = "scribbled";
-    EXPECT_EQ(root[7].value, "");   // the scratch node starts empty every time
+    node& held = outside["name"];
+    held.value = "kept";
+    node other = std::json::parse(R"({"x": 1})");
+    node& later = other[6]["name"];
+    EXPECT_EQ(root[7].value, "");
+    EXPECT_EQ(later.value, "");
+    EXPECT_NE(&later, &held);
+    EXPECT_EQ(outside.value, "scribbled");
+    EXPECT_EQ(held.value, "kept");
     QUORL::DEBUG::SetPrinter(nullptr);
-    EXPECT_EQ(listener.lines, 2);
+    EXPECT_EQ(listener.lines, 3);
     EXPECT_EQ(root.children.size(), 3u);
+    EXPECT_EQ(other.children.size(), 1u);
 }
 
 TEST(JsonNode, AssignmentForms)
@@ -945,6 +963,111 @@ TEST(JsonFile, MissingFileLogsAndGivesAnEmptyRoot)
               "std::allocator<char> >|Error opening file: " +
                   path + " 2");
     EXPECT_TRUE(missing.root.value.empty());
+}
+
+// Keeps the lines the debug printer receives while it lives.
+struct LINES : QUORL::DEBUG::PRINTER
+{
+    std::vector<std::string> texts;
+    LINES() { QUORL::DEBUG::SetPrinter(this); }
+    ~LINES() override { QUORL::DEBUG::SetPrinter(nullptr); }
+    void Print(int, const char*, const char* text) override { texts.push_back(text); }
+    void PrintW(int, const char*, const char16_t*) override {}
+};
+
+TEST(JsonFile, AFifoIsRefusedWithoutWaiting)
+{
+    char folder[] = "/tmp/quorl-json-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string fifo = std::string(folder) + "/quorl.json";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    LINES lines;
+    auto loaded = std::async(std::launch::async, [&] { return std::string(std::json::file(fifo)); });
+    if (loaded.wait_for(std::chrono::seconds(5)) != std::future_status::ready)
+    {
+        const int writer = open(fifo.c_str(), O_RDWR | O_NONBLOCK);   // lets the blocked open go
+        loaded.wait();
+        close(writer);
+        ADD_FAILURE() << "the open waited";
+    }
+    EXPECT_EQ(loaded.get(), "");
+    unlink(fifo.c_str());
+    rmdir(folder);
+    ASSERT_EQ(lines.texts.size(), 1u);
+    EXPECT_EQ(lines.texts[0], "Error opening file: " + fifo + " 50");
+}
+
+// --- limits -----------------------------------------------------------------
+
+TEST(JsonLimits, AnArrayOfSingleDigitsIsReadWhole)
+{
+    // 160,000 elements in 320 KB: two bytes of text for every node.
+    std::string text(320001, ',');
+    text.front() = '[';
+    text.back() = ']';
+    for (int i = 0; i < 160000; ++i)
+        text[1 + 2 * i] = char('0' + i % 10);
+    const node root = std::json::parse(text);
+    EXPECT_EQ(root.name, "root");
+    EXPECT_EQ(root.value, "array");
+    ASSERT_EQ(root.elements.size(), 160000u);
+    EXPECT_EQ(root.elements[159999].name, "159999");
+    EXPECT_EQ(root.elements[159999].value, "9");
+
+    // The same inside a few objects, each of which keeps the text again.
+    const node nested = std::json::parse("{\"a\": {\"b\": {\"c\": " + text + "}}}");
+    EXPECT_EQ(nested.name, "root");
+    EXPECT_EQ(const_cast<node&>(nested).path("a.b.c").elements.size(), 160000u);
+}
+
+TEST(JsonLimits, TextsOverTheLimitAreRefusedUnread)
+{
+    LINES lines;
+    // Bytes that cannot be read: a parse that touched them would crash.
+    const std::size_t length = std::json::max_text_bytes + 1;
+    void* unreadable = mmap(nullptr, length, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    ASSERT_NE(unreadable, MAP_FAILED);
+    const node refused = std::json::parse(static_cast<const char*>(unreadable), length);
+    munmap(unreadable, length);
+    EXPECT_EQ(refused.name, "invalid json");
+    EXPECT_TRUE(refused.value.empty());
+
+    // A file that long is not read either (a sparse one costs no disk).
+    char folder[] = "/tmp/quorl-json-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string path = std::string(folder) + "/large.json";
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, static_cast<off_t>(length)), 0);
+    close(fd);
+    const std::string text = std::json::file(path);
+    unlink(path.c_str());
+    rmdir(folder);
+    EXPECT_EQ(text, "");
+    EXPECT_EQ(lines.texts.size(), 2u);
+}
+
+TEST(JsonLimits, ATreeOverTheBoundIsRefusedWithALine)
+{
+    // Two hundred objects, each holding the next and a long string at the
+    // bottom: every level keeps a copy of nearly the whole text.
+    std::string text;
+    for (int i = 0; i < 200; ++i)
+        text += "{\"a\": ";
+    text += "\"" + std::string(200000, 'x') + "\"" + std::string(200, '}');
+    LINES lines;
+    const node refused = std::json::parse(text);
+    EXPECT_EQ(refused.name, "invalid json");
+    EXPECT_TRUE(refused.children.empty());
+    ASSERT_EQ(lines.texts.size(), 1u);
+    EXPECT_NE(lines.texts[0].find("refused"), std::string::npos);
+
+    // Twenty levels stay well within it.
+    std::string shallow;
+    for (int i = 0; i < 20; ++i)
+        shallow += "{\"a\": ";
+    shallow += "\"" + std::string(200000, 'x') + "\"" + std::string(20, '}');
+    EXPECT_EQ(std::json::parse(shallow).name, "root");
 }
 
 }  // namespace

@@ -722,6 +722,36 @@ TEST(XmlGuard, NestingLimitIsExactAndFailedLoadsLeaveTheTree)
     EXPECT_EQ(ChildNames(root->GetParent()), (std::vector<std::string>{"keep", "next"}));
 }
 
+TEST(XmlGuard, TextsOverTheLengthLimitAreRefusedAndTheWorstShapeFits)
+{
+    LISTENER listener;
+    RAPIDXML document;
+    ELEMENT* root = document.Load("<keep/>");
+    ASSERT_NE(root, nullptr);
+    std::string text;
+    text.reserve(RAPIDXML::MAX_TEXT_BYTES + 8);
+    text += "<a>";
+    text.append(RAPIDXML::MAX_TEXT_BYTES, 'x');
+    text += "</a>";
+    EXPECT_EQ(document.Load(text.c_str()), nullptr);
+    ASSERT_EQ(listener.lines.size(), 1u);
+    EXPECT_NE(listener.lines[0].find("refused"), std::string::npos);
+    EXPECT_EQ(root->GetParent()->GetNumberOfElements(), 1);
+
+    // The heaviest shape per byte, one character between empty elements,
+    // stays within the bound and loads whole.
+    text.clear();
+    text += "<r>";
+    for (int i = 0; i < 100000; ++i)
+        text += "x<a/>";
+    text += "</r>";
+    RAPIDXML mixed;
+    ELEMENT* r = mixed.Load(text.c_str());
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->GetNumberOfElements(), 200000);
+    EXPECT_EQ(listener.lines.size(), 1u);
+}
+
 TEST(XmlGuard, MangledTextNeverCrashes)
 {
     std::ifstream in(std::string(QUORL_TEST_DATA_DIR) + "/xml/menu.html", std::ios::binary);

@@ -3,7 +3,13 @@
 // The settings are process-wide, so every test starts from a reset.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <functional>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -190,6 +196,27 @@ TEST_F(ConfigTest, JsonForm)
 
     EXPECT_FALSE(LoadText("not json", "broken.json"));
     EXPECT_FALSE(config.Load("absent.json"));
+}
+
+TEST_F(ConfigTest, AFifoForTheFileIsRefusedWithoutWaiting)
+{
+    // A FIFO in the file's place would block the reader until some other
+    // process wrote to it; both forms refuse it at once.
+    for (const char* name : {"quorl.ini", "quorl.json"})
+    {
+        SCOPED_TRACE(name);
+        const std::string path = folder / name;
+        ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+        auto loaded = std::async(std::launch::async, [&] { return config.Load(name); });
+        if (loaded.wait_for(std::chrono::seconds(5)) != std::future_status::ready)
+        {
+            const int writer = open(path.c_str(), O_RDWR | O_NONBLOCK);   // lets the blocked open go
+            loaded.wait();
+            close(writer);
+            ADD_FAILURE() << "the reader waited";
+        }
+        EXPECT_FALSE(loaded.get());
+    }
 }
 
 TEST(Config, SharedSettingHelpers)

@@ -1,14 +1,22 @@
 // The file object: open modes and their error codes, the whole-file reads,
-// the path parts, case-insensitive lookups, and the folder object.
+// the path parts, case-insensitive lookups, paths as exact bytes, what is
+// not a regular file, and the folder object.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <fcntl.h>
+#include <future>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "GRPFILE.h"
+#include "LOG.h"
 #include "platform/windows/GRPWINDOWSFILE.h"
 #include "temp_folder.h"
 
@@ -233,4 +241,140 @@ TEST(WindowsDir, FolderAndFileNamesMayBeUTF8) {
   GRPWINDOWSFILE file;
   EXPECT_EQ(file.Open(folder / "M\xC3\xBAsica/Canci\xC3\xB3n.ogg", GRPFILE::MODE_READ), 0u)
       << "the case-insensitive fallback passes other bytes through";
+}
+
+// ---- paths are bytes ---------------------------------------------------------------
+
+namespace {
+
+// Counts the lines the debug printer receives while it lives.
+struct LINECOUNTER : QUORL::DEBUG::PRINTER {
+  LINECOUNTER() { QUORL::DEBUG::SetPrinter(this); }
+  ~LINECOUNTER() override { QUORL::DEBUG::SetPrinter(nullptr); }
+  void Print(int, const char*, const char*) override { ++lines; }
+  void PrintW(int, const char*, const char16_t*) override {}
+  int lines = 0;
+};
+
+bool ExistsExactly(const std::string& path) {
+  struct stat info;
+  return lstat(path.c_str(), &info) == 0;
+}
+
+}  // namespace
+
+TEST(WindowsFile, MalformedUTF8InAPathNeverReachesAnotherFile) {
+  // A lenient decoder reads these bytes as ".", "/" or nothing at all, and
+  // so reaches a file the path does not name.
+  TempFolder folder;
+  const std::string root = folder / "root";
+  folder.Write("root/caf.txt", "plain");
+  folder.Write("root/caf\xC3\xAE.txt", "i circumflex");  // what "caf\xC3.txt" decoded leniently to
+  folder.Write("outside/keep", "");
+  struct CASE {
+    const char* name;   // under the root
+    uint32_t readCode;  // of opening it for reading
+  };
+  const CASE cases[] = {
+      {"\xC0\xAE\xC0\xAE/outside/x.txt", 3},          // overlong "."
+      {"\xE0\x80\xAE\xE0\x80\xAE/outside/x.txt", 3},  // three-byte overlong "."
+      {"..\xC0\xAFoutside\xC0\xAFx.txt", 2},          // overlong "/"
+      {"..\xE0\x80\xAFoutside\xE0\x80\xAFx.txt", 2},  // three-byte overlong "/"
+      {"caf\x80.txt", 2},                             // a stray continuation byte
+      {"caf\xF4\x90\x80\x80.txt", 2},                 // above U+10FFFF
+      {"caf\xED\xA0\x80.txt", 2},                     // a surrogate
+      {"caf\xC3.txt", 2},                             // a cut sequence
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.name));
+    const std::string path = root + "/" + c.name;
+    GRPWINDOWSFILE file;
+    EXPECT_EQ(file.Open(path, GRPFILE::MODE_READ), c.readCode);
+    if (c.readCode == 3) {
+      EXPECT_EQ(file.Create(path), 3u);
+    } else {
+      // A name of its own: made with exactly its bytes, inside the root.
+      ASSERT_EQ(file.Create(path), 0u);
+      file.Write("new", 3);
+      file.Close();
+      EXPECT_TRUE(ExistsExactly(path));
+      EXPECT_EQ(TempFolder::Read(path), "new");
+    }
+    EXPECT_FALSE(ExistsExactly(folder / "outside/x.txt"));
+  }
+  EXPECT_EQ(TempFolder::Read(root + "/caf.txt"), "plain");
+  EXPECT_EQ(TempFolder::Read(root + "/caf\xC3\xAE.txt"), "i circumflex");
+}
+
+TEST(WindowsFile, APathWithAZeroByteIsRefusedWithALine) {
+  TempFolder folder;
+  folder.Write("a.txt", "a");
+  const std::string path = folder / std::string("a.txt\0/../b.txt", 15);
+  LINECOUNTER counter;
+  GRPWINDOWSFILE file;
+  EXPECT_EQ(file.Open(path, GRPFILE::MODE_READ), 123u);
+  EXPECT_FALSE(file.GetErrorText().empty());
+  EXPECT_EQ(file.Create(path), 123u);
+  EXPECT_FALSE(file.Exist(path));
+  EXPECT_EQ(counter.lines, 3);
+}
+
+TEST(WindowsDir, NamesThatAreNotUTF8ListAndReopenByteForByte) {
+  // Two Latin-1 names: each lists as its own bytes and opens its own file.
+  TempFolder folder;
+  const std::string names[] = {"caf\xE9.txt", "caf\xE8.txt", "\xFF\xFE"};
+  for (const std::string& name : names) {
+    GRPWINDOWSFILE file;
+    ASSERT_EQ(file.Create(folder / name), 0u);
+    file.Write(name.data(), static_cast<uint32_t>(name.size()));
+    EXPECT_TRUE(ExistsExactly(folder / name)) << "made with exactly its bytes";
+  }
+  GRPWINDOWSDIR dir;
+  std::vector<std::string> listed;
+  ASSERT_TRUE(dir.List(folder.path, listed, GRPDIR::FLAG_FILES));
+  std::vector<std::string> expected(std::begin(names), std::end(names));
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(listed, expected);
+  for (const std::string& name : listed) {
+    GRPWINDOWSFILE file;
+    ASSERT_EQ(file.Open(folder / name, GRPFILE::MODE_READ), 0u);
+    ASSERT_EQ(file.ReadAll(), name.size());
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(file.GetData()), name.size()), name);
+  }
+  EXPECT_TRUE(dir.Exists(folder.path + "/"));
+}
+
+// ---- what is not a regular file ----------------------------------------------------
+
+TEST(WindowsFile, FifosAndDevicesAreRefusedWithoutWaiting) {
+  TempFolder folder;
+  const std::string fifo = folder / "quorl.ini";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  struct CASE {
+    std::string path;
+    int mode;
+  };
+  const CASE cases[] = {
+      {fifo, GRPFILE::MODE_READ},        {fifo, GRPFILE::MODE_READWRITE},   {fifo, GRPFILE::MODE_APPEND},
+      {"/dev/zero", GRPFILE::MODE_READ}, {"/dev/null", GRPFILE::MODE_READ},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.path + " mode " + std::to_string(c.mode));
+    GRPWINDOWSFILE file;
+    auto opened = std::async(std::launch::async, [&] { return file.Open(c.path, c.mode); });
+    if (opened.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+      // Let the blocked open go before failing.
+      int writer = open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+      opened.wait();
+      close(writer);
+      FAIL() << "the open waited";
+    }
+    EXPECT_EQ(opened.get(), 50u);
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_FALSE(file.GetErrorText().empty());
+  }
+  GRPWINDOWSFILE file;
+  EXPECT_EQ(file.Create(fifo), 50u);
+  GRPWINDOWSDIR dir;
+  EXPECT_FALSE(dir.Exists(fifo));
 }

@@ -145,7 +145,11 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD, LPSECURITY_ATTR
     SetLastError(ERROR_PATH_NOT_FOUND);
     return INVALID_HANDLE_VALUE;
   }
-  std::string path = winapi::ToUTF8(fileName);
+  std::string path;
+  if (!winapi::PathToBytes(fileName, path)) {
+    SetLastError(ERROR_INVALID_NAME);
+    return INVALID_HANDLE_VALUE;
+  }
 
   const bool reads = desiredAccess & GENERIC_READ;
   const bool writes = desiredAccess & (GENERIC_WRITE | FILE_APPEND_DATA);
@@ -162,19 +166,30 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD, LPSECURITY_ATTR
       return INVALID_HANDLE_VALUE;
   }
 
+  // Only regular files hold data a caller can read to its end: a FIFO would
+  // block the open (and every read) until some other process writes, and a
+  // device never ends or acts on being opened. Both are refused before they
+  // are opened; the open itself does not wait either, so one put in place
+  // meanwhile is caught by the test on the open file.
   struct stat before;
   const bool existed = stat(path.c_str(), &before) == 0;
-  int fd = open(path.c_str(), flags | O_CLOEXEC, 0644);
+  if (existed && !S_ISREG(before.st_mode) && !S_ISDIR(before.st_mode)) {
+    SetLastError(ERROR_NOT_SUPPORTED);
+    return INVALID_HANDLE_VALUE;
+  }
+  int fd = open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0644);
   if (fd < 0) {
-    SetLastError(ErrorForPath(errno, path));
+    SetLastError(errno == ENXIO ? ERROR_NOT_SUPPORTED : ErrorForPath(errno, path));
     return INVALID_HANDLE_VALUE;
   }
-  struct stat info;
-  if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    const bool folder = S_ISDIR(info.st_mode);
     close(fd);
-    SetLastError(ERROR_ACCESS_DENIED);
+    SetLastError(folder ? ERROR_ACCESS_DENIED : ERROR_NOT_SUPPORTED);
     return INVALID_HANDLE_VALUE;
   }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   const bool reportsExisting = creationDisposition == CREATE_ALWAYS || creationDisposition == OPEN_ALWAYS;
   SetLastError(reportsExisting && existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
   return new FILEOBJECT(fd);
@@ -274,7 +289,12 @@ DWORD GetFileAttributesW(LPCWSTR fileName) {
     SetLastError(ERROR_PATH_NOT_FOUND);
     return INVALID_FILE_ATTRIBUTES;
   }
-  std::string path = LookupExisting(winapi::ToUTF8(fileName));
+  std::string bytes;
+  if (!winapi::PathToBytes(fileName, bytes)) {
+    SetLastError(ERROR_INVALID_NAME);
+    return INVALID_FILE_ATTRIBUTES;
+  }
+  std::string path = LookupExisting(bytes);
   struct stat info;
   if (stat(path.c_str(), &info) != 0) {
     SetLastError(ErrorForPath(errno, path));
@@ -302,7 +322,7 @@ void Fill(const FOUNDENTRY& entry, LPWIN32_FIND_DATAW data) {
   data->ftLastWriteTime = FileTimeOf(entry.written);
   data->nFileSizeHigh = static_cast<DWORD>(entry.size >> 32);
   data->nFileSizeLow = static_cast<DWORD>(entry.size);
-  std::u16string name = winapi::ToUTF16(entry.name);
+  std::u16string name = winapi::PathToUTF16(entry.name);
   size_t length = std::min<size_t>(name.size(), MAX_PATH - 1);
   std::copy(name.begin(), name.begin() + length, data->cFileName);
   data->cFileName[length] = 0;
@@ -315,7 +335,11 @@ HANDLE FindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW findData) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return INVALID_HANDLE_VALUE;
   }
-  std::string text = winapi::ToUTF8(pattern);
+  std::string text;
+  if (!winapi::PathToBytes(pattern, text)) {
+    SetLastError(ERROR_INVALID_NAME);
+    return INVALID_HANDLE_VALUE;
+  }
   size_t cut = text.find_last_of("/\\");
   std::string folder = cut == std::string::npos ? "." : cut == 0 ? "/" : text.substr(0, cut);
   std::string wildcard = cut == std::string::npos ? text : text.substr(cut + 1);
@@ -398,6 +422,8 @@ int ErrnoForCode(DWORD code) {
     case ERROR_ALREADY_EXISTS: return EEXIST;
     case ERROR_INVALID_PARAMETER:
     case ERROR_NEGATIVE_SEEK: return EINVAL;
+    case ERROR_NOT_SUPPORTED: return EOPNOTSUPP;
+    case ERROR_INVALID_NAME: return EILSEQ;
     case ERROR_DISK_FULL: return ENOSPC;
     case ERROR_INSUFFICIENT_BUFFER: return ENOBUFS;
     default: return -1;

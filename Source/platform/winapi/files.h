@@ -89,8 +89,15 @@ typedef struct _WIN32_FIND_DATAW {
 
 // ---- files -------------------------------------------------------------------------
 // Access: GENERIC_READ, GENERIC_WRITE or FILE_APPEND_DATA (every write goes to
-// the end). A folder cannot be opened (ERROR_ACCESS_DENIED). A missing folder
-// on the way answers ERROR_PATH_NOT_FOUND, a missing file ERROR_FILE_NOT_FOUND.
+// the end). A folder cannot be opened (ERROR_ACCESS_DENIED), nor anything else
+// that is not a regular file, such as a FIFO or a device (ERROR_NOT_SUPPORTED,
+// at once: the open never waits). A missing folder on the way answers
+// ERROR_PATH_NOT_FOUND, a missing file ERROR_FILE_NOT_FOUND.
+//
+// Every call here reads its path as winapi::PathToBytes does (text.h): the
+// file reached has exactly the bytes the engine's path had, and a path that
+// cannot stand for bytes answers ERROR_INVALID_NAME. Found names come back
+// through the same escape.
 HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECURITY_ATTRIBUTES security,
                    DWORD creationDisposition, DWORD flagsAndAttributes, HANDLE templateFile);
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, LPOVERLAPPED overlapped);

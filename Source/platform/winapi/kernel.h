@@ -82,6 +82,8 @@ union LARGE_INTEGER {
 #define ERROR_DEVICE_NOT_CONNECTED 1167u
 #define ERROR_CALL_NOT_IMPLEMENTED 120u
 #define ERROR_PRIVILEGE_NOT_HELD 1314u
+#define ERROR_NOT_SUPPORTED 50u
+#define ERROR_INVALID_NAME 123u
 
 // ---- last error, handles, time --------------------------------------------------
 DWORD GetLastError();

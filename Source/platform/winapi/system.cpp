@@ -252,7 +252,7 @@ DWORD GetCurrentDirectoryW(DWORD bufferLength, LPWSTR buffer) {
     }
     bytes.resize(bytes.size() * 2);
   }
-  std::u16string folder = winapi::ToUTF16(bytes.data());
+  std::u16string folder = winapi::PathToUTF16(bytes.data());
   if (!buffer || bufferLength < folder.size() + 1) return static_cast<DWORD>(folder.size() + 1);
   std::copy(folder.begin(), folder.end(), buffer);
   buffer[folder.size()] = 0;
@@ -261,7 +261,11 @@ DWORD GetCurrentDirectoryW(DWORD bufferLength, LPWSTR buffer) {
 
 BOOL GetDiskFreeSpaceExW(LPCWSTR directory, PULARGE_INTEGER freeBytesAvailable, PULARGE_INTEGER totalBytes,
                          PULARGE_INTEGER totalFreeBytes) {
-  std::string folder = directory ? winapi::ToUTF8(directory) : ".";
+  std::string folder = ".";
+  if (directory && !winapi::PathToBytes(directory, folder)) {
+    SetLastError(ERROR_INVALID_NAME);
+    return FALSE;
+  }
   struct statvfs volume {};
   if (statvfs(folder.c_str(), &volume) != 0) {
     SetLastError(errno == ENOENT ? ERROR_PATH_NOT_FOUND : Win32ErrorFromErrno(errno));

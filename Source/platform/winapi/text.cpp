@@ -92,4 +92,75 @@ std::u16string ToUTF16(const std::string& text) {
 
 std::u16string ToUTF16(const char* text) { return text ? ToUTF16(std::string(text)) : std::u16string(); }
 
+namespace {
+// The length of the strictly valid UTF-8 sequence at bytes[i], or 0.
+size_t StrictSequence(const unsigned char* bytes, size_t i, size_t size, char32_t& cp) {
+  const unsigned char lead = bytes[i];
+  if (lead < 0x80) {
+    cp = lead;
+    return 1;
+  }
+  size_t length = 0;
+  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;   // overlong below
+    if (lead == 0xED) high = 0x9F;  // surrogates above
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;   // overlong below
+    if (lead == 0xF4) high = 0x8F;  // past U+10FFFF above
+  } else {
+    return 0;
+  }
+  if (i + length > size) return 0;
+  if (bytes[i + 1] < low || bytes[i + 1] > high) return 0;
+  cp = lead & (0x7F >> length);
+  for (size_t k = 1; k < length; ++k) {
+    if ((bytes[i + k] & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (bytes[i + k] & 0x3F);
+  }
+  return length;
+}
+}  // namespace
+
+std::u16string PathToUTF16(const std::string& text) {
+  std::u16string out;
+  out.reserve(text.size());
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  for (size_t i = 0; i < text.size();) {
+    char32_t cp = 0;
+    const size_t length = StrictSequence(bytes, i, text.size(), cp);
+    if (length == 0) {
+      out += static_cast<char16_t>(0xDC00 + bytes[i]);
+      ++i;
+      continue;
+    }
+    AppendUTF16(out, cp);
+    i += length;
+  }
+  return out;
+}
+
+bool PathToBytes(const char16_t* path, std::string& bytes) {
+  bytes.clear();
+  if (!path) return true;
+  for (size_t i = 0; path[i]; ++i) {
+    const char32_t unit = path[i];
+    if (unit >= 0xD800 && unit < 0xDC00 && path[i + 1] >= 0xDC00 && path[i + 1] < 0xE000) {
+      AppendUTF8(bytes, 0x10000 + ((unit - 0xD800) << 10) + (path[i + 1] - 0xDC00));
+      ++i;
+    } else if (unit >= 0xDC80 && unit <= 0xDCFF) {
+      bytes += static_cast<char>(unit - 0xDC00);
+    } else if (unit >= 0xD800 && unit < 0xE000) {
+      return false;
+    } else {
+      AppendUTF8(bytes, unit);
+    }
+  }
+  return true;
+}
+
 }  // namespace winapi

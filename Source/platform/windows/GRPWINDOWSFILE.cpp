@@ -1,19 +1,43 @@
 // The Windows file and folder. Paths are UTF-8 texts turned into 16-bit
-// text for the system; codes are 0 for success or the system's error code.
+// text for the system byte for byte (WINDOWSPATH.h); codes are 0 for success
+// or the system's error code.
 #include "platform/windows/GRPWINDOWSFILE.h"
 #include "platform/windows/WINDOWSERRORTEXT.h"
-
-#include "GRPSTRING.h"
-#include "UTF8.h"
+#include "platform/windows/WINDOWSPATH.h"
 
 // ---- GRPWINDOWSFILE ----------------------------------------------------------------
+namespace {
+
+// The system's handle for Open's mode; INVALID_HANDLE_VALUE and the thread's
+// last error when there is none.
+HANDLE OpenHandle(const char16_t* path, int mode) {
+  switch (mode) {
+    case GRPFILE::MODE_READ:
+      return CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    case GRPFILE::MODE_READWRITE:
+      return CreateFileW(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+    case GRPFILE::MODE_APPEND:
+      return CreateFileW(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+    default:
+      // Without this an unknown mode would answer whatever error came last,
+      // possibly 0, and pass for an open file.
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return INVALID_HANDLE_VALUE;
+  }
+}
+
+}  // namespace
+
 GRPWINDOWSFILE::~GRPWINDOWSFILE() { Close(); }
 
 uint32_t GRPWINDOWSFILE::Create(const std::string& path) {
   // A handle still open would be lost otherwise.
   if (handle != INVALID_HANDLE_VALUE) Close();
-  GRPSTRING wide(path);
-  handle = CreateFileW(wide.Get(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+  std::u16string wide;
+  if (!WindowsPath(path, wide, "GRPWINDOWSFILE::Create")) return ERROR_INVALID_NAME;
+  handle = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                        CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return GetLastError();
   open = true;
@@ -26,26 +50,11 @@ uint32_t GRPWINDOWSFILE::Open(const std::string& path, int mode) {
   size = 0;
   handle = INVALID_HANDLE_VALUE;
 
-  GRPSTRING wide(path);
-  switch (mode) {
-    case MODE_READ:
-      handle = CreateFileW(wide.Get(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                           nullptr);
-      break;
-    case MODE_READWRITE:
-      handle = CreateFileW(wide.Get(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                           OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-      break;
-    case MODE_APPEND:
-      handle = CreateFileW(wide.Get(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-      break;
-    default:
-      // Without this an unknown mode would answer whatever error came last,
-      // possibly 0, and pass for an open file.
-      SetLastError(ERROR_INVALID_PARAMETER);
-      break;
-  }
+  std::u16string wide;
+  if (WindowsPath(path, wide, "GRPWINDOWSFILE::Open"))
+    handle = OpenHandle(wide.c_str(), mode);
+  else
+    SetLastError(ERROR_INVALID_NAME);
 
   if (handle == INVALID_HANDLE_VALUE) {
     DWORD code = GetLastError();
@@ -75,8 +84,9 @@ uint32_t GRPWINDOWSFILE::Close() {
 uint32_t GRPWINDOWSFILE::Flush() { return 0; }
 
 bool GRPWINDOWSFILE::Exist(const std::string& path) {
-  GRPSTRING wide(path);
-  return PathFileExistsW(wide.Get()) != FALSE;
+  std::u16string wide;
+  if (!WindowsPath(path, wide, "GRPWINDOWSFILE::Exist")) return false;
+  return PathFileExistsW(wide.c_str()) != FALSE;
 }
 
 uint32_t GRPWINDOWSFILE::GetFileSize() {
@@ -115,21 +125,23 @@ uint64_t GRPWINDOWSFILE::GetPosition() {
 
 // ---- GRPWINDOWSDIR -----------------------------------------------------------------
 bool GRPWINDOWSDIR::Exists(const std::string& path) {
-  GRPSTRING wide(path);
-  DWORD attributes = GetFileAttributesW(wide.Get());
+  std::u16string wide;
+  if (!WindowsPath(path, wide, "GRPWINDOWSDIR::Exists")) return false;
+  DWORD attributes = GetFileAttributesW(wide.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 bool GRPWINDOWSDIR::List(const std::string& path, std::vector<std::string>& names, int flags) {
-  GRPSTRING pattern(path + "/*");
+  std::u16string pattern;
+  if (!WindowsPath(path + "/*", pattern, "GRPWINDOWSDIR::List")) return true;
   WIN32_FIND_DATAW found;
-  HANDLE search = FindFirstFileW(pattern.Get(), &found);
+  HANDLE search = FindFirstFileW(pattern.c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return true;
   do {
     const bool folder = found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
     const bool archive = found.dwFileAttributes & FILE_ATTRIBUTE_ARCHIVE;
     if ((!folder || (flags & FLAG_FOLDERS)) && (!archive || (flags & FLAG_FILES))) {
-      std::string name = UTF16ToUTF8(std::u16string(found.cFileName));
+      std::string name = PathFromWindows(found.cFileName);
       if (name != "." && name != "..") names.push_back(name);
     }
   } while (FindNextFileW(search, &found));

@@ -5,6 +5,7 @@
 #include "platform/windows/ZWINDOWSSYSTEM.h"
 #include "platform/windows/GRPWINDOWSSCREEN.h"
 #include "platform/windows/WINDOWSERRORTEXT.h"
+#include "platform/windows/WINDOWSPATH.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -138,7 +139,7 @@ std::string ZWINDOWSSYSTEM::GetWorkingDirectory() {
     if (length >= folder.size()) return "";
   }
   folder.resize(length);
-  return UTF16ToUTF8(folder);
+  return PathFromWindows(folder.c_str());
 }
 
 std::string ZWINDOWSSYSTEM::GetFileName(const std::string& path) {

@@ -1,0 +1,179 @@
+// Peak memory of one parse, per byte of text: the engine's JSON and XML
+// readers beside nlohmann::json and pugixml on the same generated document.
+//
+//   parse_memory READER SHAPE MEGABYTES
+//
+// READER: json (std::json::parse), nlohmann, xml (RAPIDXML::Load), pugixml.
+// SHAPE, for the JSON readers: digits ("[0,1,2,...]": one value every two
+// bytes), deep (objects nested 24 levels, each level's members beside the
+// next level), strings (an array of 4 KB strings), game (card records).
+// For the XML readers: tiny ("<a/>" over and over), mixed (one character of
+// text between tiny elements), attributes (tiny elements with two short
+// attributes), page (a menu-like page).
+//
+// The text is made first; then the peak resident size is reset, the parse
+// runs and the tree is freed. Printed, one line: the reader, the shape, the
+// text's bytes, the peak beyond the resident size before the parse (per byte
+// of text too), what stays resident after the tree is freed, and the same
+// after malloc_trim (what the heap, rather than the reader, keeps). Each run
+// is a fresh process: see parse_memory.sh.
+#include <malloc.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <pugixml.hpp>
+#include <string>
+
+#include "JSON.h"
+#include "XML.h"
+
+namespace {
+
+// --- documents ----------------------------------------------------------------
+
+std::string Digits(std::size_t bytes) {
+  std::string text(bytes | 1, ',');
+  text.front() = '[';
+  text.back() = ']';
+  for (std::size_t i = 1; i + 1 < text.size(); i += 2) text[i] = char('0' + i % 10);
+  return text;
+}
+
+std::string Deep(std::size_t bytes) {
+  // Each level: a handful of members, then the next level; the innermost
+  // level takes the remaining bytes as members.
+  const int levels = 24;
+  std::string open, close;
+  for (int level = 0; level < levels; ++level) {
+    open += "{\"n\": " + std::to_string(level) + ", \"name\": \"level\", \"next\": ";
+    close += "}";
+  }
+  std::string inner = "{";
+  for (int i = 0; inner.size() + open.size() + close.size() < bytes; ++i)
+    inner += "\"k" + std::to_string(i) + "\": " + std::to_string(i) + ", ";
+  inner += "\"end\": 0}";
+  return open + inner + close;
+}
+
+std::string Strings(std::size_t bytes) {
+  std::string text = "[";
+  const std::string piece(4096, 'x');
+  while (text.size() < bytes) text += "\"" + piece + "\",";
+  text.back() = ']';
+  return text;
+}
+
+std::string Game(std::size_t bytes) {
+  std::string text = "{\"cards\": [\n";
+  for (int i = 0; text.size() < bytes; ++i) {
+    const std::string n = std::to_string(i);
+    text += "  {\"id\": \"card_" + n + "\", \"name\": \"Carta " + n + "\", \"cost\": " + std::to_string(i % 7) +
+            ", \"rare\": " + (i % 5 ? "false" : "true") +
+            ", \"tags\": [\"fuego\", \"hielo\"], \"power\": " + std::to_string(i % 13) + ".5},\n";
+  }
+  text += "  {}]}\n";
+  return text;
+}
+
+std::string Xml(const char* shape, std::size_t bytes) {
+  std::string item;
+  if (!std::strcmp(shape, "tiny"))
+    item = "<a/>";
+  else if (!std::strcmp(shape, "mixed"))
+    item = "x<a/>";
+  else if (!std::strcmp(shape, "attributes"))
+    item = "<a b=\"1\" c=\"2\"/>";
+  else if (!std::strcmp(shape, "page"))
+    item =
+        "<div class=\"row\"><span class=\"label\">Item of the shelf</span><button id=\"buy\" "
+        "type=\"submit\">Buy &amp; keep</button><img src=\"item.png\" width=\"64\"/></div>\n";
+  else
+    return "";
+  std::string text = "<root>";
+  text.reserve(bytes + item.size() + 16);
+  while (text.size() < bytes) text += item;
+  return text + "</root>";
+}
+
+// --- memory -------------------------------------------------------------------
+
+// A line of /proc/self/status, in bytes.
+std::size_t Status(const char* key) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind(key, 0) == 0) return std::strtoull(line.c_str() + std::strlen(key), nullptr, 10) * 1024;
+  return 0;
+}
+
+void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: %s json|nlohmann|xml|pugixml SHAPE MEGABYTES\n", argv[0]);
+    return 2;
+  }
+  const std::string reader = argv[1];
+  const char* shape = argv[2];
+  const std::size_t bytes = static_cast<std::size_t>(std::atof(argv[3]) * (1 << 20));
+  const bool json = reader == "json" || reader == "nlohmann";
+  std::string text;
+  if (json) {
+    if (!std::strcmp(shape, "digits"))
+      text = Digits(bytes);
+    else if (!std::strcmp(shape, "deep"))
+      text = Deep(bytes);
+    else if (!std::strcmp(shape, "strings"))
+      text = Strings(bytes);
+    else if (!std::strcmp(shape, "game"))
+      text = Game(bytes);
+  } else {
+    text = Xml(shape, bytes);
+  }
+  if (text.empty()) {
+    std::fprintf(stderr, "unknown shape %s\n", shape);
+    return 2;
+  }
+
+  // The tree is made and freed inside the block; the peak falls inside it.
+  malloc_trim(0);
+  const std::size_t before = Status("VmRSS:");
+  ResetPeak();
+  const auto start = std::chrono::steady_clock::now();
+  bool ok = false;
+  {
+    if (reader == "json") {
+      std::json::node tree = std::json::parse(text);
+      ok = tree.name == "root";
+    } else if (reader == "nlohmann") {
+      nlohmann::json tree = nlohmann::json::parse(text, nullptr, false);
+      ok = !tree.is_discarded();
+    } else if (reader == "xml") {
+      auto document = std::make_unique<RAPIDXML>();
+      try {
+        ok = document->Load(text.c_str()) != nullptr;
+      } catch (const rapidxml::parse_error&) {
+      }
+    } else if (reader == "pugixml") {
+      pugi::xml_document document;
+      ok = document.load_buffer(text.data(), text.size(), pugi::parse_minimal);
+    }
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const std::size_t peak = Status("VmHWM:");
+  const std::size_t after = Status("VmRSS:");
+  malloc_trim(0);
+  const std::size_t trimmed = Status("VmRSS:");
+  const double mb = 1 << 20;
+  std::printf("%-8s %-10s %8.1f MB  peak %8.1f MB  %6.1f B/B  kept %7.1f MB  kept-after-trim %7.1f MB  %6.2f s%s\n",
+              reader.c_str(), shape, text.size() / mb, (peak - before) / mb, double(peak - before) / text.size(),
+              (double(after) - before) / mb, (double(trimmed) - before) / mb, seconds, ok ? "" : "  REFUSED");
+  return 0;
+}
