@@ -9,9 +9,11 @@
 #include <thread>
 #include <vector>
 
+#include "APPLICATION.h"
 #include "COLOR.h"
 #include "LogCapture.h"
 #include "MESH.h"
+#include "NODE.h"
 
 using QUORL::COLOR;
 using QUORL::MESH;
@@ -274,6 +276,23 @@ TEST_F(EntityMesh, LibraryBuildsOnceWhenTwoThreadsAsk) {
   for (std::thread& thread : threads) thread.join();
   EXPECT_EQ(builds, 1);
   EXPECT_EQ(found[0], found[1]);
+}
+
+TEST_F(EntityMesh, ApplicationTeardownEmptiesTheLibraryBeforeTheNodes) {
+  QUORL::NODE::Create();
+  MESH* box = MESH::Box(false);
+  LogCapture log;
+  QUORL::APPLICATION::DestroyAll();
+  ASSERT_GE(log.lines.size(), 2u);
+  std::vector<std::string> sources;
+  for (const LogLine& line : log.lines)
+    if (line.source == "QUORL::MESH::~MESH" || line.source == "QUORL::NODE::~NODE") sources.push_back(line.source);
+  EXPECT_EQ(sources, (std::vector<std::string>{"QUORL::MESH::~MESH", "QUORL::NODE::~NODE"}));
+  EXPECT_EQ(QUORL::NODE::GetRegistryCount(), 0);
+  // Made again on first use.
+  EXPECT_EQ(MESH::LIBRARY::Instance()->Find("quorl::mesh::box"), nullptr);
+  EXPECT_NE(MESH::Box(false), nullptr);
+  (void)box;
 }
 
 }  // namespace
