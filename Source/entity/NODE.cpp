@@ -232,11 +232,42 @@ void NODE::Animate(const ANIMATION::CHANNEL* channel) {
 
 // ============================================================ matrices
 
+namespace {
+
+// Rz x Ry x Rx in closed form, single precision: the product of the three
+// axis rotations without building them (this runs for every dirty node of
+// every frame).
+void EulerRotation(GRPMATRIX& r, float xdegrees, float ydegrees, float zdegrees) {
+  constexpr float radiansPerDegree = 3.14159265358979f / 180.0f;
+  const float x = xdegrees * radiansPerDegree, y = ydegrees * radiansPerDegree, z = zdegrees * radiansPerDegree;
+  const float cx = std::cos(x), sx = std::sin(x);
+  const float cy = std::cos(y), sy = std::sin(y);
+  const float cz = std::cos(z), sz = std::sin(z);
+  float* e = r.elements;
+  e[0] = cz * cy;
+  e[1] = sz * cy;
+  e[2] = -sy;
+  e[3] = 0;
+  e[4] = cz * sy * sx - sz * cx;
+  e[5] = sz * sy * sx + cz * cx;
+  e[6] = cy * sx;
+  e[7] = 0;
+  e[8] = cz * sy * cx + sz * sx;
+  e[9] = sz * sy * cx - cz * sx;
+  e[10] = cy * cx;
+  e[11] = 0;
+  e[12] = e[13] = e[14] = 0;
+  e[15] = 1;
+}
+
+}  // namespace
+
 void NODE::UpdateLocalMatrix() {
   if (matrixMode) {
     local = explicitMatrix;
     return;
   }
+  if (!scaleChanged && !translationChanged && !rotationChanged) return;
   if (scaleChanged) {
     scaleMatrix.Scale(scale.x, scale.y, scale.z);
     ownMirror = scale.x * scale.y * scale.z < 0.0f;
@@ -248,16 +279,22 @@ void NODE::UpdateLocalMatrix() {
       rotationMatrix.FromQuaternion(GRPVECTOR(static_cast<float>(q.x), static_cast<float>(q.y), static_cast<float>(q.z),
                                               static_cast<float>(q.w)));
     } else {
-      rotationX.RotateX(rotation.x);
-      rotationY.RotateY(rotation.y);
-      rotationZ.RotateZ(rotation.z);
-      rotationZY.SetProduct(rotationZ, rotationY);
-      rotationMatrix.SetProduct(rotationZY, rotationX);
+      EulerRotation(rotationMatrix, rotation.x, rotation.y, rotation.z);
     }
   }
   if (translationChanged) translationMatrix.SetTranslation(position.x, position.y, position.z);
-  if (translationChanged || rotationChanged) translationRotation.SetProduct(translationMatrix, rotationMatrix);
-  if (translationChanged || rotationChanged || scaleChanged) local.SetProduct(translationRotation, scaleMatrix);
+  // T x R x S: R's columns scaled, the translation in the last column.
+  const float* r = rotationMatrix.elements;
+  const float* s = scaleMatrix.elements;
+  float* e = local.elements;
+  for (int column = 0; column < 3; column++) {
+    const float factor = s[5 * column];
+    for (int row = 0; row < 4; row++) e[4 * column + row] = r[4 * column + row] * factor;
+  }
+  e[12] = translationMatrix.elements[12];
+  e[13] = translationMatrix.elements[13];
+  e[14] = translationMatrix.elements[14];
+  e[15] = 1.0f;
   scaleChanged = translationChanged = rotationChanged = false;
 }
 

@@ -180,8 +180,8 @@ class NODE : public ANIMATION::ANIMABLE {
   GRPVECTOR rotation{0, 0, 0, 0};
   GRPVECTOR scale{1, 1, 1, 0};
   GRPMATRIX local;
-  GRPMATRIX rotationX, rotationY, rotationZ, rotationZY, rotationMatrix, translationRotation, scaleMatrix,
-      translationMatrix;
+  // The parts of the local matrix, each rebuilt only when it changed.
+  GRPMATRIX rotationMatrix, scaleMatrix, translationMatrix;
   GRPMATRIX geometry;
   bool scaleChanged = true;
   bool translationChanged = true;
