@@ -24,7 +24,7 @@ int deleteCalls = 0;
 void GLAPIENTRY CountingDeleteBuffers(GLsizei, const GLuint*) { deleteCalls++; }
 void GLAPIENTRY CountingDeleteVertexArrays(GLsizei, const GLuint*) { deleteCalls++; }
 
-class EntityMeshDraw : public EntityDrawFixture {
+class EntityMesh : public EntityDrawFixture {
  protected:
   void TearDown() override {
     MESH::LIBRARY::Destroy();  // while the context is still there
@@ -42,7 +42,7 @@ class EntityMeshDraw : public EntityDrawFixture {
   }
 };
 
-TEST_F(EntityMeshDraw, ScreenPlaneDrawnFlatCoversTheTarget) {
+TEST_F(EntityMesh, ScreenPlaneDrawnFlatCoversTheTarget) {
   MESH* plane = MESH::ScreenPlane();
   EXPECT_EQ(plane->GetVertexArray(), 0u);  // nothing on the GPU before the first draw
   UseFlat(1, 0.5f, 0);
@@ -64,7 +64,7 @@ TEST_F(EntityMeshDraw, ScreenPlaneDrawnFlatCoversTheTarget) {
   delete line;
 }
 
-TEST_F(EntityMeshDraw, SetDataAfterADrawRefillsTheSameNames) {
+TEST_F(EntityMesh, SetDataAfterADrawRefillsTheSameNames) {
   MESH mesh;
   const MESH* plane = MESH::ScreenPlane();
   mesh.SetData(plane->GetVertices(), static_cast<int32_t>(6 * sizeof(VERTEX)), plane->GetIndices(), 6 * 4);
@@ -103,7 +103,7 @@ TEST_F(EntityMeshDraw, SetDataAfterADrawRefillsTheSameNames) {
   ExpectPixel(Pixel(6, 4), {1, 0, 0, 1});
 }
 
-TEST_F(EntityMeshDraw, DestructorReleasesTheVertexArrayAtOnceAndQueuesTheBuffers) {
+TEST_F(EntityMesh, DestructorReleasesTheVertexArrayAtOnceAndQueuesTheBuffers) {
   MESH* mesh = new MESH(*MESH::ScreenPlane());
   UseFlat(1, 1, 1);
   mesh->Draw();
@@ -114,7 +114,7 @@ TEST_F(EntityMeshDraw, DestructorReleasesTheVertexArrayAtOnceAndQueuesTheBuffers
   EXPECT_EQ(GRPGL::BUFFER::GetPendingDeletes(), pending + 2);
 }
 
-TEST_F(EntityMeshDraw, DestroyedWithoutAContextMakesNoGLCall) {
+TEST_F(EntityMesh, DestroyedWithoutAContextMakesNoGLCall) {
   MESH* mesh = new MESH(*MESH::ScreenPlane());
   UseFlat(1, 1, 1);
   mesh->Draw();

@@ -295,4 +295,22 @@ TEST_F(EntityMesh, ApplicationTeardownEmptiesTheLibraryBeforeTheNodes) {
   (void)box;
 }
 
+TEST_F(EntityMesh, ShowBoundsAndPrintLogLines) {
+  MESH mesh;
+  VERTEX corner = At(1, -2, 3, 0.5f, 0.25f);
+  corner.normal[2] = 1;
+  Fill(mesh, {corner, At(-4, 5, 0.5f)}, {0, 1});
+  LogCapture log;
+  mesh.ShowBounds();
+  mesh.Print();
+  const auto bounds = log.TextsFrom("QUORL::MESH::ShowBounds");
+  ASSERT_EQ(bounds.size(), 3u);
+  EXPECT_EQ(bounds[0], "Width 5.000000 Height 7.000000 Depth 2.500000");
+  EXPECT_EQ(bounds[1], "Min x -4.000000 Min y -2.000000 Min z 0.500000");
+  EXPECT_EQ(bounds[2], "Max x 1.000000 Max y 5.000000 Max z 3.000000");
+  const auto vertices = log.TextsFrom("QUORL::MESH::Print");
+  ASSERT_EQ(vertices.size(), 2u);
+  EXPECT_EQ(vertices[0], "[0] P 1.000000 -2.000000 3.000000 N 0.000000 0.000000 1.000000 T 0.500000 0.250000");
+}
+
 }  // namespace

@@ -395,4 +395,24 @@ TEST_F(EntityNode, NodesMadeFromTwoThreadsAtOnceGetDistinctNames) {
   EXPECT_TRUE(names.count("Node 0") && names.count("Node " + std::to_string(2 * perThread - 1)));
 }
 
+TEST_F(EntityNode, ShowLogsNameParentAndMatrices) {
+  NODE parent, node;
+  parent.SetName("root");
+  node.SetName("arm");
+  node.SetParent(&parent);
+  node.SetPosition(1, 2, 3);
+  node.UpdateLocalMatrix();
+  LogCapture log;
+  node.Show();
+  const auto lines = log.TextsFrom("QUORL::NODE::Show");
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_EQ(lines[0], "------ Node: arm");
+  EXPECT_EQ(lines[1], "Parent: root");
+  EXPECT_EQ(lines[2].rfind("Translation:", 0), 0u);
+  EXPECT_NE(lines[2].find("1.000000,2.000000,3.000000,1.000000"), std::string::npos) << lines[2];
+  EXPECT_EQ(lines[3].rfind("Rotation:", 0), 0u);
+  EXPECT_EQ(lines[4].rfind("Scale:", 0), 0u);
+  EXPECT_EQ(lines[5].rfind("World:", 0), 0u);
+}
+
 }  // namespace
