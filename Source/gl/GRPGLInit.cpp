@@ -2,6 +2,7 @@
 // driver's information and limits, and the small process-wide tables.
 #include <GL/glew.h>
 
+#include <atomic>
 #include <cmath>
 #include <map>
 #include <set>
@@ -15,6 +16,7 @@
 namespace {
 
 std::thread::id glThread;
+std::atomic<bool> contextReady{false};
 std::set<std::string> extensions;
 std::map<int, unsigned int> textureFormats;
 std::map<std::string, int> nameCounts;
@@ -40,6 +42,7 @@ void ComputeCubeFaceViews() {
 
 void GRPGL::Init() {
   glThread = std::this_thread::get_id();
+  contextReady = true;
 
   Vendor = GLString(GL_VENDOR);
   Renderer = GLString(GL_RENDERER);
@@ -139,6 +142,7 @@ void GRPGL::ForgetContextState() {
 }
 
 void GRPGL::Shutdown() {
+  contextReady = false;
   BUFFER::ClearBindings();
   BUFFER::DropPendingDeletes();  // the context took its buffers with it
   nameCounts.clear();
@@ -160,6 +164,8 @@ void GRPGL::ReadLimits() {
 }
 
 void GRPGL::ReadMaxVertexAttribs() { glGetIntegerv(GL_MAX_VERTEX_ATTRIBS, &MaxVertexAttribs); }
+
+bool GRPGL::HasContext() { return contextReady; }
 
 bool GRPGL::IsGLThread() { return std::this_thread::get_id() == glThread; }
 

@@ -111,6 +111,9 @@ class GRPGL {
   static void ReadMaxVertexAttribs();
   static bool HasExtension(const std::string& name);
   static bool IsGLThread();  // the thread that ran Init
+  // Between Init and Shutdown: a context is there for GL calls to reach.
+  // Owners of GL names released at teardown, after the context went, ask it.
+  static bool HasContext();
 
   // Drains GL's error flags; always true.
   static bool GetError();

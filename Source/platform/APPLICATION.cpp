@@ -13,6 +13,8 @@
 #include "INPBUTTON.h"
 #include "INPDEVICE.h"
 #include "LOG.h"
+#include "MESH.h"
+#include "NODE.h"
 #include "SHADER.h"
 
 namespace QUORL {
@@ -35,11 +37,15 @@ APPLICATION* APPLICATION::Instance() {
 void APPLICATION::DestroyAll() {
   delete instance;
   instance = nullptr;
-  // The entity layer's shared stores: the cached images (textures point at
-  // them), then the shader registry, whose clearing also lets the built-in
-  // programs be registered again after a restart.
+  // The entity layer's shared stores: the mesh library first (its GL names
+  // went with the context, so it makes no GL call), the cached images
+  // (textures point at them), then the shader registry, whose clearing also
+  // lets the built-in programs be registered again after a restart, then
+  // the nodes. Each is made again on first use.
+  MESH::LIBRARY::Destroy();
   IMAGECACHE::DestroyInstance();
   SHADER::ClearAll();
+  NODE::DeleteAll();
 }
 
 bool APPLICATION::OnWindowCreated() {
