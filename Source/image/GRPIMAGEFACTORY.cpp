@@ -1,0 +1,45 @@
+// GRPIMAGEFACTORY: the reader class by extension, then load, scale, path.
+#include "GRPIMAGE.h"
+#include "RESOURCEFOLDERS.h"
+
+namespace {
+
+GRPIMAGEFACTORY* instance = nullptr;
+
+GRPIMAGE* MakeForExtension(const std::string& extension) {
+  if (extension == ".tga" || extension == ".targa") return new GRPIMAGETGA;
+  if (extension == ".png") return new GRPIMAGEPNG;
+  if (extension == ".jpg" || extension == ".jpeg") return new GRPIMAGEJPG;
+  if (extension == ".gif") return new GRPIMAGEGIF;
+  if (extension == ".bmp") return new GRPIMAGEBMP;
+  if (extension == ".psd") return new GRPIMAGEPSD;
+  if (extension == ".dds") return new GRPIMAGEDDS;
+  if (extension == ".hdr") return new GRPIMAGEHDR;
+  if (extension == ".tif" || extension == ".tiff") return new GRPIMAGETIF;
+  return new GRPIMAGE;
+}
+
+}  // namespace
+
+GRPIMAGEFACTORY* GRPIMAGEFACTORY::GetInstance() {
+  if (!instance) instance = new GRPIMAGEFACTORY;
+  return instance;
+}
+
+void GRPIMAGEFACTORY::DestroyInstance() {
+  delete instance;
+  instance = nullptr;
+}
+
+GRPIMAGE* GRPIMAGEFACTORY::CreateImage(const std::string& path) {
+  // The last '.' of the file name, lower-cased: "wall.PNG" and
+  // "a.old.png" are PNG, "textures.old/wall" and ".png" have no extension.
+  GRPIMAGE* image = MakeForExtension("." + RESOURCEFOLDERS::PathExtension(path.c_str()));
+  if (!image->Load(path)) {
+    delete image;
+    return nullptr;
+  }
+  image->ApplyTextureQuality();
+  image->SetPath(path);
+  return image;
+}
