@@ -152,7 +152,9 @@ bool GRPIMAGE::SetData(uint8_t* pixels, int newWidth, int newHeight, int newChan
 bool GRPIMAGE::Save(const std::string&) { return true; }
 
 bool GRPIMAGE::FlipVertical() {
-  if (width <= 0 || height <= 0 || channels <= 0) return true;
+  // The header's sizes of an image without frames may be anything: the
+  // temporary row is made only for frames that hold such rows.
+  if (width <= 0 || height <= 0 || channels <= 0 || bufferCount == 0) return true;
   const size_t row = size_t(width) * size_t(channels) * size_t(BytesPerSample());
   std::vector<uint8_t> temporary(row);
   for (int f = 0; f < bufferCount; ++f) {
