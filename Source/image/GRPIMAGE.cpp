@@ -120,16 +120,27 @@ bool GRPIMAGE::ApplyTextureQuality() {
     case 4: newWidth = int(double(width) * 0.75), newHeight = int(double(height) * 0.75); break;
     default: return true;
   }
-  for (int i = 0; i < bufferCount; ++i) {
+  // Every frame is scaled before any is replaced, so that running out of
+  // memory leaves all of them at the old size.
+  std::vector<uint8_t*> resized(size_t(bufferCount), nullptr);
+  bool complete = true;
+  for (int i = 0; i < bufferCount && complete; ++i) {
     if (!frames[i]) continue;
-    uint8_t* resized = QUORL::STB::Resize(frames[i], width, height, newWidth, newHeight, channels);
+    resized[i] = QUORL::STB::Resize(frames[i], width, height, newWidth, newHeight, channels);
     // A side of 0 leaves frames of no bytes; a one-byte buffer keeps them
     // non-null for callers that copy GetDataSize bytes.
-    if (!resized && (newWidth <= 0 || newHeight <= 0)) resized = static_cast<uint8_t*>(std::malloc(1));
-    if (!resized) return true;  // out of memory: the frames keep their size
-    QUORL::STB::Free(frames[i]);
-    frames[i] = resized;
+    if (!resized[i] && (newWidth <= 0 || newHeight <= 0)) resized[i] = static_cast<uint8_t*>(std::malloc(1));
+    complete = resized[i] != nullptr;
   }
+  for (int i = 0; i < bufferCount; ++i) {
+    if (!complete) {
+      QUORL::STB::Free(resized[i]);
+    } else if (frames[i]) {
+      QUORL::STB::Free(frames[i]);
+      frames[i] = resized[i];
+    }
+  }
+  if (!complete) return true;
   width = newWidth;
   height = newHeight;
   byteSize = ByteSizeOf(width, height, channels);

@@ -1,10 +1,14 @@
 // GRPIMAGEFACTORY: the reader class by extension, then load, scale, path.
+#include <atomic>
+
 #include "GRPIMAGE.h"
 #include "RESOURCEFOLDERS.h"
 
 namespace {
 
-GRPIMAGEFACTORY* instance = nullptr;
+// The load thread and the main thread may both ask first: one of the two
+// factories made then is kept, the other deleted.
+std::atomic<GRPIMAGEFACTORY*> instance{nullptr};
 
 GRPIMAGE* MakeForExtension(const std::string& extension) {
   if (extension == ".tga" || extension == ".targa") return new GRPIMAGETGA;
@@ -22,14 +26,15 @@ GRPIMAGE* MakeForExtension(const std::string& extension) {
 }  // namespace
 
 GRPIMAGEFACTORY* GRPIMAGEFACTORY::GetInstance() {
-  if (!instance) instance = new GRPIMAGEFACTORY;
-  return instance;
+  GRPIMAGEFACTORY* current = instance.load();
+  if (current) return current;
+  GRPIMAGEFACTORY* made = new GRPIMAGEFACTORY;
+  if (instance.compare_exchange_strong(current, made)) return made;
+  delete made;
+  return current;
 }
 
-void GRPIMAGEFACTORY::DestroyInstance() {
-  delete instance;
-  instance = nullptr;
-}
+void GRPIMAGEFACTORY::DestroyInstance() { delete instance.exchange(nullptr); }
 
 GRPIMAGE* GRPIMAGEFACTORY::CreateImage(const std::string& path) {
   // The last '.' of the file name, lower-cased: "wall.PNG" and
