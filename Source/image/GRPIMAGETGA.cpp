@@ -13,6 +13,73 @@ namespace {
 
 enum : uint8_t { TRUE_COLOUR = 2, GREY = 3, RUN_LENGTH_TRUE_COLOUR = 10, RUN_LENGTH_GREY = 11 };
 
+// One stored pixel of C bytes into the frame: 3- and 4-byte pixels turn
+// from B, G, R(, A) to R, G, B(, A); 1- and 2-byte pixels stay as stored.
+template <int C>
+inline void PutPixel(uint8_t* target, const uint8_t* source) {
+  if constexpr (C >= 3) {
+    target[0] = source[2];
+    target[1] = source[1];
+    target[2] = source[0];
+    if constexpr (C == 4) target[3] = source[3];
+  } else {
+    std::memcpy(target, source, C);
+  }
+}
+
+// The pixel data after the header (left bytes of it) into the bottom-up
+// frame: each stored row goes straight to its place (origins 2 and 3 store
+// the top row first; the left-right bit is not applied), so the pixels are
+// passed over once. Run-length packets may cross row ends; one that reaches
+// past the last pixel is cut there. False when the data end too soon.
+template <int C>
+bool Unpack(const uint8_t* data, int64_t left, uint8_t* pixels, int width, int height, bool runLength,
+            bool topRowFirst) {
+  const size_t rowBytes = size_t(width) * C;
+  auto rowStart = [&](int64_t storedRow) {
+    return pixels + size_t(topRowFirst ? height - 1 - storedRow : storedRow) * rowBytes;
+  };
+  if (width == 0 || height == 0) return true;
+
+  if (!runLength) {
+    if (left < int64_t(rowBytes) * height) return false;
+    for (int64_t row = 0; row < height; ++row, data += rowBytes) {
+      uint8_t* target = rowStart(row);
+      for (size_t k = 0; k < rowBytes; k += C) PutPixel<C>(target + k, data + k);
+    }
+    return true;
+  }
+
+  const uint8_t* end = data + left;
+  int64_t row = 0;
+  uint8_t* target = rowStart(0);
+  uint8_t* rowEnd = target + rowBytes;
+  auto advance = [&]() {
+    target += C;
+    if (target == rowEnd && ++row < height) {
+      target = rowStart(row);
+      rowEnd = target + rowBytes;
+    }
+  };
+  for (int64_t remaining = int64_t(width) * height; remaining > 0;) {
+    if (data >= end) return false;
+    const uint8_t header = *data++;
+    const int64_t count = std::min<int64_t>((header & 0x7F) + 1, remaining);
+    remaining -= count;
+    if (header & 0x80) {
+      if (end - data < C) return false;
+      uint8_t value[C];
+      PutPixel<C>(value, data);
+      data += C;
+      for (int64_t k = 0; k < count; ++k, advance()) std::memcpy(target, value, C);
+    } else {
+      if (end - data < count * C) return false;
+      for (int64_t k = 0; k < count; ++k, data += C, advance()) PutPixel<C>(target, data);
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 bool GRPIMAGETGA::Load(const std::string& file) {
@@ -88,30 +155,11 @@ bool GRPIMAGETGA::Decode(const uint8_t* data, int64_t size) {
   if (!pixels) return false;
   frames[0] = pixels;
 
-  if (!runLength) {
-    if (Read(pixels, int32_t(bytes))) return false;
-  } else {
-    int64_t filled = 0;
-    uint8_t value[4];
-    while (filled < pixelCount) {
-      uint8_t header = 0;
-      if (Read(&header, 1)) return false;
-      // A packet that reaches past the last pixel is cut there.
-      const int64_t count = std::min<int64_t>((header & 0x7F) + 1, pixelCount - filled);
-      uint8_t* target = pixels + filled * channels;
-      if (header & 0x80) {
-        if (Read(value, channels)) return false;
-        for (int64_t k = 0; k < count; ++k) std::memcpy(target + k * channels, value, size_t(channels));
-      } else if (Read(target, int32_t(count * channels))) {
-        return false;
-      }
-      filled += count;
-    }
+  const bool topRowFirst = origin == 2 || origin == 3;
+  switch (channels) {
+    case 1: return Unpack<1>(encoded + position, left, pixels, width, height, runLength, topRowFirst);
+    case 2: return Unpack<2>(encoded + position, left, pixels, width, height, runLength, topRowFirst);
+    case 3: return Unpack<3>(encoded + position, left, pixels, width, height, runLength, topRowFirst);
+    default: return Unpack<4>(encoded + position, left, pixels, width, height, runLength, topRowFirst);
   }
-
-  if (channels >= 3)
-    for (int64_t k = 0; k < pixelCount; ++k) std::swap(pixels[k * channels], pixels[k * channels + 2]);
-  // Origins 2 and 3 store the top row first; the left-right bit is not applied.
-  if (origin == 2 || origin == 3) FlipVertical();
-  return true;
 }
