@@ -25,10 +25,21 @@ uint32_t HeaderField(const uint8_t* data, int offset) { return ReadLE32(data + 4
 
 }  // namespace
 
-void GRPIMAGEDDSLEVEL::Init(int newWidth, int newHeight) {
+GRPIMAGEDDSLEVEL::~GRPIMAGEDDSLEVEL() { QUORL::STB::Free(pixels); }
+
+bool GRPIMAGEDDSLEVEL::Init(int newWidth, int newHeight) {
   width = newWidth;
   height = newHeight;
-  pixels.resize(size_t(newWidth) * size_t(newHeight) * 4);
+  QUORL::STB::Free(pixels);
+  const size_t bytes = size_t(newWidth) * size_t(newHeight) * 4;
+  pixels = static_cast<uint8_t*>(std::malloc(bytes ? bytes : 1));
+  return pixels != nullptr;
+}
+
+uint8_t* GRPIMAGEDDSLEVEL::Release() {
+  uint8_t* released = pixels;
+  pixels = nullptr;
+  return released;
 }
 
 bool GRPIMAGEDDS::Load(const std::string& file) {
@@ -89,9 +100,10 @@ bool GRPIMAGEDDS::LoadCubeMap(const uint8_t* data, int64_t size) {
   const uint8_t* cursor = data + HEADER_BYTES;
   for (int face = 0; face < FACES && readFaces; ++face) {
     auto level = std::make_unique<GRPIMAGEDDSLEVEL>();
-    level->Init(int(faceWidth), int(faceHeight));
-    uint8_t* target = level->pixels.data();
-    for (int64_t row = 0; row < faceHeight; ++row, cursor += rowLength)
+    if (!level->Init(int(faceWidth), int(faceHeight))) return false;
+    // Each row goes straight to its bottom-up place.
+    for (int64_t row = 0; row < faceHeight; ++row, cursor += rowLength) {
+      uint8_t* target = level->pixels + size_t(faceHeight - 1 - row) * size_t(faceWidth) * 4;
       for (int64_t x = 0; x < faceWidth; ++x, target += 4) {
         const uint8_t* source = cursor + x * 4;
         target[0] = source[2];
@@ -99,6 +111,7 @@ bool GRPIMAGEDDS::LoadCubeMap(const uint8_t* data, int64_t size) {
         target[2] = source[0];
         target[3] = source[3];
       }
+    }
     levels.push_back(std::move(level));
   }
 
@@ -107,12 +120,6 @@ bool GRPIMAGEDDS::LoadCubeMap(const uint8_t* data, int64_t size) {
   channels = 4;
   bitsPerPixel = 32;
   if (!AllocateFrames(int(levels.size()))) return false;
-  for (size_t i = 0; i < levels.size(); ++i) {
-    const std::vector<uint8_t>& face = levels[i]->pixels;
-    frames[i] = static_cast<uint8_t*>(std::malloc(face.size()));
-    if (!frames[i]) return false;
-    std::memcpy(frames[i], face.data(), face.size());
-  }
-  FlipVertical();
+  for (size_t i = 0; i < levels.size(); ++i) frames[i] = levels[i]->Release();
   return true;
 }

@@ -39,7 +39,9 @@ void GRPIMAGEFACTORY::DestroyInstance() { delete instance.exchange(nullptr); }
 GRPIMAGE* GRPIMAGEFACTORY::CreateImage(const std::string& path) {
   // The last '.' of the file name, lower-cased: "wall.PNG" and
   // "a.old.png" are PNG, "textures.old/wall" and ".png" have no extension.
-  GRPIMAGE* image = MakeForExtension("." + RESOURCEFOLDERS::PathExtension(path.c_str()));
+  std::string extension = ".";
+  extension += RESOURCEFOLDERS::PathExtension(path.c_str());
+  GRPIMAGE* image = MakeForExtension(extension);
   if (!image->Load(path)) {
     delete image;
     return nullptr;

@@ -168,13 +168,21 @@ class GRPIMAGEHDR : public GRPIMAGE {
   bool IsFloat() override { return true; }
 };
 
-// One cube face while GRPIMAGEDDS::Load collects them: R, G, B, A bytes.
+// One cube face while GRPIMAGEDDS::Load collects them: width x height R, G,
+// B, A bytes (malloc'd), handed to the image's frame when the faces are done.
 struct GRPIMAGEDDSLEVEL {
-  void Init(int newWidth, int newHeight);
+  GRPIMAGEDDSLEVEL() = default;
+  GRPIMAGEDDSLEVEL(const GRPIMAGEDDSLEVEL&) = delete;
+  GRPIMAGEDDSLEVEL& operator=(const GRPIMAGEDDSLEVEL&) = delete;
+  ~GRPIMAGEDDSLEVEL();
+  // Sets the size and makes the (uninitialised) pixels; false without memory.
+  bool Init(int newWidth, int newHeight);
+  // The pixels, now the caller's.
+  uint8_t* Release();
 
   int width = 0;
   int height = 0;
-  std::vector<uint8_t> pixels;
+  uint8_t* pixels = nullptr;
 };
 
 // DDS: uncompressed 32-bit cube maps are read here (six faces back to back,
