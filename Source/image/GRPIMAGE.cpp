@@ -101,8 +101,8 @@ bool GRPIMAGE::LoadFromBase64String(const std::string& text) {
 bool GRPIMAGE::LoadFromBase64(const ZVECTOR<std::string>& texts) {
   std::vector<uint8_t> bytes;
   for (uint32_t i = 0; i < texts.GetSize(); ++i) {
-    const std::vector<uint8_t> piece = Base64Decode(texts.Get(i));
-    bytes.insert(bytes.end(), piece.begin(), piece.end());
+    const std::vector<uint8_t> chunk = Base64Decode(texts.Get(i));
+    bytes.insert(bytes.end(), chunk.begin(), chunk.end());
   }
   if (bytes.size() > size_t(INT32_MAX)) return false;
   return LoadFromMemory(bytes.data(), int32_t(bytes.size()));

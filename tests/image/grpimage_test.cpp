@@ -31,7 +31,8 @@ void AppendBytes(void* context, void* data, int size) {
   out->insert(out->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
 }
 
-// A picture whose every row differs: pixel (x, y) holds (x, y, 10 x y + x ...).
+// A picture whose rows and columns all differ: channel c of pixel (x, y)
+// holds 40 y + 3 x + c (alpha 255).
 Picture Rows(uint32_t width, uint32_t height, int channels) {
   Picture p;
   p.width = width;
@@ -247,13 +248,13 @@ TEST_F(GrpImageTest, Base64LoadsEqualTheMemoryLoad) {
   const std::string text = Base64Encode(png);
   GRPIMAGE fromText;
   ASSERT_TRUE(fromText.LoadFromBase64String(text));
-  // Each piece decoded on its own, the bytes joined.
-  ZVECTOR<std::string> pieces;
-  pieces.Add(Base64Encode(png.data(), 9));
-  pieces.Add(Base64Encode(png.data() + 9, png.size() - 9));
-  GRPIMAGE fromPieces;
-  ASSERT_TRUE(fromPieces.LoadFromBase64(pieces));
-  for (GRPIMAGE* image : {&fromText, &fromPieces}) {
+  // Each chunk decoded on its own, the bytes joined.
+  ZVECTOR<std::string> chunks;
+  chunks.Add(Base64Encode(png.data(), 9));
+  chunks.Add(Base64Encode(png.data() + 9, png.size() - 9));
+  GRPIMAGE fromChunks;
+  ASSERT_TRUE(fromChunks.LoadFromBase64(chunks));
+  for (GRPIMAGE* image : {&fromText, &fromChunks}) {
     EXPECT_EQ(image->GetWidth(), 3);
     EXPECT_EQ(FrameBytes(*image, 0), FrameBytes(fromMemory, 0));
   }
