@@ -7,6 +7,7 @@
 #include "GRPAPPLICATION.h"
 #include "GRPCONTEXT.h"
 #include "GRPFACTORY.h"
+#include "GRPIMAGE.h"
 #include "GRPRENDERER.h"
 #include "GRPSCENE.h"
 #include "GRPSCREEN.h"
@@ -176,6 +177,7 @@ bool GRPAPPLICATION::End() {
   const char* source = "GRPAPPLICATION::End";
   Log(0, source, "Closing the application ...");
   Teardown();
+  GRPIMAGEFACTORY::DestroyInstance();
 
   DeleteRenderer();
   // The window goes with the screen (and a full-screen display mode is

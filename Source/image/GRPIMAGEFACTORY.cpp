@@ -1,0 +1,52 @@
+// GRPIMAGEFACTORY: the reader class by extension, then load, scale, path.
+#include <atomic>
+
+#include "GRPIMAGE.h"
+#include "RESOURCEFOLDERS.h"
+
+namespace {
+
+// The load thread and the main thread may both ask first: one of the two
+// factories made then is kept, the other deleted.
+std::atomic<GRPIMAGEFACTORY*> instance{nullptr};
+
+GRPIMAGE* MakeForExtension(const std::string& extension) {
+  if (extension == ".tga" || extension == ".targa") return new GRPIMAGETGA;
+  if (extension == ".png") return new GRPIMAGEPNG;
+  if (extension == ".jpg" || extension == ".jpeg") return new GRPIMAGEJPG;
+  if (extension == ".gif") return new GRPIMAGEGIF;
+  if (extension == ".bmp") return new GRPIMAGEBMP;
+  if (extension == ".psd") return new GRPIMAGEPSD;
+  if (extension == ".dds") return new GRPIMAGEDDS;
+  if (extension == ".hdr") return new GRPIMAGEHDR;
+  if (extension == ".tif" || extension == ".tiff") return new GRPIMAGETIF;
+  return new GRPIMAGE;
+}
+
+}  // namespace
+
+GRPIMAGEFACTORY* GRPIMAGEFACTORY::GetInstance() {
+  GRPIMAGEFACTORY* current = instance.load();
+  if (current) return current;
+  GRPIMAGEFACTORY* made = new GRPIMAGEFACTORY;
+  if (instance.compare_exchange_strong(current, made)) return made;
+  delete made;
+  return current;
+}
+
+void GRPIMAGEFACTORY::DestroyInstance() { delete instance.exchange(nullptr); }
+
+GRPIMAGE* GRPIMAGEFACTORY::CreateImage(const std::string& path) {
+  // The last '.' of the file name, lower-cased: "wall.PNG" and
+  // "a.old.png" are PNG, "textures.old/wall" and ".png" have no extension.
+  std::string extension = ".";
+  extension += RESOURCEFOLDERS::PathExtension(path.c_str());
+  GRPIMAGE* image = MakeForExtension(extension);
+  if (!image->Load(path)) {
+    delete image;
+    return nullptr;
+  }
+  image->ApplyTextureQuality();
+  image->SetPath(path);
+  return image;
+}
