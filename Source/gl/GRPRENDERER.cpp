@@ -3,6 +3,7 @@
 
 #include "GRPFACTORY.h"
 #include "GRPGL.h"
+#include "GRPMATERIAL.h"
 #include "GRPRENDERTARGET.h"
 #include "GRPSCENE.h"
 #include "GRPSCREEN.h"
@@ -25,6 +26,8 @@ GRPRENDERER::GRPRENDERER(GRPSCREEN* screenValue, GRPCONTEXT* contextValue)
 GRPRENDERER::~GRPRENDERER() {
   scenes.DeleteContents();
   scenes.DeleteAll();
+  // Textures delete their GL names, so the library goes while the context lives.
+  GRPMATERIALLIBRARY::DestroyInstance();
   GRPSHADERLIBRARY::Release();
   GRPFACTORY::ForgetRenderer(this);
 }

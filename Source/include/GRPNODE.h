@@ -8,7 +8,7 @@
 //                          and the world matrix W = parent W × L
 //
 // Property type codes (SetAnimatedProperty): 1 position, 2 rotation, 3 scale,
-// 4 visibility, 6 diffuse factor, 14 field of view, 15/16 horizontal and
+// 4 visibility, 6 diffuse factor (into the node's attribute block), 14 field of view, 15/16 horizontal and
 // vertical field of view, 22 user value. Channel codes: 2 x, 3 y, 4 z.
 //
 // Lifetime: a node keeps a private list of what follows it. When it dies every
@@ -19,6 +19,7 @@
 
 #include <cstdint>
 
+#include "GRPMATERIALATTRIBUTES.h"
 #include "GRPMATRIX.h"
 #include "GRPVECTOR.h"
 #include "OBSERVER.h"
@@ -56,8 +57,7 @@ class GRPANIMATABLE : public virtual GRPNAMED {
  public:
   // False tells the animation that this object does not take the property,
   // so it stops sending that curve. `base` is the channel's default value.
-  virtual bool SetAnimatedProperty(GRPSUBJECT* source, int32_t type, int32_t channel, double value,
-                                   double base) = 0;
+  virtual bool SetAnimatedProperty(GRPSUBJECT* source, int32_t type, int32_t channel, double value, double base) = 0;
 };
 
 // ---------------------------------------------------------------- GRPATTACHEABLE
@@ -229,9 +229,15 @@ class GRPNODE : public GRPANIMATABLE, public GRPATTACHEABLE {
   bool GetTextureFrameMode() const { return textureFrameMode; }
   void SetTextureFrameMode(bool flag) { textureFrameMode = flag; }
 
-  // ---- material (not owned)
+  // ---- material (not owned) and the node's own attribute block
   GRPMATERIAL* GetMaterial() const { return material; }
-  void SetMaterial(GRPMATERIAL* value) { material = value; }
+  // A material also gives the node a copy of its block (marked changed); null
+  // only forgets the material, the block keeps its values.
+  void SetMaterial(GRPMATERIAL* value);
+  // Scales the material's block when an element draws (diffuse factor and
+  // opacity) and stands in for a missing material.
+  GRPMATERIALATTRIBUTES& GetMaterialAttributes() { return materialAttributes; }
+  void CopyMaterialAttributes(const GRPMATERIALATTRIBUTES& block);
 
   // ---- texture transform and drawing options read by elements
   void SetTextureTranslation(float x, float y, float z) { textureTranslation.Set(x, y, z); }
@@ -250,7 +256,7 @@ class GRPNODE : public GRPANIMATABLE, public GRPATTACHEABLE {
   GRPUSERDATACONTAINER& GetUserData() { return userData; }
   // Objects that receive properties 6 and 22 after the node (not owned).
   ZVECTOR<GRPANIMATABLE*>& GetForwardList() { return forwardList; }
-  float GetDiffuseFactor() const { return diffuseFactor; }
+  float GetDiffuseFactor() const { return materialAttributes.GetDiffuseFactor(); }
 
   // Transform settings of another node; see the source for what is left out.
   void CopyFrom(GRPNODE& other);
@@ -278,9 +284,8 @@ class GRPNODE : public GRPANIMATABLE, public GRPATTACHEABLE {
   double previousVisibility = 1.0;
   bool visibilityInheritance = true;
   GRPMATERIAL* material = nullptr;
-  // The node's own diffuse factor (property 6), which fades nodes that share
-  // one material apart.
-  float diffuseFactor = 1.0f;
+  // Property 6 lands here, so nodes that share one material fade apart.
+  GRPMATERIALATTRIBUTES materialAttributes;
 
   GRPMATRIX translationMatrix;
   GRPMATRIX scaleMatrix;
