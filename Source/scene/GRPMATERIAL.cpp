@@ -51,8 +51,20 @@ GRPTEXTURE* GRPMATERIAL::GetTexture(int32_t layer) const {
 }
 
 bool GRPMATERIAL::BindTextures() {
+  bool uploadedNow = false;
   for (auto& [layer, texture] : layers) {
-    if (texture) texture->Bind(layer);
+    if (!texture) continue;
+    const bool wasUploaded = texture->IsUploaded();
+    texture->Bind(layer);
+    uploadedNow |= !wasUploaded && texture->IsUploaded();
+  }
+  // An upload binds its texture on unit 0, over a lower layer bound before
+  // it: on the first draw the layers are bound again (the binding cache
+  // makes that free for units that kept theirs).
+  if (uploadedNow) {
+    for (auto& [layer, texture] : layers) {
+      if (texture && texture->IsUploaded()) texture->Bind(layer);
+    }
   }
   return true;
 }
