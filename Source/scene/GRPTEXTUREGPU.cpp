@@ -112,7 +112,8 @@ bool GRPTEXTURE::Bind(int32_t unit) {
 }
 
 void GRPTEXTURE::DeleteGLNames() {
-  for (uint32_t i = 0; i < glNames.GetSize(); i++) {
+  // Without a context (teardown after the window went) the names died with it.
+  for (uint32_t i = 0; GRPGL::HasContext() && i < glNames.GetSize(); i++) {
     const int32_t name = glNames.Get(i);
     if (name > 0) GRPGL::TEXTURE::Delete(static_cast<unsigned int>(name));
   }

@@ -10,6 +10,7 @@
 #include "FACTORY.h"
 #include "GRPAPPLICATION.h"
 #include "GRPCONFIG.h"
+#include "GRPMATERIAL.h"
 #include "LOG.h"
 #include "RESOURCEFOLDERS.h"
 #include "temp_folder.h"
@@ -240,4 +241,14 @@ TEST_F(ApplicationFrame, TheConstructorSetsA960By540WindowAt00) {
   EXPECT_NE(application.GetMainTimer(), nullptr);
   EXPECT_EQ(application.GetName(), "unnamed");
   EXPECT_EQ(application.GetFlags(), 0u);
+}
+
+TEST_F(ApplicationFrame, DestructionEndsTheMaterialLibraryLeftByNoRenderer) {
+  {
+    ScriptedApplication application(0);
+    GRPMATERIALLIBRARY::GetInstance()->CreateMaterial("left");
+  }
+  // LeakSanitizer holds the rest: the material went with the library.
+  EXPECT_EQ(GRPMATERIALLIBRARY::GetInstance()->FindMaterial("left"), nullptr);
+  GRPMATERIALLIBRARY::DestroyInstance();
 }

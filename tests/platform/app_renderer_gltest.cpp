@@ -10,10 +10,12 @@
 
 #include "GLTestWindow.h"
 #include "GRPGL.h"
+#include "GRPMATERIAL.h"
 #include "GRPRENDERER.h"
 #include "GRPSCENE.h"
 #include "GRPSCREEN.h"
 #include "GRPSHADERLIBRARY.h"
+#include "GRPTEXTURE.h"
 #include "LOG.h"
 #include "platform/windows/GRPWINDOWSFACTORY.h"
 
@@ -199,4 +201,19 @@ TEST_F(Renderer, TheGraphicsFactoryRemembersItsLastRendererUntilItIsDeleted) {
   EXPECT_EQ(GRPGL::GetTextureFormat(11), static_cast<unsigned int>(GL_RGBA16F));
   delete renderer;
   EXPECT_EQ(factory.GetRenderer(), nullptr);
+}
+
+TEST_F(Renderer, DestructionEndsTheMaterialLibraryAndItsGLTextures) {
+  GLuint name = 0;
+  {
+    GRPRENDERER renderer(&screen, nullptr);
+    GRPTEXTURE* texture = GRPMATERIALLIBRARY::GetInstance()->CreateTexture("kept");
+    ASSERT_TRUE(texture->Create(nullptr, 0, 1, 1, 4, 32, 0));
+    name = static_cast<GLuint>(texture->GetGLName());
+    ASSERT_TRUE(glIsTexture(name));
+    GRPMATERIALLIBRARY::GetInstance()->CreateMaterial("kept");
+  }
+  EXPECT_FALSE(glIsTexture(name));
+  EXPECT_EQ(GRPMATERIALLIBRARY::GetInstance()->FindMaterial("kept"), nullptr);
+  GRPMATERIALLIBRARY::DestroyInstance();
 }
