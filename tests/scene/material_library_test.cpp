@@ -206,6 +206,25 @@ TEST_F(MaterialLibrary, LoadMakesAMaterialFromLayers) {
   EXPECT_EQ(log.lines[1].text, "Unable to load sprite(x");
 }
 
+TEST_F(MaterialLibrary, MaterialsMadeWithTextures) {
+  WritePicture("e.png", 3, 1, {5, 5, 5, 255});
+  GRPMATERIAL* with = library->CreateMaterialWithTexture("e.png", "enemy");
+  ASSERT_NE(with, nullptr);
+  EXPECT_EQ(library->FindMaterial("enemy"), with);
+  EXPECT_EQ(with->GetTexture(0), library->FindTexture("enemy"));
+  EXPECT_EQ(with->GetTexture(0)->GetWidth(), 3.0f);
+  LogCapture log;
+  EXPECT_EQ(library->CreateMaterialWithTexture("e.png", "sprite(e.png"), nullptr);
+
+  // A material loading a layer by name goes through the library too.
+  GRPMATERIAL* own = library->CreateMaterial("own");
+  own->AddTexture(GRPSTRING(std::string("e.png")));
+  EXPECT_EQ(own->GetTexture(0), library->FindTexture("e.png"));
+  own->AddTexture(GRPSTRING(std::string("sprite(e.png")));
+  EXPECT_TRUE(own->HasTexture(1));  // stored, null included
+  EXPECT_EQ(own->GetTexture(1), nullptr);
+}
+
 TEST_F(MaterialLibrary, CubeMapFromSixGraphicsFiles) {
   std::vector<std::string> names;
   for (int face = 0; face < 6; face++) {
@@ -224,6 +243,15 @@ TEST_F(MaterialLibrary, CubeMapFromSixGraphicsFiles) {
   GRPTEXTURE broken;
   EXPECT_FALSE(broken.CreateCubeMap(names, 0));
   EXPECT_EQ(broken.GetFrameData(2)[0], 20);  // the faces made so far stay
+
+  names[3] = "face3.png";
+  EXPECT_EQ(library->CreateCubeMapTexture(names[0].c_str(), names[1].c_str(), names[2].c_str(), names[3].c_str(),
+                                          names[4].c_str(), names[5].c_str(), "box"),
+            1);
+  GRPTEXTURE* box = library->FindTexture("box");
+  ASSERT_NE(box, nullptr);
+  EXPECT_TRUE(box->IsCubeMap());
+  EXPECT_EQ(box->GetFrameData(5)[0], 50);
 
   EXPECT_EQ(library->CreateCubeMapMaterial(names, "sky"), 1);
   ASSERT_NE(library->FindMaterial("sky"), nullptr);

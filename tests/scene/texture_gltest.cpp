@@ -111,6 +111,40 @@ TEST_F(TextureGL, FirstBindUploadsWithTheRightAlignmentAndFormat) {
   }
 }
 
+TEST_F(TextureGL, DepthAndFloatTexturesGetTheirOwnStorage) {
+  GRPTEXTURE depth;
+  ASSERT_TRUE(depth.Create(nullptr, 0, 4, 2, 4, 32, GRPTEXTURE::KIND_DEPTH));
+  ASSERT_TRUE(depth.Bind(0));
+  GLint format = 0, width = 0;
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_DEPTH_SIZE, &format);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+  EXPECT_GT(format, 0);
+  EXPECT_EQ(width, 4);
+
+  // Two RGB float pixels: all six floats go up (w x h x channels).
+  class FLOATS : public GRPIMAGE {
+   public:
+    FLOATS() {
+      width = 2;
+      height = 1;
+      channels = 3;
+      AllocateFrames(1);
+      frames[0] = static_cast<uint8_t*>(std::malloc(6 * sizeof(float)));
+      const float values[6] = {0.5f, 1.5f, 2.5f, 3.5f, 4.5f, 5.5f};
+      std::memcpy(frames[0], values, sizeof(values));
+    }
+    bool IsFloat() override { return true; }
+  } image;
+  GRPTEXTURE hdr;
+  ASSERT_TRUE(hdr.CreateFromImage(&image, 0));
+  ASSERT_TRUE(hdr.Bind(0));
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
+  EXPECT_EQ(format, GL_RGB32F);
+  float back[6] = {};
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_FLOAT, back);
+  EXPECT_EQ(back[5], 5.5f);
+}
+
 TEST_F(TextureGL, ImageFramesLoopAndClamp) {
   FRAMESIMAGE image(2, 2, 4);
   GRPTEXTURE texture;
