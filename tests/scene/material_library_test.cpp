@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -42,6 +43,26 @@ class MaterialLibrary : public ::testing::Test {
     const std::string path = root + "/graphics/" + name;
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     return path;
+  }
+
+  // A DDS cube map: 2 x 2 faces of 32-bit BGRA, face f filled with f + 1;
+  // `compressed` marks the faces compressed, which leaves the image with no
+  // pixel buffers at all.
+  void WriteCube(const std::string& name, bool compressed) {
+    std::vector<uint8_t> bytes(128, 0);
+    auto put = [&](size_t at, uint32_t v) {
+      for (int i = 0; i < 4; i++) bytes[at + i] = uint8_t(v >> (8 * i));
+    };
+    std::memcpy(bytes.data(), "DDS ", 4);
+    put(4, 124);
+    put(4 + 8, 2);                         // height
+    put(4 + 12, 2);                        // width
+    put(4 + 76, compressed ? 0x4 : 0x40);  // four-character code or RGB
+    put(4 + 84, 32);
+    put(4 + 108, 0x200);  // cube map
+    for (int face = 0; face < 6; face++) bytes.insert(bytes.end(), 16, uint8_t(face + 1));
+    std::ofstream(root + "/graphics/" + name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   }
 
   std::string root;
@@ -256,6 +277,23 @@ TEST_F(MaterialLibrary, CubeMapFromSixGraphicsFiles) {
   EXPECT_EQ(library->CreateCubeMapMaterial(names, "sky"), 1);
   ASSERT_NE(library->FindMaterial("sky"), nullptr);
   EXPECT_NE(library->FindMaterial("sky")->GetTexture(0), nullptr);
+}
+
+TEST_F(MaterialLibrary, CubeMapImagesMakeCubeTextures) {
+  WriteCube("sky.dds", false);
+  GRPTEXTURE* sky = library->LoadTexture("sky", "sky.dds");
+  ASSERT_NE(sky, nullptr);
+  EXPECT_TRUE(sky->IsCubeMap());
+  EXPECT_EQ(sky->GetFrameCount(), 6);
+  for (int face = 0; face < 6; face++) EXPECT_EQ(sky->GetFrameData(face)[0], face + 1) << face;
+
+  // No buffers in the image: six zero faces, nothing read from it.
+  WriteCube("packed.dds", true);
+  GRPTEXTURE* packed = library->LoadTexture("packed", "packed.dds");
+  ASSERT_NE(packed, nullptr);
+  EXPECT_TRUE(packed->IsCubeMap());
+  ASSERT_EQ(packed->GetFrameByteSize(), 16);
+  for (int face = 0; face < 6; face++) EXPECT_EQ(packed->GetFrameData(face)[15], 0) << face;
 }
 
 TEST_F(MaterialLibrary, TwoThreadsLoadingTheSameNamesShareTextures) {
