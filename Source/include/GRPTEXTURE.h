@@ -75,7 +75,8 @@ class GRPTEXTURE : public GRPANIMATABLE {
   // are deleted and the new pixels go up at the next bind.
   bool LoadFromBase64(const std::string& text);
   // Appends columns x rows sprite records, row by row from the top (v = 1)
-  // down; e and f are accepted and unused. False for 0 columns or rows.
+  // down; e and f are accepted and unused. False for 0 columns or rows and
+  // for sheets of more than 65536 cells.
   bool BuildSpriteFrames(int32_t columns, int32_t rows, int32_t columnOffset, int32_t rowOffset, int32_t e, int32_t f);
 
   // ------------------------------------------------------------ GPU side (main thread)

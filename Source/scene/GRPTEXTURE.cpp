@@ -11,7 +11,8 @@
 
 namespace {
 constexpr int32_t CubeFaces = 6;
-}
+constexpr int64_t MaxSpriteFrames = 65536;
+}  // namespace
 
 GRPTEXTURE::GRPTEXTURE() = default;
 
@@ -168,6 +169,13 @@ bool GRPTEXTURE::LoadFromBase64(const std::string& text) {
 bool GRPTEXTURE::BuildSpriteFrames(int32_t columns, int32_t rows, int32_t columnOffset, int32_t rowOffset, int32_t,
                                    int32_t) {
   if (columns == 0 || rows == 0) return false;
+  // Sheet sizes come from texture names in content files: a typo such as
+  // 10000 x 10000 would ask for gigabytes of records.
+  if (static_cast<int64_t>(columns) * rows > MaxSpriteFrames) {
+    QUORL::DEBUG::Print(QUORL::DEBUG::LEVEL_ERROR, "GRPTEXTURE::BuildSpriteFrames", "Too many sprite frames %d x %d",
+                        columns, rows);
+    return false;
+  }
   const float cellWidth = static_cast<float>(1.0 / static_cast<double>(columns));
   const float cellHeight = static_cast<float>(1.0 / static_cast<double>(rows));
   const int32_t rowCount = std::max(rows, 0);
@@ -175,19 +183,19 @@ bool GRPTEXTURE::BuildSpriteFrames(int32_t columns, int32_t rows, int32_t column
   spriteFrames.reserve(spriteFrames.size() + static_cast<size_t>(rowCount) * static_cast<size_t>(columnCount));
   for (int32_t i = 0; i < rowCount; i++) {
     for (int32_t j = 0; j < columnCount; j++) {
-      // The cell's matrix is a node's: T(cell corner) x S(cell size).
-      GRPNODE placer;
-      placer.SetPosition(static_cast<float>(j) * cellWidth + static_cast<float>(columnOffset),
-                         1.0f - (static_cast<float>(i) * cellHeight + static_cast<float>(rowOffset)), 0.0f);
-      placer.SetRotation(0.0f, 0.0f, 0.0f);
-      placer.SetScale(cellWidth, cellHeight, 1.0f);
-      placer.Update();
+      // A node's matrix at the cell corner scaled to the cell, T x S, built
+      // here without a node: readers build sprites on their own threads,
+      // where a node would touch the profiler's counters.
       SPRITEFRAME frame;
       frame.column = static_cast<float>(j);
       frame.row = static_cast<float>(i);
       frame.cellWidth = cellWidth;
       frame.cellHeight = cellHeight;
-      frame.matrix = placer.GetWorldMatrix();
+      frame.matrix.LoadIdentity();
+      frame.matrix[0] = cellWidth;
+      frame.matrix[5] = cellHeight;
+      frame.matrix[12] = static_cast<float>(j) * cellWidth + static_cast<float>(columnOffset);
+      frame.matrix[13] = 1.0f - (static_cast<float>(i) * cellHeight + static_cast<float>(rowOffset));
       spriteFrames.push_back(frame);
     }
   }

@@ -166,6 +166,17 @@ TEST(Texture, SpriteFramesGoRowByRowFromTheTop) {
   GRPVECTOR shifted = frames[6].matrix.TransformPoint(0.0f, 0.0f, 0.0f);
   EXPECT_FLOAT_EQ(shifted.x, 2.0f * static_cast<float>(1.0 / 3.0) + 1.0f);
   EXPECT_FLOAT_EQ(shifted.y, -1.0f);
+
+  // Each matrix is exactly the world matrix of a node placed at the cell.
+  GRPNODE node;
+  node.SetPosition(2.0f * frames[6].cellWidth + 1.0f, 1.0f - (0.0f + 2.0f), 0.0f);
+  node.SetScale(frames[6].cellWidth, 1.0f, 1.0f);
+  node.Update();
+  for (int e = 0; e < 16; e++) EXPECT_EQ(frames[6].matrix[e], node.GetWorldMatrix()[e]) << e;
+
+  // A sheet far beyond any real one is refused rather than allocated.
+  EXPECT_FALSE(texture.BuildSpriteFrames(100000, 100000, 0, 0, 0, 0));
+  EXPECT_EQ(frames.size(), 7u);
 }
 
 TEST(Texture, ImageFramesNeedTwoGLNames) {
