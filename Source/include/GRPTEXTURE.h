@@ -72,7 +72,8 @@ class GRPTEXTURE : public GRPANIMATABLE {
   // makes its GL texture.
   bool CreateCubeMapEmpty(float width, float height, uint8_t bytesPerPixel, uint8_t bitsPerByte, int32_t kind);
   // Decodes a Base64 image file into fresh frames; the earlier GL textures
-  // are deleted and the new pixels go up at the next bind.
+  // are deleted and the new pixels go up at the next bind. Text that is no
+  // picture changes nothing and answers false.
   bool LoadFromBase64(const std::string& text);
   // Appends columns x rows sprite records, row by row from the top (v = 1)
   // down; e and f are accepted and unused. False for 0 columns or rows and

@@ -158,7 +158,12 @@ bool GRPTEXTURE::CreateCubeMapEmpty(float w, float h, uint8_t bytes, uint8_t bit
 
 bool GRPTEXTURE::LoadFromBase64(const std::string& text) {
   GRPIMAGE image;
-  image.LoadFromBase64String(text);
+  // Text that decodes to no picture leaves the texture as it was.
+  if (!image.LoadFromBase64String(text) || image.GetDataSize() == 0) {
+    QUORL::DEBUG::Print(QUORL::DEBUG::LEVEL_ERROR, "GRPTEXTURE::LoadFromBase64", "Unable to decode the picture of %s",
+                        nameText.c_str());
+    return false;
+  }
   DeleteGLNames();
   uploaded = false;
   return CreateFromImage(&image, kind);

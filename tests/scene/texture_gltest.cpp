@@ -238,6 +238,14 @@ TEST_F(TextureGL, GLNamesGoWithTheTextureAndARefill) {
   const int32_t first = texture->GetGLName();
   ASSERT_TRUE(glIsTexture(static_cast<GLuint>(first)));
 
+  // Text that is no picture leaves texture and GL name alone.
+  LogCapture log;
+  EXPECT_FALSE(texture->LoadFromBase64("bm90IGEgcGljdHVyZQ=="));
+  EXPECT_EQ(log.From("GRPTEXTURE::LoadFromBase64").size(), 1u);
+  EXPECT_TRUE(glIsTexture(static_cast<GLuint>(first)));
+  EXPECT_EQ(texture->GetGLName(), first);
+  EXPECT_NE(texture->GetFrameData(0), nullptr);
+
   // A refill from Base64 deletes the old GL texture and uploads anew.
   const pngfixture::Bytes png = pngfixture::StillPNG(pngfixture::Solid(2, 1, {9, 8, 7, 255}));
   ASSERT_TRUE(texture->LoadFromBase64(Base64Encode(png)));
