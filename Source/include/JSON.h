@@ -75,37 +75,30 @@ void* PoolAllocate(std::size_t bytes);
 void PoolRelease(void* block, std::size_t bytes) noexcept;
 
 template <class T>
-struct pool_allocator
-{
-    using value_type = T;
-    pool_allocator() noexcept = default;
-    template <class U>
-    pool_allocator(const pool_allocator<U>&) noexcept
-    {
-    }
-    T* allocate(std::size_t n) { return static_cast<T*>(PoolAllocate(n * sizeof(T))); }
-    void deallocate(T* block, std::size_t n) noexcept { PoolRelease(block, n * sizeof(T)); }
-    template <class U>
-    bool operator==(const pool_allocator<U>&) const noexcept
-    {
-        return true;
-    }
+struct pool_allocator {
+  using value_type = T;
+  pool_allocator() noexcept = default;
+  template <class U>
+  pool_allocator(const pool_allocator<U>&) noexcept {}
+  T* allocate(std::size_t n) { return static_cast<T*>(PoolAllocate(n * sizeof(T))); }
+  void deallocate(T* block, std::size_t n) noexcept { PoolRelease(block, n * sizeof(T)); }
+  template <class U>
+  bool operator==(const pool_allocator<U>&) const noexcept {
+    return true;
+  }
 };
 
 // Byte order of keys, as std::less<std::string>, compared inline (keys are
 // short, so a library call per comparison would cost more than the loop).
-struct key_order
-{
-    bool operator()(const std::string& a, const std::string& b) const noexcept
-    {
-        const std::size_t n = a.size() < b.size() ? a.size() : b.size();
-        const unsigned char* x = reinterpret_cast<const unsigned char*>(a.data());
-        const unsigned char* y = reinterpret_cast<const unsigned char*>(b.data());
-        for (std::size_t i = 0; i < n; ++i)
-            if (x[i] != y[i])
-                return x[i] < y[i];
-        return a.size() < b.size();
-    }
+struct key_order {
+  bool operator()(const std::string& a, const std::string& b) const noexcept {
+    const std::size_t n = a.size() < b.size() ? a.size() : b.size();
+    const unsigned char* x = reinterpret_cast<const unsigned char*>(a.data());
+    const unsigned char* y = reinterpret_cast<const unsigned char*>(b.data());
+    for (std::size_t i = 0; i < n; ++i)
+      if (x[i] != y[i]) return x[i] < y[i];
+    return a.size() < b.size();
+  }
 };
 
 }  // namespace detail
@@ -118,79 +111,79 @@ using node_list = std::vector<node, detail::pool_allocator<node>>;
 
 // --- node -------------------------------------------------------------------
 
-struct node
-{
-    std::string name;     // key in the parent; "root" at the top
-    std::string value;    // the value text (see above)
-    node_map children;    // object members by key
-    node_list elements;   // array elements in document order
+struct node {
+  std::string name;    // key in the parent; "root" at the top
+  std::string value;   // the value text (see above)
+  node_map children;   // object members by key
+  node_list elements;  // array elements in document order
 
-    // Reading the value.
-    operator std::string&() { return value; }
-    operator const std::string&() const { return value; }
-    bool operator==(const char* text) const;
-    bool operator==(const std::string& text) const { return value == text; }
-    bool operator!=(const char* text) const { return !(*this == text); }
-    bool operator!=(const std::string& text) const { return value != text; }
+  // Reading the value.
+  operator std::string&() { return value; }
+  operator const std::string&() const { return value; }
+  bool operator==(const char* text) const;
+  bool operator==(const std::string& text) const { return value == text; }
+  bool operator!=(const char* text) const { return !(*this == text); }
+  bool operator!=(const std::string& text) const { return value != text; }
 
-    // False for "", "no" and "false"; true for anything else ("0", "null").
-    operator bool() const;
+  // False for "", "no" and "false"; true for anything else ("0", "null").
+  operator bool() const;
 
-    // Number conversions: 0 when the value is empty, does not begin with an
-    // ASCII digit or "-", holds no number, or the number is out of range.
-    // Otherwise the longest leading number in base 10.
-    operator int() const;                  // signed 32-bit
-    operator float() const;                // 32-bit floating point
-    operator long() const;                 // signed 32-bit range
-    operator unsigned long() const;        // unsigned 32-bit range ("-1" is 4294967295)
-    operator long long() const;            // signed 64-bit
-    operator unsigned long long() const;   // unsigned 64-bit ("-1" is 18446744073709551615)
-    operator unsigned int() const;         // unsigned 32-bit, as unsigned long
+  // Number conversions: 0 when the value is empty, does not begin with an
+  // ASCII digit or "-", holds no number, or the number is out of range.
+  // Otherwise the longest leading number in base 10.
+  operator int() const;                 // signed 32-bit
+  operator float() const;               // 32-bit floating point
+  operator long() const;                // signed 32-bit range
+  operator unsigned long() const;       // unsigned 32-bit range ("-1" is 4294967295)
+  operator long long() const;           // signed 64-bit
+  operator unsigned long long() const;  // unsigned 64-bit ("-1" is 18446744073709551615)
+  operator unsigned int() const;        // unsigned 32-bit, as unsigned long
 
-    // Writing the value.
-    node& operator=(const char* text);
-    node& operator=(const std::string& text);
-    node& operator=(int number);           // decimal
-    node& operator=(unsigned int number);  // decimal
-    node& operator=(float number);         // "%f": 1.5 becomes "1.500000"
-    node& operator=(double number);        // "%f"
-    // Copying replaces name, value, children and elements with deep copies;
-    // moving takes them over.
-    node& operator=(const node&) = default;
-    node& operator=(node&&) noexcept = default;
-    node() = default;
-    node(const node&) = default;
-    node(node&&) noexcept = default;
-    ~node() = default;
+  // Writing the value.
+  node& operator=(const char* text);
+  node& operator=(const std::string& text);
+  node& operator=(int number);           // decimal
+  node& operator=(unsigned int number);  // decimal
+  node& operator=(float number);         // "%f": 1.5 becomes "1.500000"
+  node& operator=(double number);        // "%f"
+  // Copying replaces name, value, children and elements with deep copies;
+  // moving takes them over.
+  node& operator=(const node&) = default;
+  node& operator=(node&&) noexcept = default;
+  node() = default;
+  node(const node&) = default;
+  node(node&&) noexcept = default;
+  ~node() = default;
 
-    // The child of the key. A missing key is added as an empty child (empty
-    // name and value) first, so a lookup can change the tree, on any node.
-    node& operator[](const std::string& key);
-    node& operator[](const char* key);
+  // The child of the key. A missing key is added as an empty child (empty
+  // name and value) first, so a lookup can change the tree, on any node.
+  node& operator[](const std::string& key);
+  node& operator[](const char* key);
 
-    // The child at a position of the children in key order (not an array
-    // element). A position past the last child logs a warning and answers an
-    // empty node of its own, outside every tree, that is never emptied or
-    // freed behind the caller's back.
-    template <class INDEX>
-        requires std::is_integral_v<INDEX>
-    node& operator[](INDEX index) { return ChildAt(static_cast<unsigned long long>(index)); }
+  // The child at a position of the children in key order (not an array
+  // element). A position past the last child logs a warning and answers an
+  // empty node of its own, outside every tree, that is never emptied or
+  // freed behind the caller's back.
+  template <class INDEX>
+  requires std::is_integral_v<INDEX> node& operator[](INDEX index) {
+    return ChildAt(static_cast<unsigned long long>(index));
+  }
 
-    // Walks the children by the parts of a dotted text with operator[] for
-    // each ("a.b.c"; "a..b" looks up an empty key between a and b).
-    node& path(const std::string& dotted);
+  // Walks the children by the parts of a dotted text with operator[] for
+  // each ("a.b.c"; "a..b" looks up an empty key between a and b).
+  node& path(const std::string& dotted);
 
-    // Iteration over the children in key order.
-    node_map::iterator begin() { return children.begin(); }
-    node_map::iterator end() { return children.end(); }
-    node_map::const_iterator begin() const { return children.begin(); }
-    node_map::const_iterator end() const { return children.end(); }
+  // Iteration over the children in key order.
+  node_map::iterator begin() { return children.begin(); }
+  node_map::iterator end() { return children.end(); }
+  node_map::const_iterator begin() const { return children.begin(); }
+  node_map::const_iterator end() const { return children.end(); }
 
-    // Removes all children and elements; name and value stay.
-    void clear();
+  // Removes all children and elements; name and value stay.
+  void clear();
 
-private:
-    node& ChildAt(unsigned long long index);
+ private:
+  node& ChildAt(unsigned long long index);
 };
 
 // --- parsing helpers --------------------------------------------------------
@@ -218,19 +211,18 @@ bool is_escaped(const std::string& text, std::size_t position);
 
 // --- file -------------------------------------------------------------------
 
-struct file
-{
-    std::string path;
-    node root;   // stays empty: loading always answers a new node
+struct file {
+  std::string path;
+  node root;  // stays empty: loading always answers a new node
 
-    file(const char* path);
-    file(const std::string& path);
+  file(const char* path);
+  file(const std::string& path);
 
-    // The whole file as text, up to its first zero byte. A file that cannot
-    // be opened logs "Error opening file: %s %d" and answers empty text.
-    operator std::string() const;
-    // The parse of that text ("root" with an empty value for a missing file).
-    operator node() const;
+  // The whole file as text, up to its first zero byte. A file that cannot
+  // be opened logs "Error opening file: %s %d" and answers empty text.
+  operator std::string() const;
+  // The parse of that text ("root" with an empty value for a missing file).
+  operator node() const;
 };
 
 }  // namespace json
