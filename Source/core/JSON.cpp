@@ -14,6 +14,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <string_view>
 
 #include "FACTORY.h"
 #include "GRPFILE.h"
@@ -26,14 +27,37 @@ namespace {
 // --- conversions ------------------------------------------------------------
 
 // The conversions only look at values that begin with a digit or "-".
-bool Convertible(const std::string& value) {
+bool Convertible(std::string_view value) {
   return !value.empty() && ((value[0] >= '0' && value[0] <= '9') || value[0] == '-');
 }
 
+// The value as a C text for the library's conversions: on the stack when
+// short (every number is), else in a string.
+class C_TEXT {
+ public:
+  explicit C_TEXT(std::string_view value) {
+    if (value.size() < sizeof small) {
+      std::memcpy(small, value.data(), value.size());
+      small[value.size()] = '\0';
+      pointer = small;
+    } else {
+      large.assign(value);
+      pointer = large.c_str();
+    }
+  }
+  const char* c_str() const { return pointer; }
+
+ private:
+  char small[128];
+  std::string large;
+  const char* pointer;
+};
+
 // The longest leading signed number; false when there is none or it does
 // not fit 64 bits.
-bool ReadSigned(const std::string& value, long long& out) {
-  const char* begin = value.c_str();
+bool ReadSigned(std::string_view value, long long& out) {
+  const C_TEXT copy(value);
+  const char* begin = copy.c_str();
   char* end = nullptr;
   errno = 0;
   out = std::strtoll(begin, &end, 10);
@@ -43,8 +67,9 @@ bool ReadSigned(const std::string& value, long long& out) {
 // Unsigned conversion the way the C library does it at a given width: an
 // optional "-" negates the magnitude modulo 2^bits; a magnitude above the
 // width's maximum is out of range.
-bool ReadUnsigned(const std::string& value, unsigned long long max, unsigned long long& out) {
-  const char* p = value.c_str();
+bool ReadUnsigned(std::string_view value, unsigned long long max, unsigned long long& out) {
+  const C_TEXT copy(value);
+  const char* p = copy.c_str();
   const bool negative = *p == '-';
   if (negative) ++p;
   if (*p < '0' || *p > '9') return false;  // no digits: no number ("-", "-x", "-+1")
@@ -56,13 +81,13 @@ bool ReadUnsigned(const std::string& value, unsigned long long max, unsigned lon
   return true;
 }
 
-long long ToSigned(const std::string& value, long long min, long long max) {
+long long ToSigned(std::string_view value, long long min, long long max) {
   long long number = 0;
   if (!Convertible(value) || !ReadSigned(value, number) || number < min || number > max) return 0;
   return number;
 }
 
-unsigned long long ToUnsigned(const std::string& value, unsigned long long max) {
+unsigned long long ToUnsigned(std::string_view value, unsigned long long max) {
   unsigned long long number = 0;
   if (!Convertible(value) || !ReadUnsigned(value, max, number)) return 0;
   return number;
@@ -114,7 +139,8 @@ node::operator unsigned long long() const { return ToUnsigned(value, std::numeri
 
 node::operator float() const {
   if (!Convertible(value)) return 0.0f;
-  const char* begin = value.c_str();
+  const C_TEXT copy(value);
+  const char* begin = copy.c_str();
   char* end = nullptr;
   errno = 0;
   const float number = std::strtof(begin, &end);

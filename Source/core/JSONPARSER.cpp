@@ -2,9 +2,9 @@
 //
 // The reader's rules are written in terms of a remaining text that is cut
 // from its front after every member, with nested values found by counting
-// brackets. Here the text is cleaned once into a scratch buffer and every
-// rule works on positions into it, so nothing is copied but the values the
-// tree keeps:
+// brackets. Here the text is cleaned once into the document the tree keeps
+// (detail::document) and every rule works on positions into it; names and
+// values are views into it, so the text is never copied again:
 //   1. Clean: one pass drops comments and every line feed, tab and carriage
 //      return, and pairs each "[" with the "]" (and each "{" with the "}")
 //      where the bracket count started at it returns to zero. Brackets inside
@@ -16,8 +16,9 @@
 // Guards: nesting deeper than MAX_DEPTH is unreadable (the node stays empty);
 // texts longer than max_text_bytes are refused before anything is spent;
 // and every allocation the tree will hold is charged, before it is made,
-// against the bound of JSON.h less the scratch buffers: a tree that would
-// pass it is treated as exhausted memory (the "invalid json" node).
+// against the bound of JSON.h less the scratch buffers and the document: a
+// tree that would pass it is treated as exhausted memory (the "invalid json"
+// node).
 //
 // Sections: scratch buffers; cleaning; parser; entry points.
 #include "JSON.h"
@@ -28,6 +29,8 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <charconv>
+#include <cstdlib>
 #include <string_view>
 
 namespace std {
@@ -36,6 +39,7 @@ namespace {
 
 static_assert(std::is_nothrow_move_constructible_v<node>, "elements must move when the array grows");
 static_assert(max_text_bytes < UINT32_MAX, "positions into the text are 32-bit");
+static_assert(sizeof(node) == 112, "the weight JSON.h states");
 
 // --- scratch buffers --------------------------------------------------------
 
@@ -45,7 +49,7 @@ constexpr int MAX_DEPTH = 256;
 // buffers are released. With the slabs of JSONPOOL.cpp this keeps what a
 // thread holds after its trees are freed within cached_bytes_per_thread.
 constexpr std::size_t KEEP_BYTES = std::size_t(4) << 20;
-static_assert(4 * KEEP_BYTES <= cached_bytes_per_thread / 3);
+static_assert(3 * KEEP_BYTES <= cached_bytes_per_thread / 3);
 
 // What the heap gives a string of `length` characters beyond the string
 // object itself: nothing within the short-string buffer, otherwise its
@@ -54,6 +58,8 @@ static_assert(4 * KEEP_BYTES <= cached_bytes_per_thread / 3);
 constexpr std::size_t StringBytes(std::size_t length) { return length < 16 ? 0 : (length + 1 + 8 + 15) / 16 * 16; }
 // A member: the map's tree node (four words) around the key and the child,
 // cut in 16-byte steps from the slabs.
+// A text with bytes of its own: the string object besides its characters.
+constexpr std::size_t OWNED_BYTES = (sizeof(std::string) + 8 + 15) / 16 * 16;
 constexpr std::size_t MEMBER_BYTES = (32 + sizeof(std::pair<const std::string, node>) + 15) / 16 * 16;
 // An element list of exactly `count` nodes.
 constexpr std::size_t ListBytes(std::size_t count) { return count == 0 ? 0 : count * sizeof(node) + 16; }
@@ -65,25 +71,21 @@ struct OPENER {
 
 // Buffers reused by every parse on a thread.
 struct SCRATCH {
-  std::string text;
   std::vector<OPENER> openers;
   std::vector<uint32_t> squareStack;  // indices into openers
   std::vector<uint32_t> curlyStack;
 
   void Reset() {
-    text.clear();
     openers.clear();
     squareStack.clear();
     curlyStack.clear();
   }
 
   std::size_t Bytes() const {
-    return text.capacity() + openers.capacity() * sizeof(OPENER) +
-           (squareStack.capacity() + curlyStack.capacity()) * sizeof(uint32_t);
+    return openers.capacity() * sizeof(OPENER) + (squareStack.capacity() + curlyStack.capacity()) * sizeof(uint32_t);
   }
 
   void Trim() {
-    if (text.capacity() > KEEP_BYTES) std::string().swap(text);
     if (openers.capacity() * sizeof(OPENER) > KEEP_BYTES) std::vector<OPENER>().swap(openers);
     if (squareStack.capacity() * sizeof(uint32_t) > KEEP_BYTES) std::vector<uint32_t>().swap(squareStack);
     if (curlyStack.capacity() * sizeof(uint32_t) > KEEP_BYTES) std::vector<uint32_t>().swap(curlyStack);
@@ -143,19 +145,18 @@ inline void Pair(SCRATCH& s, unsigned char kind, uint32_t at) {
   }
 }
 
-// Copies `in` to s.text without comments, line feeds, tabs and carriage
+// Copies `in` to `out` (room for n bytes) without comments, line feeds, tabs and carriage
 // returns, pairing brackets on the way. With `stripComments` false only the
 // pairing is done (the text is copied as it is).
-void Clean(const char* in, std::size_t n, SCRATCH& s, bool stripComments) {
-  s.text.resize(n);
-  char* out = s.text.data();
+// Answers the length written.
+std::size_t Clean(const char* in, std::size_t n, char* out, SCRATCH& s, bool stripComments) {
   if (!stripComments) {
     std::memcpy(out, in, n);
     for (std::size_t i = 0; i < n; ++i) {
       const unsigned char kind = CLASS.of[(unsigned char)in[i]];
       if (kind >= OPEN_SQUARE) Pair(s, kind, static_cast<uint32_t>(i));
     }
-    return;
+    return n;
   }
 
   std::size_t o = 0;
@@ -220,7 +221,7 @@ void Clean(const char* in, std::size_t n, SCRATCH& s, bool stripComments) {
         break;
     }
   }
-  s.text.resize(o);
+  return o;
 }
 
 // --- parser -----------------------------------------------------------------
@@ -231,18 +232,33 @@ inline bool IsTokenChar(char c) {
 
 class PARSER {
  public:
-  PARSER(SCRATCH& s, std::size_t budget)
-      : t(s.text.data()), openers(s.openers.data()), openerCount(s.openers.size()), budget(budget) {}
+  PARSER(SCRATCH& s, detail::document* shared, std::size_t& holds, std::size_t budget)
+      : t(shared->bytes()),
+        size(shared->size),
+        shared(shared),
+        holds(holds),
+        openers(s.openers.data()),
+        openerCount(s.openers.size()),
+        budget(budget) {}
 
   bool Exhausted() const { return exhausted; }
 
   // The members of the text in [b, e), the inside of an object's braces.
   void Object(node& out, std::size_t b, std::size_t e, int depth) {
-    if (depth > MAX_DEPTH || !Charge(StringBytes(e - b + 2))) return;
-    out.value.reserve(e - b + 2);
-    out.value.push_back('{');
-    out.value.append(t + b, e - b);
-    out.value.push_back('}');
+    if (depth > MAX_DEPTH) return;
+    Keep(out);
+    // The value is the object's own text, braces and all, when both
+    // braces are there; an object cut short gets "}" added in a copy.
+    if (b > 0 && t[b - 1] == '{' && e < size && t[e] == '}')
+      detail::access::Share(out.value, t + b - 1, e - b + 2);
+    else {
+      if (!Charge(OWNED_BYTES + StringBytes(e - b + 2))) return;
+      std::string& value = out.value.edit();
+      value.reserve(e - b + 2);
+      value.push_back('{');
+      value.append(t + b, e - b);
+      value.push_back('}');
+    }
 
     std::size_t pos = b;
     while (!exhausted) {
@@ -259,8 +275,8 @@ class PARSER {
       if (colon == nullptr) break;
       pos = static_cast<std::size_t>(static_cast<const char*>(colon) - t) + 1;
       pos = SkipBlanks(pos, e);
-      // A member holds its key twice: in the map and as its name.
-      if (pos >= e || !Charge(MEMBER_BYTES + 2 * StringBytes(key.size()))) break;
+      // The map keeps the key; the name views the document.
+      if (pos >= e || !Charge(MEMBER_BYTES + StringBytes(key.size()))) break;
 
       const char c = t[pos];
       if (c == '{') {
@@ -274,7 +290,8 @@ class PARSER {
           // rest as members of this object: they come out exactly
           // as the inner object's members, which are merged here.
           node inner;
-          inner.name.assign(key);
+          Keep(inner);
+          detail::access::Share(inner.name, key.data(), key.size());
           Object(inner, pos + 1, e, depth + 1);
           MergeUnclosed(out, std::move(inner));
           break;
@@ -301,6 +318,7 @@ class PARSER {
     std::size_t count = 0;
     for (std::size_t pos = b; pos < e; ++count) pos = Element(pos, e, true).next;
     if (!Charge(ListBytes(count))) return;
+    Keep(out);
     out.elements.reserve(count);
 
     std::size_t pos = b;
@@ -313,7 +331,9 @@ class PARSER {
       } else if (step.kind == '{')
         Object(element, step.begin, step.end, depth + 1);
       else {
-        element.name = std::to_string(out.elements.size() - 1);
+        char digits[24];
+        const auto written = std::to_chars(digits, digits + sizeof digits, out.elements.size() - 1);
+        element.name.assign(std::string_view(digits, static_cast<std::size_t>(written.ptr - digits)));
         Scalar(element, step.begin, step.end);
       }
       pos = step.next;
@@ -361,12 +381,13 @@ class PARSER {
   }
 
   void Scalar(node& out, std::size_t b, std::size_t e) {
-    if (Charge(StringBytes(e - b))) out.value.assign(t + b, e - b);
+    Keep(out);
+    detail::access::Share(out.value, t + b, e - b);
   }
 
   // The child of the key, emptied when the key was already there (the
   // later member replaces the earlier one).
-  static node& Slot(node& parent, std::string_view key) {
+  node& Slot(node& parent, std::string_view key) {
     auto [it, added] = parent.children.try_emplace(std::string(key));
     node& child = it->second;
     if (!added) {
@@ -374,7 +395,7 @@ class PARSER {
       child.children.clear();
       child.elements.clear();
     } else
-      child.name = it->first;
+      detail::access::Share(child.name, key.data(), key.size());
     return child;
   }
 
@@ -392,14 +413,13 @@ class PARSER {
       if (!Charge(TreeBytes(child))) return;
       parent.children.insert_or_assign(key, child);
     }
-    std::string key = inner.name;
+    std::string key = inner.name.str();
     parent.children.insert_or_assign(std::move(key), std::move(inner));
   }
 
   // The budget cost of copying a subtree.
   static std::size_t TreeBytes(const node& n) {
-    std::size_t bytes =
-        MEMBER_BYTES + StringBytes(n.value.size()) + 2 * StringBytes(n.name.size()) + ListBytes(n.elements.size());
+    std::size_t bytes = MEMBER_BYTES + StringBytes(n.name.size()) + ListBytes(n.elements.size());
     for (const auto& [key, child] : n.children) bytes += TreeBytes(child);
     for (const node& element : n.elements) bytes += TreeBytes(element);
     return bytes;
@@ -458,7 +478,18 @@ class PARSER {
     return pos;
   }
 
+  // Makes the node hold the document, once.
+  void Keep(node& n) {
+    if (detail::access::Of(n) == nullptr) {
+      detail::access::Hold(n, shared);
+      ++holds;
+    }
+  }
+
   const char* t;
+  std::size_t size;
+  detail::document* shared;
+  std::size_t& holds;  // the nodes took on the document, to be settled on it
   const OPENER* openers;
   std::size_t openerCount;
   std::size_t cursor = 0;
@@ -466,13 +497,36 @@ class PARSER {
   bool exhausted = false;
 };
 
-// The tree may keep every object's text once per nesting level; beyond this
-// the parse counts as memory exhaustion.
 // The bound of JSON.h for a text, of which the scratch buffers already
 // hold their share.
-std::size_t BudgetFor(std::size_t length, const SCRATCH& s) {
+std::size_t BudgetFor(std::size_t length, const SCRATCH& s, const detail::document& shared) {
   const std::size_t bound = peak_bytes_per_text_byte * length + peak_bytes_base;
-  return bound > s.Bytes() ? bound - s.Bytes() : 0;
+  const std::size_t spent = s.Bytes() + sizeof shared + shared.size;
+  return bound > spent ? bound - spent : 0;
+}
+
+// A document's count while its tree is being built: far above any number of
+// nodes, so nodes freed during the build (a key given twice) never take it to
+// zero before the parser settles the holds it handed out.
+constexpr long long BUILDING = (long long)1 << 40;
+
+// A document for a text of up to `length` bytes, before cleaning.
+detail::document* NewDocument(std::size_t length) {
+  void* memory = std::malloc(sizeof(detail::document) + length);
+  if (memory == nullptr) throw std::bad_alloc();
+  auto* shared = new (memory) detail::document;
+  shared->references.store(BUILDING, std::memory_order_relaxed);
+  shared->size = length;
+  return shared;
+}
+
+// Replaces the building count with the holds the nodes took.
+void Settle(detail::document* shared, std::size_t holds) {
+  const long long change = static_cast<long long>(holds) - BUILDING;
+  if (shared->references.fetch_add(change, std::memory_order_acq_rel) + change == 0) {
+    shared->~document();
+    std::free(shared);
+  }
 }
 
 node InvalidJson() {
@@ -492,11 +546,18 @@ node WithScratch(const char* text, std::size_t length, bool stripComments, BODY 
   SCRATCH& s = Scratch();
   node result;
   bool exhausted = false;
+  detail::document* shared = nullptr;
+  std::size_t holds = 0;
   try {
     s.Reset();
-    Clean(text, length, s, stripComments);
-    PARSER parser(s, BudgetFor(length, s));
-    body(parser, s.text, result);
+    shared = NewDocument(length);
+    shared->size = Clean(text, length, shared->bytes(), s, stripComments);
+    // A text mostly of comments gives back what its cleaning freed.
+    if (shared->size < length / 2)
+      if (void* smaller = std::realloc(shared, sizeof(detail::document) + shared->size))
+        shared = static_cast<detail::document*>(smaller);
+    PARSER parser(s, shared, holds, BudgetFor(length, s, *shared));
+    body(parser, std::string_view(shared->bytes(), shared->size), result);
     exhausted = parser.Exhausted();
     if (exhausted)
       QUORL::DEBUG::Print(4, "std::json::parse",
@@ -504,8 +565,10 @@ node WithScratch(const char* text, std::size_t length, bool stripComments, BODY 
                           peak_bytes_per_text_byte);
   } catch (const std::exception&) {
     exhausted = true;
+    result = node();
     QUORL::DEBUG::Print(4, "std::json::parse", "Text of %zu bytes refused: out of memory", length);
   }
+  if (shared != nullptr) Settle(shared, holds);
   s.Reset();
   s.Trim();
   if (exhausted) return InvalidJson();
@@ -517,7 +580,7 @@ node WithScratch(const char* text, std::size_t length, bool stripComments, BODY 
 // --- entry points -----------------------------------------------------------
 
 node parse(const char* text, std::size_t length) {
-  return WithScratch(text, length, true, [](PARSER& parser, const std::string& t, node& result) {
+  return WithScratch(text, length, true, [](PARSER& parser, std::string_view t, node& result) {
     std::size_t start = 0;
     while (start < t.size() && t[start] == ' ') ++start;
     if (start < t.size() && (t[start] == '{' || t[start] == '[')) {
@@ -525,7 +588,7 @@ node parse(const char* text, std::size_t length) {
       // Everything from the last closing bracket on is dropped (nothing
       // when there is none).
       std::size_t cut = t.rfind(isObject ? '}' : ']');
-      if (cut == std::string::npos || cut <= start) cut = t.size();
+      if (cut == std::string_view::npos || cut <= start) cut = t.size();
       if (isObject)
         parser.Object(result, start + 1, cut, 1);
       else
@@ -541,12 +604,12 @@ node parse(const char* text) { return text ? parse(text, std::strlen(text)) : pa
 
 node parse_object(const std::string& text) {
   return WithScratch(text.data(), text.size(), false,
-                     [](PARSER& parser, const std::string& t, node& result) { parser.Object(result, 0, t.size(), 1); });
+                     [](PARSER& parser, std::string_view t, node& result) { parser.Object(result, 0, t.size(), 1); });
 }
 
 node parse_array(const std::string& text) {
   return WithScratch(text.data(), text.size(), false,
-                     [](PARSER& parser, const std::string& t, node& result) { parser.Array(result, 0, t.size(), 1); });
+                     [](PARSER& parser, std::string_view t, node& result) { parser.Array(result, 0, t.size(), 1); });
 }
 
 std::string strip_comments(const std::string& text) {

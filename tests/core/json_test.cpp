@@ -499,8 +499,12 @@ TEST(JsonConvert, TextComparison) {
   EXPECT_TRUE(n == "abc");
   EXPECT_TRUE(n != "abd");
   EXPECT_TRUE(n == std::string("abc"));
-  const std::string& text = n;
-  EXPECT_EQ(&text, &n.value);
+  // The conversion hands out the value itself: writing through it
+  // changes the node.
+  std::string& text = n;
+  text += "d";
+  EXPECT_EQ(n.value, "abcd");
+  EXPECT_TRUE(n == "abcd");
 }
 
 // --- navigation and assignment ----------------------------------------------
@@ -897,23 +901,39 @@ TEST(JsonLimits, TextsOverTheLimitAreRefusedUnread) {
 }
 
 TEST(JsonLimits, ATreeOverTheBoundIsRefusedWithALine) {
-  // Two hundred objects, each holding the next and a long string at the
-  // bottom: every level keeps a copy of nearly the whole text.
-  std::string text;
-  for (int i = 0; i < 200; ++i) text += "{\"a\": ";
-  text += "\"" + std::string(200000, 'x') + "\"" + std::string(200, '}');
+  // Objects left open inside objects: the reader reads the rest of the
+  // text once more as members of every enclosing level, so the members at
+  // the bottom are copied once per level.
+  std::string text = "{";
+  for (int i = 0; i < 200; ++i) text += "\"l" + std::to_string(i) + "\": {";
+  for (int i = 0; i < 20000; ++i) text += "\"k" + std::to_string(i) + "\": " + std::to_string(i) + ", ";
   LINES lines;
   const node refused = std::json::parse(text);
   EXPECT_EQ(refused.name, "invalid json");
   EXPECT_TRUE(refused.children.empty());
   ASSERT_EQ(lines.texts.size(), 1u);
   EXPECT_NE(lines.texts[0].find("refused"), std::string::npos);
+}
 
-  // Twenty levels stay well within it.
-  std::string shallow;
-  for (int i = 0; i < 20; ++i) shallow += "{\"a\": ";
-  shallow += "\"" + std::string(200000, 'x') + "\"" + std::string(20, '}');
-  EXPECT_EQ(std::json::parse(shallow).name, "root");
+TEST(JsonLimits, DepthCostsNoCopyOfTheText) {
+  // Two hundred objects, each holding the next and a long string at the
+  // bottom: every level's value is nearly the whole text, kept once.
+  std::string text;
+  for (int i = 0; i < 200; ++i) text += "{\"a\": ";
+  const std::string bottom(200000, 'x');
+  text += "\"" + bottom + "\"" + std::string(200, '}');
+  LINES lines;
+  const node root = std::json::parse(text);
+  ASSERT_EQ(root.name, "root");
+  EXPECT_TRUE(lines.texts.empty());
+  const node* level = &root;
+  for (int i = 0; i < 199; ++i) {
+    EXPECT_EQ(level->value.size(), text.size() - 7 * i) << i;
+    level = &level->children.at("a");
+  }
+  EXPECT_EQ(level->children.at("a").value, bottom);
+  // The value views the very text its parent's value views.
+  EXPECT_EQ(level->value.data(), root.value.data() + 199 * 6);
 }
 
 }  // namespace
@@ -921,6 +941,48 @@ TEST(JsonLimits, ATreeOverTheBoundIsRefusedWithALine) {
 namespace {
 
 // --- storage ----------------------------------------------------------------
+
+TEST(JsonStorage, TextsOutliveTheirTreeInEveryHolder) {
+  // Names and values view the parsed text; whatever is taken out of the
+  // tree must stay readable once the tree is gone (AddressSanitizer
+  // reports a view left behind).
+  const std::string longText(100, 'v');
+  const std::string source = R"({"object": {"inner": ")" + longText + R"(", "n": 12345678901234},)" + R"( "list": [")" +
+                             longText + R"(", {"deep": ")" + longText + R"("}],)" + R"( "string": ")" + longText +
+                             R"(", "other": ")" + longText + R"("})";
+  node moved, copied, assigned;
+  std::json::text textCopy, textMoved;
+  std::string reference;
+  {
+    node root = std::json::parse(source);
+    moved = std::move(root["object"]);
+    copied = root["list"];
+    assigned = root;
+    assigned = assigned["list"].elements[1];  // a node given its own child
+    textCopy = root["string"].value;
+    textMoved = std::move(root["other"].value);
+    reference = static_cast<std::string&>(root["string"]);
+  }
+  EXPECT_EQ(moved.value, R"({"inner": ")" + longText + R"(", "n": 12345678901234})");
+  EXPECT_EQ(moved["inner"].value, longText);
+  EXPECT_EQ((long long)moved["n"], 12345678901234LL);
+  EXPECT_EQ(copied.elements.at(0).value, longText);
+  EXPECT_EQ(copied.elements.at(1)["deep"].value, longText);
+  EXPECT_EQ(assigned["deep"].value, longText);
+  EXPECT_EQ(assigned["deep"].name, "deep");
+  EXPECT_EQ(textCopy, longText);
+  EXPECT_EQ(textMoved, longText);
+  EXPECT_EQ(reference, longText);
+
+  // Short and long texts compare, concatenate and convert like strings.
+  std::json::text shortText = "ab";
+  EXPECT_EQ("x" + shortText + "y", "xaby");
+  EXPECT_EQ(std::string("x") + textCopy, "x" + longText);
+  EXPECT_TRUE(shortText < textCopy);
+  EXPECT_EQ(std::string(textCopy).size(), longText.size());
+  shortText.edit().append(longText);
+  EXPECT_EQ(shortText, "ab" + longText);
+}
 
 TEST(JsonStorage, TreesMoveBetweenThreads) {
   // Trees built on one thread and freed on another, many slabs' worth, and
