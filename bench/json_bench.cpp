@@ -1,11 +1,17 @@
 // JSON reader throughput on generated game data (1 MB and 10 MB), beside
-// nlohmann::json on the same text. Before timing, each size checks that both
-// readers see the same tree (same keys, same element counts, same scalar
-// texts), so the comparison is between equal work.
+// nlohmann::json, RapidJSON's DOM and simdjson's DOM on the same text. Before
+// timing, each size checks that the engine's reader and nlohmann see the same
+// tree (same keys, same element counts, same scalar texts), and that every
+// peer gives the same totals (cards, effects, and the sums of a few number
+// fields), so the comparison is between equal work. The trees are built and
+// freed inside the loop on every side; simdjson reuses its parser, as it is
+// meant to be used.
 #include <benchmark/benchmark.h>
+#include <rapidjson/document.h>
 
 #include <nlohmann/json.hpp>
 #include <random>
+#include <simdjson.h>
 #include <string>
 
 #include "JSON.h"
@@ -15,105 +21,202 @@ namespace {
 // Plain JSON (no comments, no escapes) indented with tabs, which the reader
 // drops, so both readers take the same document. Numbers are written the way
 // nlohmann prints them back.
-std::string GameData(std::size_t target)
-{
-    std::mt19937 random(42);
-    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<uint32_t>(n)); };
-    static const char* const words[] = {"iron", "sword", "ember", "tide", "gloam", "wick", "shelf", "rune", "ash"};
-    static const char* const classes[] = {"warrior", "mage", "rogue", "neutral"};
-    auto word = [&] { return std::string(words[pick(9)]); };
+std::string GameData(std::size_t target) {
+  std::mt19937 random(42);
+  auto pick = [&](int n) { return static_cast<int>(random() % static_cast<uint32_t>(n)); };
+  static const char* const words[] = {"iron", "sword", "ember", "tide", "gloam", "wick", "shelf", "rune", "ash"};
+  static const char* const classes[] = {"warrior", "mage", "rogue", "neutral"};
+  auto word = [&] { return std::string(words[pick(9)]); };
 
-    std::string out = "{\n\t\"version\": 3,\n\t\"cards\": [";
-    for (int card = 0; out.size() < target; ++card)
-    {
-        out += card ? ",\n\t\t{" : "\n\t\t{";
-        out += "\"id\": \"card_" + std::to_string(card) + "\", ";
-        out += "\"name\": \"" + word() + " " + word() + "\", ";
-        out += "\"class\": \"" + std::string(classes[pick(4)]) + "\", ";
-        out += "\"cost\": " + std::to_string(pick(10)) + ", ";
-        out += "\"attack\": " + std::to_string(pick(20)) + "." + (pick(2) ? "5" : "25") + ", ";
-        out += "\"rare\": " + std::string(pick(2) ? "true" : "false") + ", ";
-        out += "\"owner\": null, ";
-        out += "\"tags\": [\"" + word() + "\", \"" + word() + "\", " + std::to_string(pick(100)) + "],\n\t\t\t";
-        out += "\"effects\": [";
-        const int effects = 1 + pick(3);
-        for (int e = 0; e < effects; ++e)
-            out += std::string(e ? ", " : "") + "{\"type\": \"" + word() + "\", \"value\": " +
-                   std::to_string(pick(9) - 3) + ", \"target\": \"" + word() + "\"}";
-        out += "],\n\t\t\t\"art\": {\"x\": " + std::to_string(pick(512)) + ", \"y\": " + std::to_string(pick(512)) +
-               ", \"sheet\": \"cards/" + word() + ".png\"}}";
-    }
-    out += "\n\t],\n\t\"fx\": [{\"id\": \"burn\", \"file\": \"fx/burn.png\", \"x\": 2, \"y\": 3}]\n}\n";
-    return out;
+  std::string out = "{\n\t\"version\": 3,\n\t\"cards\": [";
+  for (int card = 0; out.size() < target; ++card) {
+    out += card ? ",\n\t\t{" : "\n\t\t{";
+    out += "\"id\": \"card_" + std::to_string(card) + "\", ";
+    out += "\"name\": \"" + word() + " " + word() + "\", ";
+    out += "\"class\": \"" + std::string(classes[pick(4)]) + "\", ";
+    out += "\"cost\": " + std::to_string(pick(10)) + ", ";
+    out += "\"attack\": " + std::to_string(pick(20)) + "." + (pick(2) ? "5" : "25") + ", ";
+    out += "\"rare\": " + std::string(pick(2) ? "true" : "false") + ", ";
+    out += "\"owner\": null, ";
+    out += "\"tags\": [\"" + word() + "\", \"" + word() + "\", " + std::to_string(pick(100)) + "],\n\t\t\t";
+    out += "\"effects\": [";
+    const int effects = 1 + pick(3);
+    for (int e = 0; e < effects; ++e)
+      out += std::string(e ? ", " : "") + "{\"type\": \"" + word() + "\", \"value\": " + std::to_string(pick(9) - 3) +
+             ", \"target\": \"" + word() + "\"}";
+    out += "],\n\t\t\t\"art\": {\"x\": " + std::to_string(pick(512)) + ", \"y\": " + std::to_string(pick(512)) +
+           ", \"sheet\": \"cards/" + word() + ".png\"}}";
+  }
+  out += "\n\t],\n\t\"fx\": [{\"id\": \"burn\", \"file\": \"fx/burn.png\", \"x\": 2, \"y\": 3}]\n}\n";
+  return out;
 }
 
 // True when the reader's tree holds the same data as nlohmann's.
-bool SameTree(const std::json::node& ours, const nlohmann::json& theirs)
-{
-    if (theirs.is_object())
-    {
-        if (ours.children.size() != theirs.size() || ours.value.empty() || ours.value.front() != '{')
-            return false;
-        for (const auto& [key, value] : theirs.items())
-        {
-            const auto it = ours.children.find(key);
-            if (it == ours.children.end() || it->second.name != key || !SameTree(it->second, value))
-                return false;
-        }
-        return true;
+bool SameTree(const std::json::node& ours, const nlohmann::json& theirs) {
+  if (theirs.is_object()) {
+    if (ours.children.size() != theirs.size() || ours.value.empty() || ours.value.front() != '{') return false;
+    for (const auto& [key, value] : theirs.items()) {
+      const auto it = ours.children.find(key);
+      if (it == ours.children.end() || it->second.name != key || !SameTree(it->second, value)) return false;
     }
-    if (theirs.is_array())
-    {
-        if (ours.value != "array" || ours.elements.size() != theirs.size())
-            return false;
-        for (std::size_t i = 0; i < theirs.size(); ++i)
-            if (!SameTree(ours.elements[i], theirs[i]))
-                return false;
-        return true;
-    }
-    if (theirs.is_string())
-        return ours.value == theirs.get<std::string>();
-    return ours.value == theirs.dump();
+    return true;
+  }
+  if (theirs.is_array()) {
+    if (ours.value != "array" || ours.elements.size() != theirs.size()) return false;
+    for (std::size_t i = 0; i < theirs.size(); ++i)
+      if (!SameTree(ours.elements[i], theirs[i])) return false;
+    return true;
+  }
+  if (theirs.is_string()) return ours.value == theirs.get<std::string>();
+  return ours.value == theirs.dump();
 }
 
-const std::string& Document(int megabytes)
-{
-    static const std::string one = GameData(std::size_t(1) << 20);
-    static const std::string ten = GameData(std::size_t(10) << 20);
-    return megabytes == 1 ? one : ten;
+const std::string& Document(int megabytes) {
+  static const std::string one = GameData(std::size_t(1) << 20);
+  static const std::string ten = GameData(std::size_t(10) << 20);
+  return megabytes == 1 ? one : ten;
 }
 
-void BM_QuorlJson(benchmark::State& state)
-{
-    const std::string& text = Document(static_cast<int>(state.range(0)));
-    {
-        const std::json::node check = std::json::parse(text);
-        if (check.name != "root" || !SameTree(check, nlohmann::json::parse(text)))
-        {
-            state.SkipWithError("the trees differ");
-            return;
-        }
+// --- totals every reader must agree on --------------------------------------
+
+struct TOTALS {
+  long long cards = 0, effects = 0, cost = 0, effectValue = 0, artX = 0;
+  bool operator==(const TOTALS&) const = default;
+};
+
+TOTALS OfQuorl(const std::json::node& root) {
+  TOTALS totals;
+  for (const std::json::node& card : root.children.at("cards").elements) {
+    ++totals.cards;
+    totals.cost += static_cast<long long>(card.children.at("cost"));
+    totals.artX += static_cast<long long>(card.children.at("art").children.at("x"));
+    for (const std::json::node& effect : card.children.at("effects").elements) {
+      ++totals.effects;
+      totals.effectValue += static_cast<long long>(effect.children.at("value"));
     }
-    for (auto _ : state)
-    {
-        std::json::node root = std::json::parse(text);
-        benchmark::DoNotOptimize(root);
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+  }
+  return totals;
 }
 
-void BM_NlohmannJson(benchmark::State& state)
-{
-    const std::string& text = Document(static_cast<int>(state.range(0)));
-    for (auto _ : state)
-    {
-        nlohmann::json root = nlohmann::json::parse(text);
-        benchmark::DoNotOptimize(root);
+TOTALS OfRapid(const rapidjson::Document& root) {
+  TOTALS totals;
+  for (const auto& card : root["cards"].GetArray()) {
+    ++totals.cards;
+    totals.cost += card["cost"].GetInt64();
+    totals.artX += card["art"]["x"].GetInt64();
+    for (const auto& effect : card["effects"].GetArray()) {
+      ++totals.effects;
+      totals.effectValue += effect["value"].GetInt64();
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+  }
+  return totals;
+}
+
+TOTALS OfSimd(simdjson::dom::element root) {
+  TOTALS totals;
+  for (simdjson::dom::element card : root["cards"].get_array()) {
+    ++totals.cards;
+    totals.cost += int64_t(card["cost"]);
+    totals.artX += int64_t(card["art"]["x"]);
+    for (simdjson::dom::element effect : card["effects"].get_array()) {
+      ++totals.effects;
+      totals.effectValue += int64_t(effect["value"]);
+    }
+  }
+  return totals;
+}
+
+TOTALS OfNlohmann(const nlohmann::json& root) {
+  TOTALS totals;
+  for (const auto& card : root["cards"]) {
+    ++totals.cards;
+    totals.cost += card["cost"].get<long long>();
+    totals.artX += card["art"]["x"].get<long long>();
+    for (const auto& effect : card["effects"]) {
+      ++totals.effects;
+      totals.effectValue += effect["value"].get<long long>();
+    }
+  }
+  return totals;
+}
+
+// Checked once per size, before the first timing of that size.
+bool Checked(int megabytes) {
+  static int checked[2] = {0, 0};  // 0 not yet, 1 equal, 2 differ
+  int& state = checked[megabytes == 1 ? 0 : 1];
+  if (state == 0) {
+    const std::string& text = Document(megabytes);
+    const std::json::node ours = std::json::parse(text);
+    const nlohmann::json theirs = nlohmann::json::parse(text);
+    rapidjson::Document rapid;
+    rapid.Parse(text.c_str(), text.size());
+    simdjson::dom::parser simd;
+    const simdjson::padded_string padded(text);
+    const simdjson::dom::element simdRoot = simd.parse(padded);
+    const TOTALS totals = OfQuorl(ours);
+    const bool equal = ours.name == "root" && SameTree(ours, theirs) && !rapid.HasParseError() && totals.cards > 0 &&
+                       totals == OfNlohmann(theirs) && totals == OfRapid(rapid) && totals == OfSimd(simdRoot);
+    state = equal ? 1 : 2;
+  }
+  return state == 1;
+}
+
+// --- benchmarks -------------------------------------------------------------
+
+void BM_QuorlJson(benchmark::State& state) {
+  const std::string& text = Document(static_cast<int>(state.range(0)));
+  if (!Checked(static_cast<int>(state.range(0)))) {
+    state.SkipWithError("the readers disagree");
+    return;
+  }
+  for (auto _ : state) {
+    std::json::node root = std::json::parse(text);
+    benchmark::DoNotOptimize(root);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+}
+
+void BM_NlohmannJson(benchmark::State& state) {
+  const std::string& text = Document(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    nlohmann::json root = nlohmann::json::parse(text);
+    benchmark::DoNotOptimize(root);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+}
+
+void BM_RapidJson(benchmark::State& state) {
+  const std::string& text = Document(static_cast<int>(state.range(0)));
+  if (!Checked(static_cast<int>(state.range(0)))) {
+    state.SkipWithError("the readers disagree");
+    return;
+  }
+  for (auto _ : state) {
+    rapidjson::Document root;
+    root.Parse(text.c_str(), text.size());
+    benchmark::DoNotOptimize(root);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+}
+
+void BM_SimdJson(benchmark::State& state) {
+  const std::string& text = Document(static_cast<int>(state.range(0)));
+  if (!Checked(static_cast<int>(state.range(0)))) {
+    state.SkipWithError("the readers disagree");
+    return;
+  }
+  const simdjson::padded_string padded(text);
+  simdjson::dom::parser parser;
+  for (auto _ : state) {
+    simdjson::dom::element root = parser.parse(padded);
+    benchmark::DoNotOptimize(root);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
 }
 
 }  // namespace
 
 BENCHMARK(BM_QuorlJson)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NlohmannJson)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RapidJson)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SimdJson)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);

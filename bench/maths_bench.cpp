@@ -1,6 +1,8 @@
-// Matrix product, inverse and LookAtUp beside GLM's scalar code on the same
-// inputs. Before timing, every result is checked against GLM (within 1e-5,
-// relative to the size of the value); a mismatch ends the run with status 1.
+// Matrix product, inverse and LookAtUp beside GLM's scalar code and GLM's
+// SIMD build (GLM_FORCE_INTRINSICS with aligned types, maths_glm_simd.cpp)
+// on the same inputs. Before timing, every result is checked against GLM's
+// scalar one (within 1e-5, relative to the size of the value), and the SIMD
+// build's against it too; a mismatch ends the run with status 1.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -13,6 +15,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "GRPMATRIX.h"
+#include "maths_glm_simd.h"
 
 namespace {
 
@@ -83,9 +86,45 @@ bool Same(const char* what, int index, const GRPMATRIX& ours, const glm::mat4& t
   return true;
 }
 
+// The SIMD build's inputs, from the same matrices and vectors.
+void LoadSimd() {
+  const INPUTS& in = Inputs();
+  std::vector<float> a, b, eye, target, up;
+  for (int i = 0; i < kCount; i++) {
+    a.insert(a.end(), glm::value_ptr(in.ga[i]), glm::value_ptr(in.ga[i]) + 16);
+    b.insert(b.end(), glm::value_ptr(in.gb[i]), glm::value_ptr(in.gb[i]) + 16);
+    for (const auto* v : {&in.geye[i], &in.gtarget[i], &in.gup[i]}) {
+      std::vector<float>& into = v == &in.geye[i] ? eye : v == &in.gtarget[i] ? target : up;
+      into.insert(into.end(), {v->x, v->y, v->z});
+    }
+  }
+  maths_glm_simd::Load(a.data(), b.data(), eye.data(), target.data(), up.data(), kCount);
+}
+
+bool SimdMatches(const char* what, void (*compute)(), const std::vector<glm::mat4>& scalar) {
+  compute();
+  bool ok = true;
+  for (int i = 0; i < kCount; i++) {
+    GRPMATRIX simd;
+    maths_glm_simd::Result(i, simd.elements);
+    ok &= Same(what, i, simd, scalar[static_cast<std::size_t>(i)]);
+  }
+  return ok;
+}
+
 bool ResultsMatchGlm() {
   const INPUTS& in = Inputs();
   bool ok = true;
+  LoadSimd();
+  std::vector<glm::mat4> products, inverses, views;
+  for (int i = 0; i < kCount; i++) {
+    products.push_back(in.ga[i] * in.gb[i]);
+    inverses.push_back(glm::inverse(in.ga[i]));
+    views.push_back(glm::lookAtRH(in.geye[i], in.gtarget[i], in.gup[i]));
+  }
+  ok &= SimdMatches("SIMD product", maths_glm_simd::Products, products);
+  ok &= SimdMatches("SIMD inverse", maths_glm_simd::Inverses, inverses);
+  ok &= SimdMatches("SIMD LookAt", maths_glm_simd::LookAts, views);
   for (int i = 0; i < kCount; i++) {
     GRPMATRIX product;
     product.SetProduct(in.a[i], in.b[i]);
@@ -128,6 +167,15 @@ void BM_Product_Glm(benchmark::State& state) {
 }
 BENCHMARK(BM_Product_Glm);
 
+void BM_Product_GlmSimd(benchmark::State& state) {
+  for (auto _ : state) {
+    maths_glm_simd::Products();
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kCount);
+}
+BENCHMARK(BM_Product_GlmSimd);
+
 // ---------------------------------------------------------------- inverse
 
 void BM_Inverse_Quorl(benchmark::State& state) {
@@ -157,6 +205,15 @@ void BM_Inverse_Glm(benchmark::State& state) {
 }
 BENCHMARK(BM_Inverse_Glm);
 
+void BM_Inverse_GlmSimd(benchmark::State& state) {
+  for (auto _ : state) {
+    maths_glm_simd::Inverses();
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kCount);
+}
+BENCHMARK(BM_Inverse_GlmSimd);
+
 // ---------------------------------------------------------------- LookAtUp
 
 void BM_LookAtUp_Quorl(benchmark::State& state) {
@@ -182,6 +239,15 @@ void BM_LookAtUp_Glm(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kCount);
 }
 BENCHMARK(BM_LookAtUp_Glm);
+
+void BM_LookAtUp_GlmSimd(benchmark::State& state) {
+  for (auto _ : state) {
+    maths_glm_simd::LookAts();
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kCount);
+}
+BENCHMARK(BM_LookAtUp_GlmSimd);
 
 }  // namespace
 

@@ -3,7 +3,8 @@
 //
 //   parse_memory READER SHAPE MEGABYTES
 //
-// READER: json (std::json::parse), nlohmann, xml (RAPIDXML::Load), pugixml.
+// READER: json (std::json::parse), nlohmann, rapidjson (its DOM), simdjson
+// (its DOM, a fresh parser), xml (RAPIDXML::Load), pugixml.
 // SHAPE, for the JSON readers: digits ("[0,1,2,...]": one value every two
 // bytes), deep (objects nested 24 levels, each level's members beside the
 // next level), strings (an array of 4 KB strings), game (card records).
@@ -27,6 +28,8 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <pugixml.hpp>
+#include <rapidjson/document.h>
+#include <simdjson.h>
 #include <string>
 
 #include "JSON.h"
@@ -117,13 +120,13 @@ void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 int main(int argc, char** argv) {
   if (argc != 4) {
-    std::fprintf(stderr, "usage: %s json|nlohmann|xml|pugixml SHAPE MEGABYTES\n", argv[0]);
+    std::fprintf(stderr, "usage: %s json|nlohmann|rapidjson|simdjson|xml|pugixml SHAPE MEGABYTES\n", argv[0]);
     return 2;
   }
   const std::string reader = argv[1];
   const char* shape = argv[2];
   const std::size_t bytes = static_cast<std::size_t>(std::atof(argv[3]) * (1 << 20));
-  const bool json = reader == "json" || reader == "nlohmann";
+  const bool json = reader == "json" || reader == "nlohmann" || reader == "rapidjson" || reader == "simdjson";
   std::string text;
   if (json) {
     if (!std::strcmp(shape, "digits"))
@@ -155,6 +158,15 @@ int main(int argc, char** argv) {
     } else if (reader == "nlohmann") {
       nlohmann::json tree = nlohmann::json::parse(text, nullptr, false);
       ok = !tree.is_discarded();
+    } else if (reader == "rapidjson") {
+      rapidjson::Document tree;
+      tree.Parse(text.c_str(), text.size());
+      ok = !tree.HasParseError();
+    } else if (reader == "simdjson") {
+      // Its parser needs padding after the text; that copy is its cost.
+      simdjson::dom::parser parser;
+      simdjson::dom::element tree;
+      ok = parser.parse(text.data(), text.size(), true).get(tree) == simdjson::SUCCESS;
     } else if (reader == "xml") {
       auto document = std::make_unique<RAPIDXML>();
       try {

@@ -1,6 +1,7 @@
 #!/bin/sh
-# Peak memory per byte of text of the JSON and XML readers beside nlohmann
-# and pugixml, each figure from a fresh process (see parse_memory.cpp).
+# Peak memory per byte of text of the JSON and XML readers beside nlohmann,
+# RapidJSON, simdjson and pugixml, each figure from a fresh process (see
+# parse_memory.cpp).
 #
 #   bench/parse_memory.sh [BUILD_DIR] [MEGABYTES]
 #
@@ -12,7 +13,7 @@ megabytes=${2:-16}
 cmake --build "$build" --target parse_memory >/dev/null
 program="$build/bench/parse_memory"
 for shape in digits deep strings game; do
-  for reader in json nlohmann; do "$program" "$reader" "$shape" "$megabytes"; done
+  for reader in json nlohmann rapidjson simdjson; do "$program" "$reader" "$shape" "$megabytes"; done
 done
 for shape in tiny mixed attributes page; do
   for reader in xml pugixml; do "$program" "$reader" "$shape" "$megabytes"; done

@@ -1,7 +1,10 @@
 // XML load of a generated 1 MB page: the engine's document (copy, parse,
 // copy into engine elements; with and without the release of the tree, and
 // with a walk that asks every element and attribute for its texts) beside
-// the bare RapidXML parse it is built on and beside pugixml.
+// the bare RapidXML parse it is built on and beside pugixml's load, alone
+// and with the same walk. Every case that compares with a peer releases its
+// tree inside the timed loop; before timing, both walks must find the same
+// attributes (count and bytes of names and values).
 //
 // Fresh memory costs a page fault per 4 KB page on these machines (about
 // 10 us each), and whether an allocation gets fresh pages depends on what the
@@ -12,6 +15,7 @@
 #include <malloc.h>
 
 #include <pugixml.hpp>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -20,122 +24,169 @@
 namespace {
 
 const bool heapKeepsMemory = [] {
-    mallopt(M_MMAP_THRESHOLD, 32 << 20);   // the largest the heap accepts
-    mallopt(M_TRIM_THRESHOLD, 1 << 30);
-    return true;
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);  // the largest the heap accepts
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  return true;
 }();
 
 // A menu-like page: rows of labelled buttons with attributes, text with
 // entity references, comments and a style block.
-std::string Page(std::size_t target)
-{
-    std::string out = "<?xml version=\"1.0\"?>\n<html>\n<head><title>Shop</title>\n"
-                      "<style>button { color: #fff; } .row { height: 32px; }</style></head>\n<body class=\"shop\">\n";
-    for (int row = 0; out.size() < target; ++row)
-    {
-        const std::string n = std::to_string(row);
-        out += "  <div class=\"row\" id=\"row" + n + "\" style=\"top: " + n + "px\">\n";
-        out += "    <span class=\"label\">Item number " + n + " of the shelf</span>\n";
-        out += "    <button id=\"buy" + n + "\" tabindex=\"" + n + "\" type=\"submit\">Buy &amp; keep</button>\n";
-        out += "    <img src=\"gloamwick/item" + n + ".png\" width=\"64\" height=\"32\"/>\n";
-        if (row % 10 == 0)
-            out += "    <!-- group " + n + " -->\n";
-        out += "  </div>\n";
-    }
-    out += "</body>\n</html>\n";
-    return out;
+std::string Page(std::size_t target) {
+  std::string out =
+      "<?xml version=\"1.0\"?>\n<html>\n<head><title>Shop</title>\n"
+      "<style>button { color: #fff; } .row { height: 32px; }</style></head>\n<body class=\"shop\">\n";
+  for (int row = 0; out.size() < target; ++row) {
+    const std::string n = std::to_string(row);
+    out += "  <div class=\"row\" id=\"row" + n + "\" style=\"top: " + n + "px\">\n";
+    out += "    <span class=\"label\">Item number " + n + " of the shelf</span>\n";
+    out += "    <button id=\"buy" + n + "\" tabindex=\"" + n + "\" type=\"submit\">Buy &amp; keep</button>\n";
+    out += "    <img src=\"gloamwick/item" + n + ".png\" width=\"64\" height=\"32\"/>\n";
+    if (row % 10 == 0) out += "    <!-- group " + n + " -->\n";
+    out += "  </div>\n";
+  }
+  out += "</body>\n</html>\n";
+  return out;
 }
 
-const std::string& Text()
-{
-    static const std::string page = Page(std::size_t(1) << 20);
-    return page;
+const std::string& Text() {
+  static const std::string page = Page(std::size_t(1) << 20);
+  return page;
 }
 
 // The load alone: the document (with its tree) is released outside the
 // timed part, as the bare parse below has nothing of its own to release.
-void BM_QuorlXmlLoad(benchmark::State& state)
-{
-    const std::string& page = Text();
-    for (auto _ : state)
-    {
-        auto* document = new RAPIDXML();
-        XML::ELEMENT* root = document->Load(page.c_str());
-        benchmark::DoNotOptimize(root);
-        state.PauseTiming();
-        delete document;
-        state.ResumeTiming();
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(page.size()));
+void BM_QuorlXmlLoad(benchmark::State& state) {
+  const std::string& page = Text();
+  for (auto _ : state) {
+    auto* document = new RAPIDXML();
+    XML::ELEMENT* root = document->Load(page.c_str());
+    benchmark::DoNotOptimize(root);
+    state.PauseTiming();
+    delete document;
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(page.size()));
 }
 
 // Load and release together, the cost a page pays over its life.
-void BM_QuorlXmlLoadAndRelease(benchmark::State& state)
-{
-    const std::string& page = Text();
-    for (auto _ : state)
-    {
-        RAPIDXML document;
-        XML::ELEMENT* root = document.Load(page.c_str());
-        benchmark::DoNotOptimize(root);
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(page.size()));
+void BM_QuorlXmlLoadAndRelease(benchmark::State& state) {
+  const std::string& page = Text();
+  for (auto _ : state) {
+    RAPIDXML document;
+    XML::ELEMENT* root = document.Load(page.c_str());
+    benchmark::DoNotOptimize(root);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(page.size()));
 }
 
 // Every name and value as a std::string and every attribute as an object:
 // what a reader that looks at everything pays on top of the load.
-std::size_t ReadAll(XML::ELEMENT* element)
-{
-    std::size_t bytes = element->GetName().size() + element->GetValue().size();
-    for (int i = 0; i < element->GetNumberOfAttributes(); ++i)
-    {
-        XML::ELEMENT::ATTRIBUTE* attribute = element->GetAttribute(i);
-        bytes += attribute->GetName().size() + attribute->GetValue().size();
-    }
-    for (int i = 0; i < element->GetNumberOfElements(); ++i)
-        bytes += ReadAll(element->GetElement(i));
-    return bytes;
+std::size_t ReadAll(XML::ELEMENT* element) {
+  std::size_t bytes = element->GetName().size() + element->GetValue().size();
+  for (int i = 0; i < element->GetNumberOfAttributes(); ++i) {
+    XML::ELEMENT::ATTRIBUTE* attribute = element->GetAttribute(i);
+    bytes += attribute->GetName().size() + attribute->GetValue().size();
+  }
+  for (int i = 0; i < element->GetNumberOfElements(); ++i) bytes += ReadAll(element->GetElement(i));
+  return bytes;
 }
 
-void BM_QuorlXmlLoadAndRead(benchmark::State& state)
-{
-    const std::string& page = Text();
-    for (auto _ : state)
-    {
-        auto* document = new RAPIDXML();
-        XML::ELEMENT* root = document->Load(page.c_str());
-        benchmark::DoNotOptimize(ReadAll(root));
-        state.PauseTiming();
-        delete document;
-        state.ResumeTiming();
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(page.size()));
+// The same walk over pugixml's tree: every element's name and text as a
+// std::string, every attribute's name and value.
+std::size_t ReadAll(pugi::xml_node node) {
+  std::size_t bytes = std::string(node.name()).size() + std::string(node.value()).size();
+  for (pugi::xml_attribute attribute : node.attributes())
+    bytes += std::string(attribute.name()).size() + std::string(attribute.value()).size();
+  for (pugi::xml_node child : node.children()) bytes += ReadAll(child);
+  return bytes;
 }
 
-void BM_RapidXmlParse(benchmark::State& state)
-{
-    const std::string& page = Text();
-    std::vector<char> text(page.begin(), page.end());
-    text.push_back('\0');
-    for (auto _ : state)
-    {
-        rapidxml::xml_document<char> document;
-        document.parse<rapidxml::parse_non_destructive>(text.data());
-        benchmark::DoNotOptimize(document.first_node());
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(page.size()));
+// Attributes found by each walk: count and bytes of names and values.
+struct ATTRIBUTES {
+  std::size_t count = 0, bytes = 0;
+  bool operator==(const ATTRIBUTES&) const = default;
+};
+
+void CountAttributes(XML::ELEMENT* element, ATTRIBUTES& found) {
+  for (int i = 0; i < element->GetNumberOfAttributes(); ++i) {
+    XML::ELEMENT::ATTRIBUTE* attribute = element->GetAttribute(i);
+    ++found.count;
+    found.bytes += attribute->GetName().size() + attribute->GetValue().size();
+  }
+  for (int i = 0; i < element->GetNumberOfElements(); ++i) CountAttributes(element->GetElement(i), found);
 }
 
-void BM_PugiXmlLoad(benchmark::State& state)
-{
+void CountAttributes(pugi::xml_node node, ATTRIBUTES& found) {
+  for (pugi::xml_attribute attribute : node.attributes()) {
+    ++found.count;
+    found.bytes += std::strlen(attribute.name()) + std::strlen(attribute.value());
+  }
+  for (pugi::xml_node child : node.children()) CountAttributes(child, found);
+}
+
+bool SameAttributes() {
+  static const bool same = [] {
     const std::string& page = Text();
-    for (auto _ : state)
-    {
-        pugi::xml_document document;
-        const pugi::xml_parse_result result = document.load_buffer(page.data(), page.size());
-        benchmark::DoNotOptimize(result);
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(page.size()));
+    RAPIDXML ours;
+    XML::ELEMENT* root = ours.Load(page.c_str());
+    pugi::xml_document theirs;
+    if (root == nullptr || !theirs.load_buffer(page.data(), page.size())) return false;
+    ATTRIBUTES a, b;
+    CountAttributes(root, a);
+    CountAttributes(theirs.document_element(), b);
+    return a.count > 0 && a == b;
+  }();
+  return same;
+}
+
+void BM_QuorlXmlLoadAndRead(benchmark::State& state) {
+  const std::string& page = Text();
+  if (!SameAttributes()) {
+    state.SkipWithError("the walks disagree");
+    return;
+  }
+  for (auto _ : state) {
+    RAPIDXML document;
+    XML::ELEMENT* root = document.Load(page.c_str());
+    benchmark::DoNotOptimize(ReadAll(root));
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(page.size()));
+}
+
+void BM_PugiXmlLoadAndRead(benchmark::State& state) {
+  const std::string& page = Text();
+  if (!SameAttributes()) {
+    state.SkipWithError("the walks disagree");
+    return;
+  }
+  for (auto _ : state) {
+    pugi::xml_document document;
+    document.load_buffer(page.data(), page.size());
+    benchmark::DoNotOptimize(ReadAll(document.document_element()));
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(page.size()));
+}
+
+void BM_RapidXmlParse(benchmark::State& state) {
+  const std::string& page = Text();
+  std::vector<char> text(page.begin(), page.end());
+  text.push_back('\0');
+  for (auto _ : state) {
+    rapidxml::xml_document<char> document;
+    document.parse<rapidxml::parse_non_destructive>(text.data());
+    benchmark::DoNotOptimize(document.first_node());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(page.size()));
+}
+
+void BM_PugiXmlLoad(benchmark::State& state) {
+  const std::string& page = Text();
+  for (auto _ : state) {
+    pugi::xml_document document;
+    const pugi::xml_parse_result result = document.load_buffer(page.data(), page.size());
+    benchmark::DoNotOptimize(result);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(page.size()));
 }
 
 }  // namespace
@@ -145,3 +196,4 @@ BENCHMARK(BM_QuorlXmlLoadAndRelease)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QuorlXmlLoadAndRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RapidXmlParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PugiXmlLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PugiXmlLoadAndRead)->Unit(benchmark::kMillisecond);

@@ -2,9 +2,9 @@
 //
 // The reader's rules are written in terms of a remaining text that is cut
 // from its front after every member, with nested values found by counting
-// brackets. Here the text is cleaned once into a scratch buffer and every
-// rule works on positions into it, so nothing is copied but the values the
-// tree keeps:
+// brackets. Here the text is cleaned once into the document the tree keeps
+// (detail::document) and every rule works on positions into it; names and
+// values are views into it, so the text is never copied again:
 //   1. Clean: one pass drops comments and every line feed, tab and carriage
 //      return, and pairs each "[" with the "]" (and each "{" with the "}")
 //      where the bracket count started at it returns to zero. Brackets inside
@@ -16,8 +16,9 @@
 // Guards: nesting deeper than MAX_DEPTH is unreadable (the node stays empty);
 // texts longer than max_text_bytes are refused before anything is spent;
 // and every allocation the tree will hold is charged, before it is made,
-// against the bound of JSON.h less the scratch buffers: a tree that would
-// pass it is treated as exhausted memory (the "invalid json" node).
+// against the bound of JSON.h less the scratch buffers and the document: a
+// tree that would pass it is treated as exhausted memory (the "invalid json"
+// node).
 //
 // Sections: scratch buffers; cleaning; parser; entry points.
 #include "JSON.h"
@@ -28,6 +29,8 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <charconv>
+#include <cstdlib>
 #include <string_view>
 
 namespace std {
@@ -36,6 +39,7 @@ namespace {
 
 static_assert(std::is_nothrow_move_constructible_v<node>, "elements must move when the array grows");
 static_assert(max_text_bytes < UINT32_MAX, "positions into the text are 32-bit");
+static_assert(sizeof(node) == 112, "the weight JSON.h states");
 
 // --- scratch buffers --------------------------------------------------------
 
@@ -45,70 +49,52 @@ constexpr int MAX_DEPTH = 256;
 // buffers are released. With the slabs of JSONPOOL.cpp this keeps what a
 // thread holds after its trees are freed within cached_bytes_per_thread.
 constexpr std::size_t KEEP_BYTES = std::size_t(4) << 20;
-static_assert(4 * KEEP_BYTES <= cached_bytes_per_thread / 3);
+static_assert(3 * KEEP_BYTES <= cached_bytes_per_thread / 3);
 
 // What the heap gives a string of `length` characters beyond the string
 // object itself: nothing within the short-string buffer, otherwise its
 // characters and terminator in a chunk of glibc's 16-byte steps with its
 // 8-byte header.
-constexpr std::size_t StringBytes(std::size_t length)
-{
-    return length < 16 ? 0 : (length + 1 + 8 + 15) / 16 * 16;
-}
+constexpr std::size_t StringBytes(std::size_t length) { return length < 16 ? 0 : (length + 1 + 8 + 15) / 16 * 16; }
 // A member: the map's tree node (four words) around the key and the child,
 // cut in 16-byte steps from the slabs.
+// A text with bytes of its own: the string object besides its characters.
+constexpr std::size_t OWNED_BYTES = (sizeof(std::string) + 8 + 15) / 16 * 16;
 constexpr std::size_t MEMBER_BYTES = (32 + sizeof(std::pair<const std::string, node>) + 15) / 16 * 16;
 // An element list of exactly `count` nodes.
-constexpr std::size_t ListBytes(std::size_t count)
-{
-    return count == 0 ? 0 : count * sizeof(node) + 16;
-}
+constexpr std::size_t ListBytes(std::size_t count) { return count == 0 ? 0 : count * sizeof(node) + 16; }
 
-struct OPENER
-{
-    uint32_t position;   // of the "[" or "{"
-    uint32_t match;      // of the bracket that closes it, or NO_MATCH
+struct OPENER {
+  uint32_t position;  // of the "[" or "{"
+  uint32_t match;     // of the bracket that closes it, or NO_MATCH
 };
 
 // Buffers reused by every parse on a thread.
-struct SCRATCH
-{
-    std::string text;
-    std::vector<OPENER> openers;
-    std::vector<uint32_t> squareStack;   // indices into openers
-    std::vector<uint32_t> curlyStack;
+struct SCRATCH {
+  std::vector<OPENER> openers;
+  std::vector<uint32_t> squareStack;  // indices into openers
+  std::vector<uint32_t> curlyStack;
 
-    void Reset()
-    {
-        text.clear();
-        openers.clear();
-        squareStack.clear();
-        curlyStack.clear();
-    }
+  void Reset() {
+    openers.clear();
+    squareStack.clear();
+    curlyStack.clear();
+  }
 
-    std::size_t Bytes() const
-    {
-        return text.capacity() + openers.capacity() * sizeof(OPENER) +
-               (squareStack.capacity() + curlyStack.capacity()) * sizeof(uint32_t);
-    }
+  std::size_t Bytes() const {
+    return openers.capacity() * sizeof(OPENER) + (squareStack.capacity() + curlyStack.capacity()) * sizeof(uint32_t);
+  }
 
-    void Trim()
-    {
-        if (text.capacity() > KEEP_BYTES)
-            std::string().swap(text);
-        if (openers.capacity() * sizeof(OPENER) > KEEP_BYTES)
-            std::vector<OPENER>().swap(openers);
-        if (squareStack.capacity() * sizeof(uint32_t) > KEEP_BYTES)
-            std::vector<uint32_t>().swap(squareStack);
-        if (curlyStack.capacity() * sizeof(uint32_t) > KEEP_BYTES)
-            std::vector<uint32_t>().swap(curlyStack);
-    }
+  void Trim() {
+    if (openers.capacity() * sizeof(OPENER) > KEEP_BYTES) std::vector<OPENER>().swap(openers);
+    if (squareStack.capacity() * sizeof(uint32_t) > KEEP_BYTES) std::vector<uint32_t>().swap(squareStack);
+    if (curlyStack.capacity() * sizeof(uint32_t) > KEEP_BYTES) std::vector<uint32_t>().swap(curlyStack);
+  }
 };
 
-SCRATCH& Scratch()
-{
-    thread_local SCRATCH scratch;
-    return scratch;
+SCRATCH& Scratch() {
+  thread_local SCRATCH scratch;
+  return scratch;
 }
 
 // --- cleaning ---------------------------------------------------------------
@@ -116,605 +102,542 @@ SCRATCH& Scratch()
 // Characters the cleaning pass must look at; everything else is copied.
 enum : unsigned char { PLAIN = 0, QUOTE, SLASH, DROP, OPEN_SQUARE, CLOSE_SQUARE, OPEN_CURLY, CLOSE_CURLY };
 
-struct CLASSES
-{
-    unsigned char of[256] = {};
-    constexpr CLASSES()
-    {
-        of[(unsigned char)'"'] = QUOTE;
-        of[(unsigned char)'/'] = SLASH;
-        of[(unsigned char)'\n'] = DROP;
-        of[(unsigned char)'\t'] = DROP;
-        of[(unsigned char)'\r'] = DROP;
-        of[(unsigned char)'['] = OPEN_SQUARE;
-        of[(unsigned char)']'] = CLOSE_SQUARE;
-        of[(unsigned char)'{'] = OPEN_CURLY;
-        of[(unsigned char)'}'] = CLOSE_CURLY;
-    }
+struct CLASSES {
+  unsigned char of[256] = {};
+  constexpr CLASSES() {
+    of[(unsigned char)'"'] = QUOTE;
+    of[(unsigned char)'/'] = SLASH;
+    of[(unsigned char)'\n'] = DROP;
+    of[(unsigned char)'\t'] = DROP;
+    of[(unsigned char)'\r'] = DROP;
+    of[(unsigned char)'['] = OPEN_SQUARE;
+    of[(unsigned char)']'] = CLOSE_SQUARE;
+    of[(unsigned char)'{'] = OPEN_CURLY;
+    of[(unsigned char)'}'] = CLOSE_CURLY;
+  }
 };
 constexpr CLASSES CLASS;
 
 // Records a bracket written at output position `at`.
-inline void Pair(SCRATCH& s, unsigned char kind, uint32_t at)
-{
-    switch (kind)
-    {
+inline void Pair(SCRATCH& s, unsigned char kind, uint32_t at) {
+  switch (kind) {
     case OPEN_SQUARE:
-        s.squareStack.push_back(static_cast<uint32_t>(s.openers.size()));
-        s.openers.push_back({at, NO_MATCH});
-        break;
+      s.squareStack.push_back(static_cast<uint32_t>(s.openers.size()));
+      s.openers.push_back({at, NO_MATCH});
+      break;
     case OPEN_CURLY:
-        s.curlyStack.push_back(static_cast<uint32_t>(s.openers.size()));
-        s.openers.push_back({at, NO_MATCH});
-        break;
+      s.curlyStack.push_back(static_cast<uint32_t>(s.openers.size()));
+      s.openers.push_back({at, NO_MATCH});
+      break;
     case CLOSE_SQUARE:
-        if (!s.squareStack.empty())
-        {
-            s.openers[s.squareStack.back()].match = at;
-            s.squareStack.pop_back();
-        }
-        break;
+      if (!s.squareStack.empty()) {
+        s.openers[s.squareStack.back()].match = at;
+        s.squareStack.pop_back();
+      }
+      break;
     case CLOSE_CURLY:
-        if (!s.curlyStack.empty())
-        {
-            s.openers[s.curlyStack.back()].match = at;
-            s.curlyStack.pop_back();
-        }
-        break;
-    default:
-        break;
-    }
+      if (!s.curlyStack.empty()) {
+        s.openers[s.curlyStack.back()].match = at;
+        s.curlyStack.pop_back();
+      }
+      break;
+    default: break;
+  }
 }
 
-// Copies `in` to s.text without comments, line feeds, tabs and carriage
+// Copies `in` to `out` (room for n bytes) without comments, line feeds, tabs and carriage
 // returns, pairing brackets on the way. With `stripComments` false only the
 // pairing is done (the text is copied as it is).
-void Clean(const char* in, std::size_t n, SCRATCH& s, bool stripComments)
-{
-    s.text.resize(n);
-    char* out = s.text.data();
-    if (!stripComments)
-    {
-        std::memcpy(out, in, n);
-        for (std::size_t i = 0; i < n; ++i)
-        {
-            const unsigned char kind = CLASS.of[(unsigned char)in[i]];
-            if (kind >= OPEN_SQUARE)
-                Pair(s, kind, static_cast<uint32_t>(i));
-        }
-        return;
+// Answers the length written.
+std::size_t Clean(const char* in, std::size_t n, char* out, SCRATCH& s, bool stripComments) {
+  if (!stripComments) {
+    std::memcpy(out, in, n);
+    for (std::size_t i = 0; i < n; ++i) {
+      const unsigned char kind = CLASS.of[(unsigned char)in[i]];
+      if (kind >= OPEN_SQUARE) Pair(s, kind, static_cast<uint32_t>(i));
+    }
+    return n;
+  }
+
+  std::size_t o = 0;
+  bool inString = false;
+  std::size_t i = 0;
+  while (i < n) {
+    // Runs of ordinary characters are copied in one go.
+    std::size_t j = i;
+    while (j + 4 <= n && (CLASS.of[(unsigned char)in[j]] | CLASS.of[(unsigned char)in[j + 1]] |
+                          CLASS.of[(unsigned char)in[j + 2]] | CLASS.of[(unsigned char)in[j + 3]]) == PLAIN)
+      j += 4;
+    while (j < n && CLASS.of[(unsigned char)in[j]] == PLAIN) ++j;
+    if (j > i) {
+      std::memcpy(out + o, in + i, j - i);
+      o += j - i;
+      i = j;
+      if (i >= n) break;
     }
 
-    std::size_t o = 0;
-    bool inString = false;
-    std::size_t i = 0;
-    while (i < n)
-    {
-        // Runs of ordinary characters are copied in one go.
-        std::size_t j = i;
-        while (j + 4 <= n && (CLASS.of[(unsigned char)in[j]] | CLASS.of[(unsigned char)in[j + 1]] |
-                              CLASS.of[(unsigned char)in[j + 2]] | CLASS.of[(unsigned char)in[j + 3]]) == PLAIN)
-            j += 4;
-        while (j < n && CLASS.of[(unsigned char)in[j]] == PLAIN)
-            ++j;
-        if (j > i)
-        {
-            std::memcpy(out + o, in + i, j - i);
-            o += j - i;
-            i = j;
-            if (i >= n)
-                break;
+    const char c = in[i];
+    switch (CLASS.of[(unsigned char)c]) {
+      case DROP: ++i; break;
+      case QUOTE:
+        // A quote that opens the text or follows anything but a
+        // backslash starts or ends a string.
+        if (i == 0 || in[i - 1] != '\\') inString = !inString;
+        out[o++] = c;
+        ++i;
+        break;
+      case SLASH:
+        if (!inString && i + 1 < n && in[i + 1] == '/') {
+          // A line comment runs to the line feed, which ends it (and
+          // is then dropped like every other line feed).
+          const void* lf = std::memchr(in + i + 2, '\n', n - i - 2);
+          i = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - in) : n;
+        } else if (!inString && i + 1 < n && in[i + 1] == '*') {
+          // A block comment runs to the first "*/" after its opener.
+          std::size_t k = i + 2;
+          while (true) {
+            const void* star = k < n ? std::memchr(in + k, '*', n - k) : nullptr;
+            if (star == nullptr) {
+              k = n;
+              break;
+            }
+            k = static_cast<std::size_t>(static_cast<const char*>(star) - in);
+            if (k + 1 < n && in[k + 1] == '/') {
+              k += 2;
+              break;
+            }
+            ++k;
+          }
+          i = k;
+        } else {
+          out[o++] = c;
+          ++i;
         }
-
-        const char c = in[i];
-        switch (CLASS.of[(unsigned char)c])
-        {
-        case DROP:
-            ++i;
-            break;
-        case QUOTE:
-            // A quote that opens the text or follows anything but a
-            // backslash starts or ends a string.
-            if (i == 0 || in[i - 1] != '\\')
-                inString = !inString;
-            out[o++] = c;
-            ++i;
-            break;
-        case SLASH:
-            if (!inString && i + 1 < n && in[i + 1] == '/')
-            {
-                // A line comment runs to the line feed, which ends it (and
-                // is then dropped like every other line feed).
-                const void* lf = std::memchr(in + i + 2, '\n', n - i - 2);
-                i = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - in) : n;
-            }
-            else if (!inString && i + 1 < n && in[i + 1] == '*')
-            {
-                // A block comment runs to the first "*/" after its opener.
-                std::size_t k = i + 2;
-                while (true)
-                {
-                    const void* star = k < n ? std::memchr(in + k, '*', n - k) : nullptr;
-                    if (star == nullptr)
-                    {
-                        k = n;
-                        break;
-                    }
-                    k = static_cast<std::size_t>(static_cast<const char*>(star) - in);
-                    if (k + 1 < n && in[k + 1] == '/')
-                    {
-                        k += 2;
-                        break;
-                    }
-                    ++k;
-                }
-                i = k;
-            }
-            else
-            {
-                out[o++] = c;
-                ++i;
-            }
-            break;
-        default:   // brackets
-            Pair(s, CLASS.of[(unsigned char)c], static_cast<uint32_t>(o));
-            out[o++] = c;
-            ++i;
-            break;
-        }
+        break;
+      default:  // brackets
+        Pair(s, CLASS.of[(unsigned char)c], static_cast<uint32_t>(o));
+        out[o++] = c;
+        ++i;
+        break;
     }
-    s.text.resize(o);
+  }
+  return o;
 }
 
 // --- parser -----------------------------------------------------------------
 
-inline bool IsTokenChar(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-';
+inline bool IsTokenChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-';
 }
 
-class PARSER
-{
-public:
-    PARSER(SCRATCH& s, std::size_t budget)
-        : t(s.text.data()),
-          openers(s.openers.data()),
-          openerCount(s.openers.size()),
-          budget(budget)
-    {
+class PARSER {
+ public:
+  PARSER(SCRATCH& s, detail::document* shared, std::size_t& holds, std::size_t budget)
+      : t(shared->bytes()),
+        size(shared->size),
+        shared(shared),
+        holds(holds),
+        openers(s.openers.data()),
+        openerCount(s.openers.size()),
+        budget(budget) {}
+
+  bool Exhausted() const { return exhausted; }
+
+  // The members of the text in [b, e), the inside of an object's braces.
+  void Object(node& out, std::size_t b, std::size_t e, int depth) {
+    if (depth > MAX_DEPTH) return;
+    Keep(out);
+    // The value is the object's own text, braces and all, when both
+    // braces are there; an object cut short gets "}" added in a copy.
+    if (b > 0 && t[b - 1] == '{' && e < size && t[e] == '}')
+      detail::access::Share(out.value, t + b - 1, e - b + 2);
+    else {
+      if (!Charge(OWNED_BYTES + StringBytes(e - b + 2))) return;
+      std::string& value = out.value.edit();
+      value.reserve(e - b + 2);
+      value.push_back('{');
+      value.append(t + b, e - b);
+      value.push_back('}');
     }
 
-    bool Exhausted() const { return exhausted; }
+    std::size_t pos = b;
+    while (!exhausted) {
+      if (pos >= e || t[pos] == '}') break;
+      if (t[pos] == ',' && ++pos >= e) break;
+      pos = SkipBlanks(pos, e);
+      if (pos >= e) break;
 
-    // The members of the text in [b, e), the inside of an object's braces.
-    void Object(node& out, std::size_t b, std::size_t e, int depth)
-    {
-        if (depth > MAX_DEPTH || !Charge(StringBytes(e - b + 2)))
-            return;
-        out.value.reserve(e - b + 2);
-        out.value.push_back('{');
-        out.value.append(t + b, e - b);
-        out.value.push_back('}');
+      // The key is read as a string whatever its first character is.
+      const std::size_t close = CloseQuote(pos, e);
+      const std::string_view key(t + pos + 1, close - pos - 1);
+      if (!key.empty()) pos = close;  // leaves the closing quote, if any
+      const void* colon = std::memchr(t + pos, ':', e - pos);
+      if (colon == nullptr) break;
+      pos = static_cast<std::size_t>(static_cast<const char*>(colon) - t) + 1;
+      pos = SkipBlanks(pos, e);
+      // The map keeps the key; the name views the document.
+      if (pos >= e || !Charge(MEMBER_BYTES + StringBytes(key.size()))) break;
 
-        std::size_t pos = b;
-        while (!exhausted)
-        {
-            if (pos >= e || t[pos] == '}')
-                break;
-            if (t[pos] == ',' && ++pos >= e)
-                break;
-            pos = SkipBlanks(pos, e);
-            if (pos >= e)
-                break;
-
-            // The key is read as a string whatever its first character is.
-            const std::size_t close = CloseQuote(pos, e);
-            const std::string_view key(t + pos + 1, close - pos - 1);
-            if (!key.empty())
-                pos = close;   // leaves the closing quote, if any
-            const void* colon = std::memchr(t + pos, ':', e - pos);
-            if (colon == nullptr)
-                break;
-            pos = static_cast<std::size_t>(static_cast<const char*>(colon) - t) + 1;
-            pos = SkipBlanks(pos, e);
-            // A member holds its key twice: in the map and as its name.
-            if (pos >= e || !Charge(MEMBER_BYTES + 2 * StringBytes(key.size())))
-                break;
-
-            const char c = t[pos];
-            if (c == '{')
-            {
-                const uint32_t m = MatchOf(pos);
-                if (m != NO_MATCH && m < e)
-                {
-                    Object(Slot(out, key), pos + 1, m, depth + 1);
-                    pos = m + 1;
-                }
-                else
-                {
-                    // An object without its closing brace takes the rest of
-                    // the text, and the reader then goes on reading that same
-                    // rest as members of this object: they come out exactly
-                    // as the inner object's members, which are merged here.
-                    node inner;
-                    inner.name.assign(key);
-                    Object(inner, pos + 1, e, depth + 1);
-                    MergeUnclosed(out, std::move(inner));
-                    break;
-                }
-            }
-            else if (c == '[')
-            {
-                const std::size_t end = EndOf(pos, e);
-                Array(Slot(out, key), pos + 1, end, depth + 1);
-                pos = end < e ? end + 1 : e;
-            }
-            else if (c == '"')
-            {
-                const std::size_t q = CloseQuote(pos, e);
-                Scalar(Slot(out, key), pos + 1, q);
-                pos = q < e ? q + 1 : e;
-            }
-            else
-            {
-                const std::size_t te = TokenEnd(pos, e);
-                Scalar(Slot(out, key), pos, te);
-                pos = te;
-            }
-        }
-    }
-
-    // The elements of the text in [b, e), the inside of an array's brackets.
-    void Array(node& out, std::size_t b, std::size_t e, int depth)
-    {
-        if (depth > MAX_DEPTH)
-            return;
-        std::size_t count = 0;
-        for (std::size_t pos = b; pos < e; ++count)
-            pos = Element(pos, e, true).next;
-        if (!Charge(ListBytes(count)))
-            return;
-        out.elements.reserve(count);
-
-        std::size_t pos = b;
-        while (pos < e && !exhausted)
-        {
-            const STEP step = Element(pos, e, false);
-            node& element = out.elements.emplace_back();
-            if (step.kind == '[')
-            {
-                element.name = "array";
-                Array(element, step.begin, step.end, depth + 1);
-            }
-            else if (step.kind == '{')
-                Object(element, step.begin, step.end, depth + 1);
-            else
-            {
-                element.name = std::to_string(out.elements.size() - 1);
-                Scalar(element, step.begin, step.end);
-            }
-            pos = step.next;
-        }
-        out.value = "array";
-    }
-
-private:
-    // One element of an array's text from `pos`: its first character ('\0'
-    // past the end: the reader then sees an empty token, so trailing spaces
-    // make one more, empty, element), the extent of its value and where the
-    // next element starts. A token takes the character after it (normally
-    // the comma) along; a token that cannot start ("+5") is empty.
-    struct STEP
-    {
-        char kind;
-        std::size_t begin, end, next;
-    };
-
-    STEP Element(std::size_t pos, std::size_t e, bool ahead)
-    {
-        pos = SkipSpaces(pos, e);
-        if (pos < e && t[pos] == ',')
-            ++pos;
-        pos = SkipSpaces(pos, e);
-        const char c = pos < e ? t[pos] : '\0';
-        if (c == '[' || c == '{')
-        {
-            const std::size_t end = ahead ? EndAhead(pos, e) : EndOf(pos, e);
-            return {c, pos + 1, end, end < e ? end + 1 : e};
-        }
-        if (c == '"')
-        {
-            const std::size_t q = CloseQuote(pos, e);
-            return {c, pos + 1, q, q < e ? q + 1 : e};
-        }
-        const std::size_t te = TokenEnd(pos, e);
-        return {c, pos, te, te < e ? te + 1 : e};
-    }
-
-    // Charges what the tree is about to keep; false (and exhausted) once
-    // the budget would be passed.
-    bool Charge(std::size_t bytes)
-    {
-        if (exhausted || bytes > budget)
-        {
-            exhausted = true;
-            return false;
-        }
-        budget -= bytes;
-        return true;
-    }
-
-    void Scalar(node& out, std::size_t b, std::size_t e)
-    {
-        if (Charge(StringBytes(e - b)))
-            out.value.assign(t + b, e - b);
-    }
-
-    // The child of the key, emptied when the key was already there (the
-    // later member replaces the earlier one).
-    static node& Slot(node& parent, std::string_view key)
-    {
-        auto [it, added] = parent.children.try_emplace(std::string(key));
-        node& child = it->second;
-        if (!added)
-        {
-            child.value.clear();
-            child.children.clear();
-            child.elements.clear();
-        }
-        else
-            child.name = it->first;
-        return child;
-    }
-
-    // `inner` is an object that ran to the end of the text. The reader
-    // stores it under its key and then reads the rest again as members of
-    // the parent, which yields inner's members once more: each replaces the
-    // parent's child of the same key, possibly inner itself.
-    void MergeUnclosed(node& parent, node&& inner)
-    {
-        if (inner.children.count(inner.name) != 0)
-        {
-            // inner's own entry is replaced anyway: its members move up.
-            for (auto& [key, child] : inner.children)
-                parent.children.insert_or_assign(key, std::move(child));
-            return;
-        }
-        for (const auto& [key, child] : inner.children)
-        {
-            if (!Charge(TreeBytes(child)))
-                return;
-            parent.children.insert_or_assign(key, child);
-        }
-        std::string key = inner.name;
-        parent.children.insert_or_assign(std::move(key), std::move(inner));
-    }
-
-    // The budget cost of copying a subtree.
-    static std::size_t TreeBytes(const node& n)
-    {
-        std::size_t bytes = MEMBER_BYTES + StringBytes(n.value.size()) + 2 * StringBytes(n.name.size()) +
-                            ListBytes(n.elements.size());
-        for (const auto& [key, child] : n.children)
-            bytes += TreeBytes(child);
-        for (const node& element : n.elements)
-            bytes += TreeBytes(element);
-        return bytes;
-    }
-
-    // Position of the bracket that closes the opener at `pos`. Lookups come
-    // in increasing position order, so the cursor only moves forward.
-    uint32_t MatchOf(std::size_t pos)
-    {
-        while (cursor < openerCount && openers[cursor].position < pos)
-            ++cursor;
-        if (cursor < openerCount && openers[cursor].position == pos)
-            return openers[cursor].match;
-        return NO_MATCH;
-    }
-
-    // End of a nested value's text: its closing bracket, or `e` when the
-    // bracket count does not return to zero before the text ends.
-    std::size_t EndOf(std::size_t pos, std::size_t e)
-    {
+      const char c = t[pos];
+      if (c == '{') {
         const uint32_t m = MatchOf(pos);
-        return m != NO_MATCH && m < e ? m : e;
-    }
-
-    // The same for a look ahead of the building (an array counting its
-    // elements), which must leave the cursor where it is.
-    std::size_t EndAhead(std::size_t pos, std::size_t e) const
-    {
-        const OPENER* end = openers + openerCount;
-        const OPENER* at = std::lower_bound(openers + cursor, end, pos,
-                                            [](const OPENER& o, std::size_t p) { return o.position < p; });
-        const uint32_t m = at != end && at->position == pos ? at->match : NO_MATCH;
-        return m != NO_MATCH && m < e ? m : e;
-    }
-
-    // First double quote after `pos` that does not follow a backslash, or e.
-    std::size_t CloseQuote(std::size_t pos, std::size_t e) const
-    {
-        std::size_t i = pos + 1;
-        while (i < e)
-        {
-            const void* q = std::memchr(t + i, '"', e - i);
-            if (q == nullptr)
-                return e;
-            i = static_cast<std::size_t>(static_cast<const char*>(q) - t);
-            if (t[i - 1] != '\\')
-                return i;
-            ++i;
+        if (m != NO_MATCH && m < e) {
+          Object(Slot(out, key), pos + 1, m, depth + 1);
+          pos = m + 1;
+        } else {
+          // An object without its closing brace takes the rest of
+          // the text, and the reader then goes on reading that same
+          // rest as members of this object: they come out exactly
+          // as the inner object's members, which are merged here.
+          node inner;
+          Keep(inner);
+          detail::access::Share(inner.name, key.data(), key.size());
+          Object(inner, pos + 1, e, depth + 1);
+          MergeUnclosed(out, std::move(inner));
+          break;
         }
-        return e;
+      } else if (c == '[') {
+        const std::size_t end = EndOf(pos, e);
+        Array(Slot(out, key), pos + 1, end, depth + 1);
+        pos = end < e ? end + 1 : e;
+      } else if (c == '"') {
+        const std::size_t q = CloseQuote(pos, e);
+        Scalar(Slot(out, key), pos + 1, q);
+        pos = q < e ? q + 1 : e;
+      } else {
+        const std::size_t te = TokenEnd(pos, e);
+        Scalar(Slot(out, key), pos, te);
+        pos = te;
+      }
     }
+  }
 
-    std::size_t TokenEnd(std::size_t pos, std::size_t e) const
-    {
-        while (pos < e && IsTokenChar(t[pos]))
-            ++pos;
-        return pos;
+  // The elements of the text in [b, e), the inside of an array's brackets.
+  void Array(node& out, std::size_t b, std::size_t e, int depth) {
+    if (depth > MAX_DEPTH) return;
+    std::size_t count = 0;
+    for (std::size_t pos = b; pos < e; ++count) pos = Element(pos, e, true).next;
+    if (!Charge(ListBytes(count))) return;
+    Keep(out);
+    out.elements.reserve(count);
+
+    std::size_t pos = b;
+    while (pos < e && !exhausted) {
+      const STEP step = Element(pos, e, false);
+      node& element = out.elements.emplace_back();
+      if (step.kind == '[') {
+        element.name = "array";
+        Array(element, step.begin, step.end, depth + 1);
+      } else if (step.kind == '{')
+        Object(element, step.begin, step.end, depth + 1);
+      else {
+        char digits[24];
+        const auto written = std::to_chars(digits, digits + sizeof digits, out.elements.size() - 1);
+        element.name.assign(std::string_view(digits, static_cast<std::size_t>(written.ptr - digits)));
+        Scalar(element, step.begin, step.end);
+      }
+      pos = step.next;
     }
+    out.value = "array";
+  }
 
-    std::size_t SkipSpaces(std::size_t pos, std::size_t e) const
-    {
-        while (pos < e && t[pos] == ' ')
-            ++pos;
-        return pos;
+ private:
+  // One element of an array's text from `pos`: its first character ('\0'
+  // past the end: the reader then sees an empty token, so trailing spaces
+  // make one more, empty, element), the extent of its value and where the
+  // next element starts. A token takes the character after it (normally
+  // the comma) along; a token that cannot start ("+5") is empty.
+  struct STEP {
+    char kind;
+    std::size_t begin, end, next;
+  };
+
+  STEP Element(std::size_t pos, std::size_t e, bool ahead) {
+    pos = SkipSpaces(pos, e);
+    if (pos < e && t[pos] == ',') ++pos;
+    pos = SkipSpaces(pos, e);
+    const char c = pos < e ? t[pos] : '\0';
+    if (c == '[' || c == '{') {
+      const std::size_t end = ahead ? EndAhead(pos, e) : EndOf(pos, e);
+      return {c, pos + 1, end, end < e ? end + 1 : e};
     }
-
-    std::size_t SkipBlanks(std::size_t pos, std::size_t e) const
-    {
-        while (pos < e && (t[pos] == ' ' || t[pos] == '\t'))
-            ++pos;
-        return pos;
+    if (c == '"') {
+      const std::size_t q = CloseQuote(pos, e);
+      return {c, pos + 1, q, q < e ? q + 1 : e};
     }
+    const std::size_t te = TokenEnd(pos, e);
+    return {c, pos, te, te < e ? te + 1 : e};
+  }
 
-    const char* t;
-    const OPENER* openers;
-    std::size_t openerCount;
-    std::size_t cursor = 0;
-    std::size_t budget;
-    bool exhausted = false;
+  // Charges what the tree is about to keep; false (and exhausted) once
+  // the budget would be passed.
+  bool Charge(std::size_t bytes) {
+    if (exhausted || bytes > budget) {
+      exhausted = true;
+      return false;
+    }
+    budget -= bytes;
+    return true;
+  }
+
+  void Scalar(node& out, std::size_t b, std::size_t e) {
+    Keep(out);
+    detail::access::Share(out.value, t + b, e - b);
+  }
+
+  // The child of the key, emptied when the key was already there (the
+  // later member replaces the earlier one).
+  node& Slot(node& parent, std::string_view key) {
+    auto [it, added] = parent.children.try_emplace(std::string(key));
+    node& child = it->second;
+    if (!added) {
+      child.value.clear();
+      child.children.clear();
+      child.elements.clear();
+    } else
+      detail::access::Share(child.name, key.data(), key.size());
+    return child;
+  }
+
+  // `inner` is an object that ran to the end of the text. The reader
+  // stores it under its key and then reads the rest again as members of
+  // the parent, which yields inner's members once more: each replaces the
+  // parent's child of the same key, possibly inner itself.
+  void MergeUnclosed(node& parent, node&& inner) {
+    if (inner.children.count(inner.name) != 0) {
+      // inner's own entry is replaced anyway: its members move up.
+      for (auto& [key, child] : inner.children) parent.children.insert_or_assign(key, std::move(child));
+      return;
+    }
+    for (const auto& [key, child] : inner.children) {
+      if (!Charge(TreeBytes(child))) return;
+      parent.children.insert_or_assign(key, child);
+    }
+    std::string key = inner.name.str();
+    parent.children.insert_or_assign(std::move(key), std::move(inner));
+  }
+
+  // The budget cost of copying a subtree.
+  static std::size_t TreeBytes(const node& n) {
+    std::size_t bytes = MEMBER_BYTES + StringBytes(n.name.size()) + ListBytes(n.elements.size());
+    for (const auto& [key, child] : n.children) bytes += TreeBytes(child);
+    for (const node& element : n.elements) bytes += TreeBytes(element);
+    return bytes;
+  }
+
+  // Position of the bracket that closes the opener at `pos`. Lookups come
+  // in increasing position order, so the cursor only moves forward.
+  uint32_t MatchOf(std::size_t pos) {
+    while (cursor < openerCount && openers[cursor].position < pos) ++cursor;
+    if (cursor < openerCount && openers[cursor].position == pos) return openers[cursor].match;
+    return NO_MATCH;
+  }
+
+  // End of a nested value's text: its closing bracket, or `e` when the
+  // bracket count does not return to zero before the text ends.
+  std::size_t EndOf(std::size_t pos, std::size_t e) {
+    const uint32_t m = MatchOf(pos);
+    return m != NO_MATCH && m < e ? m : e;
+  }
+
+  // The same for a look ahead of the building (an array counting its
+  // elements), which must leave the cursor where it is.
+  std::size_t EndAhead(std::size_t pos, std::size_t e) const {
+    const OPENER* end = openers + openerCount;
+    const OPENER* at =
+        std::lower_bound(openers + cursor, end, pos, [](const OPENER& o, std::size_t p) { return o.position < p; });
+    const uint32_t m = at != end && at->position == pos ? at->match : NO_MATCH;
+    return m != NO_MATCH && m < e ? m : e;
+  }
+
+  // First double quote after `pos` that does not follow a backslash, or e.
+  std::size_t CloseQuote(std::size_t pos, std::size_t e) const {
+    std::size_t i = pos + 1;
+    while (i < e) {
+      const void* q = std::memchr(t + i, '"', e - i);
+      if (q == nullptr) return e;
+      i = static_cast<std::size_t>(static_cast<const char*>(q) - t);
+      if (t[i - 1] != '\\') return i;
+      ++i;
+    }
+    return e;
+  }
+
+  std::size_t TokenEnd(std::size_t pos, std::size_t e) const {
+    while (pos < e && IsTokenChar(t[pos])) ++pos;
+    return pos;
+  }
+
+  std::size_t SkipSpaces(std::size_t pos, std::size_t e) const {
+    while (pos < e && t[pos] == ' ') ++pos;
+    return pos;
+  }
+
+  std::size_t SkipBlanks(std::size_t pos, std::size_t e) const {
+    while (pos < e && (t[pos] == ' ' || t[pos] == '\t')) ++pos;
+    return pos;
+  }
+
+  // Makes the node hold the document, once.
+  void Keep(node& n) {
+    if (detail::access::Of(n) == nullptr) {
+      detail::access::Hold(n, shared);
+      ++holds;
+    }
+  }
+
+  const char* t;
+  std::size_t size;
+  detail::document* shared;
+  std::size_t& holds;  // the nodes took on the document, to be settled on it
+  const OPENER* openers;
+  std::size_t openerCount;
+  std::size_t cursor = 0;
+  std::size_t budget;
+  bool exhausted = false;
 };
 
-// The tree may keep every object's text once per nesting level; beyond this
-// the parse counts as memory exhaustion.
 // The bound of JSON.h for a text, of which the scratch buffers already
 // hold their share.
-std::size_t BudgetFor(std::size_t length, const SCRATCH& s)
-{
-    const std::size_t bound = peak_bytes_per_text_byte * length + peak_bytes_base;
-    return bound > s.Bytes() ? bound - s.Bytes() : 0;
+std::size_t BudgetFor(std::size_t length, const SCRATCH& s, const detail::document& shared) {
+  const std::size_t bound = peak_bytes_per_text_byte * length + peak_bytes_base;
+  const std::size_t spent = s.Bytes() + sizeof shared + shared.size;
+  return bound > spent ? bound - spent : 0;
 }
 
-node InvalidJson()
-{
-    node bad;
-    bad.name = "invalid json";
-    return bad;
+// A document's count while its tree is being built: far above any number of
+// nodes, so nodes freed during the build (a key given twice) never take it to
+// zero before the parser settles the holds it handed out.
+constexpr long long BUILDING = (long long)1 << 40;
+
+// A document for a text of up to `length` bytes, before cleaning.
+detail::document* NewDocument(std::size_t length) {
+  void* memory = std::malloc(sizeof(detail::document) + length);
+  if (memory == nullptr) throw std::bad_alloc();
+  auto* shared = new (memory) detail::document;
+  shared->references.store(BUILDING, std::memory_order_relaxed);
+  shared->size = length;
+  return shared;
+}
+
+// Replaces the building count with the holds the nodes took.
+void Settle(detail::document* shared, std::size_t holds) {
+  const long long change = static_cast<long long>(holds) - BUILDING;
+  if (shared->references.fetch_add(change, std::memory_order_acq_rel) + change == 0) {
+    shared->~document();
+    std::free(shared);
+  }
+}
+
+node InvalidJson() {
+  node bad;
+  bad.name = "invalid json";
+  return bad;
 }
 
 // Runs `body` on the cleaned text; "invalid json" when memory runs out.
 template <class BODY>
-node WithScratch(const char* text, std::size_t length, bool stripComments, BODY body)
-{
-    if (length > max_text_bytes)
-    {
-        QUORL::DEBUG::Print(4, "std::json::parse", "Text of %zu bytes refused: the reader takes %zu at most", length,
-                            max_text_bytes);
-        return InvalidJson();
-    }
-    SCRATCH& s = Scratch();
-    node result;
-    bool exhausted = false;
-    try
-    {
-        s.Reset();
-        Clean(text, length, s, stripComments);
-        PARSER parser(s, BudgetFor(length, s));
-        body(parser, s.text, result);
-        exhausted = parser.Exhausted();
-        if (exhausted)
-            QUORL::DEBUG::Print(4, "std::json::parse",
-                                "Text of %zu bytes refused: its tree would take more than %zu bytes per byte", length,
-                                peak_bytes_per_text_byte);
-    }
-    catch (const std::exception&)
-    {
-        exhausted = true;
-        QUORL::DEBUG::Print(4, "std::json::parse", "Text of %zu bytes refused: out of memory", length);
-    }
+node WithScratch(const char* text, std::size_t length, bool stripComments, BODY body) {
+  if (length > max_text_bytes) {
+    QUORL::DEBUG::Print(4, "std::json::parse", "Text of %zu bytes refused: the reader takes %zu at most", length,
+                        max_text_bytes);
+    return InvalidJson();
+  }
+  SCRATCH& s = Scratch();
+  node result;
+  bool exhausted = false;
+  detail::document* shared = nullptr;
+  std::size_t holds = 0;
+  try {
     s.Reset();
-    s.Trim();
+    shared = NewDocument(length);
+    shared->size = Clean(text, length, shared->bytes(), s, stripComments);
+    // A text mostly of comments gives back what its cleaning freed.
+    if (shared->size < length / 2)
+      if (void* smaller = std::realloc(shared, sizeof(detail::document) + shared->size))
+        shared = static_cast<detail::document*>(smaller);
+    PARSER parser(s, shared, holds, BudgetFor(length, s, *shared));
+    body(parser, std::string_view(shared->bytes(), shared->size), result);
+    exhausted = parser.Exhausted();
     if (exhausted)
-        return InvalidJson();
-    return result;
+      QUORL::DEBUG::Print(4, "std::json::parse",
+                          "Text of %zu bytes refused: its tree would take more than %zu bytes per byte", length,
+                          peak_bytes_per_text_byte);
+  } catch (const std::exception&) {
+    exhausted = true;
+    result = node();
+    QUORL::DEBUG::Print(4, "std::json::parse", "Text of %zu bytes refused: out of memory", length);
+  }
+  if (shared != nullptr) Settle(shared, holds);
+  s.Reset();
+  s.Trim();
+  if (exhausted) return InvalidJson();
+  return result;
 }
 
 }  // namespace
 
 // --- entry points -----------------------------------------------------------
 
-node parse(const char* text, std::size_t length)
-{
-    return WithScratch(text, length, true, [](PARSER& parser, const std::string& t, node& result) {
-        std::size_t start = 0;
-        while (start < t.size() && t[start] == ' ')
-            ++start;
-        if (start < t.size() && (t[start] == '{' || t[start] == '['))
-        {
-            const bool isObject = t[start] == '{';
-            // Everything from the last closing bracket on is dropped (nothing
-            // when there is none).
-            std::size_t cut = t.rfind(isObject ? '}' : ']');
-            if (cut == std::string::npos || cut <= start)
-                cut = t.size();
-            if (isObject)
-                parser.Object(result, start + 1, cut, 1);
-            else
-                parser.Array(result, start + 1, cut, 1);
-        }
-        result.name = "root";
-    });
-}
-
-node parse(const std::string& text)
-{
-    return parse(text.data(), text.size());
-}
-
-node parse(const char* text)
-{
-    return text ? parse(text, std::strlen(text)) : parse("", 0);
-}
-
-node parse_object(const std::string& text)
-{
-    return WithScratch(text.data(), text.size(), false, [](PARSER& parser, const std::string& t, node& result) {
-        parser.Object(result, 0, t.size(), 1);
-    });
-}
-
-node parse_array(const std::string& text)
-{
-    return WithScratch(text.data(), text.size(), false, [](PARSER& parser, const std::string& t, node& result) {
-        parser.Array(result, 0, t.size(), 1);
-    });
-}
-
-std::string strip_comments(const std::string& text)
-{
-    // The cleaning pass also drops line feeds, tabs and carriage returns;
-    // here comments alone go, so it is spelled out once more.
-    std::string out;
-    out.reserve(text.size());
-    bool inString = false;
-    const std::size_t n = text.size();
-    std::size_t i = 0;
-    while (i < n)
-    {
-        const char c = text[i];
-        if (c == '"' && (i == 0 || text[i - 1] != '\\'))
-            inString = !inString;
-        else if (c == '/' && !inString && i + 1 < n && (text[i + 1] == '/' || text[i + 1] == '*'))
-        {
-            if (text[i + 1] == '/')
-            {
-                const std::size_t lf = text.find('\n', i + 2);
-                i = lf == std::string::npos ? n : lf;   // the line feed is kept
-            }
-            else
-            {
-                const std::size_t close = text.find("*/", i + 2);
-                i = close == std::string::npos ? n : close + 2;
-            }
-            continue;
-        }
-        out.push_back(c);
-        ++i;
+node parse(const char* text, std::size_t length) {
+  return WithScratch(text, length, true, [](PARSER& parser, std::string_view t, node& result) {
+    std::size_t start = 0;
+    while (start < t.size() && t[start] == ' ') ++start;
+    if (start < t.size() && (t[start] == '{' || t[start] == '[')) {
+      const bool isObject = t[start] == '{';
+      // Everything from the last closing bracket on is dropped (nothing
+      // when there is none).
+      std::size_t cut = t.rfind(isObject ? '}' : ']');
+      if (cut == std::string_view::npos || cut <= start) cut = t.size();
+      if (isObject)
+        parser.Object(result, start + 1, cut, 1);
+      else
+        parser.Array(result, start + 1, cut, 1);
     }
-    return out;
+    result.name = "root";
+  });
+}
+
+node parse(const std::string& text) { return parse(text.data(), text.size()); }
+
+node parse(const char* text) { return text ? parse(text, std::strlen(text)) : parse("", 0); }
+
+node parse_object(const std::string& text) {
+  return WithScratch(text.data(), text.size(), false,
+                     [](PARSER& parser, std::string_view t, node& result) { parser.Object(result, 0, t.size(), 1); });
+}
+
+node parse_array(const std::string& text) {
+  return WithScratch(text.data(), text.size(), false,
+                     [](PARSER& parser, std::string_view t, node& result) { parser.Array(result, 0, t.size(), 1); });
+}
+
+std::string strip_comments(const std::string& text) {
+  // The cleaning pass also drops line feeds, tabs and carriage returns;
+  // here comments alone go, so it is spelled out once more.
+  std::string out;
+  out.reserve(text.size());
+  bool inString = false;
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  while (i < n) {
+    const char c = text[i];
+    if (c == '"' && (i == 0 || text[i - 1] != '\\'))
+      inString = !inString;
+    else if (c == '/' && !inString && i + 1 < n && (text[i + 1] == '/' || text[i + 1] == '*')) {
+      if (text[i + 1] == '/') {
+        const std::size_t lf = text.find('\n', i + 2);
+        i = lf == std::string::npos ? n : lf;  // the line feed is kept
+      } else {
+        const std::size_t close = text.find("*/", i + 2);
+        i = close == std::string::npos ? n : close + 2;
+      }
+      continue;
+    }
+    out.push_back(c);
+    ++i;
+  }
+  return out;
 }
 
 }  // namespace json

@@ -37,218 +37,167 @@ namespace {
 
 namespace reference {
 
-std::string StripComments(const std::string& s)
-{
-    std::string out;
-    bool inLine = false, inBlock = false, inString = false;
-    for (std::size_t i = 0; i < s.size(); ++i)
-    {
-        if (inLine)
-        {
-            if (s[i] == '\n')
-            {
-                inLine = false;
-                out += s[i];
-            }
-            continue;
-        }
-        if (inBlock)
-        {
-            if (s[i] == '*' && i + 1 < s.size() && s[i + 1] == '/')
-            {
-                inBlock = false;
-                ++i;
-            }
-            continue;
-        }
-        if (s[i] == '"' && (i == 0 || s[i - 1] != '\\'))
-            inString = !inString;
-        if (!inString && s[i] == '/' && i + 1 < s.size() && s[i + 1] == '/')
-        {
-            inLine = true;
-            ++i;
-            continue;
-        }
-        if (!inString && s[i] == '/' && i + 1 < s.size() && s[i + 1] == '*')
-        {
-            inBlock = true;
-            ++i;
-            continue;
-        }
+std::string StripComments(const std::string& s) {
+  std::string out;
+  bool inLine = false, inBlock = false, inString = false;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (inLine) {
+      if (s[i] == '\n') {
+        inLine = false;
         out += s[i];
+      }
+      continue;
     }
-    return out;
+    if (inBlock) {
+      if (s[i] == '*' && i + 1 < s.size() && s[i + 1] == '/') {
+        inBlock = false;
+        ++i;
+      }
+      continue;
+    }
+    if (s[i] == '"' && (i == 0 || s[i - 1] != '\\')) inString = !inString;
+    if (!inString && s[i] == '/' && i + 1 < s.size() && s[i + 1] == '/') {
+      inLine = true;
+      ++i;
+      continue;
+    }
+    if (!inString && s[i] == '/' && i + 1 < s.size() && s[i + 1] == '*') {
+      inBlock = true;
+      ++i;
+      continue;
+    }
+    out += s[i];
+  }
+  return out;
 }
 
-std::string ReadString(const std::string& t)
-{
-    for (std::size_t i = 1; i < t.size(); ++i)
-        if (t[i] == '"' && t[i - 1] != '\\')
-            return t.substr(1, i - 1);
-    return t.size() > 1 ? t.substr(1) : "";
+std::string ReadString(const std::string& t) {
+  for (std::size_t i = 1; i < t.size(); ++i)
+    if (t[i] == '"' && t[i - 1] != '\\') return t.substr(1, i - 1);
+  return t.size() > 1 ? t.substr(1) : "";
 }
 
-std::string ReadToken(const std::string& t)
-{
-    std::size_t b = 0;
-    while (b < t.size() && t[b] == ' ')
-        ++b;
-    std::size_t e = b;
-    while (e < t.size() && (isalnum((unsigned char)t[e]) || t[e] == '.' || t[e] == '-'))
-        ++e;
-    return t.substr(b, e - b);
+std::string ReadToken(const std::string& t) {
+  std::size_t b = 0;
+  while (b < t.size() && t[b] == ' ') ++b;
+  std::size_t e = b;
+  while (e < t.size() && (isalnum((unsigned char)t[e]) || t[e] == '.' || t[e] == '-')) ++e;
+  return t.substr(b, e - b);
 }
 
-void EraseLeading(std::string& t, const char* set)
-{
-    const std::size_t p = t.find_first_not_of(set);
-    t.erase(0, p == std::string::npos ? t.size() : p);
+void EraseLeading(std::string& t, const char* set) {
+  const std::size_t p = t.find_first_not_of(set);
+  t.erase(0, p == std::string::npos ? t.size() : p);
 }
 
 // Scans from the first character until the count of open/close returns to
 // zero; the position where it stopped (the text's size when it did not).
-std::size_t Scan(const std::string& t, char open, char close)
-{
-    int count = 0;
-    std::size_t i = 0;
-    for (; i < t.size(); ++i)
-    {
-        if (t[i] == open)
-            ++count;
-        else if (t[i] == close)
-            --count;
-        if (count == 0)
-            break;
-    }
-    return i;
+std::size_t Scan(const std::string& t, char open, char close) {
+  int count = 0;
+  std::size_t i = 0;
+  for (; i < t.size(); ++i) {
+    if (t[i] == open)
+      ++count;
+    else if (t[i] == close)
+      --count;
+    if (count == 0) break;
+  }
+  return i;
 }
 
 node ParseArray(std::string text);
 
-node ParseObject(std::string text)
-{
-    node result;
-    result.value = "{" + text + "}";
-    while (true)
-    {
-        if (text.empty() || text[0] == '}')
-            break;
-        if (text[0] == ',')
-        {
-            text.erase(0, 1);
-            if (text.empty())
-                break;
-        }
-        EraseLeading(text, " \t");
-        if (text.empty())
-            break;
-        const std::string key = ReadString(text);
-        if (!key.empty())
-            text.erase(0, key.size() + 1);
-        const std::size_t colon = text.find(':');
-        if (colon == std::string::npos)
-            break;
-        text.erase(0, colon + 1);
-        EraseLeading(text, " \t");
-        if (text.empty())
-            break;
-        node child;
-        if (text[0] == '[')
-        {
-            const std::size_t i = Scan(text, '[', ']');
-            child = ParseArray(text.substr(1, i - 1));
-            text.erase(0, i + 1);
-        }
-        else if (text[0] == '{')
-        {
-            const std::size_t i = Scan(text, '{', '}');
-            child = ParseObject(text.substr(1, i - 1));
-            text.erase(0, i < text.size() ? i + 1 : 1);
-        }
-        else if (text[0] == '"')
-        {
-            child.value = ReadString(text);
-            text.erase(0, child.value.size() + 2);
-        }
-        else
-        {
-            child.value = ReadToken(text);
-            text.erase(0, child.value.size());
-        }
-        child.name = key;
-        result.children[key] = child;
+node ParseObject(std::string text) {
+  node result;
+  result.value = "{" + text + "}";
+  while (true) {
+    if (text.empty() || text[0] == '}') break;
+    if (text[0] == ',') {
+      text.erase(0, 1);
+      if (text.empty()) break;
     }
-    return result;
+    EraseLeading(text, " \t");
+    if (text.empty()) break;
+    const std::string key = ReadString(text);
+    if (!key.empty()) text.erase(0, key.size() + 1);
+    const std::size_t colon = text.find(':');
+    if (colon == std::string::npos) break;
+    text.erase(0, colon + 1);
+    EraseLeading(text, " \t");
+    if (text.empty()) break;
+    node child;
+    if (text[0] == '[') {
+      const std::size_t i = Scan(text, '[', ']');
+      child = ParseArray(text.substr(1, i - 1));
+      text.erase(0, i + 1);
+    } else if (text[0] == '{') {
+      const std::size_t i = Scan(text, '{', '}');
+      child = ParseObject(text.substr(1, i - 1));
+      text.erase(0, i < text.size() ? i + 1 : 1);
+    } else if (text[0] == '"') {
+      child.value = ReadString(text);
+      text.erase(0, child.value.size() + 2);
+    } else {
+      child.value = ReadToken(text);
+      text.erase(0, child.value.size());
+    }
+    child.name = key;
+    result.children[key] = child;
+  }
+  return result;
 }
 
-node ParseArray(std::string text)
-{
-    node result;
-    while (!text.empty())
-    {
-        EraseLeading(text, " ");
-        if (!text.empty() && text[0] == ',')
-            text.erase(0, 1);
-        EraseLeading(text, " ");
-        node element;
-        if (text[0] == '[')   // text[0] of an empty string is '\0'
-        {
-            const std::size_t i = Scan(text, '[', ']');
-            element = ParseArray(text.substr(1, i - 1));
-            element.name = "array";
-            text.erase(0, i + 1);
-        }
-        else if (text[0] == '{')
-        {
-            const std::size_t i = Scan(text, '{', '}');
-            element = ParseObject(text.substr(1, i - 1));
-            text.erase(0, i + 1);
-        }
-        else
-        {
-            element.name = std::to_string(result.elements.size());
-            if (text[0] == '"')
-            {
-                element.value = ReadString(text);
-                text.erase(0, element.value.size() + 2);
-            }
-            else
-            {
-                element.value = ReadToken(text);
-                text.erase(0, element.value.size() + 1);
-            }
-        }
-        result.elements.push_back(element);
-    }
-    result.value = "array";
-    return result;
-}
-
-node Parse(std::string text)
-{
-    node result;
-    text = StripComments(text);
-    for (char c : {'\n', '\t', '\r'})
-        text.erase(std::remove(text.begin(), text.end(), c), text.end());
+node ParseArray(std::string text) {
+  node result;
+  while (!text.empty()) {
     EraseLeading(text, " ");
-    if (!text.empty() && text[0] == '{')
+    if (!text.empty() && text[0] == ',') text.erase(0, 1);
+    EraseLeading(text, " ");
+    node element;
+    if (text[0] == '[')  // text[0] of an empty string is '\0'
     {
-        text.erase(0, 1);
-        const std::size_t last = text.rfind('}');
-        if (last != std::string::npos)
-            text.erase(last);
-        result = ParseObject(text);
+      const std::size_t i = Scan(text, '[', ']');
+      element = ParseArray(text.substr(1, i - 1));
+      element.name = "array";
+      text.erase(0, i + 1);
+    } else if (text[0] == '{') {
+      const std::size_t i = Scan(text, '{', '}');
+      element = ParseObject(text.substr(1, i - 1));
+      text.erase(0, i + 1);
+    } else {
+      element.name = std::to_string(result.elements.size());
+      if (text[0] == '"') {
+        element.value = ReadString(text);
+        text.erase(0, element.value.size() + 2);
+      } else {
+        element.value = ReadToken(text);
+        text.erase(0, element.value.size() + 1);
+      }
     }
-    else if (!text.empty() && text[0] == '[')
-    {
-        text.erase(0, 1);
-        const std::size_t last = text.rfind(']');
-        if (last != std::string::npos)
-            text.erase(last);
-        result = ParseArray(text);
-    }
-    result.name = "root";
-    return result;
+    result.elements.push_back(element);
+  }
+  result.value = "array";
+  return result;
+}
+
+node Parse(std::string text) {
+  node result;
+  text = StripComments(text);
+  for (char c : {'\n', '\t', '\r'}) text.erase(std::remove(text.begin(), text.end(), c), text.end());
+  EraseLeading(text, " ");
+  if (!text.empty() && text[0] == '{') {
+    text.erase(0, 1);
+    const std::size_t last = text.rfind('}');
+    if (last != std::string::npos) text.erase(last);
+    result = ParseObject(text);
+  } else if (!text.empty() && text[0] == '[') {
+    text.erase(0, 1);
+    const std::size_t last = text.rfind(']');
+    if (last != std::string::npos) text.erase(last);
+    result = ParseArray(text);
+  }
+  result.name = "root";
+  return result;
 }
 
 }  // namespace reference
@@ -256,33 +205,23 @@ node Parse(std::string text)
 // --- tree comparison --------------------------------------------------------
 
 // Empty when the trees are equal; otherwise where they first differ.
-std::string Difference(const node& a, const node& b, const std::string& where = "root")
-{
-    if (a.name != b.name)
-        return where + ": name '" + a.name + "' vs '" + b.name + "'";
-    if (a.value != b.value)
-        return where + ": value '" + a.value.substr(0, 80) + "' vs '" + b.value.substr(0, 80) + "'";
-    if (a.children.size() != b.children.size())
-        return where + ": " + std::to_string(a.children.size()) + " vs " + std::to_string(b.children.size()) +
-               " children";
-    for (auto i = a.children.begin(), j = b.children.begin(); i != a.children.end(); ++i, ++j)
-    {
-        if (i->first != j->first)
-            return where + ": key '" + i->first + "' vs '" + j->first + "'";
-        const std::string d = Difference(i->second, j->second, where + "." + i->first);
-        if (!d.empty())
-            return d;
-    }
-    if (a.elements.size() != b.elements.size())
-        return where + ": " + std::to_string(a.elements.size()) + " vs " + std::to_string(b.elements.size()) +
-               " elements";
-    for (std::size_t k = 0; k < a.elements.size(); ++k)
-    {
-        const std::string d = Difference(a.elements[k], b.elements[k], where + "[" + std::to_string(k) + "]");
-        if (!d.empty())
-            return d;
-    }
-    return "";
+std::string Difference(const node& a, const node& b, const std::string& where = "root") {
+  if (a.name != b.name) return where + ": name '" + a.name + "' vs '" + b.name + "'";
+  if (a.value != b.value) return where + ": value '" + a.value.substr(0, 80) + "' vs '" + b.value.substr(0, 80) + "'";
+  if (a.children.size() != b.children.size())
+    return where + ": " + std::to_string(a.children.size()) + " vs " + std::to_string(b.children.size()) + " children";
+  for (auto i = a.children.begin(), j = b.children.begin(); i != a.children.end(); ++i, ++j) {
+    if (i->first != j->first) return where + ": key '" + i->first + "' vs '" + j->first + "'";
+    const std::string d = Difference(i->second, j->second, where + "." + i->first);
+    if (!d.empty()) return d;
+  }
+  if (a.elements.size() != b.elements.size())
+    return where + ": " + std::to_string(a.elements.size()) + " vs " + std::to_string(b.elements.size()) + " elements";
+  for (std::size_t k = 0; k < a.elements.size(); ++k) {
+    const std::string d = Difference(a.elements[k], b.elements[k], where + "[" + std::to_string(k) + "]");
+    if (!d.empty()) return d;
+  }
+  return "";
 }
 
 // --- generated documents ----------------------------------------------------
@@ -290,784 +229,711 @@ std::string Difference(const node& a, const node& b, const std::string& where = 
 // Game data in the reader's dialect: comments, tabs, CR LF line ends,
 // escapes kept as written, trailing commas, "+5" tokens, empty arrays with
 // and without a blank, duplicate keys, brackets inside strings (balanced).
-class GAMEDATA
-{
-public:
-    explicit GAMEDATA(uint32_t seed) : random(seed) {}
+class GAMEDATA {
+ public:
+  explicit GAMEDATA(uint32_t seed) : random(seed) {}
 
-    std::string Document(std::size_t target)
-    {
-        std::string out = "// generated game data\r\n{\r\n\t\"version\": 3,";
-        for (int section = 0; out.size() < target; ++section)
-        {
-            out += Blank() + "\"section" + std::to_string(section) + "\":" + Blank() + "[";
-            const int cards = 20 + Pick(30);
-            for (int c = 0; c < cards; ++c)
-                out += (c ? "," : "") + Blank() + Card(c);
-            out += Blank() + "],";
-            if (Pick(6) == 0)
-                out += " /* section " + std::to_string(section) + " done */\r\n";
-        }
-        out += "\r\n\t\"end\": true\r\n}\r\n";
-        return out;
+  std::string Document(std::size_t target) {
+    std::string out = "// generated game data\r\n{\r\n\t\"version\": 3,";
+    for (int section = 0; out.size() < target; ++section) {
+      out += Blank() + "\"section" + std::to_string(section) + "\":" + Blank() + "[";
+      const int cards = 20 + Pick(30);
+      for (int c = 0; c < cards; ++c) out += (c ? "," : "") + Blank() + Card(c);
+      out += Blank() + "],";
+      if (Pick(6) == 0) out += " /* section " + std::to_string(section) + " done */\r\n";
     }
+    out += "\r\n\t\"end\": true\r\n}\r\n";
+    return out;
+  }
 
-private:
-    int Pick(int n) { return static_cast<int>(random() % static_cast<uint32_t>(n)); }
+ private:
+  int Pick(int n) { return static_cast<int>(random() % static_cast<uint32_t>(n)); }
 
-    std::string Blank()
-    {
-        static const char* const blanks[] = {"", " ", "\t", "\r\n\t\t", "\n  ", "  // note\n", " /* c */ "};
-        return blanks[Pick(7)];
+  std::string Blank() {
+    static const char* const blanks[] = {"", " ", "\t", "\r\n\t\t", "\n  ", "  // note\n", " /* c */ "};
+    return blanks[Pick(7)];
+  }
+
+  std::string Word() {
+    static const char* const words[] = {"iron", "Sword", "ember", "tide", "gloam", "wick", "shelf", "rune"};
+    return words[Pick(8)];
+  }
+
+  std::string Text() {
+    std::string s = Word();
+    switch (Pick(9)) {
+      case 0: s += " \\\"quoted\\\" "; break;
+      case 1: s += "\\nnew line\\t"; break;
+      case 2: s += " [bracketed] {braced} "; break;
+      case 3: s += " // not a comment /* nor this */"; break;
+      case 4: s += "\tinner tab"; break;
+      case 5: s += " caf\xc3\xa9"; break;
+      case 6: s += " \\u00e9"; break;
+      default: break;
     }
+    return s + Word();
+  }
 
-    std::string Word()
-    {
-        static const char* const words[] = {"iron", "Sword", "ember", "tide", "gloam", "wick", "shelf", "rune"};
-        return words[Pick(8)];
+  std::string Number() {
+    switch (Pick(7)) {
+      case 0: return std::to_string(Pick(1000));
+      case 1: return "-" + std::to_string(Pick(100));
+      case 2: return std::to_string(Pick(100)) + "." + std::to_string(Pick(100));
+      case 3: return "1e" + std::to_string(Pick(20));
+      case 4: return "+5";
+      case 5: return "4294967296";
+      default: return std::to_string(Pick(10));
     }
+  }
 
-    std::string Text()
-    {
-        std::string s = Word();
-        switch (Pick(9))
-        {
-        case 0: s += " \\\"quoted\\\" "; break;
-        case 1: s += "\\nnew line\\t"; break;
-        case 2: s += " [bracketed] {braced} "; break;
-        case 3: s += " // not a comment /* nor this */"; break;
-        case 4: s += "\tinner tab"; break;
-        case 5: s += " caf\xc3\xa9"; break;
-        case 6: s += " \\u00e9"; break;
-        default: break;
-        }
-        return s + Word();
+  std::string Scalar() {
+    switch (Pick(6)) {
+      case 0: return "\"" + Text() + "\"";
+      case 1: return Number();
+      case 2: return "true";
+      case 3: return "false";
+      case 4: return "null";
+      default: return "\"" + Word() + "\"";
     }
+  }
 
-    std::string Number()
-    {
-        switch (Pick(7))
-        {
-        case 0: return std::to_string(Pick(1000));
-        case 1: return "-" + std::to_string(Pick(100));
-        case 2: return std::to_string(Pick(100)) + "." + std::to_string(Pick(100));
-        case 3: return "1e" + std::to_string(Pick(20));
-        case 4: return "+5";
-        case 5: return "4294967296";
-        default: return std::to_string(Pick(10));
-        }
+  std::string List(int depth) {
+    const int n = Pick(6);
+    if (n == 0) return Pick(2) ? "[]" : "[ ]";
+    std::string s = "[";
+    for (int i = 0; i < n; ++i) {
+      s += (i ? "," : "") + std::string(Pick(3) ? " " : "");
+      if (depth < 3 && Pick(5) == 0)
+        s += List(depth + 1);
+      else if (depth < 3 && Pick(6) == 0)
+        s += "{\"k\": " + Scalar() + "}";
+      else
+        s += Scalar();
     }
+    if (Pick(8) == 0) s += ",";
+    return s + "]";
+  }
 
-    std::string Scalar()
-    {
-        switch (Pick(6))
-        {
-        case 0: return "\"" + Text() + "\"";
-        case 1: return Number();
-        case 2: return "true";
-        case 3: return "false";
-        case 4: return "null";
-        default: return "\"" + Word() + "\"";
-        }
-    }
+  std::string Card(int index) {
+    std::string s = "{";
+    s += "\"id\":" + Blank() + "\"card_" + std::to_string(index) + "\",";
+    s += Blank() + "\"name\": \"" + Text() + "\",";
+    s += Blank() + "\"cost\": " + Number() + ",";
+    s += Blank() + "\"rare\": " + (Pick(2) ? "true" : "false") + ",";
+    s += Blank() + "\"tags\": " + List(0) + ",";
+    s += Blank() + "\"effects\": [";
+    const int effects = Pick(4);
+    for (int e = 0; e < effects; ++e)
+      s += std::string(e ? ", " : "") + "{\"type\": \"" + Word() + "\", \"value\": " + Number() +
+           ", \"target\": " + Scalar() + "}";
+    s += "],";
+    s += Blank() + "\"art\": {\"x\": " + Number() + ", \"y\": " + Number() + ", \"sheet\": \"cards/" + Word() +
+         ".png\"}";
+    if (Pick(5) == 0) s += ", \"cost\": " + Number();  // a duplicate key: the later wins
+    if (Pick(7) == 0) s += ",";
+    return s + Blank() + "}";
+  }
 
-    std::string List(int depth)
-    {
-        const int n = Pick(6);
-        if (n == 0)
-            return Pick(2) ? "[]" : "[ ]";
-        std::string s = "[";
-        for (int i = 0; i < n; ++i)
-        {
-            s += (i ? "," : "") + std::string(Pick(3) ? " " : "");
-            if (depth < 3 && Pick(5) == 0)
-                s += List(depth + 1);
-            else if (depth < 3 && Pick(6) == 0)
-                s += "{\"k\": " + Scalar() + "}";
-            else
-                s += Scalar();
-        }
-        if (Pick(8) == 0)
-            s += ",";
-        return s + "]";
-    }
-
-    std::string Card(int index)
-    {
-        std::string s = "{";
-        s += "\"id\":" + Blank() + "\"card_" + std::to_string(index) + "\",";
-        s += Blank() + "\"name\": \"" + Text() + "\",";
-        s += Blank() + "\"cost\": " + Number() + ",";
-        s += Blank() + "\"rare\": " + (Pick(2) ? "true" : "false") + ",";
-        s += Blank() + "\"tags\": " + List(0) + ",";
-        s += Blank() + "\"effects\": [";
-        const int effects = Pick(4);
-        for (int e = 0; e < effects; ++e)
-            s += std::string(e ? ", " : "") + "{\"type\": \"" + Word() + "\", \"value\": " + Number() +
-                 ", \"target\": " + Scalar() + "}";
-        s += "],";
-        s += Blank() + "\"art\": {\"x\": " + Number() + ", \"y\": " + Number() + ", \"sheet\": \"cards/" + Word() +
-             ".png\"}";
-        if (Pick(5) == 0)
-            s += ", \"cost\": " + Number();   // a duplicate key: the later wins
-        if (Pick(7) == 0)
-            s += ",";
-        return s + Blank() + "}";
-    }
-
-    std::mt19937 random;
+  std::mt19937 random;
 };
 
 // --- shapes and quirks ------------------------------------------------------
 
-TEST(JsonParse, ObjectKeepsItsTextAndMembers)
-{
-    const node root = std::json::parse(R"({"a": 1, "b": "x"})");
-    EXPECT_EQ(root.name, "root");
-    EXPECT_EQ(root.value, R"({"a": 1, "b": "x"})");
-    ASSERT_EQ(root.children.size(), 2u);
-    EXPECT_EQ(root.children.at("a").name, "a");
-    EXPECT_EQ(root.children.at("a").value, "1");
-    EXPECT_EQ(root.children.at("b").value, "x");
-    EXPECT_TRUE(root.elements.empty());
+TEST(JsonParse, ObjectKeepsItsTextAndMembers) {
+  const node root = std::json::parse(R"({"a": 1, "b": "x"})");
+  EXPECT_EQ(root.name, "root");
+  EXPECT_EQ(root.value, R"({"a": 1, "b": "x"})");
+  ASSERT_EQ(root.children.size(), 2u);
+  EXPECT_EQ(root.children.at("a").name, "a");
+  EXPECT_EQ(root.children.at("a").value, "1");
+  EXPECT_EQ(root.children.at("b").value, "x");
+  EXPECT_TRUE(root.elements.empty());
 }
 
-TEST(JsonParse, ArrayElementsAreNamedByKind)
-{
-    const node root = std::json::parse(R"(["x", 2, [3], {"k": true}])");
-    EXPECT_EQ(root.value, "array");
-    ASSERT_EQ(root.elements.size(), 4u);
-    EXPECT_EQ(root.elements[0].name, "0");
-    EXPECT_EQ(root.elements[0].value, "x");
-    EXPECT_EQ(root.elements[1].name, "1");
-    EXPECT_EQ(root.elements[1].value, "2");
-    EXPECT_EQ(root.elements[2].name, "array");
-    EXPECT_EQ(root.elements[2].value, "array");
-    ASSERT_EQ(root.elements[2].elements.size(), 1u);
-    EXPECT_EQ(root.elements[2].elements[0].value, "3");
-    EXPECT_EQ(root.elements[3].name, "");
-    EXPECT_EQ(root.elements[3].value, R"({"k": true})");
-    EXPECT_EQ(root.elements[3].children.at("k").value, "true");
+TEST(JsonParse, ArrayElementsAreNamedByKind) {
+  const node root = std::json::parse(R"(["x", 2, [3], {"k": true}])");
+  EXPECT_EQ(root.value, "array");
+  ASSERT_EQ(root.elements.size(), 4u);
+  EXPECT_EQ(root.elements[0].name, "0");
+  EXPECT_EQ(root.elements[0].value, "x");
+  EXPECT_EQ(root.elements[1].name, "1");
+  EXPECT_EQ(root.elements[1].value, "2");
+  EXPECT_EQ(root.elements[2].name, "array");
+  EXPECT_EQ(root.elements[2].value, "array");
+  ASSERT_EQ(root.elements[2].elements.size(), 1u);
+  EXPECT_EQ(root.elements[2].elements[0].value, "3");
+  EXPECT_EQ(root.elements[3].name, "");
+  EXPECT_EQ(root.elements[3].value, R"({"k": true})");
+  EXPECT_EQ(root.elements[3].children.at("k").value, "true");
 }
 
-struct SHAPE
-{
-    const char* what;
-    const char* text;
-    // Expected key=value pairs of the root's children, in key order.
-    std::vector<std::pair<std::string, std::string>> members;
-    // Expected element values of a root array.
-    std::vector<std::string> elements;
-    const char* rootValue;   // null: not checked
+struct SHAPE {
+  const char* what;
+  const char* text;
+  // Expected key=value pairs of the root's children, in key order.
+  std::vector<std::pair<std::string, std::string>> members;
+  // Expected element values of a root array.
+  std::vector<std::string> elements;
+  const char* rootValue;  // null: not checked
 };
 
-TEST(JsonParse, QuirksOfTheDialect)
-{
-    const std::vector<SHAPE> cases = {
-        {"escaped quote kept", R"({"s": "a\"b"})", {{"s", R"(a\"b)"}}, {}, nullptr},
-        {"two backslashes swallow the quote",
-         R"({"s": "a\\", "t": "u"})",
-         {{"", "u"}, {"s", R"(a\\", )"}},
-         {},
-         nullptr},
-        {"tabs and line breaks vanish inside strings", "{\"s\": \"a\tb\r\nc\"}", {{"s", "abc"}}, {}, nullptr},
-        {"comments vanish, strings keep them",
-         "{/* block */\"a\": 1, // line\n \"b\": \"//not/*c*/\"}",
-         {{"a", "1"}, {"b", "//not/*c*/"}},
-         {},
-         nullptr},
-        {"text before the brace", "  x{\"a\": 1}", {}, {}, ""},
-        {"empty text", "", {}, {}, ""},
-        {"leading spaces are fine", "   {\"a\": 1}  ", {{"a", "1"}}, {}, "{\"a\": 1}"},
-        {"duplicate key keeps the later", R"({"a": 1, "a": 2})", {{"a", "2"}}, {}, nullptr},
-        {"plus sign splits an array element", "[+5]", {}, {"", "5"}, "array"},
-        {"blank array has one empty element", "[ ]", {}, {""}, "array"},
-        {"empty array has none", "[]", {}, {}, "array"},
-        {"trailing comma in an array goes with the token", "[1, 2,]", {}, {"1", "2"}, "array"},
-        {"blank after the last comma makes an empty element", "[1, 2, ]", {}, {"1", "2", ""}, "array"},
-        {"unclosed inner object merges its members up",
-         R"({"a": {"b": 1, "c": 2})",
-         {{"a", R"({"b": 1, "c": 2})"}, {"b", "1"}, {"c", "2"}},
-         {},
-         nullptr},
-        {"text after the last brace is dropped", R"({"a": 1} tail)", {{"a", "1"}}, {}, R"({"a": 1})"},
-        {"reading stops at a closing brace", R"({"a": 1} "b": 2 })", {{"a", "1"}}, {}, R"({"a": 1} "b": 2 })"},
-        {"object value is its cleaned text", "{\"o\": {\"k\":\t1}}", {{"o", "{\"k\":1}"}}, {}, nullptr},
-        {"a key without a colon takes the next one", R"({"a" 1, "b": 2})", {{"a", "2"}}, {}, nullptr},
-        {"no colon at all ends the object", R"({"a" 1})", {}, {}, nullptr},
-        {"blank before a comma makes a blank key", R"({"a": 1 , "b": 2})", {{" ", "2"}, {"a", "1"}}, {}, nullptr},
-    };
-    for (const SHAPE& c : cases)
-    {
-        SCOPED_TRACE(c.what);
-        const node root = std::json::parse(c.text);
-        EXPECT_EQ(root.name, "root");
-        if (c.rootValue)
-        {
-            EXPECT_EQ(root.value, c.rootValue);
-        }
-        std::vector<std::pair<std::string, std::string>> members;
-        for (const auto& [key, child] : root.children)
-        {
-            EXPECT_EQ(child.name, key);
-            members.emplace_back(key, child.value);
-        }
-        EXPECT_EQ(members, c.members);
-        std::vector<std::string> elements;
-        for (const node& element : root.elements)
-            elements.push_back(element.value);
-        EXPECT_EQ(elements, c.elements);
-        // The reference agrees on every case.
-        EXPECT_EQ(Difference(root, reference::Parse(c.text)), "");
+TEST(JsonParse, QuirksOfTheDialect) {
+  const std::vector<SHAPE> cases = {
+      {"escaped quote kept", R"({"s": "a\"b"})", {{"s", R"(a\"b)"}}, {}, nullptr},
+      {"two backslashes swallow the quote", R"({"s": "a\\", "t": "u"})", {{"", "u"}, {"s", R"(a\\", )"}}, {}, nullptr},
+      {"tabs and line breaks vanish inside strings", "{\"s\": \"a\tb\r\nc\"}", {{"s", "abc"}}, {}, nullptr},
+      {"comments vanish, strings keep them",
+       "{/* block */\"a\": 1, // line\n \"b\": \"//not/*c*/\"}",
+       {{"a", "1"}, {"b", "//not/*c*/"}},
+       {},
+       nullptr},
+      {"text before the brace", "  x{\"a\": 1}", {}, {}, ""},
+      {"empty text", "", {}, {}, ""},
+      {"leading spaces are fine", "   {\"a\": 1}  ", {{"a", "1"}}, {}, "{\"a\": 1}"},
+      {"duplicate key keeps the later", R"({"a": 1, "a": 2})", {{"a", "2"}}, {}, nullptr},
+      {"plus sign splits an array element", "[+5]", {}, {"", "5"}, "array"},
+      {"blank array has one empty element", "[ ]", {}, {""}, "array"},
+      {"empty array has none", "[]", {}, {}, "array"},
+      {"trailing comma in an array goes with the token", "[1, 2,]", {}, {"1", "2"}, "array"},
+      {"blank after the last comma makes an empty element", "[1, 2, ]", {}, {"1", "2", ""}, "array"},
+      {"unclosed inner object merges its members up",
+       R"({"a": {"b": 1, "c": 2})",
+       {{"a", R"({"b": 1, "c": 2})"}, {"b", "1"}, {"c", "2"}},
+       {},
+       nullptr},
+      {"text after the last brace is dropped", R"({"a": 1} tail)", {{"a", "1"}}, {}, R"({"a": 1})"},
+      {"reading stops at a closing brace", R"({"a": 1} "b": 2 })", {{"a", "1"}}, {}, R"({"a": 1} "b": 2 })"},
+      {"object value is its cleaned text", "{\"o\": {\"k\":\t1}}", {{"o", "{\"k\":1}"}}, {}, nullptr},
+      {"a key without a colon takes the next one", R"({"a" 1, "b": 2})", {{"a", "2"}}, {}, nullptr},
+      {"no colon at all ends the object", R"({"a" 1})", {}, {}, nullptr},
+      {"blank before a comma makes a blank key", R"({"a": 1 , "b": 2})", {{" ", "2"}, {"a", "1"}}, {}, nullptr},
+  };
+  for (const SHAPE& c : cases) {
+    SCOPED_TRACE(c.what);
+    const node root = std::json::parse(c.text);
+    EXPECT_EQ(root.name, "root");
+    if (c.rootValue) {
+      EXPECT_EQ(root.value, c.rootValue);
     }
+    std::vector<std::pair<std::string, std::string>> members;
+    for (const auto& [key, child] : root.children) {
+      EXPECT_EQ(child.name, key);
+      members.emplace_back(key, child.value);
+    }
+    EXPECT_EQ(members, c.members);
+    std::vector<std::string> elements;
+    for (const node& element : root.elements) elements.push_back(element.value);
+    EXPECT_EQ(elements, c.elements);
+    // The reference agrees on every case.
+    EXPECT_EQ(Difference(root, reference::Parse(c.text)), "");
+  }
 }
 
 // --- conversions ------------------------------------------------------------
 
-node Value(const char* text)
-{
-    node n;
-    n.value = text;
-    return n;
+node Value(const char* text) {
+  node n;
+  n.value = text;
+  return n;
 }
 
-TEST(JsonConvert, NumbersWithTheirWidths)
-{
-    struct CASE
-    {
-        const char* text;
-        int asInt;
-        long asLong;
-        unsigned long asULong;
-        long long asLongLong;
-        unsigned long long asULongLong;
-    };
-    const std::vector<CASE> cases = {
-        {"12abc", 12, 12, 12, 12, 12},
-        {"+5", 0, 0, 0, 0, 0},
-        {".5", 0, 0, 0, 0, 0},
-        {"", 0, 0, 0, 0, 0},
-        {"-", 0, 0, 0, 0, 0},
-        {"-x", 0, 0, 0, 0, 0},
-        {"-1", -1, -1, 4294967295ul, -1, 18446744073709551615ull},
-        {"99999999999", 0, 0, 0, 99999999999ll, 99999999999ull},
-        {"4294967296", 0, 0, 0, 4294967296ll, 4294967296ull},
-        {"4294967295", 0, 0, 4294967295ul, 4294967295ll, 4294967295ull},
-        {"2147483647", 2147483647, 2147483647, 2147483647ul, 2147483647ll, 2147483647ull},
-        {"-2147483648", INT32_MIN, INT32_MIN, 2147483648ul, INT32_MIN, 18446744071562067968ull},
-        {"-4294967295", -0, 0, 1, -4294967295ll, 18446744069414584321ull},
-        {"99999999999999999999", 0, 0, 0, 0, 0},
-        {"007", 7, 7, 7, 7, 7},
-        {"null", 0, 0, 0, 0, 0},
-    };
-    for (const CASE& c : cases)
-    {
-        SCOPED_TRACE(c.text);
-        const node n = Value(c.text);
-        EXPECT_EQ(static_cast<int>(n), c.asInt);
-        EXPECT_EQ(static_cast<long>(n), c.asLong);
-        EXPECT_EQ(static_cast<unsigned long>(n), c.asULong);
-        EXPECT_EQ(static_cast<unsigned int>(n), static_cast<unsigned int>(c.asULong));
-        EXPECT_EQ(static_cast<long long>(n), c.asLongLong);
-        EXPECT_EQ(static_cast<unsigned long long>(n), c.asULongLong);
-    }
+TEST(JsonConvert, NumbersWithTheirWidths) {
+  struct CASE {
+    const char* text;
+    int asInt;
+    long asLong;
+    unsigned long asULong;
+    long long asLongLong;
+    unsigned long long asULongLong;
+  };
+  const std::vector<CASE> cases = {
+      {"12abc", 12, 12, 12, 12, 12},
+      {"+5", 0, 0, 0, 0, 0},
+      {".5", 0, 0, 0, 0, 0},
+      {"", 0, 0, 0, 0, 0},
+      {"-", 0, 0, 0, 0, 0},
+      {"-x", 0, 0, 0, 0, 0},
+      {"-1", -1, -1, 4294967295ul, -1, 18446744073709551615ull},
+      {"99999999999", 0, 0, 0, 99999999999ll, 99999999999ull},
+      {"4294967296", 0, 0, 0, 4294967296ll, 4294967296ull},
+      {"4294967295", 0, 0, 4294967295ul, 4294967295ll, 4294967295ull},
+      {"2147483647", 2147483647, 2147483647, 2147483647ul, 2147483647ll, 2147483647ull},
+      {"-2147483648", INT32_MIN, INT32_MIN, 2147483648ul, INT32_MIN, 18446744071562067968ull},
+      {"-4294967295", -0, 0, 1, -4294967295ll, 18446744069414584321ull},
+      {"99999999999999999999", 0, 0, 0, 0, 0},
+      {"007", 7, 7, 7, 7, 7},
+      {"null", 0, 0, 0, 0, 0},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.text);
+    const node n = Value(c.text);
+    EXPECT_EQ(static_cast<int>(n), c.asInt);
+    EXPECT_EQ(static_cast<long>(n), c.asLong);
+    EXPECT_EQ(static_cast<unsigned long>(n), c.asULong);
+    EXPECT_EQ(static_cast<unsigned int>(n), static_cast<unsigned int>(c.asULong));
+    EXPECT_EQ(static_cast<long long>(n), c.asLongLong);
+    EXPECT_EQ(static_cast<unsigned long long>(n), c.asULongLong);
+  }
 }
 
-TEST(JsonConvert, Floats)
-{
-    struct CASE
-    {
-        const char* text;
-        float expected;
-    };
-    for (CASE c : {CASE{"-.5", -0.5f}, CASE{".5", 0.0f}, CASE{"1.25x", 1.25f}, CASE{"1e40", 0.0f},
-                   CASE{"abc", 0.0f}, CASE{"-1e3", -1000.0f}, CASE{"3", 3.0f}})
-    {
-        EXPECT_EQ(static_cast<float>(Value(c.text)), c.expected) << c.text;
-    }
-    const double widened = Value("0.5");   // picks the float conversion
-    EXPECT_EQ(widened, 0.5);
+TEST(JsonConvert, Floats) {
+  struct CASE {
+    const char* text;
+    float expected;
+  };
+  for (CASE c : {CASE{"-.5", -0.5f}, CASE{".5", 0.0f}, CASE{"1.25x", 1.25f}, CASE{"1e40", 0.0f}, CASE{"abc", 0.0f},
+                 CASE{"-1e3", -1000.0f}, CASE{"3", 3.0f}}) {
+    EXPECT_EQ(static_cast<float>(Value(c.text)), c.expected) << c.text;
+  }
+  const double widened = Value("0.5");  // picks the float conversion
+  EXPECT_EQ(widened, 0.5);
 }
 
-TEST(JsonConvert, TruthValues)
-{
-    for (const char* yes : {"null", "0", "true", "False", "yes", " "})
-        EXPECT_TRUE(static_cast<bool>(Value(yes))) << yes;
-    for (const char* no : {"", "no", "false"})
-        EXPECT_FALSE(static_cast<bool>(Value(no))) << no;
+TEST(JsonConvert, TruthValues) {
+  for (const char* yes : {"null", "0", "true", "False", "yes", " "}) EXPECT_TRUE(static_cast<bool>(Value(yes))) << yes;
+  for (const char* no : {"", "no", "false"}) EXPECT_FALSE(static_cast<bool>(Value(no))) << no;
 }
 
-TEST(JsonConvert, TextComparison)
-{
-    node n = Value("abc");
-    EXPECT_TRUE(n == "abc");
-    EXPECT_TRUE(n != "abd");
-    EXPECT_TRUE(n == std::string("abc"));
-    const std::string& text = n;
-    EXPECT_EQ(&text, &n.value);
+TEST(JsonConvert, TextComparison) {
+  node n = Value("abc");
+  EXPECT_TRUE(n == "abc");
+  EXPECT_TRUE(n != "abd");
+  EXPECT_TRUE(n == std::string("abc"));
+  // The conversion hands out the value itself: writing through it
+  // changes the node.
+  std::string& text = n;
+  text += "d";
+  EXPECT_EQ(n.value, "abcd");
+  EXPECT_TRUE(n == "abcd");
 }
 
 // --- navigation and assignment ----------------------------------------------
 
-TEST(JsonNode, MissingKeyIsAddedEmpty)
-{
-    node root = std::json::parse(R"({"a": 1})");
-    node& missing = root["nope"];
-    EXPECT_EQ(missing.name, "");
-    EXPECT_EQ(missing.value, "");
-    EXPECT_EQ(root.children.size(), 2u);
-    EXPECT_EQ(static_cast<int>(root["nope"]), 0);
-    EXPECT_FALSE(static_cast<bool>(root[std::string("other")]));
-    EXPECT_EQ(root.children.size(), 3u);
-    // A lookup on a scalar adds a child there too.
-    root["a"]["deeper"];
-    EXPECT_EQ(root["a"].children.size(), 1u);
+TEST(JsonNode, MissingKeyIsAddedEmpty) {
+  node root = std::json::parse(R"({"a": 1})");
+  node& missing = root["nope"];
+  EXPECT_EQ(missing.name, "");
+  EXPECT_EQ(missing.value, "");
+  EXPECT_EQ(root.children.size(), 2u);
+  EXPECT_EQ(static_cast<int>(root["nope"]), 0);
+  EXPECT_FALSE(static_cast<bool>(root[std::string("other")]));
+  EXPECT_EQ(root.children.size(), 3u);
+  // A lookup on a scalar adds a child there too.
+  root["a"]["deeper"];
+  EXPECT_EQ(root["a"].children.size(), 1u);
 }
 
-TEST(JsonNode, PathWalksAndAddsParts)
-{
-    node root = std::json::parse(R"({"a": {"b": {"c": "deep"}}})");
-    EXPECT_EQ(root.path("a.b.c").value, "deep");
-    EXPECT_EQ(root.path("a").children.size(), 1u);
-    root.path("a..x");
-    EXPECT_EQ(root["a"].children.count(""), 1u);
-    EXPECT_EQ(root["a"][""].children.count("x"), 1u);
+TEST(JsonNode, PathWalksAndAddsParts) {
+  node root = std::json::parse(R"({"a": {"b": {"c": "deep"}}})");
+  EXPECT_EQ(root.path("a.b.c").value, "deep");
+  EXPECT_EQ(root.path("a").children.size(), 1u);
+  root.path("a..x");
+  EXPECT_EQ(root["a"].children.count(""), 1u);
+  EXPECT_EQ(root["a"][""].children.count("x"), 1u);
 }
 
-TEST(JsonNode, IndexWalksChildrenInKeyOrder)
-{
-    node root = std::json::parse(R"({"b": 2, "a": 1, "c": 3})");
-    EXPECT_EQ(root[0].value, "1");
-    EXPECT_EQ(root[2u].value, "3");
-    EXPECT_EQ(root[std::size_t(1)].value, "2");
-    std::vector<std::string> keys;
-    for (auto& [key, child] : root)
-        keys.push_back(key);
-    EXPECT_EQ(keys, (std::vector<std::string>{"a", "b", "c"}));
+TEST(JsonNode, IndexWalksChildrenInKeyOrder) {
+  node root = std::json::parse(R"({"b": 2, "a": 1, "c": 3})");
+  EXPECT_EQ(root[0].value, "1");
+  EXPECT_EQ(root[2u].value, "3");
+  EXPECT_EQ(root[std::size_t(1)].value, "2");
+  std::vector<std::string> keys;
+  for (auto& [key, child] : root) keys.push_back(key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"a", "b", "c"}));
 
-    struct LISTENER : QUORL::DEBUG::PRINTER
-    {
-        int lines = 0;
-        void Print(int, const char*, const char*) override { ++lines; }
-        void PrintW(int, const char*, const char16_t*) override {}
-    } listener;
-    QUORL::DEBUG::SetPrinter(&listener);
-    // Every out-of-range access answers an empty node of its own that later
-    // accesses, on this document or another, neither empty nor free: the
-    // held references stay readable (AddressSanitizer checks the memory).
-    node& outside = root[3];
-    outside.value = "scribbled";
-    node& held = outside["name"];
-    held.value = "kept";
-    node other = std::json::parse(R"({"x": 1})");
-    node& later = other[6]["name"];
-    EXPECT_EQ(root[7].value, "");
-    EXPECT_EQ(later.value, "");
-    EXPECT_NE(&later, &held);
-    EXPECT_EQ(outside.value, "scribbled");
-    EXPECT_EQ(held.value, "kept");
-    QUORL::DEBUG::SetPrinter(nullptr);
-    EXPECT_EQ(listener.lines, 3);
-    EXPECT_EQ(root.children.size(), 3u);
-    EXPECT_EQ(other.children.size(), 1u);
+  struct LISTENER : QUORL::DEBUG::PRINTER {
+    int lines = 0;
+    void Print(int, const char*, const char*) override { ++lines; }
+    void PrintW(int, const char*, const char16_t*) override {}
+  } listener;
+  QUORL::DEBUG::SetPrinter(&listener);
+  // Every out-of-range access answers an empty node of its own that later
+  // accesses, on this document or another, neither empty nor free: the
+  // held references stay readable (AddressSanitizer checks the memory).
+  node& outside = root[3];
+  outside.value = "scribbled";
+  node& held = outside["name"];
+  held.value = "kept";
+  node other = std::json::parse(R"({"x": 1})");
+  node& later = other[6]["name"];
+  EXPECT_EQ(root[7].value, "");
+  EXPECT_EQ(later.value, "");
+  EXPECT_NE(&later, &held);
+  EXPECT_EQ(outside.value, "scribbled");
+  EXPECT_EQ(held.value, "kept");
+  QUORL::DEBUG::SetPrinter(nullptr);
+  EXPECT_EQ(listener.lines, 3);
+  EXPECT_EQ(root.children.size(), 3u);
+  EXPECT_EQ(other.children.size(), 1u);
 }
 
-TEST(JsonNode, AssignmentForms)
-{
-    node n;
-    n = 1.5f;
-    EXPECT_EQ(n.value, "1.500000");
-    n = 2.25;
-    EXPECT_EQ(n.value, "2.250000");
-    n = 1e20;
-    EXPECT_EQ(n.value, "100000000000000000000.000000");
-    n = -7;
-    EXPECT_EQ(n.value, "-7");
-    n = 4000000000u;
-    EXPECT_EQ(n.value, "4000000000");
-    n = "text";
-    EXPECT_EQ(n.value, "text");
-    n = std::string("more");
-    EXPECT_EQ(n.value, "more");
+TEST(JsonNode, AssignmentForms) {
+  node n;
+  n = 1.5f;
+  EXPECT_EQ(n.value, "1.500000");
+  n = 2.25;
+  EXPECT_EQ(n.value, "2.250000");
+  n = 1e20;
+  EXPECT_EQ(n.value, "100000000000000000000.000000");
+  n = -7;
+  EXPECT_EQ(n.value, "-7");
+  n = 4000000000u;
+  EXPECT_EQ(n.value, "4000000000");
+  n = "text";
+  EXPECT_EQ(n.value, "text");
+  n = std::string("more");
+  EXPECT_EQ(n.value, "more");
 
-    node tree = std::json::parse(R"({"a": [1, 2], "b": {"c": 3}})");
-    node copy;
-    copy = tree;
-    tree["b"]["c"] = 9;
-    EXPECT_EQ(copy["b"]["c"].value, "3");   // deep copy
-    node taken;
-    taken = std::move(copy);
-    EXPECT_EQ(taken["a"].elements.size(), 2u);
-    taken.clear();
-    EXPECT_TRUE(taken.children.empty());
-    EXPECT_EQ(taken.name, "root");
-    EXPECT_EQ(taken.value, tree.value);
+  node tree = std::json::parse(R"({"a": [1, 2], "b": {"c": 3}})");
+  node copy;
+  copy = tree;
+  tree["b"]["c"] = 9;
+  EXPECT_EQ(copy["b"]["c"].value, "3");  // deep copy
+  node taken;
+  taken = std::move(copy);
+  EXPECT_EQ(taken["a"].elements.size(), 2u);
+  taken.clear();
+  EXPECT_TRUE(taken.children.empty());
+  EXPECT_EQ(taken.name, "root");
+  EXPECT_EQ(taken.value, tree.value);
 }
 
 // --- helpers ----------------------------------------------------------------
 
-TEST(JsonHelpers, TextPieces)
-{
-    EXPECT_EQ(std::json::read_string(R"("abc" tail)"), "abc");
-    EXPECT_EQ(std::json::read_string(R"("a\"b" tail)"), R"(a\"b)");
-    EXPECT_EQ(std::json::read_string(R"("unterminated)"), "unterminated");
-    EXPECT_EQ(std::json::read_string("\""), "");
-    EXPECT_EQ(std::json::read_string(""), "");
-    EXPECT_EQ(std::json::read_token("   -12.5e3,"), "-12.5e3");
-    EXPECT_EQ(std::json::read_token("+5"), "");
-    EXPECT_EQ(std::json::strip_comments("a//x\nb/*y*/c\"//s\""), "a\nbc\"//s\"");
-    EXPECT_EQ(std::json::strip_comments("/*/ still open"), "");
+TEST(JsonHelpers, TextPieces) {
+  EXPECT_EQ(std::json::read_string(R"("abc" tail)"), "abc");
+  EXPECT_EQ(std::json::read_string(R"("a\"b" tail)"), R"(a\"b)");
+  EXPECT_EQ(std::json::read_string(R"("unterminated)"), "unterminated");
+  EXPECT_EQ(std::json::read_string("\""), "");
+  EXPECT_EQ(std::json::read_string(""), "");
+  EXPECT_EQ(std::json::read_token("   -12.5e3,"), "-12.5e3");
+  EXPECT_EQ(std::json::read_token("+5"), "");
+  EXPECT_EQ(std::json::strip_comments("a//x\nb/*y*/c\"//s\""), "a\nbc\"//s\"");
+  EXPECT_EQ(std::json::strip_comments("/*/ still open"), "");
 
-    struct CASE
-    {
-        const char* text;
-        std::size_t position;
-        bool escaped;
-    };
-    for (CASE c : {CASE{R"(a\")", 2, true}, CASE{R"(a\\")", 3, false}, CASE{R"(\\\")", 3, true}, CASE{"\"", 0, false},
-                   CASE{R"(ab)", 2, false}})
-        EXPECT_EQ(std::json::is_escaped(c.text, c.position), c.escaped) << c.text << " at " << c.position;
+  struct CASE {
+    const char* text;
+    std::size_t position;
+    bool escaped;
+  };
+  for (CASE c : {CASE{R"(a\")", 2, true}, CASE{R"(a\\")", 3, false}, CASE{R"(\\\")", 3, true}, CASE{"\"", 0, false},
+                 CASE{R"(ab)", 2, false}})
+    EXPECT_EQ(std::json::is_escaped(c.text, c.position), c.escaped) << c.text << " at " << c.position;
 }
 
-TEST(JsonHelpers, ObjectAndArrayPieces)
-{
-    const node object = std::json::parse_object(R"("a": 1, "b": [2])");
-    EXPECT_EQ(object.value, R"({"a": 1, "b": [2]})");
-    EXPECT_EQ(object.children.at("b").elements.at(0).value, "2");
-    const node array = std::json::parse_array(R"(1, "two", {"x": 3})");
-    EXPECT_EQ(array.value, "array");
-    ASSERT_EQ(array.elements.size(), 3u);
-    EXPECT_EQ(array.elements[1].value, "two");
-    EXPECT_EQ(array.elements[2].children.at("x").value, "3");
+TEST(JsonHelpers, ObjectAndArrayPieces) {
+  const node object = std::json::parse_object(R"("a": 1, "b": [2])");
+  EXPECT_EQ(object.value, R"({"a": 1, "b": [2]})");
+  EXPECT_EQ(object.children.at("b").elements.at(0).value, "2");
+  const node array = std::json::parse_array(R"(1, "two", {"x": 3})");
+  EXPECT_EQ(array.value, "array");
+  ASSERT_EQ(array.elements.size(), 3u);
+  EXPECT_EQ(array.elements[1].value, "two");
+  EXPECT_EQ(array.elements[2].children.at("x").value, "3");
 }
 
 // --- reference equality -----------------------------------------------------
 
-TEST(JsonReference, OneMegabyteDocumentMatches)
-{
-    const std::string text = GAMEDATA(7).Document(1 << 20);
-    ASSERT_GE(text.size(), std::size_t(1) << 20);
-    const node fast = std::json::parse(text);
-    const node slow = reference::Parse(text);
-    EXPECT_EQ(Difference(fast, slow), "");
-    // The document reads as game data, not as wreckage of one.
-    EXPECT_GT(fast.children.size(), 20u);
-    node& first = const_cast<node&>(fast).children.at("section0");
-    EXPECT_GE(first.elements.size(), 20u);
-    EXPECT_EQ(first.elements[0]["id"].value, "card_0");
-    EXPECT_EQ(fast.children.at("end").value, "true");
+TEST(JsonReference, OneMegabyteDocumentMatches) {
+  const std::string text = GAMEDATA(7).Document(1 << 20);
+  ASSERT_GE(text.size(), std::size_t(1) << 20);
+  const node fast = std::json::parse(text);
+  const node slow = reference::Parse(text);
+  EXPECT_EQ(Difference(fast, slow), "");
+  // The document reads as game data, not as wreckage of one.
+  EXPECT_GT(fast.children.size(), 20u);
+  node& first = const_cast<node&>(fast).children.at("section0");
+  EXPECT_GE(first.elements.size(), 20u);
+  EXPECT_EQ(first.elements[0]["id"].value, "card_0");
+  EXPECT_EQ(fast.children.at("end").value, "true");
 }
 
-TEST(JsonReference, TruncatedDocumentsMatch)
-{
-    const std::string text = GAMEDATA(11).Document(12 << 10);
-    std::mt19937 random(5);
-    for (int i = 0; i < 60; ++i)
-    {
-        const std::size_t cut = random() % text.size();
-        const std::string head = text.substr(0, cut);
-        ASSERT_EQ(Difference(std::json::parse(head), reference::Parse(head)), "") << "cut at " << cut;
-        const std::string tail = text.substr(cut);
-        ASSERT_EQ(Difference(std::json::parse(tail), reference::Parse(tail)), "") << "from " << cut;
-    }
+TEST(JsonReference, TruncatedDocumentsMatch) {
+  const std::string text = GAMEDATA(11).Document(12 << 10);
+  std::mt19937 random(5);
+  for (int i = 0; i < 60; ++i) {
+    const std::size_t cut = random() % text.size();
+    const std::string head = text.substr(0, cut);
+    ASSERT_EQ(Difference(std::json::parse(head), reference::Parse(head)), "") << "cut at " << cut;
+    const std::string tail = text.substr(cut);
+    ASSERT_EQ(Difference(std::json::parse(tail), reference::Parse(tail)), "") << "from " << cut;
+  }
 }
 
-TEST(JsonReference, RandomTextsMatch)
-{
-    // Short texts over the characters that steer the reader. Shortness keeps
-    // the reference's doubling on unclosed objects small.
-    const std::string alphabet = "{}[]\":,/*\\ \t\n+-.0a1b";
-    std::mt19937 random(3);
-    for (int i = 0; i < 3000; ++i)
-    {
-        std::string text = (random() % 2) ? "{" : "[";
-        const std::size_t length = random() % 60;
-        for (std::size_t k = 0; k < length; ++k)
-            text += alphabet[random() % alphabet.size()];
-        ASSERT_EQ(Difference(std::json::parse(text), reference::Parse(text)), "") << "text: " << text;
-    }
+TEST(JsonReference, RandomTextsMatch) {
+  // Short texts over the characters that steer the reader. Shortness keeps
+  // the reference's doubling on unclosed objects small.
+  const std::string alphabet = "{}[]\":,/*\\ \t\n+-.0a1b";
+  std::mt19937 random(3);
+  for (int i = 0; i < 3000; ++i) {
+    std::string text = (random() % 2) ? "{" : "[";
+    const std::size_t length = random() % 60;
+    for (std::size_t k = 0; k < length; ++k) text += alphabet[random() % alphabet.size()];
+    ASSERT_EQ(Difference(std::json::parse(text), reference::Parse(text)), "") << "text: " << text;
+  }
 }
 
-TEST(JsonReference, MutatedDocumentsMatch)
-{
-    const std::string text = GAMEDATA(13).Document(4 << 10);
-    const std::string noise = "{}[]\":,/*\\";
-    std::mt19937 random(17);
-    for (int i = 0; i < 200; ++i)
-    {
-        std::string mutated = text;
-        const int edits = 1 + static_cast<int>(random() % 3);
-        for (int e = 0; e < edits; ++e)
-            mutated[random() % mutated.size()] = noise[random() % noise.size()];
-        ASSERT_EQ(Difference(std::json::parse(mutated), reference::Parse(mutated)), "") << "round " << i;
-    }
+TEST(JsonReference, MutatedDocumentsMatch) {
+  const std::string text = GAMEDATA(13).Document(4 << 10);
+  const std::string noise = "{}[]\":,/*\\";
+  std::mt19937 random(17);
+  for (int i = 0; i < 200; ++i) {
+    std::string mutated = text;
+    const int edits = 1 + static_cast<int>(random() % 3);
+    for (int e = 0; e < edits; ++e) mutated[random() % mutated.size()] = noise[random() % noise.size()];
+    ASSERT_EQ(Difference(std::json::parse(mutated), reference::Parse(mutated)), "") << "round " << i;
+  }
 }
 
 // --- guards -----------------------------------------------------------------
 
-std::size_t ArrayDepth(const node& n)
-{
-    std::size_t depth = 1;
-    for (const node* at = &n; !at->elements.empty(); at = &at->elements.back())
-        ++depth;
-    return depth;
+std::size_t ArrayDepth(const node& n) {
+  std::size_t depth = 1;
+  for (const node* at = &n; !at->elements.empty(); at = &at->elements.back()) ++depth;
+  return depth;
 }
 
-TEST(JsonGuard, MillionOpeningBracketsStayShallow)
-{
-    const node root = std::json::parse(std::string(1000000, '['));
-    EXPECT_EQ(root.name, "root");
-    EXPECT_EQ(root.value, "array");
-    const std::size_t depth = ArrayDepth(root);
-    EXPECT_GT(depth, 100u);
-    EXPECT_LT(depth, 1000u);
-    // The level past the limit is unreadable: named, but empty.
-    const node* last = &root;
-    while (!last->elements.empty())
-        last = &last->elements.back();
-    EXPECT_EQ(last->name, "array");
-    EXPECT_EQ(last->value, "");
+TEST(JsonGuard, MillionOpeningBracketsStayShallow) {
+  const node root = std::json::parse(std::string(1000000, '['));
+  EXPECT_EQ(root.name, "root");
+  EXPECT_EQ(root.value, "array");
+  const std::size_t depth = ArrayDepth(root);
+  EXPECT_GT(depth, 100u);
+  EXPECT_LT(depth, 1000u);
+  // The level past the limit is unreadable: named, but empty.
+  const node* last = &root;
+  while (!last->elements.empty()) last = &last->elements.back();
+  EXPECT_EQ(last->name, "array");
+  EXPECT_EQ(last->value, "");
 }
 
-TEST(JsonGuard, DeepBalancedNesting)
-{
-    const node arrays = std::json::parse(std::string(200000, '[') + std::string(200000, ']'));
-    EXPECT_LT(ArrayDepth(arrays), 1000u);
+TEST(JsonGuard, DeepBalancedNesting) {
+  const node arrays = std::json::parse(std::string(200000, '[') + std::string(200000, ']'));
+  EXPECT_LT(ArrayDepth(arrays), 1000u);
 
-    std::string objects;
-    for (int i = 0; i < 100000; ++i)
-        objects += "{\"a\":";
-    objects += "1" + std::string(100000, '}');
-    const node deep = std::json::parse(objects);
-    // Each object keeps its own text, so such a tree outgrows the budget.
-    EXPECT_TRUE(deep.name == "root" || deep.name == "invalid json");
+  std::string objects;
+  for (int i = 0; i < 100000; ++i) objects += "{\"a\":";
+  objects += "1" + std::string(100000, '}');
+  const node deep = std::json::parse(objects);
+  // Each object keeps its own text, so such a tree outgrows the budget.
+  EXPECT_TRUE(deep.name == "root" || deep.name == "invalid json");
 
-    const node braces = std::json::parse(std::string(1000000, '{'));
-    EXPECT_EQ(braces.name, "root");
-    EXPECT_TRUE(braces.children.empty());
+  const node braces = std::json::parse(std::string(1000000, '{'));
+  EXPECT_EQ(braces.name, "root");
+  EXPECT_TRUE(braces.children.empty());
 }
 
-TEST(JsonGuard, UnclosedObjectChainsDoNotExplode)
-{
-    // Each unclosed object is read once more by its parent, so distinct keys
-    // double the tree at every level: 2^60 nodes. The budget stops it.
-    std::string text = "{";
-    for (int i = 0; i < 60; ++i)
-        text += "\"k" + std::to_string(i) + "\": {";
-    const auto start = std::chrono::steady_clock::now();
-    const node root = std::json::parse(text);
-    const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_EQ(root.name, "invalid json");
-    EXPECT_TRUE(root.children.empty());
-    EXPECT_LT(seconds, 30.0);
+TEST(JsonGuard, UnclosedObjectChainsDoNotExplode) {
+  // Each unclosed object is read once more by its parent, so distinct keys
+  // double the tree at every level: 2^60 nodes. The budget stops it.
+  std::string text = "{";
+  for (int i = 0; i < 60; ++i) text += "\"k" + std::to_string(i) + "\": {";
+  const auto start = std::chrono::steady_clock::now();
+  const node root = std::json::parse(text);
+  const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_EQ(root.name, "invalid json");
+  EXPECT_TRUE(root.children.empty());
+  EXPECT_LT(seconds, 30.0);
 
-    // With one repeated key the tree stays small. The reference reads every
-    // level twice over (2^levels passes), so it checks a short chain only.
-    auto chain = [](int levels) {
-        std::string same = "{";
-        for (int i = 0; i < levels; ++i)
-            same += "\"a\": {\"v\": " + std::to_string(i) + ", ";
-        return same;
-    };
-    EXPECT_EQ(Difference(std::json::parse(chain(12)), reference::Parse(chain(12))), "");
-    // Every level re-reads the next one's members, so the deepest values
-    // win all the way up.
-    node long_chain = std::json::parse(chain(200));
-    EXPECT_EQ(long_chain.name, "root");
-    EXPECT_EQ(long_chain["v"].value, "199");
-    EXPECT_EQ(long_chain["a"]["v"].value, "199");
-    EXPECT_EQ(long_chain.children.size(), 2u);
+  // With one repeated key the tree stays small. The reference reads every
+  // level twice over (2^levels passes), so it checks a short chain only.
+  auto chain = [](int levels) {
+    std::string same = "{";
+    for (int i = 0; i < levels; ++i) same += "\"a\": {\"v\": " + std::to_string(i) + ", ";
+    return same;
+  };
+  EXPECT_EQ(Difference(std::json::parse(chain(12)), reference::Parse(chain(12))), "");
+  // Every level re-reads the next one's members, so the deepest values
+  // win all the way up.
+  node long_chain = std::json::parse(chain(200));
+  EXPECT_EQ(long_chain.name, "root");
+  EXPECT_EQ(long_chain["v"].value, "199");
+  EXPECT_EQ(long_chain["a"]["v"].value, "199");
+  EXPECT_EQ(long_chain.children.size(), 2u);
 }
 
 // --- files ------------------------------------------------------------------
 
-std::string Fixture(const char* name)
-{
-    return std::string(QUORL_TEST_DATA_DIR) + "/json/" + name;
+std::string Fixture(const char* name) { return std::string(QUORL_TEST_DATA_DIR) + "/json/" + name; }
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-TEST(JsonFile, MalformedFixturesParseLikeTheReference)
-{
-    struct CASE
-    {
-        const char* file;
-        const char* key;        // a member the tree must hold (null: none)
-        const char* expected;   // its value
-    };
-    const std::vector<CASE> cases = {
-        {"truncated.json", "version", "3"},
-        {"unbalanced.json", "name", "ember"},
-        {"comments_crlf.json", "url", "http://example/*not a comment*/"},
-        {"not_json.txt", nullptr, nullptr},
-        {"unterminated_string.json", "a", "1"},
-        {"nested_unclosed.json", "inner", "x"},
-    };
-    for (const CASE& c : cases)
-    {
-        SCOPED_TRACE(c.file);
-        const std::string text = ReadAll(Fixture(c.file));
-        ASSERT_FALSE(text.empty());
-        node root = std::json::file(Fixture(c.file));
-        EXPECT_EQ(Difference(root, reference::Parse(text)), "");
-        if (c.key)
-        {
-            EXPECT_EQ(root[c.key].value, c.expected);
-        }
-        else
-        {
-            EXPECT_EQ(root.value, "");
-        }
+TEST(JsonFile, MalformedFixturesParseLikeTheReference) {
+  struct CASE {
+    const char* file;
+    const char* key;       // a member the tree must hold (null: none)
+    const char* expected;  // its value
+  };
+  const std::vector<CASE> cases = {
+      {"truncated.json", "version", "3"},
+      {"unbalanced.json", "name", "ember"},
+      {"comments_crlf.json", "url", "http://example/*not a comment*/"},
+      {"not_json.txt", nullptr, nullptr},
+      {"unterminated_string.json", "a", "1"},
+      {"nested_unclosed.json", "inner", "x"},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string text = ReadAll(Fixture(c.file));
+    ASSERT_FALSE(text.empty());
+    node root = std::json::file(Fixture(c.file));
+    EXPECT_EQ(Difference(root, reference::Parse(text)), "");
+    if (c.key) {
+      EXPECT_EQ(root[c.key].value, c.expected);
+    } else {
+      EXPECT_EQ(root.value, "");
     }
+  }
 }
 
-TEST(JsonFile, TextEndsAtTheFirstZeroByte)
-{
-    const std::string text = std::json::file(std::string(Fixture("zero_byte.json")));
-    EXPECT_EQ(text, "{\"a\": 1}");
-    node root = std::json::file(Fixture("zero_byte.json").c_str());
-    EXPECT_EQ(root["a"].value, "1");
-    EXPECT_EQ(root.children.count("b"), 0u);
+TEST(JsonFile, TextEndsAtTheFirstZeroByte) {
+  const std::string text = std::json::file(std::string(Fixture("zero_byte.json")));
+  EXPECT_EQ(text, "{\"a\": 1}");
+  node root = std::json::file(Fixture("zero_byte.json").c_str());
+  EXPECT_EQ(root["a"].value, "1");
+  EXPECT_EQ(root.children.count("b"), 0u);
 }
 
-TEST(JsonFile, MissingFileLogsAndGivesAnEmptyRoot)
-{
-    struct LISTENER : QUORL::DEBUG::PRINTER
-    {
-        std::vector<std::string> lines;
-        void Print(int level, const char* source, const char* text) override
-        {
-            lines.push_back(std::to_string(level) + "|" + source + "|" + text);
-        }
-        void PrintW(int, const char*, const char16_t*) override {}
-    } listener;
-    QUORL::DEBUG::SetPrinter(&listener);
-    const std::string path = Fixture("does_not_exist.json");
-    const std::json::file missing(path);
-    const node root = missing;
-    const std::string folder = std::json::file(std::string(QUORL_TEST_DATA_DIR));
-    QUORL::DEBUG::SetPrinter(nullptr);
+TEST(JsonFile, MissingFileLogsAndGivesAnEmptyRoot) {
+  struct LISTENER : QUORL::DEBUG::PRINTER {
+    std::vector<std::string> lines;
+    void Print(int level, const char* source, const char* text) override {
+      lines.push_back(std::to_string(level) + "|" + source + "|" + text);
+    }
+    void PrintW(int, const char*, const char16_t*) override {}
+  } listener;
+  QUORL::DEBUG::SetPrinter(&listener);
+  const std::string path = Fixture("does_not_exist.json");
+  const std::json::file missing(path);
+  const node root = missing;
+  const std::string folder = std::json::file(std::string(QUORL_TEST_DATA_DIR));
+  QUORL::DEBUG::SetPrinter(nullptr);
 
-    EXPECT_EQ(root.name, "root");
-    EXPECT_EQ(root.value, "");
-    EXPECT_TRUE(root.children.empty());
-    EXPECT_EQ(folder, "");
-    ASSERT_EQ(listener.lines.size(), 2u);
-    EXPECT_EQ(listener.lines[0],
-              "1|std::json::file::operator class std::basic_string<char,struct std::char_traits<char>,class "
-              "std::allocator<char> >|Error opening file: " +
-                  path + " 2");
-    EXPECT_TRUE(missing.root.value.empty());
+  EXPECT_EQ(root.name, "root");
+  EXPECT_EQ(root.value, "");
+  EXPECT_TRUE(root.children.empty());
+  EXPECT_EQ(folder, "");
+  ASSERT_EQ(listener.lines.size(), 2u);
+  EXPECT_EQ(listener.lines[0],
+            "1|std::json::file::operator class std::basic_string<char,struct std::char_traits<char>,class "
+            "std::allocator<char> >|Error opening file: " +
+                path + " 2");
+  EXPECT_TRUE(missing.root.value.empty());
 }
 
 // Keeps the lines the debug printer receives while it lives.
-struct LINES : QUORL::DEBUG::PRINTER
-{
-    std::vector<std::string> texts;
-    LINES() { QUORL::DEBUG::SetPrinter(this); }
-    ~LINES() override { QUORL::DEBUG::SetPrinter(nullptr); }
-    void Print(int, const char*, const char* text) override { texts.push_back(text); }
-    void PrintW(int, const char*, const char16_t*) override {}
+struct LINES : QUORL::DEBUG::PRINTER {
+  std::vector<std::string> texts;
+  LINES() { QUORL::DEBUG::SetPrinter(this); }
+  ~LINES() override { QUORL::DEBUG::SetPrinter(nullptr); }
+  void Print(int, const char*, const char* text) override { texts.push_back(text); }
+  void PrintW(int, const char*, const char16_t*) override {}
 };
 
-TEST(JsonFile, AFifoIsRefusedWithoutWaiting)
-{
-    char folder[] = "/tmp/quorl-json-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    const std::string fifo = std::string(folder) + "/quorl.json";
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    LINES lines;
-    auto loaded = std::async(std::launch::async, [&] { return std::string(std::json::file(fifo)); });
-    if (loaded.wait_for(std::chrono::seconds(5)) != std::future_status::ready)
-    {
-        const int writer = open(fifo.c_str(), O_RDWR | O_NONBLOCK);   // lets the blocked open go
-        loaded.wait();
-        close(writer);
-        ADD_FAILURE() << "the open waited";
-    }
-    EXPECT_EQ(loaded.get(), "");
-    unlink(fifo.c_str());
-    rmdir(folder);
-    ASSERT_EQ(lines.texts.size(), 1u);
-    EXPECT_EQ(lines.texts[0], "Error opening file: " + fifo + " 50");
+TEST(JsonFile, AFifoIsRefusedWithoutWaiting) {
+  char folder[] = "/tmp/quorl-json-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string fifo = std::string(folder) + "/quorl.json";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  LINES lines;
+  auto loaded = std::async(std::launch::async, [&] { return std::string(std::json::file(fifo)); });
+  if (loaded.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+    const int writer = open(fifo.c_str(), O_RDWR | O_NONBLOCK);  // lets the blocked open go
+    loaded.wait();
+    close(writer);
+    ADD_FAILURE() << "the open waited";
+  }
+  EXPECT_EQ(loaded.get(), "");
+  unlink(fifo.c_str());
+  rmdir(folder);
+  ASSERT_EQ(lines.texts.size(), 1u);
+  EXPECT_EQ(lines.texts[0], "Error opening file: " + fifo + " 50");
 }
 
 // --- limits -----------------------------------------------------------------
 
-TEST(JsonLimits, AnArrayOfSingleDigitsIsReadWhole)
-{
-    // 160,000 elements in 320 KB: two bytes of text for every node.
-    std::string text(320001, ',');
-    text.front() = '[';
-    text.back() = ']';
-    for (int i = 0; i < 160000; ++i)
-        text[1 + 2 * i] = char('0' + i % 10);
-    const node root = std::json::parse(text);
-    EXPECT_EQ(root.name, "root");
-    EXPECT_EQ(root.value, "array");
-    ASSERT_EQ(root.elements.size(), 160000u);
-    EXPECT_EQ(root.elements[159999].name, "159999");
-    EXPECT_EQ(root.elements[159999].value, "9");
+TEST(JsonLimits, AnArrayOfSingleDigitsIsReadWhole) {
+  // 160,000 elements in 320 KB: two bytes of text for every node.
+  std::string text(320001, ',');
+  text.front() = '[';
+  text.back() = ']';
+  for (int i = 0; i < 160000; ++i) text[1 + 2 * i] = char('0' + i % 10);
+  const node root = std::json::parse(text);
+  EXPECT_EQ(root.name, "root");
+  EXPECT_EQ(root.value, "array");
+  ASSERT_EQ(root.elements.size(), 160000u);
+  EXPECT_EQ(root.elements[159999].name, "159999");
+  EXPECT_EQ(root.elements[159999].value, "9");
 
-    // The same inside a few objects, each of which keeps the text again.
-    const node nested = std::json::parse("{\"a\": {\"b\": {\"c\": " + text + "}}}");
-    EXPECT_EQ(nested.name, "root");
-    EXPECT_EQ(const_cast<node&>(nested).path("a.b.c").elements.size(), 160000u);
+  // The same inside a few objects, each of which keeps the text again.
+  const node nested = std::json::parse("{\"a\": {\"b\": {\"c\": " + text + "}}}");
+  EXPECT_EQ(nested.name, "root");
+  EXPECT_EQ(const_cast<node&>(nested).path("a.b.c").elements.size(), 160000u);
 }
 
-TEST(JsonLimits, TextsOverTheLimitAreRefusedUnread)
-{
-    LINES lines;
-    // Bytes that cannot be read: a parse that touched them would crash.
-    const std::size_t length = std::json::max_text_bytes + 1;
-    void* unreadable = mmap(nullptr, length, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    ASSERT_NE(unreadable, MAP_FAILED);
-    const node refused = std::json::parse(static_cast<const char*>(unreadable), length);
-    munmap(unreadable, length);
-    EXPECT_EQ(refused.name, "invalid json");
-    EXPECT_TRUE(refused.value.empty());
+TEST(JsonLimits, TextsOverTheLimitAreRefusedUnread) {
+  LINES lines;
+  // Bytes that cannot be read: a parse that touched them would crash.
+  const std::size_t length = std::json::max_text_bytes + 1;
+  void* unreadable = mmap(nullptr, length, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  ASSERT_NE(unreadable, MAP_FAILED);
+  const node refused = std::json::parse(static_cast<const char*>(unreadable), length);
+  munmap(unreadable, length);
+  EXPECT_EQ(refused.name, "invalid json");
+  EXPECT_TRUE(refused.value.empty());
 
-    // A file that long is not read either (a sparse one costs no disk).
-    char folder[] = "/tmp/quorl-json-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    const std::string path = std::string(folder) + "/large.json";
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT, 0600);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(ftruncate(fd, static_cast<off_t>(length)), 0);
-    close(fd);
-    const std::string text = std::json::file(path);
-    unlink(path.c_str());
-    rmdir(folder);
-    EXPECT_EQ(text, "");
-    EXPECT_EQ(lines.texts.size(), 2u);
+  // A file that long is not read either (a sparse one costs no disk).
+  char folder[] = "/tmp/quorl-json-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string path = std::string(folder) + "/large.json";
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT, 0600);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(ftruncate(fd, static_cast<off_t>(length)), 0);
+  close(fd);
+  const std::string text = std::json::file(path);
+  unlink(path.c_str());
+  rmdir(folder);
+  EXPECT_EQ(text, "");
+  EXPECT_EQ(lines.texts.size(), 2u);
 }
 
-TEST(JsonLimits, ATreeOverTheBoundIsRefusedWithALine)
-{
-    // Two hundred objects, each holding the next and a long string at the
-    // bottom: every level keeps a copy of nearly the whole text.
-    std::string text;
-    for (int i = 0; i < 200; ++i)
-        text += "{\"a\": ";
-    text += "\"" + std::string(200000, 'x') + "\"" + std::string(200, '}');
-    LINES lines;
-    const node refused = std::json::parse(text);
-    EXPECT_EQ(refused.name, "invalid json");
-    EXPECT_TRUE(refused.children.empty());
-    ASSERT_EQ(lines.texts.size(), 1u);
-    EXPECT_NE(lines.texts[0].find("refused"), std::string::npos);
+TEST(JsonLimits, ATreeOverTheBoundIsRefusedWithALine) {
+  // Objects left open inside objects: the reader reads the rest of the
+  // text once more as members of every enclosing level, so the members at
+  // the bottom are copied once per level.
+  std::string text = "{";
+  for (int i = 0; i < 200; ++i) text += "\"l" + std::to_string(i) + "\": {";
+  for (int i = 0; i < 20000; ++i) text += "\"k" + std::to_string(i) + "\": " + std::to_string(i) + ", ";
+  LINES lines;
+  const node refused = std::json::parse(text);
+  EXPECT_EQ(refused.name, "invalid json");
+  EXPECT_TRUE(refused.children.empty());
+  ASSERT_EQ(lines.texts.size(), 1u);
+  EXPECT_NE(lines.texts[0].find("refused"), std::string::npos);
+}
 
-    // Twenty levels stay well within it.
-    std::string shallow;
-    for (int i = 0; i < 20; ++i)
-        shallow += "{\"a\": ";
-    shallow += "\"" + std::string(200000, 'x') + "\"" + std::string(20, '}');
-    EXPECT_EQ(std::json::parse(shallow).name, "root");
+TEST(JsonLimits, DepthCostsNoCopyOfTheText) {
+  // Two hundred objects, each holding the next and a long string at the
+  // bottom: every level's value is nearly the whole text, kept once.
+  std::string text;
+  for (int i = 0; i < 200; ++i) text += "{\"a\": ";
+  const std::string bottom(200000, 'x');
+  text += "\"" + bottom + "\"" + std::string(200, '}');
+  LINES lines;
+  const node root = std::json::parse(text);
+  ASSERT_EQ(root.name, "root");
+  EXPECT_TRUE(lines.texts.empty());
+  const node* level = &root;
+  for (int i = 0; i < 199; ++i) {
+    EXPECT_EQ(level->value.size(), text.size() - 7 * i) << i;
+    level = &level->children.at("a");
+  }
+  EXPECT_EQ(level->children.at("a").value, bottom);
+  // The value views the very text its parent's value views.
+  EXPECT_EQ(level->value.data(), root.value.data() + 199 * 6);
 }
 
 }  // namespace
@@ -1076,26 +942,66 @@ namespace {
 
 // --- storage ----------------------------------------------------------------
 
-TEST(JsonStorage, TreesMoveBetweenThreads)
-{
-    // Trees built on one thread and freed on another, many slabs' worth, and
-    // a subtree kept alive after its tree is gone.
-    const std::string text = GAMEDATA(29).Document(256 << 10);
-    node kept;
-    for (int round = 0; round < 3; ++round)
-    {
-        node built;
-        std::thread worker([&] { built = std::json::parse(text); });
-        worker.join();
-        EXPECT_EQ(built.name, "root");
-        kept = built.children.at("section1");
-        node copy = built;
-        std::thread other([moved = std::move(built)]() mutable { moved.clear(); });
-        other.join();
-        EXPECT_EQ(Difference(copy, std::json::parse(text)), "");
-    }
-    EXPECT_GE(kept.elements.size(), 20u);
-    EXPECT_EQ(kept.elements[0]["id"].value, "card_0");
+TEST(JsonStorage, TextsOutliveTheirTreeInEveryHolder) {
+  // Names and values view the parsed text; whatever is taken out of the
+  // tree must stay readable once the tree is gone (AddressSanitizer
+  // reports a view left behind).
+  const std::string longText(100, 'v');
+  const std::string source = R"({"object": {"inner": ")" + longText + R"(", "n": 12345678901234},)" + R"( "list": [")" +
+                             longText + R"(", {"deep": ")" + longText + R"("}],)" + R"( "string": ")" + longText +
+                             R"(", "other": ")" + longText + R"("})";
+  node moved, copied, assigned;
+  std::json::text textCopy, textMoved;
+  std::string reference;
+  {
+    node root = std::json::parse(source);
+    moved = std::move(root["object"]);
+    copied = root["list"];
+    assigned = root;
+    assigned = assigned["list"].elements[1];  // a node given its own child
+    textCopy = root["string"].value;
+    textMoved = std::move(root["other"].value);
+    reference = static_cast<std::string&>(root["string"]);
+  }
+  EXPECT_EQ(moved.value, R"({"inner": ")" + longText + R"(", "n": 12345678901234})");
+  EXPECT_EQ(moved["inner"].value, longText);
+  EXPECT_EQ((long long)moved["n"], 12345678901234LL);
+  EXPECT_EQ(copied.elements.at(0).value, longText);
+  EXPECT_EQ(copied.elements.at(1)["deep"].value, longText);
+  EXPECT_EQ(assigned["deep"].value, longText);
+  EXPECT_EQ(assigned["deep"].name, "deep");
+  EXPECT_EQ(textCopy, longText);
+  EXPECT_EQ(textMoved, longText);
+  EXPECT_EQ(reference, longText);
+
+  // Short and long texts compare, concatenate and convert like strings.
+  std::json::text shortText = "ab";
+  EXPECT_EQ("x" + shortText + "y", "xaby");
+  EXPECT_EQ(std::string("x") + textCopy, "x" + longText);
+  EXPECT_TRUE(shortText < textCopy);
+  EXPECT_EQ(std::string(textCopy).size(), longText.size());
+  shortText.edit().append(longText);
+  EXPECT_EQ(shortText, "ab" + longText);
+}
+
+TEST(JsonStorage, TreesMoveBetweenThreads) {
+  // Trees built on one thread and freed on another, many slabs' worth, and
+  // a subtree kept alive after its tree is gone.
+  const std::string text = GAMEDATA(29).Document(256 << 10);
+  node kept;
+  for (int round = 0; round < 3; ++round) {
+    node built;
+    std::thread worker([&] { built = std::json::parse(text); });
+    worker.join();
+    EXPECT_EQ(built.name, "root");
+    kept = built.children.at("section1");
+    node copy = built;
+    std::thread other([moved = std::move(built)]() mutable { moved.clear(); });
+    other.join();
+    EXPECT_EQ(Difference(copy, std::json::parse(text)), "");
+  }
+  EXPECT_GE(kept.elements.size(), 20u);
+  EXPECT_EQ(kept.elements[0]["id"].value, "card_0");
 }
 
 }  // namespace
