@@ -38,6 +38,28 @@ void Enter(std::map<std::string, T*>& map, std::vector<T*>& retired, const std::
   slot = value;
 }
 
+// Looked for where LoadFile reads it, under the texture root. The pictures
+// Get is mostly asked for live there too, so a file counts as a material
+// file only when its text opens a JSON object (or a comment before one).
+bool IsMaterialFile(const std::string& path) {
+  FACTORY* factory = FACTORY::Instance();
+  std::unique_ptr<GRPFILE> file(factory ? factory->CreateFile() : nullptr);
+  if (!file || !file->Exist(path) || file->Open(path, GRPFILE::MODE_READ) != 0) return false;
+  char head[256];
+  const uint32_t count = file->Read(head, sizeof(head));
+  file->Close();
+  for (uint32_t i = 0; i < count; i++) {
+    const unsigned char c = static_cast<unsigned char>(head[i]);
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
+    if (c == 0xEF && i + 2 < count && static_cast<unsigned char>(head[i + 1]) == 0xBB) {  // UTF-8 mark
+      i += 2;
+      continue;
+    }
+    return c == '{' || c == '/';
+  }
+  return false;
+}
+
 }  // namespace
 
 MATERIAL::LIBRARY* MATERIAL::LIBRARY::Instance() {
@@ -90,12 +112,7 @@ MATERIAL* MATERIAL::LIBRARY::Create(const std::string& name) {
 
 MATERIAL* MATERIAL::LIBRARY::Get(const std::string& name) {
   ZMUTEXLOCK lock(LibraryMutex());
-  // Tested where LoadFile reads it: under the texture root.
-  FACTORY* factory = FACTORY::Instance();
-  std::unique_ptr<GRPFILE> file(factory ? factory->CreateFile() : nullptr);
-  const bool exists = file && file->Exist(TEXTURE::GetRoot() + name);
-  file.reset();
-  if (exists) return LoadFile(name);
+  if (IsMaterialFile(TEXTURE::GetRoot() + name)) return LoadFile(name);
 
   // Only a material made here gets the name as its texture: one found again
   // keeps its slots, so repeated calls do not fill slot after slot.

@@ -48,6 +48,21 @@ int32_t SpriteField(const std::string& field, const std::string& description) {
   return int32_t(value);
 }
 
+// Past one pixel per cell (or past MaxSpriteCells cells) a grid means
+// nothing, and one transform per cell would exhaust memory: such a sheet is
+// one cell, with a log line. An image without pixels keeps its counts (it
+// gets no transforms anyway).
+constexpr int64_t MaxSpriteCells = 65536;
+
+void LimitGrid(const IMAGE* image, TEXTURE::SPRITE& sprite, const std::string& description) {
+  if (image->GetWidth() == 0 || image->GetHeight() == 0) return;
+  const int64_t columns = sprite.columns < 1 ? 1 : sprite.columns;
+  const int64_t rows = sprite.rows < 1 ? 1 : sprite.rows;
+  if (columns <= image->GetWidth() && rows <= image->GetHeight() && columns * rows <= MaxSpriteCells) return;
+  DEBUG::Print(3, "QUORL::TEXTURE::Create", "Sprite grid larger than its image: %s", description.c_str());
+  sprite.columns = sprite.rows = 1;
+}
+
 void LogUnableToOpen(const char* source, const std::string& what) {
   DEBUG::Print(4, source, "GRPMATERIALLIBRARY::Create : Unable to open file %s", what.c_str());
 }
@@ -104,6 +119,7 @@ bool TEXTURE::Create(const std::string& description, int32_t newKind) {
     const std::string path = GetRoot() + sprite.file;
     made = IMAGE::Create(path);
     if (made) {
+      LimitGrid(made, sprite, description);
       made->SplitIntoGrid(sprite.columns, sprite.rows, sprite.offsetX, sprite.offsetY, sprite.spacingX,
                           sprite.spacingY);
       made->SetName(path);

@@ -109,7 +109,8 @@ class MATERIAL::LIBRARY {
   MATERIAL* Find(const std::string& name);
   // The material of the name, made and entered when there is none.
   MATERIAL* Create(const std::string& name);
-  // The material file of the name under the texture root when there is one;
+  // The material file of the name under the texture root when there is one
+  // (a file whose text opens a JSON object: pictures live there too);
   // otherwise Create (name), and a material made just now gets the name as
   // a texture description in its first free slot.
   MATERIAL* Get(const std::string& name);
