@@ -82,16 +82,21 @@ TEST_F(EntityMaterialFile, NamelessAndBrokenTextsNameTheMaterialWithTheText) {
   EXPECT_EQ(library->CreateFromJSON(nameless), first);
   EXPECT_EQ(library->CreateFromJSON(R"j({"name":"","cutoff":0.1})j")->GetName(), R"j({"name":"","cutoff":0.1})j");
 
-  const std::string broken = "{\"name\":\"x\",\"cutoff\":0.2";
-  MATERIAL* partial = library->CreateFromJSON(broken);
-  EXPECT_NE(partial, nullptr);
+  // Not JSON at all: the reader's error node has none of the keys.
+  const std::string garbage = "]]] not json {";
+  MATERIAL* odd = library->CreateFromJSON(garbage);
+  EXPECT_EQ(odd->GetName(), garbage);
+  EXPECT_FLOAT_EQ(odd->cutoff, 0.5f);
+  EXPECT_TRUE(odd->GetTextures().empty());
 
   LogCapture log;
   MATERIAL* missing = library->LoadFile("nothing/here.quorlmaterial");
   EXPECT_EQ(missing->GetName(), "");
   EXPECT_EQ(library->LoadFile("other.quorlmaterial"), missing);
   EXPECT_FLOAT_EQ(missing->cutoff, 0.5f);
-  EXPECT_EQ(log.From("std::json::file").empty() && log.lines.empty(), false);
+  int openingErrors = 0;
+  for (const LogLine& line : log.lines) openingErrors += line.text.rfind("Error opening file: ", 0) == 0;
+  EXPECT_EQ(openingErrors, 2);
 }
 
 TEST_F(EntityMaterialFile, LoadFileReadsUnderTheTextureRoot) {
