@@ -154,6 +154,24 @@ TEST_F(EntityTexture, AnEmptyImageIsRetriedAtTheNextRequest) {
   delete empty;
 }
 
+TEST_F(EntityTexture, SixFilesMakeOneCubeMapWithoutMipmaps) {
+  for (int face = 0; face < 6; face++) root->WriteSolidPNG("sky/" + std::to_string(face) + ".png", 4, 4, 3, 40 * face);
+  std::vector<std::string> faces;
+  for (int face = 0; face < 6; face++) faces.push_back("sky/" + std::to_string(face) + ".png");
+  TEXTURE* cube = library->CreateCubeMapMaterial("sky", faces)->GetTexture(0);
+  const uint32_t name = cube->GetGLTexture();
+  ASSERT_NE(name, 0u);
+  EXPECT_EQ(cube->GetFrames().size(), 1u);
+  glBindTexture(GL_TEXTURE_CUBE_MAP, name);
+  for (int face = 0; face < 6; face++) {
+    GLint width = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_CUBE_MAP_POSITIVE_X + GLenum(face), 0, GL_TEXTURE_WIDTH, &width);
+    EXPECT_EQ(width, 4) << face;
+  }
+  EXPECT_TRUE(GRPGL::TEXTURE::GenerateMipmaps);  // the wrapper's switch is back
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
 using EntityMaterial = EntityTexture;
 
 TEST_F(EntityMaterial, SubMaterialSlotsBindOnUnitsPlus22) {

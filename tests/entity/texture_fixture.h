@@ -14,6 +14,7 @@
 
 #include "IMAGE.h"
 #include "MATERIAL.h"
+#include "SHADER.h"
 #include "TEXTURE.h"
 #include "StbImageWrite.h"
 
@@ -28,6 +29,7 @@ class TextureRootFixture {
     QUORL::MATERIAL::LIBRARY::Destroy();
     QUORL::IMAGECACHE::DestroyInstance();
     QUORL::TEXTURE::SetRoot("");
+    QUORL::SHADER::SetGraphicsRoot("");
     std::filesystem::remove_all(folder);
   }
   TextureRootFixture(const TextureRootFixture&) = delete;
