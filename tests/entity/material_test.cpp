@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "ANIMATION.h"
+#include "APPLICATION.h"
 #include "LogCapture.h"
 #include "texture_fixture.h"
 
@@ -202,6 +203,18 @@ TEST_F(EntityMaterial, TwoThreadsMakingTheSameThingsGetTheSameObjects) {
   EXPECT_EQ(textures[0], textures[1]);
   EXPECT_EQ(library->GetMaterialCount(), 21u);
   EXPECT_EQ(library->Find("shared.png")->GetTextures().size(), 1u);
+}
+
+TEST_F(EntityMaterial, ApplicationTeardownEmptiesTheLibraryBeforeTheImages) {
+  root.WriteSolidPNG("kept.png", 2, 2, 4);
+  library->Create("kept")->AddTexture("kept.png");
+  library->GetTexture("sprite(kept.png,2,2)");
+  library->GetTexture("sprite(kept.png,2,2,1)");  // the cache lets go of the first sheet
+  QUORL::APPLICATION::DestroyAll();
+  library = MATERIAL::LIBRARY::Instance();
+  EXPECT_EQ(library->Find("kept"), nullptr);
+  EXPECT_EQ(library->GetTextureCount(), 0u);
+  EXPECT_EQ(QUORL::IMAGECACHE::GetInstance()->GetCount(), 0u);
 }
 
 }  // namespace
