@@ -13,6 +13,7 @@
 #include "INPBUTTON.h"
 #include "INPDEVICE.h"
 #include "LOG.h"
+#include "MATERIAL.h"
 #include "MESH.h"
 #include "NODE.h"
 #include "SHADER.h"
@@ -38,11 +39,12 @@ void APPLICATION::DestroyAll() {
   delete instance;
   instance = nullptr;
   // The entity layer's shared stores: the mesh library first (its GL names
-  // went with the context, so it makes no GL call), the cached images
-  // (textures point at them), then the shader registry, whose clearing also
+  // went with the context, so it makes no GL call), the material library
+  // (its textures point at cached images), the cached images, then the shader registry, whose clearing also
   // lets the built-in programs be registered again after a restart, then
   // the nodes. Each is made again on first use.
   MESH::LIBRARY::Destroy();
+  MATERIAL::LIBRARY::Destroy();
   IMAGECACHE::DestroyInstance();
   SHADER::ClearAll();
   NODE::DeleteAll();

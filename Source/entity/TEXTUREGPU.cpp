@@ -1,0 +1,108 @@
+// QUORL::TEXTURE: the GL side, made at the first GetGLTexture on the GL
+// thread.
+#include <GL/glew.h>
+
+#include "GRPGL.h"
+#include "IMAGE.h"
+#include "LOG.h"
+#include "TEXTURE.h"
+
+namespace QUORL {
+
+uint32_t TEXTURE::GetGLTexture() {
+  if (!uploaded) Upload();
+  if (frames.empty()) return 0;
+  return frames[FrameIndex(currentFrame, frames.size())].glName;
+}
+
+bool TEXTURE::Upload() {
+  if (kind == 0) return LoadAsImage();
+  if (kind == 1) return UploadCubeMap();
+  return false;
+}
+
+bool TEXTURE::LoadAsImage() {
+  // A new image replaces the frames of the one uploaded before it; the old
+  // GL names are left alone, as copies of this texture may still use them.
+  frames.clear();
+  if (!image) {
+    uploaded = true;
+    return true;
+  }
+  const int count = image->GetFrameCount();
+  for (int i = 0; i < count; i++) {
+    // Checked before a name is made: a texture retried at every request
+    // must not leak a GL name each time.
+    if (image->GetWidth() == 0) {
+      frames.clear();
+      return false;
+    }
+    const uint32_t glName = GRPGL::TEXTURE::Generate();
+    if (glName == 0) {
+      frames.clear();
+      return false;
+    }
+    FRAME frame;
+    frame.width = float(image->GetWidth());
+    frame.height = float(image->GetHeight());
+    frame.channels = image->GetChannels();
+    frame.bitsPerPixel = image->GetBitsPerPixel();
+    frame.pixels = image->GetFrame(i);
+    frame.glName = glName;
+    frames.push_back(frame);
+    DEBUG::Print(1, "QUORL::TEXTURE::LoadAsImage", "LoadAsImage %s %d %d", name.c_str(), image->GetChannels(),
+                 image->IsFloat() ? 1 : 0);
+
+    GRPGL::TEXTURE::LinearFiltering = smooth;
+    // Rows of an odd-width picture of 1 to 3 channels are byte-packed: with
+    // GL's default of 4 the upload would read past the buffer.
+    GRPGL::TEXTURE::SetUnpackAlignment(image->GetChannels() == 4 ? 4 : 1);
+    GRPGL::TEXTURE::Bind(0, target, glName);
+    if (image->IsFloat())
+      GRPGL::TEXTURE::SetFloatRGB(image->GetWidth(), image->GetHeight(),
+                                  reinterpret_cast<const float*>(image->GetFrame(i)));
+    else
+      GRPGL::TEXTURE::Set(target, image->GetWidth(), image->GetHeight(), image->GetBitsPerPixel(), image->GetFrame(i));
+  }
+  uploaded = true;
+  return true;
+}
+
+bool TEXTURE::UploadCubeMap() {
+  frames.clear();
+  if (!image) {
+    uploaded = true;
+    return true;
+  }
+  const uint32_t glName = GRPGL::TEXTURE::Generate();
+  if (glName == 0) return false;
+  FRAME frame;
+  frame.width = float(image->GetWidth());
+  frame.height = float(image->GetHeight());
+  frame.channels = image->GetChannels();
+  frame.bitsPerPixel = image->GetBitsPerPixel();
+  frame.pixels = image->GetFrame(0);
+  frame.glName = glName;
+  frames.push_back(frame);
+
+  GRPGL::TEXTURE::LinearFiltering = smooth;
+  GRPGL::TEXTURE::SetUnpackAlignment(image->GetChannels() == 4 ? 4 : 1);
+  GRPGL::TEXTURE::Bind(0, GL_TEXTURE_CUBE_MAP, glName);
+  // Faces take no mipmaps; the wrapper's switch is restored afterwards.
+  const bool mipmaps = GRPGL::TEXTURE::GenerateMipmaps;
+  GRPGL::TEXTURE::GenerateMipmaps = false;
+  for (int face = 0; face < 6; face++)
+    GRPGL::TEXTURE::Set(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, image->GetWidth(), image->GetHeight(),
+                        image->GetBitsPerPixel(), image->GetFrame(face));
+  GRPGL::TEXTURE::GenerateMipmaps = mipmaps;
+  uploaded = true;
+  return true;
+}
+
+bool TEXTURE::Bind(int32_t unit) {
+  if (image) GRPGL::TEXTURE::SetUnpackAlignment(image->GetChannels() == 4 ? 4 : 1);
+  GRPGL::TEXTURE::Bind(uint32_t(unit), target, GetGLTexture());
+  return true;
+}
+
+}  // namespace QUORL
