@@ -13,6 +13,7 @@
 #include "INPDEVICE.h"
 #include "LOG.h"
 #include "SHADER.h"
+#include "ZLAZY.h"
 
 namespace QUORL {
 
@@ -20,20 +21,16 @@ int ScreenWidth = 640;
 int ScreenHeight = 480;
 
 namespace {
-APPLICATION* instance = nullptr;
+constinit ZLAZY<APPLICATION> instance;
 constexpr int LoadingDoneMessage = 31;
 }  // namespace
 
 APPLICATION::APPLICATION() { flags = FLAG_READ_CONFIG_FILE | FLAG_CREATE_MAIN_SCREEN | FLAG_CREATE_INPUT; }
 
-APPLICATION* APPLICATION::Instance() {
-  if (!instance) instance = CreateApplication();
-  return instance;
-}
+APPLICATION* APPLICATION::Instance() { return instance.Get(CreateApplication); }
 
 void APPLICATION::DestroyAll() {
-  delete instance;
-  instance = nullptr;
+  delete instance.Take();
   // The entity layer's shared stores. Of them only the shader registry
   // exists yet; clearing it also lets the built-in programs be registered
   // again after a restart.
