@@ -68,8 +68,8 @@ TEST(Measure, PrintsSecondsMillisecondsAndMicroseconds) {
     capture.output.clear();
   }
   // The block's own duration depends on the machine's load: only its form is fixed.
-  EXPECT_TRUE(std::regex_match(capture.output,
-                               std::regex("\\[VERBOSE\\] MEASURE::Output\t\tFONT_LIBRARY us \\d+s \\d{1,3}ms \\d{1,3}us\n")))
+  EXPECT_TRUE(std::regex_match(
+      capture.output, std::regex("\\[VERBOSE\\] MEASURE::Output\t\tFONT_LIBRARY us \\d+s \\d{1,3}ms \\d{1,3}us\n")))
       << capture.output;
 }
 
