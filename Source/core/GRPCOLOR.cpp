@@ -9,19 +9,27 @@
 #include "GRPSTRING.h"
 #include "LOG.h"
 
-// Constant-initialised, so other units may copy them during their own static
-// initialisation.
-constinit const GRPCOLOR GRPCOLOR::BLACK(0.0f, 0.0f, 0.0f, 1.0f);
-constinit const GRPCOLOR GRPCOLOR::BLUE(0.0f, 0.0f, 1.0f, 1.0f);
-constinit const GRPCOLOR GRPCOLOR::GRAY(0.5f, 0.5f, 0.5f, 1.0f);
-constinit const GRPCOLOR GRPCOLOR::GREY(0.5f, 0.5f, 0.5f, 1.0f);
-constinit const GRPCOLOR GRPCOLOR::GREEN(0.0f, 1.0f, 0.0f, 1.0f);
-constinit const GRPCOLOR GRPCOLOR::ORANGE(0.98f, 0.56f, 0.0f, 1.0f);
-constinit const GRPCOLOR GRPCOLOR::PINK(0.98f, 0.56f, 0.933f, 1.0f);
-constinit const GRPCOLOR GRPCOLOR::PURPLE(0.572f, 0.247f, 0.635f, 1.0f);
-constinit const GRPCOLOR GRPCOLOR::RED(1.0f, 0.0f, 0.0f, 1.0f);
-constinit const GRPCOLOR GRPCOLOR::WHITE(1.0f, 1.0f, 1.0f, 1.0f);
-constinit const GRPCOLOR GRPCOLOR::YELLOW(0.905f, 0.874f, 0.431f, 1.0f);
+// Constant-initialised under g++ (checked by constinit), so other units may
+// copy them during their own static initialisation. Clang 14 cannot make the
+// std::string member in a constant expression (it refuses the library's
+// union member assignment), so there they are initialised before main like
+// any other static: no engine code reads them before main.
+#if defined(__clang__)
+#define GRPCOLOR_CONSTINIT
+#else
+#define GRPCOLOR_CONSTINIT constinit
+#endif
+GRPCOLOR_CONSTINIT const GRPCOLOR GRPCOLOR::BLACK(0.0f, 0.0f, 0.0f, 1.0f);
+GRPCOLOR_CONSTINIT const GRPCOLOR GRPCOLOR::BLUE(0.0f, 0.0f, 1.0f, 1.0f);
+GRPCOLOR_CONSTINIT const GRPCOLOR GRPCOLOR::GRAY(0.5f, 0.5f, 0.5f, 1.0f);
+GRPCOLOR_CONSTINIT const GRPCOLOR GRPCOLOR::GREY(0.5f, 0.5f, 0.5f, 1.0f);
+GRPCOLOR_CONSTINIT const GRPCOLOR GRPCOLOR::GREEN(0.0f, 1.0f, 0.0f, 1.0f);
+GRPCOLOR_CONSTINIT const GRPCOLOR GRPCOLOR::ORANGE(0.98f, 0.56f, 0.0f, 1.0f);
+GRPCOLOR_CONSTINIT const GRPCOLOR GRPCOLOR::PINK(0.98f, 0.56f, 0.933f, 1.0f);
+GRPCOLOR_CONSTINIT const GRPCOLOR GRPCOLOR::PURPLE(0.572f, 0.247f, 0.635f, 1.0f);
+GRPCOLOR_CONSTINIT const GRPCOLOR GRPCOLOR::RED(1.0f, 0.0f, 0.0f, 1.0f);
+GRPCOLOR_CONSTINIT const GRPCOLOR GRPCOLOR::WHITE(1.0f, 1.0f, 1.0f, 1.0f);
+GRPCOLOR_CONSTINIT const GRPCOLOR GRPCOLOR::YELLOW(0.905f, 0.874f, 0.431f, 1.0f);
 
 namespace {
 

@@ -11,24 +11,25 @@
 #include "LOG.h"
 #include "RESOURCEFOLDERS.h"
 #include "UTF8.h"
+#include "ZLAZY.h"
 #include "ZMUTEX.h"
 
 namespace QUORL {
 
 namespace {
 
-LOG* instance = nullptr;
+constinit ZLAZY<LOG> instance;
 
 int64_t SystemClock() {
   using namespace std::chrono;
   return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-LOG::CLOCK wallClock = SystemClock;
+std::atomic<LOG::CLOCK> wallClock{SystemClock};
 
 // "YYYY-MM-DD hh:mm:ss::mmm", 22 blanks, the source in 20 columns, a blank.
 std::string LinePrefix(const char* source) {
-  const int64_t now = wallClock();
+  const int64_t now = wallClock.load()();
   time_t seconds = static_cast<time_t>(now / 1000);
   long long milliseconds = now % 1000;
   if (milliseconds < 0) {  // a clock before 1970 still splits into 0..999
@@ -51,14 +52,10 @@ std::string LinePrefix(const char* source) {
 }  // namespace
 
 LOG* LOG::GetInstance() {
-  if (!instance) instance = new LOG;
-  return instance;
+  return instance.Get([] { return new LOG; });
 }
 
-void LOG::DestroyInstance() {
-  delete instance;
-  instance = nullptr;
-}
+void LOG::DestroyInstance() { delete instance.Take(); }
 
 void LOG::SetClock(CLOCK clock) { wallClock = clock ? clock : SystemClock; }
 
@@ -119,6 +116,9 @@ void LOG::Write(int level, const char* text, const char* source) {
 }
 
 void LOG::Init(const std::string& name) {
+  // Under the same (re-entrant) lock as the lines, so no thread writes to a
+  // half-changed path; the line below enters it again from this thread.
+  ZMUTEXLOCK lock(mutex);
   const std::string& base = RESOURCEFOLDERS::Instance()->GetBase();
   // Without a resource root the file goes to the working folder, not to the
   // root of the file system.
@@ -127,6 +127,11 @@ void LOG::Init(const std::string& name) {
   // start Init again.
   initialised = true;
   Print("QUORL::LOG::Init", 0, "Initializing log %s", name.c_str());
+}
+
+std::string LOG::GetPath() const {
+  ZMUTEXLOCK lock(mutex);
+  return path;
 }
 
 void LOG::SetEnabled(bool flag) { enabled = flag; }

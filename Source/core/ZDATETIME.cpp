@@ -5,6 +5,8 @@
 // elapsed time and time of day.
 #include "ZDATETIME.h"
 
+#include <atomic>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -93,9 +95,20 @@ bool BreakDown(int64_t seconds, bool local, struct tm& out)
     return true;
 }
 
+int64_t SystemMilliseconds()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+std::atomic<ZDATETIME::CLOCK> wallClock{SystemMilliseconds};
+
+// Whole seconds of the one clock; a moment before 1970 rounds down, so its
+// milliseconds stay 0..999.
 int64_t Now()
 {
-    return static_cast<int64_t>(::time(nullptr));
+    const int64_t now = ZDATETIME::NowMilliseconds();
+    return now / 1000 - (now % 1000 < 0 ? 1 : 0);
 }
 
 // A decimal number at the start of the text (after white space), clamped to
@@ -123,13 +136,26 @@ ZDATETIME::ZDATETIME(int code)
     SetTime(0, false);
 }
 
+void ZDATETIME::SetClock(CLOCK clock)
+{
+    wallClock = clock ? clock : SystemMilliseconds;
+}
+
+int64_t ZDATETIME::NowMilliseconds()
+{
+    return wallClock.load()();
+}
+
 int64_t ZDATETIME::SetNow()
 {
-    struct timespec now = {};
-    clock_gettime(CLOCK_REALTIME, &now);
-    time = static_cast<int64_t>(now.tv_sec);
+    // One reading gives both parts, so they always belong to the same moment.
+    const int64_t now = NowMilliseconds();
+    int64_t rest = now % 1000;
+    if (rest < 0)
+        rest += 1000;
+    time = (now - rest) / 1000;
     BreakDown(time, true, fields);
-    milliseconds = static_cast<int>(now.tv_nsec / 1000000);
+    milliseconds = static_cast<int>(rest);
     return time;
 }
 

@@ -7,18 +7,17 @@
 
 GRPSHADERLIBRARY::~GRPSHADERLIBRARY() {
   DeleteContents();
-  if (instance == this) instance = nullptr;
+  instance.Forget(this);
 }
 
 // ============================================================ the process-wide library
 
 GRPSHADERLIBRARY* GRPSHADERLIBRARY::Instance() {
-  if (!instance) instance = new GRPSHADERLIBRARY();
-  return instance;
+  return instance.Get([] { return new GRPSHADERLIBRARY(); });
 }
 
 void GRPSHADERLIBRARY::Release() {
-  GRPSHADERLIBRARY* library = instance;
+  GRPSHADERLIBRARY* library = instance.Peek();
   if (!library) return;
   library->Destroy();
   delete library;
@@ -29,7 +28,7 @@ GRPSHADERPROGRAM* GRPSHADERLIBRARY::Find(const char* name) { return Instance()->
 void GRPSHADERLIBRARY::Destroy() {
   DeleteContents();  // each program through its virtual destructor
   DeleteAll();
-  if (instance == this) instance = nullptr;
+  instance.Forget(this);
 }
 
 // ============================================================ look-up

@@ -33,7 +33,8 @@ class APPLICATION : public GRPAPPLICATION {
   ~APPLICATION() override = default;
 
   // The singleton; the first call (and the first after DestroyAll) makes it
-  // with CreateApplication and keeps the answer, null included.
+  // with CreateApplication, once whatever the threads do. A null answer is
+  // not kept: the next call asks again.
   static APPLICATION* Instance();
   // Deletes the singleton and forgets it, then empties the entity layer's
   // shared stores.

@@ -6,12 +6,13 @@
 // belong to the caller. The system service and the graphics, sound, input
 // and video factories are made on first request and kept (a null result
 // leaves the slot empty so the next request asks again); the platform factory
-// deletes them when it is destroyed. No lock guards the singleton or its
-// cache: the first request of each cached object comes from one thread.
+// deletes them when it is destroyed. The singleton and each cached object are
+// built once however many threads ask first (see ZLAZY.h).
 #pragma once
 
 #include <string>
 
+#include "ZLAZY.h"
 #include "ZTHREAD.h"
 
 class GRPFILE;
@@ -30,6 +31,7 @@ class TIMER;
 class FACTORY {
  public:
   // The singleton, made through CreatePlatformFactory on first request.
+  // Destroy is for shut-down, when no other thread uses the factory.
   static FACTORY* Instance();
   // Deletes the singleton with its cached objects and forgets it.
   static void Destroy();
@@ -62,11 +64,11 @@ class FACTORY {
   VIDEOFACTORY* GetVideoFactory();
 
  private:
-  ZSYSTEM* system = nullptr;
-  GRPFACTORY* graphicsFactory = nullptr;
-  SNDFACTORY* soundFactory = nullptr;
-  INPFACTORY* inputFactory = nullptr;
-  VIDEOFACTORY* videoFactory = nullptr;
+  ZLAZY<ZSYSTEM> system;
+  ZLAZY<GRPFACTORY> graphicsFactory;
+  ZLAZY<SNDFACTORY> soundFactory;
+  ZLAZY<INPFACTORY> inputFactory;
+  ZLAZY<VIDEOFACTORY> videoFactory;
 };
 
 // Makes the platform's factory (the Windows one, over our Win32 layer).

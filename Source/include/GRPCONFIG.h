@@ -50,6 +50,11 @@ public:
     // Parses resource root + "/" + name with the JSON reader; its root
     // replaces the value tree. True when the root's value is not empty.
     virtual bool LoadJSON();
+    // The readers of LoadINI and LoadJSON on a text already in memory (the
+    // INI text as read: up to its first zero byte). ReadINI adds to the value
+    // tree and answers true; ReadJSON replaces it as LoadJSON does.
+    bool ReadINI(const std::string& text);
+    bool ReadJSON(const std::string& text);
     // Answers true; LoadINI calls it first.
     virtual bool BeforeRead();
     // Empties the value tree.

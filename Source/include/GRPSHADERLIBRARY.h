@@ -15,6 +15,7 @@
 #include <string>
 
 #include "GRPSHADER.h"
+#include "ZLAZY.h"
 #include "ZVECTOR.h"
 
 // One row of the built-in table: constant texts that live for the process.
@@ -79,5 +80,5 @@ class GRPSHADERLIBRARY : public ZVECTOR<GRPSHADERPROGRAM*> {
   static int GetBuiltInCount();
 
  private:
-  static inline GRPSHADERLIBRARY* instance = nullptr;
+  static inline constinit ZLAZY<GRPSHADERLIBRARY> instance;
 };

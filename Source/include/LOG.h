@@ -56,7 +56,8 @@ namespace QUORL {
 // closed for every line under the log's mutex, so threads may log at once.
 class LOG {
  public:
-  // The singleton, created on first use; DestroyInstance deletes it.
+  // The singleton, built once on first use whatever the threads do;
+  // DestroyInstance deletes it and the next use builds a new one.
   static LOG* GetInstance();
   static void DestroyInstance();
 
@@ -68,14 +69,15 @@ class LOG {
   void Write(int level, const char* text, const char* source);
   void WriteW(int level, const char16_t* text, const char* source);
 
-  // Fixes the file: <resource root>/<name in lower case>.log. The first line
-  // written while enabled does it with the name "log".
+  // Fixes the file: <resource root>/<name in lower case>.log, under the
+  // log's lock. The first line written while enabled does it with the name
+  // "log".
   void Init(const std::string& name);
   // Off: lines reach only the debug printer; the file is not touched.
   void SetEnabled(bool enabled);
   bool IsEnabled() const { return enabled; }
   bool IsInitialised() const { return initialised; }
-  const std::string& GetPath() const { return path; }
+  std::string GetPath() const;  // a copy: another thread may Init meanwhile
 
   // The wall clock the time stamps are taken from, in milliseconds since
   // 1970 (shown in local time). Tests set a fixed one; null restores the

@@ -13,7 +13,8 @@
 
 class RESOURCEFOLDERS {
  public:
-  // The registry, created empty on first request; Destroy deletes it.
+  // The registry, created empty on first request (once, whatever the
+  // threads do); Destroy deletes it.
   static RESOURCEFOLDERS* Instance();
   static void Destroy();
 

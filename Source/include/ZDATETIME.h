@@ -43,8 +43,16 @@ public:
     ZDATETIME& operator=(const ZDATETIME& other) = default;
     virtual ~ZDATETIME() = default;
 
-    // The system clock's current second (local fields) and milliseconds;
-    // returns the time.
+    // Every "now" of this class (SetNow, the elapsed time, the time-of-day
+    // helpers) reads one wall clock, in milliseconds since 1970: the system's
+    // real-time clock unless a clock is set (tests set a fixed one; null
+    // restores the system's).
+    typedef int64_t (*CLOCK)();
+    static void SetClock(CLOCK clock);
+    static int64_t NowMilliseconds();
+
+    // The clock's current second (local fields) and milliseconds; returns
+    // the time.
     int64_t SetNow();
     // Local fields when `local` is set and the code has one of bits 0-2, UTC
     // fields otherwise. A time the calendar cannot hold zeroes the nine

@@ -17,6 +17,7 @@
 #include "MESH.h"
 #include "NODE.h"
 #include "SHADER.h"
+#include "ZLAZY.h"
 
 namespace QUORL {
 
@@ -24,20 +25,16 @@ int ScreenWidth = 640;
 int ScreenHeight = 480;
 
 namespace {
-APPLICATION* instance = nullptr;
+constinit ZLAZY<APPLICATION> instance;
 constexpr int LoadingDoneMessage = 31;
 }  // namespace
 
 APPLICATION::APPLICATION() { flags = FLAG_READ_CONFIG_FILE | FLAG_CREATE_MAIN_SCREEN | FLAG_CREATE_INPUT; }
 
-APPLICATION* APPLICATION::Instance() {
-  if (!instance) instance = CreateApplication();
-  return instance;
-}
+APPLICATION* APPLICATION::Instance() { return instance.Get(CreateApplication); }
 
 void APPLICATION::DestroyAll() {
-  delete instance;
-  instance = nullptr;
+  delete instance.Take();
   // The entity layer's shared stores: the mesh library first (its GL names
   // went with the context, so it makes no GL call), the material library
   // (its textures point at cached images), the cached images, then the shader registry, whose clearing also

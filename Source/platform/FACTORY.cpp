@@ -10,55 +10,39 @@
 namespace QUORL {
 
 namespace {
-FACTORY* instance = nullptr;
+constinit ZLAZY<FACTORY> instance;
 }
 
-FACTORY* FACTORY::Instance() {
-  if (!instance) instance = CreatePlatformFactory();
-  return instance;
-}
+FACTORY* FACTORY::Instance() { return instance.Get(CreatePlatformFactory); }
 
-void FACTORY::Destroy() {
-  delete instance;
-  instance = nullptr;
-}
+void FACTORY::Destroy() { delete instance.Take(); }
 
 FACTORY::~FACTORY() {
-  delete soundFactory;
-  soundFactory = nullptr;
-  delete system;
-  system = nullptr;
-  delete graphicsFactory;
-  graphicsFactory = nullptr;
-  delete inputFactory;
-  inputFactory = nullptr;
-  delete videoFactory;
-  videoFactory = nullptr;
+  delete soundFactory.Take();
+  delete system.Take();
+  delete graphicsFactory.Take();
+  delete inputFactory.Take();
+  delete videoFactory.Take();
 }
 
 ZSYSTEM* FACTORY::GetSystem() {
-  if (!system) system = CreateSystem();
-  return system;
+  return system.Get([this] { return CreateSystem(); });
 }
 
 GRPFACTORY* FACTORY::GetGraphicsFactory() {
-  if (!graphicsFactory) graphicsFactory = CreateGraphicsFactory();
-  return graphicsFactory;
+  return graphicsFactory.Get([this] { return CreateGraphicsFactory(); });
 }
 
 SNDFACTORY* FACTORY::GetSoundFactory() {
-  if (!soundFactory) soundFactory = CreateSoundFactory();
-  return soundFactory;
+  return soundFactory.Get([this] { return CreateSoundFactory(); });
 }
 
 INPFACTORY* FACTORY::GetInputFactory() {
-  if (!inputFactory) inputFactory = CreateInputFactory();
-  return inputFactory;
+  return inputFactory.Get([this] { return CreateInputFactory(); });
 }
 
 VIDEOFACTORY* FACTORY::GetVideoFactory() {
-  if (!videoFactory) videoFactory = CreateVideoFactory();
-  return videoFactory;
+  return videoFactory.Get([this] { return CreateVideoFactory(); });
 }
 
 }  // namespace QUORL

@@ -112,7 +112,12 @@ std::string GRPCONFIG::FullPath() const
 
 bool GRPCONFIG::LoadJSON()
 {
-    values = static_cast<std::json::node>(std::json::file(FullPath()));
+    return ReadJSON(static_cast<std::string>(std::json::file(FullPath())));
+}
+
+bool GRPCONFIG::ReadJSON(const std::string& text)
+{
+    values = std::json::parse(text);
     return !values.value.empty();
 }
 
@@ -138,7 +143,11 @@ bool GRPCONFIG::LoadINI()
     if (const unsigned char* data = file->GetData())
         text.assign(reinterpret_cast<const char*>(data), strnlen(reinterpret_cast<const char*>(data), file->GetSize()));
     delete file;
+    return ReadINI(text);
+}
 
+bool GRPCONFIG::ReadINI(const std::string& text)
+{
     std::string section;
     std::size_t begin = 0;
     while (begin <= text.size())

@@ -4,21 +4,21 @@
 #include <algorithm>
 
 #include "INPDEVICE.h"
+#include "ZLAZY.h"
 
 namespace {
-INPMANAGER* instance = nullptr;
+constinit ZLAZY<INPMANAGER> instance;
 }
 
 INPMANAGER* INPMANAGER::Instance() {
-  if (!instance) instance = new INPMANAGER;
-  return instance;
+  return instance.Get([] { return new INPMANAGER; });
 }
 
 void INPMANAGER::Destroy() {
-  if (!instance) return;
-  instance->Clear();
-  delete instance;
-  instance = nullptr;
+  INPMANAGER* manager = instance.Take();
+  if (!manager) return;
+  manager->Clear();
+  delete manager;
 }
 
 INPMANAGER::INPMANAGER() {
@@ -79,21 +79,23 @@ uint8_t INPMANAGER::GetButtonCharacter(INPBUTTON::ID code) {
 }
 
 void INPMANAGER::ForgetDevice(INPDEVICE* device) {
-  if (!instance || !device) return;
+  INPMANAGER* manager = instance.Peek();
+  if (!manager || !device) return;
   // Rebuilt rather than deleted by key: other devices may share the key.
   ZMAP<int32_t, INPDEVICE*> kept;
   bool found = false;
-  for (uint32_t i = 0; i < instance->devices.GetSize(); ++i) {
-    if (instance->devices.GetElement(i) == device)
+  for (uint32_t i = 0; i < manager->devices.GetSize(); ++i) {
+    if (manager->devices.GetElement(i) == device)
       found = true;
     else
-      kept.Add(instance->devices.GetKey(i), instance->devices.GetElement(i));
+      kept.Add(manager->devices.GetKey(i), manager->devices.GetElement(i));
   }
-  if (found) instance->devices = kept;
+  if (found) manager->devices = kept;
 }
 
 void INPMANAGER::ForgetGamepad(INPGAMEPAD* gamepad) {
-  if (!instance || !gamepad) return;
-  auto& list = instance->gamepads;
+  INPMANAGER* manager = instance.Peek();
+  if (!manager || !gamepad) return;
+  auto& list = manager->gamepads;
   list.erase(std::remove(list.begin(), list.end(), gamepad), list.end());
 }

@@ -3,20 +3,17 @@
 #include <algorithm>
 
 #include "UTF8.h"
+#include "ZLAZY.h"
 
 namespace {
-RESOURCEFOLDERS* instance = nullptr;
+constinit ZLAZY<RESOURCEFOLDERS> instance;
 }
 
 RESOURCEFOLDERS* RESOURCEFOLDERS::Instance() {
-  if (!instance) instance = new RESOURCEFOLDERS;
-  return instance;
+  return instance.Get([] { return new RESOURCEFOLDERS; });
 }
 
-void RESOURCEFOLDERS::Destroy() {
-  delete instance;
-  instance = nullptr;
-}
+void RESOURCEFOLDERS::Destroy() { delete instance.Take(); }
 
 void RESOURCEFOLDERS::SetBase(const std::string& text) {
   base = text;

@@ -3,13 +3,12 @@
 // fixture), with one case in a zone that keeps daylight saving.
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "GRPSTRING.h"
@@ -77,33 +76,38 @@ std::string Text(ZDATETIME& date)
     return text.ConvertToStdString();
 }
 
-// "HH:MM" of a moment in the process's zone.
-std::string HourMinute(int64_t seconds)
+// Holds the class's clock at one moment (milliseconds since 1970) while it
+// lives, then gives the system clock back.
+class FixedClock
 {
-    const time_t t = static_cast<time_t>(seconds);
-    struct tm local = {};
-    localtime_r(&t, &local);
-    char text[16];
-    std::snprintf(text, sizeof text, "%02d:%02d", local.tm_hour, local.tm_min);
-    return text;
-}
-
-// Runs a check that reads the clock until the clock did not tick during it,
-// so the expected values computed from "now" hold exactly.
-template <class F>
-void WithinOneSecond(F check)
-{
-    for (int attempt = 0; attempt < 5; ++attempt)
+public:
+    explicit FixedClock(int64_t milliseconds) { Set(milliseconds); }
+    ~FixedClock() { ZDATETIME::SetClock(nullptr); }
+    void Set(int64_t milliseconds)
     {
-        const time_t before = ::time(nullptr);
-        const bool result = check(static_cast<int64_t>(before));
-        if (::time(nullptr) == before)
-        {
-            EXPECT_TRUE(result);
-            return;
-        }
+        moment = milliseconds;
+        ZDATETIME::SetClock([] { return moment.load(); });
     }
-    ADD_FAILURE() << "the clock ticked during every attempt";
+
+private:
+    static inline std::atomic<int64_t> moment{0};
+};
+
+// Runs a check that reads "now" at fixed moments, among them the last
+// millisecond of a second and of a year, where two readings of a moving
+// clock would disagree; the check gets the moment's whole second.
+template <class F>
+void AtFixedMoments(F check)
+{
+    const int64_t moments[] = {UTCSeconds(2024, 3, 5, 9, 4, 7) * 1000 + 42,
+                               UTCSeconds(2024, 3, 5, 9, 4, 7) * 1000 + 999,
+                               UTCSeconds(2024, 12, 31, 23, 59, 59) * 1000 + 999};
+    for (const int64_t moment : moments)
+    {
+        SCOPED_TRACE(moment);
+        FixedClock clock(moment);
+        EXPECT_TRUE(check(moment / 1000));
+    }
 }
 
 }  // namespace
@@ -346,13 +350,13 @@ TEST_F(DateTime, WeekdayNamesAreSpanishWithoutAccents)
 
 TEST_F(DateTime, ElapsedTimeAndItsText)
 {
-    WithinOneSecond([](int64_t now) {
+    AtFixedMoments([](int64_t now) {
         ZDATETIME date;
         date.SetTime(now - 90, true);
         std::string text;
         return date.GetElapsedText(text) == 90 && text == "00:01:30" && date.GetElapsedSeconds() == 90;
     });
-    WithinOneSecond([](int64_t now) {
+    AtFixedMoments([](int64_t now) {
         ZDATETIME date;
         date.SetTime(now - (2 * 86400 + 3 * 3600 + 4 * 60 + 5), true);
         std::string text;
@@ -373,13 +377,13 @@ TEST_F(DateTime, SecondsBetweenAndSince)
     EXPECT_EQ(ZDATETIME::SecondsBetween("01-01-2024", "02-01-2024", 128), 86400);
     EXPECT_EQ(ZDATETIME::SecondsBetween("10:00", "09:30", 24), -1800);
 
-    WithinOneSecond([](int64_t now) {
+    AtFixedMoments([](int64_t now) {
         ZDATETIME hourAgo(312);
         hourAgo.SetTime(now - 3600, true);
         return ZDATETIME::SecondsSince(Text(hourAgo).c_str(), 312) == 3600;
     });
     // A pattern of minutes drops the seconds of now as well.
-    WithinOneSecond([](int64_t now) {
+    AtFixedMoments([](int64_t now) {
         ZDATETIME thisMinute(152);
         thisMinute.SetTime(now, true);
         return ZDATETIME::SecondsSince(Text(thisMinute).c_str(), 152) == 0;
@@ -388,14 +392,14 @@ TEST_F(DateTime, SecondsBetweenAndSince)
 
 TEST_F(DateTime, ParseHourMinuteKeepsTodaysDate)
 {
-    WithinOneSecond([](int64_t now) {
+    AtFixedMoments([](int64_t now) {
         const struct tm evening = ZDATETIME::ParseHourMinute("18:07");
         ZDATETIME today;
         today.SetTime(now, true);
         return evening.tm_hour == 18 && evening.tm_min == 7 && evening.tm_sec == 0 && evening.tm_mday == today.GetDay() &&
                evening.tm_mon == today.GetMonth();
     });
-    WithinOneSecond([](int64_t now) {
+    AtFixedMoments([](int64_t now) {
         ZDATETIME today;
         today.SetTime(now, true);
         const struct tm partial = ZDATETIME::ParseHourMinute("x:5");   // the hour is not a number: kept
@@ -428,7 +432,7 @@ TEST_F(DateTime, IsNowBetweenDailyWindows)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        WithinOneSecond([&](int64_t now) {
+        AtFixedMoments([&](int64_t now) {
             const int64_t midnight = now - now % 86400;   // UTC
             return ZDATETIME::IsNowBetween(c.start, c.end, midnight + c.dayOffset - now) == c.inside;
         });
@@ -437,26 +441,47 @@ TEST_F(DateTime, IsNowBetweenDailyWindows)
 
 TEST_F(DateTime, AlarmFiresOnceInItsMinute)
 {
-    const auto nextSecond = [] {
-        const time_t start = ::time(nullptr);
-        while (::time(nullptr) == start)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    };
-    // Only ":" separates hour and minute.
-    WithinOneSecond([](int64_t now) {
-        std::string text = HourMinute(now);
-        text[2] = '-';
-        return !ZDATETIME::IsAlarmTime(text.c_str());
-    });
-    nextSecond();
-    WithinOneSecond([](int64_t now) {
-        const std::string text = HourMinute(now);
-        return ZDATETIME::IsAlarmTime(text.c_str()) && !ZDATETIME::IsAlarmTime(text.c_str());
-    });
-    nextSecond();
-    // Within a minute of firing it stays quiet.
-    EXPECT_FALSE(ZDATETIME::IsAlarmTime(HourMinute(::time(nullptr)).c_str()));
+    // The alarm remembers its last answers for the whole process: each run
+    // of this test starts on a day of its own.
+    static int run = 0;
+    const int64_t nineFour = (UTCSeconds(2024, 3, 5, 9, 4, 7) + 86400 * run++) * 1000;
+    FixedClock clock(nineFour);
+    EXPECT_FALSE(ZDATETIME::IsAlarmTime("09-04")) << "only ':' separates hour and minute";
+
+    clock.Set(nineFour + 1000);
+    EXPECT_FALSE(ZDATETIME::IsAlarmTime("09:05")) << "another minute";
+    clock.Set(nineFour + 2000);
+    EXPECT_TRUE(ZDATETIME::IsAlarmTime("09:04"));
+    EXPECT_FALSE(ZDATETIME::IsAlarmTime("09:04")) << "a second call in the same second";
+    clock.Set(nineFour + 3000);
+    EXPECT_FALSE(ZDATETIME::IsAlarmTime("09:04")) << "within a minute of firing";
+
+    clock.Set(nineFour + 62000);   // 09:05:09, a minute after firing
+    EXPECT_TRUE(ZDATETIME::IsAlarmTime("09:05"));
+    clock.Set(nineFour + 63000);
     EXPECT_FALSE(ZDATETIME::IsAlarmTime(nullptr));
+}
+
+TEST_F(DateTime, NowComesFromOneInjectableClock)
+{
+    {
+        FixedClock clock(UTCSeconds(2024, 3, 5, 9, 4, 7) * 1000 + 999);
+        ZDATETIME now;
+        EXPECT_EQ(now.SetNow(), UTCSeconds(2024, 3, 5, 9, 4, 7));
+        EXPECT_EQ(now.GetMilliseconds(), 999);
+        EXPECT_EQ(now.GetSecond(), 7);
+        EXPECT_EQ(ZDATETIME::NowMilliseconds(), UTCSeconds(2024, 3, 5, 9, 4, 7) * 1000 + 999);
+
+        clock.Set(-1);   // the last millisecond before 1970
+        EXPECT_EQ(now.SetNow(), -1);
+        EXPECT_EQ(now.GetMilliseconds(), 999);
+    }
+    // Back on the system clock.
+    const int64_t before = static_cast<int64_t>(::time(nullptr));
+    ZDATETIME now;
+    now.SetNow();
+    EXPECT_GE(now.GetTime(), before - 1);
+    EXPECT_LE(now.GetTime(), before + 60);
 }
 
 // Local time in a zone with daylight saving (central European rules, given

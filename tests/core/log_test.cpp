@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <latch>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -187,4 +189,27 @@ TEST_F(Log, ThreadsWriteWholeLines) {
   }
   EXPECT_EQ(start, file.size());
   EXPECT_EQ(lines, 201u) << "the init line and 200 lines";
+}
+
+TEST_F(Log, SixteenThreadsFirstLineBuildOneLogThatInitialisesOnce) {
+  constexpr int count = 16;
+  std::latch start(count);
+  std::vector<QUORL::LOG*> seen(count, nullptr);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < count; ++t) {
+    threads.emplace_back([&, t] {
+      start.arrive_and_wait();  // every thread makes its first call at once
+      seen[t] = QUORL::LOG::GetInstance();
+      seen[t]->Print("THREAD", 2, "first line of %d", t);
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+
+  EXPECT_EQ(std::set<QUORL::LOG*>(seen.begin(), seen.end()).size(), 1u);
+  const std::string file = File();
+  size_t inits = 0, lines = 0;
+  for (size_t at = 0; (at = file.find("Initializing log", at)) != std::string::npos; ++at) ++inits;
+  for (size_t at = 0; (at = file.find("\r\n", at)) != std::string::npos; ++at) ++lines;
+  EXPECT_EQ(inits, 1u) << file;
+  EXPECT_EQ(lines, count + 1u) << "no line lost to a second log object";
 }

@@ -1,6 +1,7 @@
 // The timing probe and the frame profiler's report.
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 
 #include "FACTORY.h"
@@ -66,7 +67,10 @@ TEST(Measure, PrintsSecondsMillisecondsAndMicroseconds) {
     EXPECT_EQ(capture.output, "[VERBOSE] MEASURE::Output\t\tFONT_LIBRARY us 0s 12ms 345us\n");
     capture.output.clear();
   }
-  EXPECT_EQ(capture.output.rfind("[VERBOSE] MEASURE::Output\t\tFONT_LIBRARY us 0s 0ms ", 0), 0u);
+  // The block's own duration depends on the machine's load: only its form is fixed.
+  EXPECT_TRUE(std::regex_match(
+      capture.output, std::regex("\\[VERBOSE\\] MEASURE::Output\t\tFONT_LIBRARY us \\d+s \\d{1,3}ms \\d{1,3}us\n")))
+      << capture.output;
 }
 
 TEST(Measure, NestedProbesPrintInnerFirstWithMoreTabs) {
@@ -75,8 +79,8 @@ TEST(Measure, NestedProbesPrintInnerFirstWithMoreTabs) {
     MEASURE outer("QUORL::OBJECT::clone", "cloning");
     { MEASURE inner("inner"); }
   }
-  const std::string inner = "[VERBOSE] MEASURE::Output\t\t\tinner us 0s ";
-  const std::string outer = "[VERBOSE] MEASURE::Output\t\tQUORL::OBJECT::clone cloning us 0s ";
+  const std::string inner = "[VERBOSE] MEASURE::Output\t\t\tinner us ";
+  const std::string outer = "[VERBOSE] MEASURE::Output\t\tQUORL::OBJECT::clone cloning us ";
   EXPECT_EQ(capture.output.rfind(inner, 0), 0u) << capture.output;
   EXPECT_NE(capture.output.find("\n" + outer), std::string::npos) << capture.output;
 }

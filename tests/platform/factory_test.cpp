@@ -2,8 +2,15 @@
 // while sound is off.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <latch>
 #include <memory>
+#include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "FACTORY.h"
 #include "GRPFACTORY.h"
@@ -86,6 +93,75 @@ TEST(Factory, CachesTheSystemAndTheSoundFactory) {
   EXPECT_NE(again->GetSystem(), nullptr);
   EXPECT_NE(again->GetSoundFactory(), nullptr);
   EXPECT_NE(again->GetGraphicsFactory(), nullptr);
+}
+
+namespace {
+// The real platform factory's objects, each cached maker counted and slowed
+// so that racing first requests overlap.
+struct CountingFactory : QUORL::FACTORY {
+  std::unique_ptr<QUORL::FACTORY> real{QUORL::CreatePlatformFactory()};
+  std::atomic<int> made{0};
+
+  template <class T>
+  T* Slowly(T* object) {
+    ++made;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return object;
+  }
+  GRPFILE* CreateFile() override { return real->CreateFile(); }
+  GRPDIR* CreateDirectory() override { return real->CreateDirectory(); }
+  ZTHREAD* CreateThread(const std::string& name, ZTHREADFUNCTION function, void* argument) override {
+    return real->CreateThread(name, function, argument);
+  }
+  ZMUTEX* CreateMutex() override { return real->CreateMutex(); }
+  QUORL::TIMER* CreateTimer() override { return real->CreateTimer(); }
+  ZSYSTEM* CreateSystem() override { return Slowly(real->CreateSystem()); }
+  GRPFACTORY* CreateGraphicsFactory() override { return Slowly(real->CreateGraphicsFactory()); }
+  SNDFACTORY* CreateSoundFactory() override { return Slowly(real->CreateSoundFactory()); }
+  INPFACTORY* CreateInputFactory() override { return Slowly(real->CreateInputFactory()); }
+  VIDEOFACTORY* CreateVideoFactory() override { return Slowly(real->CreateVideoFactory()); }
+};
+
+// Runs `ask(thread)` on 16 threads released at once; the distinct answers.
+template <class ASK>
+auto AskFromSixteenThreads(ASK ask) {
+  constexpr int count = 16;
+  std::latch start(count);
+  std::vector<decltype(ask(0))> answers(count);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < count; ++t) {
+    threads.emplace_back([&, t] {
+      start.arrive_and_wait();
+      answers[t] = ask(t);
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  return std::set<decltype(ask(0))>(answers.begin(), answers.end());
+}
+}  // namespace
+
+TEST(Factory, RacingFirstRequestsBuildEachObjectOnce) {
+  FreshFactory fresh;
+  EXPECT_EQ(AskFromSixteenThreads([](int) { return QUORL::FACTORY::Instance(); }).size(), 1u);
+
+  CountingFactory factory;
+  const auto answers = AskFromSixteenThreads([&](int thread) {
+    // Each thread starts with a different getter, so every slot sees racing makers.
+    std::array<void*, 5> objects{};
+    for (int i = 0; i < 5; ++i) {
+      switch ((thread + i) % 5) {
+        case 0: objects[0] = factory.GetSystem(); break;
+        case 1: objects[1] = factory.GetGraphicsFactory(); break;
+        case 2: objects[2] = factory.GetSoundFactory(); break;
+        case 3: objects[3] = factory.GetInputFactory(); break;
+        case 4: objects[4] = factory.GetVideoFactory(); break;
+      }
+    }
+    return objects;
+  });
+  EXPECT_EQ(factory.made, 5) << "one system, graphics, sound, input and video factory";
+  ASSERT_EQ(answers.size(), 1u) << "every thread got the same five objects";
+  for (void* object : *answers.begin()) EXPECT_NE(object, nullptr);
 }
 
 TEST(SilentSound, PlayingByNameDoesNothingButTell) {

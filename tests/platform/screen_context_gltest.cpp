@@ -18,6 +18,41 @@ struct CapturedOutput {
 };
 }  // namespace
 
+namespace {
+// A screen window that counts the swaps its repaints ask for.
+struct CountingScreen : GRPWINDOWSSCREEN {
+  int swaps = 0;
+  CountingScreen() {
+    SetWidth(64);
+    SetHeight(48);
+    SetVisible(false);
+  }
+  bool SwapBuffers() override {
+    ++swaps;
+    return true;
+  }
+};
+}  // namespace
+
+TEST(ScreenContext, EachWindowRepaintSwapsItsOwnScreen) {
+  CountingScreen first;
+  ASSERT_TRUE(first.Create());
+  {
+    CountingScreen second;
+    ASSERT_TRUE(second.Create());
+    SendMessageW(first.GetWindow(), WM_PAINT, 0, 0);
+    EXPECT_EQ(first.swaps, 1) << "the first window's repaint swaps the first screen";
+    EXPECT_EQ(second.swaps, 0);
+    SendMessageW(second.GetWindow(), WM_PAINT, 0, 0);
+    EXPECT_EQ(second.swaps, 1);
+    EXPECT_EQ(first.swaps, 1);
+  }
+  // The second screen is gone (AddressSanitizer would report a read of it).
+  SendMessageW(first.GetWindow(), WM_PAINT, 0, 0);
+  EXPECT_EQ(first.swaps, 2);
+  first.Close();
+}
+
 TEST(ScreenContext, TwoStagesGiveACompatibilityContextOnTheSecondWindow) {
   CapturedOutput output;
   GRPWINDOWSSCREEN screen;

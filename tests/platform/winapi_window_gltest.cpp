@@ -83,6 +83,33 @@ TEST(WinapiWindow, CreationDeliversTheCreateParameterAndProceduresRunInOrder) {
   EXPECT_FALSE(DestroyWindow(window));
 }
 
+TEST(WinapiWindow, ExtraBytesAreTheWindowsOwnAndBoundedByTheClass) {
+  WNDCLASSEXW windowClass{};
+  windowClass.cbSize = sizeof(windowClass);
+  windowClass.lpfnWndProc = DefWindowProcW;
+  windowClass.cbWndExtra = 2 * sizeof(LONG_PTR);
+  windowClass.lpszClassName = u"ExtraBytesTest";
+  RegisterClassExW(&windowClass);
+  HWND first = CreateWindowExW(0, u"ExtraBytesTest", nullptr, 0x10, 0, 0, 16, 16, nullptr, nullptr, nullptr, nullptr);
+  HWND second = CreateWindowExW(0, u"ExtraBytesTest", nullptr, 0x10, 0, 0, 16, 16, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(first && second);
+
+  EXPECT_EQ(GetWindowLongW(first, 0), 0) << "extra bytes start zeroed";
+  EXPECT_EQ(SetWindowLongW(first, 0, 111), 0);
+  EXPECT_EQ(SetWindowLongW(first, sizeof(LONG_PTR), 222), 0);
+  EXPECT_EQ(SetWindowLongW(first, 0, 333), 111) << "answers the previous value";
+  EXPECT_EQ(GetWindowLongW(first, 0), 333);
+  EXPECT_EQ(GetWindowLongW(first, sizeof(LONG_PTR)), 222);
+  EXPECT_EQ(GetWindowLongW(second, 0), 0) << "each window has its own";
+
+  // An offset whose value would not fit whole is refused.
+  EXPECT_EQ(SetWindowLongW(first, sizeof(LONG_PTR) + 1, 444), 0);
+  EXPECT_EQ(GetLastError(), 1413u);
+  EXPECT_EQ(GetWindowLongW(first, sizeof(LONG_PTR)), 222);
+  DestroyWindow(first);
+  DestroyWindow(second);
+}
+
 TEST(WinapiWindow, TwoStageContextFallsBackToThePlainerList) {
   RegisterTestClass();
   winapi::test::SetAccelerationAvailable(0);

@@ -49,6 +49,7 @@ struct WINDOW {
   std::u16string className;
   WNDPROC procedure = nullptr;
   LONG_PTR userData = 0;
+  std::vector<unsigned char> extra;  // the class's cbWndExtra bytes, zeroed
   DWORD style = 0;
   int x = 0, y = 0, width = 0, height = 0;
   bool visible = false;
@@ -212,6 +213,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD styl
   auto window = std::make_unique<WINDOW>();
   window->className = className;
   window->procedure = found->second.lpfnWndProc;
+  window->extra.assign(static_cast<size_t>(std::max(0, found->second.cbWndExtra)), 0);
   window->style = style;
   window->x = x;
   window->y = y;
@@ -251,12 +253,32 @@ BOOL DestroyWindow(HWND window) {
   return TRUE;
 }
 
+namespace winapi {
+namespace {
+// A non-negative index is a byte offset into the window's extra bytes; the
+// whole value must fit.
+bool InExtraBytes(const WINDOW* window, int index) {
+  return index >= 0 && static_cast<size_t>(index) + sizeof(LONG_PTR) <= window->extra.size();
+}
+}  // namespace
+}  // namespace winapi
+
 LONG_PTR SetWindowLongW(HWND window, int index, LONG_PTR value) {
   if (!winapi::IsLive(window)) {
     SetLastError(1400);
     return 0;
   }
   LONG_PTR previous = 0;
+  if (index >= 0) {
+    if (!winapi::InExtraBytes(window, index)) {
+      SetLastError(1413);  // ERROR_INVALID_INDEX
+      return 0;
+    }
+    std::memcpy(&previous, window->extra.data() + index, sizeof(LONG_PTR));
+    std::memcpy(window->extra.data() + index, &value, sizeof(LONG_PTR));
+    SetLastError(ERROR_SUCCESS);
+    return previous;
+  }
   switch (index) {
     case GWL_WNDPROC:
       previous = reinterpret_cast<LONG_PTR>(window->procedure);
@@ -282,6 +304,11 @@ LONG_PTR SetWindowLongW(HWND window, int index, LONG_PTR value) {
 
 LONG_PTR GetWindowLongW(HWND window, int index) {
   if (!winapi::IsLive(window)) return 0;
+  if (index >= 0) {
+    LONG_PTR value = 0;
+    if (winapi::InExtraBytes(window, index)) std::memcpy(&value, window->extra.data() + index, sizeof(LONG_PTR));
+    return value;
+  }
   switch (index) {
     case GWL_WNDPROC: return reinterpret_cast<LONG_PTR>(window->procedure);
     case GWL_USERDATA: return window->userData;

@@ -164,6 +164,8 @@ ATOM RegisterClassExW(const WNDCLASSEXW* windowClass);
 HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD style, int x, int y, int width,
                      int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID createParam);
 BOOL DestroyWindow(HWND window);
+// GWL_WNDPROC, GWL_USERDATA, GWL_STYLE, or a byte offset into the extra
+// bytes the window's class asked for (cbWndExtra), which start zeroed.
 LONG_PTR SetWindowLongW(HWND window, int index, LONG_PTR value);
 LONG_PTR GetWindowLongW(HWND window, int index);
 BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);

@@ -11,12 +11,19 @@ void SetMainWindowHandle(void* handle);
 
 using QUORL::DEBUG::Print;
 
+namespace {
+// Where each screen window keeps its screen: the first of its extra bytes
+// (the user data belongs to the keyboard that hooks the window).
+constexpr int SCREEN_SLOT = 0;
+}  // namespace
+
 // ---- screen ------------------------------------------------------------------------------------
 
 GRPWINDOWSSCREEN::GRPWINDOWSSCREEN() : className(u"QuorlScreen"), title(u" ") {
   windowClass.cbSize = 48;
   windowClass.style = CS_VREDRAW | CS_HREDRAW | CS_OWNDC;
   windowClass.lpfnWndProc = WindowProcedure;
+  windowClass.cbWndExtra = sizeof(LONG_PTR);
   windowClass.hInstance = module;
   windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
@@ -77,7 +84,11 @@ bool GRPWINDOWSSCREEN::SwapBuffers() {
 
 bool GRPWINDOWSSCREEN::Destroy() {
   if (fullScreen) ChangeDisplaySettingsW(nullptr, 0);
-  if (window) DestroyWindow(window);
+  if (window) {
+    // Forgotten first: nothing the window still receives reaches this screen.
+    SetWindowLongW(window, SCREEN_SLOT, 0);
+    DestroyWindow(window);
+  }
   if (MainWindowHandle == &window) {
     MainWindowHandle = nullptr;
     SetMainWindowHandle(nullptr);
@@ -172,11 +183,14 @@ void GRPWINDOWSSCREEN::Recreate() {
 }
 
 LRESULT CALLBACK GRPWINDOWSSCREEN::WindowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  // The screen rides in the window's creation parameter; kept per process
-  // since one screen window exists at a time.
-  static GRPWINDOWSSCREEN* screen = nullptr;
-  if (message == WM_CREATE) screen = static_cast<GRPWINDOWSSCREEN*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+  // The screen rides in the window's creation parameter; each window keeps
+  // its own, so several screens may live at once.
+  if (message == WM_CREATE)
+    SetWindowLongW(hwnd, SCREEN_SLOT,
+                   reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
+  auto* screen = reinterpret_cast<GRPWINDOWSSCREEN*>(GetWindowLongW(hwnd, SCREEN_SLOT));
   if (message == WM_PAINT && screen && screen->window == hwnd) screen->SwapBuffers();
+  if (message == WM_DESTROY) SetWindowLongW(hwnd, SCREEN_SLOT, 0);
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
