@@ -1,14 +1,14 @@
 // GRPIMAGEFACTORY: the reader class by extension, then load, scale, path.
-#include <atomic>
 
 #include "GRPIMAGE.h"
 #include "RESOURCEFOLDERS.h"
+#include "ZLAZY.h"
 
 namespace {
 
 // The load thread and the main thread may both ask first: one of the two
 // factories made then is kept, the other deleted.
-std::atomic<GRPIMAGEFACTORY*> instance{nullptr};
+ZLAZY<GRPIMAGEFACTORY> instance;
 
 GRPIMAGE* MakeForExtension(const std::string& extension) {
   if (extension == ".tga" || extension == ".targa") return new GRPIMAGETGA;
@@ -26,15 +26,10 @@ GRPIMAGE* MakeForExtension(const std::string& extension) {
 }  // namespace
 
 GRPIMAGEFACTORY* GRPIMAGEFACTORY::GetInstance() {
-  GRPIMAGEFACTORY* current = instance.load();
-  if (current) return current;
-  GRPIMAGEFACTORY* made = new GRPIMAGEFACTORY;
-  if (instance.compare_exchange_strong(current, made)) return made;
-  delete made;
-  return current;
+  return instance.Get([] { return new GRPIMAGEFACTORY; });
 }
 
-void GRPIMAGEFACTORY::DestroyInstance() { delete instance.exchange(nullptr); }
+void GRPIMAGEFACTORY::DestroyInstance() { delete instance.Take(); }
 
 GRPIMAGE* GRPIMAGEFACTORY::CreateImage(const std::string& path) {
   // The last '.' of the file name, lower-cased: "wall.PNG" and

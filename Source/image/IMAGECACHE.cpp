@@ -3,12 +3,13 @@
 
 #include "FACTORY.h"
 #include "IMAGE.h"
+#include "ZLAZY.h"
 #include "ZMUTEX.h"
 
 namespace QUORL {
 
 namespace {
-IMAGECACHE* instance = nullptr;
+ZLAZY<IMAGECACHE> instance;
 }
 
 IMAGECACHE::IMAGECACHE() {
@@ -18,14 +19,14 @@ IMAGECACHE::IMAGECACHE() {
 IMAGECACHE::~IMAGECACHE() { delete mutex; }
 
 IMAGECACHE* IMAGECACHE::GetInstance() {
-  if (!instance) instance = new IMAGECACHE;
-  return instance;
+  return instance.Get([] { return new IMAGECACHE; });
 }
 
 void IMAGECACHE::DestroyInstance() {
-  GetInstance()->Clear();
-  delete instance;
-  instance = nullptr;
+  IMAGECACHE* cache = instance.Take();
+  if (!cache) return;
+  cache->Clear();
+  delete cache;
 }
 
 void IMAGECACHE::Add(IMAGE* image) {
