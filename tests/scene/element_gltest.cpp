@@ -1,0 +1,147 @@
+// Scene elements on a real context: the draw-list order by uploaded texture
+// names, and a quad element drawn with its node's material by a scene's main
+// pass and directly, wireframe included.
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+
+#include "../passes/pass_probes.h"
+#include "GLFixture.h"
+#include "GRPCAMERA.h"
+#include "GRPDRAWABLE.h"
+#include "GRPELEMENT.h"
+#include "GRPGL.h"
+#include "GRPMATERIAL.h"
+#include "GRPMESH.h"
+#include "GRPNODE.h"
+#include "GRPPASS.h"
+#include "GRPSCENE.h"
+#include "GRPSHADER.h"
+#include "GRPSHADERLIBRARY.h"
+#include "GRPTEXTURE.h"
+
+namespace {
+
+class ElementGL : public GLFixture {
+ protected:
+  ElementGL() : GLFixture(64, 64) {}
+  void SetUp() override {
+    GLFixture::SetUp();
+    if (HasFatalFailure()) return;
+    GRPCURRENTPROGRAM::Reset();
+    GRPSHADERLIBRARY::Release();
+    GRPSHADERLIBRARY::Instance()->CreateDefaults();
+  }
+  void TearDown() override {
+    GRPSHADERLIBRARY::Release();
+    GRPCURRENTPROGRAM::Reset();
+    GLFixture::TearDown();
+  }
+};
+
+std::array<unsigned char, 4> PixelAt(int x, int y) {
+  std::array<unsigned char, 4> pixel{};
+  glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel.data());
+  return pixel;
+}
+
+// Two triangles from (-1, -1) to (1, 1), facing +z.
+GRPMESH* MakeQuad() {
+  const GRPMESH::VERTEX vertices[4] = {
+      {{-1, -1, 0}, {0, 0, 1}, {0, 0}},
+      {{1, -1, 0}, {0, 0, 1}, {1, 0}},
+      {{-1, 1, 0}, {0, 0, 1}, {0, 1}},
+      {{1, 1, 0}, {0, 0, 1}, {1, 1}},
+  };
+  const uint32_t indices[6] = {0, 1, 2, 2, 1, 3};
+  auto* mesh = new GRPMESH;
+  EXPECT_TRUE(mesh->LoadModel(4, vertices, 6, indices));
+  return mesh;
+}
+
+TEST_F(ElementGL, TheLargerLayerZeroTextureNameIsDrawnFirst) {
+  const unsigned char pixel[4] = {255, 255, 255, 255};
+  GRPTEXTURE textures[2];
+  for (GRPTEXTURE& texture : textures) {
+    ASSERT_TRUE(texture.Create(pixel, 4, 1, 1, 4, 32, 0));
+    ASSERT_GT(texture.GetGLName(), 0);
+  }
+  GRPTEXTURE* larger = textures[0].GetGLName() > textures[1].GetGLName() ? &textures[0] : &textures[1];
+  GRPTEXTURE* smaller = larger == &textures[0] ? &textures[1] : &textures[0];
+
+  GRPMATERIAL materials[2];
+  materials[0].SetTexture(0, smaller);
+  materials[1].SetTexture(0, larger);
+  GRPNODE nodes[2];
+  GRPELEMENT elements[2];
+  for (int i = 0; i < 2; i++) {
+    nodes[i].SetMaterial(&materials[i]);
+    elements[i].SetNode(&nodes[i]);
+    elements[i].SetMesh(MakeQuad());
+  }
+  GRPDRAWLIST list;
+  list.Add(&elements[0]);
+  list.Add(&elements[1]);
+  ASSERT_EQ(list.GetSize(), 2u);
+  EXPECT_EQ(list.GetFirst()->data, &elements[1]);
+
+  GRPDRAWLIST reversed;
+  reversed.Add(&elements[1]);
+  reversed.Add(&elements[0]);
+  EXPECT_EQ(reversed.GetFirst()->data, &elements[1]);
+}
+
+TEST_F(ElementGL, AQuadWithARedMaterialDrawsRedThroughTheMainPass) {
+  PLAINSCREEN screen(64, 64);
+  GRPSCENE scene(&screen);
+  ASSERT_TRUE(scene.Init(GRPSCENE::INIT_ALL));
+  GRPPASS* main = scene.GetMainPass();
+  main->SetClearColor(GRPCOLOR(0.0f, 0.0f, 1.0f, 1.0f));
+  main->SetClearMask(GRPGL::ClearAllBits);
+
+  // A large floor under the default camera, which looks down at the origin.
+  GRPNODE node;
+  node.SetRotation(-90.0f, 0.0f, 0.0f);
+  node.SetScale(1000.0f);
+  GRPMATERIAL red;
+  red.GetAttributes().SetDiffuse(GRPCOLOR(1.0f, 0.0f, 0.0f, 1.0f));
+  red.GetAttributes().SetChanged();
+  node.SetMaterial(&red);
+  GRPELEMENT element;
+  element.SetNode(&node);
+  element.SetMesh(MakeQuad());
+  element.SetProgram(GRPSHADERLIBRARY::Find("Diffuse"));
+  ASSERT_NE(element.GetProgram(), nullptr);
+  node.Update();
+  node.UpdateWorldMatrix();
+  main->AddDrawable(&element);
+  main->Subscribe(&element);
+
+  scene.Render();
+  EXPECT_EQ(PixelAt(32, 32), (std::array<unsigned char, 4>{255, 0, 0, 255}));
+
+  // Wireframe: DrawDirect draws only the outline, so the centre keeps the clear colour.
+  node.SetWireframe(true);
+  scene.Render();
+  EXPECT_EQ(PixelAt(32, 32), (std::array<unsigned char, 4>{0, 0, 255, 255}));
+}
+
+TEST_F(ElementGL, AnElementWithoutProgramDrawsNothing) {
+  GRPNODE node;
+  GRPELEMENT element;
+  element.SetNode(&node);
+  element.SetMesh(MakeQuad());
+  GRPMATRIX identity;
+  identity.LoadIdentity();
+  glClearColor(0, 0, 1, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  UseProgram(GRPSHADERLIBRARY::Find("Diffuse"));  // a program some earlier drawable left current
+  element.UpdateMatrices(identity, nullptr, identity);
+  EXPECT_TRUE(element.DrawDirect(identity, nullptr, identity));
+  EXPECT_FALSE(element.GetMesh()->IsOnGPU());
+  EXPECT_EQ(PixelAt(32, 32), (std::array<unsigned char, 4>{0, 0, 255, 255}));
+}
+
+}  // namespace
