@@ -25,7 +25,9 @@
 #include "GRPDRAWABLE.h"
 #include "GRPMATRIX.h"
 #include "GRPNODE.h"
+#include "ZVECTOR.h"
 
+class GRPDEFORMER;
 class GRPMESH;
 class GRPPASS;
 class GRPSHADERPROGRAM;
@@ -69,6 +71,13 @@ class GRPELEMENT : public GRPATTACHEABLE, public GRPDRAWABLE {
   bool SetFaceBuffers();
   bool IsOnGPU() const;
 
+  // ---------------------------------------------------------- deformers
+  // Appended to the deformer list, which the element owns (unless its mesh
+  // is shared) and uploads in order before each draw. Null is refused.
+  void SetMorphDeformer(GRPDEFORMER* deformer);
+  GRPDEFORMER* GetMorphDeformer() const { return morphDeformer; }
+  ZVECTOR<GRPDEFORMER*>& GetDeformers() { return deformers; }
+
   // ---------------------------------------------------------- bounding box
   // From the mesh's vertex positions, unless the box is fixed or the mesh is
   // empty.
@@ -77,6 +86,10 @@ class GRPELEMENT : public GRPATTACHEABLE, public GRPDRAWABLE {
 
   // ---------------------------------------------------------- program and order
   GRPSHADERPROGRAM* GetProgram() override { return program; }
+  // The library program for the node's material, the configuration's
+  // lighting and detail level, and the deformers; null without node or when
+  // the lit detail level is outside 0-5 and nothing textured overrides it.
+  virtual GRPSHADERPROGRAM* ChooseShaderProgram();
   // A real change tells the observers (message 9) so draw lists re-sort.
   void SetProgram(GRPSHADERPROGRAM* value) override;
   // Always tells the observers (message 9), changed or not.
@@ -144,6 +157,8 @@ class GRPELEMENT : public GRPATTACHEABLE, public GRPDRAWABLE {
  protected:
   // The node's material (or its own block) to the program before a draw.
   void ApplyMaterial(GRPSHADERPROGRAM* shader);
+  // Every deformer's upload, in list order.
+  void UploadDeformers();
   // Draws the mesh with the program current in the GL layer.
   bool DrawMesh(uint32_t mode);
 
@@ -164,6 +179,8 @@ class GRPELEMENT : public GRPATTACHEABLE, public GRPDRAWABLE {
   bool spareFlag = false;
   bool lit = true;
   bool shared = false;
+  GRPDEFORMER* morphDeformer = nullptr;
+  ZVECTOR<GRPDEFORMER*> deformers;
   int32_t renderMode = 4;  // GL_TRIANGLES
   GRPCOLOR color;
   GRPSHADERPROGRAM* program = nullptr;

@@ -5,8 +5,11 @@
 #include <cstring>
 #include <new>
 
+#include "GRPCONFIG.h"
+#include "GRPDEFORMER.h"
 #include "GRPMATERIAL.h"
 #include "GRPMESH.h"
+#include "GRPSHADERLIBRARY.h"
 
 // ============================================================ construction and state
 
@@ -21,7 +24,12 @@ GRPELEMENT::~GRPELEMENT() {
   // base destructor then has nobody left to tell.
   GRPSUBJECT::Notify(GRPMESSAGE::DESTROYED);
   RemoveAllObservers();
-  if (!shared) delete mesh;
+  if (!shared) {
+    deformers.DeleteContents();
+    delete mesh;
+  }
+  deformers.DeleteAll();
+  morphDeformer = nullptr;
   mesh = nullptr;
   if (node) Detach();
 }
@@ -41,6 +49,45 @@ void GRPELEMENT::SetProgram(GRPSHADERPROGRAM* value) {
 void GRPELEMENT::SetRenderOrder(int32_t order) {
   drawOrder = order;
   GRPSUBJECT::Notify(GRPMESSAGE::DRAW_ORDER_CHANGED);
+}
+
+void GRPELEMENT::SetMorphDeformer(GRPDEFORMER* deformer) {
+  if (!deformer) return;
+  morphDeformer = deformer;
+  deformers.Add(deformer);
+}
+
+GRPSHADERPROGRAM* GRPELEMENT::ChooseShaderProgram() {
+  if (!node) return nullptr;
+  const bool litNow = lit && GRPCONFIG::Lighting;
+  const int detail = GRPCONFIG::LightningDetail;
+  const bool detailInRange = detail >= 0 && detail <= 5;
+
+  const char* name = "Diffuse";
+  if (litNow) name = detail == 0 ? "Diffuse" : detailInRange ? "DOTDiff" : nullptr;
+
+  GRPMATERIAL* material = node->GetMaterial();
+  const bool diffuseLayer = material && material->GetTexture(0);
+  const bool reflectionLayer = material && material->GetTexture(6);
+  if (diffuseLayer) {
+    if (!litNow || detail == 0)
+      name = "Texture";
+    else if (detail == 1 || detail == 2)
+      name = "DOT3";
+    else if (detail >= 3 && detail <= 5)
+      name = "DOT3PerFragment";
+    if (reflectionLayer) name = "ReflectiveTexture";
+  } else if (reflectionLayer) {
+    name = "ReflectiveDiffuse";
+  }
+
+  if (morphDeformer && litNow) {
+    if (detail == 1 || detail == 2)
+      name = "Morph";
+    else if (detail >= 3 && detail <= 5)
+      name = "MorphDot3";
+  }
+  return name ? GRPSHADERLIBRARY::Find(name) : nullptr;
 }
 
 bool GRPELEMENT::IsVisible() {

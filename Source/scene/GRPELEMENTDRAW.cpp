@@ -1,5 +1,6 @@
 // GRPELEMENT: matrices, uniforms, the material step and the two draws. Every
 // call here runs on the main thread, inside a pass.
+#include "GRPDEFORMER.h"
 #include "GRPELEMENT.h"
 #include "GRPMATERIAL.h"
 #include "GRPMESH.h"
@@ -75,6 +76,11 @@ void GRPELEMENT::ApplyMaterial(GRPSHADERPROGRAM* shader) {
                             diffuse->GetSpriteFrames()[frame].matrix.elements);
 }
 
+void GRPELEMENT::UploadDeformers() {
+  for (uint32_t i = 0; i < deformers.GetSize(); i++)
+    if (GRPDEFORMER* deformer = deformers.Get(i)) deformer->Upload();
+}
+
 bool GRPELEMENT::DrawMesh(uint32_t mode) {
   if (!mesh) return false;
   // The mesh draws with whatever program the GL layer holds; without one it
@@ -91,6 +97,7 @@ bool GRPELEMENT::DrawDirect(GRPMATRIX& view, GRPPASS* pass, GRPMATRIX& projectio
   if (!program) return true;
   SetUniforms(view, pass, projection, program);
   ApplyMaterial(program);
+  UploadDeformers();
   const uint32_t mode = node->IsWireframe() ? LINE_LOOP : static_cast<uint32_t>(renderMode);
   DrawMesh(mode);
   return true;
@@ -110,6 +117,7 @@ bool GRPELEMENT::DrawForPass(GRPPASS* pass) {
   }
   SetUniforms(*view, pass, *projection, shader);
   ApplyMaterial(shader);
+  UploadDeformers();
   if (mesh && !mesh->IsOnGPU()) {
     mesh->UploadToGPU();
     if (!mesh->IsOnGPU()) return true;

@@ -10,6 +10,7 @@
 #include "../passes/pass_probes.h"
 #include "GLFixture.h"
 #include "GRPCAMERA.h"
+#include "GRPDEFORMER.h"
 #include "GRPDRAWABLE.h"
 #include "GRPELEMENT.h"
 #include "GRPGL.h"
@@ -142,6 +143,47 @@ TEST_F(ElementGL, AnElementWithoutProgramDrawsNothing) {
   EXPECT_TRUE(element.DrawDirect(identity, nullptr, identity));
   EXPECT_FALSE(element.GetMesh()->IsOnGPU());
   EXPECT_EQ(PixelAt(32, 32), (std::array<unsigned char, 4>{0, 0, 255, 255}));
+}
+
+TEST_F(ElementGL, AMorphDeformerBindsItsProgramAndSendsTheWeights) {
+  GRPNODE node;
+  GRPELEMENT element;
+  element.SetNode(&node);
+  auto* deformer = new GRPDEFORMER;
+  const double weights[5] = {100, 50, 0, 25, 10};
+  for (int i = 0; i < 5; i++) {
+    auto* channel = new GRPSUBDEFORMER;
+    channel->SetID(i + 1);
+    channel->SetAnimatedProperty(nullptr, GRPPROPERTY::MORPH_WEIGHT, 0, weights[i], 0);
+    deformer->AddSubDeformer(channel);
+  }
+  deformer->SetTarget(&element);
+  element.SetMorphDeformer(deformer);
+  ASSERT_TRUE(deformer->Bind());
+  GRPSHADERPROGRAM* program = GRPSHADERLIBRARY::Find("MorphDiffuse");  // no material
+  ASSERT_NE(program, nullptr);
+  EXPECT_EQ(element.GetProgram(), program);
+  EXPECT_EQ(GRPCURRENTPROGRAM::Program, program);
+
+  ASSERT_TRUE(deformer->Upload());
+  const struct {
+    int slot;
+    std::array<float, 4> expected;
+  } groups[] = {
+      {GRPSHADERPROGRAM::CHANNELSMORPH, {1.0f, 0.5f, 0.0f, 0.25f}},
+      {GRPSHADERPROGRAM::CHANNELSMORPH2, {0.1f, 0.0f, 0.0f, 0.0f}},
+      {GRPSHADERPROGRAM::CHANNELSMORPH3, {0.0f, 0.0f, 0.0f, 0.0f}},
+  };
+  int present = 0;
+  for (const auto& group : groups) {
+    const int32_t location = program->GetLocation(group.slot);
+    if (location == -1) continue;
+    present++;
+    std::array<float, 4> sent{-1, -1, -1, -1};
+    glGetUniformfv(program->GetProgram(), location, sent.data());
+    for (int i = 0; i < 4; i++) EXPECT_FLOAT_EQ(sent[i], group.expected[i]) << group.slot << " " << i;
+  }
+  EXPECT_GT(present, 0);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "CODES.h"
+#include "GRPCONFIG.h"
+#include "GRPDEFORMER.h"
 #include "GRPDRAWABLE.h"
 #include "GRPELEMENT.h"
 #include "GRPFACTORY.h"
@@ -14,6 +16,7 @@
 #include "GRPNODE.h"
 #include "GRPPASS.h"
 #include "GRPSHADER.h"
+#include "GRPSHADERLIBRARY.h"
 #include "GRPTEXTURE.h"
 
 namespace {
@@ -284,6 +287,77 @@ TEST(ElementLifetimeTest, SharersKeepACopyAndPassesDropTheDyingElement) {
   ASSERT_NE(sharer.GetMesh(), nullptr);
   EXPECT_EQ(sharer.GetMesh()->GetVertexCount(), 3);
   EXPECT_EQ(Order(*pass.GetDrawList()), (std::vector<GRPDRAWABLE*>{&sharer}));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- program choice
+
+namespace {
+
+struct ConfigScope {
+  bool lighting = GRPCONFIG::Lighting;
+  int detail = GRPCONFIG::LightningDetail;
+  ConfigScope() {
+    GRPSHADERLIBRARY::Release();
+    GRPSHADERLIBRARY::Instance()->CreateDefaults();
+  }
+  ~ConfigScope() {
+    GRPCONFIG::Lighting = lighting;
+    GRPCONFIG::LightningDetail = detail;
+    GRPSHADERLIBRARY::Release();
+  }
+};
+
+TEST(ElementProgramTest, ChoosesByLightingDetailLayersAndDeformers) {
+  ConfigScope scope;
+  GRPTEXTURE diffuse, reflection;
+  GRPMATERIAL plain, textured, reflective, reflectiveOnly;
+  textured.SetTexture(0, &diffuse);
+  reflective.SetTexture(0, &diffuse);
+  reflective.SetTexture(6, &reflection);
+  reflectiveOnly.SetTexture(6, &reflection);
+  enum DEFORM { NONE, MORPH };
+  const struct {
+    bool lighting;
+    int detail;
+    GRPMATERIAL* material;
+    DEFORM deform;
+    const char* expected;  // null: no program
+  } cases[] = {
+      {false, 2, nullptr, NONE, "Diffuse"},
+      {true, 0, nullptr, NONE, "Diffuse"},
+      {true, 5, &plain, NONE, "DOTDiff"},
+      {true, 6, nullptr, NONE, nullptr},
+      {true, -1, nullptr, NONE, nullptr},
+      {true, 0, &textured, NONE, "Texture"},
+      {true, 2, &textured, NONE, "DOT3"},
+      {true, 3, &textured, NONE, "DOT3PerFragment"},
+      {true, 6, &textured, NONE, nullptr},
+      {false, 6, &textured, NONE, "Texture"},
+      {true, 2, &reflective, NONE, "ReflectiveTexture"},
+      {false, 2, &reflective, MORPH, "ReflectiveTexture"},
+      {true, 6, &reflectiveOnly, NONE, "ReflectiveDiffuse"},
+      {true, 1, nullptr, MORPH, "Morph"},
+      {true, 4, &textured, MORPH, "MorphDot3"},
+      {true, 0, nullptr, MORPH, "Diffuse"},
+      {false, 4, nullptr, MORPH, "Diffuse"},
+  };
+  for (const auto& c : cases) {
+    GRPCONFIG::Lighting = c.lighting;
+    GRPCONFIG::LightningDetail = c.detail;
+    GRPNODE node;
+    node.SetMaterial(c.material);
+    GRPELEMENT element;
+    element.SetNode(&node);
+    if (c.deform == MORPH) element.SetMorphDeformer(new GRPDEFORMER);
+    GRPSHADERPROGRAM* expected = c.expected ? GRPSHADERLIBRARY::Find(c.expected) : nullptr;
+    if (c.expected) ASSERT_NE(expected, nullptr) << c.expected;
+    EXPECT_EQ(element.ChooseShaderProgram(), expected)
+        << c.lighting << " " << c.detail << " " << c.deform << " " << (c.expected ? c.expected : "none");
+  }
+  GRPELEMENT nodeless;
+  EXPECT_EQ(nodeless.ChooseShaderProgram(), nullptr);
 }
 
 }  // namespace
