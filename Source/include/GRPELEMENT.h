@@ -31,6 +31,7 @@ class GRPDEFORMER;
 class GRPMESH;
 class GRPPASS;
 class GRPSHADERPROGRAM;
+class GRPSKIN;
 
 class GRPELEMENT : public GRPATTACHEABLE, public GRPDRAWABLE {
  public:
@@ -77,6 +78,12 @@ class GRPELEMENT : public GRPATTACHEABLE, public GRPDRAWABLE {
   void SetMorphDeformer(GRPDEFORMER* deformer);
   GRPDEFORMER* GetMorphDeformer() const { return morphDeformer; }
   ZVECTOR<GRPDEFORMER*>& GetDeformers() { return deformers; }
+  // Links the skin to this element, lists it and observes it; a replaced
+  // skin stays listed.
+  void SetSkin(GRPSKIN* value);
+  GRPSKIN* GetSkin() const { return skin; }
+  // Unlists a deformer that is being destroyed elsewhere.
+  void DropDeformer(GRPDEFORMER* deformer);
 
   // ---------------------------------------------------------- bounding box
   // From the mesh's vertex positions, unless the box is fixed or the mesh is
@@ -149,7 +156,7 @@ class GRPELEMENT : public GRPATTACHEABLE, public GRPDRAWABLE {
   bool DrawForPass(GRPPASS* pass) override;
 
   // ---------------------------------------------------------- observer part
-  // 2 from a mesh or the element whose mesh this one shares; 6 from an
+  // 2 from the skin or the element whose mesh this one shares; 6 from an
   // element stops observing it. Always true.
   bool Notify(int message, GRPSUBJECT* subject) override;
   using GRPSUBJECT::Notify;
@@ -180,6 +187,7 @@ class GRPELEMENT : public GRPATTACHEABLE, public GRPDRAWABLE {
   bool lit = true;
   bool shared = false;
   GRPDEFORMER* morphDeformer = nullptr;
+  GRPSKIN* skin = nullptr;
   ZVECTOR<GRPDEFORMER*> deformers;
   int32_t renderMode = 4;  // GL_TRIANGLES
   GRPCOLOR color;

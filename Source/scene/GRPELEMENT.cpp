@@ -10,6 +10,7 @@
 #include "GRPMATERIAL.h"
 #include "GRPMESH.h"
 #include "GRPSHADERLIBRARY.h"
+#include "GRPSKIN.h"
 
 // ============================================================ construction and state
 
@@ -24,12 +25,19 @@ GRPELEMENT::~GRPELEMENT() {
   // base destructor then has nobody left to tell.
   GRPSUBJECT::Notify(GRPMESSAGE::DESTROYED);
   RemoveAllObservers();
+  if (skin) Unsubscribe(skin);
+  skin = nullptr;
+  morphDeformer = nullptr;
+  // Deformers that go must not reach back into this half-gone element.
+  ZVECTOR<GRPDEFORMER*> owned;
+  for (uint32_t i = 0; i < deformers.GetSize(); i++) owned.Add(deformers.Get(i));
+  deformers.DeleteAll();
+  for (uint32_t i = 0; i < owned.GetSize(); i++)
+    if (GRPDEFORMER* deformer = owned.Get(i)) deformer->SetTarget(nullptr);
   if (!shared) {
-    deformers.DeleteContents();
+    owned.DeleteContents();
     delete mesh;
   }
-  deformers.DeleteAll();
-  morphDeformer = nullptr;
   mesh = nullptr;
   if (node) Detach();
 }
@@ -57,6 +65,28 @@ void GRPELEMENT::SetMorphDeformer(GRPDEFORMER* deformer) {
   deformers.Add(deformer);
 }
 
+void GRPELEMENT::SetSkin(GRPSKIN* value) {
+  if (value == skin) return;
+  // A replaced skin stays listed (and owned) and is still uploaded.
+  if (skin) Unsubscribe(skin);
+  skin = value;
+  if (!skin) return;
+  skin->SetElement(this);
+  if (deformers.Find(skin) < 0) deformers.Add(skin);
+  Subscribe(skin);
+}
+
+void GRPELEMENT::DropDeformer(GRPDEFORMER* deformer) {
+  if (!deformer) return;
+  while (deformers.Delete(deformer)) {
+  }
+  if (morphDeformer == deformer) morphDeformer = nullptr;
+  if (static_cast<GRPDEFORMER*>(skin) == deformer) {
+    Unsubscribe(skin);
+    skin = nullptr;
+  }
+}
+
 GRPSHADERPROGRAM* GRPELEMENT::ChooseShaderProgram() {
   if (!node) return nullptr;
   const bool litNow = lit && GRPCONFIG::Lighting;
@@ -81,7 +111,9 @@ GRPSHADERPROGRAM* GRPELEMENT::ChooseShaderProgram() {
     name = "ReflectiveDiffuse";
   }
 
-  if (morphDeformer && litNow) {
+  if (skin) {
+    name = "Skinning";
+  } else if (morphDeformer && litNow) {
     if (detail == 1 || detail == 2)
       name = "Morph";
     else if (detail >= 3 && detail <= 5)
@@ -217,6 +249,7 @@ bool GRPELEMENT::Notify(int message, GRPSUBJECT* subject) {
   if (message == GRPMESSAGE::DESTROYED) {
     // The element whose mesh we share is about to delete it.
     if (kind == GRPKIND::ELEMENT && subject != this && shared) CopySharedMesh();
+    if (kind == GRPKIND::SKIN && skin && subject == static_cast<GRPSUBJECT*>(skin)) skin = nullptr;
     GRPATTACHEABLE::Notify(message, subject);
     return true;
   }

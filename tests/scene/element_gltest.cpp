@@ -6,6 +6,7 @@
 
 #include <array>
 #include <memory>
+#include <string>
 
 #include "../passes/pass_probes.h"
 #include "GLFixture.h"
@@ -21,6 +22,7 @@
 #include "GRPSCENE.h"
 #include "GRPSHADER.h"
 #include "GRPSHADERLIBRARY.h"
+#include "GRPSKIN.h"
 #include "GRPTEXTURE.h"
 
 namespace {
@@ -184,6 +186,65 @@ TEST_F(ElementGL, AMorphDeformerBindsItsProgramAndSendsTheWeights) {
     for (int i = 0; i < 4; i++) EXPECT_FLOAT_EQ(sent[i], group.expected[i]) << group.slot << " " << i;
   }
   EXPECT_GT(present, 0);
+}
+
+// The 16 floats of element `index` of a mat4 array uniform.
+std::array<float, 16> UniformMatrix(GRPSHADERPROGRAM* program, const char* name) {
+  std::array<float, 16> out{};
+  out.fill(-7.0f);
+  const GLint location = glGetUniformLocation(program->GetProgram(), name);
+  EXPECT_NE(location, -1) << name;
+  if (location != -1) glGetUniformfv(program->GetProgram(), location, out.data());
+  return out;
+}
+
+TEST_F(ElementGL, ASkinSendsBindBoneAndRootMatricesAndALimblessClusterKeepsItsBone) {
+  GRPNODE node;
+  node.SetPosition(0.0f, 0.0f, 5.0f);
+  node.Update();
+  node.UpdateWorldMatrix();
+  GRPELEMENT element;
+  element.SetNode(&node);
+  auto* skin = new GRPSKIN;
+  GRPSKIN::LIMB limbs[2];
+  for (int i = 0; i < 3; i++) {
+    auto* cluster = new GRPSKIN::CLUSTER;
+    cluster->transform.LoadIdentity();
+    cluster->transform[12] = float(i + 1);  // bind matrix i moves x by i + 1
+    if (i < 2) {
+      limbs[i].SetPosition(0.0f, float(10 * (i + 1)), 0.0f);
+      limbs[i].Update();
+      limbs[i].UpdateWorldMatrix();
+      cluster->AddLimb(&limbs[i]);
+    }
+    skin->AddCluster(cluster);
+  }
+  element.SetSkin(skin);
+  ASSERT_TRUE(skin->AllocateMatrices());
+  ASSERT_TRUE(skin->ChooseProgram());
+  GRPSHADERPROGRAM* program = GRPSHADERLIBRARY::Find("SkinningDiffuse");
+  ASSERT_EQ(element.GetProgram(), program);
+
+  EXPECT_TRUE(skin->Upload());  // nothing current yet: nothing sent, no crash
+  UseProgram(program);
+  ASSERT_TRUE(skin->Upload());
+  EXPECT_FLOAT_EQ(UniformMatrix(program, "boneRootMatrix")[14], -5.0f);  // inverse of the node's placement
+  for (int i = 0; i < 3; i++) {
+    const std::string index = "[" + std::to_string(i) + "]";
+    EXPECT_FLOAT_EQ(UniformMatrix(program, ("bonePoseMatrices" + index).c_str())[12], float(i + 1)) << i;
+    const std::array<float, 16> bone = UniformMatrix(program, ("boneMatrices" + index).c_str());
+    // Limbs give their world matrix; the limb-less third keeps its identity.
+    EXPECT_FLOAT_EQ(bone[13], i < 2 ? float(10 * (i + 1)) : 0.0f) << i;
+    EXPECT_FLOAT_EQ(bone[0], 1.0f) << i;
+  }
+  // Only the three clusters were sent: the fourth slot is untouched.
+  EXPECT_FLOAT_EQ(UniformMatrix(program, "boneMatrices[3]")[0], 0.0f);
+
+  // A later upload refreshes bind matrices while the limb-less bone stays.
+  skin->GetClusters().Get(2)->transform[12] = 9.0f;
+  ASSERT_TRUE(skin->Upload());
+  EXPECT_FLOAT_EQ(UniformMatrix(program, "bonePoseMatrices[2]")[12], 9.0f);
+  EXPECT_FLOAT_EQ(UniformMatrix(program, "boneMatrices[2]")[0], 1.0f);
 }
 
 }  // namespace

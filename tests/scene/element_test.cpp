@@ -17,6 +17,7 @@
 #include "GRPPASS.h"
 #include "GRPSHADER.h"
 #include "GRPSHADERLIBRARY.h"
+#include "GRPSKIN.h"
 #include "GRPTEXTURE.h"
 
 namespace {
@@ -317,7 +318,7 @@ TEST(ElementProgramTest, ChoosesByLightingDetailLayersAndDeformers) {
   reflective.SetTexture(0, &diffuse);
   reflective.SetTexture(6, &reflection);
   reflectiveOnly.SetTexture(6, &reflection);
-  enum DEFORM { NONE, MORPH };
+  enum DEFORM { NONE, MORPH, SKIN };
   const struct {
     bool lighting;
     int detail;
@@ -342,6 +343,8 @@ TEST(ElementProgramTest, ChoosesByLightingDetailLayersAndDeformers) {
       {true, 4, &textured, MORPH, "MorphDot3"},
       {true, 0, nullptr, MORPH, "Diffuse"},
       {false, 4, nullptr, MORPH, "Diffuse"},
+      {true, 2, &reflective, SKIN, "Skinning"},
+      {true, 6, nullptr, SKIN, "Skinning"},
   };
   for (const auto& c : cases) {
     GRPCONFIG::Lighting = c.lighting;
@@ -351,6 +354,7 @@ TEST(ElementProgramTest, ChoosesByLightingDetailLayersAndDeformers) {
     GRPELEMENT element;
     element.SetNode(&node);
     if (c.deform == MORPH) element.SetMorphDeformer(new GRPDEFORMER);
+    if (c.deform == SKIN) element.SetSkin(new GRPSKIN);
     GRPSHADERPROGRAM* expected = c.expected ? GRPSHADERLIBRARY::Find(c.expected) : nullptr;
     if (c.expected) ASSERT_NE(expected, nullptr) << c.expected;
     EXPECT_EQ(element.ChooseShaderProgram(), expected)
