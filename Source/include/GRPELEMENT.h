@@ -13,7 +13,8 @@
 // and passes drop it from their draw lists.
 //
 // Sections of GRPELEMENT.cpp: construction and state, mesh sharing and
-// appending, observer part. GRPELEMENTDRAW.cpp: matrices, uniforms, the
+// appending, observer part. GRPELEMENTMERGE.cpp: merging and baking.
+// GRPELEMENTDRAW.cpp: matrices, uniforms, the
 // material step and the two draws.
 #pragma once
 
@@ -67,6 +68,18 @@ class GRPELEMENT : public GRPATTACHEABLE, public GRPDRAWABLE {
   // vertex count) to this element's own mesh. False, nothing changed, when
   // either mesh is missing or memory runs out.
   bool AppendMesh(GRPMESH* other);
+  // Appends the other element's geometry to this one's. An element that
+  // shares its mesh is first baked into a private copy in its node's full
+  // placement (that node then has the identity placement); elements that
+  // own their meshes merge in their local coordinates. False, nothing
+  // changed, without both meshes or when memory runs out.
+  bool Merge(GRPELEMENT* other);
+  // Moves the node's placement into the vertices: its position only, or the
+  // whole local × geometric matrix (normals by the rotation), after which
+  // the node has the identity placement and the box's text metrics are
+  // scaled by the node's former y scale. A shared mesh is copied first.
+  // False without node or mesh, or when the copy fails.
+  bool BakeTransform(bool positionOnly);
   // The mesh's face records, counted (not indices / indices per face).
   int32_t GetFaceCount() const;
   bool SetFaceBuffers();

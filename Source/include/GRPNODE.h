@@ -57,8 +57,7 @@ class GRPANIMATABLE : public virtual GRPNAMED {
  public:
   // False tells the animation that this object does not take the property,
   // so it stops sending that curve. `base` is the channel's default value.
-  virtual bool SetAnimatedProperty(GRPSUBJECT* source, int32_t type, int32_t channel, double value,
-                                   double base) = 0;
+  virtual bool SetAnimatedProperty(GRPSUBJECT* source, int32_t type, int32_t channel, double value, double base) = 0;
 };
 
 // ---------------------------------------------------------------- GRPATTACHEABLE
@@ -180,6 +179,8 @@ class GRPNODE : public GRPANIMATABLE, public GRPATTACHEABLE {
   bool IsPreRotationSet() const { return preRotationSet; }
   bool IsPostRotationSet() const { return postRotationSet; }
   bool HasGeometricOffset() const { return hasGeometricOffset; }
+  // Cleared by an element that baked the offset into its mesh.
+  void SetGeometricOffset(bool flag) { hasGeometricOffset = flag; }
   void SetInheritType(int32_t value) { inheritType = value; }
   int32_t GetInheritType() const { return inheritType; }
 

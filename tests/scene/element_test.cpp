@@ -365,3 +365,91 @@ TEST(ElementProgramTest, ChoosesByLightingDetailLayersAndDeformers) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- merging and baking
+
+namespace {
+
+TEST(ElementBakeTest, PositionOnlyMovesTheVerticesAndZeroesThePosition) {
+  GRPNODE node;
+  node.SetPosition(1, 2, 3);
+  node.SetScale(5.0f);  // untouched by a position-only bake
+  GRPELEMENT element;
+  element.SetNode(&node);
+  element.SetMesh(MakeMesh(2, {0, 1, 1}));
+  element.GetMesh()->SetOnGPU(true);
+  ASSERT_TRUE(element.BakeTransform(true));
+  const float* p = element.GetMesh()->GetVertices()[1].position;
+  EXPECT_FLOAT_EQ(p[0], 2.0f);
+  EXPECT_FLOAT_EQ(p[1], 2.0f);
+  EXPECT_FLOAT_EQ(p[2], 3.0f);
+  EXPECT_FLOAT_EQ(node.GetPosition().x, 0.0f);
+  EXPECT_FLOAT_EQ(node.GetScale().x, 5.0f);
+  EXPECT_FALSE(element.GetMesh()->IsOnGPU());
+  GRPELEMENT nodeless;
+  nodeless.SetMesh(MakeMesh(1, {0}));
+  EXPECT_FALSE(nodeless.BakeTransform(true));
+}
+
+TEST(ElementBakeTest, FullBakeAppliesThePlacementAndScalesTheTextMetrics) {
+  GRPNODE node;
+  node.SetPosition(10, 0, 0);
+  node.SetRotation(0, 0, 90);
+  node.SetScale(2.0f);
+  GRPELEMENT element;
+  element.SetNode(&node);
+  GRPMESH* mesh = MakeMesh(2, {0, 1, 1});  // vertex 1 at (1, 0, 0), normal +z
+  mesh->GetVertices()[1].normal[0] = 1.0f;
+  mesh->GetVertices()[1].normal[2] = 0.0f;
+  element.SetMesh(mesh);
+  element.GetBoundingBox().ascent = 3.0f;
+  element.GetBoundingBox().kerning = 0.5f;
+  ASSERT_TRUE(element.BakeTransform(false));
+  const GRPMESH::VERTEX& v = mesh->GetVertices()[1];
+  EXPECT_NEAR(v.position[0], 10.0f, 1e-5f);  // (1, 0, 0) scaled by 2, turned to +y, moved by 10 in x
+  EXPECT_NEAR(v.position[1], 2.0f, 1e-5f);
+  EXPECT_NEAR(v.normal[0], 0.0f, 1e-5f);
+  EXPECT_NEAR(v.normal[1], 1.0f, 1e-5f);
+  EXPECT_FLOAT_EQ(node.GetScale().y, 1.0f);
+  EXPECT_FLOAT_EQ(node.GetRotation().z, 0.0f);
+  EXPECT_FLOAT_EQ(node.GetPosition().x, 0.0f);
+  EXPECT_TRUE(node.IsScaleChanged());
+  EXPECT_FALSE(node.HasGeometricOffset());
+  EXPECT_FLOAT_EQ(element.GetBoundingBox().ascent, 6.0f);
+  EXPECT_FLOAT_EQ(element.GetBoundingBox().kerning, 1.0f);
+  EXPECT_NEAR(element.GetBoundingBox().maximum.x, 10.0f, 1e-5f);
+}
+
+TEST(ElementMergeTest, ASharingElementIsBakedWhileOwnersMergeAsTheyAre) {
+  GRPNODE ownerNode, sharerNode;
+  sharerNode.SetPosition(0, 5, 0);
+  GRPELEMENT owner;
+  owner.SetNode(&ownerNode);
+  owner.SetMesh(MakeMesh(3, {0, 1, 2}));
+  GRPELEMENT sharer;
+  sharer.SetNode(&sharerNode);
+  sharer.ShareMeshOf(&owner);
+  GRPELEMENT target;
+  target.SetNode(&ownerNode);
+  target.SetMesh(MakeMesh(1, {0, 0, 0}));
+
+  ASSERT_TRUE(target.Merge(&sharer));
+  GRPMESH* merged = target.GetMesh();
+  ASSERT_EQ(merged->GetVertexCount(), 4);
+  ASSERT_EQ(merged->GetIndexCount(), 6);
+  EXPECT_EQ(merged->GetIndices()[5], 3u);
+  EXPECT_FLOAT_EQ(merged->GetVertices()[3].position[1], 5.0f);  // in the sharer's placement
+  EXPECT_FLOAT_EQ(sharerNode.GetPosition().y, 0.0f);
+  // The owner's mesh and the sharer are as they were.
+  EXPECT_FLOAT_EQ(owner.GetMesh()->GetVertices()[2].position[1], 0.0f);
+  EXPECT_TRUE(sharer.IsInstance());
+  EXPECT_EQ(sharer.GetMesh(), owner.GetMesh());
+
+  ASSERT_TRUE(target.Merge(&owner));  // owned: local coordinates
+  EXPECT_EQ(target.GetMesh()->GetVertexCount(), 7);
+  GRPELEMENT empty;
+  EXPECT_FALSE(target.Merge(&empty));
+  EXPECT_EQ(target.GetMesh()->GetVertexCount(), 7);
+}
+
+}  // namespace
