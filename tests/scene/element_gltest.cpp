@@ -129,6 +129,12 @@ TEST_F(ElementGL, AQuadWithARedMaterialDrawsRedThroughTheMainPass) {
   node.SetWireframe(true);
   scene.Render();
   EXPECT_EQ(PixelAt(32, 32), (std::array<unsigned char, 4>{0, 0, 255, 255}));
+
+  // DrawForPass keeps the element's own mode, wireframe or not.
+  ASSERT_NE(main->GetViewMatrix(), nullptr);
+  GRPCURRENTPROGRAM::Reset();
+  EXPECT_TRUE(element.DrawForPass(main));
+  EXPECT_EQ(PixelAt(32, 32), (std::array<unsigned char, 4>{255, 0, 0, 255}));
 }
 
 TEST_F(ElementGL, AnElementWithoutProgramDrawsNothing) {
