@@ -11,6 +11,7 @@
 
 class GRPCONTEXT;
 class GRPDIR;
+class GRPELEMENT;
 class GRPFILE;
 class GRPMESH;
 class GRPRENDERER;
@@ -34,6 +35,8 @@ class GRPFACTORY {
   virtual GRPRENDERER* GetRenderer();
   // A new, empty mesh; null when memory runs out.
   virtual GRPMESH* CreateMesh();
+  // A new element without node, mesh or program; null when memory runs out.
+  virtual GRPELEMENT* CreateElement();
   // A new empty program list for the older shader-program library.
   virtual GRPSHADERLIBRARY* CreateShaderProgramList();
 

@@ -180,6 +180,8 @@ class GRPNODE : public GRPANIMATABLE, public GRPATTACHEABLE {
   bool IsPreRotationSet() const { return preRotationSet; }
   bool IsPostRotationSet() const { return postRotationSet; }
   bool HasGeometricOffset() const { return hasGeometricOffset; }
+  // Cleared by an element that baked the offset into its mesh.
+  void SetGeometricOffset(bool flag) { hasGeometricOffset = flag; }
   void SetInheritType(int32_t value) { inheritType = value; }
   int32_t GetInheritType() const { return inheritType; }
 

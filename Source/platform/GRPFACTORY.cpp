@@ -1,8 +1,9 @@
-// GRPFACTORY: the process-wide renderer, meshes and the program lists.
+// GRPFACTORY: the process-wide renderer, meshes, elements and the program lists.
 #include "GRPFACTORY.h"
 
 #include <new>
 
+#include "GRPELEMENT.h"
 #include "GRPMESH.h"
 #include "GRPSHADERLIBRARY.h"
 
@@ -13,6 +14,8 @@ GRPRENDERER* processRenderer = nullptr;
 GRPRENDERER* GRPFACTORY::GetRenderer() { return processRenderer; }
 
 GRPMESH* GRPFACTORY::CreateMesh() { return new (std::nothrow) GRPMESH; }
+
+GRPELEMENT* GRPFACTORY::CreateElement() { return new (std::nothrow) GRPELEMENT; }
 
 GRPSHADERLIBRARY* GRPFACTORY::CreateShaderProgramList() { return new (std::nothrow) GRPSHADERLIBRARY; }
 
