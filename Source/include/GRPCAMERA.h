@@ -5,6 +5,7 @@
 #pragma once
 
 #include "GRPBB.h"
+#include "GRPFRUSTUM.h"
 #include "GRPNODE.h"
 #include "GRPVIEWPORT.h"
 
@@ -96,6 +97,9 @@ class GRPCAMERA : public GRPNODE {
   GRPVECTOR& GetTargetPoint() { return targetPoint; }
   GRPVECTOR& GetUpDirection() { return upDirection; }
 
+  // Built from the camera on request; nothing culls by it.
+  GRPFRUSTUM* GetFrustum() { return &frustum; }
+
   // Settings of another camera; nodes, use flag and viewport stay.
   void CopyFrom(GRPCAMERA& other);
 
@@ -136,6 +140,7 @@ class GRPCAMERA : public GRPNODE {
   GRPVECTOR backwardAxis, sideAxis, trueUpAxis;
   GRPVECTOR eye, targetPoint, upDirection{0.0f, 1.0f, 0.0f};
   GRPVECTOR sideStepAxis;
+  GRPFRUSTUM frustum;
   float moveStep = 0.2f;
   bool propertiesRead = false;
 };
