@@ -9,6 +9,9 @@
 #include "GRPNODE.h"
 #include "GRPVIEWPORT.h"
 
+class GRPRENDERTARGET;
+class GRPTEXTURE;
+
 class GRPCAMERA : public GRPNODE {
  public:
   enum TARGETMODE { FREE = 0, LOOKAT = 1 };
@@ -97,6 +100,22 @@ class GRPCAMERA : public GRPNODE {
   GRPVECTOR& GetTargetPoint() { return targetPoint; }
   GRPVECTOR& GetUpDirection() { return upDirection; }
 
+  // ---- render textures
+  // A depth (kind 8) or colour texture of w x h attached to a new render
+  // target that replaces the previous one: a 2-D texture in look-at mode, an
+  // empty cube map otherwise, named after the camera, with a library
+  // material of that name. False, leaving the render target alone, for a
+  // zero size or a texture or material that cannot be made.
+  bool CreateDepthRenderTexture(uint32_t width, uint32_t height);
+  bool CreateDiffuseRenderTexture(uint32_t width, uint32_t height);
+  GRPRENDERTARGET* GetRenderTarget() const { return renderTarget; }
+  // Owned by the render target they are attached to.
+  GRPTEXTURE* GetRenderTexture() const { return colourTexture; }
+  GRPTEXTURE* GetDepthTexture() const { return depthTexture; }
+  // Deletes the render target, its texture and the library material made
+  // for that texture.
+  void DeleteRenderTarget();
+
   // Built from the camera on request; nothing culls by it.
   GRPFRUSTUM* GetFrustum() { return &frustum; }
 
@@ -119,6 +138,10 @@ class GRPCAMERA : public GRPNODE {
   GRPRAY GetPickRay(float x, float y);
 
  private:
+  bool CreateRenderTexture(uint32_t width, uint32_t height, bool depth);
+  // Takes the library's material for the render target's texture out of the
+  // library and deletes it.
+  void DropTargetMaterial();
   void Move(const GRPVECTOR& axis, float sign);
 
   int targetMode = FREE;
@@ -140,6 +163,9 @@ class GRPCAMERA : public GRPNODE {
   GRPVECTOR backwardAxis, sideAxis, trueUpAxis;
   GRPVECTOR eye, targetPoint, upDirection{0.0f, 1.0f, 0.0f};
   GRPVECTOR sideStepAxis;
+  GRPRENDERTARGET* renderTarget = nullptr;
+  GRPTEXTURE* depthTexture = nullptr;
+  GRPTEXTURE* colourTexture = nullptr;
   GRPFRUSTUM frustum;
   float moveStep = 0.2f;
   bool propertiesRead = false;
