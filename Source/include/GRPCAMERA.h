@@ -137,6 +137,11 @@ class GRPCAMERA : public GRPNODE {
   // Picking is not supported: the default ray whatever the point.
   GRPRAY GetPickRay(float x, float y);
 
+ protected:
+  // Tells the observers once that the camera goes; a derived class calls it
+  // first in its own destructor, so they hear its kind.
+  void AnnounceDestruction();
+
  private:
   bool CreateRenderTexture(uint32_t width, uint32_t height, bool depth);
   // Takes the library's material for the render target's texture out of the
@@ -169,4 +174,5 @@ class GRPCAMERA : public GRPNODE {
   GRPFRUSTUM frustum;
   float moveStep = 0.2f;
   bool propertiesRead = false;
+  bool destructionAnnounced = false;
 };

@@ -23,8 +23,14 @@ GRPCAMERA::GRPCAMERA() {
 
 GRPCAMERA::~GRPCAMERA() {
   // Announced while the camera is still whole, so observers hear kind 23.
-  GRPSUBJECT::Notify(GRPMESSAGE::DESTROYED);
+  AnnounceDestruction();
   DeleteRenderTarget();
+}
+
+void GRPCAMERA::AnnounceDestruction() {
+  if (destructionAnnounced) return;
+  destructionAnnounced = true;
+  GRPSUBJECT::Notify(GRPMESSAGE::DESTROYED);
 }
 
 void GRPCAMERA::ResetDefaults() {
