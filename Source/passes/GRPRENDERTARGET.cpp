@@ -20,6 +20,8 @@ GRPRENDERTARGET::~GRPRENDERTARGET() {
   // A target without GL objects makes no GL call, so one that only read
   // back a frame may be destroyed after its context is gone.
   if (framebuffer == 0 && depthRenderbuffer == 0) return;
+  // Cameras and lights may outlive the context; their GL objects went with it.
+  if (!GRPGL::HasContext()) return;
   Unbind();
   if (framebuffer != 0) GRPGL::RENDERBUFFER::DeleteFramebuffer(framebuffer);
   if (depthRenderbuffer != 0) GRPGL::RENDERBUFFER::Delete(depthRenderbuffer);
