@@ -126,17 +126,21 @@ bool GRPLIGHT::SetAnimatedProperty(GRPSUBJECT* source, int32_t propertyType, int
   bool result = true;
   if (propertyType == GRPPROPERTY::COLOR) {
     const float component = static_cast<float>(value);
+    float* channelValue = nullptr;
     switch (channel) {
       case 2:
-      case 15: diffuse.r = component; break;
+      case 15: channelValue = &diffuse.r; break;
       case 3:
-      case 16: diffuse.g = component; break;
+      case 16: channelValue = &diffuse.g; break;
       case 4:
-      case 17: diffuse.b = component; break;
-      case 18: diffuse.a = component; break;
-      default: return true;  // another channel sets nothing
+      case 17: channelValue = &diffuse.b; break;
+      case 18: channelValue = &diffuse.a; break;
+      default: break;  // another channel sets nothing
     }
-    SetModified(true);
+    if (channelValue) {
+      *channelValue = component;
+      SetModified(true);
+    }
   } else if (propertyType == GRPPROPERTY::INTENSITY) {
     SetIntensity(static_cast<float>(value));
     SetModified(true);
