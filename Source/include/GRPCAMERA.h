@@ -5,8 +5,12 @@
 #pragma once
 
 #include "GRPBB.h"
+#include "GRPFRUSTUM.h"
 #include "GRPNODE.h"
 #include "GRPVIEWPORT.h"
+
+class GRPRENDERTARGET;
+class GRPTEXTURE;
 
 class GRPCAMERA : public GRPNODE {
  public:
@@ -96,6 +100,25 @@ class GRPCAMERA : public GRPNODE {
   GRPVECTOR& GetTargetPoint() { return targetPoint; }
   GRPVECTOR& GetUpDirection() { return upDirection; }
 
+  // ---- render textures
+  // A depth (kind 8) or colour texture of w x h attached to a new render
+  // target that replaces the previous one: a 2-D texture in look-at mode, an
+  // empty cube map otherwise, named after the camera, with a library
+  // material of that name. False, leaving the render target alone, for a
+  // zero size or a texture or material that cannot be made.
+  bool CreateDepthRenderTexture(uint32_t width, uint32_t height);
+  bool CreateDiffuseRenderTexture(uint32_t width, uint32_t height);
+  GRPRENDERTARGET* GetRenderTarget() const { return renderTarget; }
+  // Owned by the render target they are attached to.
+  GRPTEXTURE* GetRenderTexture() const { return colourTexture; }
+  GRPTEXTURE* GetDepthTexture() const { return depthTexture; }
+  // Deletes the render target, its texture and the library material made
+  // for that texture.
+  void DeleteRenderTarget();
+
+  // Built from the camera on request; nothing culls by it.
+  GRPFRUSTUM* GetFrustum() { return &frustum; }
+
   // Settings of another camera; nodes, use flag and viewport stay.
   void CopyFrom(GRPCAMERA& other);
 
@@ -114,7 +137,16 @@ class GRPCAMERA : public GRPNODE {
   // Picking is not supported: the default ray whatever the point.
   GRPRAY GetPickRay(float x, float y);
 
+ protected:
+  // Tells the observers once that the camera goes; a derived class calls it
+  // first in its own destructor, so they hear its kind.
+  void AnnounceDestruction();
+
  private:
+  bool CreateRenderTexture(uint32_t width, uint32_t height, bool depth);
+  // Takes the library's material for the render target's texture out of the
+  // library and deletes it.
+  void DropTargetMaterial();
   void Move(const GRPVECTOR& axis, float sign);
 
   int targetMode = FREE;
@@ -136,6 +168,11 @@ class GRPCAMERA : public GRPNODE {
   GRPVECTOR backwardAxis, sideAxis, trueUpAxis;
   GRPVECTOR eye, targetPoint, upDirection{0.0f, 1.0f, 0.0f};
   GRPVECTOR sideStepAxis;
+  GRPRENDERTARGET* renderTarget = nullptr;
+  GRPTEXTURE* depthTexture = nullptr;
+  GRPTEXTURE* colourTexture = nullptr;
+  GRPFRUSTUM frustum;
   float moveStep = 0.2f;
   bool propertiesRead = false;
+  bool destructionAnnounced = false;
 };

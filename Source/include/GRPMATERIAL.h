@@ -91,6 +91,8 @@ class GRPMATERIALLIBRARY {
   static GRPMATERIALLIBRARY* GetInstance();
   // Deletes the library when there is one; the next GetInstance makes a new one.
   static void DestroyInstance();
+  // The library when one exists, else null (never makes one).
+  static GRPMATERIALLIBRARY* FindInstance();
 
   // Whoever walks these maps while other threads may load holds GetLock().
   MATERIALS& GetMaterials() { return materials; }

@@ -27,6 +27,7 @@
 #include "GRPMATRIX.h"
 
 class GRPSHADERPROGRAM;
+class GRPLIGHT;
 
 class GRPMATERIALATTRIBUTES {
  public:
@@ -95,6 +96,11 @@ class GRPMATERIALATTRIBUTES {
   void UploadToLocation(float diffuseScale, const GRPCOLOR& unused, int32_t location);
   // The same without the location test.
   void UploadToLocation(float diffuseScale, int32_t location);
+  // Rebuilds a changed block, writes m13 = diffuse factor × diffuseScale,
+  // multiplies m4–m6 by the light's specular colour and sends the matrix to
+  // the location. The product stays until the next rebuild; a null light
+  // leaves m4–m6 as they are.
+  void UploadLit(float diffuseScale, GRPLIGHT* light, int32_t location);
 
   // Copies every colour and factor and the lighting flag, not the matrix,
   // and marks the block changed.

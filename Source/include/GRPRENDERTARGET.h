@@ -18,8 +18,9 @@ class GRPTEXTURE;
 class GRPRENDERTARGET {
  public:
   GRPRENDERTARGET(int32_t width, int32_t height);
-  // Frees the pixel copy; a target that made GL objects binds the default
-  // framebuffer and deletes its framebuffer and render buffer.
+  // Frees the pixel copy and deletes the texture it holds; a target that
+  // made GL objects binds the default framebuffer and deletes its
+  // framebuffer and render buffer.
   virtual ~GRPRENDERTARGET();
   GRPRENDERTARGET(const GRPRENDERTARGET&) = delete;
   GRPRENDERTARGET& operator=(const GRPRENDERTARGET&) = delete;
@@ -30,6 +31,11 @@ class GRPRENDERTARGET {
   // buffer of the target's size and leaves the framebuffer bound; a depth
   // attachment binds the default framebuffer again. False for texture 0.
   bool AttachGLTexture(unsigned int texture, bool cubeMap, unsigned int attachment);
+  // As AttachGLTexture with the texture's GL name (uploading it first). The
+  // target takes the texture over and deletes it with itself, whether or not
+  // it could be attached; a texture held before is deleted. False, with
+  // nothing attached, for a texture without a GL name.
+  bool AttachTexture(GRPTEXTURE* texture, unsigned int attachment);
   // Attaches face 0 to 5 (+X, -X, +Y, -Y, +Z, -Z) of the attached cube map
   // again (the 2-D texture itself otherwise); nothing without a texture.
   void SelectCubeFace(int face);

@@ -5,6 +5,7 @@
 #include <GL/glew.h>
 
 #include "GRPGL.h"
+#include "GRPTEXTURE.h"
 #include "LOG.h"
 
 GRPRENDERTARGET::GRPRENDERTARGET(int32_t width, int32_t height) : width(width), height(height) {
@@ -14,9 +15,13 @@ GRPRENDERTARGET::GRPRENDERTARGET(int32_t width, int32_t height) : width(width), 
 GRPRENDERTARGET::~GRPRENDERTARGET() {
   delete[] pixels;
   pixels = nullptr;
+  delete texture;
+  texture = nullptr;
   // A target without GL objects makes no GL call, so one that only read
   // back a frame may be destroyed after its context is gone.
   if (framebuffer == 0 && depthRenderbuffer == 0) return;
+  // Cameras and lights may outlive the context; their GL objects went with it.
+  if (!GRPGL::HasContext()) return;
   Unbind();
   if (framebuffer != 0) GRPGL::RENDERBUFFER::DeleteFramebuffer(framebuffer);
   if (depthRenderbuffer != 0) GRPGL::RENDERBUFFER::Delete(depthRenderbuffer);
@@ -51,11 +56,31 @@ bool GRPRENDERTARGET::AttachGLTexture(unsigned int textureName, bool isCubeMap, 
   return true;
 }
 
+bool GRPRENDERTARGET::AttachTexture(GRPTEXTURE* newTexture, unsigned int attachmentPoint) {
+  if (newTexture != texture) {
+    delete texture;
+    texture = newTexture;
+  }
+  if (!texture) {
+    QUORL::DEBUG::Print(3, "GRPRENDERTARGET::AttachTexture", "No texture to attach");
+    return false;
+  }
+  const int32_t name = texture->GetGLName();
+  if (name <= 0) {
+    // An empty cube map, for one, has no GL storage to draw into.
+    QUORL::DEBUG::Print(3, "GRPRENDERTARGET::AttachTexture", "The texture %s has no GL name",
+                        texture->GetName().c_str());
+    return false;
+  }
+  return AttachGLTexture(static_cast<unsigned int>(name), texture->IsCubeMap(), attachmentPoint);
+}
+
 void GRPRENDERTARGET::SelectCubeFace(int face) {
   if (glTexture == 0) return;
   if (cubeMap && (face < 0 || face > 5)) return;
   GRPGL::RENDERBUFFER::BindFramebuffer(framebuffer);
-  const unsigned int target = cubeMap ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + static_cast<unsigned int>(face) : GL_TEXTURE_2D;
+  const unsigned int target =
+      cubeMap ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + static_cast<unsigned int>(face) : GL_TEXTURE_2D;
   GRPGL::RENDERBUFFER::AttachTexture(attachment, glTexture, target, 0);
 }
 

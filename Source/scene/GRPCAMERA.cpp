@@ -23,6 +23,13 @@ GRPCAMERA::GRPCAMERA() {
 
 GRPCAMERA::~GRPCAMERA() {
   // Announced while the camera is still whole, so observers hear kind 23.
+  AnnounceDestruction();
+  DeleteRenderTarget();
+}
+
+void GRPCAMERA::AnnounceDestruction() {
+  if (destructionAnnounced) return;
+  destructionAnnounced = true;
   GRPSUBJECT::Notify(GRPMESSAGE::DESTROYED);
 }
 
@@ -44,6 +51,7 @@ void GRPCAMERA::ResetDefaults() {
   useFocalLength = false;
   target = nullptr;
   upNode = nullptr;
+  depthTexture = colourTexture = nullptr;
   moveStep = 0.2f;
   propertiesRead = false;
   modified = true;
@@ -140,14 +148,10 @@ void GRPCAMERA::ApplyFocalLength() {
 
 bool GRPCAMERA::SetAnimatedProperty(GRPSUBJECT* source, int32_t type, int32_t channel, double value, double base) {
   switch (type) {
-    case GRPPROPERTY::FIELD_OF_VIEW:
-      fieldOfView = static_cast<float>(value);
-      return true;
+    case GRPPROPERTY::FIELD_OF_VIEW: fieldOfView = static_cast<float>(value); return true;
     case GRPPROPERTY::FIELD_OF_VIEW_X:
-    case GRPPROPERTY::FIELD_OF_VIEW_Y:
-      return false;
-    default:
-      return GRPNODE::SetAnimatedProperty(source, type, channel, value, base);
+    case GRPPROPERTY::FIELD_OF_VIEW_Y: return false;
+    default: return GRPNODE::SetAnimatedProperty(source, type, channel, value, base);
   }
 }
 
@@ -169,6 +173,7 @@ void GRPCAMERA::CopyFrom(GRPCAMERA& other) {
   targetMode = other.targetMode;
   eyePosition.Set(other.eyePosition.x, other.eyePosition.y, other.eyePosition.z, other.eyePosition.w);
   upVector.Set(other.upVector.x, other.upVector.y, other.upVector.z, other.upVector.w);
+  materialAttributes.CopyFrom(other.materialAttributes);
   preRotationSet = other.preRotationSet;
   postRotationSet = other.postRotationSet;
   modified = true;

@@ -1,5 +1,7 @@
 #include "GRPMATERIALATTRIBUTES.h"
 
+#include "GRPLIGHT.h"
+
 #include "GRPGL.h"
 #include "GRPSHADER.h"
 
@@ -129,6 +131,18 @@ void GRPMATERIALATTRIBUTES::UploadToLocation(float diffuseScale, const GRPCOLOR&
 
 void GRPMATERIALATTRIBUTES::UploadToLocation(float diffuseScale, int32_t location) {
   Prepare(diffuseScale, 1.0f);
+  GRPGL::SHADER::SetMatrix4(location, matrix.elements);
+}
+
+void GRPMATERIALATTRIBUTES::UploadLit(float diffuseScale, GRPLIGHT* light, int32_t location) {
+  if (changed) BuildMatrix();
+  matrix.elements[13] = diffuseFactor * diffuseScale;
+  if (light) {
+    const GRPCOLOR lightSpecular = light->GetSpecular();
+    matrix.elements[4] *= lightSpecular.r;
+    matrix.elements[5] *= lightSpecular.g;
+    matrix.elements[6] *= lightSpecular.b;
+  }
   GRPGL::SHADER::SetMatrix4(location, matrix.elements);
 }
 

@@ -58,6 +58,11 @@ GRPMATERIALLIBRARY* GRPMATERIALLIBRARY::GetInstance() {
   return instance;
 }
 
+GRPMATERIALLIBRARY* GRPMATERIALLIBRARY::FindInstance() {
+  std::lock_guard<std::mutex> hold(instanceLock);
+  return instance;
+}
+
 void GRPMATERIALLIBRARY::DestroyInstance() {
   GRPMATERIALLIBRARY* dying = nullptr;
   {

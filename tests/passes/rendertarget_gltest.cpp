@@ -11,6 +11,7 @@
 #include "GLFixture.h"
 #include "GRPGL.h"
 #include "GRPRENDERTARGET.h"
+#include "GRPTEXTURE.h"
 #include "StbImage.h"
 
 namespace {
@@ -71,7 +72,8 @@ TEST_F(RenderTargetGLTest, SaveAsPNGOfTheFrameDecodesUpright) {
   std::string text;
   ASSERT_TRUE(target.EncodePNGBase64(text));
   std::vector<uint8_t> png = Base64Decode(text);
-  unsigned char* asRead = stbi_load_from_memory(png.data(), static_cast<int>(png.size()), &width, &height, &channels, 4);
+  unsigned char* asRead =
+      stbi_load_from_memory(png.data(), static_cast<int>(png.size()), &width, &height, &channels, 4);
   ASSERT_NE(asRead, nullptr);
   EXPECT_EQ(asRead[0], 255) << "the text keeps GL's bottom row first";
   stbi_image_free(asRead);
@@ -115,4 +117,30 @@ TEST_F(RenderTargetGLTest, DepthAttachmentHasNoRenderbufferAndRebindsTheDefault)
   EXPECT_EQ(target.GetDepthRenderbuffer(), 0u);
   EXPECT_EQ(BoundFramebuffer(), 0);
   GRPGL::TEXTURE::Delete(depth);
+}
+
+TEST_F(RenderTargetGLTest, AttachedTextureIsUploadedKeptAndDeletedWithTheTarget) {
+  // Leak checking catches a texture the target does not delete.
+  GRPRENDERTARGET target(Size, Size);
+  GRPTEXTURE* colour = new GRPTEXTURE();
+  ASSERT_TRUE(colour->Create(nullptr, 0, Size, Size, 4, 32, 0));
+  ASSERT_TRUE(target.AttachTexture(colour, GL_COLOR_ATTACHMENT0));
+  EXPECT_EQ(target.GetTexture(), colour);
+  EXPECT_NE(target.GetDepthRenderbuffer(), 0u);
+  EXPECT_EQ(BoundFramebuffer(), static_cast<GLint>(target.GetFramebuffer()));
+  EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+  GLint attached = 0;
+  glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME,
+                                        &attached);
+  EXPECT_EQ(attached, colour->GetGLName());
+  target.Unbind();
+
+  // An empty cube map has no GL name: nothing is attached, yet the target
+  // holds it (and has deleted the texture it held before).
+  GRPTEXTURE* empty = new GRPTEXTURE();
+  ASSERT_TRUE(empty->CreateCubeMapEmpty(Size, Size, 1, 16, GRPTEXTURE::KIND_DEPTH));
+  EXPECT_FALSE(target.AttachTexture(empty, GL_DEPTH_ATTACHMENT));
+  EXPECT_EQ(target.GetTexture(), empty);
+  EXPECT_FALSE(target.AttachTexture(nullptr, GL_DEPTH_ATTACHMENT));
+  EXPECT_EQ(target.GetTexture(), nullptr);
 }

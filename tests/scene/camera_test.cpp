@@ -82,9 +82,9 @@ TEST(Camera, LookAtFollowsAMovedTargetAndUpNode) {
   camera.BuildViewMatrix();
   // Looking down +x with +z up: the camera's -z row is +x.
   const GRPMATRIX& view = camera.GetViewMatrix();
-  EXPECT_NEAR(view.elements[2], -1.0f, 1e-6f);   // backward axis x
-  EXPECT_NEAR(view.elements[9], 1.0f, 1e-6f);    // true up z
-  EXPECT_NEAR(view.elements[4], -1.0f, 1e-6f);   // side axis y
+  EXPECT_NEAR(view.elements[2], -1.0f, 1e-6f);  // backward axis x
+  EXPECT_NEAR(view.elements[9], 1.0f, 1e-6f);   // true up z
+  EXPECT_NEAR(view.elements[4], -1.0f, 1e-6f);  // side axis y
 }
 
 TEST(Camera, SetTargetNullKeepsTheNodeButTurnsLookAtOff) {
@@ -157,8 +157,10 @@ TEST(Camera, CopyFromTakesSettingsButNotNodes) {
   source.SetUpVector(0.0f, 0.0f, 1.0f);
   source.SetLookDirection(1.0f, 0.0f, 0.0f);
   source.SetSpare(1, 3.0f);
+  source.GetMaterialAttributes().SetShininess(0.75f);
   GRPCAMERA copy;
   copy.CopyFrom(source);
+  EXPECT_FLOAT_EQ(copy.GetMaterialAttributes().GetShininess(), 0.75f);
   EXPECT_FLOAT_EQ(copy.GetFieldOfView(), 70.0f);
   EXPECT_FLOAT_EQ(copy.GetFocalLength(), 50.0f);
   EXPECT_FALSE(copy.GetUseFocalLength());
