@@ -6,19 +6,35 @@
 // the attribute flags, data and reference counts, calls Init once, and the
 // owning layer calls Evaluate every frame.
 //
-// Sections: GRPANIMATION::CURVE.
+// A NODE sends the curves of one property to one target; a LAYER owns nodes
+// and curves and runs a clock over the range of its STACK; a CONTROL holds
+// the stacks of one owner and advances them from a platform timer.
+//
+// Sections: GRPANIMATION::CURVE, NODE, LAYER, STACK, CONTROL.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "CODES.h"
 #include "OBSERVER.h"
+#include "ZMAP.h"
 
 class GRPBEZIERCURVE;
+class GRPANIMATABLE;
+
+namespace QUORL {
+class TIMER;
+}
 
 namespace GRPANIMATION {
 
 inline constexpr int64_t TICKS_PER_SECOND = 46186158000LL;
+
+class LAYER;
+class STACK;
+class CONTROL;
 
 // ---------------------------------------------------------------- CURVE
 
@@ -127,6 +143,351 @@ class alignas(64) CURVE : public virtual GRPNAMED {
   // Sets sharedKind from the recorded kinds.
   void FindSharedKind();
   void DeleteBeziers();
+};
+
+// ---------------------------------------------------------------- NODE
+
+// One animated property of one target. The layer owns the curves; the node
+// only maps channels to them. A subject because targets receive it as the
+// source of every value.
+class NODE : public GRPSUBJECT {
+ public:
+  // Subject kind 4; target name "NoTargetName".
+  NODE();
+  ~NODE() override;
+  int GetSubjectType() override { return GRPKIND::ANIMATION_NODE; }
+  NODE(const NODE&) = delete;
+  NODE& operator=(const NODE&) = delete;
+
+  void SetPropertyType(int32_t type) { propertyType = type; }
+  int32_t GetPropertyType() const { return propertyType; }
+  void SetTarget(GRPANIMATABLE* object) { target = object; }
+  GRPANIMATABLE* GetTarget() const { return target; }
+  void SetTargetId(int64_t id) { targetId = id; }
+  int64_t GetTargetId() const { return targetId; }
+  void SetTargetName(const std::string& name) { targetName = name; }
+  std::string& GetTargetName() { return targetName; }
+  void SetLayer(LAYER* owner) { layer = owner; }
+  LAYER* GetLayer() const { return layer; }
+
+  ZMAP<int, CURVE*>& GetCurves() { return curves; }
+  ZMAP<int, float>& GetDefaultValues() { return defaultValues; }
+  // The offset added to the channel's curve value; entered as 0 when new.
+  float& Offset(int channel) { return offsets.GetOrAdd(channel); }
+
+  // Appends (channel, curve); the layer receives the curve (to evaluate and
+  // delete it) only when the node already belongs to one.
+  bool AddCurve(int channel, CURVE* curve);
+  // Sends every default value (base 0), then every active curve's value plus
+  // offset with the channel's default as base. A channel the target refuses
+  // deactivates its curve for good. The time is not used.
+  void Apply(int64_t time);
+
+  // Text one of the model readers keeps with the node.
+  std::string readerText;
+
+ private:
+  // Sends the defaults; shared with the layer's rewind.
+  friend class LAYER;
+  void SendDefaults();
+
+  GRPANIMATABLE* target = nullptr;
+  int64_t targetId = 0;
+  std::string targetName = "NoTargetName";
+  LAYER* layer = nullptr;
+  int32_t propertyType = 0;
+  ZMAP<int, CURVE*> curves;
+  ZMAP<int, float> defaultValues;
+  ZMAP<int, float> offsets;
+};
+
+// ---------------------------------------------------------------- LAYER
+
+// Owns its nodes and curves and runs a tick clock over its stack's range.
+class LAYER : public virtual GRPNAMED {
+ public:
+  enum LOOPMODE : int32_t { CLAMP = 0, LOOP = 1, REVERSE = 2 };
+  enum STATE : int32_t { PLAYING = 2, INITIAL = 3, WAITING = 4, HOLDING = 6 };
+
+  LAYER() = default;
+  // Deletes every node and every curve.
+  ~LAYER() override;
+  LAYER(const LAYER&) = delete;
+  LAYER& operator=(const LAYER&) = delete;
+
+  // A null node is refused.
+  bool AddNode(NODE* node);
+  // Appends a curve not yet listed and widens the range to its keys.
+  bool AddCurve(CURVE* curve);
+  std::vector<NODE*>& GetNodes() { return nodes; }
+  std::vector<CURVE*>& GetCurves() { return curves; }
+
+  void SetStart(int64_t ticks) { start = ticks; }
+  int64_t GetStart() const { return start; }
+  void SetEnd(int64_t ticks) { end = ticks; }
+  int64_t GetEnd() const { return end; }
+  void SetLoopMode(int32_t mode) { loopMode = mode; }
+  int32_t GetLoopMode() const { return loopMode; }
+  void SetWeight(float factor) { weight = factor; }
+  float GetWeight() const { return weight; }
+  void SetActive(bool on) { active = on ? 1 : 0; }
+  bool IsActive() const { return active != 0; }
+  bool IsFinished() const { return finished != 0; }
+  void SetFinished(bool on) { finished = on ? 1 : 0; }
+  bool IsAtEnd() const { return time >= end; }
+  void SetState(int32_t value) { state = value; }
+  int32_t GetState() const { return state; }
+  int64_t GetTime() const { return time; }
+  int64_t GetPreviousTime() const { return previousTime; }
+  int32_t GetDirection() const { return direction; }
+  // A null stack is refused.
+  bool SetStack(STACK* owner);
+  STACK* GetStack() const { return stack; }
+
+  void Play();
+  void Hold();
+  void Deactivate() { active = 0; }
+  void ReverseDirection() { direction = 1 - direction; }
+  // Back to the layer's own start, the defaults sent again.
+  void Rewind();
+  // To the layer's own end, that pose applied.
+  void JumpToEnd();
+
+  // Advances the clock by delta ticks × weight while playing, evaluates the
+  // curves, applies the nodes, then handles the end of the stack's range.
+  void Update(int64_t delta);
+
+  // Places the clock on a frame of the stack and applies that pose, even when
+  // the layer is inactive.
+  void SetFrame(int64_t frame);
+  int32_t GetFrame() const;
+  // Stretches the stack's local stop to the latest key of the curves.
+  void FitStackToCurves();
+
+ private:
+  // The stack's local start and stop, 0 and 0 without a stack.
+  void Range(int64_t& rangeStart, int64_t& rangeStop) const;
+  void HandleRangeEnds();
+
+  std::vector<NODE*> nodes;
+  std::vector<CURVE*> curves;
+  int32_t loopMode = CLAMP;
+  float weight = 1.0f;
+  int64_t start = 0;
+  int64_t end = 0;
+  int64_t time = 0;
+  int64_t previousTime = 0;
+  uint8_t active = 1;
+  uint8_t finished = 0;
+  int32_t state = INITIAL;
+  STACK* stack = nullptr;
+  int32_t direction = 0;
+  // Set while the backward wrap applies the end pose, so that an end at or
+  // before the range start does not wrap again from inside that update.
+  bool wrapping = false;
+};
+
+// ---------------------------------------------------------------- STACK
+
+// Owns layers; carries the range in ticks and frames and the playback speed.
+class STACK : public virtual GRPNAMED {
+ public:
+  // Subject kind 5.
+  STACK();
+  // Deletes every layer.
+  ~STACK() override;
+  STACK(const STACK&) = delete;
+  STACK& operator=(const STACK&) = delete;
+
+  // A null layer is refused.
+  bool AddLayer(LAYER* layer);
+  std::vector<LAYER*>& GetLayers() { return layers; }
+  // Unchecked, like the index it reads.
+  LAYER* GetCurrentLayer() { return layers[static_cast<size_t>(currentLayer)]; }
+  // Null out of range.
+  LAYER* GetLayer(int32_t index) const;
+  void SetCurrentLayer(int32_t index) { currentLayer = index; }
+  int32_t GetCurrentLayerIndex() const { return currentLayer; }
+
+  int64_t GetLocalStart() const { return localStart; }
+  void SetLocalStart(int64_t ticks) { localStart = ticks; }
+  int64_t GetLocalStop() const { return localStop; }
+  void SetLocalStop(int64_t ticks) { localStop = ticks; }
+  int64_t GetRangeStart() const { return rangeStart; }
+  void SetRangeStart(int64_t frame) { rangeStart = frame; }
+  int64_t GetRangeEnd() const { return rangeEnd; }
+  void SetRangeEnd(int64_t frame) { rangeEnd = frame; }
+  // Local start and stop from frames, both converted with the stop as it was.
+  bool SetRange(int64_t startFrame, int64_t endFrame);
+  // The frame of the first layer's end plus 1; 0 without a first layer.
+  int64_t GetFrameCount() const;
+
+  // The control's frame rate, 30 without a control.
+  double GetFrameRate() const;
+  // Frames over the local stop; 0 when the stop is 0.
+  int32_t TimeToFrame(int64_t ticks) const;
+  int64_t FrameToTime(int64_t frame) const;
+
+  void SetFrame(int64_t frame);
+  int32_t GetFrame() const;
+  // Activates the stack, places it on the frame and holds it there.
+  void ShowFrame(int64_t frame);
+
+  // Sets the flag on the stack and every layer.
+  void SetActive(bool on);
+  bool IsActive() const { return active != 0; }
+  void SetStartActive(bool on) { startActive = on ? 1 : 0; }
+  bool GetStartActive() const { return startActive != 0; }
+  void SetState(int32_t value) { state = value; }
+  int32_t GetState() const { return state; }
+  bool IsFinished() const { return finished != 0; }
+  void SetFinished(bool on) { finished = on ? 1 : 0; }
+  bool IsResetMarked() const { return resetMark != 0; }
+  // A null control is refused.
+  bool SetControl(CONTROL* owner);
+  CONTROL* GetControl() const { return control; }
+  void SetId(int32_t value) { identifier = value; }
+  int32_t GetId() const { return identifier; }
+  // Stored and set on every layer.
+  void SetLoopMode(int32_t mode);
+  int32_t GetLoopMode() const { return loopMode; }
+  void SetSpeed(float value) { speed = value; }
+  float GetSpeed() const { return speed; }
+  void SetDamping(float value) { damping = value; }
+  float GetDamping() const { return damping; }
+  void SetAcceleration(float value) { acceleration = value; }
+  float GetAcceleration() const { return acceleration; }
+  void SetDeceleration(float value) { deceleration = value; }
+  float GetDeceleration() const { return deceleration; }
+
+  // Clears the reset mark; every active layer plays.
+  bool Reset();
+  // Every layer holds and the current pose is applied once.
+  bool Start();
+  // Every active layer is deactivated.
+  bool StopLayers();
+  bool Rewind();
+  bool ResetLayerTimes();
+  bool ReverseLayers();
+  bool MarkReset();
+  // The first node driving the channel of the property on the named target.
+  NODE* FindNode(const std::string& targetName, int32_t propertyType, int channel) const;
+  bool FitToCurves();
+
+  // Moves a playing stack by step × speed × (1 − damping) ticks, the speed
+  // first changed by acceleration and deceleration.
+  void Update(int64_t step);
+
+ private:
+  uint8_t resetMark = 0;
+  std::vector<LAYER*> layers;
+  int32_t state = LAYER::PLAYING;
+  int32_t identifier = 0;
+  int64_t rangeEnd = 0;
+  int64_t rangeStart = 0;
+  int64_t localStop = 0;
+  int64_t localStart = 0;
+  int32_t currentLayer = 0;
+  uint8_t active = 1;
+  uint8_t startActive = 0;
+  float speed = 1.0f;
+  float damping = 0.0f;
+  float acceleration = 0.0f;
+  float deceleration = 0.0f;
+  uint8_t finished = 0;
+  int32_t loopMode = 0;
+  CONTROL* control = nullptr;
+};
+
+// ---------------------------------------------------------------- CONTROL
+
+// The animation player of one owner: its stacks by identifier and the timer
+// that measures each frame.
+class CONTROL {
+ public:
+  enum STATE : int32_t { PLAYING = 2, STOPPED = 3, FRAME_SET = 6 };
+
+  // Takes a timer from the platform factory and resets it.
+  CONTROL();
+  // Deletes the timer and every stack it ever stored.
+  virtual ~CONTROL();
+  CONTROL(const CONTROL&) = delete;
+  CONTROL& operator=(const CONTROL&) = delete;
+
+  // Stores the stack under the identifier, in place of any stored there.
+  bool AddStack(STACK* stack, int32_t identifier);
+  ZMAP<int, STACK*>& GetStacks() { return stacks; }
+  STACK* GetStack(int32_t identifier) const { return stacks.Get(identifier); }
+  // The stack at a storage index; null out of range.
+  STACK* GetStackAt(int32_t index) const;
+  STACK* GetCurrentStack() const { return stacks.Get(currentStack); }
+  void SetCurrentStack(int32_t identifier) { currentStack = identifier; }
+  STACK* FindStackByName(const std::string& name) const;
+  bool IsStackActive(int32_t identifier) const;
+  STACK* SetStackActive(int32_t identifier, bool on);
+  void SetStackActiveByName(const std::string& name, bool on);
+  void DeactivateAll();
+
+  void Play();
+  void Stop();
+  void Rewind();
+  // Freezes the current poses: later updates do nothing.
+  void ApplyCurrentFrame();
+  void SetFrame(int64_t frame);
+  void Update();
+  void UpdateFrame() { Update(); }
+  void RestartTimer();
+  QUORL::TIMER* GetTimer() const { return timer; }
+  // Owned from now on; the previous timer is deleted. Null is refused.
+  bool SetTimer(QUORL::TIMER* replacement);
+
+  void SetTimeMode(int32_t mode) { timeMode = mode; }
+  int32_t GetTimeMode() const { return timeMode; }
+  void SetTimeProtocol(int32_t protocol) { timeProtocol = protocol; }
+  int32_t GetTimeProtocol() const { return timeProtocol; }
+  double GetFrameRate() const;
+
+  void SetState(int32_t value) { state = value; }
+  int32_t GetState() const { return state; }
+  bool IsIdle() const { return state != PLAYING; }
+  void SetSpeed(float value) { speed = value; }
+  float GetSpeed() const { return speed; }
+  void SetTime(int64_t ticks) { time = ticks; }
+  int64_t GetTime() const { return time; }
+  void SetSavedTime(int64_t ticks) { savedTime = ticks; }
+  void SetPlayFlag(int32_t flag) { playFlag = flag; }
+  int32_t GetPlayFlag() const { return playFlag; }
+  void SetOwner(void* object) { owner = object; }
+  void* GetOwner() const { return owner; }
+  void SetReverseUpdate(int32_t reverse) { reverseUpdate = reverse; }
+  uint64_t GetLastStep() const { return lastStep; }
+
+  // The time as a fraction of stack 0's local stop; 0 without that stack.
+  int64_t SetTimeFraction(float fraction);
+  // Frames of stack 0 at 25 (time mode 10) or 30 per second.
+  uint64_t GetDuration() const;
+  void ComputeFrameRanges();
+  void FitStacksToCurves();
+
+  void ShowAllData();
+  void ShowAllNodesAndCurvesAffectingTargetByName(const std::string& name);
+
+ private:
+  void* owner = nullptr;
+  int32_t state = STOPPED;
+  float speed = 1.0f;
+  int64_t time = 0;
+  int64_t savedTime = 0;
+  int32_t playFlag = 0;
+  int32_t timeMode = 6;
+  int32_t timeProtocol = 2;
+  QUORL::TIMER* timer = nullptr;
+  uint64_t lastStep = 0;
+  ZMAP<int, STACK*> stacks;
+  // Stacks AddStack took out of the map: deleted with the control.
+  std::vector<STACK*> replacedStacks;
+  int32_t currentStack = 0;
+  int32_t reverseUpdate = 1;
 };
 
 }  // namespace GRPANIMATION

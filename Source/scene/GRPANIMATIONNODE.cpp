@@ -1,0 +1,35 @@
+// Animation nodes: the values of one property's curves sent to its target.
+#include "CODES.h"
+#include "GRPANIMATION.h"
+#include "GRPNODE.h"
+
+namespace GRPANIMATION {
+
+NODE::NODE() { type = GRPKIND::ANIMATION_NODE; }
+
+NODE::~NODE() = default;
+
+bool NODE::AddCurve(int channel, CURVE* curve) {
+  if (layer) layer->AddCurve(curve);
+  return curves.Add(channel, curve);
+}
+
+void NODE::SendDefaults() {
+  for (uint32_t i = 0; i < defaultValues.GetSize(); ++i)
+    target->SetAnimatedProperty(this, propertyType, defaultValues.FastGetKey(i), defaultValues.FastGetElement(i), 0.0);
+}
+
+void NODE::Apply(int64_t /*time*/) {
+  if (!target) return;
+  SendDefaults();
+  for (uint32_t i = 0; i < curves.GetSize(); ++i) {
+    CURVE* curve = curves.FastGetElement(i);
+    if (!curve || !curve->active) continue;
+    const int channel = curves.FastGetKey(i);
+    const double value = static_cast<double>(curve->GetValue() + offsets.Get(channel));
+    const double base = static_cast<double>(defaultValues.Get(channel));
+    if (!target->SetAnimatedProperty(this, propertyType, channel, value, base)) curve->active = 0;
+  }
+}
+
+}  // namespace GRPANIMATION
