@@ -10,7 +10,9 @@
 // and curves and runs a clock over the range of its STACK; a CONTROL holds
 // the stacks of one owner and advances them from a platform timer.
 //
-// Sections: GRPANIMATION::CURVE, NODE, LAYER, STACK, CONTROL.
+// An EVENT marks a span of a stack's frames and acts when clocks cross it.
+//
+// Sections: GRPANIMATION::CURVE, NODE, LAYER, EVENT, STACK, CONTROL.
 #pragma once
 
 #include <cstdint>
@@ -35,6 +37,7 @@ inline constexpr int64_t TICKS_PER_SECOND = 46186158000LL;
 class LAYER;
 class STACK;
 class CONTROL;
+class EVENT;
 
 // ---------------------------------------------------------------- CURVE
 
@@ -287,6 +290,91 @@ class LAYER : public virtual GRPNAMED {
   bool wrapping = false;
 };
 
+// ---------------------------------------------------------------- EVENT
+
+// A span of frames in a stack: notices layer clocks entering, staying in and
+// leaving it, tells its observers and acts on the stack.
+class EVENT : public GRPSUBJECT {
+ public:
+  enum ACTION : int32_t {
+    REPLAY = 1,       // show the start frame; start the stack on leaving
+    JUMP_TO_END = 2,  // every layer to its end, the stack finished
+    SHOW_START = 3,   // show the start frame, the stack finished
+    SHOW_END = 4,     // on leaving: the end frame, speed restored, finished
+    SLOW_DOWN = 5,    // as 4, damped to a stop across the span first
+    REVERSE = 6,      // the layers reverse on entering and on leaving
+    SIGNAL = 7,       // observers get EVENT_ACTION
+  };
+
+  // Disarmed, all numbers 0, no stack.
+  EVENT() = default;
+  ~EVENT() override = default;
+  EVENT(const EVENT&) = delete;
+  EVENT& operator=(const EVENT&) = delete;
+
+  int GetSubjectType() override { return GRPKIND::ANIMATION_EVENT; }
+  virtual void SetAction(int32_t code) { action = code; }
+  virtual int32_t GetAction() { return action; }
+  // A layer clock entered the span: every pass-interval-th entry acts.
+  virtual void OnPass(int64_t time);
+  // Each update inside the span: the slow-down of action 5.
+  virtual void OnInside(int64_t time);
+  // A layer clock reached the end of the span.
+  virtual void OnLeave(int64_t time);
+  // Called by Reset with the new disarmed flag.
+  virtual void OnReset(bool /*nowDisarmed*/) {}
+
+  void SetPassInterval(int32_t interval) { passInterval = interval; }
+  int32_t GetPassInterval() const { return passInterval; }
+  void SetPassCount(int32_t count) { passCount = count; }
+  int32_t GetPassCount() const { return passCount; }
+  // Frames; converted to ticks through the stack once attached.
+  void SetStart(float frame);
+  void SetEnd(float frame);
+  // The same, counted from the frame of the stack's range start.
+  void SetStartAfterRange(float frame);
+  void SetEndAfterRange(float frame);
+  void SetValue(float number) { value = number; }
+  float GetValue() const { return value; }
+  float GetStartFrame() const { return startFrame; }
+  float GetEndFrame() const { return endFrame; }
+  float GetSpan() const { return span; }
+  int64_t GetStartTicks() const { return startTicks; }
+  int64_t GetEndTicks() const { return endTicks; }
+  int64_t GetSpanTicks() const { return spanTicks; }
+  STACK* GetStack() const { return stack; }
+  int64_t GetLastTime() const { return lastTime; }
+  void SetLastTime(int64_t time) { lastTime = time; }
+  int64_t GetPreviousTime() const { return previousTime; }
+  void SetPreviousTime(int64_t time) { previousTime = time; }
+  bool IsInside() const { return inside != 0; }
+  bool IsDisarmed() const { return disarmed != 0; }
+
+  // Links the event to the stack and converts its frames to ticks.
+  void Attach(STACK* owner);
+  // Action 7 is armed; any other is disarmed unless enabled, and observers
+  // hear which.
+  void Reset(bool enabled);
+
+ private:
+  uint8_t disarmed = 1;
+  int32_t passInterval = 0;
+  int32_t passCount = 0;
+  float startFrame = 0.0f;
+  float endFrame = 0.0f;
+  float span = 0.0f;
+  int64_t startTicks = 0;
+  int64_t endTicks = 0;
+  int64_t spanTicks = 0;
+  float savedSpeed = 0.0f;
+  float value = 0.0f;
+  uint8_t inside = 0;
+  int64_t lastTime = 0;
+  int64_t previousTime = 0;
+  int32_t action = 0;
+  STACK* stack = nullptr;
+};
+
 // ---------------------------------------------------------------- STACK
 
 // Owns layers; carries the range in ticks and frames and the playback speed.
@@ -294,7 +382,7 @@ class STACK : public virtual GRPNAMED {
  public:
   // Subject kind 5.
   STACK();
-  // Deletes every layer.
+  // Deletes every layer and every event.
   ~STACK() override;
   STACK(const STACK&) = delete;
   STACK& operator=(const STACK&) = delete;
@@ -308,6 +396,17 @@ class STACK : public virtual GRPNAMED {
   LAYER* GetLayer(int32_t index) const;
   void SetCurrentLayer(int32_t index) { currentLayer = index; }
   int32_t GetCurrentLayerIndex() const { return currentLayer; }
+
+  // Appends the event and attaches it. Always true.
+  bool AddEvent(EVENT* event);
+  std::vector<EVENT*>& GetEvents() { return events; }
+  // Null out of range.
+  EVENT* GetEvent(int32_t index) const;
+  // Damping 0, every event reset disabled (action 7 stays armed), the
+  // layers playing, finished cleared.
+  bool ResetEvents();
+  // Hands every active layer clock to every armed event, both last to first.
+  void ProcessEvents(int64_t step);
 
   int64_t GetLocalStart() const { return localStart; }
   void SetLocalStart(int64_t ticks) { localStart = ticks; }
@@ -375,12 +474,14 @@ class STACK : public virtual GRPNAMED {
   bool FitToCurves();
 
   // Moves a playing stack by step × speed × (1 − damping) ticks, the speed
-  // first changed by acceleration and deceleration.
+  // first changed by acceleration and deceleration; the events see the
+  // clocks before the layers move.
   void Update(int64_t step);
 
  private:
   uint8_t resetMark = 0;
   std::vector<LAYER*> layers;
+  std::vector<EVENT*> events;
   int32_t state = LAYER::PLAYING;
   int32_t identifier = 0;
   int64_t rangeEnd = 0;

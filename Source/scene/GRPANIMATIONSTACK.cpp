@@ -10,6 +10,7 @@ STACK::STACK() { type = GRPKIND::ANIMATION_STACK; }
 
 STACK::~STACK() {
   for (LAYER* layer : layers) delete layer;
+  for (EVENT* event : events) delete event;
 }
 
 bool STACK::AddLayer(LAYER* layer) {
@@ -163,6 +164,7 @@ void STACK::Update(int64_t step) {
       scaledStep = INT64_MAX;
     else if (scaled > 0.0)
       scaledStep = static_cast<int64_t>(scaled);
+    ProcessEvents(scaledStep);
   }
   for (size_t i = layers.size(); i-- > 0;) {
     LAYER* layer = layers[i];
