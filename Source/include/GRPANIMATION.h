@@ -182,9 +182,14 @@ class NODE : public GRPSUBJECT {
   // delete it) only when the node already belongs to one.
   bool AddCurve(int channel, CURVE* curve);
   // Sends every default value (base 0), then every active curve's value plus
-  // offset with the channel's default as base. A channel the target refuses
-  // deactivates its curve for good. The time is not used.
+  // offset with the channel's default as base, to the listeners and then the
+  // target. A channel the target refuses deactivates its curve for good. The
+  // time is not used.
   void Apply(int64_t time);
+  // The listener receives the values of the curves whose name holds the
+  // text, once per such curve, and is registered with the owning control;
+  // false for null or when no curve matched. Not owned.
+  bool AddListener(const std::string& text, GRPANIMATABLE* listener);
 
   // Text one of the model readers keeps with the node.
   std::string readerText;
@@ -202,6 +207,7 @@ class NODE : public GRPSUBJECT {
   ZMAP<int, CURVE*> curves;
   ZMAP<int, float> defaultValues;
   ZMAP<int, float> offsets;
+  std::vector<GRPANIMATABLE*> listeners;
 };
 
 // ---------------------------------------------------------------- LAYER
@@ -570,6 +576,11 @@ class CONTROL {
   void ComputeFrameRanges();
   void FitStacksToCurves();
 
+  // Registers a node's listener (or target); the node is not owned.
+  bool AddTarget(GRPANIMATABLE* target, NODE* node);
+  // Every node registered with the target loses its target. Always true.
+  bool RemoveTarget(GRPANIMATABLE* target);
+
   void ShowAllData();
   void ShowAllNodesAndCurvesAffectingTargetByName(const std::string& name);
 
@@ -584,6 +595,7 @@ class CONTROL {
   int32_t timeProtocol = 2;
   QUORL::TIMER* timer = nullptr;
   uint64_t lastStep = 0;
+  ZMAP<GRPANIMATABLE*, NODE*> targets;
   ZMAP<int, STACK*> stacks;
   // Stacks AddStack took out of the map: deleted with the control.
   std::vector<STACK*> replacedStacks;

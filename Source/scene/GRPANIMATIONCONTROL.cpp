@@ -214,6 +214,16 @@ void CONTROL::ComputeFrameRanges() {
   }
 }
 
+bool CONTROL::AddTarget(GRPANIMATABLE* target, NODE* node) { return targets.Add(target, node); }
+
+bool CONTROL::RemoveTarget(GRPANIMATABLE* target) {
+  for (int index = targets.Find(target); index >= 0; index = targets.Find(target)) {
+    if (NODE* node = targets.GetElement(static_cast<uint32_t>(index))) node->SetTarget(nullptr);
+    targets.Delete(target);
+  }
+  return true;
+}
+
 void CONTROL::FitStacksToCurves() {
   for (uint32_t i = 0; i < stacks.GetSize(); ++i)
     if (STACK* stack = stacks.FastGetElement(i)) stack->FitToCurves();

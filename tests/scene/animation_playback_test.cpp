@@ -147,6 +147,35 @@ TEST(AnimationNode, CurveAddedBeforeTheLayerNeverReachesIt) {
   EXPECT_EQ(loose.GetCurves().GetSize(), 1u);
 }
 
+TEST(AnimationNode, ListenersHearMatchingCurvesBeforeTheTarget) {
+  CONTROL control;
+  Rig rig(0, 1000);
+  control.AddStack(rig.stack, 0);
+  rig.owned = nullptr;
+  rig.node->GetCurves().FastGetElement(0)->SetName("d|X");
+  CURVE* other = Ramp(0, 1000);
+  other->SetName("d|Y");
+  rig.node->AddCurve(1, other);
+
+  // Listeners see every curve of the node, once per curve that matched.
+  Target listener;
+  EXPECT_FALSE(rig.node->AddListener("d|", nullptr));
+  EXPECT_FALSE(rig.node->AddListener("Lcl", &listener));
+  EXPECT_TRUE(rig.node->AddListener("X", &listener));
+  rig.target.refused = {1};
+  rig.layer->Play();
+  rig.layer->Update(25);
+  ASSERT_EQ(listener.calls.size(), 2u);
+  EXPECT_DOUBLE_EQ(listener.calls[0].value, 25.0);
+  EXPECT_EQ(rig.target.calls.size(), 2u);
+
+  // Removing the registration leaves the node without a target.
+  control.RemoveTarget(&listener);
+  EXPECT_EQ(rig.node->GetTarget(), nullptr);
+  rig.layer->Update(25);
+  EXPECT_EQ(listener.calls.size(), 2u);
+}
+
 // ---------------------------------------------------------------- layers
 
 TEST(AnimationLayer, ClampHoldsAtTheStopReportingFinished) {
