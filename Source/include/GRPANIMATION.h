@@ -569,7 +569,8 @@ class CONTROL {
   void SetReverseUpdate(int32_t reverse) { reverseUpdate = reverse; }
   uint64_t GetLastStep() const { return lastStep; }
 
-  // The time as a fraction of stack 0's local stop; 0 without that stack.
+  // The time as a fraction of stack 0's local stop, never below 0; 0 (and
+  // the time unchanged) without that stack.
   int64_t SetTimeFraction(float fraction);
   // Frames of stack 0 at 25 (time mode 10) or 30 per second.
   uint64_t GetDuration() const;

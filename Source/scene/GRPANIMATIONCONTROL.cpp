@@ -193,7 +193,9 @@ double CONTROL::GetFrameRate() const {
 int64_t CONTROL::SetTimeFraction(float fraction) {
   STACK* stack = stacks.Get(0);
   if (!stack) return 0;
-  time = static_cast<int64_t>(static_cast<uint32_t>(static_cast<float>(stack->GetLocalStop()) * fraction));
+  // Kept whole: cut to 32 bits, any time past 93 ms would wrap round.
+  const float ticks = static_cast<float>(stack->GetLocalStop()) * fraction;
+  time = ticks > 0.0f ? static_cast<int64_t>(std::min(ticks, 9.2e18f)) : 0;
   return time;
 }
 

@@ -28,7 +28,7 @@ void NODE::Apply(int64_t /*time*/) {
     CURVE* curve = curves.FastGetElement(i);
     if (!curve || !curve->active) continue;
     const int channel = curves.FastGetKey(i);
-    const double value = static_cast<double>(curve->GetValue() + offsets.Get(channel));
+    const double value = static_cast<double>(curve->GetValue()) + static_cast<double>(offsets.Get(channel));
     const double base = static_cast<double>(defaultValues.Get(channel));
     for (GRPANIMATABLE* listener : listeners) listener->SetAnimatedProperty(this, propertyType, channel, value, base);
     if (!target->SetAnimatedProperty(this, propertyType, channel, value, base)) curve->active = 0;

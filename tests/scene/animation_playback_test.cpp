@@ -405,6 +405,62 @@ TEST(AnimationControl, SetFramePlacesEveryLayer) {
   EXPECT_EQ(player.rig.layer->GetTime(), 100 * SECOND);
 }
 
+TEST(AnimationControl, StackCommandsByIdentifierAndName) {
+  Player player;
+  STACK& stack = *player.rig.stack;
+  stack.SetName("walk");
+  auto* second = new STACK;
+  second->SetName("walk");
+  second->SetLocalStop(SECOND);
+  player.control.AddStack(second, 1);
+  EXPECT_EQ(player.control.FindStackByName("walk"), &stack);
+  EXPECT_EQ(player.control.FindStackByName("run"), nullptr);
+  player.control.SetStackActiveByName("walk", false);
+  EXPECT_FALSE(player.control.IsStackActive(0));
+  EXPECT_FALSE(player.control.IsStackActive(1));
+  EXPECT_FALSE(player.rig.layer->IsActive());
+  EXPECT_EQ(player.control.SetStackActive(7, true), nullptr);
+  EXPECT_EQ(player.control.SetStackActive(0, true), &stack);
+  EXPECT_TRUE(player.rig.layer->IsActive());
+
+  // Frame ranges of the current layer, the frame count of the first one.
+  player.rig.layer->SetStart(10 * SECOND);
+  player.rig.layer->SetEnd(20 * SECOND);
+  player.control.ComputeFrameRanges();
+  EXPECT_EQ(stack.GetRangeStart(), 300);
+  EXPECT_EQ(stack.GetRangeEnd(), 600);
+  EXPECT_EQ(stack.GetFrameCount(), 601);
+  EXPECT_EQ(second->GetFrameCount(), 0);
+
+  // A quarter of the stop, in single precision and not cut to 32 bits.
+  EXPECT_NEAR(player.control.SetTimeFraction(0.25f), 25 * SECOND, 1 << 17);  // a float step
+  EXPECT_EQ(player.control.SetTimeFraction(-1.0f), 0);
+  EXPECT_EQ(CONTROL().SetTimeFraction(0.5f), 0);
+  player.control.Play();
+  player.Frame(1000);
+  player.control.Stop();
+  EXPECT_EQ(player.control.GetTime(), 0);
+  EXPECT_EQ(player.rig.layer->GetState(), LAYER::INITIAL);
+  EXPECT_TRUE(player.control.IsIdle());
+}
+
+TEST(AnimationControl, UpdateOrderFollowsReverseUpdate) {
+  // Two stacks whose nodes drive the same target; only the second sends
+  // channel 9.
+  for (int reverse = 0; reverse < 2; ++reverse) {
+    Player player;
+    Rig other(0, 100 * SECOND);
+    other.node->SetTarget(&player.rig.target);
+    other.node->GetDefaultValues().Add(9, 1.0f);
+    player.control.AddStack(other.stack, 1);
+    other.owned = nullptr;
+    player.control.SetReverseUpdate(reverse);
+    player.control.Update();
+    ASSERT_FALSE(player.rig.target.calls.empty());
+    EXPECT_EQ(player.rig.target.calls.front().channel == 9, reverse == 1) << reverse;
+  }
+}
+
 TEST(AnimationControl, ShowAllDataWritesAtEachNode) {
   Player player;
   player.rig.stack->SetName("walk");
