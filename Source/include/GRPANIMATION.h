@@ -39,6 +39,28 @@ class STACK;
 class CONTROL;
 class EVENT;
 
+// Truncation toward zero that saturates at the ends of the range, NaN giving
+// 0: clocks are products of speeds, weights and dampings from outside, and a
+// wild one must pin the clock, not wrap it.
+inline int64_t TruncateTicks(double value) {
+  if (!(value == value)) return 0;
+  if (value >= 9223372036854775807.0) return INT64_MAX;
+  if (value <= -9223372036854775808.0) return INT64_MIN;
+  return static_cast<int64_t>(value);
+}
+inline int32_t TruncateFrame(double value) {
+  if (!(value == value)) return 0;
+  if (value >= 2147483647.0) return INT32_MAX;
+  if (value <= -2147483648.0) return INT32_MIN;
+  return static_cast<int32_t>(value);
+}
+// a + b, pinned at the ends of the range.
+inline int64_t AddTicks(int64_t a, int64_t b) {
+  int64_t sum;
+  if (__builtin_add_overflow(a, b, &sum)) return b > 0 ? INT64_MAX : INT64_MIN;
+  return sum;
+}
+
 // ---------------------------------------------------------------- CURVE
 
 // Aligned to a cache line: with the layout below, the members one

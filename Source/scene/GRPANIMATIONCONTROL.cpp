@@ -157,8 +157,8 @@ void CONTROL::Update() {
   int64_t step = 0;
   if (state == PLAYING) {
     lastStep = timer ? timer->GetElapsedMicroseconds() : 0;
-    const auto ticks = static_cast<int64_t>(static_cast<float>(lastStep) * TICKS_PER_MICROSECOND);
-    step = static_cast<int64_t>(static_cast<float>(ticks) * speed);
+    const int64_t ticks = TruncateTicks(static_cast<float>(lastStep) * TICKS_PER_MICROSECOND);
+    step = TruncateTicks(static_cast<float>(ticks) * speed);
   } else if (state == STOPPED) {
     time = 0;
   } else {
@@ -195,7 +195,7 @@ int64_t CONTROL::SetTimeFraction(float fraction) {
   if (!stack) return 0;
   // Kept whole: cut to 32 bits, any time past 93 ms would wrap round.
   const float ticks = static_cast<float>(stack->GetLocalStop()) * fraction;
-  time = ticks > 0.0f ? static_cast<int64_t>(std::min(ticks, 9.2e18f)) : 0;
+  time = ticks > 0.0f ? TruncateTicks(ticks) : 0;
   return time;
 }
 

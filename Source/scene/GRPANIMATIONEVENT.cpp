@@ -11,12 +11,12 @@ constexpr float STOPPED_DAMPING = 0.997f;
 
 void EVENT::SetStart(float frame) {
   startFrame = frame;
-  if (stack) startTicks = stack->FrameToTime(static_cast<int64_t>(frame));
+  if (stack) startTicks = stack->FrameToTime(TruncateTicks(frame));
 }
 
 void EVENT::SetEnd(float frame) {
   endFrame = frame;
-  if (stack) endTicks = stack->FrameToTime(static_cast<int64_t>(frame));
+  if (stack) endTicks = stack->FrameToTime(TruncateTicks(frame));
 }
 
 void EVENT::SetStartAfterRange(float frame) {
@@ -32,8 +32,8 @@ void EVENT::SetEndAfterRange(float frame) {
 void EVENT::Attach(STACK* owner) {
   stack = owner;
   if (!stack) return;
-  startTicks = stack->FrameToTime(static_cast<int64_t>(startFrame));
-  endTicks = stack->FrameToTime(static_cast<int64_t>(endFrame));
+  startTicks = stack->FrameToTime(TruncateTicks(startFrame));
+  endTicks = stack->FrameToTime(TruncateTicks(endFrame));
   spanTicks = endTicks - startTicks;
   span = endFrame - startFrame;
 }
@@ -63,13 +63,13 @@ void EVENT::OnPass(int64_t /*time*/) {
   }
   if (!stack) return;
   switch (action) {
-    case REPLAY: stack->ShowFrame(static_cast<int64_t>(startFrame)); break;
+    case REPLAY: stack->ShowFrame(TruncateTicks(startFrame)); break;
     case JUMP_TO_END:
       stack->ResetLayerTimes();
       stack->SetFinished(true);
       break;
     case SHOW_START:
-      stack->ShowFrame(static_cast<int64_t>(startFrame));
+      stack->ShowFrame(TruncateTicks(startFrame));
       stack->SetFinished(true);
       break;
     case SHOW_END:
@@ -84,7 +84,7 @@ void EVENT::OnInside(int64_t time) {
   if (static_cast<double>(stack->GetDamping()) < static_cast<double>(STOPPED_DAMPING))
     stack->SetDamping(static_cast<float>(time - startTicks) / static_cast<float>(spanTicks));
   else
-    stack->SetFrame(static_cast<int64_t>(endFrame));
+    stack->SetFrame(TruncateTicks(endFrame));
 }
 
 void EVENT::OnLeave(int64_t /*time*/) {
@@ -97,7 +97,7 @@ void EVENT::OnLeave(int64_t /*time*/) {
     case SHOW_START: stack->SetFinished(true); break;
     case SHOW_END:
     case SLOW_DOWN:
-      stack->ShowFrame(static_cast<int64_t>(endFrame));
+      stack->ShowFrame(TruncateTicks(endFrame));
       stack->SetSpeed(savedSpeed);
       stack->SetFinished(true);
       break;

@@ -71,11 +71,11 @@ void LAYER::Update(int64_t delta) {
   if (!active) return;
   if (state == PLAYING) {
     previousTime = time;
-    const int64_t step = static_cast<int64_t>(static_cast<float>(delta) * weight);
+    const int64_t step = TruncateTicks(static_cast<float>(delta) * weight);
     if (direction == 0)
-      time += step;
+      time = AddTicks(time, step);
     else if (time > delta)
-      time -= step;
+      time = AddTicks(time, step == INT64_MIN ? INT64_MAX : -step);
     else
       time = 0;
     finished = 0;
@@ -98,10 +98,10 @@ void LAYER::HandleRangeEnds() {
       if (loopMode == LOOP) {
         const int64_t kept = time;
         Rewind();
-        time = canWrap ? kept - rangeStop + rangeStart : rangeStart;
+        time = canWrap ? AddTicks(kept - rangeStop, rangeStart) : rangeStart;
       } else if (loopMode == REVERSE) {
         direction = 1;
-        time = rangeStop - (rangeStart - time);
+        time = AddTicks(AddTicks(rangeStop, time), -rangeStart);
       } else {
         time = rangeStop;
       }
@@ -116,6 +116,7 @@ void LAYER::HandleRangeEnds() {
         JumpToEnd();
         wrapping = false;
         if (canWrap) {
+          // kept <= start < stop: no overflow, and one wrap at most.
           time = rangeStop - (rangeStart - kept);
           while (time >= rangeStop) time = time - rangeStop + rangeStart;
         } else {
@@ -133,11 +134,10 @@ void LAYER::HandleRangeEnds() {
 void LAYER::SetFrame(int64_t frame) {
   const int64_t stop = stack ? stack->GetLocalStop() : 0;
   const double rate = stack ? stack->GetFrameRate() : 30.0;
-  int64_t count = static_cast<int64_t>(static_cast<double>(stop) * rate / static_cast<double>(TICKS_PER_SECOND));
+  int64_t count = TruncateTicks(static_cast<double>(stop) * rate / static_cast<double>(TICKS_PER_SECOND));
   if (count < 1) count = 1;
   if (frame > count) frame = count;
-  int64_t ticks =
-      static_cast<int64_t>(static_cast<double>(frame) / static_cast<double>(count) * static_cast<double>(stop));
+  int64_t ticks = TruncateTicks(static_cast<double>(frame) / static_cast<double>(count) * static_cast<double>(stop));
   if (ticks > stop) ticks = stop;
   if (ticks < start) ticks = start;
   time = ticks;

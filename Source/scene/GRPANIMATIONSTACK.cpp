@@ -30,15 +30,15 @@ double STACK::GetFrameRate() const { return control ? control->GetFrameRate() : 
 int32_t STACK::TimeToFrame(int64_t ticks) const {
   if (localStop == 0) return 0;
   const double stop = static_cast<double>(localStop);
-  const auto count = static_cast<int64_t>(stop * GetFrameRate() / static_cast<double>(TICKS_PER_SECOND));
-  return static_cast<int32_t>(static_cast<double>(count) * (static_cast<double>(ticks) / stop));
+  const int64_t count = TruncateTicks(stop * GetFrameRate() / static_cast<double>(TICKS_PER_SECOND));
+  return TruncateFrame(static_cast<double>(count) * (static_cast<double>(ticks) / stop));
 }
 
 int64_t STACK::FrameToTime(int64_t frame) const {
   const double stop = static_cast<double>(localStop);
-  const auto count = static_cast<int64_t>(stop * GetFrameRate() / static_cast<double>(TICKS_PER_SECOND));
+  const int64_t count = TruncateTicks(stop * GetFrameRate() / static_cast<double>(TICKS_PER_SECOND));
   if (count == 0) return 0;
-  return static_cast<int64_t>(static_cast<double>(frame) / static_cast<double>(count) * stop);
+  return TruncateTicks(static_cast<double>(frame) / static_cast<double>(count) * stop);
 }
 
 bool STACK::SetRange(int64_t startFrame, int64_t endFrame) {
@@ -160,10 +160,7 @@ void STACK::Update(int64_t step) {
     speed -= deceleration;
     const double scaled = static_cast<double>(step) * static_cast<double>(speed) * (1.0 - static_cast<double>(damping));
     // Damping above 1 or a negative speed would wrap round to a huge step.
-    if (scaled >= 9.2e18)
-      scaledStep = INT64_MAX;
-    else if (scaled > 0.0)
-      scaledStep = static_cast<int64_t>(scaled);
+    if (scaled > 0.0) scaledStep = TruncateTicks(scaled);
     ProcessEvents(scaledStep);
   }
   for (size_t i = layers.size(); i-- > 0;) {

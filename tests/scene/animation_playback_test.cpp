@@ -3,6 +3,7 @@
 // by a hand-set timer.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
 #include <vector>
 
@@ -314,6 +315,36 @@ TEST(AnimationControl, SpeedDampingAndAcceleration) {
     player.control.Play();
     for (double factor : c.factors) EXPECT_NEAR(player.Frame(1000), MS * factor, 16) << c.speed << " " << c.damping;
   }
+}
+
+TEST(AnimationControl, WildFactorsPinTheClockInsteadOfOverflowing) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct {
+    float controlSpeed, stackSpeed, damping, weight;
+    int32_t loopMode;
+  } cases[] = {
+      {1e30f, 1e30f, 0.0f, 1.0f, LAYER::CLAMP}, {1.0f, 1e30f, 0.0f, 1e30f, LAYER::REVERSE},
+      {1.0f, 1.0f, 0.0f, -1e30f, LAYER::LOOP},  {nan, 1.0f, 0.0f, 1.0f, LAYER::LOOP},
+      {1.0f, nan, nan, 1.0f, LAYER::REVERSE},   {-1e30f, 1.0f, -1e30f, 1.0f, LAYER::CLAMP},
+  };
+  for (const auto& c : cases) {
+    Player player;
+    player.control.SetSpeed(c.controlSpeed);
+    player.rig.stack->SetSpeed(c.stackSpeed);
+    player.rig.stack->SetDamping(c.damping);
+    player.rig.stack->SetLoopMode(c.loopMode);
+    player.rig.layer->SetWeight(c.weight);
+    player.control.Play();
+    for (int frame = 0; frame < 4; ++frame) player.Frame(UINT32_MAX);
+    const int64_t time = player.rig.layer->GetTime();
+    EXPECT_TRUE(time >= 0 && time <= 100 * SECOND * 2) << time;
+  }
+  // A step too large for the clock runs it to the stop, not back to 0.
+  Player fast;
+  fast.control.SetSpeed(1e30f);
+  fast.control.Play();
+  fast.Frame(1000);
+  EXPECT_EQ(fast.rig.layer->GetTime(), 100 * SECOND);
 }
 
 TEST(AnimationControl, FrameRatesAndConversions) {
