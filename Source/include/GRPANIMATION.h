@@ -418,8 +418,8 @@ class STACK : public virtual GRPNAMED {
   // A null layer is refused.
   bool AddLayer(LAYER* layer);
   std::vector<LAYER*>& GetLayers() { return layers; }
-  // Unchecked, like the index it reads.
-  LAYER* GetCurrentLayer() { return layers[static_cast<size_t>(currentLayer)]; }
+  // Null when the current index names no layer.
+  LAYER* GetCurrentLayer() const { return GetLayer(currentLayer); }
   // Null out of range.
   LAYER* GetLayer(int32_t index) const;
   void SetCurrentLayer(int32_t index) { currentLayer = index; }

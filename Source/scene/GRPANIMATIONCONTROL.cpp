@@ -209,8 +209,8 @@ uint64_t CONTROL::GetDuration() const {
 void CONTROL::ComputeFrameRanges() {
   for (uint32_t i = 0; i < stacks.GetSize(); ++i) {
     STACK* stack = stacks.FastGetElement(i);
-    if (!stack || !stack->GetLayer(stack->GetCurrentLayerIndex())) continue;
-    LAYER* layer = stack->GetCurrentLayer();
+    LAYER* layer = stack ? stack->GetCurrentLayer() : nullptr;
+    if (!layer) continue;
     stack->SetRangeEnd(stack->TimeToFrame(layer->GetEnd()));
     stack->SetRangeStart(stack->TimeToFrame(layer->GetStart()));
   }
