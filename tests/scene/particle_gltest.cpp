@@ -1,0 +1,147 @@
+// Particle generators on a real context: billboards drawn by a pass, the GL
+// state they leave behind, and no draw at all while nothing is alive.
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "../passes/pass_probes.h"
+#include "GLFixture.h"
+#include "GRPCAMERA.h"
+#include "GRPGL.h"
+#include "GRPMATERIAL.h"
+#include "GRPMESH.h"
+#include "GRPPARTICLE.h"
+#include "GRPSCENE.h"
+#include "GRPSHADERLIBRARY.h"
+#include "PROFILER.h"
+#include "PngWriter.h"
+#include "RANDOM.h"
+#include "RESOURCEFOLDERS.h"
+
+namespace {
+
+int64_t fakeNow = 0;
+int64_t FakeClock() { return fakeNow; }
+
+class ParticleGLTest : public GLFixture {
+ protected:
+  ParticleGLTest() : GLFixture(64, 64) {}
+
+  void SetUp() override {
+    GLFixture::SetUp();
+    char pattern[] = "/tmp/quorlparticleglXXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    root = pattern;
+    std::filesystem::create_directories(root + "/graphics");
+    const pngfixture::Bytes png = pngfixture::StillPNG(pngfixture::Solid(4, 4, {255, 255, 255, 255}));
+    std::ofstream(root + "/graphics/particle.png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), png.size());
+    RESOURCEFOLDERS::Instance()->SetBase(root);
+    GRPSHADERLIBRARY::Instance()->CreateDefaults();
+    fakeNow = 5000;
+    GRPPARTICLE::SetClock(FakeClock);
+    RandomSetSeed(28);
+  }
+  void TearDown() override {
+    GRPPARTICLE::SetClock(nullptr);
+    GRPMATERIALLIBRARY::DestroyInstance();
+    GRPSHADERLIBRARY::Release();
+    RESOURCEFOLDERS::Destroy();
+    std::filesystem::remove_all(root);
+    GLFixture::TearDown();
+  }
+
+  // The first update reads the clock; moving it on makes the next update
+  // spawn one particle, and later ones (the clock held) none.
+  static void ArmOneSpawn(GRPPARTICLE::GENERATOR& generator) {
+    generator.Update();
+    fakeNow += 101;
+  }
+
+  std::string root;
+};
+
+std::array<unsigned char, 4> PixelAt(int x, int y) {
+  std::array<unsigned char, 4> pixel{};
+  glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel.data());
+  return pixel;
+}
+
+}  // namespace
+
+TEST_F(ParticleGLTest, APassDrawsALiveParticleAndTheStateIsRestoredAfter) {
+  PLAINSCREEN screen(64, 64);
+  GRPSCENE scene(&screen);
+  ASSERT_TRUE(scene.Init(GRPSCENE::INIT_ALL));
+  scene.GetActiveCamera()->SetPosition(0.0f, 0.0f, 100.0f);
+  GRPPASS* main = scene.GetMainPass();
+  main->SetClearColor(GRPCOLOR(0.0f, 0.0f, 0.0f, 1.0f));
+  main->SetClearMask(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+  GRPPARTICLE::GENERATOR generator("particle.png");
+  generator.SetEmission(1.0f, GRPVECTOR(0.0f, 0.0f, 0.0f));
+  generator.SetMaximumSize(2000.0f);  // 10 units after the first step
+  ASSERT_TRUE(main->AddDrawable(&generator));
+  scene.Render();
+  EXPECT_EQ(PixelAt(32, 32)[0], 0);
+
+  fakeNow += 101;
+  for (int frame = 0; frame < 3; frame++) scene.Render();
+  ASSERT_NE(generator.GetProgram(), nullptr);
+  EXPECT_EQ(generator.GetProgram()->GetName(), "Particle");
+  const std::array<unsigned char, 4> centre = PixelAt(32, 32);
+  EXPECT_GT(centre[0], 200);
+  EXPECT_GT(centre[1], 200);
+  EXPECT_GT(centre[2], 200);
+  EXPECT_EQ(generator.GetMesh()->GetVertexCount(), 4);
+  EXPECT_FALSE(generator.GetMesh()->IsStatic());
+
+  EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+  EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
+  EXPECT_FALSE(glIsEnabled(GL_BLEND));
+  GLint value = 0;
+  glGetIntegerv(GL_CULL_FACE_MODE, &value);
+  EXPECT_EQ(value, GL_BACK);
+  glGetIntegerv(GL_FRONT_FACE, &value);
+  EXPECT_EQ(value, GL_CCW);
+  GLboolean depthWrites = GL_FALSE;
+  glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
+  EXPECT_EQ(depthWrites, GL_TRUE);
+  main->RemoveDrawable(&generator);
+}
+
+TEST_F(ParticleGLTest, DrawsWhileTheParticleLivesAndNothingOnceItIsGone) {
+  GRPMATRIX view, projection;
+  view.LoadIdentity();
+  projection.LoadIdentity();
+  GRPPARTICLE::GENERATOR generator("particle.png");
+  ArmOneSpawn(generator);
+
+  // Drawn by each of its first 199 steps, not by the 200th.
+  for (int step = 1; step <= 200; step++) {
+    const int32_t before = GRPPROFILER::DrawCalls;
+    generator.UpdateMatrices(view, nullptr, projection);
+    EXPECT_TRUE(generator.DrawDirect(view, nullptr, projection));
+    if (step == 199) {
+      EXPECT_EQ(GRPPROFILER::DrawCalls, before + 1);
+    } else if (step == 200) {
+      EXPECT_EQ(GRPPROFILER::DrawCalls, before);
+    }
+  }
+
+  // With nothing alive the state is left exactly as it was.
+  GRPGL::SetBlending(true, 2);
+  GRPGL::SetCulling(false, GL_BACK, GL_CCW);
+  GRPGL::SetDepthTest(false);
+  const int32_t before = GRPPROFILER::DrawCalls;
+  EXPECT_TRUE(generator.DrawDirect(view, nullptr, projection));
+  EXPECT_EQ(GRPPROFILER::DrawCalls, before);
+  EXPECT_TRUE(glIsEnabled(GL_BLEND));
+  EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
+  EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+}
