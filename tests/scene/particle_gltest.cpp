@@ -43,6 +43,8 @@ class ParticleGLTest : public GLFixture {
         .write(reinterpret_cast<const char*>(png.data()), png.size());
     RESOURCEFOLDERS::Instance()->SetBase(root);
     GRPSHADERLIBRARY::Instance()->CreateDefaults();
+    // A new context starts with no program in use, whatever the last test left.
+    GRPCURRENTPROGRAM::Reset();
     fakeNow = 5000;
     GRPPARTICLE::SetClock(FakeClock);
     RandomSetSeed(28);
@@ -144,4 +146,49 @@ TEST_F(ParticleGLTest, DrawsWhileTheParticleLivesAndNothingOnceItIsGone) {
   EXPECT_TRUE(glIsEnabled(GL_BLEND));
   EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
   EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+}
+
+TEST_F(ParticleGLTest, QuadsFaceTheCameraCarryTheParticleAndPickTheirGridCell) {
+  // A view turned a quarter round y: the camera's right is world -z.
+  GRPMATRIX view, projection;
+  view.LoadIdentity();
+  view[0] = 0.0f;
+  view[8] = -1.0f;
+  view[2] = 1.0f;
+  view[10] = 0.0f;
+  projection.LoadIdentity();
+  GRPPARTICLE::GENERATOR generator("particle.png");
+  generator.SetFrameGrid(4, 2);
+  generator.SetEmission(1.0f, GRPVECTOR(0.0f, 0.0f, 0.0f));
+  ArmOneSpawn(generator);
+  generator.UpdateMatrices(view, nullptr, projection);
+  generator.DrawDirect(view, nullptr, projection);
+
+  // The program got projection x view as its model-view-projection matrix.
+  GLfloat uploaded[16] = {};
+  const GLuint id = generator.GetProgram()->GetProgram();
+  glGetUniformfv(id, glGetUniformLocation(id, "modelviewprojectionMat"), uploaded);
+  const GRPMATRIX expected = projection * view;
+  for (int i = 0; i < 16; i++) EXPECT_FLOAT_EQ(uploaded[i], expected[i]) << i;
+
+  const GRPPARTICLE::PARTICLE& p = generator.GetParticles()[0];
+  ASSERT_EQ(p.frame, 7);
+  GRPMESH* mesh = generator.GetMesh();
+  ASSERT_EQ(mesh->GetVertexCount(), 4);
+  ASSERT_EQ(mesh->GetIndexCount(), 6);
+  const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+  const float cell[4][2] = {{0.75f, 0.5f}, {1.0f, 0.5f}, {1.0f, 1.0f}, {0.75f, 1.0f}};
+  for (int c = 0; c < 4; c++) {
+    const GRPMESH::VERTEX& v = mesh->GetVertices()[c];
+    EXPECT_FLOAT_EQ(v.position[0], p.position.x) << c;
+    EXPECT_FLOAT_EQ(v.position[1], p.position.y + corners[c][1] * p.size) << c;
+    EXPECT_FLOAT_EQ(v.position[2], p.position.z - corners[c][0] * p.size) << c;
+    EXPECT_FLOAT_EQ(v.normal[0], p.size);
+    EXPECT_FLOAT_EQ(v.normal[1], p.life);
+    EXPECT_FLOAT_EQ(v.normal[2], 7.0f);
+    EXPECT_FLOAT_EQ(v.texCoord[0], cell[c][0]) << c;
+    EXPECT_FLOAT_EQ(v.texCoord[1], cell[c][1]) << c;
+  }
+  const uint32_t order[6] = {0, 1, 2, 0, 2, 3};
+  for (int i = 0; i < 6; i++) EXPECT_EQ(mesh->GetIndices()[i], order[i]);
 }

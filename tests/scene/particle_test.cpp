@@ -322,3 +322,24 @@ TEST_F(ParticleTest, ADisabledGeneratorNeitherAgesNorSpawns) {
   EXPECT_EQ(LiveCount(generator), 1);
   EXPECT_FLOAT_EQ(generator.GetParticles()[0].life, life);
 }
+
+TEST_F(ParticleTest, EachUpdateMakesOneBubblePassByDepth) {
+  GRPPARTICLE::GENERATOR generator;
+  generator.SetParticleCount(4);
+  generator.Init();
+  std::vector<GRPPARTICLE::PARTICLE>& slots = generator.GetParticles();
+  const float depths[4] = {5.0f, 3.0f, 1.0f, 0.0f};
+  for (size_t i = 0; i < 4; i++) {
+    slots[i].life = 0.5f;
+    slots[i].depth = depths[i];
+  }
+  slots[3].life = 0.0f;  // free: never moved up past a live one by its own depth
+  generator.Update();
+  EXPECT_FLOAT_EQ(slots[0].depth, 3.0f);
+  EXPECT_FLOAT_EQ(slots[1].depth, 1.0f);
+  EXPECT_FLOAT_EQ(slots[2].depth, 0.0f);
+  EXPECT_FLOAT_EQ(slots[3].depth, 5.0f);
+  generator.Update();
+  EXPECT_FLOAT_EQ(slots[0].depth, 1.0f);
+  EXPECT_FLOAT_EQ(slots[1].depth, 0.0f);
+}
