@@ -42,7 +42,15 @@ void GENERATOR::UpdateMatrices(GRPMATRIX& view, GRPPASS*, GRPMATRIX& projection)
   }
 }
 
-bool GENERATOR::DrawDirect(GRPMATRIX& view, GRPPASS*, GRPMATRIX&) { return BuildQuads(view); }
+bool GENERATOR::DrawDirect(GRPMATRIX& view, GRPPASS* pass, GRPMATRIX& projection) {
+  // A pass sends matrices only to a drawable that already has a program; a
+  // generator picks its own at Init, so its first draw sends them itself.
+  if (!initialised) {
+    Init();
+    UpdateMatrices(view, pass, projection);
+  }
+  return BuildQuads(view);
+}
 
 bool GENERATOR::BuildQuads(GRPMATRIX& view) {
   Update();

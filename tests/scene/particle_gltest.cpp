@@ -89,10 +89,14 @@ TEST_F(ParticleGLTest, APassDrawsALiveParticleAndTheStateIsRestoredAfter) {
   generator.SetEmission(1.0f, GRPVECTOR(0.0f, 0.0f, 0.0f));
   generator.SetMaximumSize(2000.0f);  // 10 units after the first step
   ASSERT_TRUE(main->AddDrawable(&generator));
+  // The clock is shared: another generator's update arms the spawn, so the
+  // first frame of this one (no program yet when the pass looks) draws.
+  GRPPARTICLE::GENERATOR other;
+  ArmOneSpawn(other);
   scene.Render();
-  EXPECT_EQ(PixelAt(32, 32)[0], 0);
+  EXPECT_GT(PixelAt(32, 32)[0], 200);
+  EXPECT_EQ(PixelAt(2, 2)[0], 0);
 
-  fakeNow += 101;
   for (int frame = 0; frame < 3; frame++) scene.Render();
   ASSERT_NE(generator.GetProgram(), nullptr);
   EXPECT_EQ(generator.GetProgram()->GetName(), "Particle");
