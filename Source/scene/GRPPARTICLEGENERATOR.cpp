@@ -1,6 +1,7 @@
 // Particle generators: construction, the shared emission clock, spawning,
 // ageing and the depth sort.
 #include <chrono>
+#include <utility>
 
 #include "GRPMATERIAL.h"
 #include "GRPMESH.h"
