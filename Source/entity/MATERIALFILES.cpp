@@ -48,7 +48,7 @@ constexpr SUFFIX FolderSuffixes[] = {{"_albedo.", 0},   {"_ao.", 7},     {"_heig
 MATERIAL* MATERIAL::LIBRARY::CreateFromJSON(const std::string& text) {
   const std::json::node root = std::json::parse(text);
   const auto named = root.children.find("name");
-  const std::string name = named != root.children.end() && !named->second.value.empty() ? named->second.value : text;
+  const std::string name = named != root.children.end() && !named->second.value.empty() ? named->second.value.str() : text;
 
   MATERIAL* material = Create(name);
   for (const auto& [key, child] : root) {
@@ -110,7 +110,7 @@ MATERIAL* MATERIAL::LIBRARY::CreateLayered(const std::string& path) {
     layers.emplace_back(named.slot, description);
   }
   const auto named = document.children.find("name");
-  return CreateFromTextures(named != document.children.end() ? named->second.value : std::string(), layers);
+  return CreateFromTextures(named != document.children.end() ? named->second.value.str() : std::string(), layers);
 }
 
 }  // namespace QUORL
