@@ -52,6 +52,64 @@ class TTF {
     std::vector<VERTEX> outline;
   };
 
+  // A glyph's place in the atlas. The box (x0, y0, x1, y1) is whole pixels
+  // at 64, y down, relative to the glyph origin on the baseline; metrics
+  // advance and bearing are font units.
+  struct GLYPHINFO {
+    int32_t glyphIndex = 0;
+    float x = 0, y = 0;
+    float bitmapWidth = 0, bitmapHeight = 0;
+    float textureWidth = 0, textureHeight = 0;
+    float textureX = 0, textureY = 0;
+    float unused0 = 0, unused1 = 0;
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    METRICS metrics;
+  };
+
+  // One square single-channel image holding the character set at 64
+  // pixels, every glyph upside down (its bottom row at its cell's first
+  // row), and the records that place them.
+  class ATLAS {
+   public:
+    ATLAS() = default;
+    ATLAS(const ATLAS&) = delete;
+    ATLAS& operator=(const ATLAS&) = delete;
+    ~ATLAS();
+
+    // Room for count cells of the given size on a square side: k = whole
+    // part of the root of count, plus 1; side = the larger of k x cell
+    // width and k x cell height, at least 512. Pixels zeroed; false (and no
+    // pixels) when the side is beyond any texture.
+    bool Allocate(int32_t count, float cellWidth, float cellHeight);
+
+    uint8_t* GetPixels() const { return pixels; }
+    int32_t GetWidth() const { return width; }
+    int32_t GetHeight() const { return height; }
+    float GetScale() const { return scale; }
+    float GetAscent() const { return ascent; }
+    float GetDescent() const { return descent; }
+    float GetLineGap() const { return lineGap; }
+    float GetLineHeight() const { return ascent - descent + lineGap; }
+    const METRICS& GetSpaceMetrics() const { return spaceMetrics; }
+    std::map<uint32_t, GLYPHINFO>& GetGlyphRecords() { return glyphRecords; }
+    TTF* GetFont() const { return font; }
+
+   private:
+    friend class TTF;
+    TTF* font = nullptr;
+    uint8_t* pixels = nullptr;  // malloc'd, width x height bytes
+    float scale = 0;
+    int32_t width = 0, height = 0;
+    float ascent = 0, descent = 0, lineGap = 0;  // font units
+    METRICS spaceMetrics;                        // advance in pixels at 64
+    std::map<uint32_t, GLYPHINFO> glyphRecords;
+  };
+
+  // The atlas's characters in packing order: 110 entries, U+00D1, U+00F1
+  // and U+002D twice.
+  static constexpr int32_t CharacterSetSize = 110;
+  static const uint32_t CharacterSet[CharacterSetSize];
+
   // The signed-distance-field switch, process-wide, off at start: on,
   // glyphs render as distance fields (padding 5, on-edge 128, scale 64).
   static void SetSignedDistanceField(bool on);
@@ -105,6 +163,14 @@ class TTF {
   uint8_t* RenderGlyph(uint32_t codePoint);
   GLYPH* GetGlyph(uint32_t key) const;
 
+  // The atlas, built first when it has no pixels yet (it stays empty for a
+  // font that did not load).
+  ATLAS& GetAtlas();
+  void BuildAtlas();
+  // Copies a width x height bitmap into the atlas at (x, y) bottom row
+  // first, clipped to the atlas.
+  void BlitGlyph(const uint8_t* bitmap, int32_t bitmapWidth, int32_t bitmapHeight, int32_t x, int32_t y);
+
   const uint8_t* GetFontData() const { return fontBytes; }
   int32_t GetFontOffset() const { return fontOffset; }
   int32_t GetNumGlyphs() const { return state >= STATE_INITIALISED ? fontInfo.numGlyphs : 0; }
@@ -121,6 +187,7 @@ class TTF {
   bool bold = false;
   int32_t weight = 0;
   stbtt_fontinfo fontInfo{};
+  ATLAS atlas;
   std::map<int32_t, std::string> names;
   std::map<uint32_t, GLYPH*> glyphs;
   std::map<uint32_t, int32_t> glyphIndexCache;

@@ -3,7 +3,9 @@
 // over the tables the reader walks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <map>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -175,6 +177,109 @@ TEST_F(EntityFont, RenderedGlyphsPlainAndDistanceField) {
   EXPECT_LT(sdfA->bitmap[0], 128);
   // Rendering again hands back the kept bitmap.
   EXPECT_EQ(field.RenderGlyph('A'), sdfA->bitmap);
+}
+
+TEST_F(EntityFont, AtlasSideFollowsTheLargestCell) {
+  struct SIDECASE {
+    float cellWidth, cellHeight;
+    int32_t side;
+  };
+  for (const SIDECASE& c : {SIDECASE{40, 50, 550}, SIDECASE{30, 40, 512}, SIDECASE{60, 20, 660}, SIDECASE{0, 0, 512}}) {
+    TTF::ATLAS atlas;
+    ASSERT_TRUE(atlas.Allocate(TTF::CharacterSetSize, c.cellWidth, c.cellHeight));
+    EXPECT_EQ(atlas.GetWidth(), c.side);
+    EXPECT_EQ(atlas.GetHeight(), c.side);
+    for (int i = 0; i < c.side * c.side; i += 97) ASSERT_EQ(atlas.GetPixels()[i], 0);
+  }
+  TTF::ATLAS huge;
+  EXPECT_FALSE(huge.Allocate(TTF::CharacterSetSize, 5000, 10));
+  EXPECT_EQ(huge.GetPixels(), nullptr);
+}
+
+TEST_F(EntityFont, AtlasPacksEveryEntryUpsideDown) {
+  for (bool sdf : {false, true}) {
+    SCOPED_TRACE(sdf ? "distance field" : "plain");
+    TTF::SetSignedDistanceField(sdf);
+    TTF font;
+    ASSERT_TRUE(font.Load("DejaVuSans.ttf"));
+    TTF::ATLAS& atlas = font.GetAtlas();
+    ASSERT_NE(atlas.GetPixels(), nullptr);
+    EXPECT_EQ(&font.GetAtlas(), &atlas);  // built once
+    EXPECT_EQ(atlas.GetFont(), &font);
+    const int32_t side = atlas.GetWidth();
+
+    int32_t cellWidth = 0, cellHeight = 0;
+    for (uint32_t c : TTF::CharacterSet) {
+      cellWidth = std::max(cellWidth, int32_t(font.GetGlyph(c)->metrics.bitmapWidth));
+      cellHeight = std::max(cellHeight, int32_t(font.GetGlyph(c)->metrics.bitmapHeight));
+    }
+    EXPECT_EQ(side, std::max({11 * cellWidth, 11 * cellHeight, 512}));
+    std::map<uint32_t, TTF::GLYPHINFO>& records = atlas.GetGlyphRecords();
+    EXPECT_EQ(records.size(), 107u);  // 110 entries, three repeated
+
+    // Repeated entries take cells of their own: the last entry lands on
+    // cell 109, not 106.
+    int perRow = 0;
+    for (const auto& [c, info] : records) perRow += info.y == 0;
+    const TTF::GLYPHINFO& last = records.at('&');
+    EXPECT_EQ(last.x, float((109 % perRow) * cellWidth));
+    EXPECT_EQ(last.y, float((109 / perRow) * cellHeight));
+    // The first of a repeated pair keeps the record: Ñ after N.
+    EXPECT_EQ(records.at(0xD1).x, records.at('N').x + float(cellWidth));
+
+    // The space has a record but no pixels: its cell stays blank.
+    const TTF::GLYPHINFO& space = records.at(' ');
+    EXPECT_EQ(space.bitmapWidth, 0.0f);
+    for (int y = 0; y < cellHeight; ++y)
+      for (int x = 0; x < cellWidth; ++x) ASSERT_EQ(atlas.GetPixels()[y * side + x], 0) << x << "," << y;
+
+    // A glyph's bottom row sits at its cell's first row.
+    const TTF::GLYPHINFO& a = records.at('A');
+    const TTF::GLYPH* glyph = font.GetGlyph('A');
+    const int w = int(a.bitmapWidth), h = int(a.bitmapHeight);
+    for (int j = 0; j < h; ++j)
+      ASSERT_EQ(std::memcmp(atlas.GetPixels() + (int(a.y) + j) * side + int(a.x), glyph->bitmap + (h - 1 - j) * w, w),
+                0)
+          << j;
+    EXPECT_FLOAT_EQ(a.textureX, a.x / float(side));
+    EXPECT_FLOAT_EQ(a.textureWidth, a.bitmapWidth / float(side));
+    EXPECT_EQ(a.glyphIndex, font.FindGlyph('A'));
+    if (!sdf) {
+      EXPECT_EQ(a.x1 - a.x0, a.bitmapWidth);  // the box is the plain bitmap's
+      EXPECT_LT(a.y0, 0.0f);                  // y down: above the baseline is negative
+    }
+    // Advance in font units in the record; in pixels in the space metrics.
+    int advance = 0, bearing = 0;
+    stbtt_GetCodepointHMetrics(font.GetFontInfo(), ' ', &advance, &bearing);
+    EXPECT_EQ(space.metrics.advance, float(advance));
+    EXPECT_FLOAT_EQ(atlas.GetSpaceMetrics().advance, advance * atlas.GetScale());
+    EXPECT_EQ(atlas.GetLineHeight(), float(font.GetAscent() - font.GetDescent()));
+    EXPECT_EQ(atlas.GetLineGap(), 0.0f);
+  }
+}
+
+TEST_F(EntityFont, BlitGlyphClipsToTheAtlas) {
+  TTF font;
+  ASSERT_TRUE(font.Load("DejaVuSans.ttf"));
+  TTF::ATLAS& atlas = font.GetAtlas();
+  const int32_t side = atlas.GetWidth();
+  std::vector<uint8_t> bitmap(30 * 20);
+  for (size_t i = 0; i < bitmap.size(); ++i) bitmap[i] = uint8_t(1 + i % 200);
+  // Past the right and bottom edges: only what fits is written.
+  font.BlitGlyph(bitmap.data(), 30, 20, side - 10, side - 5);
+  // Atlas row side - 5 takes the bitmap's bottom row (19), column 0.
+  EXPECT_EQ(atlas.GetPixels()[(side - 5) * side + side - 10], bitmap[19 * 30]);
+  EXPECT_EQ(atlas.GetPixels()[(side - 1) * side + side - 1], bitmap[15 * 30 + 9]);
+  font.BlitGlyph(bitmap.data(), 30, 20, side + 3, 0);  // wholly outside: nothing
+  font.BlitGlyph(bitmap.data(), 30, 20, 0, -10);       // rows above the atlas are skipped
+  EXPECT_EQ(atlas.GetPixels()[0], bitmap[9 * 30]);
+}
+
+TEST_F(EntityFont, RefusedFontHasAnEmptyAtlas) {
+  TTF font;
+  EXPECT_FALSE(font.Load("notafont"));
+  EXPECT_EQ(font.GetAtlas().GetPixels(), nullptr);
+  EXPECT_TRUE(font.GetAtlas().GetGlyphRecords().empty());
 }
 
 // Bytes of the table directory, "name", "OS/2" and "head" of DejaVu Sans (cut
