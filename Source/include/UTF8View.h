@@ -57,16 +57,18 @@ class UTF8View {
     return value;
   }
 
+  // Decodes once per step: the code point under the iterator is kept with
+  // the position after it.
   class iterator {
    public:
-    iterator(const std::string* text, int32_t position) : text(text), position(position) {}
-    uint32_t operator*() const {
-      int32_t copy = position;
-      return Decode(*text, copy);
+    iterator(const std::string* text, int32_t position) : text(text), position(position), next(position) {
+      value = Decode(*text, next);
     }
+    uint32_t operator*() const { return value; }
     // At the end the iterator stays where it is.
     iterator& operator++() {
-      Decode(*text, position);
+      position = next;
+      value = Decode(*text, next);
       return *this;
     }
     bool operator!=(const iterator& other) const { return position != other.position; }
@@ -76,6 +78,8 @@ class UTF8View {
    private:
     const std::string* text;
     int32_t position;
+    int32_t next;  // past the code point at position
+    uint32_t value;
   };
 
   explicit UTF8View(const std::string& text) : text(&text) {}
