@@ -86,7 +86,9 @@ TEST(EntityText, Utf8ViewOverRandomBytesStaysInside) {
       ASSERT_LE(position - before, 4);
       ASSERT_LE(position, int32_t(bytes.size()));
       ASSERT_LE(c, 0x1FFFFFu);
-      if (position - before == 1 && (unsigned char)(bytes[size_t(before)]) >= 0x80) ASSERT_EQ(c, UTF8View::Replacement);
+      if (position - before == 1 && (unsigned char)(bytes[size_t(before)]) >= 0x80) {
+        ASSERT_EQ(c, UTF8View::Replacement);
+      }
     }
   }
 }
