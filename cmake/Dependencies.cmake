@@ -58,6 +58,7 @@ if(QUORL_BENCH)
   quorl_require_pkg(BENCH_SNDFILE sndfile libsndfile1-dev)
   quorl_require_pkg(BENCH_SIMDJSON simdjson libsimdjson-dev)
   quorl_require_header(RAPIDJSON_INCLUDE_DIR rapidjson/document.h rapidjson-dev)
+  quorl_require_header(UTFCPP_INCLUDE_DIR utf8cpp/utf8.h libutfcpp-dev)
 endif()
 
 # The game's resources are generated at build time (tools/resources/make_all)

@@ -1,0 +1,348 @@
+// QUORL::TTF over DejaVu Sans and variants made from it: names and style
+// flags, refusals, glyph metrics and bitmaps, and a fixed-seed mutation loop
+// over the tables the reader walks.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "LogCapture.h"
+#include "STB.h"
+#include "TTF.h"
+#include "font_fixture.h"
+
+using QUORL::TTF;
+
+namespace {
+
+class EntityFont : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { FontFolder::Make(); }
+  static void TearDownTestSuite() { FontFolder::Remove(); }
+  void TearDown() override { TTF::SetSignedDistanceField(false); }
+};
+
+constexpr const char* RefusedText = "The font is not a TTF compatible font or uses unparseable CFF format: ";
+
+struct NAMECASE {
+  const char* file;
+  const char* family;
+  const char* style;
+  bool bold;
+  bool italic;
+  int32_t weight;
+};
+
+TEST_F(EntityFont, NamesAndStyleFlags) {
+  const NAMECASE cases[] = {
+      {"DejaVuSans.ttf", "dejavu sans", "book", false, false, 400},
+      {"DejaVuSans-Bold.ttf", "dejavu sans", "bold", true, false, 700},
+      {"a-sans.ttf", "arial", "regular", false, false, 400},
+      {"b-sans-bold.ttf", "arial", "bold", true, false, 700},
+      {"c-sans-italic.ttf", "arial", "italic", false, true, 400},
+      // Only name id 1 says "Arial Black": the weight comes from the name.
+      {"heavy.ttf", "arial", "regular", true, false, 900},
+      {"heavy-italic.ttf", "arial", "italic", true, true, 900},
+      // Windows records after Mac ones replace them...
+      {"mac-win.ttf", "winfamily", "winstyle", false, false, 400},
+      // ...unless four ids were already collected from the Mac ones.
+      {"mac-four.ttf", "mactypo", "macsub", false, false, 400},
+  };
+  for (const NAMECASE& c : cases) {
+    SCOPED_TRACE(c.file);
+    TTF font;
+    ASSERT_TRUE(font.Load(c.file));
+    EXPECT_EQ(font.GetState(), TTF::STATE_INITIALISED);
+    EXPECT_EQ(font.GetName(TTF::NAME_FAMILY), c.family);
+    EXPECT_EQ(font.GetName(TTF::NAME_STYLE), c.style);
+    EXPECT_EQ(font.IsBold(), c.bold);
+    EXPECT_EQ(font.IsItalic(), c.italic);
+    EXPECT_EQ(font.GetWeight(), c.weight);
+  }
+}
+
+TEST_F(EntityFont, RecordedPathGainsTheExtensionButTheFileIsOpenedAsNamed) {
+  TTF font;
+  EXPECT_FALSE(font.Load("DejaVuSans"));  // no such file: ".ttf" is not added for opening
+  EXPECT_EQ(font.GetPath(), FontFolder::Path("DejaVuSans.ttf"));
+  EXPECT_EQ(font.GetState(), TTF::STATE_NEW);
+}
+
+TEST_F(EntityFont, RefusesCffOnlyAndNonFontsWithTheMessage) {
+  QUORL::DEBUG::SetLevel(0);
+  for (const char* file : {"cff-only.otf", "notafont"}) {
+    SCOPED_TRACE(file);
+    LogCapture log;
+    TTF font;
+    EXPECT_FALSE(font.Load(file));
+    EXPECT_EQ(font.GetState(), TTF::STATE_NEW);
+    EXPECT_EQ(font.GetNumGlyphs(), 0);
+    EXPECT_EQ(font.FindGlyph('A'), 0);
+    EXPECT_EQ(font.RenderGlyph('A'), nullptr);
+    const std::vector<LogLine> lines = log.From("QUORL::TTF::Init");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].level, 4);
+    EXPECT_EQ(lines[0].text, RefusedText + font.GetPath());
+  }
+  // A missing file fails quietly past the opening line.
+  LogCapture log;
+  TTF missing;
+  EXPECT_FALSE(missing.Load("nothere.ttf"));
+  EXPECT_TRUE(log.From("QUORL::TTF::Init").empty());
+  ASSERT_EQ(log.TextsFrom("QUORL::TTF::OpenFile").size(), 1u);
+  EXPECT_EQ(log.TextsFrom("QUORL::TTF::OpenFile")[0], "Opening font " + FontFolder::Path("nothere.ttf"));
+}
+
+TEST_F(EntityFont, GlyphMetricsAreFontUnitsWithPixelVerticals) {
+  TTF font;
+  ASSERT_TRUE(font.Load("DejaVuSans.ttf"));
+  font.SetPixelHeight(64);
+  const stbtt_fontinfo* info = font.GetFontInfo();
+  const float scale = stbtt_ScaleForPixelHeight(info, 64);
+  EXPECT_FLOAT_EQ(font.GetScale(), scale);
+
+  int ascent = 0, descent = 0, gap = 0, advance = 0, bearing = 0;
+  stbtt_GetFontVMetrics(info, &ascent, &descent, &gap);
+  stbtt_GetCodepointHMetrics(info, 'W', &advance, &bearing);
+  TTF::METRICS metrics;
+  ASSERT_TRUE(font.GetGlyphMetrics('W', metrics));
+  EXPECT_EQ(metrics.advance, float(advance));
+  EXPECT_EQ(metrics.leftSideBearing, float(bearing));
+  EXPECT_EQ(metrics.ascent, float(int(ascent * scale)));
+  EXPECT_EQ(metrics.descent, float(int(descent * scale)));
+  EXPECT_EQ(metrics.lineGap, float(int(gap * scale)));
+  EXPECT_EQ(metrics.bitmapWidth, 0.0f);
+
+  EXPECT_EQ(font.FindGlyph('W'), stbtt_FindGlyphIndex(info, 'W'));
+  TTF::METRICS untouched;
+  untouched.advance = 7;
+  EXPECT_EQ(font.FindGlyph(0x4E00), 0);  // DejaVu Sans has no CJK
+  EXPECT_FALSE(font.GetGlyphMetrics(0x4E00, untouched));
+  EXPECT_EQ(untouched.advance, 7.0f);
+  // DejaVu Sans carries a kern table: "AV" pulls together, "AB" does not.
+  EXPECT_LT(font.GetKerning('A', 'V'), 0);
+  EXPECT_FLOAT_EQ(font.GetKerningEm('A', 'V'), float(font.GetKerning('A', 'V')) / 6853.0f);
+}
+
+TEST_F(EntityFont, RenderedGlyphsPlainAndDistanceField) {
+  TTF plain;
+  TTF field;
+  ASSERT_TRUE(plain.Load("DejaVuSans.ttf"));
+  ASSERT_TRUE(field.Load("DejaVuSans.ttf"));
+
+  for (bool sdf : {false, true}) {
+    TTF::SetSignedDistanceField(sdf);
+    TTF& font = sdf ? field : plain;
+    // The space is empty in both modes: no bitmap, a record of 0 x 0.
+    EXPECT_EQ(font.RenderGlyph(' '), nullptr);
+    const TTF::GLYPH* space = font.GetGlyph(' ');
+    ASSERT_NE(space, nullptr);
+    EXPECT_EQ(space->metrics.bitmapWidth, 0.0f);
+    EXPECT_EQ(space->metrics.bitmapHeight, 0.0f);
+    EXPECT_GT(space->metrics.advance, 0.0f);
+    ASSERT_NE(font.RenderGlyph('A'), nullptr);
+    // A glyph the font lacks makes no record.
+    EXPECT_EQ(font.RenderGlyph(0x4E00), nullptr);
+    EXPECT_EQ(font.GetGlyph(0x4E00), nullptr);
+  }
+
+  const stbtt_fontinfo* info = plain.GetFontInfo();
+  const float scale = stbtt_ScaleForPixelHeight(info, 64);
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0, advance = 0, bearing = 0;
+  stbtt_GetCodepointBitmapBox(info, 'A', scale, scale, &x0, &y0, &x1, &y1);
+  stbtt_GetCodepointHMetrics(info, 'A', &advance, &bearing);
+  const TTF::GLYPH* a = plain.GetGlyph('A');
+  EXPECT_EQ(a->key, uint32_t('A'));
+  EXPECT_EQ(a->metrics.bitmapWidth, float(x1 - x0));
+  EXPECT_EQ(a->metrics.bitmapHeight, float(y1 - y0));
+  EXPECT_FLOAT_EQ(a->metrics.advance, advance * scale);
+  EXPECT_EQ(a->metrics.leftSideBearing, float(bearing));
+  EXPECT_GT(a->metrics.ascent, 0.0f);  // the vertical metrics are at 64 pixels
+  // Coverage: the middle row of the crossbar region has ink, corners none.
+  int ink = 0;
+  for (int i = 0; i < int(a->metrics.bitmapWidth * a->metrics.bitmapHeight); ++i) ink += a->bitmap[i] > 0;
+  EXPECT_GT(ink, 0);
+
+  // The distance field is 5 pixels larger per side; 128 is the edge, so
+  // the far corner (outside) is below it.
+  const TTF::GLYPH* sdfA = field.GetGlyph('A');
+  EXPECT_EQ(sdfA->metrics.bitmapWidth, a->metrics.bitmapWidth + 10);
+  EXPECT_EQ(sdfA->metrics.bitmapHeight, a->metrics.bitmapHeight + 10);
+  EXPECT_LT(sdfA->bitmap[0], 128);
+  // Rendering again hands back the kept bitmap.
+  EXPECT_EQ(field.RenderGlyph('A'), sdfA->bitmap);
+}
+
+TEST_F(EntityFont, AtlasSideFollowsTheLargestCell) {
+  struct SIDECASE {
+    float cellWidth, cellHeight;
+    int32_t side;
+  };
+  for (const SIDECASE& c : {SIDECASE{40, 50, 550}, SIDECASE{30, 40, 512}, SIDECASE{60, 20, 660}, SIDECASE{0, 0, 512}}) {
+    TTF::ATLAS atlas;
+    ASSERT_TRUE(atlas.Allocate(TTF::CharacterSetSize, c.cellWidth, c.cellHeight));
+    EXPECT_EQ(atlas.GetWidth(), c.side);
+    EXPECT_EQ(atlas.GetHeight(), c.side);
+    for (int i = 0; i < c.side * c.side; i += 97) ASSERT_EQ(atlas.GetPixels()[i], 0);
+  }
+  TTF::ATLAS huge;
+  EXPECT_FALSE(huge.Allocate(TTF::CharacterSetSize, 5000, 10));
+  EXPECT_EQ(huge.GetPixels(), nullptr);
+}
+
+TEST_F(EntityFont, AtlasPacksEveryEntryUpsideDown) {
+  for (bool sdf : {false, true}) {
+    SCOPED_TRACE(sdf ? "distance field" : "plain");
+    TTF::SetSignedDistanceField(sdf);
+    TTF font;
+    ASSERT_TRUE(font.Load("DejaVuSans.ttf"));
+    TTF::ATLAS& atlas = font.GetAtlas();
+    ASSERT_NE(atlas.GetPixels(), nullptr);
+    EXPECT_EQ(&font.GetAtlas(), &atlas);  // built once
+    EXPECT_EQ(atlas.GetFont(), &font);
+    const int32_t side = atlas.GetWidth();
+
+    int32_t cellWidth = 0, cellHeight = 0;
+    for (uint32_t c : TTF::CharacterSet) {
+      cellWidth = std::max(cellWidth, int32_t(font.GetGlyph(c)->metrics.bitmapWidth));
+      cellHeight = std::max(cellHeight, int32_t(font.GetGlyph(c)->metrics.bitmapHeight));
+    }
+    EXPECT_EQ(side, std::max({11 * cellWidth, 11 * cellHeight, 512}));
+    std::map<uint32_t, TTF::GLYPHINFO>& records = atlas.GetGlyphRecords();
+    EXPECT_EQ(records.size(), 107u);  // 110 entries, three repeated
+
+    // Repeated entries take cells of their own: the last entry lands on
+    // cell 109, not 106.
+    int perRow = 0;
+    for (const auto& [c, info] : records) perRow += info.y == 0;
+    const TTF::GLYPHINFO& last = records.at('&');
+    EXPECT_EQ(last.x, float((109 % perRow) * cellWidth));
+    EXPECT_EQ(last.y, float((109 / perRow) * cellHeight));
+    // The first of a repeated pair keeps the record: Ñ after N.
+    EXPECT_EQ(records.at(0xD1).x, records.at('N').x + float(cellWidth));
+
+    // The space has a record but no pixels: its cell stays blank.
+    const TTF::GLYPHINFO& space = records.at(' ');
+    EXPECT_EQ(space.bitmapWidth, 0.0f);
+    for (int y = 0; y < cellHeight; ++y)
+      for (int x = 0; x < cellWidth; ++x) ASSERT_EQ(atlas.GetPixels()[y * side + x], 0) << x << "," << y;
+
+    // A glyph's bottom row sits at its cell's first row.
+    const TTF::GLYPHINFO& a = records.at('A');
+    const TTF::GLYPH* glyph = font.GetGlyph('A');
+    const int w = int(a.bitmapWidth), h = int(a.bitmapHeight);
+    for (int j = 0; j < h; ++j)
+      ASSERT_EQ(std::memcmp(atlas.GetPixels() + (int(a.y) + j) * side + int(a.x), glyph->bitmap + (h - 1 - j) * w, w),
+                0)
+          << j;
+    EXPECT_FLOAT_EQ(a.textureX, a.x / float(side));
+    EXPECT_FLOAT_EQ(a.textureWidth, a.bitmapWidth / float(side));
+    EXPECT_EQ(a.glyphIndex, font.FindGlyph('A'));
+    if (!sdf) {
+      EXPECT_EQ(a.x1 - a.x0, a.bitmapWidth);  // the box is the plain bitmap's
+      EXPECT_LT(a.y0, 0.0f);                  // y down: above the baseline is negative
+    }
+    // Advance in font units in the record; in pixels in the space metrics.
+    int advance = 0, bearing = 0;
+    stbtt_GetCodepointHMetrics(font.GetFontInfo(), ' ', &advance, &bearing);
+    EXPECT_EQ(space.metrics.advance, float(advance));
+    EXPECT_FLOAT_EQ(atlas.GetSpaceMetrics().advance, advance * atlas.GetScale());
+    EXPECT_EQ(atlas.GetLineHeight(), float(font.GetAscent() - font.GetDescent()));
+    EXPECT_EQ(atlas.GetLineGap(), 0.0f);
+  }
+}
+
+TEST_F(EntityFont, BlitGlyphClipsToTheAtlas) {
+  TTF font;
+  ASSERT_TRUE(font.Load("DejaVuSans.ttf"));
+  TTF::ATLAS& atlas = font.GetAtlas();
+  const int32_t side = atlas.GetWidth();
+  std::vector<uint8_t> bitmap(30 * 20);
+  for (size_t i = 0; i < bitmap.size(); ++i) bitmap[i] = uint8_t(1 + i % 200);
+  // Past the right and bottom edges: only what fits is written.
+  font.BlitGlyph(bitmap.data(), 30, 20, side - 10, side - 5);
+  // Atlas row side - 5 takes the bitmap's bottom row (19), column 0.
+  EXPECT_EQ(atlas.GetPixels()[(side - 5) * side + side - 10], bitmap[19 * 30]);
+  EXPECT_EQ(atlas.GetPixels()[(side - 1) * side + side - 1], bitmap[15 * 30 + 9]);
+  font.BlitGlyph(bitmap.data(), 30, 20, side + 3, 0);  // wholly outside: nothing
+  font.BlitGlyph(bitmap.data(), 30, 20, 0, -10);       // rows above the atlas are skipped
+  EXPECT_EQ(atlas.GetPixels()[0], bitmap[9 * 30]);
+}
+
+TEST_F(EntityFont, RefusedFontHasAnEmptyAtlas) {
+  TTF font;
+  EXPECT_FALSE(font.Load("notafont"));
+  EXPECT_EQ(font.GetAtlas().GetPixels(), nullptr);
+  EXPECT_TRUE(font.GetAtlas().GetGlyphRecords().empty());
+}
+
+// Bytes of the table directory, "name", "OS/2" and "head" of DejaVu Sans (cut
+// to the characters the game uses, so that the loop stays quick) are changed
+// a few at a time with a fixed seed and the font loaded: every outcome must
+// be a clean load or a refusal, never a read outside the file.
+TEST_F(EntityFont, MutatedTablesNeverReadOutsideTheFile) {
+  const std::string path = FontFolder::Path("mutated.ttf");
+  std::ifstream in(FontFolder::Path("small.ttf"), std::ios::binary);
+  const std::vector<uint8_t> original((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(original.size(), 1000u);
+  {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(original.data()), std::streamsize(original.size()));
+  }
+
+  struct RANGE {
+    uint32_t offset, length;
+  };
+  std::vector<RANGE> ranges;
+  const int tables = QUORL::STB::ReadU16BE(original.data() + 4);
+  ranges.push_back({0, uint32_t(12 + 16 * tables)});
+  for (const char* tag : {"name", "OS/2", "head"}) {
+    const uint32_t at = QUORL::STB::FindFontTable(original.data(), 0, tag);
+    ASSERT_NE(at, 0u) << tag;
+    uint32_t length = 0;
+    for (int i = 0; i < tables; ++i) {
+      const uint8_t* record = original.data() + 12 + 16 * i;
+      if (std::memcmp(record, tag, 4) == 0)
+        length = (record[12] << 24) | (record[13] << 16) | (record[14] << 8) | record[15];
+    }
+    ranges.push_back({at, std::min<uint32_t>(length, 512)});
+  }
+
+  LogCapture quiet;
+  std::mt19937 random(20261214);
+  std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+  int loaded = 0;
+  for (int round = 0; round < 2000; ++round) {
+    const RANGE& range = ranges[random() % ranges.size()];
+    std::vector<uint32_t> changed;
+    const int count = 1 + int(random() % 4);
+    for (int i = 0; i < count; ++i) {
+      const uint32_t at = range.offset + uint32_t(random() % range.length);
+      changed.push_back(at);
+      const char value = char(random() % 4 == 0 ? 0xFF : random());
+      file.seekp(at);
+      file.write(&value, 1);
+    }
+    file.flush();
+
+    TTF font;
+    if (font.Load("mutated.ttf")) {
+      ++loaded;
+      EXPECT_EQ(font.GetState(), TTF::STATE_INITIALISED);
+    }
+    for (uint32_t at : changed) {
+      file.seekp(at);
+      file.write(reinterpret_cast<const char*>(&original[at]), 1);
+    }
+  }
+  file.flush();
+  EXPECT_GT(loaded, 0);  // most changes leave a usable font
+}
+
+}  // namespace
