@@ -31,8 +31,8 @@ bool GRPAABB::IsInside(float x, float y, float z) const {
 
 GRPBB::GRPBB() : GRPBB(-1.0f, -1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f) {}
 
-GRPBB::GRPBB(float minx, float miny, float maxx, float maxy, float margin0, float margin1, float margin2,
-             float margin3, float further0, float further1, float further2, float further3)
+GRPBB::GRPBB(float minx, float miny, float maxx, float maxy, float margin0, float margin1, float margin2, float margin3,
+             float further0, float further1, float further2, float further3)
     : marginbeforex(margin0),
       marginafterx(margin1),
       marginbeforey(margin2),
@@ -128,8 +128,8 @@ bool GRPRAY::IntersectBox(float minx, float maxx, float miny, float maxy, float 
 }
 
 void GRPRAY::Print(GRPSTRING& out) const {
-  const std::string text = "Ray Origin: " + origin.ToStdText() + "Ray Direction: " + direction.ToStdText() +
-                           "Ray End: " + end.ToStdText();
+  const std::string text =
+      "Ray Origin: " + origin.ToStdText() + "Ray Direction: " + direction.ToStdText() + "Ray End: " + end.ToStdText();
   out.Set(text.c_str());
 }
 

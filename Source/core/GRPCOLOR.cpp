@@ -41,9 +41,9 @@ struct NAMEDCONSTANT {
 };
 
 const NAMEDCONSTANT kNamedConstants[] = {
-    {"white", &GRPCOLOR::WHITE}, {"black", &GRPCOLOR::BLACK},   {"gray", &GRPCOLOR::GRAY},
-    {"grey", &GRPCOLOR::GRAY},   {"red", &GRPCOLOR::RED},       {"green", &GRPCOLOR::GREEN},
-    {"blue", &GRPCOLOR::BLUE},   {"purple", &GRPCOLOR::PURPLE}, {"pink", &GRPCOLOR::PINK},
+    {"white", &GRPCOLOR::WHITE},   {"black", &GRPCOLOR::BLACK},   {"gray", &GRPCOLOR::GRAY},
+    {"grey", &GRPCOLOR::GRAY},     {"red", &GRPCOLOR::RED},       {"green", &GRPCOLOR::GREEN},
+    {"blue", &GRPCOLOR::BLUE},     {"purple", &GRPCOLOR::PURPLE}, {"pink", &GRPCOLOR::PINK},
     {"orange", &GRPCOLOR::ORANGE}, {"yellow", &GRPCOLOR::YELLOW},
 };
 
@@ -66,7 +66,9 @@ int ChannelToInt(float channel) {
 }  // namespace
 
 GRPCOLOR::GRPCOLOR(double red, double green, double blue, double alpha)
-    : r(static_cast<float>(red)), g(static_cast<float>(green)), b(static_cast<float>(blue)),
+    : r(static_cast<float>(red)),
+      g(static_cast<float>(green)),
+      b(static_cast<float>(blue)),
       a(static_cast<float>(alpha)) {}
 
 GRPCOLOR::GRPCOLOR(int red, int green, int blue, int alpha)

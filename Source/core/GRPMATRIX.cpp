@@ -66,8 +66,8 @@ inline void Normalize3(GRPVECTOR& v) {
 
 // ---------------------------------------------------------------- construction
 
-GRPMATRIX::GRPMATRIX(float e0, float e1, float e2, float e3, float e4, float e5, float e6, float e7, float e8,
-                     float e9, float e10, float e11, float e12, float e13, float e14, float e15)
+GRPMATRIX::GRPMATRIX(float e0, float e1, float e2, float e3, float e4, float e5, float e6, float e7, float e8, float e9,
+                     float e10, float e11, float e12, float e13, float e14, float e15)
     : elements{e0, e1, e2, e3, e4, e5, e6, e7, e8, e9, e10, e11, e12, e13, e14, e15} {}
 
 GRPMATRIX::GRPMATRIX(const float* e16) { std::memcpy(elements, e16, sizeof(elements)); }
@@ -318,8 +318,7 @@ void GRPMATRIX::RotateAxis(float degrees, const GRPVECTOR& axis) {
     return;
   }
   const float factor = static_cast<float>(std::sin(half)) / length;
-  FillFromQuaternion(elements, axis.x * factor, axis.y * factor, axis.z * factor,
-                     static_cast<float>(std::cos(half)));
+  FillFromQuaternion(elements, axis.x * factor, axis.y * factor, axis.z * factor, static_cast<float>(std::cos(half)));
 }
 
 void GRPMATRIX::RotateAxisXYZ(float degrees, float ax, float ay, float az) {
@@ -358,7 +357,9 @@ GRPVECTOR& GRPMATRIX::TransformPoint(float x, float y, float z, float /*w*/, GRP
   return out;
 }
 
-GRPVECTOR GRPMATRIX::TransformPointCopy(float x, float y, float z, float /*w*/) const { return TransformPoint(x, y, z); }
+GRPVECTOR GRPMATRIX::TransformPointCopy(float x, float y, float z, float /*w*/) const {
+  return TransformPoint(x, y, z);
+}
 
 GRPVECTOR GRPMATRIX::TransformPointCopy(const GRPVECTOR& p) const { return TransformPoint(p.x, p.y, p.z); }
 
@@ -428,8 +429,7 @@ bool GRPMATRIX::Inverse() {
   // One division and sixteen products: four vector divisions would cost more
   // than the whole cofactor step; the results differ by at most a rounding.
   const float reciprocal = 1.0f / determinant;
-  const V4 inverse[4] = {column0 * reciprocal, column1 * reciprocal, column2 * reciprocal,
-                         column3 * reciprocal};
+  const V4 inverse[4] = {column0 * reciprocal, column1 * reciprocal, column2 * reciprocal, column3 * reciprocal};
   std::memcpy(elements, inverse, sizeof(elements));
   return true;
 }
@@ -546,9 +546,7 @@ GRPVECTOR GRPMATRIX::GetRow0() const { return GRPVECTOR(elements[0], elements[4]
 
 GRPVECTOR GRPMATRIX::GetRow1() const { return GRPVECTOR(elements[1], elements[5], elements[9], elements[13]); }
 
-GRPVECTOR GRPMATRIX::GetForward() const {
-  return GRPVECTOR(-elements[2], -elements[6], -elements[10], -elements[14]);
-}
+GRPVECTOR GRPMATRIX::GetForward() const { return GRPVECTOR(-elements[2], -elements[6], -elements[10], -elements[14]); }
 
 // ---------------------------------------------------------------- quaternions
 

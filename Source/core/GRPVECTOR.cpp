@@ -200,8 +200,7 @@ void GRPVECTOR::Rotate(float degrees, float ax, float ay, float az) {
 
 std::string GRPVECTOR::ToStdText() const {
   char text[160];
-  std::snprintf(text, sizeof(text), "%f,%f,%f", static_cast<double>(x), static_cast<double>(y),
-                static_cast<double>(z));
+  std::snprintf(text, sizeof(text), "%f,%f,%f", static_cast<double>(x), static_cast<double>(y), static_cast<double>(z));
   return text;
 }
 

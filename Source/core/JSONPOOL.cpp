@@ -55,29 +55,26 @@ static_assert(KEEP_SLABS * SLAB_BYTES <= cached_bytes_per_thread * 2 / 3);
 // after every tree made parsing them ten times slower).
 constexpr int64_t TRIM_AFTER_SLABS = 1024;
 
-struct SLAB
-{
-    std::atomic<int64_t> live;
-    SLAB* next;   // in the spare list
+struct SLAB {
+  std::atomic<int64_t> live;
+  SLAB* next;  // in the spare list
 };
 
 // Per-thread state; trivially destructible so it can be used at any point
 // of a thread's life (the closer below settles it at thread end).
-struct CUTTER
-{
-    SLAB* slab;
-    char* cursor;
-    char* limit;
-    int64_t cut;
-    SLAB* spare;
-    std::size_t spares;
-    bool closed;
+struct CUTTER {
+  SLAB* slab;
+  char* cursor;
+  char* limit;
+  int64_t cut;
+  SLAB* spare;
+  std::size_t spares;
+  bool closed;
 };
 thread_local CUTTER cutter;
 
-struct CLOSER
-{
-    ~CLOSER();
+struct CLOSER {
+  ~CLOSER();
 };
 thread_local CLOSER closer;
 
@@ -91,126 +88,104 @@ std::atomic<int64_t> slabsFreedSinceTrim{0};
 // at the last trim are back, the heap gives its free pages back to the
 // system. Trims come at geometric steps while a large tree goes, a handful
 // in all.
-void GiveBack(SLAB* slab) noexcept
-{
-    UNPOISON(slab, SLAB_BYTES);
-    std::free(slab);
-    const int64_t held = slabsHeld.fetch_sub(1, std::memory_order_relaxed) - 1;
-    const int64_t freed = slabsFreedSinceTrim.fetch_add(1, std::memory_order_relaxed) + 1;
+void GiveBack(SLAB* slab) noexcept {
+  UNPOISON(slab, SLAB_BYTES);
+  std::free(slab);
+  const int64_t held = slabsHeld.fetch_sub(1, std::memory_order_relaxed) - 1;
+  const int64_t freed = slabsFreedSinceTrim.fetch_add(1, std::memory_order_relaxed) + 1;
 #if defined(__GLIBC__)
-    if (freed >= TRIM_AFTER_SLABS && freed >= held)
-    {
-        slabsFreedSinceTrim.store(0, std::memory_order_relaxed);
-        malloc_trim(0);
-    }
+  if (freed >= TRIM_AFTER_SLABS && freed >= held) {
+    slabsFreedSinceTrim.store(0, std::memory_order_relaxed);
+    malloc_trim(0);
+  }
 #else
-    (void)held;
-    (void)freed;
+  (void)held;
+  (void)freed;
 #endif
 }
 
-void Recycle(SLAB* slab) noexcept
-{
-    (void)&closer;   // a thread that keeps spares frees them when it ends
-    CUTTER& c = cutter;
-    if (!c.closed && c.spares < KEEP_SLABS)
-    {
-        slab->next = c.spare;
-        c.spare = slab;
-        ++c.spares;
-    }
-    else
-        GiveBack(slab);
+void Recycle(SLAB* slab) noexcept {
+  (void)&closer;  // a thread that keeps spares frees them when it ends
+  CUTTER& c = cutter;
+  if (!c.closed && c.spares < KEEP_SLABS) {
+    slab->next = c.spare;
+    c.spare = slab;
+    ++c.spares;
+  } else
+    GiveBack(slab);
 }
 
 // Stops cutting from the current slab and settles its count.
-void Retire() noexcept
-{
-    CUTTER& c = cutter;
-    if (c.slab == nullptr)
-        return;
-    SLAB* slab = c.slab;
-    const int64_t settle = c.cut - OPEN;
-    c.slab = nullptr;
-    c.cursor = c.limit = nullptr;
-    if (slab->live.fetch_add(settle, std::memory_order_acq_rel) + settle == 0)
-        Recycle(slab);
+void Retire() noexcept {
+  CUTTER& c = cutter;
+  if (c.slab == nullptr) return;
+  SLAB* slab = c.slab;
+  const int64_t settle = c.cut - OPEN;
+  c.slab = nullptr;
+  c.cursor = c.limit = nullptr;
+  if (slab->live.fetch_add(settle, std::memory_order_acq_rel) + settle == 0) Recycle(slab);
 }
 
-CLOSER::~CLOSER()
-{
-    Retire();
-    CUTTER& c = cutter;
-    c.closed = true;
-    while (c.spare != nullptr)
-    {
-        SLAB* slab = c.spare;
-        c.spare = slab->next;
-        GiveBack(slab);
-    }
-    c.spares = 0;
+CLOSER::~CLOSER() {
+  Retire();
+  CUTTER& c = cutter;
+  c.closed = true;
+  while (c.spare != nullptr) {
+    SLAB* slab = c.spare;
+    c.spare = slab->next;
+    GiveBack(slab);
+  }
+  c.spares = 0;
 }
 
-void NewSlab()
-{
-    (void)&closer;   // made on first use, so it runs when the thread ends
-    Retire();
-    CUTTER& c = cutter;
-    SLAB* slab = nullptr;
-    if (c.spare != nullptr)
-    {
-        slab = c.spare;
-        c.spare = slab->next;
-        --c.spares;
-    }
-    else
-    {
-        slab = static_cast<SLAB*>(std::aligned_alloc(SLAB_BYTES, SLAB_BYTES));
-        if (slab == nullptr)
-            throw std::bad_alloc();
-        slabsHeld.fetch_add(1, std::memory_order_relaxed);
-    }
-    UNPOISON(slab, HEADER_BYTES);
-    new (slab) SLAB{};
-    slab->live.store(OPEN, std::memory_order_relaxed);
-    POISON(reinterpret_cast<char*>(slab) + HEADER_BYTES, SLAB_BYTES - HEADER_BYTES);
-    c.slab = slab;
-    c.cursor = reinterpret_cast<char*>(slab) + HEADER_BYTES;
-    c.limit = reinterpret_cast<char*>(slab) + SLAB_BYTES;
-    c.cut = 0;
+void NewSlab() {
+  (void)&closer;  // made on first use, so it runs when the thread ends
+  Retire();
+  CUTTER& c = cutter;
+  SLAB* slab = nullptr;
+  if (c.spare != nullptr) {
+    slab = c.spare;
+    c.spare = slab->next;
+    --c.spares;
+  } else {
+    slab = static_cast<SLAB*>(std::aligned_alloc(SLAB_BYTES, SLAB_BYTES));
+    if (slab == nullptr) throw std::bad_alloc();
+    slabsHeld.fetch_add(1, std::memory_order_relaxed);
+  }
+  UNPOISON(slab, HEADER_BYTES);
+  new (slab) SLAB{};
+  slab->live.store(OPEN, std::memory_order_relaxed);
+  POISON(reinterpret_cast<char*>(slab) + HEADER_BYTES, SLAB_BYTES - HEADER_BYTES);
+  c.slab = slab;
+  c.cursor = reinterpret_cast<char*>(slab) + HEADER_BYTES;
+  c.limit = reinterpret_cast<char*>(slab) + SLAB_BYTES;
+  c.cut = 0;
 }
 
 }  // namespace
 
-void* PoolAllocate(std::size_t bytes)
-{
-    if (bytes > LARGEST)
-        return ::operator new(bytes);
-    const std::size_t size = bytes == 0 ? GRANULE : (bytes + GRANULE - 1) / GRANULE * GRANULE;
-    CUTTER& c = cutter;
-    if (static_cast<std::size_t>(c.limit - c.cursor) < size)
-        NewSlab();
-    void* block = c.cursor;
-    c.cursor += size;
-    ++c.cut;
-    UNPOISON(block, size);
-    return block;
+void* PoolAllocate(std::size_t bytes) {
+  if (bytes > LARGEST) return ::operator new(bytes);
+  const std::size_t size = bytes == 0 ? GRANULE : (bytes + GRANULE - 1) / GRANULE * GRANULE;
+  CUTTER& c = cutter;
+  if (static_cast<std::size_t>(c.limit - c.cursor) < size) NewSlab();
+  void* block = c.cursor;
+  c.cursor += size;
+  ++c.cut;
+  UNPOISON(block, size);
+  return block;
 }
 
-void PoolRelease(void* block, std::size_t bytes) noexcept
-{
-    if (block == nullptr)
-        return;
-    if (bytes > LARGEST)
-    {
-        ::operator delete(block);
-        return;
-    }
-    const std::size_t size = bytes == 0 ? GRANULE : (bytes + GRANULE - 1) / GRANULE * GRANULE;
-    POISON(block, size);
-    SLAB* slab = reinterpret_cast<SLAB*>(reinterpret_cast<std::uintptr_t>(block) & ~(SLAB_BYTES - 1));
-    if (slab->live.fetch_sub(1, std::memory_order_acq_rel) == 1)
-        Recycle(slab);
+void PoolRelease(void* block, std::size_t bytes) noexcept {
+  if (block == nullptr) return;
+  if (bytes > LARGEST) {
+    ::operator delete(block);
+    return;
+  }
+  const std::size_t size = bytes == 0 ? GRANULE : (bytes + GRANULE - 1) / GRANULE * GRANULE;
+  POISON(block, size);
+  SLAB* slab = reinterpret_cast<SLAB*>(reinterpret_cast<std::uintptr_t>(block) & ~(SLAB_BYTES - 1));
+  if (slab->live.fetch_sub(1, std::memory_order_acq_rel) == 1) Recycle(slab);
 }
 
 }  // namespace detail

@@ -39,8 +39,8 @@ std::string LinePrefix(const char* source) {
   tm local{};
   localtime_r(&seconds, &local);
   char stamp[96];
-  snprintf(stamp, sizeof(stamp), "%04d-%02d-%02d %02d:%02d:%02d::%03lld %20s ", local.tm_year + 1900,
-           local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, milliseconds, "");
+  snprintf(stamp, sizeof(stamp), "%04d-%02d-%02d %02d:%02d:%02d::%03lld %20s ", local.tm_year + 1900, local.tm_mon + 1,
+           local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, milliseconds, "");
   std::string prefix = stamp;
   std::string name = source ? source : "";
   if (name.size() < 20) prefix.append(20 - name.size(), ' ');  // "%20s": a longer source is written whole

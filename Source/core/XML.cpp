@@ -8,191 +8,146 @@
 
 #include <cstring>
 
-#include "JSON.h"   // the shared block pool
+#include "JSON.h"  // the shared block pool
 
 // --- TEXTS --------------------------------------------------------------------
 
-void* XML::TEXTS::STRINGS::operator new(std::size_t size)
-{
-    return std::json::detail::PoolAllocate(size);
+void* XML::TEXTS::STRINGS::operator new(std::size_t size) { return std::json::detail::PoolAllocate(size); }
+
+void XML::TEXTS::STRINGS::operator delete(void* block, std::size_t size) noexcept {
+  std::json::detail::PoolRelease(block, size);
 }
 
-void XML::TEXTS::STRINGS::operator delete(void* block, std::size_t size) noexcept
-{
-    std::json::detail::PoolRelease(block, size);
-}
-
-XML::TEXTS::TEXTS(std::string_view name, std::string_view value)
-{
-    if (!name.empty() || !value.empty())
-        strings.store(new STRINGS{std::string(name), std::string(value)}, std::memory_order_relaxed);
+XML::TEXTS::TEXTS(std::string_view name, std::string_view value) {
+  if (!name.empty() || !value.empty())
+    strings.store(new STRINGS{std::string(name), std::string(value)}, std::memory_order_relaxed);
 }
 
 // Texts longer than the views record are copied at once.
-void XML::TEXTS::CopyLong(const BORROWED& texts)
-{
-    strings.store(new STRINGS{std::string(texts.name), std::string(texts.value)}, std::memory_order_relaxed);
+void XML::TEXTS::CopyLong(const BORROWED& texts) {
+  strings.store(new STRINGS{std::string(texts.name), std::string(texts.value)}, std::memory_order_relaxed);
 }
 
-XML::TEXTS::~TEXTS()
-{
-    delete strings.load(std::memory_order_acquire);
-}
+XML::TEXTS::~TEXTS() { delete strings.load(std::memory_order_acquire); }
 
-XML::TEXTS::STRINGS& XML::TEXTS::MakeStrings()
-{
-    STRINGS* made = new STRINGS{std::string(name, nameSize), std::string(value, valueSize)};
-    STRINGS* earlier = nullptr;
-    if (strings.compare_exchange_strong(earlier, made, std::memory_order_acq_rel, std::memory_order_acquire))
-        return *made;
-    delete made;   // another thread made them first
-    return *earlier;
+XML::TEXTS::STRINGS& XML::TEXTS::MakeStrings() {
+  STRINGS* made = new STRINGS{std::string(name, nameSize), std::string(value, valueSize)};
+  STRINGS* earlier = nullptr;
+  if (strings.compare_exchange_strong(earlier, made, std::memory_order_acq_rel, std::memory_order_acquire))
+    return *made;
+  delete made;  // another thread made them first
+  return *earlier;
 }
 
 // --- ATTRIBUTE ----------------------------------------------------------------
 
-bool XML::ELEMENT::ATTRIBUTE::SetName(const char* text)
-{
-    texts.Name() = text ? text : "";
-    return true;
+bool XML::ELEMENT::ATTRIBUTE::SetName(const char* text) {
+  texts.Name() = text ? text : "";
+  return true;
 }
 
-bool XML::ELEMENT::ATTRIBUTE::SetName(const std::string& text)
-{
-    texts.Name() = text;
-    return true;
+bool XML::ELEMENT::ATTRIBUTE::SetName(const std::string& text) {
+  texts.Name() = text;
+  return true;
 }
 
-bool XML::ELEMENT::ATTRIBUTE::SetValue(const char* text)
-{
-    texts.Value() = text ? text : "";
-    return true;
+bool XML::ELEMENT::ATTRIBUTE::SetValue(const char* text) {
+  texts.Value() = text ? text : "";
+  return true;
 }
 
-bool XML::ELEMENT::ATTRIBUTE::SetValue(const std::string& text)
-{
-    texts.Value() = text;
-    return true;
+bool XML::ELEMENT::ATTRIBUTE::SetValue(const std::string& text) {
+  texts.Value() = text;
+  return true;
 }
 
-bool XML::ELEMENT::ATTRIBUTE::Clear()
-{
-    texts.Name().clear();
-    texts.Value().clear();
-    return true;
+bool XML::ELEMENT::ATTRIBUTE::Clear() {
+  texts.Name().clear();
+  texts.Value().clear();
+  return true;
 }
 
 // --- ELEMENT ------------------------------------------------------------------
 
-bool XML::ELEMENT::GetAttributeUInt64(const char* name, unsigned long& out)
-{
-    return ReadAttribute(name, out);
+bool XML::ELEMENT::GetAttributeUInt64(const char* name, unsigned long& out) { return ReadAttribute(name, out); }
+
+bool XML::ELEMENT::ReadAttribute(const char* name, unsigned long& out) {
+  unsigned long long number = 0;
+  if (!ReadAttribute(name, number)) return false;
+  out = static_cast<unsigned long>(number);
+  return true;
 }
 
-bool XML::ELEMENT::ReadAttribute(const char* name, unsigned long& out)
-{
-    unsigned long long number = 0;
-    if (!ReadAttribute(name, number))
-        return false;
-    out = static_cast<unsigned long>(number);
-    return true;
-}
-
-bool XML::ELEMENT::GetAttributeBool(const char* name, unsigned char& out)
-{
-    bool flag = false;
-    if (!ReadAttribute(name, flag))
-        return false;
-    out = flag ? 1 : 0;
-    return true;
+bool XML::ELEMENT::GetAttributeBool(const char* name, unsigned char& out) {
+  bool flag = false;
+  if (!ReadAttribute(name, flag)) return false;
+  out = flag ? 1 : 0;
+  return true;
 }
 
 // --- XML searches -------------------------------------------------------------
 
-bool XML::NameIs(ELEMENT* element, const char* name)
-{
-    return element != nullptr && element->texts.NameView() == name;
-}
+bool XML::NameIs(ELEMENT* element, const char* name) { return element != nullptr && element->texts.NameView() == name; }
 
 // Depth first in document order; every level tries its children from the
 // caller's index on, and a match writes its position into the index.
-XML::ELEMENT* XML::SearchFrom(const char* name, int& index, ELEMENT* start)
-{
-    const int count = start->GetNumberOfElements();
-    for (int i = index < 0 ? 0 : index; i < count; ++i)
-    {
-        ELEMENT* child = start->GetElement(i);
-        if (child == nullptr)
-            continue;
-        if (NameIs(child, name))
-        {
-            index = i;
-            return child;
-        }
-        if (ELEMENT* found = SearchFrom(name, index, child))
-            return found;
+XML::ELEMENT* XML::SearchFrom(const char* name, int& index, ELEMENT* start) {
+  const int count = start->GetNumberOfElements();
+  for (int i = index < 0 ? 0 : index; i < count; ++i) {
+    ELEMENT* child = start->GetElement(i);
+    if (child == nullptr) continue;
+    if (NameIs(child, name)) {
+      index = i;
+      return child;
     }
-    return nullptr;
+    if (ELEMENT* found = SearchFrom(name, index, child)) return found;
+  }
+  return nullptr;
 }
 
-bool XML::SetRoot(ELEMENT* element)
-{
-    if (element == nullptr)
-        return false;
-    root = element;
-    return true;
+bool XML::SetRoot(ELEMENT* element) {
+  if (element == nullptr) return false;
+  root = element;
+  return true;
 }
 
-XML::ELEMENT* XML::FindElement(const char* name, ELEMENT* parent)
-{
-    ELEMENT* start = parent ? parent : GetRoot();
-    if (start == nullptr || name == nullptr)
-        return nullptr;
-    const int count = start->GetNumberOfElements();
-    for (int i = 0; i < count; ++i)
-    {
-        ELEMENT* child = start->GetElement(i);
-        if (NameIs(child, name))
-            return child;
-    }
-    return nullptr;
+XML::ELEMENT* XML::FindElement(const char* name, ELEMENT* parent) {
+  ELEMENT* start = parent ? parent : GetRoot();
+  if (start == nullptr || name == nullptr) return nullptr;
+  const int count = start->GetNumberOfElements();
+  for (int i = 0; i < count; ++i) {
+    ELEMENT* child = start->GetElement(i);
+    if (NameIs(child, name)) return child;
+  }
+  return nullptr;
 }
 
-XML::ELEMENT* XML::FindElement(const char* name, int& index, ELEMENT* parent)
-{
-    ELEMENT* start = parent ? parent : GetRoot();
-    if (start == nullptr || name == nullptr)
-        return nullptr;
-    return SearchFrom(name, index, start);
+XML::ELEMENT* XML::FindElement(const char* name, int& index, ELEMENT* parent) {
+  ELEMENT* start = parent ? parent : GetRoot();
+  if (start == nullptr || name == nullptr) return nullptr;
+  return SearchFrom(name, index, start);
 }
 
-XML::ELEMENT* XML::FindElement(const std::string& name, int& index, ELEMENT* parent)
-{
-    return FindElement(name.c_str(), index, parent);
+XML::ELEMENT* XML::FindElement(const std::string& name, int& index, ELEMENT* parent) {
+  return FindElement(name.c_str(), index, parent);
 }
 
-XML::ELEMENT* XML::FindElement(const char* name, int& index, const char* parentName)
-{
-    int parentIndex = 0;
-    ELEMENT* parent = FindElement(parentName, parentIndex, static_cast<ELEMENT*>(nullptr));
-    if (parent == nullptr)
-        return nullptr;
-    return FindElement(name, index, parent);
+XML::ELEMENT* XML::FindElement(const char* name, int& index, const char* parentName) {
+  int parentIndex = 0;
+  ELEMENT* parent = FindElement(parentName, parentIndex, static_cast<ELEMENT*>(nullptr));
+  if (parent == nullptr) return nullptr;
+  return FindElement(name, index, parent);
 }
 
-XML::ELEMENT* XML::FindElement(const char* name, int& index, const std::string& parentName)
-{
-    return FindElement(name, index, parentName.c_str());
+XML::ELEMENT* XML::FindElement(const char* name, int& index, const std::string& parentName) {
+  return FindElement(name, index, parentName.c_str());
 }
 
-bool XML::GetAttributeValue(ELEMENT* element, const char* name, std::string& out)
-{
-    if (element == nullptr || element->GetNumberOfAttributes() == 0 || name == nullptr)
-        return false;
-    return element->GetAttributeValue(name, out);
+bool XML::GetAttributeValue(ELEMENT* element, const char* name, std::string& out) {
+  if (element == nullptr || element->GetNumberOfAttributes() == 0 || name == nullptr) return false;
+  return element->GetAttributeValue(name, out);
 }
 
-bool XML::GetAttributeValue(ELEMENT* element, const std::string& name, std::string& out)
-{
-    return GetAttributeValue(element, name.c_str(), out);
+bool XML::GetAttributeValue(ELEMENT* element, const std::string& name, std::string& out) {
+  return GetAttributeValue(element, name.c_str(), out);
 }

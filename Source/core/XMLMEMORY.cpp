@@ -31,10 +31,9 @@
 #endif
 
 // A block; its bytes follow the header.
-struct RAPIDXML::MEMORY::BLOCK
-{
-    BLOCK* next;
-    std::size_t bytes;   // header included
+struct RAPIDXML::MEMORY::BLOCK {
+  BLOCK* next;
+  std::size_t bytes;  // header included
 };
 
 namespace {
@@ -47,7 +46,7 @@ constexpr std::size_t HEADER_BYTES = 16;
 // a thread keeps at most 32 MB once its documents are gone: enough for the
 // pages it loads again and again, while a large document it read once gives
 // the rest back.
-constexpr std::size_t KEEP_BLOCKS = 256;   // 16 MB
+constexpr std::size_t KEEP_BLOCKS = 256;  // 16 MB
 constexpr std::size_t KEEP_LARGE_BLOCKS = 8;
 constexpr std::size_t KEEP_LARGE_BYTES = std::size_t(8) << 20;
 
@@ -55,101 +54,83 @@ constexpr std::size_t KEEP_LARGE_BYTES = std::size_t(8) << 20;
 
 // Trivially destructible, so it is safe to use at any point of a thread's
 // life; the closer below frees what it holds when the thread ends.
-struct BLOCK_CACHE
-{
-    void* spare;   // standard blocks, a list through their first word
-    std::size_t spares;
-    std::pair<std::size_t, void*> large[KEEP_LARGE_BLOCKS];
-    std::size_t larges;
-    std::size_t largeBytes;
-    bool closed;
+struct BLOCK_CACHE {
+  void* spare;  // standard blocks, a list through their first word
+  std::size_t spares;
+  std::pair<std::size_t, void*> large[KEEP_LARGE_BLOCKS];
+  std::size_t larges;
+  std::size_t largeBytes;
+  bool closed;
 };
 thread_local BLOCK_CACHE blockCache;
 
-struct BLOCK_CACHE_CLOSER
-{
-    ~BLOCK_CACHE_CLOSER()
-    {
-        BLOCK_CACHE& cache = blockCache;
-        cache.closed = true;
-        while (cache.spare != nullptr)
-        {
-            void* block = cache.spare;
-            UNPOISON(block, BLOCK_BYTES);
-            cache.spare = *static_cast<void**>(block);
-            xml_detail::GiveToHeap(block, BLOCK_BYTES);
-        }
-        cache.spares = 0;
-        for (std::size_t i = 0; i < cache.larges; ++i)
-        {
-            UNPOISON(cache.large[i].second, cache.large[i].first);
-            xml_detail::GiveToHeap(cache.large[i].second, cache.large[i].first);
-        }
-        cache.larges = 0;
-        cache.largeBytes = 0;
+struct BLOCK_CACHE_CLOSER {
+  ~BLOCK_CACHE_CLOSER() {
+    BLOCK_CACHE& cache = blockCache;
+    cache.closed = true;
+    while (cache.spare != nullptr) {
+      void* block = cache.spare;
+      UNPOISON(block, BLOCK_BYTES);
+      cache.spare = *static_cast<void**>(block);
+      xml_detail::GiveToHeap(block, BLOCK_BYTES);
     }
+    cache.spares = 0;
+    for (std::size_t i = 0; i < cache.larges; ++i) {
+      UNPOISON(cache.large[i].second, cache.large[i].first);
+      xml_detail::GiveToHeap(cache.large[i].second, cache.large[i].first);
+    }
+    cache.larges = 0;
+    cache.largeBytes = 0;
+  }
 };
 thread_local BLOCK_CACHE_CLOSER blockCacheCloser;
 
 // A usable block of `bytes` (header included: BLOCK_BYTES or a multiple of
 // it). A cached large block may be larger, up to twice the request; `bytes`
 // then becomes its size.
-void* TakeBlock(std::size_t& bytes)
-{
-    (void)&blockCacheCloser;   // made on first use, so it runs at thread end
-    BLOCK_CACHE& cache = blockCache;
-    void* block = nullptr;
-    if (bytes == BLOCK_BYTES && cache.spare != nullptr)
-    {
-        block = cache.spare;
-        UNPOISON(block, sizeof(void*));
-        cache.spare = *static_cast<void**>(block);
-        --cache.spares;
+void* TakeBlock(std::size_t& bytes) {
+  (void)&blockCacheCloser;  // made on first use, so it runs at thread end
+  BLOCK_CACHE& cache = blockCache;
+  void* block = nullptr;
+  if (bytes == BLOCK_BYTES && cache.spare != nullptr) {
+    block = cache.spare;
+    UNPOISON(block, sizeof(void*));
+    cache.spare = *static_cast<void**>(block);
+    --cache.spares;
+  } else if (bytes > BLOCK_BYTES) {
+    std::size_t best = cache.larges;
+    for (std::size_t i = 0; i < cache.larges; ++i) {
+      const std::size_t size = cache.large[i].first;
+      if (size >= bytes && size / 2 <= bytes && (best == cache.larges || size < cache.large[best].first)) best = i;
     }
-    else if (bytes > BLOCK_BYTES)
-    {
-        std::size_t best = cache.larges;
-        for (std::size_t i = 0; i < cache.larges; ++i)
-        {
-            const std::size_t size = cache.large[i].first;
-            if (size >= bytes && size / 2 <= bytes && (best == cache.larges || size < cache.large[best].first))
-                best = i;
-        }
-        if (best < cache.larges)
-        {
-            bytes = cache.large[best].first;
-            block = cache.large[best].second;
-            cache.large[best] = cache.large[--cache.larges];
-            cache.largeBytes -= bytes;
-        }
+    if (best < cache.larges) {
+      bytes = cache.large[best].first;
+      block = cache.large[best].second;
+      cache.large[best] = cache.large[--cache.larges];
+      cache.largeBytes -= bytes;
     }
-    if (block == nullptr)
-    {
-        block = xml_detail::TakeFromHeap(bytes);
-    }
-    UNPOISON(block, bytes);
-    return block;
+  }
+  if (block == nullptr) {
+    block = xml_detail::TakeFromHeap(bytes);
+  }
+  UNPOISON(block, bytes);
+  return block;
 }
 
-void GiveBlock(void* block, std::size_t bytes)
-{
-    BLOCK_CACHE& cache = blockCache;
-    if (!cache.closed && bytes == BLOCK_BYTES && cache.spares < KEEP_BLOCKS)
-    {
-        *static_cast<void**>(block) = cache.spare;
-        POISON(block, bytes);
-        cache.spare = block;
-        ++cache.spares;
-    }
-    else if (!cache.closed && bytes > BLOCK_BYTES && cache.larges < KEEP_LARGE_BLOCKS &&
-             cache.largeBytes + bytes <= KEEP_LARGE_BYTES)
-    {
-        POISON(block, bytes);
-        cache.large[cache.larges++] = {bytes, block};
-        cache.largeBytes += bytes;
-    }
-    else
-        xml_detail::GiveToHeap(block, bytes);
+void GiveBlock(void* block, std::size_t bytes) {
+  BLOCK_CACHE& cache = blockCache;
+  if (!cache.closed && bytes == BLOCK_BYTES && cache.spares < KEEP_BLOCKS) {
+    *static_cast<void**>(block) = cache.spare;
+    POISON(block, bytes);
+    cache.spare = block;
+    ++cache.spares;
+  } else if (!cache.closed && bytes > BLOCK_BYTES && cache.larges < KEEP_LARGE_BLOCKS &&
+             cache.largeBytes + bytes <= KEEP_LARGE_BYTES) {
+    POISON(block, bytes);
+    cache.large[cache.larges++] = {bytes, block};
+    cache.largeBytes += bytes;
+  } else
+    xml_detail::GiveToHeap(block, bytes);
 }
 
 // Bytes the loads hold from the heap (in use or cached), and bytes given
@@ -164,72 +145,58 @@ constexpr int64_t TRIM_AFTER_BYTES = int64_t(64) << 20;
 
 // --- heap -------------------------------------------------------------------------
 
-void* xml_detail::TakeFromHeap(std::size_t bytes)
-{
-    void* block = std::malloc(bytes);
-    if (block == nullptr)
-        throw std::bad_alloc();
-    heapHeld.fetch_add(static_cast<int64_t>(bytes), std::memory_order_relaxed);
-    return block;
+void* xml_detail::TakeFromHeap(std::size_t bytes) {
+  void* block = std::malloc(bytes);
+  if (block == nullptr) throw std::bad_alloc();
+  heapHeld.fetch_add(static_cast<int64_t>(bytes), std::memory_order_relaxed);
+  return block;
 }
 
-void xml_detail::GiveToHeap(void* block, std::size_t bytes) noexcept
-{
-    std::free(block);
-    const int64_t held = heapHeld.fetch_sub(static_cast<int64_t>(bytes), std::memory_order_relaxed) -
-                         static_cast<int64_t>(bytes);
-    const int64_t freed = heapFreedSinceTrim.fetch_add(static_cast<int64_t>(bytes), std::memory_order_relaxed) +
-                          static_cast<int64_t>(bytes);
+void xml_detail::GiveToHeap(void* block, std::size_t bytes) noexcept {
+  std::free(block);
+  const int64_t held =
+      heapHeld.fetch_sub(static_cast<int64_t>(bytes), std::memory_order_relaxed) - static_cast<int64_t>(bytes);
+  const int64_t freed = heapFreedSinceTrim.fetch_add(static_cast<int64_t>(bytes), std::memory_order_relaxed) +
+                        static_cast<int64_t>(bytes);
 #if defined(__GLIBC__)
-    if (freed >= TRIM_AFTER_BYTES && freed >= held)
-    {
-        heapFreedSinceTrim.store(0, std::memory_order_relaxed);
-        malloc_trim(0);
-    }
+  if (freed >= TRIM_AFTER_BYTES && freed >= held) {
+    heapFreedSinceTrim.store(0, std::memory_order_relaxed);
+    malloc_trim(0);
+  }
 #else
-    (void)held;
-    (void)freed;
+  (void)held;
+  (void)freed;
 #endif
 }
 
 // --- memory -----------------------------------------------------------------------
 
-RAPIDXML::MEMORY::~MEMORY()
-{
-    Rewind({});
+RAPIDXML::MEMORY::~MEMORY() { Rewind({}); }
+
+RAPIDXML::MEMORY::MARK RAPIDXML::MEMORY::Mark() const { return {blocks, cursor, limit}; }
+
+void RAPIDXML::MEMORY::Rewind(const MARK& mark) {
+  while (blocks != mark.blocks) {
+    BLOCK* block = blocks;
+    blocks = block->next;
+    bytes -= block->bytes;
+    GiveBlock(block, block->bytes);
+  }
+  cursor = mark.cursor;
+  limit = mark.limit;
 }
 
-RAPIDXML::MEMORY::MARK RAPIDXML::MEMORY::Mark() const
-{
-    return {blocks, cursor, limit};
-}
-
-void RAPIDXML::MEMORY::Rewind(const MARK& mark)
-{
-    while (blocks != mark.blocks)
-    {
-        BLOCK* block = blocks;
-        blocks = block->next;
-        bytes -= block->bytes;
-        GiveBlock(block, block->bytes);
-    }
-    cursor = mark.cursor;
-    limit = mark.limit;
-}
-
-void* RAPIDXML::MEMORY::AllocateInNewBlock(std::size_t bytes)
-{
-    static_assert(sizeof(BLOCK) <= HEADER_BYTES);
-    // A large request gets a block of its own; the standard block in use
-    // stays in use.
-    const bool large = bytes > BLOCK_BYTES - HEADER_BYTES;
-    std::size_t blockBytes = large ? (bytes + HEADER_BYTES + BLOCK_BYTES - 1) / BLOCK_BYTES * BLOCK_BYTES : BLOCK_BYTES;
-    char* memory = static_cast<char*>(TakeBlock(blockBytes));
-    blocks = new (memory) BLOCK{blocks, blockBytes};
-    this->bytes += blockBytes;
-    if (large)
-        return memory + HEADER_BYTES;
-    cursor = memory + HEADER_BYTES + bytes;
-    limit = memory + blockBytes;
-    return memory + HEADER_BYTES;
+void* RAPIDXML::MEMORY::AllocateInNewBlock(std::size_t bytes) {
+  static_assert(sizeof(BLOCK) <= HEADER_BYTES);
+  // A large request gets a block of its own; the standard block in use
+  // stays in use.
+  const bool large = bytes > BLOCK_BYTES - HEADER_BYTES;
+  std::size_t blockBytes = large ? (bytes + HEADER_BYTES + BLOCK_BYTES - 1) / BLOCK_BYTES * BLOCK_BYTES : BLOCK_BYTES;
+  char* memory = static_cast<char*>(TakeBlock(blockBytes));
+  blocks = new (memory) BLOCK{blocks, blockBytes};
+  this->bytes += blockBytes;
+  if (large) return memory + HEADER_BYTES;
+  cursor = memory + HEADER_BYTES + bytes;
+  limit = memory + blockBytes;
+  return memory + HEADER_BYTES;
 }

@@ -49,22 +49,21 @@ constexpr const char* TOO_DEEP = "elements nested too deeply";
 constexpr const char* TOO_LARGE = "tree larger than the bound";
 
 // What the element step reports to the load running on its thread.
-class PARSE_LISTENER
-{
-public:
-    // An element whose start tag ended with ">": its content follows. The
-    // error that stops the parse (TOO_DEEP, TOO_LARGE), or null.
-    virtual const char* Opened(const rapidxml::xml_node<char>* element) = 0;
-    // An element parsed to its end: with its content after Opened, or
-    // closed by its start tag. The error that stops the parse, or null.
-    // From here on the library's node is the listener's to reuse.
-    virtual const char* Finished(rapidxml::xml_node<char>* element, bool opened) = 0;
-    // A node of a finished element, made new for the next element; null
-    // when there is none.
-    virtual rapidxml::xml_node<char>* Reused() = 0;
+class PARSE_LISTENER {
+ public:
+  // An element whose start tag ended with ">": its content follows. The
+  // error that stops the parse (TOO_DEEP, TOO_LARGE), or null.
+  virtual const char* Opened(const rapidxml::xml_node<char>* element) = 0;
+  // An element parsed to its end: with its content after Opened, or
+  // closed by its start tag. The error that stops the parse, or null.
+  // From here on the library's node is the listener's to reuse.
+  virtual const char* Finished(rapidxml::xml_node<char>* element, bool opened) = 0;
+  // A node of a finished element, made new for the next element; null
+  // when there is none.
+  virtual rapidxml::xml_node<char>* Reused() = 0;
 
-protected:
-    ~PARSE_LISTENER() = default;
+ protected:
+  ~PARSE_LISTENER() = default;
 };
 
 thread_local PARSE_LISTENER* listener = nullptr;
@@ -75,76 +74,67 @@ thread_local PARSE_LISTENER* listener = nullptr;
 // freed blocks wait here for the next load instead of going back to the heap
 // (a large allocation would also make the heap merge all its small free
 // chunks, which the tree copy then pays for).
-constexpr std::size_t KEEP_POOL_BLOCKS = 128;   // 8 MB of RapidXML's 64 KB blocks
+constexpr std::size_t KEEP_POOL_BLOCKS = 128;  // 8 MB of RapidXML's 64 KB blocks
 
 // Trivially destructible, so it is safe to use at any point of a thread's
 // life; the closer below frees what it holds when the thread ends.
-struct POOL_CACHE
-{
-    std::pair<std::size_t, void*> blocks[KEEP_POOL_BLOCKS];
-    std::size_t count;
-    bool closed;
+struct POOL_CACHE {
+  std::pair<std::size_t, void*> blocks[KEEP_POOL_BLOCKS];
+  std::size_t count;
+  bool closed;
 };
 thread_local POOL_CACHE poolCache;
 
-struct POOL_CACHE_CLOSER
-{
-    ~POOL_CACHE_CLOSER()
-    {
-        for (std::size_t i = 0; i < poolCache.count; ++i)
-            xml_detail::GiveToHeap(static_cast<char*>(poolCache.blocks[i].second) - sizeof(std::size_t),
-                                   poolCache.blocks[i].first + sizeof(std::size_t));
-        poolCache.count = 0;
-        poolCache.closed = true;
-    }
+struct POOL_CACHE_CLOSER {
+  ~POOL_CACHE_CLOSER() {
+    for (std::size_t i = 0; i < poolCache.count; ++i)
+      xml_detail::GiveToHeap(static_cast<char*>(poolCache.blocks[i].second) - sizeof(std::size_t),
+                             poolCache.blocks[i].first + sizeof(std::size_t));
+    poolCache.count = 0;
+    poolCache.closed = true;
+  }
 };
 thread_local POOL_CACHE_CLOSER poolCacheCloser;
 
 // The bytes of the pool blocks the running load has taken, for its bound.
 thread_local std::size_t poolBytes = 0;
 
-void* TakePoolBlock(std::size_t size)
-{
-    poolBytes += size;
-    (void)&poolCacheCloser;   // made on first use, so it runs at thread end
-    POOL_CACHE& cache = poolCache;
-    for (std::size_t i = cache.count; i-- > 0;)
-        if (cache.blocks[i].first == size)
-        {
-            void* block = cache.blocks[i].second;
-            cache.blocks[i] = cache.blocks[--cache.count];
-            return block;
-        }
-    // The size is kept in front of the block for the way back.
-    void* block = xml_detail::TakeFromHeap(size + sizeof(std::size_t));
-    *static_cast<std::size_t*>(block) = size;
-    return static_cast<char*>(block) + sizeof(std::size_t);
+void* TakePoolBlock(std::size_t size) {
+  poolBytes += size;
+  (void)&poolCacheCloser;  // made on first use, so it runs at thread end
+  POOL_CACHE& cache = poolCache;
+  for (std::size_t i = cache.count; i-- > 0;)
+    if (cache.blocks[i].first == size) {
+      void* block = cache.blocks[i].second;
+      cache.blocks[i] = cache.blocks[--cache.count];
+      return block;
+    }
+  // The size is kept in front of the block for the way back.
+  void* block = xml_detail::TakeFromHeap(size + sizeof(std::size_t));
+  *static_cast<std::size_t*>(block) = size;
+  return static_cast<char*>(block) + sizeof(std::size_t);
 }
 
-void GivePoolBlock(void* memory)
-{
-    void* block = static_cast<char*>(memory) - sizeof(std::size_t);
-    POOL_CACHE& cache = poolCache;
-    if (cache.closed || cache.count == KEEP_POOL_BLOCKS)
-        xml_detail::GiveToHeap(block, *static_cast<std::size_t*>(block) + sizeof(std::size_t));
-    else
-        cache.blocks[cache.count++] = {*static_cast<std::size_t*>(block), memory};
+void GivePoolBlock(void* memory) {
+  void* block = static_cast<char*>(memory) - sizeof(std::size_t);
+  POOL_CACHE& cache = poolCache;
+  if (cache.closed || cache.count == KEEP_POOL_BLOCKS)
+    xml_detail::GiveToHeap(block, *static_cast<std::size_t*>(block) + sizeof(std::size_t));
+  else
+    cache.blocks[cache.count++] = {*static_cast<std::size_t*>(block), memory};
 }
 
 // The parser and the builder's stack, reused by every load on a thread.
-struct PARSE_CONTEXT
-{
-    rapidxml::xml_document<char> parser;
-    std::vector<XML::ELEMENT*> finished;
-    PARSE_CONTEXT() { parser.set_allocator(TakePoolBlock, GivePoolBlock); }
+struct PARSE_CONTEXT {
+  rapidxml::xml_document<char> parser;
+  std::vector<XML::ELEMENT*> finished;
+  PARSE_CONTEXT() { parser.set_allocator(TakePoolBlock, GivePoolBlock); }
 };
 
-PARSE_CONTEXT& Context()
-{
-    thread_local std::unique_ptr<PARSE_CONTEXT> context;
-    if (!context)
-        context = std::make_unique<PARSE_CONTEXT>();
-    return *context;
+PARSE_CONTEXT& Context() {
+  thread_local std::unique_ptr<PARSE_CONTEXT> context;
+  if (!context) context = std::make_unique<PARSE_CONTEXT>();
+  return *context;
 }
 
 }  // namespace
@@ -162,42 +152,31 @@ PARSE_CONTEXT& Context()
 // of one per element of the document.
 template <>
 template <>
-rapidxml::xml_node<char>* rapidxml::xml_document<char>::parse_element<PARSE_FLAGS>(char*& text)
-{
-    xml_node<char>* element = listener->Reused();
-    if (element == nullptr)
-        element = this->allocate_node(node_element);
+rapidxml::xml_node<char>* rapidxml::xml_document<char>::parse_element<PARSE_FLAGS>(char*& text) {
+  xml_node<char>* element = listener->Reused();
+  if (element == nullptr) element = this->allocate_node(node_element);
 
-    char* name = text;
-    skip<node_name_pred, PARSE_FLAGS>(text);
-    if (text == name)
-        throw parse_error("expected element name", text);
-    element->name(name, text - name);
+  char* name = text;
+  skip<node_name_pred, PARSE_FLAGS>(text);
+  if (text == name) throw parse_error("expected element name", text);
+  element->name(name, text - name);
 
-    skip<whitespace_pred, PARSE_FLAGS>(text);
-    parse_node_attributes<PARSE_FLAGS>(text, element);
+  skip<whitespace_pred, PARSE_FLAGS>(text);
+  parse_node_attributes<PARSE_FLAGS>(text, element);
 
-    if (*text == '>')
-    {
-        ++text;
-        if (const char* error = listener->Opened(element))
-            throw parse_error(error, text);
-        parse_node_contents<PARSE_FLAGS>(text, element);
-        if (const char* error = listener->Finished(element, true))
-            throw parse_error(error, text);
-    }
-    else if (*text == '/')
-    {
-        ++text;
-        if (*text != '>')
-            throw parse_error("expected >", text);
-        ++text;
-        if (const char* error = listener->Finished(element, false))
-            throw parse_error(error, text);
-    }
-    else
-        throw parse_error("expected >", text);
-    return nullptr;
+  if (*text == '>') {
+    ++text;
+    if (const char* error = listener->Opened(element)) throw parse_error(error, text);
+    parse_node_contents<PARSE_FLAGS>(text, element);
+    if (const char* error = listener->Finished(element, true)) throw parse_error(error, text);
+  } else if (*text == '/') {
+    ++text;
+    if (*text != '>') throw parse_error("expected >", text);
+    ++text;
+    if (const char* error = listener->Finished(element, false)) throw parse_error(error, text);
+  } else
+    throw parse_error("expected >", text);
+  return nullptr;
 }
 
 // --- building the tree ------------------------------------------------------------
@@ -208,23 +187,16 @@ using NODE = rapidxml::xml_node<char>;
 
 constexpr std::string_view NONE = "";
 
-std::string_view NameOf(const rapidxml::xml_base<char>* item)
-{
-    return {item->name(), item->name_size()};
-}
+std::string_view NameOf(const rapidxml::xml_base<char>* item) { return {item->name(), item->name_size()}; }
 
-std::string_view ValueOf(const rapidxml::xml_base<char>* item)
-{
-    return {item->value(), item->value_size()};
-}
+std::string_view ValueOf(const rapidxml::xml_base<char>* item) { return {item->value(), item->value_size()}; }
 
 // An element in a document's memory. Its bytes belong to the document, so
 // deleting one only runs its destructor.
-class LOADEDELEMENT final : public RAPIDXMLELEMENT
-{
-public:
-    LOADEDELEMENT(const XML::BORROWED& borrowed, int type) : RAPIDXMLELEMENT(borrowed, type) {}
-    static void operator delete(void*) noexcept {}
+class LOADEDELEMENT final : public RAPIDXMLELEMENT {
+ public:
+  LOADEDELEMENT(const XML::BORROWED& borrowed, int type) : RAPIDXMLELEMENT(borrowed, type) {}
+  static void operator delete(void*) noexcept {}
 };
 
 static_assert(sizeof(LOADEDELEMENT) % 8 == 0 && sizeof(XML::BORROWED) % 8 == 0);
@@ -246,174 +218,148 @@ static_assert(sizeof(LOADEDELEMENT) % 8 == 0 && sizeof(XML::BORROWED) % 8 == 0);
 // them: just before the next element child is pushed, and before the parent
 // itself is finished. So every library node is read right after the parser
 // made it, and each list is laid out once, at its final size.
-class RAPIDXML::BUILDER final : public PARSE_LISTENER
-{
-public:
-    BUILDER(RAPIDXML& document, const NODE* documentNode, std::vector<XML::ELEMENT*>& finished,
-            std::size_t length)
-        : document(document), finished(finished),
-          budget(RAPIDXML::PEAK_BYTES_PER_TEXT_BYTE * length + RAPIDXML::PEAK_BYTES_BASE)
-    {
-        finished.clear();
-        frames[0] = {documentNode, &document.documentElement, 0, nullptr};
-        listener = this;
+class RAPIDXML::BUILDER final : public PARSE_LISTENER {
+ public:
+  BUILDER(RAPIDXML& document, const NODE* documentNode, std::vector<XML::ELEMENT*>& finished, std::size_t length)
+      : document(document),
+        finished(finished),
+        budget(RAPIDXML::PEAK_BYTES_PER_TEXT_BYTE * length + RAPIDXML::PEAK_BYTES_BASE) {
+    finished.clear();
+    frames[0] = {documentNode, &document.documentElement, 0, nullptr};
+    listener = this;
+  }
+  ~BUILDER() { listener = nullptr; }
+  BUILDER(const BUILDER&) = delete;
+  BUILDER& operator=(const BUILDER&) = delete;
+
+  const char* Opened(const NODE* node) override {
+    if (depth == MAX_DEPTH) return TOO_DEEP;
+    LOADEDELEMENT* element = NewElement(NameOf(node), NONE, 0, frames[depth].element);
+    frames[++depth] = {node, element, finished.size(), nullptr};
+    return OverBudget() ? TOO_LARGE : nullptr;
+  }
+
+  const char* Finished(NODE* node, bool opened) override {
+    RAPIDXMLELEMENT* element = nullptr;
+    if (opened) {
+      // The value is the text of the first text node, known only now.
+      element = frames[depth].element;
+      element->texts.BorrowValue(ValueOf(node));
+      LayOutAttributes(element, node);
+      TakeLatestNonElements(frames[depth]);
+      LayOutChildren(element, frames[depth].base);
+      --depth;
+    } else {
+      element = NewElement(NameOf(node), ValueOf(node), 0, frames[depth].element);
+      LayOutAttributes(element, node);
     }
-    ~BUILDER() { listener = nullptr; }
-    BUILDER(const BUILDER&) = delete;
-    BUILDER& operator=(const BUILDER&) = delete;
+    TakeLatestNonElements(frames[depth]);
+    finished.push_back(element);
+    spare[spares++] = node;
+    return OverBudget() ? TOO_LARGE : nullptr;
+  }
 
-    const char* Opened(const NODE* node) override
-    {
-        if (depth == MAX_DEPTH)
-            return TOO_DEEP;
-        LOADEDELEMENT* element = NewElement(NameOf(node), NONE, 0, frames[depth].element);
-        frames[++depth] = {node, element, finished.size(), nullptr};
-        return OverBudget() ? TOO_LARGE : nullptr;
+  NODE* Reused() override { return spares == 0 ? nullptr : ::new (spare[--spares]) NODE(rapidxml::node_element); }
+
+  // The top-level nodes, under the document element.
+  void FinishDocument() {
+    TakeLatestNonElements(frames[0]);
+    RAPIDXMLELEMENT& top = document.documentElement;
+    if (top.ChildCount() == 0) {
+      LayOutChildren(&top, 0);
+      return;
     }
+    // A later load of the same document: after the earlier children.
+    for (XML::ELEMENT* child : finished) top.Adopt(static_cast<RAPIDXMLELEMENT*>(child));
+    finished.clear();
+  }
 
-    const char* Finished(NODE* node, bool opened) override
-    {
-        RAPIDXMLELEMENT* element = nullptr;
-        if (opened)
-        {
-            // The value is the text of the first text node, known only now.
-            element = frames[depth].element;
-            element->texts.BorrowValue(ValueOf(node));
-            LayOutAttributes(element, node);
-            TakeLatestNonElements(frames[depth]);
-            LayOutChildren(element, frames[depth].base);
-            --depth;
-        }
-        else
-        {
-            element = NewElement(NameOf(node), ValueOf(node), 0, frames[depth].element);
-            LayOutAttributes(element, node);
-        }
-        TakeLatestNonElements(frames[depth]);
-        finished.push_back(element);
-        spare[spares++] = node;
-        return OverBudget() ? TOO_LARGE : nullptr;
+ private:
+  // Whether the load holds more than its bound: the document's memory
+  // since the load began (the copy of the text and the tree), the
+  // parser's node pool and the builder's stack. Every element passes here,
+  // and what a load makes between two elements (attributes, texts) costs
+  // less per byte of its text than the bound allows, so stopping at the
+  // first element past the bound keeps the peak within it.
+  bool OverBudget() const {
+    const std::size_t held =
+        document.memory.Bytes() - memoryBefore + poolBytes + finished.capacity() * sizeof(XML::ELEMENT*);
+    return held > budget;
+  }
+
+  // An element with content that the parse is inside of.
+  struct FRAME {
+    const NODE* node;
+    RAPIDXMLELEMENT* element;
+    std::size_t base;   // the stack's size when it opened
+    const NODE* taken;  // the last of its texts on the stack
+  };
+
+  void* Allocate(std::size_t bytes) { return document.memory.Allocate(bytes); }
+
+  LOADEDELEMENT* NewElement(std::string_view name, std::string_view value, int type, RAPIDXMLELEMENT* parent) {
+    auto* element = ::new (Allocate(sizeof(LOADEDELEMENT))) LOADEDELEMENT({name, value}, type);
+    element->parent = parent;
+    return element;
+  }
+
+  // Attributes stay borrowed texts until someone asks for their objects.
+  void LayOutAttributes(RAPIDXMLELEMENT* element, const NODE* node) {
+    uint32_t count = 0;
+    for (auto* a = node->first_attribute(); a != nullptr; a = a->next_attribute()) ++count;
+    if (count == 0) return;
+    auto* texts = static_cast<XML::BORROWED*>(Allocate(count * sizeof(XML::BORROWED)));
+    uint32_t i = 0;
+    for (auto* a = node->first_attribute(); a != nullptr; a = a->next_attribute(), ++i)
+      ::new (texts + i) XML::BORROWED{NameOf(a), ValueOf(a)};
+    element->attributeTexts = texts;
+    element->attributeCount = count;
+  }
+
+  // Pushes the children of the frame's node the parser has made since
+  // the last call: its texts and CDATA sections (elements never join its
+  // list, see the element step).
+  [[gnu::always_inline]] void TakeLatestNonElements(FRAME& frame) {
+    const NODE* next = frame.taken ? frame.taken->next_sibling() : frame.node->first_node();
+    for (; next != nullptr; next = next->next_sibling()) {
+      finished.push_back(NonElement(next, frame.element));
+      frame.taken = next;
     }
+  }
 
-    NODE* Reused() override
-    {
-        return spares == 0 ? nullptr : ::new (spare[--spares]) NODE(rapidxml::node_element);
-    }
+  XML::ELEMENT* NonElement(const NODE* node, RAPIDXMLELEMENT* parent) {
+    if (node->type() != rapidxml::node_data) return NewElement(NONE, NONE, 0, parent);
+    LOADEDELEMENT* wrapper = NewElement(NONE, NONE, 0, parent);
+    auto** slot = static_cast<XML::ELEMENT**>(Allocate(sizeof(XML::ELEMENT*)));
+    *slot = NewElement(NONE, ValueOf(node), 3, wrapper);
+    wrapper->childSlots = slot;
+    wrapper->childCount = 1;
+    return wrapper;
+  }
 
-    // The top-level nodes, under the document element.
-    void FinishDocument()
-    {
-        TakeLatestNonElements(frames[0]);
-        RAPIDXMLELEMENT& top = document.documentElement;
-        if (top.ChildCount() == 0)
-        {
-            LayOutChildren(&top, 0);
-            return;
-        }
-        // A later load of the same document: after the earlier children.
-        for (XML::ELEMENT* child : finished)
-            top.Adopt(static_cast<RAPIDXMLELEMENT*>(child));
-        finished.clear();
-    }
+  // The stack's top from `base` becomes the element's children.
+  void LayOutChildren(RAPIDXMLELEMENT* element, std::size_t base) {
+    const std::size_t count = finished.size() - base;
+    if (count == 0) return;
+    auto** slots = static_cast<XML::ELEMENT**>(Allocate(count * sizeof(XML::ELEMENT*)));
+    XML::ELEMENT* const* children = finished.data() + base;
+    for (std::size_t i = 0; i < count; ++i)  // mostly a few: no call
+      slots[i] = children[i];
+    element->childSlots = slots;
+    element->childCount = static_cast<uint32_t>(count);
+    finished.resize(base);
+  }
 
-private:
-    // Whether the load holds more than its bound: the document's memory
-    // since the load began (the copy of the text and the tree), the
-    // parser's node pool and the builder's stack. Every element passes here,
-    // and what a load makes between two elements (attributes, texts) costs
-    // less per byte of its text than the bound allows, so stopping at the
-    // first element past the bound keeps the peak within it.
-    bool OverBudget() const
-    {
-        const std::size_t held = document.memory.Bytes() - memoryBefore + poolBytes +
-                                 finished.capacity() * sizeof(XML::ELEMENT*);
-        return held > budget;
-    }
-
-    // An element with content that the parse is inside of.
-    struct FRAME
-    {
-        const NODE* node;
-        RAPIDXMLELEMENT* element;
-        std::size_t base;    // the stack's size when it opened
-        const NODE* taken;   // the last of its texts on the stack
-    };
-
-    void* Allocate(std::size_t bytes) { return document.memory.Allocate(bytes); }
-
-    LOADEDELEMENT* NewElement(std::string_view name, std::string_view value, int type, RAPIDXMLELEMENT* parent)
-    {
-        auto* element = ::new (Allocate(sizeof(LOADEDELEMENT))) LOADEDELEMENT({name, value}, type);
-        element->parent = parent;
-        return element;
-    }
-
-    // Attributes stay borrowed texts until someone asks for their objects.
-    void LayOutAttributes(RAPIDXMLELEMENT* element, const NODE* node)
-    {
-        uint32_t count = 0;
-        for (auto* a = node->first_attribute(); a != nullptr; a = a->next_attribute())
-            ++count;
-        if (count == 0)
-            return;
-        auto* texts = static_cast<XML::BORROWED*>(Allocate(count * sizeof(XML::BORROWED)));
-        uint32_t i = 0;
-        for (auto* a = node->first_attribute(); a != nullptr; a = a->next_attribute(), ++i)
-            ::new (texts + i) XML::BORROWED{NameOf(a), ValueOf(a)};
-        element->attributeTexts = texts;
-        element->attributeCount = count;
-    }
-
-    // Pushes the children of the frame's node the parser has made since
-    // the last call: its texts and CDATA sections (elements never join its
-    // list, see the element step).
-    [[gnu::always_inline]] void TakeLatestNonElements(FRAME& frame)
-    {
-        const NODE* next = frame.taken ? frame.taken->next_sibling() : frame.node->first_node();
-        for (; next != nullptr; next = next->next_sibling())
-        {
-            finished.push_back(NonElement(next, frame.element));
-            frame.taken = next;
-        }
-    }
-
-    XML::ELEMENT* NonElement(const NODE* node, RAPIDXMLELEMENT* parent)
-    {
-        if (node->type() != rapidxml::node_data)
-            return NewElement(NONE, NONE, 0, parent);
-        LOADEDELEMENT* wrapper = NewElement(NONE, NONE, 0, parent);
-        auto** slot = static_cast<XML::ELEMENT**>(Allocate(sizeof(XML::ELEMENT*)));
-        *slot = NewElement(NONE, ValueOf(node), 3, wrapper);
-        wrapper->childSlots = slot;
-        wrapper->childCount = 1;
-        return wrapper;
-    }
-
-    // The stack's top from `base` becomes the element's children.
-    void LayOutChildren(RAPIDXMLELEMENT* element, std::size_t base)
-    {
-        const std::size_t count = finished.size() - base;
-        if (count == 0)
-            return;
-        auto** slots = static_cast<XML::ELEMENT**>(Allocate(count * sizeof(XML::ELEMENT*)));
-        XML::ELEMENT* const* children = finished.data() + base;
-        for (std::size_t i = 0; i < count; ++i)   // mostly a few: no call
-            slots[i] = children[i];
-        element->childSlots = slots;
-        element->childCount = static_cast<uint32_t>(count);
-        finished.resize(base);
-    }
-
-    RAPIDXML& document;
-    std::vector<XML::ELEMENT*>& finished;
-    const std::size_t memoryBefore = document.memory.Bytes();
-    std::size_t budget = 0;
-    FRAME frames[MAX_DEPTH + 1];   // [0] is the document
-    int depth = 0;
-    // Nodes of finished elements for the next ones. Only open elements hold
-    // a node, so there are never more than the deepest nesting, plus one.
-    NODE* spare[MAX_DEPTH + 2];
-    int spares = 0;
+  RAPIDXML& document;
+  std::vector<XML::ELEMENT*>& finished;
+  const std::size_t memoryBefore = document.memory.Bytes();
+  std::size_t budget = 0;
+  FRAME frames[MAX_DEPTH + 1];  // [0] is the document
+  int depth = 0;
+  // Nodes of finished elements for the next ones. Only open elements hold
+  // a node, so there are never more than the deepest nesting, plus one.
+  NODE* spare[MAX_DEPTH + 2];
+  int spares = 0;
 };
 
 // --- document ---------------------------------------------------------------------
@@ -422,64 +368,55 @@ RAPIDXML::RAPIDXML() = default;
 
 RAPIDXML::~RAPIDXML() = default;
 
-XML::ELEMENT* RAPIDXML::Load(const char* text)
-{
-    if (text == nullptr)
-        return nullptr;
-    const std::size_t length = std::strlen(text);
-    if (length > MAX_TEXT_BYTES)
-    {
-        QUORL::DEBUG::Print(4, "RAPIDXML::Load", "XML text of %zu bytes refused: a load takes %zu at most", length,
-                            MAX_TEXT_BYTES);
-        return nullptr;
-    }
+XML::ELEMENT* RAPIDXML::Load(const char* text) {
+  if (text == nullptr) return nullptr;
+  const std::size_t length = std::strlen(text);
+  if (length > MAX_TEXT_BYTES) {
+    QUORL::DEBUG::Print(4, "RAPIDXML::Load", "XML text of %zu bytes refused: a load takes %zu at most", length,
+                        MAX_TEXT_BYTES);
+    return nullptr;
+  }
 
-    // The copy lives as long as the document: the tree borrows its names and
-    // values from it. A failed load gives its memory back.
-    const MEMORY::MARK before = memory.Mark();
-    char* copy = static_cast<char*>(memory.Allocate((length + 1 + 7) & ~std::size_t(7)));
-    std::memcpy(copy, text, length + 1);
+  // The copy lives as long as the document: the tree borrows its names and
+  // values from it. A failed load gives its memory back.
+  const MEMORY::MARK before = memory.Mark();
+  char* copy = static_cast<char*>(memory.Allocate((length + 1 + 7) & ~std::size_t(7)));
+  std::memcpy(copy, text, length + 1);
 
-    PARSE_CONTEXT& context = Context();
-    rapidxml::xml_document<char>& parser = context.parser;
-    // Whatever an earlier load (or a failed one) left in the pool goes now.
+  PARSE_CONTEXT& context = Context();
+  rapidxml::xml_document<char>& parser = context.parser;
+  // Whatever an earlier load (or a failed one) left in the pool goes now.
+  parser.clear();
+  poolBytes = 0;
+  try {
+    BUILDER builder(*this, &parser, context.finished, length);
+    parser.parse<PARSE_FLAGS>(copy);
+    builder.FinishDocument();
+  } catch (const rapidxml::parse_error& error) {
+    // Elements made before the error own nothing outside the memory.
     parser.clear();
-    poolBytes = 0;
-    try
-    {
-        BUILDER builder(*this, &parser, context.finished, length);
-        parser.parse<PARSE_FLAGS>(copy);
-        builder.FinishDocument();
-    }
-    catch (const rapidxml::parse_error& error)
-    {
-        // Elements made before the error own nothing outside the memory.
-        parser.clear();
-        memory.Rewind(before);
-        if (context.finished.capacity() > KEEP_STACK)
-            std::vector<XML::ELEMENT*>().swap(context.finished);
-        // A syntax error leaves here for the caller; the guards' stop here.
-        if (error.what() == TOO_DEEP)
-            QUORL::DEBUG::Print(4, "RAPIDXML::Load", "XML elements nested deeper than %d levels", MAX_DEPTH);
-        else if (error.what() == TOO_LARGE)
-            QUORL::DEBUG::Print(4, "RAPIDXML::Load",
-                                "XML text of %zu bytes refused: its tree would take more than %zu bytes per byte",
-                                length, PEAK_BYTES_PER_TEXT_BYTE);
-        else
-            throw;
-        return nullptr;
-    }
-    // The library's nodes point into the copy and are not used again.
-    parser.clear();
-    if (context.finished.capacity() > KEEP_STACK)
-        std::vector<XML::ELEMENT*>().swap(context.finished);
+    memory.Rewind(before);
+    if (context.finished.capacity() > KEEP_STACK) std::vector<XML::ELEMENT*>().swap(context.finished);
+    // A syntax error leaves here for the caller; the guards' stop here.
+    if (error.what() == TOO_DEEP)
+      QUORL::DEBUG::Print(4, "RAPIDXML::Load", "XML elements nested deeper than %d levels", MAX_DEPTH);
+    else if (error.what() == TOO_LARGE)
+      QUORL::DEBUG::Print(4, "RAPIDXML::Load",
+                          "XML text of %zu bytes refused: its tree would take more than %zu bytes per byte", length,
+                          PEAK_BYTES_PER_TEXT_BYTE);
+    else
+      throw;
+    return nullptr;
+  }
+  // The library's nodes point into the copy and are not used again.
+  parser.clear();
+  if (context.finished.capacity() > KEEP_STACK) std::vector<XML::ELEMENT*>().swap(context.finished);
 
-    root = documentElement.GetElement(0);
-    return root;
+  root = documentElement.GetElement(0);
+  return root;
 }
 
-bool RAPIDXML::Clear()
-{
-    root = nullptr;
-    return true;
+bool RAPIDXML::Clear() {
+  root = nullptr;
+  return true;
 }

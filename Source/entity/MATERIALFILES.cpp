@@ -48,7 +48,8 @@ constexpr SUFFIX FolderSuffixes[] = {{"_albedo.", 0},   {"_ao.", 7},     {"_heig
 MATERIAL* MATERIAL::LIBRARY::CreateFromJSON(const std::string& text) {
   const std::json::node root = std::json::parse(text);
   const auto named = root.children.find("name");
-  const std::string name = named != root.children.end() && !named->second.value.empty() ? named->second.value.str() : text;
+  const std::string name =
+      named != root.children.end() && !named->second.value.empty() ? named->second.value.str() : text;
 
   MATERIAL* material = Create(name);
   for (const auto& [key, child] : root) {

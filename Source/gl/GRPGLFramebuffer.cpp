@@ -31,8 +31,7 @@ void GRPGL::RENDERBUFFER::AttachColor(unsigned int texture, unsigned int target,
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, target, texture, level);
 }
 
-void GRPGL::RENDERBUFFER::AttachTexture(unsigned int attachment, unsigned int texture, unsigned int target,
-                                        int level) {
+void GRPGL::RENDERBUFFER::AttachTexture(unsigned int attachment, unsigned int texture, unsigned int target, int level) {
   glFramebufferTexture2D(GL_FRAMEBUFFER, attachment, target, texture, level);
 }
 
@@ -44,9 +43,7 @@ void GRPGL::RENDERBUFFER::AttachDepthFace(unsigned int texture, int face) {
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, texture, 0);
 }
 
-bool GRPGL::RENDERBUFFER::GetStatus() {
-  return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-}
+bool GRPGL::RENDERBUFFER::GetStatus() { return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE; }
 
 void GRPGL::RENDERBUFFER::CheckFramebuffer() {
   GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);

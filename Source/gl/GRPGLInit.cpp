@@ -31,8 +31,8 @@ void ComputeCubeFaceViews() {
     GRPVECTOR target, up;
   };
   static const FACE faces[6] = {
-      {{1, 0, 0}, {0, -1, 0}}, {{-1, 0, 0}, {0, -1, 0}}, {{0, 1, 0}, {0, 0, 1}},
-      {{0, -1, 0}, {0, 0, -1}}, {{0, 0, 1}, {0, -1, 0}}, {{0, 0, -1}, {0, -1, 0}},
+      {{1, 0, 0}, {0, -1, 0}},  {{-1, 0, 0}, {0, -1, 0}}, {{0, 1, 0}, {0, 0, 1}},
+      {{0, -1, 0}, {0, 0, -1}}, {{0, 0, 1}, {0, -1, 0}},  {{0, 0, -1}, {0, -1, 0}},
   };
   const GRPVECTOR eye(0, 0, 0);
   for (int face = 0; face < 6; face++) GRPGL::CubeFaceViews[face].LookAtUp(eye, faces[face].target, faces[face].up);

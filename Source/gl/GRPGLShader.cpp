@@ -91,9 +91,7 @@ void GRPGL::SHADER::SetInt4(int location, int a, int b, int c, int d) { glUnifor
 void GRPGL::SHADER::SetFloat(int location, float value) { glUniform1f(location, value); }
 void GRPGL::SHADER::SetVector2(int location, float x, float y) { glUniform2f(location, x, y); }
 void GRPGL::SHADER::SetVector3(int location, float x, float y, float z) { glUniform3f(location, x, y, z); }
-void GRPGL::SHADER::SetVector4(int location, float x, float y, float z, float w) {
-  glUniform4f(location, x, y, z, w);
-}
+void GRPGL::SHADER::SetVector4(int location, float x, float y, float z, float w) { glUniform4f(location, x, y, z, w); }
 void GRPGL::SHADER::SetFloatv(int location, int count, const float* values) { glUniform1fv(location, count, values); }
 void GRPGL::SHADER::SetIntv(int location, int count, const int* values) { glUniform1iv(location, count, values); }
 void GRPGL::SHADER::SetVector4v(int location, const float* xyzw) { glUniform4fv(location, 1, xyzw); }

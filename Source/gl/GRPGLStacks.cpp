@@ -17,7 +17,7 @@ void ApplyScissor(const GRPGLSCISSOR& box) { glScissor(box.x0, box.y0, box.x1 - 
 // The four-value forms carry the top's target size (or the viewport's own
 // size on an empty stack): the viewport lies in the same render target.
 GRPGLVIEWPORT FourValues(int x, int y, unsigned int width, unsigned int height) {
-  GRPGLVIEWPORT entry{static_cast<float>(x), static_cast<float>(y), static_cast<float>(width),
+  GRPGLVIEWPORT entry{static_cast<float>(x),      static_cast<float>(y),     static_cast<float>(width),
                       static_cast<float>(height), static_cast<float>(width), static_cast<float>(height)};
   if (!viewports.empty()) {
     entry.targetWidth = viewports.back().targetWidth;
@@ -108,7 +108,7 @@ void GRPGL::SetViewport(int x, int y, unsigned int width, unsigned int height) {
 
 void GRPGL::SetViewportEx(int x, int y, unsigned int width, unsigned int height, unsigned int targetWidth,
                           unsigned int targetHeight) {
-  GRPGLVIEWPORT entry{static_cast<float>(x),     static_cast<float>(y),           static_cast<float>(width),
+  GRPGLVIEWPORT entry{static_cast<float>(x),      static_cast<float>(y),           static_cast<float>(width),
                       static_cast<float>(height), static_cast<float>(targetWidth), static_cast<float>(targetHeight)};
   ApplyIfChanged(entry);
   ReplaceTop(entry);
@@ -122,7 +122,7 @@ void GRPGL::PushViewport(int x, int y, unsigned int width, unsigned int height) 
 
 void GRPGL::PushViewportEx(int x, int y, unsigned int width, unsigned int height, unsigned int targetWidth,
                            unsigned int targetHeight) {
-  GRPGLVIEWPORT entry{static_cast<float>(x),     static_cast<float>(y),           static_cast<float>(width),
+  GRPGLVIEWPORT entry{static_cast<float>(x),      static_cast<float>(y),           static_cast<float>(width),
                       static_cast<float>(height), static_cast<float>(targetWidth), static_cast<float>(targetHeight)};
   ApplyIfChanged(entry);
   viewports.push_back(entry);

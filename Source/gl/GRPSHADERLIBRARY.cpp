@@ -70,8 +70,7 @@ bool GRPSHADERLIBRARY::CreateProgram(int32_t index, const char* name, const char
   return true;
 }
 
-GRPSHADERPROGRAM* GRPSHADERLIBRARY::AddProgram(const char* name, const char* vertexSource,
-                                               const char* fragmentSource) {
+GRPSHADERPROGRAM* GRPSHADERLIBRARY::AddProgram(const char* name, const char* vertexSource, const char* fragmentSource) {
   CreateProgram(static_cast<int32_t>(GetSize()), name, vertexSource, fragmentSource, nullptr);
   return GetLast();
 }

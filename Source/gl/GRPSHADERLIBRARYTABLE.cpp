@@ -48,8 +48,8 @@ bool ReadRow(const std::string& line, BUILTINTABLE& table) {
   const char* vertexSource = SourceOf(vertexFile);
   const char* fragmentSource = SourceOf(fragmentFile);
   if (!vertexSource || !fragmentSource) return false;
-  table.rows.push_back({table.Keep(name), vertexSource, fragmentSource,
-                        table.Keep(line.substr(open + 1, close - open - 1))});
+  table.rows.push_back(
+      {table.Keep(name), vertexSource, fragmentSource, table.Keep(line.substr(open + 1, close - open - 1))});
   return true;
 }
 

@@ -174,8 +174,7 @@ int SHADER::GetProgram() {
   return program;
 }
 
-void SHADER::SetCameraValues(const GRPMATRIX& view, const GRPMATRIX& projection, float eyeX, float eyeY,
-                             float eyeZ) {
+void SHADER::SetCameraValues(const GRPMATRIX& view, const GRPMATRIX& projection, float eyeX, float eyeY, float eyeZ) {
   if (!current) return;
   SetUniformMatrixv(current->matrices.view, view);
   SetUniformMatrixv(current->matrices.projection, projection);

@@ -19,9 +19,7 @@ namespace {
 
 const char* const builtInFolder = "entity/";
 
-const EMBEDDED::FILE* FindBuiltIn(const std::string& file) {
-  return EMBEDDED::Find((builtInFolder + file).c_str());
-}
+const EMBEDDED::FILE* FindBuiltIn(const std::string& file) { return EMBEDDED::Find((builtInFolder + file).c_str()); }
 
 // The quoted path of an include line, or empty when the line is none.
 std::string IncludedPath(const std::string& line) {
@@ -80,8 +78,7 @@ std::vector<SHADER::BUILTIN> SHADER::ReadBuiltInList() {
     BUILTIN entry;
     if (!(words >> entry.name) || entry.name[0] == '#') continue;
     if (!(words >> entry.vertex >> entry.fragment)) {
-      DEBUG::Print(4, "QUORL::SHADER::ReadBuiltInList", "Built-in program %s names no stage files",
-                   entry.name.c_str());
+      DEBUG::Print(4, "QUORL::SHADER::ReadBuiltInList", "Built-in program %s names no stage files", entry.name.c_str());
       continue;
     }
     words >> entry.geometry;

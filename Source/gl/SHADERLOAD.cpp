@@ -50,20 +50,21 @@ struct FIELD {
 
 // Single material, in lookup order; "matrix" exists in slots only.
 const FIELD singleFields[] = {
-    {0, "diffuse"},          {1, "specular"},      {2, "normal"},      {3, "opacity"},   {4, "displacement"},
-    {5, "environment"},      {6, "shininess"},     {7, "roughnessness"}, {8, "metallicness"}, {9, "color"},
-    {10, "selectioncolor"},  {11, "emissivefactor"}, {12, "albedo"},   {13, "metallic"}, {14, "roughness"},
-    {15, "ao"},              {16, "emissive"},     {17, "reflectivity"}, {18, "lightmap"}, {19, "irradiance"},
-    {20, "prefilter"},       {21, "brdf"},         {22, "selection"},  {24, "cutoff"},
+    {0, "diffuse"},      {1, "specular"},      {2, "normal"},          {3, "opacity"},
+    {4, "displacement"}, {5, "environment"},   {6, "shininess"},       {7, "roughnessness"},
+    {8, "metallicness"}, {9, "color"},         {10, "selectioncolor"}, {11, "emissivefactor"},
+    {12, "albedo"},      {13, "metallic"},     {14, "roughness"},      {15, "ao"},
+    {16, "emissive"},    {17, "reflectivity"}, {18, "lightmap"},       {19, "irradiance"},
+    {20, "prefilter"},   {21, "brdf"},         {22, "selection"},      {24, "cutoff"},
 };
 
 // Slot fields after ".diffuse", in lookup order.
 const FIELD slotFields[] = {
-    {1, "specular"},   {6, "shininess"}, {9, "color"},    {10, "selectioncolor"}, {8, "metallicness"},
-    {7, "roughnessness"}, {12, "albedo"}, {14, "roughness"}, {13, "metallic"},     {2, "normal"},
-    {3, "opacity"},    {4, "displacement"}, {16, "emissive"}, {17, "reflectivity"}, {18, "lightmap"},
-    {5, "environment"}, {15, "ao"},      {19, "irradiance"}, {20, "prefilter"},     {21, "brdf"},
-    {11, "emissivefactor"}, {22, "selection"}, {23, "matrix"}, {24, "cutoff"},
+    {1, "specular"},        {6, "shininess"},    {9, "color"},       {10, "selectioncolor"}, {8, "metallicness"},
+    {7, "roughnessness"},   {12, "albedo"},      {14, "roughness"},  {13, "metallic"},       {2, "normal"},
+    {3, "opacity"},         {4, "displacement"}, {16, "emissive"},   {17, "reflectivity"},   {18, "lightmap"},
+    {5, "environment"},     {15, "ao"},          {19, "irradiance"}, {20, "prefilter"},      {21, "brdf"},
+    {11, "emissivefactor"}, {22, "selection"},   {23, "matrix"},     {24, "cutoff"},
 };
 
 // Sampler units in assignment order (the normal map is assigned twice).
@@ -72,8 +73,8 @@ struct SAMPLER {
   int unit;
 };
 const SAMPLER samplerUnits[] = {
-    {0, 0},   {1, 14},  {2, 1},   {3, 6},   {4, 4},   {5, 9},   {12, 0},  {13, 2},  {2, 1},
-    {14, 3},  {15, 7},  {16, 5},  {18, 8},  {19, 10}, {20, 11}, {21, 12}, {22, 21},
+    {0, 0},  {1, 14}, {2, 1},  {3, 6},  {4, 4},   {5, 9},   {12, 0},  {13, 2},  {2, 1},
+    {14, 3}, {15, 7}, {16, 5}, {18, 8}, {19, 10}, {20, 11}, {21, 12}, {22, 21},
 };
 
 }  // namespace
@@ -168,7 +169,8 @@ int SHADER::Load() {
 // ============================================================ material records
 
 void SHADER::LinkMaterial(MATERIALLOCATIONS& record) {
-  for (const FIELD& field : singleFields) record[field.index] = GetUniformLocation(std::string("material.") + field.name);
+  for (const FIELD& field : singleFields)
+    record[field.index] = GetUniformLocation(std::string("material.") + field.name);
   if (record.diffuse == -1) record.diffuse = GetUniformLocation("s_texture");
   record.matrix = -1;
 
@@ -253,7 +255,8 @@ std::string SHADER::ReadSourceFile(const std::string& path) {
   if (!file) return std::string();
   std::string text;
   if (file->Open(path, GRPFILE::MODE_READ) == 0) {
-    if (file->ReadAll() > 0 && file->GetData()) text.assign(reinterpret_cast<const char*>(file->GetData()), file->GetSize());
+    if (file->ReadAll() > 0 && file->GetData())
+      text.assign(reinterpret_cast<const char*>(file->GetData()), file->GetSize());
     file->Close();
   }
   delete file;

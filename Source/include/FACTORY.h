@@ -43,12 +43,12 @@ class FACTORY {
   // input and video factories, in this order.
   virtual ~FACTORY();
 
-  virtual GRPFILE* CreateFile() = 0;       // a new closed file
-  virtual GRPDIR* CreateDirectory() = 0;   // a new folder object
+  virtual GRPFILE* CreateFile() = 0;      // a new closed file
+  virtual GRPDIR* CreateDirectory() = 0;  // a new folder object
   // A new thread holding the three values, not yet started.
   virtual ZTHREAD* CreateThread(const std::string& name, ZTHREADFUNCTION function, void* argument) = 0;
-  virtual ZMUTEX* CreateMutex() = 0;       // a new unlocked mutex
-  virtual TIMER* CreateTimer() = 0;        // a new timer counting from now
+  virtual ZMUTEX* CreateMutex() = 0;  // a new unlocked mutex
+  virtual TIMER* CreateTimer() = 0;   // a new timer counting from now
   virtual ZSYSTEM* CreateSystem() = 0;
   virtual GRPFACTORY* CreateGraphicsFactory() = 0;
   // The sound back end when sound is enabled, otherwise the silent

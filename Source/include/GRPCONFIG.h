@@ -31,81 +31,80 @@
 // after the file is read. False at process start.
 extern bool SoundEnabled;
 
-class GRPCONFIG
-{
-public:
-    GRPCONFIG() = default;
-    virtual ~GRPCONFIG() = default;
+class GRPCONFIG {
+ public:
+  GRPCONFIG() = default;
+  virtual ~GRPCONFIG() = default;
 
-    // Stores the name, empties the value tree and reads the file by its
-    // extension. False when the file cannot be opened or the name has
-    // neither ".ini" nor ".json".
-    virtual bool Load(const std::string& name);
-    // Answers true; nothing calls it.
-    virtual bool SpareOperation(void* first, void* second, void* third, void* fourth);
-    // ".ini" anywhere in the name: LoadINI; else ".json": LoadJSON; else false.
-    virtual bool LoadByExtension();
-    // Reads resource root + "/" + name (see the file comment).
-    virtual bool LoadINI();
-    // Parses resource root + "/" + name with the JSON reader; its root
-    // replaces the value tree. True when the root's value is not empty.
-    virtual bool LoadJSON();
-    // The readers of LoadINI and LoadJSON on a text already in memory (the
-    // INI text as read: up to its first zero byte). ReadINI adds to the value
-    // tree and answers true; ReadJSON replaces it as LoadJSON does.
-    bool ReadINI(const std::string& text);
-    bool ReadJSON(const std::string& text);
-    // Answers true; LoadINI calls it first.
-    virtual bool BeforeRead();
-    // Empties the value tree.
-    virtual bool Clear();
+  // Stores the name, empties the value tree and reads the file by its
+  // extension. False when the file cannot be opened or the name has
+  // neither ".ini" nor ".json".
+  virtual bool Load(const std::string& name);
+  // Answers true; nothing calls it.
+  virtual bool SpareOperation(void* first, void* second, void* third, void* fourth);
+  // ".ini" anywhere in the name: LoadINI; else ".json": LoadJSON; else false.
+  virtual bool LoadByExtension();
+  // Reads resource root + "/" + name (see the file comment).
+  virtual bool LoadINI();
+  // Parses resource root + "/" + name with the JSON reader; its root
+  // replaces the value tree. True when the root's value is not empty.
+  virtual bool LoadJSON();
+  // The readers of LoadINI and LoadJSON on a text already in memory (the
+  // INI text as read: up to its first zero byte). ReadINI adds to the value
+  // tree and answers true; ReadJSON replaces it as LoadJSON does.
+  bool ReadINI(const std::string& text);
+  bool ReadJSON(const std::string& text);
+  // Answers true; LoadINI calls it first.
+  virtual bool BeforeRead();
+  // Empties the value tree.
+  virtual bool Clear();
 
-    static bool IsFullScreen() { return !Windowed; }
-    static void GetResolution(int& width, int& height);
-    static void GetPosition(int& x, int& y);
-    static int GetMultisampling() { return Multisampling; }
-    static void SetMultisampling(int samples) { Multisampling = samples; }
-    // Details 5, antialiasing 4, physics 3, motion blur and ambient occlusion
-    // 1, 1920 by 1080 full screen, multisampling 4, sound off, volume 100,
-    // lighting on. Nothing calls it.
-    static void RestoreDefaults();
-    // Puts every shared setting, and SoundEnabled, back to its value at
-    // process start (for tests and restarts that want a clean slate).
-    static void ResetSettings();
+  static bool IsFullScreen() { return !Windowed; }
+  static void GetResolution(int& width, int& height);
+  static void GetPosition(int& x, int& y);
+  static int GetMultisampling() { return Multisampling; }
+  static void SetMultisampling(int samples) { Multisampling = samples; }
+  // Details 5, antialiasing 4, physics 3, motion blur and ambient occlusion
+  // 1, 1920 by 1080 full screen, multisampling 4, sound off, volume 100,
+  // lighting on. Nothing calls it.
+  static void RestoreDefaults();
+  // Puts every shared setting, and SoundEnabled, back to its value at
+  // process start (for tests and restarts that want a clean slate).
+  static void ResetSettings();
 
-    const std::string& GetFileName() const { return fileName; }
-    std::json::node& GetValues() { return values; }
+  const std::string& GetFileName() const { return fileName; }
+  std::json::node& GetValues() { return values; }
 
-    // --- shared settings (initial values as at process start) ---
-    static inline bool Windowed = false;               // "isfull" (inverted), SCREEN
-    static inline bool UseDesktopResolution = false;   // "usefull", SCREEN
-    static inline int ResolutionX = 1920;              // "resolutionx", SCREEN
-    static inline int ResolutionY = 1080;              // "resolutiony", SCREEN
-    static inline int PositionX = -1;                  // "positionx", SCREEN
-    static inline int PositionY = -1;                  // "positiony", SCREEN
-    static inline bool ShowWindow = true;              // no key
-    static inline bool SoundActive = false;            // "isactive", SOUND
-    static inline int GeneralVolume = 100;             // "generalvolume", SOUND (percent)
-    static inline bool Lighting = true;                // "lighting", QUALITY
-    static inline int Bloom = 1;                       // "bloom", QUALITY
-    static inline int ShadowDetail = 5;                // "shadowdetail", QUALITY
-    static inline int MotionBlur = 1;                  // "motionblur", QUALITY
-    static inline int AmbientOcclusion = 1;            // "ambientocclusion", QUALITY
-    static inline int ModelDetail = 5;                 // "modeldetail", QUALITY
-    static inline int Multisampling = 0;               // "multisampling", QUALITY (samples)
-    static inline int TextureDetail = 5;               // "texturedetail", QUALITY
-    static inline int LightningDetail = 5;             // "lightningdetail", QUALITY
-    static inline int RenderDetail = 5;                // "renderdetail", QUALITY
-    static inline int FogDetail = 5;                   // "fogdetail", QUALITY
-    static inline int AntialiasingLevel = 4;           // "antialiasinglevel", QUALITY
-    static inline int PhysicLevel = 3;                 // "physiclevel", QUALITY
+  // --- shared settings (initial values as at process start) ---
+  static inline bool Windowed = false;              // "isfull" (inverted), SCREEN
+  static inline bool UseDesktopResolution = false;  // "usefull", SCREEN
+  static inline int ResolutionX = 1920;             // "resolutionx", SCREEN
+  static inline int ResolutionY = 1080;             // "resolutiony", SCREEN
+  static inline int PositionX = -1;                 // "positionx", SCREEN
+  static inline int PositionY = -1;                 // "positiony", SCREEN
+  static inline bool ShowWindow = true;             // no key
+  static inline bool SoundActive = false;           // "isactive", SOUND
+  static inline int GeneralVolume = 100;            // "generalvolume", SOUND (percent)
+  static inline bool Lighting = true;               // "lighting", QUALITY
+  static inline int Bloom = 1;                      // "bloom", QUALITY
+  static inline int ShadowDetail = 5;               // "shadowdetail", QUALITY
+  static inline int MotionBlur = 1;                 // "motionblur", QUALITY
+  static inline int AmbientOcclusion = 1;           // "ambientocclusion", QUALITY
+  static inline int ModelDetail = 5;                // "modeldetail", QUALITY
+  static inline int Multisampling = 0;              // "multisampling", QUALITY (samples)
+  static inline int TextureDetail = 5;              // "texturedetail", QUALITY
+  static inline int LightningDetail = 5;            // "lightningdetail", QUALITY
+  static inline int RenderDetail = 5;               // "renderdetail", QUALITY
+  static inline int FogDetail = 5;                  // "fogdetail", QUALITY
+  static inline int AntialiasingLevel = 4;          // "antialiasinglevel", QUALITY
+  static inline int PhysicLevel = 3;                // "physiclevel", QUALITY
 
-protected:
-    // The path of the named file: resource root, "/", name.
-    std::string FullPath() const;
-    // Sets the shared setting a line of a known section names, if any.
-    void ApplyLine(const std::string& section, const std::string& line);
+ protected:
+  // The path of the named file: resource root, "/", name.
+  std::string FullPath() const;
+  // Sets the shared setting a line of a known section names, if any.
+  void ApplyLine(const std::string& section, const std::string& line);
 
-    std::string fileName;
-    std::json::node values;
+  std::string fileName;
+  std::json::node values;
 };

@@ -73,11 +73,16 @@ inline constexpr GRPGLATTRIBUTE Vertex32[] = {
     {4, 2, 6, "a_texCoord"},
 };
 inline constexpr GRPGLATTRIBUTE Vertex124[] = {
-    {0, 3, 0, "aPosition"},        {1, 3, 3, "aNormal"},
-    {2, 3, 6, "aBinormal"},        {3, 3, 9, "aTangent"},
-    {4, 2, 12, "aTextureCoordinates"}, {5, 4, 14, "a_boneIndices"},
-    {6, 4, 18, "a_boneWeights"},   {7, 4, 22, "aColor"},
-    {9, 1, 28, "aMaterialId"},     {10, 2, 29, "aTextureCoordinates2"},
+    {0, 3, 0, "aPosition"},
+    {1, 3, 3, "aNormal"},
+    {2, 3, 6, "aBinormal"},
+    {3, 3, 9, "aTangent"},
+    {4, 2, 12, "aTextureCoordinates"},
+    {5, 4, 14, "a_boneIndices"},
+    {6, 4, 18, "a_boneWeights"},
+    {7, 4, 22, "aColor"},
+    {9, 1, 28, "aMaterialId"},
+    {10, 2, 29, "aTextureCoordinates2"},
 };
 }  // namespace GRPGLLAYOUT
 
@@ -276,8 +281,8 @@ class GRPGL {
   static void EnableVertexAttrib(unsigned int index);
   static void DisableVertexAttrib(unsigned int index);
   static void EnableVertexAttribRaw(unsigned int index);
-  static void SetVertexAttribPointer(unsigned int index, int components, unsigned int type, bool normalised,
-                                     int stride, std::size_t byteOffset);
+  static void SetVertexAttribPointer(unsigned int index, int components, unsigned int type, bool normalised, int stride,
+                                     std::size_t byteOffset);
   static void SetVertexAttribFloat32(unsigned int location, int components, int firstFloat);
   static void SetVertexAttribFloat124(unsigned int location, int components, int firstFloat);
   static void SetVertexAttribDivisor(unsigned int location, unsigned int divisor);
@@ -392,7 +397,9 @@ class GRPGL::TEXTURE {
   static unsigned int CreateFloatRGBA(int ignored, int width, int height, const float* pixels);
   static unsigned int CreateFloatRGBA2(int width, int height, const float* pixels);
   static void SetAsTextureBuffer(unsigned int internalFormat, unsigned int buffer);
-  static void SetBuffer(unsigned int internalFormat, unsigned int buffer) { SetAsTextureBuffer(internalFormat, buffer); }
+  static void SetBuffer(unsigned int internalFormat, unsigned int buffer) {
+    SetAsTextureBuffer(internalFormat, buffer);
+  }
   // Deletes at once and clears the id from every unit that holds it.
   static void Delete(unsigned int texture);
 };

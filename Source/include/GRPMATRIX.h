@@ -115,8 +115,8 @@ class alignas(16) GRPMATRIX {
     float result[16];
     for (int c = 0; c < 4; c++)
       for (int r = 0; r < 4; r++)
-        result[4 * c + r] = ae[r] * be[4 * c] + ae[4 + r] * be[4 * c + 1] + ae[8 + r] * be[4 * c + 2] +
-                            ae[12 + r] * be[4 * c + 3];
+        result[4 * c + r] =
+            ae[r] * be[4 * c] + ae[4 + r] * be[4 * c + 1] + ae[8 + r] * be[4 * c + 2] + ae[12 + r] * be[4 * c + 3];
     std::memcpy(elements, result, sizeof(elements));
 #endif
     modified = 1;

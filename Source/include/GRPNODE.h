@@ -57,8 +57,7 @@ class GRPANIMATABLE : public virtual GRPNAMED {
  public:
   // False tells the animation that this object does not take the property,
   // so it stops sending that curve. `base` is the channel's default value.
-  virtual bool SetAnimatedProperty(GRPSUBJECT* source, int32_t type, int32_t channel, double value,
-                                   double base) = 0;
+  virtual bool SetAnimatedProperty(GRPSUBJECT* source, int32_t type, int32_t channel, double value, double base) = 0;
 };
 
 // ---------------------------------------------------------------- GRPATTACHEABLE

@@ -75,10 +75,10 @@ class GRPSHADERPROGRAM : public GRPNAMED {
     A_NORMAL,
     A_TEXCOORD,
     S_TEXTURE,
-    TEXTURECHANNEL1,                       // to TEXTURECHANNEL1 + 11 ("textureChannel12")
-    TEXTURESIZE0 = TEXTURECHANNEL1 + 12,   // to TEXTURESIZE0 + 12 ("textureSize12")
-    FREEBLOCK = TEXTURESIZE0 + 13,         // eighteen slots no fixed name fills
-    CHANNELSMORPH = FREEBLOCK,             // "channelsMorph", "channelsMorph2", "channelsMorph3"
+    TEXTURECHANNEL1,                      // to TEXTURECHANNEL1 + 11 ("textureChannel12")
+    TEXTURESIZE0 = TEXTURECHANNEL1 + 12,  // to TEXTURESIZE0 + 12 ("textureSize12")
+    FREEBLOCK = TEXTURESIZE0 + 13,        // eighteen slots no fixed name fills
+    CHANNELSMORPH = FREEBLOCK,            // "channelsMorph", "channelsMorph2", "channelsMorph3"
     CHANNELSMORPH2,
     CHANNELSMORPH3,
     MODELMAT = FREEBLOCK + 18,
@@ -155,9 +155,7 @@ class GRPSHADERPROGRAM : public GRPNAMED {
 
   // ---------------------------------------------------------- location table
   // The slot's GL location; -1 for a missing input or a slot out of range.
-  int32_t GetLocation(int slot) const {
-    return slot >= 0 && slot < LOCATIONCOUNT ? locations[slot] : -1;
-  }
+  int32_t GetLocation(int slot) const { return slot >= 0 && slot < LOCATIONCOUNT ? locations[slot] : -1; }
   // Counts the slots that are not -1 and keeps the count.
   int32_t CountUniforms();
   int32_t GetLocationCount() const { return locationCount; }
@@ -215,9 +213,9 @@ class GRPSHADERPROGRAM : public GRPNAMED {
 // What the layer last made current. Renders and pass draw lists call Reset
 // at their start so that their first use reaches GL.
 struct GRPCURRENTPROGRAM {
-  static inline int32_t Id = -1;                        // -1: none
+  static inline int32_t Id = -1;                      // -1: none
   static inline GRPSHADERPROGRAM* Program = nullptr;  // the object of the last UseProgram
-  static inline int32_t TemporaryId = -1;               // the id of the last UseProgramTemporary
+  static inline int32_t TemporaryId = -1;             // the id of the last UseProgramTemporary
   static void Reset() {
     Id = -1;
     Program = nullptr;

@@ -26,137 +26,133 @@
 
 class GRPOBSERVER;
 
-class GRPNAMED
-{
-public:
-    GRPNAMED() = default;
-    // A null name leaves the name empty.
-    explicit GRPNAMED(const char* name);
-    virtual ~GRPNAMED() = default;
+class GRPNAMED {
+ public:
+  GRPNAMED() = default;
+  // A null name leaves the name empty.
+  explicit GRPNAMED(const char* name);
+  virtual ~GRPNAMED() = default;
 
-    virtual int64_t GetID();
-    virtual void SetID(int64_t id);
-    // The name itself, for reading and writing.
-    virtual std::string& GetName();
-    // A null name empties the name.
-    virtual void SetName(const char* name);
+  virtual int64_t GetID();
+  virtual void SetID(int64_t id);
+  // The name itself, for reading and writing.
+  virtual std::string& GetName();
+  // A null name empties the name.
+  virtual void SetName(const char* name);
 
-    const std::string& GetName() const { return name; }
-    int GetType() const { return type; }
+  const std::string& GetName() const { return name; }
+  int GetType() const { return type; }
 
-protected:
-    int64_t id = 0;
-    std::string name;
-    int type = 0;   // a GRPKIND code stored by some constructors, else 0
+ protected:
+  int64_t id = 0;
+  std::string name;
+  int type = 0;  // a GRPKIND code stored by some constructors, else 0
 };
 
-class GRPSUBJECT : public virtual GRPNAMED
-{
-public:
-    GRPSUBJECT() = default;
-    // Broadcasts GRPMESSAGE::DESTROYED, then empties the list.
-    ~GRPSUBJECT() override;
+class GRPSUBJECT : public virtual GRPNAMED {
+ public:
+  GRPSUBJECT() = default;
+  // Broadcasts GRPMESSAGE::DESTROYED, then empties the list.
+  ~GRPSUBJECT() override;
 
-    // A copy is a new subject: it has the name but none of the observers,
-    // which subscribed to the original only.
-    GRPSUBJECT(const GRPSUBJECT& other) : GRPNAMED(other) {}
-    GRPSUBJECT& operator=(const GRPSUBJECT&) { return *this; }
+  // A copy is a new subject: it has the name but none of the observers,
+  // which subscribed to the original only.
+  GRPSUBJECT(const GRPSUBJECT& other) : GRPNAMED(other) {}
+  GRPSUBJECT& operator=(const GRPSUBJECT&) { return *this; }
 
-    // Broadcast with another subject as the sender; observers appended while
-    // it runs are called too. True when every called observer answered true.
-    virtual bool NotifyFrom(int message, GRPSUBJECT* subject);
-    // Broadcast with this subject as the sender, to the observers listed when
-    // it starts. After a complete DESTROYED broadcast every observer still
-    // listed unsubscribes, so the list ends empty.
-    virtual bool Notify(int message);
+  // Broadcast with another subject as the sender; observers appended while
+  // it runs are called too. True when every called observer answered true.
+  virtual bool NotifyFrom(int message, GRPSUBJECT* subject);
+  // Broadcast with this subject as the sender, to the observers listed when
+  // it starts. After a complete DESTROYED broadcast every observer still
+  // listed unsubscribes, so the list ends empty.
+  virtual bool Notify(int message);
 
-    // Every concrete subject answers its GRPKIND code. This base answers the
-    // kind the subject last reported while it was whole: a call that reaches
-    // it from the DESTROYED broadcast of the base destructor (the derived part
-    // is gone by then) still tells observers what is dying.
-    virtual int GetSubjectType();
+  // Every concrete subject answers its GRPKIND code. This base answers the
+  // kind the subject last reported while it was whole: a call that reaches
+  // it from the DESTROYED broadcast of the base destructor (the derived part
+  // is gone by then) still tells observers what is dying.
+  virtual int GetSubjectType();
 
-    // Stores the observer in the first null slot, else appends it; twice
-    // listed means called twice. While a broadcast runs it always appends, so
-    // Notify's set of callees stays the one it started with. False for null.
-    bool AddObserver(GRPOBSERVER* observer);
-    // Removes the first entry equal to the observer (later entries move down;
-    // during a broadcast the slot is nulled instead). True.
-    bool RemoveObserver(GRPOBSERVER* observer);
-    // Empties the list without calling anybody. True.
-    bool RemoveAllObservers();
+  // Stores the observer in the first null slot, else appends it; twice
+  // listed means called twice. While a broadcast runs it always appends, so
+  // Notify's set of callees stays the one it started with. False for null.
+  bool AddObserver(GRPOBSERVER* observer);
+  // Removes the first entry equal to the observer (later entries move down;
+  // during a broadcast the slot is nulled instead). True.
+  bool RemoveObserver(GRPOBSERVER* observer);
+  // Empties the list without calling anybody. True.
+  bool RemoveAllObservers();
 
-    // The list itself (entries may be null). Take an observer out with
-    // RemoveObserver rather than by editing the list; an entry removed or
-    // nulled here is still known to the subject as a link and is cleared
-    // when either side goes.
-    ZVECTOR<GRPOBSERVER*>& GetObservers() { return observers; }
+  // The list itself (entries may be null). Take an observer out with
+  // RemoveObserver rather than by editing the list; an entry removed or
+  // nulled here is still known to the subject as a link and is cleared
+  // when either side goes.
+  ZVECTOR<GRPOBSERVER*>& GetObservers() { return observers; }
 
-private:
-    // One running broadcast of this subject; broadcasts nest (an observer may
-    // make the subject broadcast again), innermost first.
-    struct BROADCAST
-    {
-        BROADCAST* outer = nullptr;
-        bool listCleared = false;   // RemoveAllObservers ran: nobody left to call
-        bool subjectGone = false;   // the subject was destroyed: touch nothing
-    };
+ private:
+  // One running broadcast of this subject; broadcasts nest (an observer may
+  // make the subject broadcast again), innermost first.
+  struct BROADCAST {
+    BROADCAST* outer = nullptr;
+    bool listCleared = false;  // RemoveAllObservers ran: nobody left to call
+    bool subjectGone = false;  // the subject was destroyed: touch nothing
+  };
 
-    // Calls the observers in list order; `gone` tells the caller that the
-    // subject was destroyed by one of them and must not be touched.
-    bool Broadcast(int message, GRPSUBJECT* subject, bool includeLate, bool& gone);
-    void UnsubscribeEveryone();
-    void CompactVacatedSlots();
-    void Unlink(GRPOBSERVER* observer);
-    void DropAllLinks(bool subjectGone);
+  // Calls the observers in list order; `gone` tells the caller that the
+  // subject was destroyed by one of them and must not be touched.
+  bool Broadcast(int message, GRPSUBJECT* subject, bool includeLate, bool& gone);
+  void UnsubscribeEveryone();
+  void CompactVacatedSlots();
+  void Unlink(GRPOBSERVER* observer);
+  void DropAllLinks(bool subjectGone);
 
-    ZVECTOR<GRPOBSERVER*> observers;
-    // Every observer joined through AddObserver and not yet removed, once per
-    // join; the mirror of the observers' `listedBy`. Unlike `observers` it is
-    // private, so edits through GetObservers cannot break the lifetime links.
-    ZVECTOR<GRPOBSERVER*> links;
-    // Slots nulled by removals while broadcasts run, dropped after the
-    // outermost one.
-    ZVECTOR<uint32_t> vacatedSlots;
-    BROADCAST* running = nullptr;
-    int lastKnownKind = 0;
+  ZVECTOR<GRPOBSERVER*> observers;
+  // Every observer joined through AddObserver and not yet removed, once per
+  // join; the mirror of the observers' `listedBy`. Unlike `observers` it is
+  // private, so edits through GetObservers cannot break the lifetime links.
+  ZVECTOR<GRPOBSERVER*> links;
+  // Slots nulled by removals while broadcasts run, dropped after the
+  // outermost one.
+  ZVECTOR<uint32_t> vacatedSlots;
+  BROADCAST* running = nullptr;
+  int lastKnownKind = 0;
 };
 
-class GRPOBSERVER
-{
-public:
-    GRPOBSERVER() = default;
-    // Nulls its own entries and leaves every subject that still lists it.
-    virtual ~GRPOBSERVER();
+class GRPOBSERVER {
+ public:
+  GRPOBSERVER() = default;
+  // Nulls its own entries and leaves every subject that still lists it.
+  virtual ~GRPOBSERVER();
 
-    // A copy starts with no subscriptions; subjects list the original only.
-    GRPOBSERVER(const GRPOBSERVER&) {}
-    GRPOBSERVER& operator=(const GRPOBSERVER&) { return *this; }
+  // A copy starts with no subscriptions; subjects list the original only.
+  GRPOBSERVER(const GRPOBSERVER&) {}
+  GRPOBSERVER& operator=(const GRPOBSERVER&) { return *this; }
 
-    // The reaction to a message; true lets the broadcast go on.
-    virtual bool Notify(int message, GRPSUBJECT* subject) = 0;
+  // The reaction to a message; true lets the broadcast go on.
+  virtual bool Notify(int message, GRPSUBJECT* subject) = 0;
 
-    // False for a null subject or when the subject refuses; otherwise the
-    // subject lists this observer and this observer appends the subject.
-    bool Subscribe(GRPSUBJECT* subject);
-    // Nulls every own entry equal to the subject, then asks the subject to
-    // remove one entry of this observer; the subject's answer (false for null).
-    bool Unsubscribe(GRPSUBJECT* subject);
-    // Nulls every own entry; the subjects are not told and keep calling.
-    void UnsubscribeAll();
+  // False for a null subject or when the subject refuses; otherwise the
+  // subject lists this observer and this observer appends the subject.
+  bool Subscribe(GRPSUBJECT* subject);
+  // Nulls every own entry equal to the subject, then asks the subject to
+  // remove one entry of this observer; the subject's answer (false for null).
+  bool Unsubscribe(GRPSUBJECT* subject);
+  // Nulls every own entry; the subjects are not told and keep calling.
+  void UnsubscribeAll();
 
-    // The subjects subscribed to, in subscription order; left subjects are
-    // null entries (the list is never compacted).
-    const ZVECTOR<GRPSUBJECT*>& GetSubjects() const { return subjects; }
+  // The subjects subscribed to, in subscription order; left subjects are
+  // null entries (the list is never compacted).
+  const ZVECTOR<GRPSUBJECT*>& GetSubjects() const { return subjects; }
 
-private:
-    friend class GRPSUBJECT;
+ private:
+  friend class GRPSUBJECT;
 
-    // Called by a subject that drops its link; a subject that is going is
-    // also nulled in the visible list, which then holds no dangling entry.
-    void ForgetSubject(GRPSUBJECT* subject, bool subjectGone);
+  // Called by a subject that drops its link; a subject that is going is
+  // also nulled in the visible list, which then holds no dangling entry.
+  void ForgetSubject(GRPSUBJECT* subject, bool subjectGone);
 
-    ZVECTOR<GRPSUBJECT*> subjects;
-    // Every subject whose list holds this observer, once per entry.
-    ZVECTOR<GRPSUBJECT*> listedBy;
+  ZVECTOR<GRPSUBJECT*> subjects;
+  // Every subject whose list holds this observer, once per entry.
+  ZVECTOR<GRPSUBJECT*> listedBy;
 };

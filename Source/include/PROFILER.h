@@ -74,7 +74,7 @@ class GRPPROFILER {
   static inline int32_t FramebuffersCreated = 0;  // "Fb"
 
   // ---- frame state ----
-  static inline uint32_t FrameNumber = 0;      // advanced once per frame, never reset
+  static inline uint32_t FrameNumber = 0;  // advanced once per frame, never reset
   static inline uint32_t FramesInInterval = 0;
   static inline bool Enabled = true;
   static inline int32_t ReportInterval = 10;  // seconds; 0 turns reports off

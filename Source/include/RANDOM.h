@@ -42,15 +42,12 @@ bool RandomChance(float p);
 
 // Fisher-Yates shuffle of a whole container (std::shuffle over the engine).
 template <class CONTAINER>
-void RandomShuffle(CONTAINER& container)
-{
-    std::shuffle(std::begin(container), std::end(container), RandomEngine());
+void RandomShuffle(CONTAINER& container) {
+  std::shuffle(std::begin(container), std::end(container), RandomEngine());
 }
 
 template <class T>
-void RandomShuffle(ZVECTOR<T>& vector)
-{
-    T* data = vector.GetData();
-    if (data != nullptr)
-        std::shuffle(data, data + vector.GetSize(), RandomEngine());
+void RandomShuffle(ZVECTOR<T>& vector) {
+  T* data = vector.GetData();
+  if (data != nullptr) std::shuffle(data, data + vector.GetSize(), RandomEngine());
 }

@@ -45,31 +45,31 @@ class SHADER {
   // The locations of one material record, in table order. A single material
   // uses "material.<field>", slot n "material[n].<field>".
   struct MATERIALLOCATIONS {
-    int32_t diffuse = -1;          //  0 sampler, unit 0 ("s_texture" when "material.diffuse" is absent)
-    int32_t specular = -1;         //  1 sampler, unit 14
-    int32_t normal = -1;           //  2 sampler, unit 1
-    int32_t opacity = -1;          //  3 sampler, unit 6
-    int32_t displacement = -1;     //  4 sampler, unit 4
-    int32_t environment = -1;      //  5 sampler, unit 9
-    int32_t shininess = -1;        //  6 value
-    int32_t roughnessness = -1;    //  7 value
-    int32_t metallicness = -1;     //  8 value
-    int32_t color = -1;            //  9 value
-    int32_t selectioncolor = -1;   // 10 value
-    int32_t emissivefactor = -1;   // 11 value
-    int32_t albedo = -1;           // 12 sampler, unit 0
-    int32_t metallic = -1;         // 13 sampler, unit 2
-    int32_t roughness = -1;        // 14 sampler, unit 3
-    int32_t ao = -1;               // 15 sampler, unit 7
-    int32_t emissive = -1;         // 16 sampler, unit 5
-    int32_t reflectivity = -1;     // 17 value
-    int32_t lightmap = -1;         // 18 sampler, unit 8
-    int32_t irradiance = -1;       // 19 sampler, unit 10
-    int32_t prefilter = -1;        // 20 sampler, unit 11
-    int32_t brdf = -1;             // 21 sampler, unit 12
-    int32_t selection = -1;        // 22 sampler, unit 21
-    int32_t matrix = -1;           // 23 value, slots only
-    int32_t cutoff = -1;           // 24 value
+    int32_t diffuse = -1;         //  0 sampler, unit 0 ("s_texture" when "material.diffuse" is absent)
+    int32_t specular = -1;        //  1 sampler, unit 14
+    int32_t normal = -1;          //  2 sampler, unit 1
+    int32_t opacity = -1;         //  3 sampler, unit 6
+    int32_t displacement = -1;    //  4 sampler, unit 4
+    int32_t environment = -1;     //  5 sampler, unit 9
+    int32_t shininess = -1;       //  6 value
+    int32_t roughnessness = -1;   //  7 value
+    int32_t metallicness = -1;    //  8 value
+    int32_t color = -1;           //  9 value
+    int32_t selectioncolor = -1;  // 10 value
+    int32_t emissivefactor = -1;  // 11 value
+    int32_t albedo = -1;          // 12 sampler, unit 0
+    int32_t metallic = -1;        // 13 sampler, unit 2
+    int32_t roughness = -1;       // 14 sampler, unit 3
+    int32_t ao = -1;              // 15 sampler, unit 7
+    int32_t emissive = -1;        // 16 sampler, unit 5
+    int32_t reflectivity = -1;    // 17 value
+    int32_t lightmap = -1;        // 18 sampler, unit 8
+    int32_t irradiance = -1;      // 19 sampler, unit 10
+    int32_t prefilter = -1;       // 20 sampler, unit 11
+    int32_t brdf = -1;            // 21 sampler, unit 12
+    int32_t selection = -1;       // 22 sampler, unit 21
+    int32_t matrix = -1;          // 23 value, slots only
+    int32_t cutoff = -1;          // 24 value
 
     static constexpr int Count = 25;
     void Reset() { *this = MATERIALLOCATIONS(); }

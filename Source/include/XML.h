@@ -46,385 +46,371 @@
 class RAPIDXML;
 class RAPIDXMLELEMENT;
 
-class XML
-{
-public:
-    // --- TEXTS ----------------------------------------------------------------
+class XML {
+ public:
+  // --- TEXTS ----------------------------------------------------------------
 
-    // A name and a value that a load leaves where they lie: two views into
-    // its copy of the text, which the document keeps as long as it lives.
-    struct BORROWED
-    {
-        std::string_view name;
-        std::string_view value;
-    };
+  // A name and a value that a load leaves where they lie: two views into
+  // its copy of the text, which the document keeps as long as it lives.
+  struct BORROWED {
+    std::string_view name;
+    std::string_view value;
+  };
 
-    // The name and value of an element or attribute. Borrowed texts become
-    // two strings of their own on the first request for either as a
-    // std::string; from then on the strings are the texts, so a caller may
-    // keep and change the references the interface hands out. Making them
-    // is safe from several threads at once (one set wins).
-    class TEXTS
-    {
-    public:
-        TEXTS() = default;
-        // Copies both.
-        TEXTS(std::string_view name, std::string_view value);
-        explicit TEXTS(const BORROWED& texts)
-            : name(texts.name.data()), value(texts.value.data()),
-              nameSize(static_cast<uint32_t>(texts.name.size())), valueSize(static_cast<uint32_t>(texts.value.size()))
-        {
-            if (texts.name.size() > UINT32_MAX || texts.value.size() > UINT32_MAX) [[unlikely]]
-                CopyLong(texts);
-        }
-        ~TEXTS();
-        TEXTS(const TEXTS&) = delete;
-        TEXTS& operator=(const TEXTS&) = delete;
-
-        std::string& Name() { return Strings().name; }
-        std::string& Value() { return Strings().value; }
-        // The texts as they are now, without making strings.
-        std::string_view NameView() const
-        {
-            const STRINGS* made = strings.load(std::memory_order_acquire);
-            return made ? std::string_view(made->name) : std::string_view(name, nameSize);
-        }
-        std::string_view ValueView() const
-        {
-            const STRINGS* made = strings.load(std::memory_order_acquire);
-            return made ? std::string_view(made->value) : std::string_view(value, valueSize);
-        }
-
-    private:
-        struct STRINGS
-        {
-            std::string name;
-            std::string value;
-            static void* operator new(std::size_t size);
-            static void operator delete(void* block, std::size_t size) noexcept;
-        };
-
-        STRINGS& Strings()
-        {
-            STRINGS* made = strings.load(std::memory_order_acquire);
-            return made ? *made : MakeStrings();
-        }
-        STRINGS& MakeStrings();
-        void CopyLong(const BORROWED& texts);
-
-        // A load learns an element's value only after its content: the
-        // element, made when its start tag ended, borrows it then.
-        friend class ::RAPIDXML;
-        void BorrowValue(std::string_view text)
-        {
-            if (text.size() > UINT32_MAX) [[unlikely]]
-                CopyLong({NameView(), text});
-            value = text.data();
-            valueSize = static_cast<uint32_t>(text.size());
-        }
-
-        const char* name = "";
-        const char* value = "";
-        uint32_t nameSize = 0;
-        uint32_t valueSize = 0;
-        std::atomic<STRINGS*> strings{nullptr};
-    };
-
-    class ELEMENT
-    {
-    public:
-        // --- ATTRIBUTE --------------------------------------------------------
-
-        class ATTRIBUTE
-        {
-        public:
-            ATTRIBUTE() = default;
-            explicit ATTRIBUTE(const std::string& name) : texts(name, {}) {}
-            explicit ATTRIBUTE(const char* name) : texts(name ? name : "", {}) {}
-            ATTRIBUTE(const std::string& name, const std::string& value) : texts(name, value) {}
-            ATTRIBUTE(const char* name, const char* value) : texts(name ? name : "", value ? value : "") {}
-            virtual ~ATTRIBUTE() = default;
-
-            virtual std::string& GetName() { return texts.Name(); }
-            virtual bool SetName(const char* text);
-            virtual bool SetName(const std::string& text);
-            virtual std::string& GetValue() { return texts.Value(); }
-            virtual bool SetValue(const char* text);
-            virtual bool SetValue(const std::string& text);
-            virtual bool Clear();
-
-            // Attributes come from the shared block pool.
-            static void* operator new(std::size_t size);
-            static void operator delete(void* block, std::size_t size) noexcept;
-
-        protected:
-            friend class ::RAPIDXMLELEMENT;
-            // The object for a loaded attribute. It gets strings of its own at
-            // once: an attribute object is asked for to be read.
-            explicit ATTRIBUTE(const BORROWED& loaded) : texts(loaded.name, loaded.value) {}
-
-            TEXTS texts;
-        };
-
-        // --- ELEMENT ----------------------------------------------------------
-
-        ELEMENT() = default;
-        // Releases the texts only; the implementation's destructor deletes
-        // the attributes and children and releases their lists first.
-        virtual ~ELEMENT() = default;
-        ELEMENT(const ELEMENT&) = delete;
-        ELEMENT& operator=(const ELEMENT&) = delete;
-
-        virtual std::string& GetName() = 0;
-        virtual bool SetName(const char* name) = 0;
-        virtual bool SetName(const std::string& name) = 0;
-        // The new attribute, appended to the attributes.
-        virtual ATTRIBUTE* AddAttribute(const char* name, const char* value) = 0;
-        virtual ATTRIBUTE* AddAttribute(const std::string& name, const std::string& value) = 0;
-        virtual ZVECTOR<ATTRIBUTE*>* GetAttributes() = 0;
-        virtual int GetNumberOfAttributes() = 0;
-        // The first attribute of the name, or null.
-        virtual ATTRIBUTE* GetAttribute(const char* name) = 0;
-        // The attribute at the index, or null outside the list.
-        virtual ATTRIBUTE* GetAttribute(int index) = 0;
-        // True and the value in `out`; false (out unchanged) when absent.
-        virtual bool GetAttributeValue(const char* name, std::string& out) = 0;
-        virtual bool GetAttributeValue(const std::string& name, std::string& out) = 0;
-        // The value; empty when absent.
-        virtual std::string GetAttributeValue(const char* name) = 0;
-        // Typed readers: true after storing the converted value; false, with
-        // `out` unchanged, when the attribute is absent. A text that holds no
-        // number at its start, or one out of the type's range, reads 0.
-        virtual bool ReadAttribute(const char* name, int& out) = 0;
-        virtual bool ReadAttribute(const char* name, long& out) = 0;   // 32-bit range
-        virtual bool ReadAttribute(const char* name, float& out) = 0;
-        virtual bool ReadAttribute(const char* name, double& out) = 0;
-        // "true", "yes" and "si" (exactly) are true; any other text false.
-        virtual bool ReadAttribute(const char* name, bool& out) = 0;
-        virtual bool ReadAttribute(const char* name, unsigned long long& out) = 0;
-        // 0 when absent.
-        virtual int GetAttributeInt(const char* name) = 0;
-        virtual int GetAttributeInt(const std::string& name) = 0;
-        // True only for exactly "true"; false when absent.
-        virtual bool GetAttributeBool(const char* name) = 0;
-        // 0 when absent.
-        virtual double GetAttributeDouble(const char* name) = 0;
-        // False when there is none at the index; else deletes it (later ones
-        // move down).
-        virtual bool RemoveAttribute(int index) = 0;
-        // False when there are none; else deletes them all.
-        virtual bool RemoveAllAttributes() = 0;
-        virtual std::string& GetValue() = 0;
-        virtual bool SetValue(const char* value) = 0;
-        virtual bool SetValue(const std::string& value) = 0;
-        // New children of type 4 (with a name) or type 0 (without arguments),
-        // appended; their parent is this element.
-        virtual ELEMENT* AddElement(const char* name, const char* value) = 0;
-        virtual ELEMENT* AddElement(const std::string& name, const std::string& value) = 0;
-        virtual ELEMENT* AddElement(const char* name) = 0;
-        virtual ELEMENT* AddElement(const std::string& name) = 0;
-        virtual ELEMENT* AddElement() = 0;
-        virtual int GetNumberOfElements() = 0;
-        // The child at the index, or null outside the list.
-        virtual ELEMENT* GetElement(int index) = 0;
-        virtual bool RemoveElement(int index) = 0;
-        virtual bool RemoveAllElements() = 0;
-        virtual ELEMENT* GetParent() = 0;
-        virtual bool SetParent(ELEMENT* parent) = 0;
-        virtual int GetType() = 0;
-        virtual bool SetType(int type) = 0;
-
-        // Second spellings of the operations above.
-        std::string& GetText() { return GetValue(); }
-        ATTRIBUTE* GetAttributeAt(int index) { return GetAttribute(index); }
-        ATTRIBUTE* FindAttribute(const char* name) { return GetAttribute(name); }
-        std::string GetAttributeString(const char* name) { return GetAttributeValue(name); }
-        bool GetAttributeInt(const char* name, int& out) { return ReadAttribute(name, out); }
-        bool GetAttributeInt(const char* name, long& out) { return ReadAttribute(name, out); }
-        bool GetAttributeFloat(const char* name, float& out) { return ReadAttribute(name, out); }
-        bool GetAttributeDouble(const char* name, double& out) { return ReadAttribute(name, out); }
-        bool GetAttributeUInt64(const char* name, unsigned long long& out) { return ReadAttribute(name, out); }
-        bool GetAttributeUInt64(const char* name, unsigned long& out);
-        bool ReadAttribute(const char* name, unsigned long& out);   // unsigned 64-bit here
-        bool GetAttributeBool(const char* name, bool& out) { return ReadAttribute(name, out); }
-        bool GetAttributeBool(const char* name, unsigned char& out);
-        int AsInt(const char* name) { return GetAttributeInt(name); }
-        double AsDouble(const char* name) { return GetAttributeDouble(name); }
-        bool AsBool(const char* name) { return GetAttributeBool(name); }
-
-    protected:
-        friend class XML;
-        // The lists of attributes and children belong to the implementation.
-        ELEMENT(std::string_view name, std::string_view value, int type) : type(type), texts(name, value) {}
-        ELEMENT(const BORROWED& borrowed, int type) : type(type), texts(borrowed) {}
-
-        int32_t type = 0;
-        ELEMENT* parent = nullptr;
-        TEXTS texts;
-    };
-
-    // --- XML ------------------------------------------------------------------
-
-    XML() = default;
-    virtual ~XML() = default;
-    XML(const XML&) = delete;
-    XML& operator=(const XML&) = delete;
-
-    // Parses the text and answers the root element; null for a null text or
-    // one without any top-level node. Throws rapidxml::parse_error.
-    virtual ELEMENT* Load(const char* text) = 0;
-    virtual ELEMENT* GetRoot() { return root; }
-    // False for null; otherwise makes the element the root.
-    virtual bool SetRoot(ELEMENT* element);
-    // The first direct child of the parent (the root when null) of the name.
-    virtual ELEMENT* FindElement(const char* name, ELEMENT* parent);
-    // Finds the parent by name (depth-first from the root, index 0), then the
-    // name under it from `index`.
-    virtual ELEMENT* FindElement(const char* name, int& index, const char* parentName);
-    virtual ELEMENT* FindElement(const char* name, int& index, const std::string& parentName);
-    // Depth-first search under the parent (the root when null), trying the
-    // children from `index` on at every level; a match stores its position
-    // within its own parent in `index`.
-    virtual ELEMENT* FindElement(const char* name, int& index, ELEMENT* parent);
-    virtual ELEMENT* FindElement(const std::string& name, int& index, ELEMENT* parent);
-    // False for a null element or one without attributes or without that
-    // attribute; otherwise the value of its first attribute of the name.
-    virtual bool GetAttributeValue(ELEMENT* element, const char* name, std::string& out);
-    virtual bool GetAttributeValue(ELEMENT* element, const std::string& name, std::string& out);
-    // Releases the parser's document; the root becomes null.
-    virtual bool Clear() = 0;
-
-    ELEMENT* Load(const std::string& text) { return Load(text.c_str()); }
-    // A null parent would match both pointer forms above.
-    ELEMENT* FindElement(const char* name, int& index, std::nullptr_t)
-    {
-        return FindElement(name, index, static_cast<ELEMENT*>(nullptr));
+  // The name and value of an element or attribute. Borrowed texts become
+  // two strings of their own on the first request for either as a
+  // std::string; from then on the strings are the texts, so a caller may
+  // keep and change the references the interface hands out. Making them
+  // is safe from several threads at once (one set wins).
+  class TEXTS {
+   public:
+    TEXTS() = default;
+    // Copies both.
+    TEXTS(std::string_view name, std::string_view value);
+    explicit TEXTS(const BORROWED& texts)
+        : name(texts.name.data()),
+          value(texts.value.data()),
+          nameSize(static_cast<uint32_t>(texts.name.size())),
+          valueSize(static_cast<uint32_t>(texts.value.size())) {
+      if (texts.name.size() > UINT32_MAX || texts.value.size() > UINT32_MAX) [[unlikely]]
+        CopyLong(texts);
     }
-    ELEMENT* FindElementFrom(const char* name, int& index, ELEMENT* parent) { return FindElement(name, index, parent); }
-    ELEMENT* FindElementFrom(const std::string& name, int& index, ELEMENT* parent)
-    {
-        return FindElement(name, index, parent);
+    ~TEXTS();
+    TEXTS(const TEXTS&) = delete;
+    TEXTS& operator=(const TEXTS&) = delete;
+
+    std::string& Name() { return Strings().name; }
+    std::string& Value() { return Strings().value; }
+    // The texts as they are now, without making strings.
+    std::string_view NameView() const {
+      const STRINGS* made = strings.load(std::memory_order_acquire);
+      return made ? std::string_view(made->name) : std::string_view(name, nameSize);
+    }
+    std::string_view ValueView() const {
+      const STRINGS* made = strings.load(std::memory_order_acquire);
+      return made ? std::string_view(made->value) : std::string_view(value, valueSize);
     }
 
-protected:
-    ELEMENT* root = nullptr;
+   private:
+    struct STRINGS {
+      std::string name;
+      std::string value;
+      static void* operator new(std::size_t size);
+      static void operator delete(void* block, std::size_t size) noexcept;
+    };
 
-private:
-    // Searches compare borrowed names where they lie (see TEXTS).
-    static bool NameIs(ELEMENT* element, const char* name);
-    static ELEMENT* SearchFrom(const char* name, int& index, ELEMENT* start);
+    STRINGS& Strings() {
+      STRINGS* made = strings.load(std::memory_order_acquire);
+      return made ? *made : MakeStrings();
+    }
+    STRINGS& MakeStrings();
+    void CopyLong(const BORROWED& texts);
+
+    // A load learns an element's value only after its content: the
+    // element, made when its start tag ended, borrows it then.
+    friend class ::RAPIDXML;
+    void BorrowValue(std::string_view text) {
+      if (text.size() > UINT32_MAX) [[unlikely]]
+        CopyLong({NameView(), text});
+      value = text.data();
+      valueSize = static_cast<uint32_t>(text.size());
+    }
+
+    const char* name = "";
+    const char* value = "";
+    uint32_t nameSize = 0;
+    uint32_t valueSize = 0;
+    std::atomic<STRINGS*> strings{nullptr};
+  };
+
+  class ELEMENT {
+   public:
+    // --- ATTRIBUTE --------------------------------------------------------
+
+    class ATTRIBUTE {
+     public:
+      ATTRIBUTE() = default;
+      explicit ATTRIBUTE(const std::string& name) : texts(name, {}) {}
+      explicit ATTRIBUTE(const char* name) : texts(name ? name : "", {}) {}
+      ATTRIBUTE(const std::string& name, const std::string& value) : texts(name, value) {}
+      ATTRIBUTE(const char* name, const char* value) : texts(name ? name : "", value ? value : "") {}
+      virtual ~ATTRIBUTE() = default;
+
+      virtual std::string& GetName() { return texts.Name(); }
+      virtual bool SetName(const char* text);
+      virtual bool SetName(const std::string& text);
+      virtual std::string& GetValue() { return texts.Value(); }
+      virtual bool SetValue(const char* text);
+      virtual bool SetValue(const std::string& text);
+      virtual bool Clear();
+
+      // Attributes come from the shared block pool.
+      static void* operator new(std::size_t size);
+      static void operator delete(void* block, std::size_t size) noexcept;
+
+     protected:
+      friend class ::RAPIDXMLELEMENT;
+      // The object for a loaded attribute. It gets strings of its own at
+      // once: an attribute object is asked for to be read.
+      explicit ATTRIBUTE(const BORROWED& loaded) : texts(loaded.name, loaded.value) {}
+
+      TEXTS texts;
+    };
+
+    // --- ELEMENT ----------------------------------------------------------
+
+    ELEMENT() = default;
+    // Releases the texts only; the implementation's destructor deletes
+    // the attributes and children and releases their lists first.
+    virtual ~ELEMENT() = default;
+    ELEMENT(const ELEMENT&) = delete;
+    ELEMENT& operator=(const ELEMENT&) = delete;
+
+    virtual std::string& GetName() = 0;
+    virtual bool SetName(const char* name) = 0;
+    virtual bool SetName(const std::string& name) = 0;
+    // The new attribute, appended to the attributes.
+    virtual ATTRIBUTE* AddAttribute(const char* name, const char* value) = 0;
+    virtual ATTRIBUTE* AddAttribute(const std::string& name, const std::string& value) = 0;
+    virtual ZVECTOR<ATTRIBUTE*>* GetAttributes() = 0;
+    virtual int GetNumberOfAttributes() = 0;
+    // The first attribute of the name, or null.
+    virtual ATTRIBUTE* GetAttribute(const char* name) = 0;
+    // The attribute at the index, or null outside the list.
+    virtual ATTRIBUTE* GetAttribute(int index) = 0;
+    // True and the value in `out`; false (out unchanged) when absent.
+    virtual bool GetAttributeValue(const char* name, std::string& out) = 0;
+    virtual bool GetAttributeValue(const std::string& name, std::string& out) = 0;
+    // The value; empty when absent.
+    virtual std::string GetAttributeValue(const char* name) = 0;
+    // Typed readers: true after storing the converted value; false, with
+    // `out` unchanged, when the attribute is absent. A text that holds no
+    // number at its start, or one out of the type's range, reads 0.
+    virtual bool ReadAttribute(const char* name, int& out) = 0;
+    virtual bool ReadAttribute(const char* name, long& out) = 0;  // 32-bit range
+    virtual bool ReadAttribute(const char* name, float& out) = 0;
+    virtual bool ReadAttribute(const char* name, double& out) = 0;
+    // "true", "yes" and "si" (exactly) are true; any other text false.
+    virtual bool ReadAttribute(const char* name, bool& out) = 0;
+    virtual bool ReadAttribute(const char* name, unsigned long long& out) = 0;
+    // 0 when absent.
+    virtual int GetAttributeInt(const char* name) = 0;
+    virtual int GetAttributeInt(const std::string& name) = 0;
+    // True only for exactly "true"; false when absent.
+    virtual bool GetAttributeBool(const char* name) = 0;
+    // 0 when absent.
+    virtual double GetAttributeDouble(const char* name) = 0;
+    // False when there is none at the index; else deletes it (later ones
+    // move down).
+    virtual bool RemoveAttribute(int index) = 0;
+    // False when there are none; else deletes them all.
+    virtual bool RemoveAllAttributes() = 0;
+    virtual std::string& GetValue() = 0;
+    virtual bool SetValue(const char* value) = 0;
+    virtual bool SetValue(const std::string& value) = 0;
+    // New children of type 4 (with a name) or type 0 (without arguments),
+    // appended; their parent is this element.
+    virtual ELEMENT* AddElement(const char* name, const char* value) = 0;
+    virtual ELEMENT* AddElement(const std::string& name, const std::string& value) = 0;
+    virtual ELEMENT* AddElement(const char* name) = 0;
+    virtual ELEMENT* AddElement(const std::string& name) = 0;
+    virtual ELEMENT* AddElement() = 0;
+    virtual int GetNumberOfElements() = 0;
+    // The child at the index, or null outside the list.
+    virtual ELEMENT* GetElement(int index) = 0;
+    virtual bool RemoveElement(int index) = 0;
+    virtual bool RemoveAllElements() = 0;
+    virtual ELEMENT* GetParent() = 0;
+    virtual bool SetParent(ELEMENT* parent) = 0;
+    virtual int GetType() = 0;
+    virtual bool SetType(int type) = 0;
+
+    // Second spellings of the operations above.
+    std::string& GetText() { return GetValue(); }
+    ATTRIBUTE* GetAttributeAt(int index) { return GetAttribute(index); }
+    ATTRIBUTE* FindAttribute(const char* name) { return GetAttribute(name); }
+    std::string GetAttributeString(const char* name) { return GetAttributeValue(name); }
+    bool GetAttributeInt(const char* name, int& out) { return ReadAttribute(name, out); }
+    bool GetAttributeInt(const char* name, long& out) { return ReadAttribute(name, out); }
+    bool GetAttributeFloat(const char* name, float& out) { return ReadAttribute(name, out); }
+    bool GetAttributeDouble(const char* name, double& out) { return ReadAttribute(name, out); }
+    bool GetAttributeUInt64(const char* name, unsigned long long& out) { return ReadAttribute(name, out); }
+    bool GetAttributeUInt64(const char* name, unsigned long& out);
+    bool ReadAttribute(const char* name, unsigned long& out);  // unsigned 64-bit here
+    bool GetAttributeBool(const char* name, bool& out) { return ReadAttribute(name, out); }
+    bool GetAttributeBool(const char* name, unsigned char& out);
+    int AsInt(const char* name) { return GetAttributeInt(name); }
+    double AsDouble(const char* name) { return GetAttributeDouble(name); }
+    bool AsBool(const char* name) { return GetAttributeBool(name); }
+
+   protected:
+    friend class XML;
+    // The lists of attributes and children belong to the implementation.
+    ELEMENT(std::string_view name, std::string_view value, int type) : type(type), texts(name, value) {}
+    ELEMENT(const BORROWED& borrowed, int type) : type(type), texts(borrowed) {}
+
+    int32_t type = 0;
+    ELEMENT* parent = nullptr;
+    TEXTS texts;
+  };
+
+  // --- XML ------------------------------------------------------------------
+
+  XML() = default;
+  virtual ~XML() = default;
+  XML(const XML&) = delete;
+  XML& operator=(const XML&) = delete;
+
+  // Parses the text and answers the root element; null for a null text or
+  // one without any top-level node. Throws rapidxml::parse_error.
+  virtual ELEMENT* Load(const char* text) = 0;
+  virtual ELEMENT* GetRoot() { return root; }
+  // False for null; otherwise makes the element the root.
+  virtual bool SetRoot(ELEMENT* element);
+  // The first direct child of the parent (the root when null) of the name.
+  virtual ELEMENT* FindElement(const char* name, ELEMENT* parent);
+  // Finds the parent by name (depth-first from the root, index 0), then the
+  // name under it from `index`.
+  virtual ELEMENT* FindElement(const char* name, int& index, const char* parentName);
+  virtual ELEMENT* FindElement(const char* name, int& index, const std::string& parentName);
+  // Depth-first search under the parent (the root when null), trying the
+  // children from `index` on at every level; a match stores its position
+  // within its own parent in `index`.
+  virtual ELEMENT* FindElement(const char* name, int& index, ELEMENT* parent);
+  virtual ELEMENT* FindElement(const std::string& name, int& index, ELEMENT* parent);
+  // False for a null element or one without attributes or without that
+  // attribute; otherwise the value of its first attribute of the name.
+  virtual bool GetAttributeValue(ELEMENT* element, const char* name, std::string& out);
+  virtual bool GetAttributeValue(ELEMENT* element, const std::string& name, std::string& out);
+  // Releases the parser's document; the root becomes null.
+  virtual bool Clear() = 0;
+
+  ELEMENT* Load(const std::string& text) { return Load(text.c_str()); }
+  // A null parent would match both pointer forms above.
+  ELEMENT* FindElement(const char* name, int& index, std::nullptr_t) {
+    return FindElement(name, index, static_cast<ELEMENT*>(nullptr));
+  }
+  ELEMENT* FindElementFrom(const char* name, int& index, ELEMENT* parent) { return FindElement(name, index, parent); }
+  ELEMENT* FindElementFrom(const std::string& name, int& index, ELEMENT* parent) {
+    return FindElement(name, index, parent);
+  }
+
+ protected:
+  ELEMENT* root = nullptr;
+
+ private:
+  // Searches compare borrowed names where they lie (see TEXTS).
+  static bool NameIs(ELEMENT* element, const char* name);
+  static ELEMENT* SearchFrom(const char* name, int& index, ELEMENT* start);
 };
 
 // --- RAPIDXMLELEMENT ----------------------------------------------------------
 
-class RAPIDXMLELEMENT : public XML::ELEMENT
-{
-public:
-    RAPIDXMLELEMENT() = default;
-    RAPIDXMLELEMENT(const std::string& name, int type);
-    RAPIDXMLELEMENT(const char* name, int type);
-    RAPIDXMLELEMENT(const std::string& name, const std::string& value, int type);
-    RAPIDXMLELEMENT(const char* name, const char* value, int type);
-    // Deletes every attribute and every child (recursively).
-    ~RAPIDXMLELEMENT() override;
-    RAPIDXMLELEMENT(const RAPIDXMLELEMENT&) = delete;
-    RAPIDXMLELEMENT& operator=(const RAPIDXMLELEMENT&) = delete;
+class RAPIDXMLELEMENT : public XML::ELEMENT {
+ public:
+  RAPIDXMLELEMENT() = default;
+  RAPIDXMLELEMENT(const std::string& name, int type);
+  RAPIDXMLELEMENT(const char* name, int type);
+  RAPIDXMLELEMENT(const std::string& name, const std::string& value, int type);
+  RAPIDXMLELEMENT(const char* name, const char* value, int type);
+  // Deletes every attribute and every child (recursively).
+  ~RAPIDXMLELEMENT() override;
+  RAPIDXMLELEMENT(const RAPIDXMLELEMENT&) = delete;
+  RAPIDXMLELEMENT& operator=(const RAPIDXMLELEMENT&) = delete;
 
-    // Elements made one by one come from the shared block pool; a load lays
-    // its elements out in its document's memory instead (see RAPIDXML).
-    static void* operator new(std::size_t size);
-    static void operator delete(void* block, std::size_t size) noexcept;
+  // Elements made one by one come from the shared block pool; a load lays
+  // its elements out in its document's memory instead (see RAPIDXML).
+  static void* operator new(std::size_t size);
+  static void operator delete(void* block, std::size_t size) noexcept;
 
-    using XML::ELEMENT::GetAttributeBool;
-    using XML::ELEMENT::GetAttributeDouble;
-    using XML::ELEMENT::GetAttributeInt;
-    using XML::ELEMENT::ReadAttribute;
+  using XML::ELEMENT::GetAttributeBool;
+  using XML::ELEMENT::GetAttributeDouble;
+  using XML::ELEMENT::GetAttributeInt;
+  using XML::ELEMENT::ReadAttribute;
 
-    std::string& GetName() override { return texts.Name(); }
-    bool SetName(const char* text) override;
-    bool SetName(const std::string& text) override;
-    ATTRIBUTE* AddAttribute(const char* name, const char* value) override;
-    ATTRIBUTE* AddAttribute(const std::string& name, const std::string& value) override;
-    ZVECTOR<ATTRIBUTE*>* GetAttributes() override;
-    int GetNumberOfAttributes() override { return static_cast<int>(AttributeCount()); }
-    ATTRIBUTE* GetAttribute(const char* name) override;
-    ATTRIBUTE* GetAttribute(int index) override;
-    bool GetAttributeValue(const char* name, std::string& out) override;
-    bool GetAttributeValue(const std::string& name, std::string& out) override;
-    std::string GetAttributeValue(const char* name) override;
-    bool ReadAttribute(const char* name, int& out) override;
-    bool ReadAttribute(const char* name, long& out) override;
-    bool ReadAttribute(const char* name, float& out) override;
-    bool ReadAttribute(const char* name, double& out) override;
-    bool ReadAttribute(const char* name, bool& out) override;
-    bool ReadAttribute(const char* name, unsigned long long& out) override;
-    int GetAttributeInt(const char* name) override;
-    int GetAttributeInt(const std::string& name) override;
-    bool GetAttributeBool(const char* name) override;
-    double GetAttributeDouble(const char* name) override;
-    bool RemoveAttribute(int index) override;
-    bool RemoveAllAttributes() override;
-    std::string& GetValue() override { return texts.Value(); }
-    bool SetValue(const char* text) override;
-    bool SetValue(const std::string& text) override;
-    ELEMENT* AddElement(const char* name, const char* value) override;
-    ELEMENT* AddElement(const std::string& name, const std::string& value) override;
-    ELEMENT* AddElement(const char* name) override;
-    ELEMENT* AddElement(const std::string& name) override;
-    ELEMENT* AddElement() override;
-    int GetNumberOfElements() override { return static_cast<int>(ChildCount()); }
-    ELEMENT* GetElement(int index) override;
-    bool RemoveElement(int index) override;
-    bool RemoveAllElements() override;
-    ELEMENT* GetParent() override { return parent; }
-    bool SetParent(ELEMENT* element) override;
-    int GetType() override { return type; }
-    bool SetType(int newType) override;
+  std::string& GetName() override { return texts.Name(); }
+  bool SetName(const char* text) override;
+  bool SetName(const std::string& text) override;
+  ATTRIBUTE* AddAttribute(const char* name, const char* value) override;
+  ATTRIBUTE* AddAttribute(const std::string& name, const std::string& value) override;
+  ZVECTOR<ATTRIBUTE*>* GetAttributes() override;
+  int GetNumberOfAttributes() override { return static_cast<int>(AttributeCount()); }
+  ATTRIBUTE* GetAttribute(const char* name) override;
+  ATTRIBUTE* GetAttribute(int index) override;
+  bool GetAttributeValue(const char* name, std::string& out) override;
+  bool GetAttributeValue(const std::string& name, std::string& out) override;
+  std::string GetAttributeValue(const char* name) override;
+  bool ReadAttribute(const char* name, int& out) override;
+  bool ReadAttribute(const char* name, long& out) override;
+  bool ReadAttribute(const char* name, float& out) override;
+  bool ReadAttribute(const char* name, double& out) override;
+  bool ReadAttribute(const char* name, bool& out) override;
+  bool ReadAttribute(const char* name, unsigned long long& out) override;
+  int GetAttributeInt(const char* name) override;
+  int GetAttributeInt(const std::string& name) override;
+  bool GetAttributeBool(const char* name) override;
+  double GetAttributeDouble(const char* name) override;
+  bool RemoveAttribute(int index) override;
+  bool RemoveAllAttributes() override;
+  std::string& GetValue() override { return texts.Value(); }
+  bool SetValue(const char* text) override;
+  bool SetValue(const std::string& text) override;
+  ELEMENT* AddElement(const char* name, const char* value) override;
+  ELEMENT* AddElement(const std::string& name, const std::string& value) override;
+  ELEMENT* AddElement(const char* name) override;
+  ELEMENT* AddElement(const std::string& name) override;
+  ELEMENT* AddElement() override;
+  int GetNumberOfElements() override { return static_cast<int>(ChildCount()); }
+  ELEMENT* GetElement(int index) override;
+  bool RemoveElement(int index) override;
+  bool RemoveAllElements() override;
+  ELEMENT* GetParent() override { return parent; }
+  bool SetParent(ELEMENT* element) override;
+  int GetType() override { return type; }
+  bool SetType(int newType) override;
 
-protected:
-    // An element a load lays out (see RAPIDXML).
-    RAPIDXMLELEMENT(const XML::BORROWED& borrowed, int type) : ELEMENT(borrowed, type) {}
+ protected:
+  // An element a load lays out (see RAPIDXML).
+  RAPIDXMLELEMENT(const XML::BORROWED& borrowed, int type) : ELEMENT(borrowed, type) {}
 
-private:
-    friend class RAPIDXML;
+ private:
+  friend class RAPIDXML;
 
-    // The attributes go through up to three forms, each safe to reach from
-    // several threads at once:
-    //   - a load leaves them as borrowed texts, a name and a value each;
-    //   - the first request for an attribute object makes objects for all
-    //     of them, with their strings;
-    //   - the first change to the list, or request for the list itself,
-    //     moves the objects into a ZVECTOR of their own (growth step 10),
-    //     which from then on is the list and owns them.
-    // The children: a load lays them out once, at their exact size, in its
-    // document's memory ("slots"); the first change moves them into a
-    // ZVECTOR of their own in the same way.
-    uint32_t AttributeCount() const
-    {
-        const ZVECTOR<ATTRIBUTE*>* list = attributeList.load(std::memory_order_acquire);
-        return list ? list->GetSize() : attributeCount;
-    }
-    ATTRIBUTE* AttributeAt(uint32_t index)
-    {
-        ZVECTOR<ATTRIBUTE*>* list = attributeList.load(std::memory_order_acquire);
-        return list ? list->FastGet(index) : AttributeObjects()[index];
-    }
-    ATTRIBUTE** AttributeObjects();
-    // The index of the first attribute of the name and its value, without
-    // making objects; -1 when absent.
-    int FindAttribute(const char* name, std::string_view& value) const;
-    uint32_t ChildCount() const { return childList ? childList->GetSize() : childCount; }
-    ELEMENT* ChildAt(uint32_t index) const { return childList ? childList->FastGet(index) : childSlots[index]; }
-    ZVECTOR<ELEMENT*>& Children();
-    ELEMENT* Adopt(RAPIDXMLELEMENT* child);
+  // The attributes go through up to three forms, each safe to reach from
+  // several threads at once:
+  //   - a load leaves them as borrowed texts, a name and a value each;
+  //   - the first request for an attribute object makes objects for all
+  //     of them, with their strings;
+  //   - the first change to the list, or request for the list itself,
+  //     moves the objects into a ZVECTOR of their own (growth step 10),
+  //     which from then on is the list and owns them.
+  // The children: a load lays them out once, at their exact size, in its
+  // document's memory ("slots"); the first change moves them into a
+  // ZVECTOR of their own in the same way.
+  uint32_t AttributeCount() const {
+    const ZVECTOR<ATTRIBUTE*>* list = attributeList.load(std::memory_order_acquire);
+    return list ? list->GetSize() : attributeCount;
+  }
+  ATTRIBUTE* AttributeAt(uint32_t index) {
+    ZVECTOR<ATTRIBUTE*>* list = attributeList.load(std::memory_order_acquire);
+    return list ? list->FastGet(index) : AttributeObjects()[index];
+  }
+  ATTRIBUTE** AttributeObjects();
+  // The index of the first attribute of the name and its value, without
+  // making objects; -1 when absent.
+  int FindAttribute(const char* name, std::string_view& value) const;
+  uint32_t ChildCount() const { return childList ? childList->GetSize() : childCount; }
+  ELEMENT* ChildAt(uint32_t index) const { return childList ? childList->FastGet(index) : childSlots[index]; }
+  ZVECTOR<ELEMENT*>& Children();
+  ELEMENT* Adopt(RAPIDXMLELEMENT* child);
 
-    uint32_t attributeCount = 0;   // of the borrowed texts and the objects
-    uint32_t childCount = 0;       // of the slots
-    const XML::BORROWED* attributeTexts = nullptr;
-    std::atomic<ATTRIBUTE**> attributeObjects{nullptr};
-    std::atomic<ZVECTOR<ATTRIBUTE*>*> attributeList{nullptr};
-    ELEMENT** childSlots = nullptr;
-    ZVECTOR<ELEMENT*>* childList = nullptr;
+  uint32_t attributeCount = 0;  // of the borrowed texts and the objects
+  uint32_t childCount = 0;      // of the slots
+  const XML::BORROWED* attributeTexts = nullptr;
+  std::atomic<ATTRIBUTE**> attributeObjects{nullptr};
+  std::atomic<ZVECTOR<ATTRIBUTE*>*> attributeList{nullptr};
+  ELEMENT** childSlots = nullptr;
+  ZVECTOR<ELEMENT*>* childList = nullptr;
 };
 
 // --- RAPIDXML -----------------------------------------------------------------
@@ -437,91 +423,85 @@ private:
 // destroyed, so a page loaded again reuses warm memory. Deleting one of
 // those elements (RemoveElement) runs its destructor and leaves its bytes
 // to the document.
-class RAPIDXML : public XML
-{
-public:
-    // Limits of a load. A text longer than MAX_TEXT_BYTES is refused at once,
-    // before anything is spent on it: a log line and null. Below it no text
-    // is refused for its length. The memory a load holds at its peak (its
-    // copy of the text, the tree, the parser's nodes and the builder's stack;
-    // besides the caller's text) stays within PEAK_BYTES_PER_TEXT_BYTE bytes
-    // for each byte of text plus PEAK_BYTES_BASE: a load that would pass it
-    // stops, gives back what it took and is refused the same way. The worst
-    // shape that fits is one character of text between empty elements
-    // ("x<a/>x<a/>..."), at about 90 bytes per byte: each text becomes two
-    // elements and a parser node that lives until the parse ends, each tag
-    // an element (the parser's node of an element serves the next one).
-    // Pages and scenarios are far below the length limit; what their trees
-    // cost is measured by bench/parse_memory.sh.
-    static constexpr std::size_t MAX_TEXT_BYTES = std::size_t(64) << 20;
-    static constexpr std::size_t PEAK_BYTES_PER_TEXT_BYTE = 128;
-    static constexpr std::size_t PEAK_BYTES_BASE = std::size_t(16) << 20;
+class RAPIDXML : public XML {
+ public:
+  // Limits of a load. A text longer than MAX_TEXT_BYTES is refused at once,
+  // before anything is spent on it: a log line and null. Below it no text
+  // is refused for its length. The memory a load holds at its peak (its
+  // copy of the text, the tree, the parser's nodes and the builder's stack;
+  // besides the caller's text) stays within PEAK_BYTES_PER_TEXT_BYTE bytes
+  // for each byte of text plus PEAK_BYTES_BASE: a load that would pass it
+  // stops, gives back what it took and is refused the same way. The worst
+  // shape that fits is one character of text between empty elements
+  // ("x<a/>x<a/>..."), at about 90 bytes per byte: each text becomes two
+  // elements and a parser node that lives until the parse ends, each tag
+  // an element (the parser's node of an element serves the next one).
+  // Pages and scenarios are far below the length limit; what their trees
+  // cost is measured by bench/parse_memory.sh.
+  static constexpr std::size_t MAX_TEXT_BYTES = std::size_t(64) << 20;
+  static constexpr std::size_t PEAK_BYTES_PER_TEXT_BYTE = 128;
+  static constexpr std::size_t PEAK_BYTES_BASE = std::size_t(16) << 20;
 
-    RAPIDXML();
-    ~RAPIDXML() override;
+  RAPIDXML();
+  ~RAPIDXML() override;
 
-    using XML::Load;
-    // Copies the text, parses the copy with RapidXML (non-destructive: no
-    // terminators written, no references translated) and copies the result
-    // into the document element. A second load appends its top-level
-    // elements after the first load's and answers the old root. Elements
-    // nested deeper than 256 levels, and texts over the limits above, are
-    // refused (a log line and null).
-    ELEMENT* Load(const char* text) override;
-    // Forgets the root; the elements stay until the document is destroyed.
-    bool Clear() override;
+  using XML::Load;
+  // Copies the text, parses the copy with RapidXML (non-destructive: no
+  // terminators written, no references translated) and copies the result
+  // into the document element. A second load appends its top-level
+  // elements after the first load's and answers the old root. Elements
+  // nested deeper than 256 levels, and texts over the limits above, are
+  // refused (a log line and null).
+  ELEMENT* Load(const char* text) override;
+  // Forgets the root; the elements stay until the document is destroyed.
+  bool Clear() override;
 
-private:
-    // Makes the engine elements as the parser reports its elements.
-    class BUILDER;
+ private:
+  // Makes the engine elements as the parser reports its elements.
+  class BUILDER;
 
-    // The memory the loaded tree lies in: blocks taken from a per-thread
-    // cache as the loads need them, all given back when the document goes.
-    class MEMORY
-    {
-        struct BLOCK;
+  // The memory the loaded tree lies in: blocks taken from a per-thread
+  // cache as the loads need them, all given back when the document goes.
+  class MEMORY {
+    struct BLOCK;
 
-    public:
-        MEMORY() = default;
-        ~MEMORY();
-        MEMORY(const MEMORY&) = delete;
-        MEMORY& operator=(const MEMORY&) = delete;
+   public:
+    MEMORY() = default;
+    ~MEMORY();
+    MEMORY(const MEMORY&) = delete;
+    MEMORY& operator=(const MEMORY&) = delete;
 
-        // Bytes (a multiple of 8), 8-byte aligned.
-        void* Allocate(std::size_t bytes)
-        {
-            if (static_cast<std::size_t>(limit - cursor) < bytes)
-                return AllocateInNewBlock(bytes);
-            void* memory = cursor;
-            cursor += bytes;
-            return memory;
-        }
+    // Bytes (a multiple of 8), 8-byte aligned.
+    void* Allocate(std::size_t bytes) {
+      if (static_cast<std::size_t>(limit - cursor) < bytes) return AllocateInNewBlock(bytes);
+      void* memory = cursor;
+      cursor += bytes;
+      return memory;
+    }
 
-        // Rewind gives back everything allocated since the mark.
-        struct MARK
-        {
-            BLOCK* blocks;
-            char* cursor;
-            char* limit;
-        };
-        MARK Mark() const;
-        void Rewind(const MARK& mark);
-        // The bytes of the blocks taken.
-        std::size_t Bytes() const { return bytes; }
-
-
-    private:
-        void* AllocateInNewBlock(std::size_t bytes);
-
-        BLOCK* blocks = nullptr;
-        std::size_t bytes = 0;
-        char* cursor = nullptr;
-        char* limit = nullptr;
+    // Rewind gives back everything allocated since the mark.
+    struct MARK {
+      BLOCK* blocks;
+      char* cursor;
+      char* limit;
     };
+    MARK Mark() const;
+    void Rewind(const MARK& mark);
+    // The bytes of the blocks taken.
+    std::size_t Bytes() const { return bytes; }
 
-    // Declared first, so the tree goes before the memory it lies in.
-    MEMORY memory;
-    RAPIDXMLELEMENT documentElement;
+   private:
+    void* AllocateInNewBlock(std::size_t bytes);
+
+    BLOCK* blocks = nullptr;
+    std::size_t bytes = 0;
+    char* cursor = nullptr;
+    char* limit = nullptr;
+  };
+
+  // Declared first, so the tree goes before the memory it lies in.
+  MEMORY memory;
+  RAPIDXMLELEMENT documentElement;
 };
 
 // Heap memory of the loads (their blocks and the parser's pool), and its way
@@ -529,8 +509,7 @@ private:
 // so once 64 MB and half of what the loads held at the last trim are back,
 // it gives its free pages back to the system: a handful of trims while a
 // large tree goes.
-namespace xml_detail
-{
+namespace xml_detail {
 void* TakeFromHeap(std::size_t bytes);
 void GiveToHeap(void* block, std::size_t bytes) noexcept;
-}   // namespace xml_detail
+}  // namespace xml_detail

@@ -3,15 +3,14 @@
 #pragma once
 
 template <class A, class B>
-class ZPAIR
-{
-public:
-    ZPAIR() : first(), second() {}
-    ZPAIR(const A& a, const B& b) : first(a), second(b) {}
+class ZPAIR {
+ public:
+  ZPAIR() : first(), second() {}
+  ZPAIR(const A& a, const B& b) : first(a), second(b) {}
 
-    bool operator==(const ZPAIR& other) const { return first == other.first && second == other.second; }
-    bool operator!=(const ZPAIR& other) const { return !(*this == other); }
+  bool operator==(const ZPAIR& other) const { return first == other.first && second == other.second; }
+  bool operator!=(const ZPAIR& other) const { return !(*this == other); }
 
-    A first;
-    B second;
+  A first;
+  B second;
 };

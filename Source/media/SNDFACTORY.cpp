@@ -89,5 +89,6 @@ void SNDFACTORY::UpdateBackend() {}
 void SNDFACTORY::Update() {
   if (!initialised) return;
   UpdateBackend();
-  if (instances.GetSize() > 100) QUORL::DEBUG::PrintW(4, "SNDFACTORY::Update", u"%s", u"WARNING: too many SNDINSTANCES");
+  if (instances.GetSize() > 100)
+    QUORL::DEBUG::PrintW(4, "SNDFACTORY::Update", u"%s", u"WARNING: too many SNDINSTANCES");
 }

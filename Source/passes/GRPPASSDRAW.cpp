@@ -75,8 +75,7 @@ void GRPPASS::ApplyRenderState() {
   if (renderFlags & COLOR_WRITE) GRPGL::SetColorMask(colorWrite, colorWrite, colorWrite, colorWrite, colorWrite);
   if (renderFlags & CULLING) GRPGL::SetCulling(culling, static_cast<unsigned int>(culledFace), GL_CCW);
   if (renderFlags & BLENDING) GRPGL::SetBlending(blending, blendMode);
-  if (renderFlags & SCISSOR)
-    GRPGL::SetScissor(scissor, scissorRect[0], scissorRect[1], scissorRect[2], scissorRect[3]);
+  if (renderFlags & SCISSOR) GRPGL::SetScissor(scissor, scissorRect[0], scissorRect[1], scissorRect[2], scissorRect[3]);
   if (renderFlags & STENCIL_TEST) {
     GRPGL::SetStencilTest(stencilTest);
     if (renderFlags & STENCIL_OP)

@@ -81,10 +81,8 @@ bool GRPAPPLICATION::Notify(int message, GRPSUBJECT* subject) {
 bool GRPAPPLICATION::Update() {
   if (exitReason != ZEXITREASON::NONE) return false;
   switch (state) {
-    case STATE_WAITING_FOR_WINDOW:
-      return true;
-    case STATE_FIRST_FRAME:
-      return FirstFrame();
+    case STATE_WAITING_FOR_WINDOW: return true;
+    case STATE_FIRST_FRAME: return FirstFrame();
     case STATE_RUNNING: {
       RunFrame();
       INPMANAGER::Instance()->Update();
@@ -186,8 +184,8 @@ bool GRPAPPLICATION::SetVersion(int32_t major, int32_t minor, int32_t patch) {
 std::string GRPAPPLICATION::GetVersionString() {
   // Built from the first caller's name and version and kept for the
   // process's life.
-  static const std::string text = name + " " + std::to_string(versionMajor) + "." + std::to_string(versionMinor) +
-                                  "." + std::to_string(versionPatch) + " " + __DATE__ + " " + __TIME__;
+  static const std::string text = name + " " + std::to_string(versionMajor) + "." + std::to_string(versionMinor) + "." +
+                                  std::to_string(versionPatch) + " " + __DATE__ + " " + __TIME__;
   return text;
 }
 

@@ -186,11 +186,8 @@ bool GRPAPPLICATION::End() {
   loadingScreen = nullptr;
 
   static const char* const texts[] = {
-      "No information provided.",
-      "Application closed by a serious error.",
-      "Completed application.",
-      "Application closed by user.",
-      "Application closed by S.O. shutdown.",
+      "No information provided.",    "Application closed by a serious error.", "Completed application.",
+      "Application closed by user.", "Application closed by S.O. shutdown.",
   };
   if (exitReason >= 0 && exitReason <= 4) Log(0, source, texts[exitReason]);
   return OnEnd();

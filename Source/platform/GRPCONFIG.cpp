@@ -17,164 +17,133 @@ bool SoundEnabled = false;
 
 // --- shared settings ------------------------------------------------------------
 
-void GRPCONFIG::GetResolution(int& width, int& height)
-{
-    width = ResolutionX;
-    height = ResolutionY;
+void GRPCONFIG::GetResolution(int& width, int& height) {
+  width = ResolutionX;
+  height = ResolutionY;
 }
 
-void GRPCONFIG::GetPosition(int& x, int& y)
-{
-    x = PositionX;
-    y = PositionY;
+void GRPCONFIG::GetPosition(int& x, int& y) {
+  x = PositionX;
+  y = PositionY;
 }
 
-void GRPCONFIG::RestoreDefaults()
-{
-    ShadowDetail = ModelDetail = TextureDetail = LightningDetail = RenderDetail = FogDetail = 5;
-    AntialiasingLevel = 4;
-    PhysicLevel = 3;
-    MotionBlur = AmbientOcclusion = 1;
-    ResolutionX = 1920;
-    ResolutionY = 1080;
-    Windowed = false;
-    Multisampling = 4;
-    SoundActive = false;
-    GeneralVolume = 100;
-    Lighting = true;
+void GRPCONFIG::RestoreDefaults() {
+  ShadowDetail = ModelDetail = TextureDetail = LightningDetail = RenderDetail = FogDetail = 5;
+  AntialiasingLevel = 4;
+  PhysicLevel = 3;
+  MotionBlur = AmbientOcclusion = 1;
+  ResolutionX = 1920;
+  ResolutionY = 1080;
+  Windowed = false;
+  Multisampling = 4;
+  SoundActive = false;
+  GeneralVolume = 100;
+  Lighting = true;
 }
 
-void GRPCONFIG::ResetSettings()
-{
-    Windowed = false;
-    UseDesktopResolution = false;
-    ResolutionX = 1920;
-    ResolutionY = 1080;
-    PositionX = -1;
-    PositionY = -1;
-    ShowWindow = true;
-    SoundActive = false;
-    GeneralVolume = 100;
-    Lighting = true;
-    Bloom = 1;
-    ShadowDetail = 5;
-    MotionBlur = 1;
-    AmbientOcclusion = 1;
-    ModelDetail = 5;
-    Multisampling = 0;
-    TextureDetail = 5;
-    LightningDetail = 5;
-    RenderDetail = 5;
-    FogDetail = 5;
-    AntialiasingLevel = 4;
-    PhysicLevel = 3;
-    SoundEnabled = false;
+void GRPCONFIG::ResetSettings() {
+  Windowed = false;
+  UseDesktopResolution = false;
+  ResolutionX = 1920;
+  ResolutionY = 1080;
+  PositionX = -1;
+  PositionY = -1;
+  ShowWindow = true;
+  SoundActive = false;
+  GeneralVolume = 100;
+  Lighting = true;
+  Bloom = 1;
+  ShadowDetail = 5;
+  MotionBlur = 1;
+  AmbientOcclusion = 1;
+  ModelDetail = 5;
+  Multisampling = 0;
+  TextureDetail = 5;
+  LightningDetail = 5;
+  RenderDetail = 5;
+  FogDetail = 5;
+  AntialiasingLevel = 4;
+  PhysicLevel = 3;
+  SoundEnabled = false;
 }
 
 // --- loading --------------------------------------------------------------------
 
-bool GRPCONFIG::Load(const std::string& name)
-{
-    fileName = name;
-    values = std::json::node();
-    return LoadByExtension();
+bool GRPCONFIG::Load(const std::string& name) {
+  fileName = name;
+  values = std::json::node();
+  return LoadByExtension();
 }
 
-bool GRPCONFIG::SpareOperation(void*, void*, void*, void*)
-{
-    return true;
+bool GRPCONFIG::SpareOperation(void*, void*, void*, void*) { return true; }
+
+bool GRPCONFIG::LoadByExtension() {
+  if (fileName.find(".ini") != std::string::npos) return LoadINI();
+  if (fileName.find(".json") != std::string::npos) return LoadJSON();
+  return false;
 }
 
-bool GRPCONFIG::LoadByExtension()
-{
-    if (fileName.find(".ini") != std::string::npos)
-        return LoadINI();
-    if (fileName.find(".json") != std::string::npos)
-        return LoadJSON();
-    return false;
+bool GRPCONFIG::BeforeRead() { return true; }
+
+bool GRPCONFIG::Clear() {
+  values = std::json::node();
+  return true;
 }
 
-bool GRPCONFIG::BeforeRead()
-{
-    return true;
-}
+std::string GRPCONFIG::FullPath() const { return RESOURCEFOLDERS::Instance()->GetBase() + "/" + fileName; }
 
-bool GRPCONFIG::Clear()
-{
-    values = std::json::node();
-    return true;
-}
+bool GRPCONFIG::LoadJSON() { return ReadJSON(static_cast<std::string>(std::json::file(FullPath()))); }
 
-std::string GRPCONFIG::FullPath() const
-{
-    return RESOURCEFOLDERS::Instance()->GetBase() + "/" + fileName;
-}
-
-bool GRPCONFIG::LoadJSON()
-{
-    return ReadJSON(static_cast<std::string>(std::json::file(FullPath())));
-}
-
-bool GRPCONFIG::ReadJSON(const std::string& text)
-{
-    values = std::json::parse(text);
-    return !values.value.empty();
+bool GRPCONFIG::ReadJSON(const std::string& text) {
+  values = std::json::parse(text);
+  return !values.value.empty();
 }
 
 // --- the INI reader ---------------------------------------------------------------
 
-bool GRPCONFIG::LoadINI()
-{
-    BeforeRead();
+bool GRPCONFIG::LoadINI() {
+  BeforeRead();
 
-    GRPFACTORY* graphics = QUORL::FACTORY::Instance()->GetGraphicsFactory();
-    GRPFILE* file = graphics ? graphics->CreateFile() : nullptr;
-    if (file == nullptr)
-        return false;
-    if (file->Open(FullPath(), GRPFILE::MODE_READ) != 0)
-    {
-        delete file;
-        return false;
-    }
-    file->ReadAll();
-    file->Close();
-    // The text runs up to the first zero byte (an empty file has no buffer).
-    std::string text;
-    if (const unsigned char* data = file->GetData())
-        text.assign(reinterpret_cast<const char*>(data), strnlen(reinterpret_cast<const char*>(data), file->GetSize()));
+  GRPFACTORY* graphics = QUORL::FACTORY::Instance()->GetGraphicsFactory();
+  GRPFILE* file = graphics ? graphics->CreateFile() : nullptr;
+  if (file == nullptr) return false;
+  if (file->Open(FullPath(), GRPFILE::MODE_READ) != 0) {
     delete file;
-    return ReadINI(text);
+    return false;
+  }
+  file->ReadAll();
+  file->Close();
+  // The text runs up to the first zero byte (an empty file has no buffer).
+  std::string text;
+  if (const unsigned char* data = file->GetData())
+    text.assign(reinterpret_cast<const char*>(data), strnlen(reinterpret_cast<const char*>(data), file->GetSize()));
+  delete file;
+  return ReadINI(text);
 }
 
-bool GRPCONFIG::ReadINI(const std::string& text)
-{
-    std::string section;
-    std::size_t begin = 0;
-    while (begin <= text.size())
-    {
-        std::size_t end = text.find('\n', begin);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(begin, end - begin);
-        begin = end + 1;
+bool GRPCONFIG::ReadINI(const std::string& text) {
+  std::string section;
+  std::size_t begin = 0;
+  while (begin <= text.size()) {
+    std::size_t end = text.find('\n', begin);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(begin, end - begin);
+    begin = end + 1;
 
-        line.erase(std::remove(line.begin(), line.end(), '\r'), line.end());
-        if (line.empty() || line[0] == '#' || line[0] == ';')
-            continue;
-        if (line[0] == '[')
-        {
-            line.erase(std::remove_if(line.begin(), line.end(), [](char c) { return c == '[' || c == ']'; }),
-                       line.end());
-            section = line;
-            continue;
-        }
-        const std::size_t equals = line.find('=');
-        const std::string key = line.substr(0, equals);
-        const std::string value = equals == std::string::npos ? std::string() : line.substr(equals + 1);
-        values[section][key] = value;
-        ApplyLine(section, line);
+    line.erase(std::remove(line.begin(), line.end(), '\r'), line.end());
+    if (line.empty() || line[0] == '#' || line[0] == ';') continue;
+    if (line[0] == '[') {
+      line.erase(std::remove_if(line.begin(), line.end(), [](char c) { return c == '[' || c == ']'; }), line.end());
+      section = line;
+      continue;
     }
-    return true;
+    const std::size_t equals = line.find('=');
+    const std::string key = line.substr(0, equals);
+    const std::string value = equals == std::string::npos ? std::string() : line.substr(equals + 1);
+    values[section][key] = value;
+    ApplyLine(section, line);
+  }
+  return true;
 }
 
 // --- line patterns ----------------------------------------------------------------
@@ -183,86 +152,71 @@ namespace {
 
 enum KIND { NUMBER, YES_SETS, YES_CLEARS };
 
-struct PATTERN
-{
-    const char* format;   // as for sscanf: the key, "=", the conversion
-    KIND kind;
-    void* setting;        // int* for NUMBER, bool* otherwise
-    bool endsLine;
+struct PATTERN {
+  const char* format;  // as for sscanf: the key, "=", the conversion
+  KIND kind;
+  void* setting;  // int* for NUMBER, bool* otherwise
+  bool endsLine;
 };
 
 // True when the line starts with the pattern's key and "=" and its value
 // converts; the setting then takes the value.
-bool Apply(const PATTERN& pattern, const char* line)
-{
-    if (pattern.kind == NUMBER)
-    {
-        int number = 0;
-        if (std::sscanf(line, pattern.format, &number) != 1)
-            return false;
-        *static_cast<int*>(pattern.setting) = number;
-        return true;
-    }
-    char word[4] = {};
-    if (std::sscanf(line, pattern.format, word) != 1)
-        return false;
-    const bool yes = std::strncmp(word, "yes", 3) == 0;
-    *static_cast<bool*>(pattern.setting) = pattern.kind == YES_SETS ? yes : !yes;
+bool Apply(const PATTERN& pattern, const char* line) {
+  if (pattern.kind == NUMBER) {
+    int number = 0;
+    if (std::sscanf(line, pattern.format, &number) != 1) return false;
+    *static_cast<int*>(pattern.setting) = number;
     return true;
+  }
+  char word[4] = {};
+  if (std::sscanf(line, pattern.format, word) != 1) return false;
+  const bool yes = std::strncmp(word, "yes", 3) == 0;
+  *static_cast<bool*>(pattern.setting) = pattern.kind == YES_SETS ? yes : !yes;
+  return true;
 }
 
 }  // namespace
 
-void GRPCONFIG::ApplyLine(const std::string& section, const std::string& line)
-{
-    // The trailing "\r" of each pattern matches nothing in a line whose
-    // carriage returns are gone; it is kept as the format is written.
-    static const PATTERN screen[] = {
-        {"isfull=%3s\r", YES_CLEARS, &Windowed, true},
-        {"usefull=%3s\r", YES_SETS, &UseDesktopResolution, true},
-        {"resolutionx=%d\r", NUMBER, &ResolutionX, true},
-        {"resolutiony=%d\r", NUMBER, &ResolutionY, true},
-        {"positionx=%d\r", NUMBER, &PositionX, true},
-        {"positiony=%d\r", NUMBER, &PositionY, true},
-    };
-    static const PATTERN sound[] = {
-        {"isactive=%3s\r", YES_SETS, &SoundActive, true},
-        {"generalvolume=%d\r", NUMBER, &GeneralVolume, true},
-    };
-    static const PATTERN quality[] = {
-        {"lighting=%3s\r", YES_SETS, &Lighting, false},
-        {"bloom=%d\r", NUMBER, &Bloom, true},
-        {"shadowdetail=%d\r", NUMBER, &ShadowDetail, true},
-        {"motionblur=%d\r", NUMBER, &MotionBlur, true},
-        {"ambientocclusion=%d\r", NUMBER, &AmbientOcclusion, true},
-        {"modeldetail=%d\r", NUMBER, &ModelDetail, true},
-        {"multisampling=%d\r", NUMBER, &Multisampling, true},
-        {"texturedetail=%d\r", NUMBER, &TextureDetail, true},
-        {"lightningdetail=%d\r", NUMBER, &LightningDetail, true},
-        {"renderdetail=%d\r", NUMBER, &RenderDetail, true},
-        {"fogdetail=%d\r", NUMBER, &FogDetail, true},
-        {"antialiasinglevel=%d\r", NUMBER, &AntialiasingLevel, true},
-        {"physiclevel=%d\r", NUMBER, &PhysicLevel, true},
-    };
+void GRPCONFIG::ApplyLine(const std::string& section, const std::string& line) {
+  // The trailing "\r" of each pattern matches nothing in a line whose
+  // carriage returns are gone; it is kept as the format is written.
+  static const PATTERN screen[] = {
+      {"isfull=%3s\r", YES_CLEARS, &Windowed, true},    {"usefull=%3s\r", YES_SETS, &UseDesktopResolution, true},
+      {"resolutionx=%d\r", NUMBER, &ResolutionX, true}, {"resolutiony=%d\r", NUMBER, &ResolutionY, true},
+      {"positionx=%d\r", NUMBER, &PositionX, true},     {"positiony=%d\r", NUMBER, &PositionY, true},
+  };
+  static const PATTERN sound[] = {
+      {"isactive=%3s\r", YES_SETS, &SoundActive, true},
+      {"generalvolume=%d\r", NUMBER, &GeneralVolume, true},
+  };
+  static const PATTERN quality[] = {
+      {"lighting=%3s\r", YES_SETS, &Lighting, false},
+      {"bloom=%d\r", NUMBER, &Bloom, true},
+      {"shadowdetail=%d\r", NUMBER, &ShadowDetail, true},
+      {"motionblur=%d\r", NUMBER, &MotionBlur, true},
+      {"ambientocclusion=%d\r", NUMBER, &AmbientOcclusion, true},
+      {"modeldetail=%d\r", NUMBER, &ModelDetail, true},
+      {"multisampling=%d\r", NUMBER, &Multisampling, true},
+      {"texturedetail=%d\r", NUMBER, &TextureDetail, true},
+      {"lightningdetail=%d\r", NUMBER, &LightningDetail, true},
+      {"renderdetail=%d\r", NUMBER, &RenderDetail, true},
+      {"fogdetail=%d\r", NUMBER, &FogDetail, true},
+      {"antialiasinglevel=%d\r", NUMBER, &AntialiasingLevel, true},
+      {"physiclevel=%d\r", NUMBER, &PhysicLevel, true},
+  };
 
-    const PATTERN* patterns = nullptr;
-    std::size_t count = 0;
-    if (section == "SCREEN")
-    {
-        patterns = screen;
-        count = std::size(screen);
-    }
-    else if (section == "SOUND")
-    {
-        patterns = sound;
-        count = std::size(sound);
-    }
-    else if (section == "QUALITY")
-    {
-        patterns = quality;
-        count = std::size(quality);
-    }
-    for (std::size_t i = 0; i < count; ++i)
-        if (Apply(patterns[i], line.c_str()) && patterns[i].endsLine)
-            return;
+  const PATTERN* patterns = nullptr;
+  std::size_t count = 0;
+  if (section == "SCREEN") {
+    patterns = screen;
+    count = std::size(screen);
+  } else if (section == "SOUND") {
+    patterns = sound;
+    count = std::size(sound);
+  } else if (section == "QUALITY") {
+    patterns = quality;
+    count = std::size(quality);
+  }
+  for (std::size_t i = 0; i < count; ++i)
+    if (Apply(patterns[i], line.c_str()) && patterns[i].endsLine) return;
 }

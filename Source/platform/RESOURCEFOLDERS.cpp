@@ -56,7 +56,7 @@ std::string PathExtension(const char* path) {
   const size_t dot = text.rfind('.');
   const size_t separator = text.find_last_of("/\\");
   if (dot == std::string::npos) return "";
-  if (separator != std::string::npos && separator > dot) return "";  // the dot is in a folder name
+  if (separator != std::string::npos && separator > dot) return "";                     // the dot is in a folder name
   if (dot == 0 || (separator != std::string::npos && dot == separator + 1)) return "";  // ".hidden"
   std::string extension = text.substr(dot + 1);
   ToLowerInPlace(extension);

@@ -225,8 +225,7 @@ void GRPNODE::ResetMatrices() {
     hasGeometricOffset = true;
   }
   if (preRotationSet) preRotationMatrix.RotateXYZ(preRotationAngles.x, preRotationAngles.y, preRotationAngles.z);
-  if (postRotationSet)
-    postRotationMatrix.RotateXYZ(postRotationAngles.x, postRotationAngles.y, postRotationAngles.z);
+  if (postRotationSet) postRotationMatrix.RotateXYZ(postRotationAngles.x, postRotationAngles.y, postRotationAngles.z);
 }
 
 void GRPNODE::BuildLocalMatrix() {
@@ -251,8 +250,7 @@ void GRPNODE::BuildLocalMatrix() {
   }
   // Both modes give the same L; the pivot mode merely skips T × R when
   // neither of its factors changed.
-  if (matrixMode == PLAIN || translationOrRotation)
-    translationRotation.SetProduct(translationMatrix, rotationMatrix);
+  if (matrixMode == PLAIN || translationOrRotation) translationRotation.SetProduct(translationMatrix, rotationMatrix);
   localMatrix.SetProduct(translationRotation, scaleMatrix);
 }
 
@@ -337,14 +335,9 @@ bool GRPNODE::SetAnimatedProperty(GRPSUBJECT* source, int32_t type, int32_t chan
       visibility = value;
       modified = true;
       return true;
-    case GRPPROPERTY::DIFFUSE_FACTOR:
-      materialAttributes.SetDiffuseFactor(static_cast<float>(value));
-      return forward();
-    case GRPPROPERTY::USER_VALUE:
-      userValue = value;
-      return forward();
-    default:
-      return false;
+    case GRPPROPERTY::DIFFUSE_FACTOR: materialAttributes.SetDiffuseFactor(static_cast<float>(value)); return forward();
+    case GRPPROPERTY::USER_VALUE: userValue = value; return forward();
+    default: return false;
   }
 }
 

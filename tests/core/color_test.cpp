@@ -191,13 +191,14 @@ TEST(GRPCOLOR, NamedColorMap) {
   ExpectColor(colors["green"], 0, 128 / 255.0f, 0, 1, 1e-6f);
   ExpectColor(colors["aliceblue"], 240 / 255.0f, 248 / 255.0f, 1, 1, 1e-6f);
   ExpectColor(colors["lightgoldenrodyellow"], 250 / 255.0f, 250 / 255.0f, 210 / 255.0f, 1, 1e-6f);
-  for (const char* pair : {"darkgray", "darkslategray", "dimgray", "gray", "lightgray", "lightslategray", "slategray"}) {
+  for (const char* pair :
+       {"darkgray", "darkslategray", "dimgray", "gray", "lightgray", "lightslategray", "slategray"}) {
     std::string grey(pair);
     grey.replace(grey.find("gray"), 4, "grey");
     ASSERT_EQ(colors.count(grey), 1u) << grey;
     EXPECT_TRUE(colors[pair] == colors[grey]) << pair;
   }
-  EXPECT_EQ(colors.count("AliceBlue"), 0u);  // names are lower case
+  EXPECT_EQ(colors.count("AliceBlue"), 0u);              // names are lower case
   ExpectColor(colors["no such colour"], 1, 1, 1, 1, 0);  // unknown names read as white
 
   GRPCOLOR::ClearNamedColors(colors);
@@ -217,8 +218,7 @@ TEST(GRPCOLOR, BuiltInListIsConsistent) {
     char name[64];
     unsigned hr, hg, hb;
     int r, g, b;
-    ASSERT_EQ(std::sscanf(line.c_str(), "%63[^\t]\t%2x%2x%2x\t%d, %d, %d", name, &hr, &hg, &hb, &r, &g, &b), 7)
-        << line;
+    ASSERT_EQ(std::sscanf(line.c_str(), "%63[^\t]\t%2x%2x%2x\t%d, %d, %d", name, &hr, &hg, &hb, &r, &g, &b), 7) << line;
     EXPECT_EQ(static_cast<int>(hr), r) << line;
     EXPECT_EQ(static_cast<int>(hg), g) << line;
     EXPECT_EQ(static_cast<int>(hb), b) << line;

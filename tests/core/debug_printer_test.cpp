@@ -34,8 +34,8 @@ TEST(DebugPrinter, PrefixesByLevel) {
     int level;
     const char* expected;
   };
-  for (Case c : {Case{0, "[VERBOSE] S\tx\n"}, Case{1, "[INFO] S\tx\n"}, Case{2, "S\tx\n"},
-                 Case{3, "[WARNING] S\tx\n"}, Case{4, "[ERROR] S\tx\n"}, Case{9, "S\tx\n"}}) {
+  for (Case c : {Case{0, "[VERBOSE] S\tx\n"}, Case{1, "[INFO] S\tx\n"}, Case{2, "S\tx\n"}, Case{3, "[WARNING] S\tx\n"},
+                 Case{4, "[ERROR] S\tx\n"}, Case{9, "S\tx\n"}}) {
     Capture capture;
     QUORL::DEBUG::Print(c.level, "S", "%s", "x");
     EXPECT_EQ(capture.output, c.expected) << "level " << c.level;

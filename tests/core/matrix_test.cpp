@@ -29,9 +29,7 @@ GRPMATRIX Identity() {
 }
 
 // A well-conditioned matrix with every element in use.
-GRPMATRIX General() {
-  return GRPMATRIX(2, 0.5f, -1, 0.25f, 1, 3, 0.5f, -0.5f, -0.5f, 1, 4, 0.75f, 3, -2, 1, 1.5f);
-}
+GRPMATRIX General() { return GRPMATRIX(2, 0.5f, -1, 0.25f, 1, 3, 0.5f, -0.5f, -0.5f, 1, 4, 0.75f, 3, -2, 1, 1.5f); }
 
 // ---------------------------------------------------------------- projections and views
 
@@ -299,9 +297,9 @@ TEST(GRPMATRIX, ThreeByThreeInverseAndNormalMatrix) {
 // ---------------------------------------------------------------- quaternions
 
 TEST(GRPMATRIX, QuaternionRoundTripGivesTheConjugate) {
-  const std::vector<GRPVECTOR> quaternions = {
-      GRPVECTOR(0, 0, 0, 1), GRPVECTOR(0.5f, 0.5f, 0.5f, 0.5f), GRPVECTOR(0.1825742f, 0.3651484f, 0.5477226f, 0.7302967f),
-      GRPVECTOR(-0.7f, 0.1f, 0.0f, 0.7071068f)};
+  const std::vector<GRPVECTOR> quaternions = {GRPVECTOR(0, 0, 0, 1), GRPVECTOR(0.5f, 0.5f, 0.5f, 0.5f),
+                                              GRPVECTOR(0.1825742f, 0.3651484f, 0.5477226f, 0.7302967f),
+                                              GRPVECTOR(-0.7f, 0.1f, 0.0f, 0.7071068f)};
   for (GRPVECTOR q : quaternions) {
     const float length = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
     q.Set(q.x / length, q.y / length, q.z / length, q.w / length);

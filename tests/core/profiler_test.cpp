@@ -101,7 +101,9 @@ TEST_F(Profiler, ReportsEveryTenSecondsInTheExactFormat) {
   GRPPROFILER::ShowStatistics();
   EXPECT_EQ(GRPPROFILER::FrameNumber, frame + 600);
   EXPECT_EQ(GRPPROFILER::FramesInInterval, 0u);
-  const std::string start = "[INFO] GRPPROFILER::ShowStatistics\tF(t)[17.33/600], F(r)[60.00], F(a)[60.00]  Loads:2 E:0 N:0 F:0 S:0 B:0 T:5/7 Reg:0 Mo:0 Dc:0 P:0 VBO:";
+  const std::string start =
+      "[INFO] GRPPROFILER::ShowStatistics\tF(t)[17.33/600], F(r)[60.00], F(a)[60.00]  Loads:2 E:0 N:0 F:0 S:0 B:0 "
+      "T:5/7 Reg:0 Mo:0 Dc:0 P:0 VBO:";
   EXPECT_EQ(capture.output.rfind(start, 0), 0u) << capture.output;
   EXPECT_NE(capture.output.find(" Mem:"), std::string::npos);
   EXPECT_NE(capture.output.find("-0 Rb:0 Fb:0 Msh:0\n"), std::string::npos) << capture.output;

@@ -242,8 +242,8 @@ TEST(Geometry2D, SegmentIntersect) {
   // is false. Only a-b is tested: c-d may be far too short.
   EXPECT_FALSE(SegmentIntersect2D(GRPPOINT(0, 0, 0), GRPPOINT(1, 1, 0), GRPPOINT(0, 4, 0), GRPPOINT(4, 0, 0), out));
   EXPECT_NEAR(out.x, 2.0f, kTolerance);
-  EXPECT_TRUE(SegmentIntersect2D(GRPPOINT(0, 0, 0), GRPPOINT(4, 4, 0), GRPPOINT(0, 4, 0), GRPPOINT(0.5f, 3.5f, 0),
-                                 out));
+  EXPECT_TRUE(
+      SegmentIntersect2D(GRPPOINT(0, 0, 0), GRPPOINT(4, 4, 0), GRPPOINT(0, 4, 0), GRPPOINT(0.5f, 3.5f, 0), out));
 }
 
 TEST(Geometry2D, AngleDegrees) {
@@ -251,8 +251,11 @@ TEST(Geometry2D, AngleDegrees) {
     GRPPOINT to;
     float degrees;
   };
-  const std::vector<CASE> cases = {{GRPPOINT(1, 0, 0), 0},   {GRPPOINT(0, 1, 0), 90},    {GRPPOINT(-1, 0, 0), 180},
-                                   {GRPPOINT(0, -1, 0), 270}, {GRPPOINT(1, -1, 0), 315}};
+  const std::vector<CASE> cases = {{GRPPOINT(1, 0, 0), 0},
+                                   {GRPPOINT(0, 1, 0), 90},
+                                   {GRPPOINT(-1, 0, 0), 180},
+                                   {GRPPOINT(0, -1, 0), 270},
+                                   {GRPPOINT(1, -1, 0), 315}};
   for (const CASE& c : cases) EXPECT_NEAR(AngleDegrees2D(GRPPOINT(0, 0, 0), c.to), c.degrees, 1e-4f);
   EXPECT_NEAR(AngleDegrees2D(GRPPOINT(5, 5, 0), GRPPOINT(5, 4, 0)), 270.0f, 1e-4f);
 }

@@ -50,8 +50,7 @@ constexpr std::size_t spotLight0 = 384;
 // Members of a light record, in vec4 steps.
 constexpr std::size_t directionOf = 0, ambientOfDir = 16, diffuseOfDir = 32;
 constexpr std::size_t positionOf = 0, decayOfPoint = 16, ambientOfPoint = 32, diffuseOfPoint = 48;
-constexpr std::size_t directionOfSpot = 16, decayOfSpot = 32, cutOfSpot = 48, ambientOfSpot = 64,
-                      diffuseOfSpot = 80;
+constexpr std::size_t directionOfSpot = 16, decayOfSpot = 32, cutOfSpot = 48, ambientOfSpot = 64, diffuseOfSpot = 80;
 
 // The shared drawing fixture with a quad that carries a tangent basis and a
 // model transform, and a Draw that clears the target first.
@@ -108,10 +107,14 @@ struct CUTOFFCASE {
 // texels whose alpha is below the material's cut-off; a cut-off of 0 keeps all.
 TEST_F(EntityShaderLighting, MaterialCutoffDiscardsTexelsBelowIt) {
   const std::vector<CUTOFFCASE> cases = {
-      {"light", "material.cutoff", 0.5f, 0.49f, false},  {"light", "material.cutoff", 0.5f, 0.5f, true},
-      {"light", "material.cutoff", 0.0f, 0.0f, true},    {"skin", "material.cutoff", 0.5f, 0.49f, false},
-      {"skin", "material.cutoff", 0.5f, 0.51f, true},    {"morph", "material.cutoff", 0.5f, 0.49f, false},
-      {"morph", "material.cutoff", 0.5f, 0.51f, true},   {"skintexture", "material[0].cutoff", 0.5f, 0.49f, false},
+      {"light", "material.cutoff", 0.5f, 0.49f, false},
+      {"light", "material.cutoff", 0.5f, 0.5f, true},
+      {"light", "material.cutoff", 0.0f, 0.0f, true},
+      {"skin", "material.cutoff", 0.5f, 0.49f, false},
+      {"skin", "material.cutoff", 0.5f, 0.51f, true},
+      {"morph", "material.cutoff", 0.5f, 0.49f, false},
+      {"morph", "material.cutoff", 0.5f, 0.51f, true},
+      {"skintexture", "material[0].cutoff", 0.5f, 0.49f, false},
       {"skintexture", "material[0].cutoff", 0.5f, 0.5f, true},
   };
   const GRPGL::BUFFER::MESH& quad = Quad();
@@ -132,23 +135,23 @@ TEST_F(EntityShaderLighting, MaterialCutoffDiscardsTexelsBelowIt) {
 
 struct DECAYCASE {
   const char* program;
-  std::size_t record;   // point light 0 or spot light 0
-  float ambient;        // the light's ambient grey
-  float base;           // what the directional light adds
+  std::size_t record;  // point light 0 or spot light 0
+  float ambient;       // the light's ambient grey
+  float base;          // what the directional light adds
 };
 
 // A light whose decay is (0, 0, 0) is divided by the floor 0.000001: a black
 // one adds nothing (not NaN), a grey of half a millionth adds 0.5.
 TEST_F(EntityShaderLighting, LightWithoutDecayIsDividedByTheFloor) {
   const std::vector<DECAYCASE> cases = {
-      {"light", pointLight0, 0.0f, 0.25f},         {"light", pointLight0, 0.5e-6f, 0.25f},
-      {"light", spotLight0, 0.0f, 0.25f},          {"light", spotLight0, 0.5e-6f, 0.25f},
-      {"normalmapping", pointLight0, 0.0f, 0.0f},  {"normalmapping", pointLight0, 0.5e-6f, 0.0f},
+      {"light", pointLight0, 0.0f, 0.25f},        {"light", pointLight0, 0.5e-6f, 0.25f},
+      {"light", spotLight0, 0.0f, 0.25f},         {"light", spotLight0, 0.5e-6f, 0.25f},
+      {"normalmapping", pointLight0, 0.0f, 0.0f}, {"normalmapping", pointLight0, 0.5e-6f, 0.0f},
   };
   const GRPGL::BUFFER::MESH& quad = Quad();
-  Texel(0, 1, 1, 1);         // diffuse
-  Texel(14, 0, 0, 0);        // specular
-  Texel(1, 0.5f, 0.5f, 1);   // tangent-space normal straight out
+  Texel(0, 1, 1, 1);        // diffuse
+  Texel(14, 0, 0, 0);       // specular
+  Texel(1, 0.5f, 0.5f, 1);  // tangent-space normal straight out
   for (const DECAYCASE& c : cases) {
     SCOPED_TRACE(std::string(c.program) + (c.record == pointLight0 ? " point" : " spot") + " ambient " +
                  std::to_string(c.ambient));
@@ -173,10 +176,10 @@ TEST_F(EntityShaderLighting, LightWithoutDecayIsDividedByTheFloor) {
 
 struct SHADOWCASE {
   const char* what;
-  bool spot;           // spot light 0, else the directional light
-  MATRIX lightSpace;   // world to the light's clip space
-  float storedDepth;   // every texel of the light's depth map
-  float lit;           // 1 unshadowed, 0 fully shadowed
+  bool spot;          // spot light 0, else the directional light
+  MATRIX lightSpace;  // world to the light's clip space
+  float storedDepth;  // every texel of the light's depth map
+  float lit;          // 1 unshadowed, 0 fully shadowed
 };
 
 // The quad lies at depth 0.5 of the light's map. A map that stores 0 shadows
@@ -266,8 +269,14 @@ struct PBRCASE {
 // (the directional light is black); emissive shows through.
 TEST_F(EntityShaderLighting, MetallicRoughnessTermsAlongTheNormal) {
   const std::vector<PBRCASE> cases = {
-      {"pbr", 1, 0.5f}, {"pbr", 0, 0.5f}, {"pbr", 1, 0}, {"pbr", 0, 0}, {"pbr", 0.5f, 1},
-      {"specular_glossiness", 0.5f, 1}, {"specular_glossiness", 0.5f, 0}, {"specular_glossiness", 1, 0.5f},
+      {"pbr", 1, 0.5f},
+      {"pbr", 0, 0.5f},
+      {"pbr", 1, 0},
+      {"pbr", 0, 0},
+      {"pbr", 0.5f, 1},
+      {"specular_glossiness", 0.5f, 1},
+      {"specular_glossiness", 0.5f, 0},
+      {"specular_glossiness", 1, 0.5f},
   };
   const GRPGL::BUFFER::MESH& quad = Quad();
   SetLight(pointLight0 + positionOf, centre, centre, 1, 1);
@@ -276,8 +285,8 @@ TEST_F(EntityShaderLighting, MetallicRoughnessTermsAlongTheNormal) {
   Texel(0, albedoTexel[0], albedoTexel[1], albedoTexel[2]);
   Texel(1, 0.5f, 0.5f, 1);  // normal map: straight out
   Texel(5, emissive[0], emissive[1], emissive[2]);
-  Texel(6, 0, 0, 0);        // opacity map: nothing transparent
-  Texel(7, 1, 1, 1);        // ambient occlusion
+  Texel(6, 0, 0, 0);  // opacity map: nothing transparent
+  Texel(7, 1, 1, 1);  // ambient occlusion
   for (const PBRCASE& c : cases) {
     SCOPED_TRACE(std::string(c.program) + " " + std::to_string(c.metal) + " " + std::to_string(c.rough));
     Texel(2, c.metal, c.metal, c.metal);
@@ -299,7 +308,7 @@ struct BASISCASE {
 // and turns it with the mesh; a missing or unturned basis leaves it dark.
 TEST_F(EntityShaderLighting, PhysicallyBasedStagesHandOnTheTurnedTangentBasis) {
   const std::vector<BASISCASE> cases = {
-      {"pbr", false},      {"pbr", true},      {"specular_glossiness", true},      {"morph_pbr", true},
+      {"pbr", false},      {"pbr", true},      {"specular_glossiness", true},       {"morph_pbr", true},
       {"skin_pbr", false}, {"skin_pbr", true}, {"skin_specular_glossiness", false}, {"skin_specular_glossiness", true},
   };
   const GRPGL::BUFFER::MESH& quad = Quad();
@@ -343,10 +352,13 @@ TEST_F(EntityShaderLighting, HatchingPicksTheTileOfItsDarkness) {
   // the atlas repeats, so a column past the last would wrap to another tile
   // rather than be clamped back onto the right one.
   auto grey = [](int column, int row) { return 0.1f + 0.1f * static_cast<float>(column + 3 * row); };
-  Texture(8, 30, 20, [&](int x, int y) {
-    const float g = grey(x / 10, y / 10);
-    return PIXEL{g, g, g, 1};
-  }, true);
+  Texture(
+      8, 30, 20,
+      [&](int x, int y) {
+        const float g = grey(x / 10, y / 10);
+        return PIXEL{g, g, g, 1};
+      },
+      true);
   Texel(0, 1, 1, 1);
   const GRPGL::BUFFER::MESH& quad = Quad();
   for (const char* program : {"celshading", "celshading_skin"})

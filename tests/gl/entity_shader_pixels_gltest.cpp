@@ -46,7 +46,7 @@ struct CUTOUTCASE {
 // that applies it (the multi-material one through slot 0).
 TEST_F(EntityShaderPixels, TexturesCutOutBelowAlphaPointTwo) {
   const std::vector<CUTOUTCASE> cases = {
-      {"texture", 0.19f, false},       {"texture", 0.2f, true},       {"texture_tint", 0.19f, false},
+      {"texture", 0.19f, false},       {"texture", 0.2f, true},         {"texture_tint", 0.19f, false},
       {"texture_tint", 0.2f, true},    {"blackandwhite", 0.19f, false}, {"blackandwhite", 0.2f, true},
       {"multimaterial", 0.19f, false}, {"multimaterial", 0.2f, true},
   };
@@ -203,10 +203,10 @@ TEST_F(EntityShaderPixels, SpotLightConeFadesBetweenItsCuts) {
   Texel(14, 0, 0, 0, 1);  // specular
   Texel(0, 0, 0, 0, 1);   // diffuse
   const std::size_t spot = 384;
-  SetLight(spot + 0, 0, 0, 1000, 1);  // position
-  SetLight(spot + 32, 1, 0, 0);       // decay: constant 1
+  SetLight(spot + 0, 0, 0, 1000, 1);   // position
+  SetLight(spot + 32, 1, 0, 0);        // decay: constant 1
   SetLight(spot + 48, 0.9f, 0.8f, 0);  // cut
-  SetLight(spot + 64, 1, 1, 1);       // ambient
+  SetLight(spot + 64, 1, 1, 1);        // ambient
   for (const CONECASE& c : cases) {
     SCOPED_TRACE(c.theta);
     // The axis leans away from the straight-down direction by acos(theta).

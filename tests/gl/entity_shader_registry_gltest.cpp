@@ -66,14 +66,50 @@ const char* const plainFragment =
 // ============================================================ built-in programs
 
 // The registration order of the built-in programs.
-const std::vector<std::string> builtInOrder = {
-    "basic", "select", "diffuse", "fauxphong", "vertexcolor", "texture", "texture_tint", "blackandwhite",
-    "cubemap", "multimaterial", "multimaterial_bn", "texturelm", "intro", "offscreen", "skin", "skindiffuse",
-    "skin_outline", "skintexture", "skin_pbr", "skin_specular_glossiness", "skin_mm", "pbr",
-    "specular_glossiness", "morph", "morph_pbr", "morph_texture", "morph_diffuse", "offscreen", "outline", "grid",
-    "infiniteplane", "defaultinfiniteplane", "normalmapping", "light", "pointlight", "point_shadows_depth_gs",
-    "point_shadows_depth", "dir_shadows_depth", "skin_dir_shadows_depth", "skin_pointlight_depth", "celshading",
-    "celshading_skin", "text", "textsdf"};
+const std::vector<std::string> builtInOrder = {"basic",
+                                               "select",
+                                               "diffuse",
+                                               "fauxphong",
+                                               "vertexcolor",
+                                               "texture",
+                                               "texture_tint",
+                                               "blackandwhite",
+                                               "cubemap",
+                                               "multimaterial",
+                                               "multimaterial_bn",
+                                               "texturelm",
+                                               "intro",
+                                               "offscreen",
+                                               "skin",
+                                               "skindiffuse",
+                                               "skin_outline",
+                                               "skintexture",
+                                               "skin_pbr",
+                                               "skin_specular_glossiness",
+                                               "skin_mm",
+                                               "pbr",
+                                               "specular_glossiness",
+                                               "morph",
+                                               "morph_pbr",
+                                               "morph_texture",
+                                               "morph_diffuse",
+                                               "offscreen",
+                                               "outline",
+                                               "grid",
+                                               "infiniteplane",
+                                               "defaultinfiniteplane",
+                                               "normalmapping",
+                                               "light",
+                                               "pointlight",
+                                               "point_shadows_depth_gs",
+                                               "point_shadows_depth",
+                                               "dir_shadows_depth",
+                                               "skin_dir_shadows_depth",
+                                               "skin_pointlight_depth",
+                                               "celshading",
+                                               "celshading_skin",
+                                               "text",
+                                               "textsdf"};
 
 TEST_F(EntityShaderRegistry, BuiltInListHolds44RegistrationsOf43NamesInOrder) {
   const std::vector<SHADER::BUILTIN> list = SHADER::ReadBuiltInList();
@@ -254,10 +290,8 @@ TEST_F(EntityShaderRegistry, LoadLogsEachStageAndTheLink) {
   ASSERT_EQ(compiled.size(), 3u);
   char expected[3][64];
   std::snprintf(expected[0], sizeof(expected[0]), "[%d] Vertex Shader Compilation   : Success", shader->vertexShader);
-  std::snprintf(expected[1], sizeof(expected[1]), "[%d] Fragment Shader Compilation : Success",
-                shader->fragmentShader);
-  std::snprintf(expected[2], sizeof(expected[2]), "[%d] Geometry Shader Compilation : Success",
-                shader->geometryShader);
+  std::snprintf(expected[1], sizeof(expected[1]), "[%d] Fragment Shader Compilation : Success", shader->fragmentShader);
+  std::snprintf(expected[2], sizeof(expected[2]), "[%d] Geometry Shader Compilation : Success", shader->geometryShader);
   for (int i = 0; i < 3; i++) {
     EXPECT_EQ(compiled[i].text, expected[i]);
     EXPECT_EQ(compiled[i].level, 1);
@@ -365,11 +399,11 @@ TEST_F(EntityShaderRegistry, SingleMaterialSamplersGetTheirUnits) {
   SHADER::RegisterDefaults();
   SHADER* pbr = SHADER::Get("pbr");
   ASSERT_NE(pbr->GetProgram(), -1);
-  const std::vector<std::pair<int32_t, int>> units = {
-      {pbr->material.albedo, 0},     {pbr->material.normal, 1},     {pbr->material.metallic, 2},
-      {pbr->material.roughness, 3},  {pbr->material.emissive, 5},   {pbr->material.opacity, 6},
-      {pbr->material.ao, 7},         {pbr->material.irradiance, 10}, {pbr->material.prefilter, 11},
-      {pbr->material.brdf, 12}};
+  const std::vector<std::pair<int32_t, int>> units = {{pbr->material.albedo, 0},     {pbr->material.normal, 1},
+                                                      {pbr->material.metallic, 2},   {pbr->material.roughness, 3},
+                                                      {pbr->material.emissive, 5},   {pbr->material.opacity, 6},
+                                                      {pbr->material.ao, 7},         {pbr->material.irradiance, 10},
+                                                      {pbr->material.prefilter, 11}, {pbr->material.brdf, 12}};
   for (const auto& [location, unit] : units) {
     ASSERT_NE(location, -1) << unit;
     EXPECT_EQ(SamplerUnit(pbr, location), unit);
@@ -397,8 +431,8 @@ TEST_F(EntityShaderRegistry, MultiMaterialSlotsTakeUnitsTwentyTwoApart) {
   for (int slot = 0; slot < 10; slot++) {
     const std::string prefix = "material[" + std::to_string(slot) + "]";
     fragment += "  sum += texture(" + prefix + ".diffuse, vec2(0.5)) + texture(" + prefix +
-                ".normal, vec2(0.5)) + texture(" + prefix + ".specular, vec2(0.5)) * " + prefix +
-                ".matrix[0][0] * " + prefix + ".cutoff;\n";
+                ".normal, vec2(0.5)) + texture(" + prefix + ".specular, vec2(0.5)) * " + prefix + ".matrix[0][0] * " +
+                prefix + ".cutoff;\n";
   }
   fragment += "  FragColor = sum;\n}\n";
 
@@ -465,8 +499,7 @@ TEST_F(EntityShaderRegistry, SetTextureRefusesUnitsPastTheCombinedLimit) {
   SHADER::SetTexture(location, GRPGL::MaxCombinedTextureImageUnits);
   SHADER::SetTexture(location, -1);
   EXPECT_EQ(SamplerUnit(shader, location), 100);
-  EXPECT_EQ(capture.TextsFrom("QUORL::SHADER::SetTexture"),
-            std::vector<std::string>(2, "Exceeding combined units!"));
+  EXPECT_EQ(capture.TextsFrom("QUORL::SHADER::SetTexture"), std::vector<std::string>(2, "Exceeding combined units!"));
   SHADER::SetTexture(-1, 5);  // an absent sampler is skipped
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }

@@ -27,7 +27,8 @@ void GLAPIENTRY CountingUniform1i(GLint location, GLint value) {
 
 unsigned int Program(const char* vertexSource, const char* fragmentSource) {
   unsigned int program = GRPGL::SHADER::CreateProgram();
-  for (auto [type, source] : {std::pair{GL_VERTEX_SHADER, vertexSource}, std::pair{GL_FRAGMENT_SHADER, fragmentSource}}) {
+  for (auto [type, source] :
+       {std::pair{GL_VERTEX_SHADER, vertexSource}, std::pair{GL_FRAGMENT_SHADER, fragmentSource}}) {
     unsigned int shader = GRPGL::SHADER::Create(type);
     GRPGL::SHADER::SetSource(shader, source);
     EXPECT_TRUE(GRPGL::SHADER::Compile(shader)) << GRPGL::SHADER::GetInfoLog(shader);
@@ -77,8 +78,8 @@ void main() { gl_Position = vec4(float(shift)); }
 TEST_F(GrpglShader, FailedLinkReportsItsLog) {
   LogCapture capture;
   // The vertex stage calls a function that no stage defines.
-  unsigned int program = Program("#version 330 core\nvec4 nowhere();\nvoid main() { gl_Position = nowhere(); }\n",
-                                 triangleFragment);
+  unsigned int program =
+      Program("#version 330 core\nvec4 nowhere();\nvoid main() { gl_Position = nowhere(); }\n", triangleFragment);
   std::vector<std::string> lines = capture.TextsFrom("GRPGL::SHADER::Link");
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0], "Failed linking program");
@@ -190,8 +191,8 @@ TEST_F(GrpglShader, TriangleOf124ByteVerticesDrawsIntoAFramebuffer) {
     vertices[i].texCoord2[1] = 0.25f;
   }
   const std::array<std::uint32_t, 3> indices = {0, 1, 2};
-  GRPGL::BUFFER::MESH mesh = GRPGL::BUFFER::CreateMesh(vertices.data(), sizeof(vertices), indices.data(),
-                                                       sizeof(indices));
+  GRPGL::BUFFER::MESH mesh =
+      GRPGL::BUFFER::CreateMesh(vertices.data(), sizeof(vertices), indices.data(), sizeof(indices));
   GRPGL::ApplyVertexLayout124();
   GRPGL::DrawElements(GL_TRIANGLES, 3, GRPGL::IndexType);
   EXPECT_EQ(GRPPROFILER::DrawCalls, 1);

@@ -418,7 +418,7 @@ class ProgramDraw : public ShaderLibrary {
     identity.LoadIdentity();
     program->SetUniformMatrix(program->GetLocation(GRPSHADERPROGRAM::MODELVIEWPROJECTIONMAT), identity);
     program->SetUniformMatrix(program->GetLocation(GRPSHADERPROGRAM::MODELVIEWMAT), identity);
-    GRPMATRIX material;  // zeros
+    GRPMATRIX material;                                       // zeros
     for (int i = 0; i < 4; i++) material.elements[i] = 1.0f;  // diffuse and opacity
     material.elements[13] = 1.0f;                             // intensity factor
     program->SetUniformMatrix(program->GetLocation(GRPSHADERPROGRAM::MATERIALDATAMAT), material);
@@ -449,7 +449,7 @@ TEST_F(ProgramDraw, FlatColourProgramsDrawTheirColours) {
     const char* name;
     RGBA colour;
   } cases[] = {
-      {"Blue", {77, 77, 255, 255}},    {"Red", {255, 77, 77, 255}},   {"Green", {77, 255, 77, 255}},
+      {"Blue", {77, 77, 255, 255}},    {"Red", {255, 77, 77, 255}},    {"Green", {77, 255, 77, 255}},
       {"Yellow", {255, 153, 51, 255}}, {"Pink", {255, 179, 255, 255}}, {"Gray", {102, 102, 102, 255}},
       {"Basic", {255, 255, 255, 255}}, {"Black", {0, 0, 0, 255}},
   };
@@ -463,7 +463,7 @@ TEST_F(ProgramDraw, FlatColourProgramsDrawTheirColours) {
 TEST_F(ProgramDraw, MaterialMatrixArrivesUntransposed) {
   GRPSHADERPROGRAM* program = Use("Diffuse");
   ASSERT_NE(program, nullptr);
-  GRPMATRIX material;  // zeros
+  GRPMATRIX material;           // zeros
   material.elements[0] = 0.2f;  // the first four floats are the diffuse colour
   material.elements[1] = 0.4f;
   material.elements[2] = 0.6f;

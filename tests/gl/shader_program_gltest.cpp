@@ -62,10 +62,14 @@ const char* const PlainFragment =
 std::string BrokenFragment() {
   std::string source;
   for (int line = 1; line <= 20; line++) {
-    if (line == 12) source += "    gl_FragColor = undeclaredColour;\n";
-    else if (line == 11) source += "void main() {\n";
-    else if (line == 13) source += "}\n";
-    else source += "// line " + std::to_string(line) + "\n";
+    if (line == 12)
+      source += "    gl_FragColor = undeclaredColour;\n";
+    else if (line == 11)
+      source += "void main() {\n";
+    else if (line == 13)
+      source += "}\n";
+    else
+      source += "// line " + std::to_string(line) + "\n";
   }
   return source;
 }

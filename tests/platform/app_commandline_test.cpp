@@ -56,7 +56,7 @@ TEST(ProcessCommandLine, WindowsSplittingRules) {
       {u"prog a  b\t c", {"prog", "a", "b", "c"}},
       {u"\"C:\\Program Files\\q.exe\" x", {"C:\\Program Files\\q.exe", "x"}},
       {u"C:\\dir\\q.exe \"a b\"c", {"C:\\dir\\q.exe", "a bc"}},
-      {u"prog a\\\\\\\"b", {"prog", "a\\\"b"}},  // 3 backslashes + quote: 1 backslash and a quote
+      {u"prog a\\\\\\\"b", {"prog", "a\\\"b"}},     // 3 backslashes + quote: 1 backslash and a quote
       {u"prog \"a\\\\\" b", {"prog", "a\\", "b"}},  // 2 backslashes + quote: 1 backslash, quote closes
       {u"prog a\\b\\", {"prog", "a\\b\\"}},         // backslashes without a quote stay
       {u"prog \"a\"\"b\"", {"prog", "a\"b"}},       // "" inside quotes

@@ -163,11 +163,10 @@ TEST_F(ApplicationFrame, ObserverMessagesReachTheirHooks) {
     int notified;
   };
   const std::vector<Case> cases = {
-      {12, 34, 1, 0, 1},  // a loader task failed
-      {12, 27, 0, 0, 1},  // the same code from another kind of subject
-      {20, 35, 0, 1, 1},  // the loader finished
-      {20, 34, 0, 0, 1},
-      {31, 50, 0, 1, 0},  // loading done: not passed on
+      {12, 34, 1, 0, 1},                     // a loader task failed
+      {12, 27, 0, 0, 1},                     // the same code from another kind of subject
+      {20, 35, 0, 1, 1},                     // the loader finished
+      {20, 34, 0, 0, 1}, {31, 50, 0, 1, 0},  // loading done: not passed on
       {7, 35, 0, 0, 1},
   };
   for (const Case& c : cases) {
@@ -191,9 +190,12 @@ TEST_F(ApplicationFrame, TheVersionTextIsBuiltOnceForTheProcess) {
 
 TEST_F(ApplicationFrame, EndLogsTheReasonLineForReasonsUpToFour) {
   const std::vector<std::pair<int, const char*>> cases = {
-      {0, "No information provided."},          {1, "Application closed by a serious error."},
-      {2, "Completed application."},             {3, "Application closed by user."},
-      {4, "Application closed by S.O. shutdown."}, {5, nullptr},
+      {0, "No information provided."},
+      {1, "Application closed by a serious error."},
+      {2, "Completed application."},
+      {3, "Application closed by user."},
+      {4, "Application closed by S.O. shutdown."},
+      {5, nullptr},
       {6, nullptr},
   };
   for (const auto& [reason, text] : cases) {

@@ -92,9 +92,12 @@ class MainLoop : public ::testing::Test {
 };
 
 const char* const closingTexts[] = {
-    "Application Closed : No information provided",         "Application Closed due to application critical error",
-    "Application Closed after finishing execution",         "Application Closed by User Request",
-    "Application Closed due to SO Shutdown",                "Application Closed by Version Updater",
+    "Application Closed : No information provided",
+    "Application Closed due to application critical error",
+    "Application Closed after finishing execution",
+    "Application Closed by User Request",
+    "Application Closed due to SO Shutdown",
+    "Application Closed by Version Updater",
     "Application Closed due to Restart",
 };
 
@@ -108,7 +111,7 @@ TEST_F(MainLoop, QuitMessagesCarryTheReasonInTheLowBitsAndTheModeInTheHighWord) 
     bool endAnswer;  // false: the shutdown was asked for and refused
   };
   const std::vector<Case> cases = {
-      {0x13, 3, 0, true}, {0x00010004, 4, 1, false}, {0x00000004, 4, 0, false},
+      {0x13, 3, 0, true},        {0x00010004, 4, 1, false}, {0x00000004, 4, 0, false},
       {0x00030004, 4, 3, false}, {0x9, 9, 0, true},
   };
   for (const Case& c : cases) {
@@ -126,7 +129,8 @@ TEST_F(MainLoop, QuitMessagesCarryTheReasonInTheLowBitsAndTheModeInTheHighWord) 
     for (int reason = 0; reason <= 6; ++reason)
       EXPECT_EQ(recorder.Count(std::string("ZMAIN::End|") + closingTexts[reason]), reason == c.reason ? 1 : 0)
           << std::hex << c.parameter;
-    EXPECT_EQ(recorder.CountPrefix("ZWINDOWSMAIN::Shutdown|Operating-system shutdown requested"), c.reason == 4 ? 1 : 0);
+    EXPECT_EQ(recorder.CountPrefix("ZWINDOWSMAIN::Shutdown|Operating-system shutdown requested"),
+              c.reason == 4 ? 1 : 0);
   }
 }
 

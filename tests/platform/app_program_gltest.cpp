@@ -139,11 +139,11 @@ TEST_F(Program, EscapeAfterAFewFramesEndsTheEngineApplication) {
 
   EXPECT_EQ(frames, 4) << "the key is read in the frame after it was pressed";
   EXPECT_EQ(drawn, (std::vector<unsigned char>{51, 51, 51, 255})) << "cleared to (0.2, 0.2, 0.2, 1)";
-  for (const char* line : {"GRPAPPLICATION::InitMainScreen|WINDOWED ScreenX 640 ScreenY 480",
-                           "GRPAPPLICATION::WindowCreated|Main renderer created",
-                           "GRPAPPLICATION::Init|Graphics initialized", "ZMAIN::Run|Start run", "ZMAIN::Run|End run",
-                           "GRPAPPLICATION::End|Completed application.",
-                           "ZMAIN::End|Application Closed after finishing execution"})
+  for (const char* line :
+       {"GRPAPPLICATION::InitMainScreen|WINDOWED ScreenX 640 ScreenY 480",
+        "GRPAPPLICATION::WindowCreated|Main renderer created", "GRPAPPLICATION::Init|Graphics initialized",
+        "ZMAIN::Run|Start run", "ZMAIN::Run|End run", "GRPAPPLICATION::End|Completed application.",
+        "ZMAIN::End|Application Closed after finishing execution"})
     EXPECT_EQ(recorder.Count(line), 1) << line;
   int versionLines = 0;
   for (const std::string& line : recorder.lines)
@@ -267,8 +267,7 @@ TEST_F(Program, ASnapshotOfTheRunningWindowIsSavedUpright) {
   EXPECT_FALSE(base64.empty());
   EXPECT_FALSE(std::filesystem::exists(folder / "resources/unused.png"));
   int width = 0, height = 0, channels = 0;
-  unsigned char* image =
-      stbi_load((folder / "resources/snapshot.png").c_str(), &width, &height, &channels, 4);
+  unsigned char* image = stbi_load((folder / "resources/snapshot.png").c_str(), &width, &height, &channels, 4);
   ASSERT_NE(image, nullptr);
   EXPECT_EQ(width, 640);
   EXPECT_EQ(height, 480);

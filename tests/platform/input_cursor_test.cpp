@@ -124,9 +124,9 @@ TEST(InputPath, DirectionClassesSplitTheCircle) {
   const CASE cases[] = {
       // The angle constant is a little below pi, so exact diagonals land a
       // hair past their boundary: 45 reads 45.00004, 180 reads 180.0001.
-      {1, 0, 0.0f, 3, 3},      {1, 1, 45.0f, 5, 1},       {0, 1, 90.0f, 1, 1},
-      {-1, 1, 135.0f, 6, 4},   {-1, 0, 180.0f, 4, 2},     {-1, -1, 225.0f, 8, 2},
-      {0, -1, 270.0f, 2, 2},   {1, -1, 315.0f, 7, 3},     {10, 1, 5.710593f, 3, 3},
+      {1, 0, 0.0f, 3, 3},    {1, 1, 45.0f, 5, 1},   {0, 1, 90.0f, 1, 1},
+      {-1, 1, 135.0f, 6, 4}, {-1, 0, 180.0f, 4, 2}, {-1, -1, 225.0f, 8, 2},
+      {0, -1, 270.0f, 2, 2}, {1, -1, 315.0f, 7, 3}, {10, 1, 5.710593f, 3, 3},
   };
   for (const CASE& c : cases) {
     SCOPED_TRACE(c.degrees);

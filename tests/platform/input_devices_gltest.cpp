@@ -280,8 +280,8 @@ TEST_F(InputDevices, EachSdlButtonDrivesItsOwnCode) {
     int sdlButton;
     int32_t code;
   };
-  const CASE cases[] = {{1, INPBUTTON::MOUSE_LEFT_BUTTON}, {2, INPBUTTON::MOUSE_MIDDLE_BUTTON},
-                        {3, INPBUTTON::MOUSE_RIGHT_BUTTON}};
+  const CASE cases[] = {
+      {1, INPBUTTON::MOUSE_LEFT_BUTTON}, {2, INPBUTTON::MOUSE_MIDDLE_BUTTON}, {3, INPBUTTON::MOUSE_RIGHT_BUTTON}};
   for (const CASE& c : cases) {
     SCOPED_TRACE(c.code);
     winapi::test::InjectMouseButton(window, c.sdlButton, true, 10, 10);
@@ -332,8 +332,8 @@ TEST_F(InputDevices, ThreeWheelNotchesAddThreeToTheFirstCursorsZ) {
 
 TEST_F(InputDevices, CursorCountsUpFromTheClientBottomAndTheClientPositionDown) {
   struct CASE {
-    int clientX, clientY;          // as the pointer stands, y down
-    float cursorX, cursorY;        // y up from the bottom
+    int clientX, clientY;    // as the pointer stands, y down
+    float cursorX, cursorY;  // y up from the bottom
     float normalisedX, normalisedY;
   };
   const CASE cases[] = {

@@ -291,11 +291,10 @@ TEST_F(InputManager, KeyboardTableHas92NamedKeysWithCharacters) {
     int32_t firstCode;
   };
   const RUN runs[] = {
-      {0x08, 0x09, 3},  {0x0D, 0x0D, 5},  {0x1B, 0x1B, 7},  {0x14, 0x14, 8},  {0xA1, 0xA1, 9},
-      {0xA0, 0xA0, 10}, {0xA3, 0xA3, 11}, {0xA2, 0xA2, 12}, {0xA5, 0xA5, 13}, {0xA4, 0xA4, 14},
-      {0xBC, 0xBE, 22}, {0x20, 0x28, 30}, {0x2D, 0x2E, 39}, {0x30, 0x39, 41}, {0x41, 0x5A, 51},
-      {0x90, 0x90, 77}, {0x60, 0x6B, 78}, {0x6D, 0x6F, 90}, {0x70, 0x7B, 94}, {0x2C, 0x2C, 106},
-      {0x91, 0x91, 107}, {0x13, 0x13, 108},
+      {0x08, 0x09, 3},  {0x0D, 0x0D, 5},   {0x1B, 0x1B, 7},   {0x14, 0x14, 8},   {0xA1, 0xA1, 9},  {0xA0, 0xA0, 10},
+      {0xA3, 0xA3, 11}, {0xA2, 0xA2, 12},  {0xA5, 0xA5, 13},  {0xA4, 0xA4, 14},  {0xBC, 0xBE, 22}, {0x20, 0x28, 30},
+      {0x2D, 0x2E, 39}, {0x30, 0x39, 41},  {0x41, 0x5A, 51},  {0x90, 0x90, 77},  {0x60, 0x6B, 78}, {0x6D, 0x6F, 90},
+      {0x70, 0x7B, 94}, {0x2C, 0x2C, 106}, {0x91, 0x91, 107}, {0x13, 0x13, 108},
   };
   INPMANAGER* manager = INPMANAGER::Instance();
   uint32_t index = 0;
@@ -311,8 +310,7 @@ TEST_F(InputManager, KeyboardTableHas92NamedKeysWithCharacters) {
   }
   EXPECT_EQ(index, 92u);
   // Codes that no key of the table produces.
-  for (int32_t code : {6, 15, 16, 17, 25, 26, 93, 109, 110, 117})
-    EXPECT_FALSE(keyboard.HasButton(code)) << code;
+  for (int32_t code : {6, 15, 16, 17, 25, 26, 93, 109, 110, 117}) EXPECT_FALSE(keyboard.HasButton(code)) << code;
   EXPECT_EQ(keyboard.GetButtonState(110), INPBUTTON::NO_BUTTON);
   EXPECT_EQ(keyboard.GetCursors(), nullptr);
   EXPECT_EQ(keyboard.GetCursor(0), nullptr);
@@ -324,8 +322,7 @@ TEST_F(InputManager, FirstActiveInRangeCountsFromTheStartOfTheRange) {
   keyboard.GetButton(INPBUTTON::KEY_E)->SetState(INPBUTTON::PRESSED);
   keyboard.GetButton(INPBUTTON::KEY_X)->SetState(INPBUTTON::RELEASED);
   EXPECT_EQ(keyboard.GetFirstActiveInRange(INPBUTTON::KEY_A, INPBUTTON::KEY_Z), 4);
-  EXPECT_EQ(keyboard.GetFirstActiveInRange(INPBUTTON::KEY_F, INPBUTTON::KEY_Z),
-            INPBUTTON::KEY_X - INPBUTTON::KEY_F);
+  EXPECT_EQ(keyboard.GetFirstActiveInRange(INPBUTTON::KEY_F, INPBUTTON::KEY_Z), INPBUTTON::KEY_X - INPBUTTON::KEY_F);
   EXPECT_EQ(keyboard.GetFirstActiveInRange(INPBUTTON::KEY_F1, INPBUTTON::KEY_F12), INPBUTTON::KEY_F12 + 1);
   // The in-range buttons passed on the way are marked read, the others not.
   for (int32_t code : {INPBUTTON::KEY_SPACE, INPBUTTON::KEY_A, INPBUTTON::KEY_D, INPBUTTON::KEY_F})

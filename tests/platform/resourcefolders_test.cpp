@@ -26,9 +26,9 @@ TEST(ResourceFolders, PathHelperTables) {
     const char* path;
     const char* extension;
   };
-  for (Case c : {Case{"Textures/Wood.PNG", "png"}, Case{"archive.tar.gz", "gz"}, Case{".hidden", ""},
-                 Case{"dir/.hidden", ""}, Case{"dir\\.hidden", ""}, Case{"dir.old/file", ""}, Case{"name.", ""},
-                 Case{"", ""}, Case{"noext", ""}}) {
+  for (Case c :
+       {Case{"Textures/Wood.PNG", "png"}, Case{"archive.tar.gz", "gz"}, Case{".hidden", ""}, Case{"dir/.hidden", ""},
+        Case{"dir\\.hidden", ""}, Case{"dir.old/file", ""}, Case{"name.", ""}, Case{"", ""}, Case{"noext", ""}}) {
     EXPECT_EQ(PathExtension(c.path), c.extension) << c.path;
   }
   EXPECT_EQ(PathExtension(static_cast<const char*>(nullptr)), "");

@@ -73,11 +73,11 @@ TEST(System, DefaultRouteChoosesTheAdapter) {
   TempFolder folder;
   // A default route through the loopback interface, as the route table
   // spells it (addresses in memory order, in hexadecimal).
-  const std::string routes = folder.Write(
-      "route",
-      "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n"
-      "lo\t00000000\t0100007F\t0003\t0\t0\t0\t00000000\t0\t0\t0\n"
-      "lo\t0000007F\t00000000\t0001\t0\t0\t0\t000000FF\t0\t0\t0\n");
+  const std::string routes =
+      folder.Write("route",
+                   "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n"
+                   "lo\t00000000\t0100007F\t0003\t0\t0\t0\t00000000\t0\t0\t0\n"
+                   "lo\t0000007F\t00000000\t0001\t0\t0\t0\t000000FF\t0\t0\t0\n");
   winapi::test::SetRouteTablePath(routes.c_str());
   DWORD index = 0;
   EXPECT_EQ(GetBestInterface(0, &index), ERROR_SUCCESS);
@@ -114,8 +114,8 @@ TEST(System, FileNameTakesTheLastBackslashFirst) {
     const char* path;
     const char* name;
   };
-  for (Case c : {Case{"C:\\a\\b.txt", "b.txt"}, Case{"dir/sub/x.png", "x.png"}, Case{"\\x", "\\x"},
-                 Case{"/x", "/x"}, Case{"a\\b/c", "b/c"}, Case{"plain", "plain"}}) {
+  for (Case c : {Case{"C:\\a\\b.txt", "b.txt"}, Case{"dir/sub/x.png", "x.png"}, Case{"\\x", "\\x"}, Case{"/x", "/x"},
+                 Case{"a\\b/c", "b/c"}, Case{"plain", "plain"}}) {
     EXPECT_EQ(system.GetFileName(c.path), c.name) << c.path;
   }
 }

@@ -21,8 +21,8 @@ TEST(WinapiKernel, ErrnoMapsToWin32Codes) {
     int err;
     DWORD code;
   };
-  for (Case c : {Case{ENOENT, 2}, Case{ENOTDIR, 3}, Case{EACCES, 5}, Case{EPERM, 5}, Case{EISDIR, 5},
-                 Case{EEXIST, 80}, Case{ENOSPC, 112}, Case{EIO, 31}}) {
+  for (Case c : {Case{ENOENT, 2}, Case{ENOTDIR, 3}, Case{EACCES, 5}, Case{EPERM, 5}, Case{EISDIR, 5}, Case{EEXIST, 80},
+                 Case{ENOSPC, 112}, Case{EIO, 31}}) {
     EXPECT_EQ(Win32ErrorFromErrno(c.err), c.code) << "errno " << c.err;
   }
 }

@@ -150,9 +150,7 @@ TEST_F(WinapiMessages, CloseAndQuitTravelThroughTheQueue) {
   EXPECT_EQ(Drain(), 0x00010004);
 }
 
-TEST_F(WinapiMessages, OnlyWindowIsTheForegroundWindow) {
-  EXPECT_EQ(GetForegroundWindow(), window);
-}
+TEST_F(WinapiMessages, OnlyWindowIsTheForegroundWindow) { EXPECT_EQ(GetForegroundWindow(), window); }
 
 TEST(WinapiGamepad, FakeWordsAndAbsentPads) {
   XINPUT_STATE state{};

@@ -69,7 +69,8 @@ TEST(WinapiWindow, CreationDeliversTheCreateParameterAndProceduresRunInOrder) {
   EXPECT_EQ(client.right, 64);
   EXPECT_EQ(client.bottom, 48);
 
-  replacedProcedure = reinterpret_cast<WNDPROC>(SetWindowLongW(window, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(ReplacingProcedure)));
+  replacedProcedure =
+      reinterpret_cast<WNDPROC>(SetWindowLongW(window, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(ReplacingProcedure)));
   EXPECT_EQ(replacedProcedure, TestProcedure);
   SetWindowSubclass(window, FirstSubclass, 1, 0);
   SetWindowSubclass(window, SecondSubclass, 2, 0);
@@ -128,17 +129,39 @@ TEST(WinapiWindow, TwoStageContextFallsBackToThePlainerList) {
   glewExperimental = GL_TRUE;
   ASSERT_EQ(glewInit(), static_cast<GLenum>(GLEW_OK));
 
-  const int accelerated[] = {WGL_DRAW_TO_WINDOW_ARB, 1, WGL_SUPPORT_OPENGL_ARB, 1, WGL_ACCELERATION_ARB,
-                             WGL_FULL_ACCELERATION_ARB, WGL_COLOR_BITS_ARB, 32, WGL_DEPTH_BITS_ARB, 16, 0, 0};
+  const int accelerated[] = {WGL_DRAW_TO_WINDOW_ARB,
+                             1,
+                             WGL_SUPPORT_OPENGL_ARB,
+                             1,
+                             WGL_ACCELERATION_ARB,
+                             WGL_FULL_ACCELERATION_ARB,
+                             WGL_COLOR_BITS_ARB,
+                             32,
+                             WGL_DEPTH_BITS_ARB,
+                             16,
+                             0,
+                             0};
   const float noFloats[] = {0, 0};
   int chosen = 0;
   UINT count = 0;
   EXPECT_TRUE(wglChoosePixelFormatARB(firstDC, accelerated, noFloats, 1, &chosen, &count));
   EXPECT_EQ(count, 0u);
 
-  const int plainer[] = {WGL_DRAW_TO_WINDOW_ARB, 1, WGL_SUPPORT_OPENGL_ARB, 1, WGL_DOUBLE_BUFFER_ARB, 1,
-                         WGL_PIXEL_TYPE_ARB, WGL_TYPE_RGBA_ARB, WGL_COLOR_BITS_ARB, 32, WGL_DEPTH_BITS_ARB, 24,
-                         WGL_STENCIL_BITS_ARB, 8, 0};
+  const int plainer[] = {WGL_DRAW_TO_WINDOW_ARB,
+                         1,
+                         WGL_SUPPORT_OPENGL_ARB,
+                         1,
+                         WGL_DOUBLE_BUFFER_ARB,
+                         1,
+                         WGL_PIXEL_TYPE_ARB,
+                         WGL_TYPE_RGBA_ARB,
+                         WGL_COLOR_BITS_ARB,
+                         32,
+                         WGL_DEPTH_BITS_ARB,
+                         24,
+                         WGL_STENCIL_BITS_ARB,
+                         8,
+                         0};
   ASSERT_TRUE(wglChoosePixelFormatARB(firstDC, plainer, noFloats, 1, &chosen, &count));
   ASSERT_EQ(count, 1u);
 

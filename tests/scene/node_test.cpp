@@ -242,8 +242,7 @@ TEST(Node, VisibilityThresholdsAndInheritance) {
       {0.5, 0.0, true, true},      // exactly 0.5 does not ask the parent
       {0.5001, 0.0, true, false},  // above 0.5 takes the parent's answer
       {0.5001, 0.0, false, true},  // without inheritance only its own value
-      {0.4999, 1.0, true, false},
-      {1.0, 0.5, true, true},
+      {0.4999, 1.0, true, false}, {1.0, 0.5, true, true},
   };
   for (const CASE& c : cases) {
     GRPNODE parent, child;

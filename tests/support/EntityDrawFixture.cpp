@@ -15,8 +15,8 @@ void EntityDrawFixture::SetUp() {
   SHADER::ClearAll();
   SHADER::RegisterDefaults();
 
-  target = std::make_unique<OffscreenTarget>(Size, Size, OffscreenTarget::Colour::RGBA32F,
-                                             OffscreenTarget::Depth::Texture);
+  target =
+      std::make_unique<OffscreenTarget>(Size, Size, OffscreenTarget::Colour::RGBA32F, OffscreenTarget::Depth::Texture);
   ASSERT_TRUE(target->IsComplete());
   GRPGL::PushViewport(0, 0, Size, Size);
 

@@ -161,9 +161,7 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD, LPSECURITY_ATTR
     case OPEN_EXISTING: path = LookupExisting(path); break;
     case OPEN_ALWAYS: flags |= O_CREAT; break;
     case TRUNCATE_EXISTING: flags |= O_TRUNC; break;
-    default:
-      SetLastError(ERROR_INVALID_PARAMETER);
-      return INVALID_HANDLE_VALUE;
+    default: SetLastError(ERROR_INVALID_PARAMETER); return INVALID_HANDLE_VALUE;
   }
 
   // Only regular files hold data a caller can read to its end: a FIFO would
@@ -252,8 +250,10 @@ DWORD SetFilePointer(HANDLE file, LONG distance, PLONG distanceHigh, DWORD moveM
     offset = static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(*distanceHigh)) << 32) |
                                   static_cast<uint32_t>(distance));
   }
-  int whence = moveMethod == FILE_BEGIN ? SEEK_SET : moveMethod == FILE_CURRENT ? SEEK_CUR
-               : moveMethod == FILE_END ? SEEK_END : -1;
+  int whence = moveMethod == FILE_BEGIN     ? SEEK_SET
+               : moveMethod == FILE_CURRENT ? SEEK_CUR
+               : moveMethod == FILE_END     ? SEEK_END
+                                            : -1;
   if (whence < 0) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return INVALID_SET_FILE_POINTER;
@@ -356,8 +356,8 @@ HANDLE FindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW findData) {
     if (fnmatch(wildcard.c_str(), name.c_str(), FNM_CASEFOLD) != 0) continue;
     struct stat info;
     if (stat(Join(folder, name).c_str(), &info) != 0) continue;  // a dangling link
-    search->entries.push_back({name, AttributesOf(info), static_cast<uint64_t>(info.st_size), info.st_ctime,
-                               info.st_atime, info.st_mtime});
+    search->entries.push_back(
+        {name, AttributesOf(info), static_cast<uint64_t>(info.st_size), info.st_ctime, info.st_atime, info.st_mtime});
   }
   closedir(directory);
   // readdir's order is arbitrary; callers rely on a stable one.

@@ -213,10 +213,10 @@ LPWSTR* CommandLineToArgvW(LPCWSTR text, int* count) {
 
 // ---- conversion --------------------------------------------------------------------------------
 
-int WideCharToMultiByte(UINT codePage, DWORD, LPCWSTR wide, int wideLength, LPSTR multiByte, int multiByteSize,
-                        LPCSTR, BOOL* usedDefaultChar) {
-  if ((codePage != CP_UTF8 && codePage != CP_ACP) || !wide || wideLength == 0 || wideLength < -1 ||
-      multiByteSize < 0 || (multiByteSize > 0 && !multiByte)) {
+int WideCharToMultiByte(UINT codePage, DWORD, LPCWSTR wide, int wideLength, LPSTR multiByte, int multiByteSize, LPCSTR,
+                        BOOL* usedDefaultChar) {
+  if ((codePage != CP_UTF8 && codePage != CP_ACP) || !wide || wideLength == 0 || wideLength < -1 || multiByteSize < 0 ||
+      (multiByteSize > 0 && !multiByte)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }

@@ -48,8 +48,8 @@ LPWSTR* CommandLineToArgvW(LPCWSTR commandLine, int* count);
 // the bytes written, or 0 with ERROR_INSUFFICIENT_BUFFER when they do not
 // fit. Unpaired surrogates become U+FFFD. Other code pages answer 0 with
 // ERROR_INVALID_PARAMETER.
-int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideLength, LPSTR multiByte,
-                        int multiByteSize, LPCSTR defaultChar, BOOL* usedDefaultChar);
+int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideLength, LPSTR multiByte, int multiByteSize,
+                        LPCSTR defaultChar, BOOL* usedDefaultChar);
 
 // ---- process token and shutdown ----------------------------------------------------------------
 #define TOKEN_QUERY 0x0008u

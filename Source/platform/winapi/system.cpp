@@ -68,9 +68,8 @@ BOOL GlobalMemoryStatusEx(LPMEMORYSTATUSEX status) {
   status->ullTotalVirtual = 0x7FFFFFFFFFFFull;
   status->ullAvailVirtual = status->ullTotalVirtual;
   status->ullAvailExtendedVirtual = 0;
-  status->dwMemoryLoad = status->ullTotalPhys
-                             ? static_cast<DWORD>(100 - status->ullAvailPhys * 100 / status->ullTotalPhys)
-                             : 0;
+  status->dwMemoryLoad =
+      status->ullTotalPhys ? static_cast<DWORD>(100 - status->ullAvailPhys * 100 / status->ullTotalPhys) : 0;
   return TRUE;
 }
 
@@ -185,8 +184,9 @@ DWORD GetAdaptersInfo(PIP_ADAPTER_INFO adapterInfo, PULONG size) {
     CopyText(info.Description, sizeof(info.Description), adapter.name);
     info.AddressLength = adapter.hardwareLength;
     std::memcpy(info.Address, adapter.hardware, adapter.hardwareLength);
-    info.Type = adapter.loopback ? MIB_IF_TYPE_LOOPBACK : adapter.hardwareLength == 6 ? MIB_IF_TYPE_ETHERNET
-                                                                                      : MIB_IF_TYPE_OTHER;
+    info.Type = adapter.loopback              ? MIB_IF_TYPE_LOOPBACK
+                : adapter.hardwareLength == 6 ? MIB_IF_TYPE_ETHERNET
+                                              : MIB_IF_TYPE_OTHER;
     if (adapter.addresses.empty()) {
       FillAddress(info.IpAddressList, in_addr{}, in_addr{});
     } else {

@@ -64,7 +64,11 @@ std::u16string ToUTF16(const std::string& text) {
   size_t i = 0;
   while (i < size) {
     unsigned char lead = bytes[i];
-    int extra = lead < 0x80 ? 0 : (lead & 0xE0) == 0xC0 ? 1 : (lead & 0xF0) == 0xE0 ? 2 : (lead & 0xF8) == 0xF0 ? 3 : -1;
+    int extra = lead < 0x80             ? 0
+                : (lead & 0xE0) == 0xC0 ? 1
+                : (lead & 0xF0) == 0xE0 ? 2
+                : (lead & 0xF8) == 0xF0 ? 3
+                                        : -1;
     if (extra < 0) {
       AppendUTF16(out, 0xFFFD);
       ++i;

@@ -111,8 +111,8 @@ bool CreateNative(WINDOW* window, const PIXELFORMAT& format) {
   Uint32 flags = SDL_WINDOW_OPENGL | (window->visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN);
   if (window->fullscreen) flags |= SDL_WINDOW_FULLSCREEN;
   if (window->style == 0 || (window->style & WS_POPUP)) flags |= SDL_WINDOW_BORDERLESS;
-  SDL_Window* native = SDL_CreateWindow("", window->x, window->y, std::max(1, window->width),
-                                        std::max(1, window->height), flags);
+  SDL_Window* native =
+      SDL_CreateWindow("", window->x, window->y, std::max(1, window->width), std::max(1, window->height), flags);
   if (!native) return false;
   if (window->fullscreen) SDL_SetWindowDisplayMode(native, &fullscreenMode);
   window->native = native;
@@ -199,8 +199,8 @@ ATOM RegisterClassExW(const WNDCLASSEXW* windowClass) {
   return static_cast<ATOM>(0xC000 + winapi::classes.size());
 }
 
-HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD style, int x, int y, int width,
-                     int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID createParam) {
+HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD style, int x, int y, int width, int height,
+                     HWND parent, HMENU menu, HINSTANCE instance, LPVOID createParam) {
   auto found = className ? winapi::classes.find(className) : winapi::classes.end();
   if (found == winapi::classes.end()) {
     SetLastError(1407);  // ERROR_CANNOT_FIND_WND_CLASS
@@ -227,8 +227,8 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD styl
   HWND handle = window.get();
   winapi::windows.push_back(std::move(window));
 
-  CREATESTRUCTW create{createParam, instance, menu, parent, height, width, y, x, static_cast<LONG>(style),
-                       title, className, exStyle};
+  CREATESTRUCTW create{createParam, instance,  menu,   parent, height, width, y, x, static_cast<LONG>(style),
+                       title,       className, exStyle};
   if (winapi::DispatchToWindow(handle, WM_CREATE, 0, reinterpret_cast<LPARAM>(&create)) == -1) {
     winapi::Forget(handle);
     return nullptr;
@@ -294,9 +294,7 @@ LONG_PTR SetWindowLongW(HWND window, int index, LONG_PTR value) {
       if (window->native && !window->fullscreen)
         SDL_SetWindowBordered(window->native, window->style == 0 || (window->style & WS_POPUP) ? SDL_FALSE : SDL_TRUE);
       break;
-    default:
-      SetLastError(ERROR_INVALID_PARAMETER);
-      return 0;
+    default: SetLastError(ERROR_INVALID_PARAMETER); return 0;
   }
   SetLastError(ERROR_SUCCESS);
   return previous;
@@ -409,7 +407,8 @@ BOOL SetWindowSubclass(HWND window, SUBCLASSPROC procedure, UINT_PTR id, DWORD_P
 BOOL RemoveWindowSubclass(HWND window, SUBCLASSPROC procedure, UINT_PTR id) {
   if (!winapi::IsLive(window)) return FALSE;
   auto& subs = window->subclasses;
-  auto it = std::find_if(subs.begin(), subs.end(), [&](const auto& s) { return s.procedure == procedure && s.id == id; });
+  auto it =
+      std::find_if(subs.begin(), subs.end(), [&](const auto& s) { return s.procedure == procedure && s.id == id; });
   if (it == subs.end()) return FALSE;
   subs.erase(it);
   return TRUE;
@@ -599,8 +598,8 @@ BOOL wglMakeCurrent(HDC dc, HGLRC context) {
 }
 
 BOOL wglDeleteContext(HGLRC context) {
-  auto listed = std::find_if(winapi::contexts.begin(), winapi::contexts.end(),
-                             [&](const auto& c) { return c.get() == context; });
+  auto listed =
+      std::find_if(winapi::contexts.begin(), winapi::contexts.end(), [&](const auto& c) { return c.get() == context; });
   if (!context || listed == winapi::contexts.end()) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;

@@ -161,8 +161,8 @@ struct PIXELFORMATDESCRIPTOR {
 
 // ---- windows -------------------------------------------------------------------------------
 ATOM RegisterClassExW(const WNDCLASSEXW* windowClass);
-HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD style, int x, int y, int width,
-                     int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID createParam);
+HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD style, int x, int y, int width, int height,
+                     HWND parent, HMENU menu, HINSTANCE instance, LPVOID createParam);
 BOOL DestroyWindow(HWND window);
 // GWL_WNDPROC, GWL_USERDATA, GWL_STYLE, or a byte offset into the extra
 // bytes the window's class asked for (cbWndExtra), which start zeroed.

@@ -215,18 +215,30 @@ bool GRPWINDOWSCONTEXT::Create(GRPSCREEN* target) {
     return false;
   }
 
-  const int accelerated[] = {WGL_DRAW_TO_WINDOW_ARB, 1,
-                             WGL_SUPPORT_OPENGL_ARB, 1,
-                             WGL_ACCELERATION_ARB, WGL_FULL_ACCELERATION_ARB,
-                             WGL_COLOR_BITS_ARB, 32,
-                             WGL_ALPHA_BITS_ARB, 8,
-                             WGL_DEPTH_BITS_ARB, 16,
-                             WGL_STENCIL_BITS_ARB, 8,
-                             WGL_DOUBLE_BUFFER_ARB, 1,
-                             WGL_PIXEL_TYPE_ARB, WGL_TYPE_RGBA_ARB,
-                             WGL_SAMPLE_BUFFERS_ARB, multisampling != 0 ? 1 : 0,
-                             WGL_SAMPLES_ARB, multisampling,
-                             0, 0};
+  const int accelerated[] = {WGL_DRAW_TO_WINDOW_ARB,
+                             1,
+                             WGL_SUPPORT_OPENGL_ARB,
+                             1,
+                             WGL_ACCELERATION_ARB,
+                             WGL_FULL_ACCELERATION_ARB,
+                             WGL_COLOR_BITS_ARB,
+                             32,
+                             WGL_ALPHA_BITS_ARB,
+                             8,
+                             WGL_DEPTH_BITS_ARB,
+                             16,
+                             WGL_STENCIL_BITS_ARB,
+                             8,
+                             WGL_DOUBLE_BUFFER_ARB,
+                             1,
+                             WGL_PIXEL_TYPE_ARB,
+                             WGL_TYPE_RGBA_ARB,
+                             WGL_SAMPLE_BUFFERS_ARB,
+                             multisampling != 0 ? 1 : 0,
+                             WGL_SAMPLES_ARB,
+                             multisampling,
+                             0,
+                             0};
   const float noFloats[] = {0.0f, 0.0f};
   int format = 0;
   UINT found = 0;
@@ -234,16 +246,23 @@ bool GRPWINDOWSCONTEXT::Create(GRPSCREEN* target) {
                found >= 1;
   if (!valid) {
     Print(4, source, "Invalid Pixel Format! Try back...");
-    const int plainer[] = {WGL_DRAW_TO_WINDOW_ARB, 1,
-                           WGL_SUPPORT_OPENGL_ARB, 1,
-                           WGL_DOUBLE_BUFFER_ARB, 1,
-                           WGL_PIXEL_TYPE_ARB, WGL_TYPE_RGBA_ARB,
-                           WGL_COLOR_BITS_ARB, 32,
-                           WGL_DEPTH_BITS_ARB, 24,
-                           WGL_STENCIL_BITS_ARB, 8,
+    const int plainer[] = {WGL_DRAW_TO_WINDOW_ARB,
+                           1,
+                           WGL_SUPPORT_OPENGL_ARB,
+                           1,
+                           WGL_DOUBLE_BUFFER_ARB,
+                           1,
+                           WGL_PIXEL_TYPE_ARB,
+                           WGL_TYPE_RGBA_ARB,
+                           WGL_COLOR_BITS_ARB,
+                           32,
+                           WGL_DEPTH_BITS_ARB,
+                           24,
+                           WGL_STENCIL_BITS_ARB,
+                           8,
                            0};
-    valid = wglChoosePixelFormatARB(windowsScreen->GetDeviceContext(), plainer, noFloats, 1, &format, &found) &&
-            found >= 1;
+    valid =
+        wglChoosePixelFormatARB(windowsScreen->GetDeviceContext(), plainer, noFloats, 1, &format, &found) && found >= 1;
     if (!valid) {
       Print(4, source, "\n\n\n\nInvalid Pixel Format!");
       return false;

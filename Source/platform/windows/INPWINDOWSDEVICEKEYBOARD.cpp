@@ -24,7 +24,7 @@ struct KEYRANGE {
 };
 
 const KEYRANGE kKeyTable[] = {
-    {0x08, 0x09, INPBUTTON::KEY_BACKSPACE},      // backspace, tab
+    {0x08, 0x09, INPBUTTON::KEY_BACKSPACE},  // backspace, tab
     {0x0D, 0x0D, INPBUTTON::KEY_RETURN},
     {0x1B, 0x1B, INPBUTTON::KEY_ESCAPE},
     {0x14, 0x14, INPBUTTON::KEY_CAPS_LOCK},
@@ -34,14 +34,14 @@ const KEYRANGE kKeyTable[] = {
     {0xA2, 0xA2, INPBUTTON::KEY_CONTROL_LEFT},
     {0xA5, 0xA5, INPBUTTON::KEY_ALT_RIGHT},
     {0xA4, 0xA4, INPBUTTON::KEY_ALT_LEFT},
-    {0xBC, 0xBE, INPBUTTON::KEY_COMMA},          // comma, minus, point
-    {0x20, 0x28, INPBUTTON::KEY_SPACE},          // space, page up/down, end, home, arrows
-    {0x2D, 0x2E, INPBUTTON::KEY_INSERT},         // insert, delete
+    {0xBC, 0xBE, INPBUTTON::KEY_COMMA},   // comma, minus, point
+    {0x20, 0x28, INPBUTTON::KEY_SPACE},   // space, page up/down, end, home, arrows
+    {0x2D, 0x2E, INPBUTTON::KEY_INSERT},  // insert, delete
     {0x30, 0x39, INPBUTTON::KEY_0},
     {0x41, 0x5A, INPBUTTON::KEY_A},
     {0x90, 0x90, INPBUTTON::KEY_NUMLOCK},
-    {0x60, 0x6B, INPBUTTON::KEY_PAD_0},          // keypad digits, multiply, add
-    {0x6D, 0x6F, INPBUTTON::KEY_SUBTRACT},       // keypad subtract, decimal, divide
+    {0x60, 0x6B, INPBUTTON::KEY_PAD_0},     // keypad digits, multiply, add
+    {0x6D, 0x6F, INPBUTTON::KEY_SUBTRACT},  // keypad subtract, decimal, divide
     {0x70, 0x7B, INPBUTTON::KEY_F1},
     {0x2C, 0x2C, INPBUTTON::KEY_PRINT_SCREEN},
     {0x91, 0x91, INPBUTTON::KEY_SCROLL_LOCK},

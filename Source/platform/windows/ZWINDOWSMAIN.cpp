@@ -45,9 +45,7 @@ bool ZWINDOWSMAIN::Step() {
       case WM_CHAR:
         if (application) application->OnChar(static_cast<uint8_t>(message.wParam & 0xFF));
         break;
-      case WM_DROPFILES:
-        OnDropFiles(reinterpret_cast<void*>(message.wParam));
-        break;
+      case WM_DROPFILES: OnDropFiles(reinterpret_cast<void*>(message.wParam)); break;
       case WM_QUIT: {
         int32_t reason = static_cast<int32_t>(message.wParam & 15);
         exitReason = reason;
@@ -61,11 +59,8 @@ bool ZWINDOWSMAIN::Step() {
             ::SwapBuffers(screen->GetDeviceContext());
         }
         break;
-      case WM_CLOSE:
-        PostQuitMessage(ZEXITREASON::USER_REQUEST);
-        break;
-      default:
-        break;
+      case WM_CLOSE: PostQuitMessage(ZEXITREASON::USER_REQUEST); break;
+      default: break;
     }
     TranslateMessage(&message);
     DispatchMessageW(&message);
@@ -136,17 +131,10 @@ bool ZWINDOWSMAIN::Shutdown(int32_t mode) {
 
   UINT flags = 0;
   switch (mode) {
-    case 1:
-      flags = EWX_REBOOT | EWX_FORCE;
-      break;
-    case 2:
-      flags = EWX_LOGOFF | EWX_FORCE;
-      break;
-    case 3:
-      flags = EWX_POWEROFF | EWX_FORCE;
-      break;
-    default:
-      return true;
+    case 1: flags = EWX_REBOOT | EWX_FORCE; break;
+    case 2: flags = EWX_LOGOFF | EWX_FORCE; break;
+    case 3: flags = EWX_POWEROFF | EWX_FORCE; break;
+    default: return true;
   }
   return ExitWindowsEx(flags, SHTDN_REASON_FLAG_PLANNED | SHTDN_REASON_MAJOR_OPERATINGSYSTEM |
                                   SHTDN_REASON_MINOR_UPGRADE) != FALSE;
