@@ -91,7 +91,9 @@ TEST_P(SoundFuzz, MutatedFilesNeverBreakTheDecoder) {
   std::remove(path.c_str());
   RecordProperty("mutations", tried);
   RecordProperty("opened", opened);
-  if (fixture.someOpen) EXPECT_GT(opened, 0) << "no mutation opened: the fuzz reached no decoding";
+  if (fixture.someOpen) {
+    EXPECT_GT(opened, 0) << "no mutation opened: the fuzz reached no decoding";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, SoundFuzz,

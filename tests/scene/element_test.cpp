@@ -356,7 +356,9 @@ TEST(ElementProgramTest, ChoosesByLightingDetailLayersAndDeformers) {
     if (c.deform == MORPH) element.SetMorphDeformer(new GRPDEFORMER);
     if (c.deform == SKIN) element.SetSkin(new GRPSKIN);
     GRPSHADERPROGRAM* expected = c.expected ? GRPSHADERLIBRARY::Find(c.expected) : nullptr;
-    if (c.expected) ASSERT_NE(expected, nullptr) << c.expected;
+    if (c.expected) {
+      ASSERT_NE(expected, nullptr) << c.expected;
+    }
     EXPECT_EQ(element.ChooseShaderProgram(), expected)
         << c.lighting << " " << c.detail << " " << c.deform << " " << (c.expected ? c.expected : "none");
   }
