@@ -14,6 +14,7 @@
 #include "GRPELEMENT.h"
 #include "GRPLIGHT.h"
 #include "GRPMATERIAL.h"
+#include "GRPMESH.h"
 #include "GRPNODE.h"
 #include "GRPOBJECT.h"
 #include "LogCapture.h"
@@ -147,6 +148,46 @@ TEST(Object, SetIDMaterialAndProgramReachEveryElement) {
   }
 }
 
+// A mesh through the given (x, y) corners.
+GRPMESH* Corners(float x0, float y0, float x1, float y1) {
+  GRPMESH::VERTEX vertices[3] = {
+      {{x0, y0, 0}, {0, 0, 1}, {0, 0}}, {{x1, y1, 0}, {0, 0, 1}, {0, 0}}, {{x0, y1, 0}, {0, 0, 1}, {0, 0}}};
+  uint32_t indices[3] = {0, 1, 2};
+  GRPMESH* mesh = new GRPMESH;
+  EXPECT_TRUE(mesh->LoadModel(3, vertices, 3, indices));
+  return mesh;
+}
+
+TEST(Object, BoundingBoxJoinsTheElementsInTheirNodesPlacement) {
+  GRPOBJECT object;
+  EXPECT_EQ(object.ComputeBoundingBox(), nullptr);
+
+  GRPELEMENT* scaled = object.CreateElement();
+  scaled->SetMesh(Corners(0, 0, 1, 1));
+  scaled->GetNode()->GetScale().x = 2.0f;
+  scaled->GetNode()->GetScale().y = 2.0f;
+  scaled->GetNode()->GetPosition().x = 10.0f;
+  GRPELEMENT* moved = object.CreateElement();
+  moved->SetMesh(Corners(-1, -1, 0, 0));
+  moved->GetNode()->GetPosition().y = 5.0f;
+  object.CreateElement();  // no mesh: passed over
+
+  ASSERT_EQ(object.ComputeBoundingBox(), &object);
+  GRPBB& box = object.GetBoundingBox();
+  EXPECT_FLOAT_EQ(box.minimum.x, -1.0f);
+  EXPECT_FLOAT_EQ(box.minimum.y, 0.0f);
+  EXPECT_FLOAT_EQ(box.maximum.x, 12.0f);
+  EXPECT_FLOAT_EQ(box.maximum.y, 5.0f);
+  EXPECT_FLOAT_EQ(box.width, 13.0f);
+  EXPECT_FLOAT_EQ(box.height, 5.0f);
+
+  // A fixed box is left as it stands.
+  box.fixed = true;
+  moved->GetNode()->GetPosition().y = 50.0f;
+  object.ComputeBoundingBox();
+  EXPECT_FLOAT_EQ(box.maximum.y, 5.0f);
+}
+
 // ---------------------------------------------------------------- members dying elsewhere
 
 TEST(Object, DyingMembersLeaveTheListsAndTheObserversHear) {
@@ -233,6 +274,11 @@ TEST(Object, MergeAnimationsBindsTheFirstMatchAndLogsMisses) {
   light->SetName("door");
   GRPLIGHT* lamp = object.CreateLight();
   lamp->SetName("lamp");
+  // The library's materials come before the lights.
+  auto* glass = new GRPMATERIAL;
+  glass->SetName("glass");
+  ASSERT_TRUE(GRPMATERIALLIBRARY::GetInstance()->AddMaterial(glass));
+  object.CreateLight()->SetName("glass");
 
   auto* stack = new GRPANIMATION::STACK;
   stack->SetName("open");
@@ -244,8 +290,8 @@ TEST(Object, MergeAnimationsBindsTheFirstMatchAndLogsMisses) {
     int64_t id;
     bool curve;
   };
-  const Case cases[] = {{"door", 1, true}, {"lamp", 2, true}, {"nowhere", 3, true},
-                        {"", 4, true},     {"lamp", 0, true}, {"lamp", 5, false}};
+  const Case cases[] = {{"door", 1, true}, {"lamp", 2, true},  {"nowhere", 3, true}, {"", 4, true},
+                        {"lamp", 0, true}, {"lamp", 5, false}, {"glass", 6, true}};
   std::vector<GRPANIMATION::NODE*> animated;
   for (const Case& c : cases) {
     auto* animation = new GRPANIMATION::NODE;
@@ -264,9 +310,25 @@ TEST(Object, MergeAnimationsBindsTheFirstMatchAndLogsMisses) {
   EXPECT_EQ(animated[2]->GetTarget(), nullptr);
   EXPECT_EQ(animated[4]->GetTarget(), nullptr);  // identifier 0
   EXPECT_EQ(animated[5]->GetTarget(), nullptr);  // no curves
+  EXPECT_EQ(animated[6]->GetTarget(), static_cast<GRPANIMATABLE*>(glass));
   EXPECT_EQ(log.TextsFrom("GRPOBJECT::MergeAnimations"),
             (std::vector<std::string>{"Linking [7] stack ---- 0 open", "Animation target not found!  nowhere",
                                       "Animation target NULL!  "}));
+}
+
+TEST(Object, ResetAnimationsLoopsEveryLayerAndPlays) {
+  GRPOBJECT object;
+  auto* stack = new GRPANIMATION::STACK;
+  auto* layer = new GRPANIMATION::LAYER;
+  layer->SetActive(false);
+  layer->SetLoopMode(GRPANIMATION::LAYER::CLAMP);
+  stack->AddLayer(layer);
+  object.GetAnimationControl()->AddStack(stack, 1);
+  object.ResetAnimations();
+  EXPECT_TRUE(layer->IsActive());
+  EXPECT_EQ(layer->GetLoopMode(), GRPANIMATION::LAYER::LOOP);
+  EXPECT_EQ(object.GetAnimationControl()->GetPlayFlag(), 1);
+  EXPECT_FALSE(object.GetAnimationControl()->IsIdle());
 }
 
 TEST(Object, ReportWithoutRootNodePrintsAnEmptyName) {
