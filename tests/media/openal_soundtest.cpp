@@ -126,6 +126,32 @@ TEST_F(OpenALSound, MasterVolumeOverwritesEveryGain) {
   EXPECT_FLOAT_EQ(backend->GetMasterVolume(), 0.3f);
 }
 
+TEST_F(OpenALSound, BuffersKeepTheFileChannelsAndPlayingSettersApplyAtOnce) {
+  const struct {
+    const char* name;
+    ALint channels;
+  } files[] = {{"mono.mp3", 1}, {"stereo.ogg", 2}, {"plain.wav", 2}};
+  for (const auto& file : files) {
+    auto* element = static_cast<SNDOPENALELEMENT*>(backend->AddFile(file.name, false));
+    ASSERT_NE(element, nullptr) << file.name;
+    ALint channels = 0;
+    alGetBufferi(element->GetBuffer()->GetName(), AL_CHANNELS, &channels);
+    EXPECT_EQ(channels, file.channels) << file.name;
+  }
+  backend->SetMasterVolume(0.5f);
+  SNDELEMENT* element = backend->GetFile("stereo.ogg", false);
+  SNDINSTANCE* instance = backend->PlaySound(element);
+  ASSERT_NE(instance, nullptr);
+  element->SetVolume(0.6f);
+  element->SetPitch(1.5f);
+  EXPECT_FLOAT_EQ(Gain(instance), 0.3f);
+  EXPECT_FLOAT_EQ(instance->GetPitch(), 1.5f);
+  EXPECT_FLOAT_EQ(instance->GetVolume(), 0.6f);
+  backend->StopElement(element);
+  backend->Update();
+  EXPECT_FALSE(backend->IsAnyPlaying());
+}
+
 TEST_F(OpenALSound, ALoopingSoundPlaysUntilStopped) {
   SNDELEMENT* element = backend->AddFile("stereo.ogg", false);
   ASSERT_NE(element, nullptr);
