@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "GRPGL.h"
+#include "GRPSHADER.h"
 #include "LOG.h"
 #include "PROFILER.h"
 
@@ -129,6 +130,9 @@ void GRPGL::ForgetContextState() {
   UnpackAlignment = 0;
   Capability = false;
   CurrentProgram = -1;
+  // The shader layer's record of its current program names a program of the
+  // old context: a new program with the same GL id would never be made current.
+  GRPCURRENTPROGRAM::Reset();
   CurrentFramebuffer = -1;
   TEXTURE::ActiveUnit = Unknown;
   BUFFER::CurrentVertexArray = -1;

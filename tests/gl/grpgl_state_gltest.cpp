@@ -11,6 +11,7 @@
 
 #include "GLFixture.h"
 #include "GRPGL.h"
+#include "GRPSHADER.h"
 #include "PROFILER.h"
 
 namespace {
@@ -97,6 +98,17 @@ TEST_F(GrpglState, SecondContextGetsTheDefaultsAndFreshSetters) {
   EXPECT_EQ(Integer(GL_STENCIL_WRITEMASK), 0x0F);
   GRPGL::TEXTURE::SetActiveUnit(5);
   EXPECT_EQ(Integer(GL_ACTIVE_TEXTURE), GL_TEXTURE0 + 5);
+}
+
+// The shader layer's current program belongs to the old context: a new
+// context starts with none, so its first UseProgram reaches GL.
+TEST_F(GrpglState, SecondContextForgetsTheCurrentShaderProgram) {
+  GRPCURRENTPROGRAM::Id = 3;
+  GLTestWindow second(32, 32);
+  ASSERT_TRUE(second.IsReady()) << second.Error();
+  GRPGL::Init();
+  EXPECT_EQ(GRPCURRENTPROGRAM::Id, -1);
+  EXPECT_EQ(GRPCURRENTPROGRAM::Program, nullptr);
 }
 
 // Setters counted by the profiler: after Init each of these asks for what
