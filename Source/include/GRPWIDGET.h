@@ -121,7 +121,7 @@ class GRPWIDGET : public GRPDRAWABLE, public GRPSUBJECT, public GRPOBSERVER, pub
   // Releases and deletes one child; nothing when it is not a child.
   virtual void RemoveChild(GRPWIDGET* child);
   // Deletes every child, empties the text and asks for a new text part and
-  // a new layout. Also removes every observer of this widget.
+  // a new layout. The widget also leaves every subject it observes.
   virtual void RemoveAllChildren();
   // One bubble pass towards descending z-index, then every child's.
   virtual void SortChildren();

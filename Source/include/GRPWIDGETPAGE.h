@@ -105,6 +105,6 @@ class GRPWIDGETPAGE : public GRPOBSERVER, public GRPSUBJECT {
   GRPWIDGET* pointedWidget = nullptr;
   std::string fileName;
   std::string sourceText;
-  ZVECTOR<GRPWIDGET*> widgets;  // owned
+  ZVECTOR<GRPWIDGET*> widgets;                    // owned
   std::vector<GRPWIDGETSTYLESHEET*> styleSheets;  // owned
 };

@@ -144,7 +144,12 @@ void GRPWIDGET::RemoveChild(GRPWIDGET* child) {
 
 void GRPWIDGET::RemoveAllChildren() {
   ZMUTEXLOCK lock(PageMutex());
-  RemoveAllObservers();
+  // The widget stops observing whatever it subscribed to. Its own observers
+  // stay: they are owed the death notice that ReleaseResources sends.
+  const ZVECTOR<GRPSUBJECT*>& subjects = GetSubjects();
+  for (uint32_t i = 0; i < subjects.GetSize(); i++) {
+    if (GRPSUBJECT* subject = subjects.Get(i)) Unsubscribe(subject);
+  }
   // Taken out first: a dying child leaves its parent's vector itself.
   std::vector<GRPWIDGET*> dying;
   dying.swap(children);
@@ -212,12 +217,14 @@ GRPWIDGET* GRPWIDGET::FindFirst(GRPWIDGET* start, bool (*test)(GRPWIDGET*, const
 
 GRPWIDGET* GRPWIDGET::FindByClass(const std::string& text, GRPWIDGET* start) {
   ZMUTEXLOCK lock(PageMutex());
-  return FindFirst(start ? start : this, [](GRPWIDGET* w, const std::string& t) { return w->HasClass(t); }, text);
+  return FindFirst(
+      start ? start : this, [](GRPWIDGET* w, const std::string& t) { return w->HasClass(t); }, text);
 }
 
 GRPWIDGET* GRPWIDGET::FindByTag(const std::string& text, GRPWIDGET* start) {
   ZMUTEXLOCK lock(PageMutex());
-  return FindFirst(start ? start : this, [](GRPWIDGET* w, const std::string& t) { return w->tag == t; }, text);
+  return FindFirst(
+      start ? start : this, [](GRPWIDGET* w, const std::string& t) { return w->tag == t; }, text);
 }
 
 // ================================================================ classes and attributes

@@ -19,8 +19,7 @@ GRPWIDGETPAGE::GRPWIDGETPAGE() {
 GRPWIDGETPAGE::GRPWIDGETPAGE(const std::string& fileName)
     : GRPWIDGETPAGE(fileName, new GRPSTYLEPROCESSORCSS(), new GRPWIDGETFACTORY()) {}
 
-GRPWIDGETPAGE::GRPWIDGETPAGE(const std::string& fileName, GRPSTYLEPROCESSORCSS* processor,
-                             GRPWIDGETFACTORY* factory)
+GRPWIDGETPAGE::GRPWIDGETPAGE(const std::string& fileName, GRPSTYLEPROCESSORCSS* processor, GRPWIDGETFACTORY* factory)
     : GRPWIDGETPAGE() {
   this->processor = processor;
   this->factory = factory;
