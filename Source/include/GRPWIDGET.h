@@ -107,7 +107,8 @@ class GRPWIDGET : public GRPDRAWABLE, public GRPSUBJECT, public GRPOBSERVER, pub
   using GRPSUBJECT::Notify;
   // Pointer messages from the page; this base handles none of them.
   bool Notify(int message, GRPSUBJECT* subject) override;
-  // Sets style `type` to the value cut to a whole number, as a keyword.
+  // Sets the style named by `channel` to the value cut to a whole number,
+  // as a keyword.
   bool SetAnimatedProperty(GRPSUBJECT* source, int32_t type, int32_t channel, double value, double base) override;
 
   // ---- children

@@ -65,8 +65,9 @@ void GRPWIDGET::ApplyStyles() {
   dirty &= ~GRPWIDGETDIRTY::STYLES;
 }
 
-bool GRPWIDGET::SetAnimatedProperty(GRPSUBJECT*, int32_t type, int32_t, double value, double) {
-  return SetStyleValue(type, static_cast<float>(std::trunc(value)), GRPSTYLEUNIT::KEYWORD);
+// Animation curves name the style in their channel, whatever their type.
+bool GRPWIDGET::SetAnimatedProperty(GRPSUBJECT*, int32_t, int32_t channel, double value, double) {
+  return SetStyleValue(channel, static_cast<float>(std::trunc(value)), GRPSTYLEUNIT::KEYWORD);
 }
 
 // ================================================================ colours

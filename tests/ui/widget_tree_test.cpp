@@ -107,9 +107,13 @@ TEST_F(WidgetTree, StyleValuesInheritAndTakePercentagesOfTheParent) {
   EXPECT_EQ(grandchild->GetStyleUnit(GRPSTYLEID::HEIGHT), GRPSTYLEUNIT::NUMBER);
 }
 
-TEST_F(WidgetTree, ColoursAndFontFamilyComeFromTheNearestAncestor) {
+TEST_F(WidgetTree, AnimationColoursAndFontFamily) {
   GRPWIDGET* root = Make("html");
   GRPWIDGET* child = Make("p", "child");
+  // Animation drives a style value, cut to a whole number.
+  EXPECT_TRUE(child->SetAnimatedProperty(nullptr, 22, GRPSTYLEID::Z_INDEX, 3.75, 0.0));
+  EXPECT_EQ(child->GetStyleValue(GRPSTYLEID::Z_INDEX), 3.0f);
+  EXPECT_EQ(child->GetStyleUnit(GRPSTYLEID::Z_INDEX), GRPSTYLEUNIT::KEYWORD);
   EXPECT_EQ(child->GetColor(3).r, 1.0f);  // white without any entry
   root->SetColor(3, GRPCOLOR(0.5f, 0.25f, 0.0f, 1.0f));
   EXPECT_EQ(child->GetColor(3).g, 0.25f);
@@ -321,4 +325,27 @@ TEST_F(WidgetTree, TeardownInAnyOrder) {
   // The page empties its root's observer list before deleting it: every
   // other widget tells of its death.
   EXPECT_EQ(watch.deaths, 6);
+}
+
+TEST_F(WidgetTree, AttributesDisableAndCheck) {
+  page.ParseStyleSheet("input:disabled {z-index:2}");
+  GRPWIDGET* root = Make("html");
+  GRPWIDGET* box = Make("input", "box");
+  GRPWIDGET* field = Make("textarea", "field");
+  GRPWIDGET* inner = Make("span", "inner", field);
+  box->GetAttributes()["readonly"] = "readonly";
+  box->GetAttributes()["checked"] = "checked";
+  field->GetAttributes()["readonly"] = "1";
+  EXPECT_EQ(box->GetAttribute("missing"), "");
+  box->ApplyAttributes();
+  field->ApplyAttributes();
+  // Only a widget with a rule for the disabled state enters it.
+  EXPECT_EQ(box->GetState(), GRPWIDGETSTATE::DISABLED);
+  EXPECT_EQ(box->GetInitialState(), GRPWIDGETSTATE::CHECKED);
+  EXPECT_EQ(field->GetState(), 0);
+  EXPECT_FALSE(field->IsEnabled());
+  EXPECT_FALSE(inner->IsEnabled());
+  EXPECT_TRUE(root->IsEnabled());
+  EXPECT_TRUE(root->IsShown());
+  EXPECT_TRUE(inner->IsVisible());
 }
