@@ -186,7 +186,11 @@ class GRPSTYLEPROCESSORCSS {
   bool ApplyDefaultSheet(GRPWIDGETSTYLESHEET* sheet);
   bool AddDefaultStyle(GRPWIDGETSTYLE* record);
 
+  // For reading; records added through it are found by FindDefaultStyle
+  // too, only more slowly.
   ZMAP<int, GRPWIDGETSTYLE*>& GetDefaultStyles() { return defaultStyles; }
+  // The default record of a style id (the first one listed), or null.
+  GRPWIDGETSTYLE* FindDefaultStyle(int styleId) const;
   const std::map<std::string, int>& GetPropertyTable() const { return propertyTable; }
   // The style id of a property name, 0 when unknown (never adds the name).
   int FindStyleId(const std::string& name) const;
@@ -197,4 +201,9 @@ class GRPSTYLEPROCESSORCSS {
  private:
   std::map<std::string, int> propertyTable;
   ZMAP<int, GRPWIDGETSTYLE*> defaultStyles;
+  // The records by style id, for the widgets' many reads; it answers only
+  // while it has seen every entry of the map.
+  void IndexDefaultStyles();
+  std::vector<GRPWIDGETSTYLE*> defaultIndex;
+  uint32_t indexedCount = 0;
 };

@@ -9,10 +9,7 @@
 
 GRPWIDGETSTYLE* GRPWIDGET::DefaultRecord(int styleId) const {
   GRPSTYLEPROCESSORCSS* processor = page ? page->GetStyleProcessor() : nullptr;
-  if (!processor) return nullptr;
-  ZMAP<int, GRPWIDGETSTYLE*>& defaults = processor->GetDefaultStyles();
-  int index = defaults.Find(styleId);
-  return index < 0 ? nullptr : defaults.FastGetElement(static_cast<uint32_t>(index));
+  return processor ? processor->FindDefaultStyle(styleId) : nullptr;
 }
 
 bool GRPWIDGET::SetStyleValue(int styleId, float value, int unit) {
