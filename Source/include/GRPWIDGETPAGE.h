@@ -63,8 +63,9 @@ class GRPWIDGETPAGE : public GRPOBSERVER, public GRPSUBJECT {
   virtual void ConvertEntities(std::string& text);
   // The page observes the widget and lists it.
   bool AddWidget(GRPWIDGET* widget);
-  // Takes the widget out of the list (its death does this itself) and
-  // forgets it as the pointed or focused widget.
+  // Takes the widget out of the list (its death does this itself), drops
+  // its queued messages and forgets it as the root, pointed or focused
+  // widget.
   void ForgetWidget(GRPWIDGET* widget);
   // Splits the class text into words and collects, from every sheet in
   // order, each rule once for every chain part whose kind and name accept

@@ -2,6 +2,8 @@
 // matching and the style sheets.
 #include "GRPWIDGETPAGE.h"
 
+#include <vector>
+
 #include "CODES.h"
 #include "FACTORY.h"
 #include "GRPNODE.h"
@@ -112,6 +114,8 @@ bool GRPWIDGETPAGE::AddWidget(GRPWIDGET* widget) {
 void GRPWIDGETPAGE::ForgetWidget(GRPWIDGET* widget) {
   ZMUTEXLOCK lock(mutex);
   widgets.Delete(widget);
+  // Messages still waiting would hand the pass a widget that is gone.
+  std::erase_if(messageQueue, [widget](const MESSAGE& message) { return message.widget == widget; });
   if (pointedWidget == widget) pointedWidget = nullptr;
   if (focusedWidget == widget) focusedWidget = nullptr;
   if (root == widget) root = nullptr;

@@ -259,13 +259,22 @@ TEST_F(WidgetTree, RemovingChildren) {
     widget->AddObserver(&watch);
   }
   page.SetPointedWidget(second);
+  page.SetFocusedWidget(first);
   list->SetText("words");
+  // The page queues what its widgets tell it, and drops it when they die.
+  EXPECT_TRUE(page.Notify(GRPMESSAGE::WIDGET_ACTION, first));
+  EXPECT_TRUE(page.Notify(GRPMESSAGE::WIDGET_HOVER, other));
+  EXPECT_FALSE(page.Notify(GRPMESSAGE::WIDGET_ACTION, &page));
+  ASSERT_EQ(page.GetMessageQueue().size(), 2u);
 
   root->RemoveChild(first);  // not a child of the root: nothing happens
   EXPECT_EQ(list->GetChildren().size(), 2u);
   list->RemoveChild(first);
   EXPECT_EQ(Names(list), (std::vector<std::string>{"second"}));
   EXPECT_EQ(watch.deaths, 1);
+  EXPECT_EQ(page.GetFocusedWidget(), nullptr);
+  ASSERT_EQ(page.GetMessageQueue().size(), 1u);
+  EXPECT_EQ(page.GetMessageQueue()[0].widget, other);
 
   list->ClearDirty(~0u);
   list->RemoveAllChildren();
@@ -348,4 +357,48 @@ TEST_F(WidgetTree, AttributesDisableAndCheck) {
   EXPECT_TRUE(root->IsEnabled());
   EXPECT_TRUE(root->IsShown());
   EXPECT_TRUE(inner->IsVisible());
+}
+
+TEST_F(WidgetTree, SizesPointsAndDisplay) {
+  GRPWIDGET* root = Make("html");
+  GRPWIDGET* box = Make("section", "box");
+  GRPWIDGET* other = Make("section", "other");
+  box->ClearDirty(~0u);
+  box->SetWidth(120.6f);
+  box->SetHeight(40);
+  EXPECT_EQ(box->GetDirty(), GRPWIDGETDIRTY::BACKGROUND_CREATE | GRPWIDGETDIRTY::CONTENT_CREATE);
+  EXPECT_FLOAT_EQ(box->GetWidth(), 120.6f);
+  box->ClearDirty(~0u);
+  EXPECT_TRUE(box->UpdateWidth());  // the style is cut to a whole number
+  EXPECT_FLOAT_EQ(box->GetWidth(), 120.0f);
+  EXPECT_FALSE(box->UpdateWidth());
+  EXPECT_FLOAT_EQ(box->GetOuterWidth(), 120.0f);
+  box->SetStyleValue(GRPSTYLEID::PADDING_LEFT, 10, GRPSTYLEUNIT::NUMBER);
+  EXPECT_FLOAT_EQ(box->GetContentWidth(), 110.6f);
+
+  // Strictly inside the box, from the node's world position.
+  box->GetNode()->SetPosition(100, 50, 0);
+  box->GetNode()->Update();
+  box->GetNode()->UpdateWorldMatrix();
+  EXPECT_TRUE(box->ContainsPoint(101, 51));
+  EXPECT_TRUE(box->ContainsPoint(219, 89));
+  EXPECT_FALSE(box->ContainsPoint(100, 60));
+  EXPECT_FALSE(box->ContainsPoint(220, 60));
+
+  root->ClearDirty(~0u);
+  EXPECT_TRUE(box->SetDisplayed(false));
+  EXPECT_FALSE(box->SetDisplayed(false));
+  EXPECT_FALSE(box->IsDisplayed());
+  EXPECT_FALSE(box->IsVisible());
+  EXPECT_TRUE(root->GetDirty() & GRPWIDGETDIRTY::LAYOUT);
+
+  // SetParent moves the widget and its node, and takes the parent's bounds.
+  other->GetBounds().width = 33;
+  box->SetParent(other);
+  EXPECT_EQ(box->GetParent(), other);
+  EXPECT_EQ(box->GetAttachedParent(), other);
+  EXPECT_EQ(Names(root), (std::vector<std::string>{"other"}));
+  EXPECT_EQ(box->GetNode()->GetParent(), other->GetNode());
+  EXPECT_EQ(box->GetBounds().width, 33.0f);
+  EXPECT_EQ(box->GetDepth(), 2);
 }
