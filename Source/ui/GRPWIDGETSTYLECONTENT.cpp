@@ -221,9 +221,9 @@ bool GRPWIDGETSTYLECLASS::ApplyContent(GRPWIDGET* widget, GRPWIDGETSTYLE* declar
   if (!widget || !declaration) return true;
   std::string value = declaration->value;
   if (value.compare(0, 14, "url(data:image") == 0) {
-    // 'url(data:image/png;base64,' is 26 characters and the closing
-    // parenthesis one more. A style text is cut at ';', so from a sheet
-    // nothing is left here.
+    // The base64 text follows the first 27 characters (as in
+    // 'url(data:image/jpeg;base64,'), the closing parenthesis ends it. A
+    // style text is cut at ';', so from a sheet nothing is left here.
     if (value.size() <= 28) return true;
     return ApplyContentB64(widget, value.substr(27, value.size() - 28));
   }
