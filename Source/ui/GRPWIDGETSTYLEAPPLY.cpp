@@ -164,10 +164,9 @@ void ApplyPosition(GRPWIDGET* widget, const std::string& value) {
   if (!parent) return;
   GRPNODE* node = widget->GetNode();
   GRPNODE* parentNode = parent->GetNode();
-  if (value == "absolute" && node && parentNode && node->GetParent() != parentNode) {
-    node->Detach();
-    node->LinkTo(parentNode);
-  }
+  // LinkTo leaves the old parent itself, and refuses (keeping it) a parent
+  // that would close a loop.
+  if (value == "absolute" && node && parentNode && node->GetParent() != parentNode) node->LinkTo(parentNode);
   parent->SetDirty(DIRTY::LAYOUT);
 }
 
