@@ -190,6 +190,9 @@ TEST_F(Layout, TablesSpanColumnsAndRows) {
   EXPECT_EQ(table->GetRowHeights(), (std::vector<int>{50, 50}));
   EXPECT_EQ(Y(row1), 0.0f);
   EXPECT_EQ(Y(row2), 50.0f);
+  // Rows without a height of their own got their share as their height,
+  // and keep it.
+  EXPECT_EQ(row1->GetOwnStyleValue(GRPSTYLEID::HEIGHT), 50.0f);
   EXPECT_EQ(X(wide), 0.0f);
   EXPECT_EQ(X(after), 200.0f) << "colspan 2 covers two columns";
   EXPECT_EQ(Xs({left, right}), (std::vector<float>{0, 100}));
@@ -206,6 +209,26 @@ TEST_F(Layout, TablesSpanColumnsAndRows) {
   EXPECT_EQ(X(tall), 0.0f);
   EXPECT_EQ(X(moved), 150.0f);
   EXPECT_EQ(Y(bottom), 50.0f);
+
+  // Border spacing (styles 58 and 59, inherited by rows and cells) stands
+  // before, between and after the columns and rows.
+  GRPWIDGET* spaced = Box("table", "width: 300px; height: 100px");
+  spaced->SetStyleValue(GRPSTYLEID::SPACING_X, 2, GRPSTYLEUNIT::NUMBER);
+  spaced->SetStyleValue(GRPSTYLEID::SPACING_Y, 3, GRPSTYLEUNIT::NUMBER);
+  row1 = Box("tr", "", spaced);
+  Box("td", "colspan: 2", row1);
+  after = Box("td", "", row1);
+  row2 = Box("tr", "", spaced);
+  left = Box("td", "", row2);
+  right = Box("td", "", row2);
+  root->Update();
+  EXPECT_EQ(spaced->GetColumnWidths(), (std::vector<int>{97, 97, 97}));
+  EXPECT_EQ(spaced->GetRowHeights(), (std::vector<int>{45, 45}));
+  EXPECT_EQ(X(row1), 2.0f);
+  EXPECT_EQ(Y(row1), 3.0f);
+  EXPECT_EQ(Y(row2), 51.0f);
+  EXPECT_EQ(X(after), 198.0f);
+  EXPECT_EQ(Xs({left, right}), (std::vector<float>{0, 99}));
 }
 
 TEST_F(Layout, FixedColumnsAndRowsAndATableThatDoesNotFit) {
