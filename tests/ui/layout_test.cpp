@@ -65,6 +65,15 @@ TEST_F(Layout, AbsoluteChildrenFloatsAndZ) {
     EXPECT_TRUE(child->GetNode()->IsVisible());
   }
   EXPECT_FALSE(hidden->GetNode()->IsVisible());
+
+  // Scrolled down, the first children sit above the top (never at a
+  // wrapped four-billion-pixel offset); the absolute one stays at its top.
+  box->GetScrollPosition().y = -15.0f;
+  box->SetDirty(DIRTY::LAYOUT);
+  root->Update();
+  EXPECT_EQ(Y(a), -15.0f);
+  EXPECT_EQ(Y(c), 5.0f);
+  EXPECT_EQ(Y(lifted), 7.0f);
 }
 
 TEST_F(Layout, InlineLinesWrapAndAlign) {
