@@ -112,6 +112,21 @@ TEST_F(Machine, AStepPlaysItsLoopsThenTheTrackAdvances) {
   EXPECT_EQ(State(1)->GetTracks().Get(0)->passes, 0);
 }
 
+TEST_F(Machine, ReenteringAStateStartsItsPlaysAgain) {
+  AI::ANIMATION* twice = Step(100, 2);
+  AddState(1, {twice}, {2});
+  AddState(2, {Step(101, 0)}, {1});
+  controller->SetState(1);
+  Finish(100);
+  Frame();
+  controller->ChangeState(2, true);
+  controller->ChangeState(1, true);
+  Finish(100);
+  Frame();
+  EXPECT_EQ(recorder.Count(GRPMESSAGE::RESTARTED, twice), 2) << "plays of the earlier visit do not count";
+  EXPECT_EQ(recorder.Count(GRPMESSAGE::ENDED, twice), 0);
+}
+
 TEST_F(Machine, EndlessStepsRepeatUntilHeld) {
   AI::ANIMATION* endless = Step(100, 0);
   AI::ANIMATION* held = Step(101, 3);
