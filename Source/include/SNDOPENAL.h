@@ -68,8 +68,8 @@ class SNDOPENALSOURCE : public SNDSOURCE {
   // Lowered to the element's sample count; ignored without an element.
   void SetSampleOffset(int sample) override;
 
-  void PlayBuffer(SNDOPENALBUFFER* buffer);  // only while not playing
-  void Start();                              // plays what is queued, unless playing
+  void PlayBuffer(SNDOPENALBUFFER* buffer);   // only while not playing
+  void Start();                               // plays what is queued, unless playing
   void QueueBuffer(SNDOPENALBUFFER* buffer);  // null is ignored
   // Stops the source and takes its oldest processed buffer off the queue.
   void UnqueueBuffer(SNDOPENALBUFFER* buffer);
