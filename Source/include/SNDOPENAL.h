@@ -137,7 +137,7 @@ class SNDOPENALSTREAMELEMENT : public SNDSTREAMELEMENT {
   SNDOPENALSOURCE* GetSource() const { return current; }
   // Unqueues and deletes every buffer queued on the current source.
   void ReleaseQueuedBuffers();
-  uint32_t GetQueuedCount() const { return queued.GetSize(); }
+  const ZLIST<SNDOPENALBUFFER*>& GetQueued() const { return queued; }
 
  private:
   SNDOPENALSOURCE* current = nullptr;
@@ -185,6 +185,11 @@ class SNDOPENAL {
   void SetMasterVolume(float volume);
   float GetMasterVolume() const { return masterGain; }
   int GetSourceCount() const { return sourceCount; }
+  // Whole sounds loaded and still listed.
+  size_t GetElementCount() {
+    std::lock_guard<std::recursive_mutex> lock(elementLock);
+    return elements.size();
+  }
   int GetErrorNumber() const { return errorNumber; }
   SNDFACTORY* GetOwner() const { return owner; }
 
