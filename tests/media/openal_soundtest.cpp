@@ -302,15 +302,17 @@ std::vector<int16_t> Tone(int channels, int rate, double seconds) {
   return samples;
 }
 
-// Streams fed by hand, each pushed in chunks of a tenth of a second and
-// started: the length each chunk adds follows from its own format, and a
-// 96 kHz stream reaches OpenAL at 96 kHz (heard at the right pitch).
+// Streams fed by hand and started: a second of stereo at 44,100 Hz in one
+// chunk of 44,100 x 4 bytes, and half a second of mono at 96 kHz in five;
+// the length each chunk adds follows from its own format, and the 96 kHz
+// stream reaches OpenAL at 96 kHz (heard at the right pitch).
 TEST_F(OpenALSound, PushedChunksPlayAtTheirOwnRateAndAddTheirLength) {
   const struct {
     int channels;
     int rate;
     double seconds;
-  } streams[] = {{2, 44100, 1.0}, {1, 96000, 0.5}};
+    int chunks;
+  } streams[] = {{2, 44100, 1.0, 1}, {1, 96000, 0.5, 5}};
   for (const auto& format : streams) {
     auto* stream = dynamic_cast<SNDSTREAMELEMENT*>(sound->CreateStream());
     ASSERT_NE(stream, nullptr);
@@ -321,7 +323,7 @@ TEST_F(OpenALSound, PushedChunksPlayAtTheirOwnRateAndAddTheirLength) {
     ASSERT_NE(instance, nullptr);
     EXPECT_FALSE(instance->IsOwned());
     const std::vector<int16_t> tone = Tone(format.channels, format.rate, format.seconds);
-    const size_t chunk = static_cast<size_t>(format.rate / 10) * format.channels;
+    const size_t chunk = tone.size() / static_cast<size_t>(format.chunks);
     for (size_t at = 0; at < tone.size(); at += chunk) {
       stream->PushChunk(static_cast<int>(std::min(chunk, tone.size() - at) * sizeof(int16_t)), &tone[at]);
     }
@@ -332,7 +334,7 @@ TEST_F(OpenALSound, PushedChunksPlayAtTheirOwnRateAndAddTheirLength) {
     ALint frequency = 0;
     alGetBufferi(queued.GetFirstElement()->GetName(), AL_FREQUENCY, &frequency);
     EXPECT_EQ(frequency, format.rate);
-    EXPECT_EQ(source->GetBuffersQueued(), static_cast<int>(format.seconds * 10));
+    EXPECT_EQ(source->GetBuffersQueued(), format.chunks);
     stream->Start();
     ASSERT_TRUE(PlayOut());
     EXPECT_EQ(source->GetElement(), nullptr) << "the update freed the stream's source";
