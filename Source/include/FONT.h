@@ -96,9 +96,9 @@ class FONT {
   uint32_t fileSize = 0;
   int32_t styleFlags = 0;
   bool loaded = false;
-  TTF* ttf = nullptr;              // owned
-  IMAGE* atlasImage = nullptr;     // the atlas's (it frees the pixels)
-  TEXTURE* atlasTexture = nullptr;  // the material library's
+  TTF* ttf = nullptr;                 // owned
+  IMAGE* atlasImage = nullptr;        // the atlas's (it frees the pixels)
+  TEXTURE* atlasTexture = nullptr;    // the material library's
   MATERIAL* atlasMaterial = nullptr;  // the material library's
   SPACEMETRICS spaceMetrics;
   float atlasScale = 0;

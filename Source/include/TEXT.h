@@ -77,6 +77,8 @@ class TEXT : public MESH {
   void SetLayoutBox(const BOUNDINGBOXFLAG& box) { layoutBox = box; }
 
  private:
+  friend class MESH;  // MESH::Text stores the text without building twice
+
   FONT* font = nullptr;  // not owned
   float size = 0;
   int32_t mode = MODE_LEFT;
