@@ -102,6 +102,7 @@ class TTF {
     float GetLineHeight() const { return ascent - descent + lineGap; }
     const METRICS& GetSpaceMetrics() const { return spaceMetrics; }
     std::map<uint32_t, GLYPHINFO>& GetGlyphRecords() { return glyphRecords; }
+    const std::map<uint32_t, GLYPHINFO>& GetGlyphRecords() const { return glyphRecords; }
     TTF* GetFont() const { return font; }
 
     // A new texture (smooth) over a new one-channel image of the pixels,
