@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "FONT.h"
@@ -290,6 +291,25 @@ TEST_F(EntityTextMesh, MadeFromTheCurrentFontNamedAndRegistered) {
   const int32_t step = int32_t(float(int32_t(atlas.GetLineHeight())) * atlas.GetScale());
   EXPECT_EQ(wrapped->GetBounds().height, float(step));
   EXPECT_NEAR(wrapped->GetVertices()[0].position[1], -step - atlas.GetGlyphRecords().at('u').y1, 1e-3f);
+}
+
+TEST_F(EntityTextMesh, ThreadsAskingFirstShareOneLibraryAndAtlas) {
+  // The load thread and the main thread may both be first: one library is
+  // listed, each family's atlas built once, and every text laid out alike.
+  std::vector<TEXT*> texts(4, nullptr);
+  std::vector<std::thread> threads;
+  for (size_t i = 0; i < texts.size(); ++i)
+    threads.emplace_back([&texts, i] { texts[i] = MESH::Text("Victoria!", 64); });
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(FONT::LIBRARY::Instance()->GetFonts().size(), 12u);
+  for (TEXT* text : texts) {
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->GetFont(), texts[0]->GetFont());
+    ASSERT_EQ(text->GetVertexCount(), 54u);
+    for (uint32_t v = 0; v < 54; ++v)
+      ASSERT_EQ(text->GetVertices()[v].position[0], texts[0]->GetVertices()[v].position[0]);
+  }
+  EXPECT_EQ(MESH::LIBRARY::Instance()->Find(texts[3]->GetName()), texts[3]);
 }
 
 }  // namespace
