@@ -41,9 +41,11 @@ FONT::LIBRARY* FONT::LIBRARY::Instance() {
 }
 
 void FONT::LIBRARY::Destroy() {
-  ZMUTEXLOCK lock(LibraryMutex());
+  // The slot first, on its own: Instance holds the slot's lock while Init
+  // takes the library's, so the two are never taken the other way round.
   LIBRARY* library = instance.Take();
   SetCurrent(nullptr);
+  ZMUTEXLOCK lock(LibraryMutex());
   delete library;
 }
 
