@@ -87,6 +87,9 @@ TEST_F(EntityFontLibrary, IndexesEveryFileInNameOrder) {
   EXPECT_EQ(library->GetFiled("arial", 2), Listed(library, "c-sans-italic.ttf"));
   EXPECT_EQ(library->GetFiled("arial", 3), Listed(library, "heavy-italic.ttf"));
   EXPECT_EQ(library->GetFiled("dejavu sans", 0), Listed(library, "DejaVuSans.ttf"));
+  // Only name id 1 says "Arial Black": bold by the name, italic by OS/2.
+  EXPECT_EQ(Listed(library, "heavy.ttf")->GetFlags(), FONT::STYLE_BOLD);
+  EXPECT_EQ(Listed(library, "heavy-italic.ttf")->GetFlags(), FONT::STYLE_BOLD | FONT::STYLE_ITALIC);
   // "heavy" (bold, like b-sans-bold) and "small" (regular dejavu sans) are
   // listed and loaded, but not filed and without an atlas.
   for (const char* file : {"heavy.ttf", "small.ttf", "b-sans-bold.ttf", "DejaVuSans.ttf"}) {
