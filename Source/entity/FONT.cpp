@@ -88,6 +88,8 @@ void FONT::ReadSpaceMetrics() {
 }
 
 bool FONT::IndexFont() {
+  // Once: a new TTF would leave the published atlas image behind.
+  if (ttf) return true;
   if (!OpenTTF(fileName)) return false;
   // The vertical metrics in pixels at the atlas's height.
   ttf->SetPixelHeight(TTF::AtlasPixelHeight);

@@ -58,7 +58,8 @@ class FONT {
   bool Open(const std::string& fileName);
   // Opens the TrueType data and files the font under its family and style;
   // the first font of a family also gets the atlas, its texture and its
-  // material. False when the data is no usable font (not indexed).
+  // material. False when the data is no usable font (not indexed); a font
+  // already indexed answers true at once.
   bool IndexFont();
   // A new TTF loaded from the fonts folder; false (and no TTF) on failure.
   bool OpenTTF(const std::string& fileName);

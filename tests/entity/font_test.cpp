@@ -208,6 +208,9 @@ TEST_F(EntityFontLibrary, AFontOutsideTheLibraryOpensAndIndexesAlone) {
   ASSERT_TRUE(font.Open("c-sans-italic.ttf"));
   EXPECT_TRUE(font.Open("c-sans-italic.ttf"));  // read once
   EXPECT_TRUE(font.IndexFont());
+  TTF* ttf = font.GetTTF();
+  EXPECT_TRUE(font.IndexFont());  // once
+  EXPECT_EQ(font.GetTTF(), ttf);
   EXPECT_EQ(font.GetStyleFlags(), FONT::STYLE_ITALIC);
   EXPECT_EQ(font.GetMaterial(), nullptr);  // no library to file it in
 }
