@@ -382,8 +382,9 @@ class CONTROLLER : public GRPSUBJECT, public GRPOBSERVER {
   bool Process(COMMAND* command);
   bool ProcessById(int32_t id);
 
-  // Observes every event of the object's stacks that signals (action 7)
-  // once; call it after the stacks exist.
+  // Observes, once each, every event of the object's stacks that signals
+  // (action 7) and every sound listener that plays a playlist (type 8);
+  // call it after the stacks exist.
   void SubscribeAnimationEvents();
 
   // ---- overlays (each given the current state, which may be null)

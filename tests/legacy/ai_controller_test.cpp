@@ -3,6 +3,7 @@
 // state, commands fired by buttons, variables, the relay of messages and
 // what is logged without the verbose flag.
 #include "MachineFixture.h"
+#include "SNDMANAGER.h"
 #include "ZVAR.h"
 
 namespace machine {
@@ -342,6 +343,22 @@ TEST_F(Machine, SignallingEventsReachTheLogicOnce) {
   replay->Notify(GRPMESSAGE::EVENT_ACTION);
   EXPECT_EQ(recorder.Count(GRPMESSAGE::EVENT_ACTION, signal), 1);
   EXPECT_EQ(recorder.Count(GRPMESSAGE::EVENT_ACTION, replay), 0);
+}
+
+TEST_F(Machine, PlaylistSoundListenersReachTheLogicOnce) {
+  AddStack(100);
+  auto* playlist = new SNDANIMATIONLISTENER;
+  playlist->SetType(SNDANIMATIONLISTENER::PLAY_PLAYLIST);
+  auto* single = new SNDANIMATIONLISTENER;
+  single->SetType(SNDANIMATIONLISTENER::PLAY_AT_START);
+  Stack(100)->AddEvent(playlist);
+  Stack(100)->AddEvent(single);
+  controller->SubscribeAnimationEvents();
+  controller->SubscribeAnimationEvents();
+  playlist->Notify(GRPMESSAGE::SOUND_STARTED);
+  single->Notify(GRPMESSAGE::SOUND_STARTED);
+  EXPECT_EQ(recorder.Count(GRPMESSAGE::SOUND_STARTED, playlist), 1);
+  EXPECT_EQ(recorder.Count(GRPMESSAGE::SOUND_STARTED, single), 0);
 }
 
 // ---------------------------------------------------------------- logging

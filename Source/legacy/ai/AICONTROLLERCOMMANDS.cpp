@@ -2,6 +2,7 @@
 #include "AI.h"
 #include "GRPANIMATION.h"
 #include "LOG.h"
+#include "SNDMANAGER.h"
 #include "ZVAR.h"
 
 namespace AI {
@@ -53,7 +54,10 @@ void CONTROLLER::SubscribeAnimationEvents() {
     GRPANIMATION::STACK* stack = stacks.FastGetElement(s);
     if (!stack) continue;
     for (GRPANIMATION::EVENT* event : stack->GetEvents()) {
-      if (!event || event->GetAction() != GRPANIMATION::EVENT::SIGNAL) continue;
+      if (!event) continue;
+      auto* listener = dynamic_cast<SNDANIMATIONLISTENER*>(event);
+      const bool playlist = listener && listener->GetType() == SNDANIMATIONLISTENER::PLAY_PLAYLIST;
+      if (event->GetAction() != GRPANIMATION::EVENT::SIGNAL && !playlist) continue;
       // A second call must not make every message arrive twice.
       if (GetSubjects().Find(event) >= 0) continue;
       Subscribe(event);
