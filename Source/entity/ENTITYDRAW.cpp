@@ -46,6 +46,10 @@ void ENTITY::ApplyCulling() const {
 void ENTITY::DrawWith(SHADER* program) {
   if (!visible || !mesh || !program) return;
   if (node && node->GetVisibility() < 0.5f) return;
+  // A program without sources (the default one before a light fills it) or
+  // one that does not build has nothing to draw with.
+  if (!program->loaded && program->sources.empty()) return;
+  if (program->GetProgram() == -1) return;
 
   program->Enable();
   SetModelUniforms();

@@ -79,7 +79,8 @@ class ENTITY : public DRAWABLE {
   // last frame time x speed.
   virtual void Update();
   // Nothing when invisible, on a node below visibility 0.5, without a mesh
-  // or without a shader; see ENTITY.cpp for the order of the uploads.
+  // or without a program that builds; see ENTITYDRAW.cpp for the order of
+  // the uploads.
   virtual void DrawWith(SHADER* program);
   // Lines over the mesh in the outline colour; leaves its GL state behind.
   virtual void DrawOutline();

@@ -112,6 +112,17 @@ TEST_F(EntityCamera, FirstUpdateLooksDownMinusZAndTakesTheViewportAspect) {
   EXPECT_NEAR(camera.GetAspect(), 1.7777778f, 1e-6f);
 }
 
+TEST_F(EntityCamera, SkiesShareTheScreenPlaneAndLeaveItBehind) {
+  QUORL::MESH* plane = QUORL::MESH::ScreenPlane();
+  {
+    CAMERA first, second;
+    EXPECT_EQ(first.GetSky()->GetMesh(), plane);
+    EXPECT_EQ(second.GetSky()->GetMesh(), plane);
+  }
+  EXPECT_EQ(QUORL::MESH::ScreenPlane(), plane);
+  EXPECT_EQ(plane->GetVertexCount(), 6u);
+}
+
 TEST_F(EntityCamera, PitchStaysWithinEightyNineAndNineTenths) {
   CAMERA camera;
   camera.SetAngles(-90, 95, 3);

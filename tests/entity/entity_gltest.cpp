@@ -90,6 +90,11 @@ TEST_F(EntityDrawable, NodeVisibilityBelowOneHalfDrawsNothing) {
   entity.DrawWith(nullptr);
   ENTITY bare;
   bare.DrawWith(diffuse);
+  // The shared default program has no sources until a light fills it.
+  entity.Draw();
+  SHADER broken;
+  broken.SetSources("not glsl", "not glsl");
+  entity.DrawWith(&broken);
   EXPECT_EQ(GRPPROFILER::DrawCalls, calls);
   EXPECT_FALSE(Drawn());
   EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
