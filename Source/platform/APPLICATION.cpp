@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ENTITY.h"
+#include "FONT.h"
 #include "GRPCOLOR.h"
 #include "GRPRENDERER.h"
 #include "GRPSCREEN.h"
@@ -45,6 +46,9 @@ void APPLICATION::DestroyAll() {
   ENTITY::DeleteAll();
   MATERIAL::LIBRARY::Destroy();
   IMAGECACHE::DestroyInstance();
+  // The fonts after the material library, whose atlas textures point at
+  // their images (without touching them when deleted).
+  FONT::LIBRARY::Destroy();
   SHADER::ClearAll();
   NODE::DeleteAll();
 }
