@@ -70,6 +70,12 @@ class ENTITY : public DRAWABLE {
   // (its parent included); a new skeleton with copies of the source's bones
   // that deforms the clone. Null for a null source.
   static ENTITY* Clone(const ENTITY* source);
+  // A new registered entity named "text": a text mesh of the current font
+  // at the font's pixel height in the layout box (an empty mesh when bit 0
+  // of flags is set), the "textsdf" or "text" program by the distance-field
+  // switch, a new node at scale 1, the font's material (made white) and an
+  // outline width of 0.03. The game scales the node to size the text.
+  static ENTITY* CreateText(const std::string& text, BOUNDINGBOXFLAG box, int32_t flags);
   // The shader every new entity refers to (empty until a light fills it).
   static SHADER DefaultShader;
 

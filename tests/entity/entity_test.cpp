@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "ENTITY.h"
+#include "FONT.h"
 #include "GRPAPPLICATION.h"
+#include "IMAGE.h"
 #include "LogCapture.h"
 #include "MATERIAL.h"
 #include "MESH.h"
@@ -17,7 +19,10 @@
 #include "NODE.h"
 #include "SHADER.h"
 #include "SKELETON.h"
+#include "TEXT.h"
 #include "TEXTURE.h"
+#include "TTF.h"
+#include "font_fixture.h"
 
 using QUORL::ENTITY;
 using QUORL::MATERIAL;
@@ -251,6 +256,66 @@ TEST_F(EntityDrawable, OutlineBoundsAndModelMatrix) {
   const GRPVECTOR origin = entity.GetModelMatrix().TransformPoint(0, 0, 0);
   EXPECT_FLOAT_EQ(origin.x, 1.0f);
   EXPECT_FLOAT_EQ(origin.y, 5.0f);
+}
+
+// ---------------------------------------------------------------- text entities
+
+class EntityDrawableText : public EntityDrawable {
+ protected:
+  static void SetUpTestSuite() { FontFolder::Make(); }
+  static void TearDownTestSuite() { FontFolder::Remove(); }
+  void TearDown() override {
+    QUORL::TTF::SetSignedDistanceField(false);
+    EntityDrawable::TearDown();
+    QUORL::FONT::LIBRARY::Destroy();
+    QUORL::MATERIAL::LIBRARY::Destroy();
+    QUORL::IMAGECACHE::DestroyInstance();
+  }
+};
+
+TEST_F(EntityDrawableText, TextOfTheCurrentFontAtItsPixelHeight) {
+  QUORL::BOUNDINGBOXFLAG box;
+  box.width = 400;
+  box.flag = 3;
+  ENTITY* entity = ENTITY::CreateText("Victoria!", box, 0);
+  ASSERT_NE(entity, nullptr);
+  EXPECT_EQ(ENTITY::GetRegistryCount(), 1);
+  EXPECT_EQ(entity->name, "text");
+
+  QUORL::FONT* font = QUORL::FONT::GetCurrent();
+  ASSERT_NE(font, nullptr);
+  auto* text = dynamic_cast<QUORL::TEXT*>(entity->GetMesh());
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->GetText(), "Victoria!");
+  EXPECT_EQ(text->GetSize(), 64.0f);
+  EXPECT_EQ(font->GetPixelHeight(), 64);
+  EXPECT_EQ(text->GetLayoutBox().width, 400.0f);
+  EXPECT_EQ(text->GetAlignment(), 3);
+  EXPECT_GT(text->GetVertexCount(), 0u);
+
+  EXPECT_EQ(entity->GetShader(), SHADER::Get("text"));
+  ASSERT_NE(entity->GetNode(), nullptr);
+  EXPECT_EQ(entity->GetNode()->GetScale().x, 1.0f);
+  EXPECT_EQ(entity->GetNode()->GetScale().z, 1.0f);
+  ASSERT_NE(entity->GetMaterial(), nullptr);
+  EXPECT_EQ(entity->GetMaterial(), font->GetMaterial());
+  EXPECT_EQ(entity->GetMaterial()->colour1.g, 1.0f);
+  EXPECT_EQ(entity->GetMaterial()->colour1.a, 1.0f);
+  EXPECT_FLOAT_EQ(entity->outlineWidth, 0.03f);
+
+  QUORL::TTF::SetSignedDistanceField(true);
+  EXPECT_EQ(ENTITY::CreateText("x", box, 0)->GetShader(), SHADER::Get("textsdf"));
+}
+
+TEST_F(EntityDrawableText, FlagBitZeroGivesAnEmptyMeshTheLibraryKeeps) {
+  const int meshes = MESH::LIBRARY::Instance()->GetCount();
+  ENTITY* entity = ENTITY::CreateText("never laid out", QUORL::BOUNDINGBOXFLAG(), 1);
+  ASSERT_NE(entity->GetMesh(), nullptr);
+  EXPECT_EQ(dynamic_cast<QUORL::TEXT*>(entity->GetMesh()), nullptr);
+  EXPECT_EQ(entity->GetMesh()->GetVertexCount(), 0u);
+  EXPECT_EQ(MESH::LIBRARY::Instance()->GetCount(), meshes + 1);
+  EXPECT_EQ(entity->GetShader(), SHADER::Get("text"));
+  EXPECT_FLOAT_EQ(entity->outlineWidth, 0.03f);
 }
 
 }  // namespace
