@@ -50,6 +50,8 @@ void APPLICATION::DestroyAll() {
   // their images (without touching them when deleted).
   FONT::LIBRARY::Destroy();
   SHADER::ClearAll();
+  // A restart starts again without the lighting program, as the process did.
+  ENTITY::DefaultShader = SHADER();
   NODE::DeleteAll();
 }
 
