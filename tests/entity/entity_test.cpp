@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "APPLICATION.h"
 #include "ENTITY.h"
 #include "FONT.h"
 #include "GRPAPPLICATION.h"
@@ -197,6 +198,17 @@ TEST_F(EntityDrawable, RegistryIsLockedAndDeletesDerivedEntitiesWhole) {
   char expected[64];
   std::snprintf(expected, sizeof(expected), "Deleting Entity %p overlay", static_cast<void*>(derived));
   EXPECT_EQ(lines[0].text, expected);
+}
+
+TEST_F(EntityDrawable, ApplicationTeardownReleasesEntitiesAndTheDefaultProgram) {
+  ENTITY::Create();
+  ENTITY::Create()->CreateNode();
+  SHADER::RegisterDefaults();
+  ENTITY::DefaultShader = *SHADER::Get("light");
+  QUORL::APPLICATION::DestroyAll();
+  EXPECT_EQ(ENTITY::GetRegistryCount(), 0);
+  EXPECT_EQ(NODE::GetRegistryCount(), 0);
+  EXPECT_TRUE(ENTITY::DefaultShader.sources.empty());
 }
 
 TEST_F(EntityDrawable, UpdateAddsTheApplicationFrameTimeTimesSpeedAndMovesTheNode) {
