@@ -23,11 +23,11 @@
 
 // Entry types the decoder understands; any other type is flagged.
 enum TIFFTYPE : uint16_t {
-  TIFF_BYTE = 1,
-  TIFF_ASCII = 2,
-  TIFF_SHORT = 3,
-  TIFF_LONG = 4,
-  TIFF_RATIONAL = 5,
+  TIFF_TYPE_BYTE = 1,
+  TIFF_TYPE_ASCII = 2,
+  TIFF_TYPE_SHORT = 3,
+  TIFF_TYPE_LONG = 4,
+  TIFF_TYPE_RATIONAL = 5,
 };
 
 // Output formats: the layout of each pixel of a decoded picture.

@@ -29,9 +29,9 @@ uint32_t Read32(const uint8_t* p, int byteOrder) {
 }
 
 size_t TypeSize(uint16_t type) {
-  if (type == TIFF_SHORT) return 2;
-  if (type == TIFF_LONG) return 4;
-  if (type == TIFF_RATIONAL) return 8;
+  if (type == TIFF_TYPE_SHORT) return 2;
+  if (type == TIFF_TYPE_LONG) return 4;
+  if (type == TIFF_TYPE_RATIONAL) return 8;
   return 1;
 }
 
@@ -53,7 +53,7 @@ uint32_t Unsigned(double value) {
 
 // The number of values an entry actually holds (ASCII holds none).
 uint32_t StoredValues(const TiffEntry& entry) {
-  if (entry.error || entry.type == TIFF_ASCII) return 0;
+  if (entry.error || entry.type == TIFF_TYPE_ASCII) return 0;
   return entry.count;
 }
 
@@ -82,7 +82,7 @@ int ReadEntry(TiffSource& source, int byteOrder, const uint8_t* raw, uint64_t en
   entry.tag = Read16(raw, byteOrder);
   entry.type = Read16(raw + 2, byteOrder);
   entry.count = Read32(raw + 4, byteOrder);
-  if (entry.type < TIFF_BYTE || entry.type > TIFF_RATIONAL) {
+  if (entry.type < TIFF_TYPE_BYTE || entry.type > TIFF_TYPE_RATIONAL) {
     entry.error = -1;
     return TIFF_OK;
   }
@@ -92,7 +92,7 @@ int ReadEntry(TiffSource& source, int byteOrder, const uint8_t* raw, uint64_t en
   const bool inPlace = bytes <= 4;
   const uint64_t valueOffset = inPlace ? entryOffset + 8 : Read32(raw + 8, byteOrder);
 
-  if (entry.type == TIFF_ASCII) {
+  if (entry.type == TIFF_TYPE_ASCII) {
     // Text runs to its first zero, whatever the count says.
     const bool found = ReadText(source, valueOffset, entry.text);
     return found || entry.count == 1 ? TIFF_OK : TIFF_MALFORMED;
@@ -107,14 +107,14 @@ int ReadEntry(TiffSource& source, int byteOrder, const uint8_t* raw, uint64_t en
     return denominator ? double(Read32(p, byteOrder)) / denominator : 0.0;
   };
   auto integer = [&](uint32_t i) -> uint32_t {
-    if (entry.type == TIFF_BYTE) return values[i];
-    if (entry.type == TIFF_SHORT) return Read16(values + 2 * size_t(i), byteOrder);
+    if (entry.type == TIFF_TYPE_BYTE) return values[i];
+    if (entry.type == TIFF_TYPE_SHORT) return Read16(values + 2 * size_t(i), byteOrder);
     return Read32(values + 4 * size_t(i), byteOrder);
   };
 
   if (entry.count == 1) {
-    entry.value = entry.type == TIFF_RATIONAL ? rational(values) : double(integer(0));
-  } else if (entry.type == TIFF_RATIONAL) {
+    entry.value = entry.type == TIFF_TYPE_RATIONAL ? rational(values) : double(integer(0));
+  } else if (entry.type == TIFF_TYPE_RATIONAL) {
     entry.rationals.resize(entry.count);
     for (uint32_t i = 0; i < entry.count; ++i) entry.rationals[i] = rational(values + 8 * size_t(i));
   } else {
@@ -134,9 +134,9 @@ void TakeTable(const TiffEntry& entry, std::vector<uint32_t>& table) {
 }  // namespace
 
 double TiffEntry::GetValue(uint32_t n) const {
-  if (error || n >= count || type == TIFF_ASCII) return -1;
+  if (error || n >= count || type == TIFF_TYPE_ASCII) return -1;
   if (count == 1) return value;
-  if (type == TIFF_RATIONAL) return n < rationals.size() ? rationals[n] : -1;
+  if (type == TIFF_TYPE_RATIONAL) return n < rationals.size() ? rationals[n] : -1;
   return n < integers.size() ? double(integers[n]) : -1;
 }
 
