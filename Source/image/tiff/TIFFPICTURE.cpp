@@ -48,8 +48,9 @@ struct PieceReader {
                                               : DecodeTiffCcittRuns(input, count, uint32_t(pieceWidth), uint32_t(rows),
                                                                     compression == 3, bitOrder, bytes);
         if (!decoded) return TIFF_MALFORMED;
-        // Fax data say 1 for black; the samples read 1 as white.
-        for (uint8_t& byte : bytes) byte = uint8_t(~byte);
+        // The runs' colours are the bit values themselves (a black run is
+        // 1s), read as samples by the photometric value like any other data:
+        // white-is-zero fax pages show black where the runs are black.
         break;
       }
       case 5: {
