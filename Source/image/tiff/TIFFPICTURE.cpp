@@ -1,8 +1,8 @@
 // The TIFF picture from its pieces: the output format, each strip or tile
 // decompressed and converted into place.
 //
-//   Decompress        one piece's bytes by the Compression value
-//   PieceReader       decompresses pieces into reused buffers
+//   PieceReader       decompresses one piece by the Compression value, into
+//                     buffers kept from piece to piece
 //   DecodeStrips, DecodeTiles, DecodePlanes
 //   DecodeTiffPicture
 #include <algorithm>
@@ -22,6 +22,25 @@ struct PieceReader {
   const TiffConversion* conversion = nullptr;
   std::vector<uint8_t> bytes;
   TiffInflateBuffer inflated;
+  // LZW output: malloc'd and never cleared, as the decoder writes every
+  // byte it reports.
+  uint8_t* unpacked = nullptr;
+  size_t unpackedCapacity = 0;
+
+  PieceReader() = default;
+  PieceReader(const PieceReader&) = delete;
+  PieceReader& operator=(const PieceReader&) = delete;
+  ~PieceReader() { std::free(unpacked); }
+
+  bool Reserve(size_t capacity) {
+    if (capacity <= unpackedCapacity && unpacked) return true;
+    std::free(unpacked);
+    unpackedCapacity = 0;
+    unpacked = static_cast<uint8_t*>(std::malloc(capacity ? capacity : 1));
+    if (!unpacked) return false;
+    unpackedCapacity = capacity;
+    return true;
+  }
 
   // The decompressed bytes of the piece at offset (count bytes), of
   // pieceWidth x rows pixels; data and length receive them.
@@ -54,11 +73,14 @@ struct PieceReader {
         break;
       }
       case 5: {
-        bytes.resize(size_t(std::max<uint64_t>(expected, 1)));
+        // No code is shorter than 8 bits nor unpacks to more than 4096
+        // bytes: a short strip never needs the room a large piece would.
+        const size_t capacity = size_t(std::min<uint64_t>(expected, uint64_t(count) * 4096));
+        if (!Reserve(capacity)) return TIFF_NO_MEMORY;
         size_t produced = 0;
-        if (DecodeTiffLzw(input, count, bytes.data(), size_t(expected), produced) != 0) return TIFF_MALFORMED;
-        data = bytes.data();
-        length = std::min<size_t>(produced, size_t(expected));
+        if (DecodeTiffLzw(input, count, unpacked, capacity, produced) != 0) return TIFF_MALFORMED;
+        data = unpacked;
+        length = std::min(produced, capacity);
         return TIFF_OK;
       }
       case 8:
