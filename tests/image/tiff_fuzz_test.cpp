@@ -152,7 +152,9 @@ TEST(TiffFuzz, MutatedFilesStayInBoundsThroughBothFrontEnds) {
         file.size() >= 4 && (file[0] == 'M' ? file[2] == 0 && file[3] == 42 : file[2] == 42 && file[3] == 0);
     if (version42) {
       ASSERT_EQ(viaFile.ok, viaMemory.ok) << "mutant " << i;
-      if (viaFile.ok) ASSERT_EQ(viaFile.pixels, viaMemory.pixels) << "mutant " << i;
+      if (viaFile.ok) {
+        ASSERT_EQ(viaFile.pixels, viaMemory.pixels) << "mutant " << i;
+      }
     }
     if (viaFile.ok) {
       ++decoded;
