@@ -384,6 +384,11 @@ class EVENT : public GRPSUBJECT {
   // hear which.
   void Reset(bool enabled);
 
+ protected:
+  // For events that replace OnPass, OnLeave or OnReset with their own.
+  void SetInside(bool value) { inside = value ? 1 : 0; }
+  void SetDisarmed(bool value) { disarmed = value ? 1 : 0; }
+
  private:
   uint8_t disarmed = 1;
   int32_t passInterval = 0;

@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <vector>
 
+#include "FONT.h"
 #include "GRPCOLOR.h"
 #include "GRPRENDERER.h"
 #include "GRPSCREEN.h"
@@ -43,6 +44,9 @@ void APPLICATION::DestroyAll() {
   MESH::LIBRARY::Destroy();
   MATERIAL::LIBRARY::Destroy();
   IMAGECACHE::DestroyInstance();
+  // The fonts after the material library, whose atlas textures point at
+  // their images (without touching them when deleted).
+  FONT::LIBRARY::Destroy();
   SHADER::ClearAll();
   NODE::DeleteAll();
 }
