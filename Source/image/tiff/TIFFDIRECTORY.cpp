@@ -98,7 +98,9 @@ int ReadEntry(TiffSource& source, int byteOrder, const uint8_t* raw, uint64_t en
     return found || entry.count == 1 ? TIFF_OK : TIFF_MALFORMED;
   }
 
-  if (entry.count > 1 && bytes > TIFF_MAX_BUFFER_BYTES) return TIFF_NO_MEMORY;
+  // Values are kept as 32-bit integers or doubles, whatever their size in the file.
+  const uint64_t kept = uint64_t(entry.count) * (entry.type == TIFF_TYPE_RATIONAL ? 8 : 4);
+  if (entry.count > 1 && (bytes > TIFF_MAX_BUFFER_BYTES || kept > TIFF_MAX_BUFFER_BYTES)) return TIFF_NO_MEMORY;
   const uint8_t* values = inPlace ? raw + 8 : source.Fetch(valueOffset, size_t(bytes));
   if (!values) return TIFF_MALFORMED;
 
