@@ -1,0 +1,205 @@
+// Ear-clipping triangulation of contour 0 of a shape, its predicates, and
+// the small 2-D helpers.
+//
+// Each step takes the first ear among the points of smallest x, largest x,
+// largest y and smallest y (the extremes are convex corners of a simple
+// polygon, so one of them is usually an ear), else the last ear a full scan
+// finds, emits its triangle and removes it. The steps run in a loop, so
+// large contours cannot exhaust the stack, and keep their scratch values in
+// the call, so separate algorithm objects may clip on several threads.
+#include <cmath>
+#include <new>
+
+#include "BUILDERFACTORY.h"
+#include "GRPELEMENT.h"
+#include "GRPMESH.h"
+#include "GRPOBJECTBUILDER.h"
+
+// ================================================================ ear predicates
+
+GRPOBJECTBUILDER::EXTREMES GRPOBJECTBUILDER::FindExtremePoints(const ZVECTOR<GRPPOINT*>& polygon) {
+  EXTREMES extremes;
+  const uint32_t count = polygon.GetSize();
+  if (count == 0) return extremes;
+  extremes.smallestX = extremes.smallestY = extremes.largestX = extremes.largestY = polygon.FastGet(0);
+  for (uint32_t i = 1; i < count; ++i) {
+    GRPPOINT* point = polygon.FastGet(i);
+    if (point->x < extremes.smallestX->x) extremes.smallestX = point;
+    if (point->y < extremes.smallestY->y) extremes.smallestY = point;
+    if (point->x > extremes.largestX->x) extremes.largestX = point;
+    if (point->y > extremes.largestY->y) extremes.largestY = point;
+  }
+  return extremes;
+}
+
+GRPOBJECTBUILDER::NEIGHBOURS GRPOBJECTBUILDER::EarNeighbours(const ZVECTOR<GRPPOINT*>& polygon,
+                                                             const GRPPOINT* vertex) {
+  NEIGHBOURS neighbours;
+  const int position = polygon.Find(const_cast<GRPPOINT*>(vertex));
+  if (position < 0) return neighbours;
+  const int32_t count = static_cast<int32_t>(polygon.GetSize());
+  neighbours.nextPosition = (position + 1) % count;
+  neighbours.previousPosition = (position - 1 + count) % count;
+  neighbours.next = polygon.FastGet(neighbours.nextPosition);
+  neighbours.previous = polygon.FastGet(neighbours.previousPosition);
+  return neighbours;
+}
+
+bool GRPOBJECTBUILDER::EarPointOnSegment(const GRPPOINT& s0, const GRPPOINT& s1, const GRPPOINT& p) {
+  const float e = 1e-11f;
+  if (std::fabs(s1.x - s0.x) <= e) {
+    const bool withinY = (s0.y <= p.y && p.y <= s1.y) || (s1.y <= p.y && p.y <= s0.y);
+    return withinY && s0.x + e <= p.x && p.x <= s1.x + e;
+  }
+  const float m = (s1.y - s0.y) / (s1.x - s0.x);
+  const float y = s0.y - m * s0.x + m * p.x;
+  if (!(p.y - e < y && y < p.y + e)) return false;
+  const float lowX = s0.x < s1.x ? s0.x : s1.x, highX = s0.x < s1.x ? s1.x : s0.x;
+  const float lowY = s0.y < s1.y ? s0.y : s1.y, highY = s0.y < s1.y ? s1.y : s0.y;
+  return lowX <= p.x && p.x <= highX && lowY <= p.y && p.y <= highY;
+}
+
+bool GRPOBJECTBUILDER::EarPointInTriangle(const GRPPOINT& p, const GRPPOINT& a, const GRPPOINT& b, const GRPPOINT& d) {
+  auto same = [&p](const GRPPOINT& corner) { return p.x == corner.x && p.y == corner.y && p.z == corner.z; };
+  if (same(a) || same(b) || same(d)) return false;
+  if (EarPointOnSegment(a, b, p) || EarPointOnSegment(a, d, p) || EarPointOnSegment(b, d, p)) return true;
+
+  const float g0x = d.x - a.x, g0y = d.y - a.y, g0z = d.z - a.z;
+  const float g1x = b.x - a.x, g1y = b.y - a.y, g1z = b.z - a.z;
+  const float g2x = p.x - a.x, g2y = p.y - a.y, g2z = p.z - a.z;
+  const float d00 = g0x * g0x + g0y * g0y + g0z * g0z;
+  const float d11 = g1x * g1x + g1y * g1y + g1z * g1z;
+  const float d22 = g2x * g2x + g2y * g2y + g2z * g2z;
+  if (d00 <= 1e-11 || d11 <= 1e-11 || d22 <= 1e-11) return false;
+  const float d01 = g0x * g1x + g0y * g1y + g0z * g1z;
+  const float d02 = g0x * g2x + g0y * g2y + g0z * g2z;
+  const float d12 = g1x * g2x + g1y * g2y + g1z * g2z;
+  const double denom = static_cast<float>(d00 * d11 - d01 * d01);
+  if (denom < 1e-11) return false;
+  const double inverse = 1.0 / denom;
+  const double u = static_cast<float>(d11 * d02 - d01 * d12) * inverse;
+  const double w = static_cast<float>(d00 * d12 - d01 * d02) * inverse;
+  if (u < 0) return false;
+  return w >= 0 && u + w < 1;
+}
+
+// ================================================================ clipping
+
+bool GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR::IsEar(const ZVECTOR<GRPPOINT*>& polygon, const GRPPOINT* vertex) {
+  const GRPOBJECTBUILDER::NEIGHBOURS around = GRPOBJECTBUILDER::EarNeighbours(polygon, vertex);
+  if (!around.next) return false;
+  const GRPPOINT& v = *vertex;
+  const GRPPOINT& p = *around.previous;
+  const GRPPOINT& n = *around.next;
+  const float c = (v.x - p.x) * (n.y - p.y) - (v.y - p.y) * (n.x - p.x);
+  if (!(c < 1e-11)) return false;
+  const uint32_t count = polygon.GetSize();
+  for (uint32_t i = 0; i < count; ++i) {
+    const GRPPOINT* other = polygon.FastGet(i);
+    if (other == around.previous || other == around.next) continue;
+    if (GRPOBJECTBUILDER::EarPointInTriangle(*other, v, n, p)) return false;
+  }
+  return true;
+}
+
+bool GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR::ClipEars(ZVECTOR<GRPPOINT*>& polygon, ZVECTOR<GRPFACE*>& faces) {
+  const bool front = faceNormal.z > 0;
+  const float cornerNormal = front ? 1.0f : -1.0f;
+  do {
+    const uint32_t count = polygon.GetSize();
+    if (count == 0) return true;
+    const GRPOBJECTBUILDER::EXTREMES extremes = GRPOBJECTBUILDER::FindExtremePoints(polygon);
+    GRPPOINT* ear = nullptr;
+    for (GRPPOINT* candidate : {extremes.smallestX, extremes.largestX, extremes.largestY, extremes.smallestY})
+      if (IsEar(polygon, candidate)) {
+        ear = candidate;
+        break;
+      }
+    if (!ear)
+      for (uint32_t i = 0; i < count; ++i)
+        if (IsEar(polygon, polygon.FastGet(i))) ear = polygon.FastGet(i);
+    if (!ear) return true;
+
+    const GRPOBJECTBUILDER::NEIGHBOURS around = GRPOBJECTBUILDER::EarNeighbours(polygon, ear);
+    const GRPPOINT* previous = around.previous;
+    const GRPPOINT* next = around.next;
+    // A vertex repeating a neighbour (a spike, a bridge's two copies) goes
+    // without a triangle.
+    const bool repeats = (ear->x == previous->x && ear->y == previous->y) || (ear->x == next->x && ear->y == next->y);
+    if (!repeats) {
+      const GRPPOINT e(ear->x, ear->y, ear->z + zOffset, ear->index);
+      const GRPPOINT p(previous->x, previous->y, previous->z + zOffset, previous->index);
+      const GRPPOINT n(next->x, next->y, next->z + zOffset, next->index);
+      GRPFACE* face = front ? new (std::nothrow) GRPFACE(e, p, n) : new (std::nothrow) GRPFACE(e, n, p);
+      if (face) {
+        for (int corner = 0; corner < 3; ++corner) face->SetNormal(corner, 0.0f, 0.0f, cornerNormal);
+        face->normal.Set(0.0f, 0.0f, 1.0f);
+        faces.Add(face);
+      }
+    }
+    polygon.DeleteIndex(static_cast<uint32_t>(polygon.Find(ear)));
+    delete ear;
+  } while (polygon.GetSize() >= 3);
+  return true;
+}
+
+bool GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR::Fill(GRPSHAPE* shape, GRPMESH* mesh) {
+  if (!shape || shape->contours.empty() || !shape->contours[0]) return true;
+  const GRPSPLINE* contour = shape->contours[0];
+  const size_t records = contour->points.size();
+  if (records < 3) return true;
+
+  // The last record closes the outline by repeating the first.
+  ZVECTOR<GRPPOINT*> polygon(static_cast<uint32_t>(records - 1));
+  bool complete = true;
+  for (size_t i = 0; i + 1 < records && complete; ++i) {
+    const GRPPOINT& from = contour->points[i]->point;
+    GRPPOINT* point = new (std::nothrow) GRPPOINT(from.x, from.y, from.z, static_cast<int>(i));
+    complete = point && polygon.Add(point);
+    if (point && !complete) delete point;
+  }
+  if (complete) ClipEars(polygon, mesh->GetFaces());
+  polygon.DeleteContents();
+  return complete;
+}
+
+GRPMESH* GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR::BuildMesh(GRPSHAPE* shape) {
+  GRPMESH* mesh = BUILDERFACTORY::NewMesh();
+  if (mesh && !Fill(shape, mesh)) {
+    delete mesh;
+    return nullptr;
+  }
+  return mesh;
+}
+
+GRPELEMENT* GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR::Execute(GRPSHAPE* shape) {
+  GRPELEMENT* element = BUILDERFACTORY::NewElement();
+  if (!element) return nullptr;
+  GRPMESH* mesh = BUILDERFACTORY::NewMesh();
+  if (!mesh) {
+    delete element;
+    return nullptr;
+  }
+  element->SetMesh(mesh);
+  if (!Fill(shape, mesh)) {
+    delete element;
+    return nullptr;
+  }
+  return element;
+}
+
+// ================================================================ 2-D helpers
+
+float Dot2D(const GRPPOINT& p1, const GRPPOINT& p2, const GRPPOINT& p3) {
+  return (p1.x - p2.x) * (p3.x - p2.x) + (p1.y - p2.y) * (p3.y - p2.y);
+}
+
+float Cross2D(const GRPPOINT& p1, const GRPPOINT& p2, const GRPPOINT& p3) {
+  return (p1.x - p2.x) * (p3.y - p2.y) - (p1.y - p2.y) * (p3.x - p2.x);
+}
+
+float Angle2D(const GRPPOINT& p, const GRPPOINT& q) {
+  float degrees = std::atan2(q.y - p.y, q.x - p.x) * 57.29579f;
+  if (degrees < 0) degrees += 360.0f;
+  return degrees;
+}
