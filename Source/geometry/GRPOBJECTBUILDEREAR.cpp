@@ -46,7 +46,9 @@ GRPOBJECTBUILDER::NEIGHBOURS GRPOBJECTBUILDER::EarNeighbours(const ZVECTOR<GRPPO
 }
 
 bool GRPOBJECTBUILDER::EarPointOnSegment(const GRPPOINT& s0, const GRPPOINT& s1, const GRPPOINT& p) {
-  const float e = 1e-11f;
+  // The coordinates are floats, the tolerance a double: every comparison
+  // with it takes place in double (in single precision it would vanish).
+  const double e = 1e-11;
   if (std::fabs(s1.x - s0.x) <= e) {
     const bool withinY = (s0.y <= p.y && p.y <= s1.y) || (s1.y <= p.y && p.y <= s0.y);
     return withinY && s0.x + e <= p.x && p.x <= s1.x + e;

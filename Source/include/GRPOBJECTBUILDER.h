@@ -238,7 +238,8 @@ class GRPOBJECTBUILDER {
   // Whether p lies in triangle (a, b, d): a corner is outside, a point on an
   // edge inside; degenerate triangles contain nothing.
   static bool EarPointInTriangle(const GRPPOINT& p, const GRPPOINT& a, const GRPPOINT& b, const GRPPOINT& d);
-  // Whether p lies on segment s0–s1 within 1e-11 (in single precision).
+  // Whether p lies on segment s0–s1 within 1e-11: computed in floats, compared
+  // in double.
   static bool EarPointOnSegment(const GRPPOINT& s0, const GRPPOINT& s1, const GRPPOINT& p);
 
   // The builder's shared algorithms: callers set them up, then pass them to
