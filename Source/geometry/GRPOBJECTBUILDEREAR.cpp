@@ -7,6 +7,7 @@
 // finds, emits its triangle and removes it. The steps run in a loop, so
 // large contours cannot exhaust the stack, and keep their scratch values in
 // the call, so separate algorithm objects may clip on several threads.
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -32,17 +33,24 @@ GRPOBJECTBUILDER::EXTREMES GRPOBJECTBUILDER::FindExtremePoints(const ZVECTOR<GRP
   return extremes;
 }
 
-GRPOBJECTBUILDER::NEIGHBOURS GRPOBJECTBUILDER::EarNeighbours(const ZVECTOR<GRPPOINT*>& polygon,
-                                                             const GRPPOINT* vertex) {
-  NEIGHBOURS neighbours;
-  const int position = polygon.Find(const_cast<GRPPOINT*>(vertex));
-  if (position < 0) return neighbours;
+namespace {
+
+GRPOBJECTBUILDER::NEIGHBOURS NeighboursAt(const ZVECTOR<GRPPOINT*>& polygon, int32_t position) {
+  GRPOBJECTBUILDER::NEIGHBOURS neighbours;
   const int32_t count = static_cast<int32_t>(polygon.GetSize());
   neighbours.nextPosition = (position + 1) % count;
   neighbours.previousPosition = (position - 1 + count) % count;
-  neighbours.next = polygon.FastGet(neighbours.nextPosition);
-  neighbours.previous = polygon.FastGet(neighbours.previousPosition);
+  neighbours.next = polygon.FastGet(static_cast<uint32_t>(neighbours.nextPosition));
+  neighbours.previous = polygon.FastGet(static_cast<uint32_t>(neighbours.previousPosition));
   return neighbours;
+}
+
+}  // namespace
+
+GRPOBJECTBUILDER::NEIGHBOURS GRPOBJECTBUILDER::EarNeighbours(const ZVECTOR<GRPPOINT*>& polygon,
+                                                             const GRPPOINT* vertex) {
+  const int position = polygon.Find(const_cast<GRPPOINT*>(vertex));
+  return position < 0 ? NEIGHBOURS() : NeighboursAt(polygon, position);
 }
 
 bool GRPOBJECTBUILDER::EarPointOnSegment(const GRPPOINT& s0, const GRPPOINT& s1, const GRPPOINT& p) {
@@ -53,12 +61,13 @@ bool GRPOBJECTBUILDER::EarPointOnSegment(const GRPPOINT& s0, const GRPPOINT& s1,
     const bool withinY = (s0.y <= p.y && p.y <= s1.y) || (s1.y <= p.y && p.y <= s0.y);
     return withinY && s0.x + e <= p.x && p.x <= s1.x + e;
   }
-  const float m = (s1.y - s0.y) / (s1.x - s0.x);
-  const float y = s0.y - m * s0.x + m * p.x;
-  if (!(p.y - e < y && y < p.y + e)) return false;
+  // The range test first: it is cheap and settles most points.
   const float lowX = s0.x < s1.x ? s0.x : s1.x, highX = s0.x < s1.x ? s1.x : s0.x;
   const float lowY = s0.y < s1.y ? s0.y : s1.y, highY = s0.y < s1.y ? s1.y : s0.y;
-  return lowX <= p.x && p.x <= highX && lowY <= p.y && p.y <= highY;
+  if (!(lowX <= p.x && p.x <= highX && lowY <= p.y && p.y <= highY)) return false;
+  const float m = (s1.y - s0.y) / (s1.x - s0.x);
+  const float y = s0.y - m * s0.x + m * p.x;
+  return p.y - e < y && y < p.y + e;
 }
 
 bool GRPOBJECTBUILDER::EarPointInTriangle(const GRPPOINT& p, const GRPPOINT& a, const GRPPOINT& b, const GRPPOINT& d) {
@@ -85,44 +94,131 @@ bool GRPOBJECTBUILDER::EarPointInTriangle(const GRPPOINT& p, const GRPPOINT& a, 
   return w >= 0 && u + w < 1;
 }
 
+// ---------------------------------------------------------------- one triangle, many points
+// The same operations as EarPointOnSegment and EarPointInTriangle, in the
+// same order and precision; only what depends on the triangle alone is
+// worked out once.
+
+GRPOBJECTBUILDER::EARTRIANGLE::EDGE::EDGE(const GRPPOINT& s0, const GRPPOINT& s1) {
+  const double e = 1e-11;
+  vertical = std::fabs(s1.x - s0.x) <= e;
+  if (vertical) {
+    lowY = s0.y < s1.y ? s0.y : s1.y;
+    highY = s0.y < s1.y ? s1.y : s0.y;
+    fromX = s0.x + e;
+    toX = s1.x + e;
+    return;
+  }
+  lowX = s0.x < s1.x ? s0.x : s1.x;
+  highX = s0.x < s1.x ? s1.x : s0.x;
+  lowY = s0.y < s1.y ? s0.y : s1.y;
+  highY = s0.y < s1.y ? s1.y : s0.y;
+  slope = (s1.y - s0.y) / (s1.x - s0.x);
+  intercept = s0.y - slope * s0.x;
+}
+
+bool GRPOBJECTBUILDER::EARTRIANGLE::EDGE::Holds(const GRPPOINT& p) const {
+  const double e = 1e-11;
+  if (vertical) return lowY <= p.y && p.y <= highY && fromX <= p.x && p.x <= toX;
+  if (!(lowX <= p.x && p.x <= highX && lowY <= p.y && p.y <= highY)) return false;
+  const float y = intercept + slope * p.x;
+  return p.y - e < y && y < p.y + e;
+}
+
+GRPOBJECTBUILDER::EARTRIANGLE::EARTRIANGLE(const GRPPOINT& a, const GRPPOINT& b, const GRPPOINT& d)
+    : a(a), b(b), d(d), ab(a, b), ad(a, d), bd(b, d) {
+  g0x = d.x - a.x, g0y = d.y - a.y, g0z = d.z - a.z;
+  g1x = b.x - a.x, g1y = b.y - a.y, g1z = b.z - a.z;
+  d00 = g0x * g0x + g0y * g0y + g0z * g0z;
+  d11 = g1x * g1x + g1y * g1y + g1z * g1z;
+  d01 = g0x * g1x + g0y * g1y + g0z * g1z;
+  const double denom = static_cast<float>(d00 * d11 - d01 * d01);
+  spans = !(d00 <= 1e-11 || d11 <= 1e-11) && !(denom < 1e-11);
+  inverse = spans ? 1.0 / denom : 0.0;
+
+  // Most points of a polygon lie well away from a given triangle. Only the
+  // edge tests can accept a point of a flat triangle, and they look only
+  // inside each edge's own box (1e-11 beyond it for a vertical edge). A
+  // spanning triangle in a plane of constant z whose angle at a is not too
+  // sharp (sin² ≥ 0.01) keeps the rounding of its barycentric coordinates
+  // far below what a point 1% of its size outside its box would need to
+  // pass. Everything else is tested in full.
+  const float lowX = std::min({a.x, b.x, d.x}), highX = std::max({a.x, b.x, d.x});
+  const float lowY = std::min({a.y, b.y, d.y}), highY = std::max({a.y, b.y, d.y});
+  const double size = std::max<double>(highX - lowX, highY - lowY);
+  const double magnitude = std::max({std::fabs(lowX), std::fabs(highX), std::fabs(lowY), std::fabs(highY)});
+  const bool flatInZ = a.z == b.z && b.z == d.z;
+  const bool wellShaped = spans && denom >= 0.01 * static_cast<double>(d00) * d11;
+  prunable = std::isfinite(size) && std::isfinite(magnitude) && (!spans || (flatInZ && wellShaped));
+  const double margin = (spans ? 0.01 * size : 0.0) + 1e-9 * (1.0 + magnitude);
+  boxLowX = lowX - margin;
+  boxHighX = highX + margin;
+  boxLowY = lowY - margin;
+  boxHighY = highY + margin;
+}
+
+bool GRPOBJECTBUILDER::EARTRIANGLE::Contains(const GRPPOINT& p) const {
+  if (prunable && (p.x < boxLowX || p.x > boxHighX || p.y < boxLowY || p.y > boxHighY)) return false;
+  auto same = [&p](const GRPPOINT& corner) { return p.x == corner.x && p.y == corner.y && p.z == corner.z; };
+  if (same(a) || same(b) || same(d)) return false;
+  if (ab.Holds(p) || ad.Holds(p) || bd.Holds(p)) return true;
+  if (!spans) return false;
+  const float g2x = p.x - a.x, g2y = p.y - a.y, g2z = p.z - a.z;
+  const float d22 = g2x * g2x + g2y * g2y + g2z * g2z;
+  if (d22 <= 1e-11) return false;
+  const float d02 = g0x * g2x + g0y * g2y + g0z * g2z;
+  const float d12 = g1x * g2x + g1y * g2y + g1z * g2z;
+  const double u = static_cast<float>(d11 * d02 - d01 * d12) * inverse;
+  const double w = static_cast<float>(d00 * d12 - d01 * d02) * inverse;
+  if (u < 0) return false;
+  return w >= 0 && u + w < 1;
+}
+
 // ================================================================ clipping
 
 bool GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR::IsEar(const ZVECTOR<GRPPOINT*>& polygon, const GRPPOINT* vertex) {
-  const GRPOBJECTBUILDER::NEIGHBOURS around = GRPOBJECTBUILDER::EarNeighbours(polygon, vertex);
-  if (!around.next) return false;
-  const GRPPOINT& v = *vertex;
+  const int position = polygon.Find(const_cast<GRPPOINT*>(vertex));
+  return position >= 0 && IsEarAt(polygon, position);
+}
+
+bool GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR::IsEarAt(const ZVECTOR<GRPPOINT*>& polygon, int32_t position) {
+  const GRPOBJECTBUILDER::NEIGHBOURS around = NeighboursAt(polygon, position);
+  const GRPPOINT& v = *polygon.FastGet(static_cast<uint32_t>(position));
   const GRPPOINT& p = *around.previous;
   const GRPPOINT& n = *around.next;
   const float c = (v.x - p.x) * (n.y - p.y) - (v.y - p.y) * (n.x - p.x);
   if (!(c < 1e-11)) return false;
+  const GRPOBJECTBUILDER::EARTRIANGLE triangle(v, n, p);
   const uint32_t count = polygon.GetSize();
   for (uint32_t i = 0; i < count; ++i) {
     const GRPPOINT* other = polygon.FastGet(i);
     if (other == around.previous || other == around.next) continue;
-    if (GRPOBJECTBUILDER::EarPointInTriangle(*other, v, n, p)) return false;
+    if (triangle.Contains(*other)) return false;
   }
   return true;
+}
+
+int32_t GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR::ChooseEar(const ZVECTOR<GRPPOINT*>& polygon) {
+  const GRPOBJECTBUILDER::EXTREMES extremes = GRPOBJECTBUILDER::FindExtremePoints(polygon);
+  for (const GRPPOINT* candidate : {extremes.smallestX, extremes.largestX, extremes.largestY, extremes.smallestY}) {
+    const int position = polygon.Find(const_cast<GRPPOINT*>(candidate));
+    if (IsEarAt(polygon, position)) return position;
+  }
+  // The last ear of a scan from position 0 is the first one from the end.
+  for (int32_t i = static_cast<int32_t>(polygon.GetSize()) - 1; i >= 0; --i)
+    if (IsEarAt(polygon, i)) return i;
+  return -1;
 }
 
 bool GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR::ClipEars(ZVECTOR<GRPPOINT*>& polygon, ZVECTOR<GRPFACE*>& faces) {
   const bool front = faceNormal.z > 0;
   const float cornerNormal = front ? 1.0f : -1.0f;
   do {
-    const uint32_t count = polygon.GetSize();
-    if (count == 0) return true;
-    const GRPOBJECTBUILDER::EXTREMES extremes = GRPOBJECTBUILDER::FindExtremePoints(polygon);
-    GRPPOINT* ear = nullptr;
-    for (GRPPOINT* candidate : {extremes.smallestX, extremes.largestX, extremes.largestY, extremes.smallestY})
-      if (IsEar(polygon, candidate)) {
-        ear = candidate;
-        break;
-      }
-    if (!ear)
-      for (uint32_t i = 0; i < count; ++i)
-        if (IsEar(polygon, polygon.FastGet(i))) ear = polygon.FastGet(i);
-    if (!ear) return true;
-
-    const GRPOBJECTBUILDER::NEIGHBOURS around = GRPOBJECTBUILDER::EarNeighbours(polygon, ear);
+    if (polygon.GetSize() == 0) return true;
+    const int32_t position = ChooseEar(polygon);
+    if (position < 0) return true;
+    GRPPOINT* ear = polygon.FastGet(static_cast<uint32_t>(position));
+    const GRPOBJECTBUILDER::NEIGHBOURS around = NeighboursAt(polygon, position);
     const GRPPOINT* previous = around.previous;
     const GRPPOINT* next = around.next;
     // A vertex repeating a neighbour (a spike, a bridge's two copies) goes
@@ -139,7 +235,7 @@ bool GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR::ClipEars(ZVECTOR<GRPPOINT*>& p
         faces.Add(face);
       }
     }
-    polygon.DeleteIndex(static_cast<uint32_t>(polygon.Find(ear)));
+    polygon.DeleteIndex(static_cast<uint32_t>(position));
     delete ear;
   } while (polygon.GetSize() >= 3);
   return true;

@@ -241,6 +241,32 @@ class GRPOBJECTBUILDER {
   // Whether p lies on segment s0–s1 within 1e-11: computed in floats, compared
   // in double.
   static bool EarPointOnSegment(const GRPPOINT& s0, const GRPPOINT& s1, const GRPPOINT& p);
+  // EarPointInTriangle for one triangle against many points, answering
+  // exactly as it does; what depends on the triangle alone is worked out
+  // once (the ear test runs it over the whole polygon).
+  class EARTRIANGLE {
+   public:
+    EARTRIANGLE(const GRPPOINT& a, const GRPPOINT& b, const GRPPOINT& d);
+    bool Contains(const GRPPOINT& p) const;
+
+   private:
+    // EarPointOnSegment for one segment.
+    struct EDGE {
+      EDGE(const GRPPOINT& s0, const GRPPOINT& s1);
+      bool Holds(const GRPPOINT& p) const;
+      bool vertical;
+      float lowX = 0, highX = 0, lowY = 0, highY = 0, slope = 0, intercept = 0;
+      double fromX = 0, toX = 0;
+    };
+    GRPPOINT a, b, d;
+    EDGE ab, ad, bd;
+    float g0x, g0y, g0z, g1x, g1y, g1z, d00, d11, d01;
+    bool spans;  // neither side degenerate: the barycentric test can answer
+    double inverse;
+    // Points outside this box cannot be inside (see the constructor).
+    bool prunable;
+    double boxLowX, boxHighX, boxLowY, boxHighY;
+  };
 
   // The builder's shared algorithms: callers set them up, then pass them to
   // BuildElement.
@@ -280,6 +306,11 @@ class GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR : public GRPOBJECTBUILDER::ALG
   bool IsEar(const ZVECTOR<GRPPOINT*>& polygon, const GRPPOINT* vertex);
 
  private:
+  bool IsEarAt(const ZVECTOR<GRPPOINT*>& polygon, int32_t position);
+  // The position of the ear to clip next, -1 when there is none: the first
+  // of the extreme points (smallest x, largest x, largest y, smallest y)
+  // that is an ear, else the last ear in the polygon.
+  int32_t ChooseEar(const ZVECTOR<GRPPOINT*>& polygon);
   // The mesh with the faces of contour 0; false when a point cannot be
   // allocated.
   bool Fill(GRPSHAPE* shape, GRPMESH* mesh);

@@ -3,8 +3,11 @@
 // projection and the 2-D helpers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -286,4 +289,100 @@ TEST(ProjectionTest, AnAxisWithoutExtentGivesZero) {
   const GRPMESH::VERTEX* vertices = element.GetMesh()->GetVertices();
   EXPECT_EQ(vertices[1].texCoord[0], 0.0f);
   EXPECT_EQ(vertices[1].texCoord[1], 1.0f);
+}
+
+// ---------------------------------------------------------------- against the plain algorithm
+
+namespace {
+
+// The ear clipper as plainly written: every predicate called afresh, every
+// candidate scanned in full. The builder's clipper must pick the same ears.
+bool PlainIsEar(const ZVECTOR<GRPPOINT*>& polygon, const GRPPOINT* v) {
+  const GRPOBJECTBUILDER::NEIGHBOURS around = GRPOBJECTBUILDER::EarNeighbours(polygon, v);
+  const GRPPOINT &p = *around.previous, &n = *around.next;
+  const float c = (v->x - p.x) * (n.y - p.y) - (v->y - p.y) * (n.x - p.x);
+  if (!(c < 1e-11)) return false;
+  for (uint32_t i = 0; i < polygon.GetSize(); ++i) {
+    const GRPPOINT* other = polygon.Get(i);
+    if (other == around.previous || other == around.next) continue;
+    if (GRPOBJECTBUILDER::EarPointInTriangle(*other, *v, n, p)) return false;
+  }
+  return true;
+}
+
+std::vector<Triangle> PlainClip(const XY& points) {
+  ZVECTOR<GRPPOINT*> polygon;
+  for (size_t i = 0; i + 1 < points.size(); ++i)
+    polygon.Add(new GRPPOINT(points[i].first, points[i].second, 0, static_cast<int>(i)));
+  std::vector<Triangle> out;
+  while (polygon.GetSize() > 0) {
+    const GRPOBJECTBUILDER::EXTREMES e = GRPOBJECTBUILDER::FindExtremePoints(polygon);
+    GRPPOINT* ear = nullptr;
+    for (GRPPOINT* candidate : {e.smallestX, e.largestX, e.largestY, e.smallestY})
+      if (PlainIsEar(polygon, candidate)) {
+        ear = candidate;
+        break;
+      }
+    if (!ear)
+      for (uint32_t i = 0; i < polygon.GetSize(); ++i)
+        if (PlainIsEar(polygon, polygon.Get(i))) ear = polygon.Get(i);
+    if (!ear) break;
+    const GRPOBJECTBUILDER::NEIGHBOURS around = GRPOBJECTBUILDER::EarNeighbours(polygon, ear);
+    const bool repeats = (ear->x == around.previous->x && ear->y == around.previous->y) ||
+                         (ear->x == around.next->x && ear->y == around.next->y);
+    if (!repeats) out.push_back({ear->index, around.previous->index, around.next->index});
+    polygon.Delete(ear);
+    delete ear;
+    if (polygon.GetSize() < 3) break;
+  }
+  polygon.DeleteContents();
+  return out;
+}
+
+// A clockwise star of n points on a coarse grid, so that repeated,
+// collinear and on-edge points are common.
+XY RandomStar(std::mt19937& random, int n) {
+  std::uniform_real_distribution<float> radius(0.2f, 1.0f), turn(0.0f, 1.0f);
+  std::vector<float> angles;
+  for (int i = 0; i < n; ++i) angles.push_back(turn(random) * 6.2831853f);
+  std::sort(angles.begin(), angles.end(), std::greater<float>());
+  XY points;
+  for (float a : angles) {
+    const float r = radius(random) * 16;
+    points.emplace_back(std::round(r * std::cos(a)), std::round(r * std::sin(a)));
+  }
+  points.push_back(points.front());
+  return points;
+}
+
+}  // namespace
+
+TEST(EarClipTest, PicksTheSameEarsAsThePlainAlgorithm) {
+  std::mt19937 random(20261214);
+  std::uniform_int_distribution<int> size(4, 60);
+  for (int round = 0; round < 300; ++round) {
+    const XY points = RandomStar(random, size(random));
+    auto mesh = Clip(points, 1.0f);
+    ASSERT_EQ(Triangles(mesh.get()), PlainClip(points)) << "round " << round;
+  }
+}
+
+TEST(EarClipTest, OneTriangleAgainstManyPointsAnswersAsThePredicate) {
+  std::mt19937 random(7);
+  std::uniform_int_distribution<int> grid(-4, 4);
+  std::uniform_real_distribution<float> wide(-5.0f, 5.0f), tiny(-1e-3f, 1e-3f);
+  auto gridPoint = [&] { return GRPPOINT(static_cast<float>(grid(random)), static_cast<float>(grid(random)), 0); };
+  for (int t = 0; t < 4000; ++t) {
+    GRPPOINT a = gridPoint(), b = gridPoint(), d = gridPoint();
+    if (t % 4 == 1) d = GRPPOINT(a.x + tiny(random), a.y + wide(random), 0);  // thin or vertical
+    if (t % 4 == 2) b = GRPPOINT(wide(random), wide(random), 0);
+    if (t % 8 == 3) d.z = 1;  // not flat in z
+    const GRPOBJECTBUILDER::EARTRIANGLE triangle(a, b, d);
+    for (int k = 0; k < 60; ++k) {
+      GRPPOINT p = k % 3 == 0 ? gridPoint() : GRPPOINT(wide(random), wide(random), k % 7 == 0 ? 2.0f : 0.0f);
+      if (k % 5 == 0) p = GRPPOINT(GRPPOINT::Lerp(0.5f, a, b).x, GRPPOINT::Lerp(0.5f, a, b).y, 0);
+      ASSERT_EQ(triangle.Contains(p), GRPOBJECTBUILDER::EarPointInTriangle(p, a, b, d))
+          << t << " " << k << " (" << p.x << "," << p.y << ")";
+    }
+  }
 }
