@@ -7,11 +7,14 @@
 // finds, emits its triangle and removes it. The steps run in a loop, so
 // large contours cannot exhaust the stack, and keep their scratch values in
 // the call, so separate algorithm objects may clip on several threads.
+// EARPOLYGON.h answers the questions of each step without walking the
+// polygon; IsEar and the predicates here are the plain forms.
 #include <algorithm>
 #include <cmath>
 #include <new>
 
 #include "BUILDERFACTORY.h"
+#include "EARPOLYGON.h"
 #include "GRPELEMENT.h"
 #include "GRPMESH.h"
 #include "GRPOBJECTBUILDER.h"
@@ -136,21 +139,44 @@ GRPOBJECTBUILDER::EARTRIANGLE::EARTRIANGLE(const GRPPOINT& a, const GRPPOINT& b,
   spans = !(d00 <= 1e-11 || d11 <= 1e-11) && !(denom < 1e-11);
   inverse = spans ? 1.0 / denom : 0.0;
 
-  // Most points of a polygon lie well away from a given triangle. Only the
-  // edge tests can accept a point of a flat triangle, and they look only
-  // inside each edge's own box (1e-11 beyond it for a vertical edge). A
-  // spanning triangle in a plane of constant z whose angle at a is not too
-  // sharp (sin² ≥ 0.01) keeps the rounding of its barycentric coordinates
-  // far below what a point 1% of its size outside its box would need to
-  // pass. Everything else is tested in full.
+  // Most points of a polygon lie well away from a given triangle; a box
+  // around it lets the ear test skip them, where that cannot change an
+  // answer. Only the edge tests can accept a point of a triangle that does
+  // not span (they look inside each edge's own box, 1e-11 beyond it for a
+  // vertical edge). For a spanning triangle in a plane of constant z, with
+  // sides from a of lengths g0 and g1, angle A at a, sharpest angle S and
+  // longest side L, the barycentric coordinates of a point p are computed
+  // within about K·ε·|p − a| / (min(g0, g1) · sin²A) (ε = 2^-24, K ≤ 32 for
+  // these few operations), while a point at distance t outside the triangle
+  // misses one of them by at least t · sin(S/2) / L. With
+  // Q = 2L / (min(g0, g1) · sin²A · sin S), a box wider than the triangle by
+  // t = 8·K·ε·Q·L on every side leaves every point outside it missing by more
+  // than twice its rounding, when K·ε·Q ≤ 0.05. Slivers sharper than that
+  // (fine samples of a curve) are tested in full against every point.
   const float lowX = std::min({a.x, b.x, d.x}), highX = std::max({a.x, b.x, d.x});
   const float lowY = std::min({a.y, b.y, d.y}), highY = std::max({a.y, b.y, d.y});
-  const double size = std::max<double>(highX - lowX, highY - lowY);
   const double magnitude = std::max({std::fabs(lowX), std::fabs(highX), std::fabs(lowY), std::fabs(highY)});
-  const bool flatInZ = a.z == b.z && b.z == d.z;
-  const bool wellShaped = spans && denom >= 0.01 * static_cast<double>(d00) * d11;
-  prunable = std::isfinite(size) && std::isfinite(magnitude) && (!spans || (flatInZ && wellShaped));
-  const double margin = (spans ? 0.01 * size : 0.0) + 1e-9 * (1.0 + magnitude);
+  double margin = 1e-9 * (1.0 + magnitude);
+  prunable = std::isfinite(magnitude) && !spans;
+  if (spans && std::isfinite(magnitude) && a.z == b.z && b.z == d.z) {
+    const double abx = double(b.x) - a.x, aby = double(b.y) - a.y;
+    const double adx = double(d.x) - a.x, ady = double(d.y) - a.y;
+    const double bdx = double(d.x) - b.x, bdy = double(d.y) - b.y;
+    const double sideAB = std::sqrt(abx * abx + aby * aby), sideAD = std::sqrt(adx * adx + ady * ady);
+    const double sideBD = std::sqrt(bdx * bdx + bdy * bdy);
+    const double twiceArea = std::fabs(abx * ady - aby * adx);
+    const double fromA = std::min(sideAB, sideAD), longest = std::max({sideAB, sideAD, sideBD});
+    if (fromA > 0 && sideBD > 0 && twiceArea > 0) {
+      const double sinA = twiceArea / (sideAB * sideAD);
+      const double sinSharpest = std::min({sinA, twiceArea / (sideAB * sideBD), twiceArea / (sideAD * sideBD)});
+      const double kEpsilon = 32.0 / 16777216.0;
+      const double error = kEpsilon * 2.0 * longest / (fromA * sinA * sinA * sinSharpest);
+      if (error <= 0.05) {
+        prunable = true;
+        margin += 8.0 * error * longest;
+      }
+    }
+  }
   boxLowX = lowX - margin;
   boxHighX = highX + margin;
   boxLowY = lowY - margin;
@@ -198,29 +224,16 @@ bool GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR::IsEarAt(const ZVECTOR<GRPPOINT
   return true;
 }
 
-int32_t GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR::ChooseEar(const ZVECTOR<GRPPOINT*>& polygon) {
-  const GRPOBJECTBUILDER::EXTREMES extremes = GRPOBJECTBUILDER::FindExtremePoints(polygon);
-  for (const GRPPOINT* candidate : {extremes.smallestX, extremes.largestX, extremes.largestY, extremes.smallestY}) {
-    const int position = polygon.Find(const_cast<GRPPOINT*>(candidate));
-    if (IsEarAt(polygon, position)) return position;
-  }
-  // The last ear of a scan from position 0 is the first one from the end.
-  for (int32_t i = static_cast<int32_t>(polygon.GetSize()) - 1; i >= 0; --i)
-    if (IsEarAt(polygon, i)) return i;
-  return -1;
-}
-
 bool GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR::ClipEars(ZVECTOR<GRPPOINT*>& polygon, ZVECTOR<GRPFACE*>& faces) {
   const bool front = faceNormal.z > 0;
   const float cornerNormal = front ? 1.0f : -1.0f;
+  EARPOLYGON ring(polygon);
   do {
-    if (polygon.GetSize() == 0) return true;
-    const int32_t position = ChooseEar(polygon);
-    if (position < 0) return true;
-    GRPPOINT* ear = polygon.FastGet(static_cast<uint32_t>(position));
-    const GRPOBJECTBUILDER::NEIGHBOURS around = NeighboursAt(polygon, position);
-    const GRPPOINT* previous = around.previous;
-    const GRPPOINT* next = around.next;
+    const int32_t node = ring.ChooseEar();
+    if (node < 0) break;
+    GRPPOINT* ear = ring.Point(node);
+    const GRPPOINT* previous = ring.Point(ring.Previous(node));
+    const GRPPOINT* next = ring.Point(ring.Next(node));
     // A vertex repeating a neighbour (a spike, a bridge's two copies) goes
     // without a triangle.
     const bool repeats = (ear->x == previous->x && ear->y == previous->y) || (ear->x == next->x && ear->y == next->y);
@@ -235,9 +248,10 @@ bool GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR::ClipEars(ZVECTOR<GRPPOINT*>& p
         faces.Add(face);
       }
     }
-    polygon.DeleteIndex(static_cast<uint32_t>(position));
+    ring.Remove(node);
     delete ear;
-  } while (polygon.GetSize() >= 3);
+  } while (ring.Size() >= 3);
+  ring.Remaining(polygon);
   return true;
 }
 

@@ -248,6 +248,12 @@ class GRPOBJECTBUILDER {
    public:
     EARTRIANGLE(const GRPPOINT& a, const GRPPOINT& b, const GRPPOINT& d);
     bool Contains(const GRPPOINT& p) const;
+    // A box (x and y) outside which Contains is false for every point;
+    // false when there is none to give.
+    bool Bounds(double& lowX, double& highX, double& lowY, double& highY) const {
+      lowX = boxLowX, highX = boxHighX, lowY = boxLowY, highY = boxHighY;
+      return prunable;
+    }
 
    private:
     // EarPointOnSegment for one segment.
@@ -307,10 +313,6 @@ class GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR : public GRPOBJECTBUILDER::ALG
 
  private:
   bool IsEarAt(const ZVECTOR<GRPPOINT*>& polygon, int32_t position);
-  // The position of the ear to clip next, -1 when there is none: the first
-  // of the extreme points (smallest x, largest x, largest y, smallest y)
-  // that is an ear, else the last ear in the polygon.
-  int32_t ChooseEar(const ZVECTOR<GRPPOINT*>& polygon);
   // The mesh with the faces of contour 0; false when a point cannot be
   // allocated.
   bool Fill(GRPSHAPE* shape, GRPMESH* mesh);

@@ -372,15 +372,28 @@ TEST(EarClipTest, OneTriangleAgainstManyPointsAnswersAsThePredicate) {
   std::uniform_int_distribution<int> grid(-4, 4);
   std::uniform_real_distribution<float> wide(-5.0f, 5.0f), tiny(-1e-3f, 1e-3f);
   auto gridPoint = [&] { return GRPPOINT(static_cast<float>(grid(random)), static_cast<float>(grid(random)), 0); };
-  for (int t = 0; t < 4000; ++t) {
+  for (int t = 0; t < 8000; ++t) {
     GRPPOINT a = gridPoint(), b = gridPoint(), d = gridPoint();
     if (t % 4 == 1) d = GRPPOINT(a.x + tiny(random), a.y + wide(random), 0);  // thin or vertical
     if (t % 4 == 2) b = GRPPOINT(wide(random), wide(random), 0);
     if (t % 8 == 3) d.z = 1;  // not flat in z
+    if (t % 8 == 5) {
+      // A flat ear of a finely sampled curve: an angle of 170-179.9° at a.
+      const float turn = 0.002f + 0.17f * std::fabs(tiny(random)) * 1000, length = 1 + std::fabs(wide(random));
+      const float heading = wide(random);
+      a = GRPPOINT(wide(random), wide(random), 0);
+      b = GRPPOINT(a.x + length * std::cos(heading), a.y + length * std::sin(heading), 0);
+      d = GRPPOINT(a.x - length * std::cos(heading + turn), a.y - length * std::sin(heading + turn), 0);
+    }
     const GRPOBJECTBUILDER::EARTRIANGLE triangle(a, b, d);
     for (int k = 0; k < 60; ++k) {
       GRPPOINT p = k % 3 == 0 ? gridPoint() : GRPPOINT(wide(random), wide(random), k % 7 == 0 ? 2.0f : 0.0f);
       if (k % 5 == 0) p = GRPPOINT(GRPPOINT::Lerp(0.5f, a, b).x, GRPPOINT::Lerp(0.5f, a, b).y, 0);
+      if (k % 5 == 1) {  // just around a corner or along an edge's line
+        const GRPPOINT& corner = k % 3 == 0 ? a : k % 3 == 1 ? b : d;
+        p = GRPPOINT(corner.x + tiny(random) * 100, corner.y + tiny(random) * 100, 0);
+      }
+      if (k % 5 == 2) p = GRPPOINT::Lerp(1.0f + std::fabs(tiny(random)) * 200, a, d);
       ASSERT_EQ(triangle.Contains(p), GRPOBJECTBUILDER::EarPointInTriangle(p, a, b, d))
           << t << " " << k << " (" << p.x << "," << p.y << ")";
     }
