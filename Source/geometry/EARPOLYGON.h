@@ -1,4 +1,5 @@
-// The ear clipper's working polygon (internal to Source/geometry/).
+// The ear clipper's working polygon (internal to Source/geometry/; its code
+// is in GRPOBJECTBUILDEREAR.cpp).
 //
 // It answers exactly what the plain procedure over a ZVECTOR of points
 // answers (the first ear among the points of smallest x, largest x, largest
@@ -41,9 +42,11 @@ class EARPOLYGON {
  private:
   struct NODE {
     GRPPOINT* point;
+    GRPPOINT value;  // a copy of the point, read by the ear tests
     int32_t previous, next;
     bool alive;
     int32_t cell;  // grid cell, -1 when not in the grid
+    int32_t slot;  // place in the grid's slots (or in outsideGrid)
   };
   // (coordinate, position): the smallest first, the earliest of equals.
   struct KEY {
@@ -56,6 +59,7 @@ class EARPOLYGON {
   using HEAP = std::priority_queue<KEY, std::vector<KEY>, std::greater<KEY>>;
 
   bool IsEar(int32_t node);
+  void Take(std::vector<int32_t>& list, int32_t begin, int32_t& size, int32_t node);
   int32_t Extreme(HEAP& heap);
   int32_t CellX(double x) const;
   int32_t CellY(double y) const;
@@ -68,6 +72,7 @@ class EARPOLYGON {
 
   int32_t columns = 0, rows = 0;
   double gridX = 0, gridY = 0, scaleX = 0, scaleY = 0;
-  std::vector<std::vector<int32_t>> cells;
+  // Cell c holds slots[cellStart[c]] … slots[cellStart[c] + cellSize[c] − 1].
+  std::vector<int32_t> cellStart, cellSize, slots;
   std::vector<int32_t> outsideGrid;  // nodes with a non-finite coordinate
 };

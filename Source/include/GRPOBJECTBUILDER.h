@@ -31,7 +31,8 @@
 //
 // Sections: GRPOBJECTBUILDER (lifecycle, contour primitives, flattening, hole
 // merging, elements, predicates, ear predicates), the two algorithms, 2-D
-// helpers. Sources: GRPOBJECTBUILDER.cpp (lifecycle), GRPOBJECTBUILDEREAR.cpp,
+// helpers. Sources: GRPOBJECTBUILDER.cpp (lifecycle), GRPOBJECTBUILDEREAR.cpp
+// (with EARPOLYGON.h, the clipper's working polygon),
 // GRPOBJECTBUILDEREXTRUDE.cpp, GRPOBJECTBUILDERFLATTEN.cpp,
 // GRPOBJECTBUILDERHOLES.cpp, GRPOBJECTBUILDERELEMENT.cpp,
 // GRPOBJECTBUILDERPREDICATES.cpp.

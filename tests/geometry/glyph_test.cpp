@@ -10,12 +10,14 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "GRPELEMENT.h"
 #include "GRPMESH.h"
 #include "GRPOBJECTBUILDER.h"
+#include "PlainEarClip.h"
 #include "stb_truetype.h"
 
 namespace {
@@ -163,4 +165,33 @@ TEST(GlyphTest, TwoThreadsBuildTheSameMeshesAsOneAfterTheOther) {
     EXPECT_EQ(together[0], alone[0]);
     EXPECT_EQ(together[1], alone[1]);
   }
+}
+
+TEST(GlyphTest, MergedOutlinesClipAsThePlainAlgorithmClipsThem) {
+  // Bridged outlines repeat points and run along both sides of each bridge:
+  // the cases where a faster search could part from the plain one.
+  Font font;
+  ASSERT_TRUE(font.ready) << kFontPath;
+  GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR ear;
+  ear.SetFaceNormal(GRPVECTOR(0, 0, 1));
+  for (const int codepoint : {'B', '8', '@', '%', 'g'})
+    for (const int steps : {1, 3, 6}) {
+      SCOPED_TRACE(std::string(1, static_cast<char>(codepoint)) + " steps " + std::to_string(steps));
+      std::unique_ptr<GRPSHAPE> glyph = font.Outline(codepoint);
+      std::unique_ptr<GRPSHAPE> flattened(GRPOBJECTBUILDER::FlattenShape(glyph.get(), steps));
+      std::unique_ptr<GRPSHAPE> merged(GRPOBJECTBUILDER::MergeHoles(flattened.get()));
+      merged->NormalizeOrientation();
+      for (GRPSPLINE* contour : merged->contours) {
+        XY points;
+        for (const POINT* record : contour->points) points.emplace_back(record->point.x, record->point.y);
+        GRPSHAPE single(points);
+        std::unique_ptr<GRPMESH> mesh(ear.BuildMesh(&single));
+        std::vector<Triangle> clipped;
+        for (uint32_t i = 0; i < mesh->GetFaces().GetSize(); ++i) {
+          const GRPFACE* face = mesh->GetFaces().Get(i);
+          clipped.push_back({face->indices[0], face->indices[1], face->indices[2]});
+        }
+        EXPECT_EQ(clipped, PlainClip(points));
+      }
+    }
 }
