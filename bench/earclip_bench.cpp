@@ -261,4 +261,17 @@ void GLUTess(benchmark::State& state) {
 BENCHMARK(EarClip)->DenseRange(0, 6)->Unit(benchmark::kMicrosecond);
 BENCHMARK(GLUTess)->DenseRange(0, 6)->Unit(benchmark::kMicrosecond);
 
+void ClipOnly(benchmark::State& state) {
+  CASE& c = Cases()[static_cast<size_t>(state.range(0))];
+  GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR ear;
+  ear.SetFaceNormal(GRPVECTOR(0, 0, 1));
+  GRPSHAPE single;
+  single.AddContour(*c.prepared->contours[0]);
+  for (auto _ : state) {
+    std::unique_ptr<GRPMESH> mesh(ear.BuildMesh(&single));
+    benchmark::DoNotOptimize(mesh.get());
+  }
+  Report(state, c);
+}
+BENCHMARK(ClipOnly)->DenseRange(0, 6)->Unit(benchmark::kMicrosecond);
 }  // namespace
