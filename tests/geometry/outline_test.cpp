@@ -446,3 +446,47 @@ TEST(OutlinePredicateTest, PointInContourAndItsKin) {
   GRPOBJECTBUILDER::FindClosestPointIndex(square.get(), far.get(), &index);
   EXPECT_EQ(index, 1);
 }
+
+// ---------------------------------------------------------------- the builder
+
+TEST(ObjectBuilderTest, OneBuilderWithItsMembersUntilDestroyed) {
+  GRPOBJECTBUILDER* builder = GRPOBJECTBUILDER::GetInstance();
+  ASSERT_NE(builder, nullptr);
+  EXPECT_EQ(GRPOBJECTBUILDER::GetInstance(), builder);
+  ASSERT_NE(builder->GetMutex(), nullptr);
+  ASSERT_NE(builder->earClipping, nullptr);
+  ASSERT_NE(builder->extrude, nullptr);
+  // Init keeps what is there.
+  GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR* ear = builder->earClipping;
+  builder->Init();
+  EXPECT_EQ(builder->earClipping, ear);
+  // A fresh clipper winds for the back until told otherwise; the extrude
+  // starts with one slice of depth 1 and side normals.
+  EXPECT_EQ(GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR().GetFaceNormal().z, 0.0f);
+  GRPOBJECTBUILDERALGORITHMEXTRUDE extrude;
+  EXPECT_EQ(extrude.GetSegments(), 1);
+  EXPECT_EQ(extrude.GetDepth(), 1.0f);
+  EXPECT_TRUE(extrude.GetSideNormals());
+
+  GRPOBJECTBUILDER::DestroyInstance();
+  GRPOBJECTBUILDER* fresh = GRPOBJECTBUILDER::GetInstance();
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_NE(fresh->GetMutex(), nullptr);
+  EXPECT_NE(fresh->earClipping, nullptr);
+}
+
+TEST(ObjectBuilderTest, BezierSplineSamplesStepsPlusOnePoints) {
+  std::unique_ptr<GRPSPLINE> curve(
+      GRPOBJECTBUILDER::CreateBezierSpline(GRPPOINT(0, 0, 0), GRPPOINT(4, 0, 2), GRPPOINT(2, 4, 1), 4));
+  ASSERT_EQ(curve->points.size(), 5u);
+  EXPECT_EQ(curve->curveSteps, 4);
+  EXPECT_FLOAT_EQ(curve->points[2]->point.x, 2.0f);  // t = 0.5
+  EXPECT_FLOAT_EQ(curve->points[2]->point.y, 2.0f);
+  EXPECT_FLOAT_EQ(curve->points[2]->point.z, 1.0f);
+  EXPECT_NEAR(curve->points[4]->point.x, 4.0f, 1e-5);
+  std::unique_ptr<GRPSPLINE> start(
+      GRPOBJECTBUILDER::CreateBezierSpline(GRPPOINT(1, 2, 0), GRPPOINT(4, 0, 0), GRPPOINT(2, 4, 0), 0));
+  ASSERT_EQ(start->points.size(), 1u);
+  EXPECT_EQ(start->curveSteps, 0);
+  EXPECT_EQ(start->points[0]->point.y, 2.0f);
+}
