@@ -13,6 +13,8 @@
 #include "ZMAP.h"
 #include "ZVECTOR.h"
 
+class GRPWIDGET;
+
 // Unit codes of a style value.
 namespace GRPSTYLEUNIT {
 inline constexpr int NUMBER = 1;  // plain number, "px" or "em"
@@ -21,6 +23,31 @@ inline constexpr int VH = 3;
 inline constexpr int VW = 4;
 inline constexpr int KEYWORD = 5;  // anything that is not a number
 }  // namespace GRPSTYLEUNIT
+
+// Style ids the widget code itself reads or writes (the processor's table
+// holds every id with its property names).
+namespace GRPSTYLEID {
+inline constexpr int AVAILABLE_WIDTH = 1;
+inline constexpr int AVAILABLE_HEIGHT = 2;
+inline constexpr int WIDTH = 5;
+inline constexpr int HEIGHT = 6;
+inline constexpr int DISPLAY = 7;
+inline constexpr int VISIBILITY = 8;
+inline constexpr int FLOAT = 9;
+inline constexpr int POSITION = 11;
+inline constexpr int BORDER_IMAGE = 33;
+inline constexpr int COLOR = 62;
+inline constexpr int TEXT_DECORATION = 66;
+inline constexpr int VERTICAL_ALIGN = 73;
+inline constexpr int MARGIN = 100;
+inline constexpr int MARGIN_TOP = 101;
+inline constexpr int PADDING_TOP = 106;
+inline constexpr int PADDING_RIGHT = 107;
+inline constexpr int PADDING_BOTTOM = 108;
+inline constexpr int PADDING_LEFT = 109;
+inline constexpr int Z_INDEX = 110;
+inline constexpr int ANONYMOUS_TEXT = 119;
+}  // namespace GRPSTYLEID
 
 // True when strtod reads something and the first non-blank character is a
 // digit, sign or dot: "inf" and "nan" are not numbers, "1.5x" is.
@@ -84,6 +111,26 @@ class GRPWIDGETSTYLECLASS : public GRPANIMATABLE {
   GRPWIDGETSTYLECLASS(const GRPWIDGETSTYLECLASS&) = delete;
   GRPWIDGETSTYLECLASS& operator=(const GRPWIDGETSTYLECLASS&) = delete;
 
+  // ---- matching
+  // The kind and name test of one part, states ignored: tag (kinds 0 and
+  // 3), id (1), one of the class words (2), never (4), always (5).
+  static bool MatchSelectorName(const GRPWIDGETSTYLESELECTOR* part, GRPWIDGET* widget);
+  // A part with a state needs exactly that state, then the name test.
+  static bool MatchSelector(const GRPWIDGETSTYLESELECTOR* part, GRPWIDGET* widget);
+  // The last part against the widget, each earlier one against the next
+  // direct parent; running out of ancestors matches, so does an empty chain.
+  bool Matches(GRPWIDGET* widget) const;
+  // The widget when the first part has no state or shares a bit with the
+  // widget's state, else null (also for an empty chain).
+  GRPWIDGET* MatchFirstState(GRPWIDGET* widget) const;
+
+  // ---- application
+  // Every declaration in ascending style id; true (false for null).
+  bool ApplyTo(GRPWIDGET* widget);
+  // One declaration's effect on the widget: the number and unit of its
+  // value under the style id.
+  bool ApplyStyleTo(GRPWIDGET* widget, int styleId, GRPWIDGETSTYLE* declaration);
+
   // `type` is a style id; a rule without that declaration ignores the call.
   // A new value rewrites the value text as a decimal number and sets changed.
   bool SetAnimatedProperty(GRPSUBJECT* source, int32_t type, int32_t channel, double value, double base) override;
@@ -139,7 +186,11 @@ class GRPSTYLEPROCESSORCSS {
   bool ApplyDefaultSheet(GRPWIDGETSTYLESHEET* sheet);
   bool AddDefaultStyle(GRPWIDGETSTYLE* record);
 
+  // For reading; records added through it are found by FindDefaultStyle
+  // too, only more slowly.
   ZMAP<int, GRPWIDGETSTYLE*>& GetDefaultStyles() { return defaultStyles; }
+  // The default record of a style id (the first one listed), or null.
+  GRPWIDGETSTYLE* FindDefaultStyle(int styleId) const;
   const std::map<std::string, int>& GetPropertyTable() const { return propertyTable; }
   // The style id of a property name, 0 when unknown (never adds the name).
   int FindStyleId(const std::string& name) const;
@@ -150,4 +201,9 @@ class GRPSTYLEPROCESSORCSS {
  private:
   std::map<std::string, int> propertyTable;
   ZMAP<int, GRPWIDGETSTYLE*> defaultStyles;
+  // The records by style id, for the widgets' many reads; it answers only
+  // while it has seen every entry of the map.
+  void IndexDefaultStyles();
+  std::vector<GRPWIDGETSTYLE*> defaultIndex;
+  uint32_t indexedCount = 0;
 };

@@ -66,6 +66,11 @@ class IMAGE {
   // Adopts pixels (width x height x channels bytes, malloc'd) as the one
   // frame, freeing what was there; always true. The byte size is left alone.
   bool SetPixels(uint8_t* pixels, int width, int height, int channels);
+  // Hands frame 0 back to whoever gave it through SetPixels and forgets it
+  // unfreed (any further frame is freed): an image that only shows pixels
+  // somebody else owns gives them back before it is deleted. Size and
+  // layout stay; null without frames.
+  uint8_t* DetachPixels();
   // Frees the frames and makes count new (uninitialised) buffers of the
   // current size; always true.
   bool AllocateFrames(int count);

@@ -62,6 +62,9 @@ GRPOBJECT::GRPOBJECT() {
 }
 
 GRPOBJECT::~GRPOBJECT() {
+  // Whoever lists the object (a scene) hears of its end while it is whole;
+  // then the observers go, so that they do not hear each dying member.
+  GRPSUBJECT::Notify(GRPMESSAGE::DESTROYED);
   RemoveAllObservers();
 
   // Members may stand twice in a list or in two lists (a camera is also a

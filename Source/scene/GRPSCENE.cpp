@@ -1,6 +1,7 @@
 // GRPSCENE: construction, the frame (Init, Render), Clear, Refresh and the
 // observer part. Members are made, listed and looked up in
-// GRPSCENEMEMBERS.cpp.
+// GRPSCENEMEMBERS.cpp, objects and their kin in GRPSCENEOBJECTS.cpp, lights
+// in GRPSCENELIGHTS.cpp.
 #include "GRPSCENE.h"
 
 #include <GL/glew.h>
@@ -8,12 +9,18 @@
 #include "CODES.h"
 #include "FACTORY.h"
 #include "GRPCAMERA.h"
+#include "GRPELEMENT.h"
 #include "GRPGL.h"
+#include "GRPLIGHT.h"
+#include "GRPMATERIAL.h"
 #include "GRPNODE.h"
+#include "GRPOBJECT.h"
 #include "GRPPASS.h"
+#include "GRPPATH.h"
 #include "GRPSCREEN.h"
 #include "GRPSHADER.h"
 #include "GRPSHADERLIBRARY.h"
+#include "GRPSPRITE.h"
 #include "GRPVIEWPORT.h"
 #include "PROFILER.h"
 #include "ZMUTEX.h"
@@ -85,12 +92,17 @@ void GRPSCENE::Render() {
   UseProgramId(0);
 
   GRPPROFILER::Nodes += static_cast<int32_t>(nodes.GetSize());
+  // Animation first: it moves the nodes updated below.
+  for (uint32_t i = 0; i < objects.GetSize(); ++i)
+    if (GRPOBJECT* object = objects.Get(i)) object->Update();
   // Every local matrix before any world matrix: a child's world matrix reads
   // its parent's local one.
   for (uint32_t i = 0; i < nodes.GetSize(); ++i)
     if (GRPNODE* node = nodes.Get(i)) node->Update();
   for (uint32_t i = 0; i < nodes.GetSize(); ++i)
     if (GRPNODE* node = nodes.Get(i)) node->UpdateWorldMatrix();
+  for (uint32_t i = 0; i < sprites.GetSize(); ++i)
+    if (GRPSPRITE* sprite = sprites.Get(i)) sprite->Update();
 
   for (size_t i = 0; i < passes.size(); ++i) {
     GRPPASS* pass = passes[i];
@@ -127,14 +139,26 @@ void GRPSCENE::AssignDefaultPrograms() {
   GRPDRAWLIST* list = mainPass ? mainPass->GetDrawList() : nullptr;
   if (!list) return;
   GRPSHADERPROGRAM* dot3 = GRPSHADERLIBRARY::Find("DOT3");
-  for (ZLISTDATA<GRPDRAWABLE*>* node = list->GetFirst(); node; node = node->next)
-    if (node->data && !node->data->GetProgram()) node->data->SetProgram(dot3);
+  GRPSHADERPROGRAM* dotDiff = GRPSHADERLIBRARY::Find("DOTDiff");
+  // A new program re-sorts an element in the lists that observe it (message
+  // 9), this one included: walk a copy.
+  std::vector<GRPDRAWABLE*> drawables;
+  for (ZLISTDATA<GRPDRAWABLE*>* node = list->GetFirst(); node; node = node->next) drawables.push_back(node->data);
+  for (GRPDRAWABLE* drawable : drawables) {
+    if (!drawable || drawable->GetProgram()) continue;
+    drawable->SetProgram(dot3);
+    // The textured program would sample a texture the element does not have.
+    GRPELEMENT* element = dynamic_cast<GRPELEMENT*>(drawable);
+    if (!element || !element->GetNode()) continue;
+    GRPMATERIAL* material = element->GetNode()->GetMaterial();
+    if (!material || material->GetLayerCount() == 0) element->SetProgram(dotDiff);
+  }
 }
 
 // ============================================================ Clear
 
 void GRPSCENE::Clear() {
-  // The members still report to the scene: each leaves its list through
+  // The members still report to the scene: each leaves its lists through
   // Notify while it is deleted.
   UnsubscribeAll();
   // Observers (the renderer, a loading screen) hear of the end before they
@@ -142,51 +166,116 @@ void GRPSCENE::Clear() {
   GRPSUBJECT::Notify(GRPMESSAGE::DESTROYED);
   RemoveAllObservers();
   passes.clear();
+  DeleteSprites();
+  DeleteElements();
+  DeleteObjects();
   DeleteCameras();
   DeleteNodes();
+  DeletePaths();
   DeleteViewports();
+  // Members that a deleted one made while it went.
+  DeleteSprites();
 }
+
+namespace {
+
+// Removes every entry that is the subject. Compared as subjects: a member
+// may already be half destroyed, so it is never asked anything.
+template <class T>
+void Unlist(ZVECTOR<T*>& list, GRPSUBJECT* member) {
+  for (uint32_t i = list.GetSize(); i-- > 0;)
+    if (list.Get(i) && static_cast<GRPSUBJECT*>(list.Get(i)) == member) list.DeleteIndex(i);
+}
+
+// Pops the last entry, dropping null ones; null when the list is empty.
+template <class T>
+T* PopLast(ZVECTOR<T*>& list) {
+  while (!list.IsEmpty()) {
+    T* last = list.GetLast();
+    list.DeleteIndex(list.GetSize() - 1);
+    if (last) return last;
+  }
+  return nullptr;
+}
+
+}  // namespace
 
 void GRPSCENE::ForgetMember(GRPSUBJECT* member) {
   if (!member) return;
-  // Compared as subjects: a member may already be half destroyed, so it is
-  // never asked anything.
-  for (uint32_t i = cameras.GetSize(); i-- > 0;)
-    if (cameras.Get(i) && static_cast<GRPSUBJECT*>(cameras.Get(i)) == member) cameras.DeleteIndex(i);
-  for (uint32_t i = nodes.GetSize(); i-- > 0;)
-    if (nodes.Get(i) && static_cast<GRPSUBJECT*>(nodes.Get(i)) == member) nodes.DeleteIndex(i);
+  Unlist(objects, member);
+  Unlist(auxiliaryObjects, member);
+  Unlist(lights, member);
+  Unlist(cameras, member);
+  Unlist(nodes, member);
+  Unlist(sprites, member);
+  Unlist(elements, member);
+}
+
+// Each member is unlisted everywhere before it is deleted, so no list still
+// holds it when the next one is taken, whatever its death notice reaches.
+
+// An element that an object lists is the object's to delete.
+bool GRPSCENE::IsObjectElement(GRPELEMENT* element) {
+  for (ZVECTOR<GRPOBJECT*>* list : {&objects, &auxiliaryObjects})
+    for (uint32_t i = 0; i < list->GetSize(); ++i)
+      if (GRPOBJECT* object = list->Get(i); object && object->GetElements().Find(element) >= 0) return true;
+  return false;
+}
+
+void GRPSCENE::DeleteSprites() {
+  while (GRPSPRITE* sprite = PopLast(sprites)) {
+    const bool objects = IsObjectElement(sprite);
+    ForgetMember(sprite);
+    if (!objects) delete sprite;
+  }
+}
+
+void GRPSCENE::DeleteElements() {
+  while (GRPELEMENT* element = PopLast(elements)) {
+    const bool objects = IsObjectElement(element);
+    ForgetMember(element);
+    if (!objects) delete element;
+  }
+}
+
+void GRPSCENE::DeleteObjects() {
+  while (GRPOBJECT* object = PopLast(objects)) {
+    ForgetMember(object);
+    // The object deletes these with itself; the scene lists some of them.
+    for (uint32_t i = 0; i < object->GetCameras().GetSize(); ++i) ForgetMember(object->GetCameras().Get(i));
+    for (uint32_t i = 0; i < object->GetLights().GetSize(); ++i) ForgetMember(object->GetLights().Get(i));
+    for (uint32_t i = 0; i < object->GetNodes().GetSize(); ++i) ForgetMember(object->GetNodes().Get(i));
+    for (uint32_t i = 0; i < object->GetElements().GetSize(); ++i) ForgetMember(object->GetElements().Get(i));
+    delete object;
+  }
 }
 
 void GRPSCENE::DeleteCameras() {
-  while (!cameras.IsEmpty()) {
-    GRPCAMERA* camera = cameras.GetLast();
-    if (!camera) {
-      cameras.DeleteIndex(cameras.GetSize() - 1);
-      continue;
-    }
+  while (GRPCAMERA* camera = PopLast(cameras)) {
     ForgetMember(camera);
     delete camera;
   }
 }
 
 void GRPSCENE::DeleteNodes() {
-  while (!nodes.IsEmpty()) {
-    GRPNODE* node = nodes.GetLast();
-    if (!node) {
-      nodes.DeleteIndex(nodes.GetSize() - 1);
-      continue;
-    }
+  while (GRPNODE* node = PopLast(nodes)) {
     ForgetMember(node);
     delete node;
   }
 }
 
+void GRPSCENE::DeletePaths() {
+  while (GRPPATH* path = PopLast(paths)) {
+    while (paths.Delete(path)) {
+    }
+    delete path;
+  }
+}
+
 void GRPSCENE::DeleteViewports() {
-  while (!viewports.IsEmpty()) {
-    GRPVIEWPORT* viewport = viewports.GetLast();
+  while (GRPVIEWPORT* viewport = PopLast(viewports)) {
     while (viewports.Delete(viewport)) {
     }
-    if (!viewport) continue;
     // The screen resizes the viewports it lists: it must not keep this one.
     if (screen) screen->RemoveViewport(viewport);
     delete viewport;
@@ -198,12 +287,23 @@ void GRPSCENE::DeleteViewports() {
 bool GRPSCENE::Notify(int message, GRPSUBJECT* subject) {
   if (!subject) return true;
   if (message == GRPMESSAGE::DESTROYED) {
-    if (subject->GetSubjectType() == GRPKIND::ELEMENT) {
+    const int kind = subject->GetSubjectType();
+    if (kind == GRPKIND::ELEMENT) {
       for (GRPPASS* pass : std::vector<GRPPASS*>(passes)) pass->Notify(GRPMESSAGE::DESTROYED, subject);
+      Unlist(elements, subject);
+      Unlist(sprites, subject);
       return true;
     }
+    if (kind == GRPKIND::OBJECT) {
+      Unlist(objects, subject);
+      Unlist(auxiliaryObjects, subject);
+      return true;
+    }
+    // A light is a camera and a node too, a camera a node.
+    Unlist(lights, subject);
+    Unlist(cameras, subject);
     ZMUTEXLOCK lock(mutex);
-    ForgetMember(subject);
+    Unlist(nodes, subject);
     return true;
   }
   if (message == GRPMESSAGE::DRAW_ORDER_CHANGED) {

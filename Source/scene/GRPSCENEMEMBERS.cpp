@@ -3,6 +3,7 @@
 
 #include "CODES.h"
 #include "GRPCAMERA.h"
+#include "GRPLIGHT.h"
 #include "GRPNODE.h"
 #include "GRPPASS.h"
 #include "GRPRENDERTARGET.h"
@@ -61,6 +62,21 @@ GRPCAMERA* GRPSCENE::CreateDefaultCamera() {
   return camera;
 }
 
+GRPLIGHT* GRPSCENE::CreateLight() {
+  GRPLIGHT* light = new GRPLIGHT;
+  light->BuildMatrices();
+  if (!AddLight(light)) {
+    delete light;
+    return nullptr;
+  }
+  if (!AddNode(light)) {
+    // Its death notice takes it out of the lights again.
+    delete light;
+    return nullptr;
+  }
+  return light;
+}
+
 GRPVIEWPORT* GRPSCENE::CreateViewport() {
   GRPVIEWPORT* viewport = new GRPVIEWPORT;
   viewports.Add(viewport);
@@ -115,6 +131,15 @@ bool GRPSCENE::AddCamera(GRPCAMERA* camera) {
   for (uint32_t i = 0; i < cameras.GetSize(); ++i)
     QUORL::DEBUG::Print(1, "GRPSCENE::Add", "[%d] %p", static_cast<int>(i), static_cast<void*>(cameras.Get(i)));
   return false;
+}
+
+bool GRPSCENE::AddLight(GRPLIGHT* light) {
+  if (!light || !lights.Add(light)) return false;
+  // A spot light is also a camera: its view is the one its shadow is drawn
+  // from.
+  if (light->GetType() == GRPLIGHT::SPOT) AddCamera(light);
+  Subscribe(light);
+  return true;
 }
 
 bool GRPSCENE::AddViewport(GRPVIEWPORT* viewport) { return viewport && viewports.Add(viewport); }
@@ -197,6 +222,8 @@ GRPCAMERA* GRPSCENE::FindCamera(const std::string& name) { return FindLastByName
 
 GRPVIEWPORT* GRPSCENE::FindViewport(const std::string& name) { return FindLastByName(viewports, name); }
 
+GRPLIGHT* GRPSCENE::FindLight(const std::string& name) { return FindLastByName(lights, name); }
+
 uint32_t GRPSCENE::CollectChildren(ZVECTOR<GRPNODE*>& out, GRPNODE* parent) {
   for (uint32_t i = 0; i < nodes.GetSize(); ++i) {
     GRPNODE* node = nodes.Get(i);
@@ -206,9 +233,3 @@ uint32_t GRPSCENE::CollectChildren(ZVECTOR<GRPNODE*>& out, GRPNODE* parent) {
   }
   return out.GetSize();
 }
-
-// ============================================================ lights
-
-bool GRPSCENE::PrepareLights() { return true; }
-
-bool GRPSCENE::UploadLights() { return true; }

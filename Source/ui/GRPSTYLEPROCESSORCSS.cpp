@@ -86,7 +86,33 @@ int GRPSTYLEPROCESSORCSS::FindStyleId(const std::string& name) const {
 
 bool GRPSTYLEPROCESSORCSS::AddDefaultStyle(GRPWIDGETSTYLE* record) {
   if (record == nullptr) return false;
-  return defaultStyles.Add(std::atoi(record->name.c_str()), record);
+  defaultStyles.Add(std::atoi(record->name.c_str()), record);
+  IndexDefaultStyles();
+  return true;
+}
+
+void GRPSTYLEPROCESSORCSS::IndexDefaultStyles() {
+  // Ids are small; a stray large one stays out of the index and is found in
+  // the map.
+  constexpr int LARGEST_INDEXED = 1023;
+  defaultIndex.assign(LARGEST_INDEXED + 1, nullptr);
+  indexedCount = defaultStyles.GetSize();
+  for (uint32_t i = 0; i < defaultStyles.GetSize(); i++) {
+    int id = defaultStyles.FastGetKey(i);
+    if (id < 0 || id > LARGEST_INDEXED) {
+      indexedCount = 0;
+      continue;
+    }
+    if (!defaultIndex[id]) defaultIndex[id] = defaultStyles.FastGetElement(i);
+  }
+}
+
+GRPWIDGETSTYLE* GRPSTYLEPROCESSORCSS::FindDefaultStyle(int styleId) const {
+  if (indexedCount == defaultStyles.GetSize() && indexedCount != 0) {
+    return styleId >= 0 && static_cast<size_t>(styleId) < defaultIndex.size() ? defaultIndex[styleId] : nullptr;
+  }
+  int index = defaultStyles.Find(styleId);
+  return index < 0 ? nullptr : defaultStyles.FastGetElement(static_cast<uint32_t>(index));
 }
 
 std::string GRPSTYLEPROCESSORCSS::StripComments(const std::string& text) {

@@ -192,6 +192,7 @@ bool GRPSTYLEPROCESSORCSS::BuildPropertyMap() {
   for (const DEFAULTRECORD& record : DEFAULTS) {
     defaultStyles.Add(record.styleId, new GRPWIDGETSTYLE(record.styleId, record.inherited, record.percentageBase));
   }
+  IndexDefaultStyles();
   return true;
 }
 

@@ -17,6 +17,8 @@
 #include "GRPMESH.h"
 #include "GRPNODE.h"
 #include "GRPOBJECT.h"
+#include "GRPSHADER.h"
+#include "GRPSHADERLIBRARY.h"
 #include "LogCapture.h"
 
 namespace {
@@ -146,6 +148,68 @@ TEST(Object, SetIDMaterialAndProgramReachEveryElement) {
     EXPECT_EQ(object.GetElements().Get(i)->GetID(), 42);
     EXPECT_EQ(object.GetElements().Get(i)->GetNode()->GetMaterial(), &material);
   }
+}
+
+TEST(Object, ProgramVisibilityAndRenderModeReachEveryElement) {
+  GRPOBJECT object;
+  for (int i = 0; i < 3; i++) object.CreateElement();
+  GRPSHADERPROGRAM program;
+  object.SetProgram(&program);
+  object.SetVisible(false);
+  object.SetRenderMode(1);  // GL_LINES
+  for (uint32_t i = 0; i < 3; i++) {
+    GRPELEMENT* element = object.GetElements().Get(i);
+    EXPECT_EQ(element->GetProgram(), &program);
+    EXPECT_FALSE(element->IsVisible());
+    EXPECT_EQ(element->GetRenderMode(), 1);
+  }
+  // A null program is kept as the object's but given to nobody.
+  object.SetProgram(nullptr);
+  EXPECT_EQ(object.GetProgram(), nullptr);
+  EXPECT_EQ(object.GetElements().Get(0)->GetProgram(), &program);
+  object.SetVisible(true);
+  EXPECT_TRUE(object.GetElements().Get(2)->IsVisible());
+}
+
+TEST(Object, ElementSetupsFindElementsByNodeNameAndSkipWhatIsMissing) {
+  GRPSHADERLIBRARY::Instance()->CreateDefaults();
+  GRPSHADERPROGRAM* diffuse = GRPSHADERLIBRARY::Find("Diffuse");
+  ASSERT_NE(diffuse, nullptr);
+  auto* brass = new GRPMATERIAL("brass");
+  GRPMATERIALLIBRARY::GetInstance()->AddMaterial(brass);
+  {
+    GRPOBJECT object;
+    GRPELEMENT* door = object.CreateElement();
+    door->GetNode()->SetName("door");
+    door->SetName("panel");
+    GRPELEMENT* wall = object.CreateElement();
+    wall->GetNode()->SetName("wall");
+
+    object.SetElementSetup(1, {{"door", "Diffuse", "brass"},
+                               {"wall", "NoSuchProgram", "NoSuchMaterial"},
+                               {"panel", "Diffuse", "brass"},  // an element name, not a node name
+                               {"roof", "Diffuse", "brass"}});
+    object.SetElementSetup(2, {{"wall", "", "brass"}});
+    object.ApplyElementSetup(3);  // no such key
+    EXPECT_EQ(door->GetProgram(), nullptr);
+
+    object.ApplyElementSetup(1);
+    EXPECT_EQ(door->GetProgram(), diffuse);
+    EXPECT_EQ(door->GetNode()->GetMaterial(), brass);
+    EXPECT_EQ(wall->GetProgram(), nullptr);
+    EXPECT_EQ(wall->GetNode()->GetMaterial(), nullptr);
+
+    // An empty program name leaves the program; a later list replaces one.
+    object.ApplyElementSetup(2);
+    EXPECT_EQ(wall->GetNode()->GetMaterial(), brass);
+    object.SetElementSetup(2, {{"door", "", ""}});
+    door->GetNode()->SetMaterial(nullptr);
+    object.ApplyElementSetup(2);
+    EXPECT_EQ(door->GetNode()->GetMaterial(), nullptr);
+    EXPECT_EQ(door->GetProgram(), diffuse);
+  }
+  GRPMATERIALLIBRARY::DestroyInstance();
+  GRPSHADERLIBRARY::Release();
 }
 
 // A mesh through the given (x, y) corners.

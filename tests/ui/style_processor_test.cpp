@@ -123,10 +123,26 @@ TEST(StyleProcessor, TablesHoldEveryPropertyAndDefault) {
     EXPECT_EQ(record->inherited, expected.inherited) << expected.id;
     EXPECT_EQ(record->percentageBase, expected.base) << expected.id;
     EXPECT_EQ(record->unit, 1) << expected.id;
+    EXPECT_EQ(processor.FindDefaultStyle(expected.id), record) << expected.id;
   }
-  for (int missing : {3, 4, 14, 17, 18, 27, 35, 36, 68, 72, 111, 113}) {
+  for (int missing : {3, 4, 14, 17, 18, 27, 35, 36, 68, 72, 111, 113, 0, -1, 5000}) {
     EXPECT_EQ(processor.GetDefaultStyles().Find(missing), -1) << missing;
+    EXPECT_EQ(processor.FindDefaultStyle(missing), nullptr) << missing;
   }
+  // Records added later are found, through the processor or straight into
+  // its map, with ids of any size; the first record of an id wins.
+  GRPWIDGETSTYLE* added = new GRPWIDGETSTYLE(200, true, 0);
+  added->name = "200";
+  EXPECT_TRUE(processor.AddDefaultStyle(added));
+  GRPWIDGETSTYLE* second = new GRPWIDGETSTYLE(62, false, 0);
+  second->name = "62";
+  processor.AddDefaultStyle(second);
+  EXPECT_EQ(processor.FindDefaultStyle(200), added);
+  EXPECT_TRUE(processor.FindDefaultStyle(62)->inherited);
+  GRPWIDGETSTYLE* large = new GRPWIDGETSTYLE(70000, false, 5);
+  processor.GetDefaultStyles().Add(70000, large);
+  EXPECT_EQ(processor.FindDefaultStyle(70000), large);
+  EXPECT_EQ(processor.FindDefaultStyle(200), added);
 }
 
 TEST(StyleProcessor, DefaultSheetParsesToItsRules) {

@@ -1,0 +1,382 @@
+// The element of the HTML widget UI and the factory that makes plain ones.
+//
+//   GRPWIDGET         one object per HTML element: tag, class text,
+//                     attributes, text, style values by style id, state,
+//                     children, the scene node and part elements that draw
+//                     it, and the dirty bits that drive rebuilding
+//   GRPWIDGETFACTORY  makes a plain GRPWIDGET for any tag; the form controls'
+//                     factory derives from it
+//
+// Ownership: a widget owns its children, its node and its part elements and
+// part nodes; it does not own its page, its matched rules or its part
+// materials. A widget that dies leaves its parent's children, so a tree may
+// be torn down in any order.
+//
+// Style values are read through GetStyleValue, which resolves inheritance
+// and percentages against the parent with the page processor's default
+// records. The work a widget still has to do is a set of dirty bits that
+// Update serves, children first, until none is left.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "CODES.h"
+#include "GRPBB.h"
+#include "GRPCOLOR.h"
+#include "GRPDRAWABLE.h"
+#include "GRPNODE.h"
+#include "GRPVECTOR.h"
+#include "GRPWIDGETSTYLE.h"
+#include "OBSERVER.h"
+#include "ZMAP.h"
+
+class GRPELEMENT;
+class GRPMATERIAL;
+class GRPWIDGETPAGE;
+class ZMUTEX;
+
+// The work the next Update does; several bits may be set.
+namespace GRPWIDGETDIRTY {
+inline constexpr uint32_t BORDER_CREATE = 0x1;
+inline constexpr uint32_t BACKGROUND_CREATE = 0x2;
+inline constexpr uint32_t CONTENT_CREATE = 0x4;
+inline constexpr uint32_t TEXT_CREATE = 0x8;
+inline constexpr uint32_t TEXT_CREATE_TOO = 0x10;  // either bit creates the text part
+inline constexpr uint32_t STYLES = 0x20;
+inline constexpr uint32_t LAYOUT = 0x40;
+inline constexpr uint32_t TEXT_UPDATE = 0x80;
+inline constexpr uint32_t BACKGROUND_UPDATE = 0x100;
+inline constexpr uint32_t BORDER_UPDATE = 0x200;
+inline constexpr uint32_t CONTENT_UPDATE = 0x400;
+inline constexpr uint32_t SHADOW_CREATE = 0x800;
+inline constexpr uint32_t SHADOW_UPDATE = 0x1000;
+inline constexpr uint32_t TEXTSHADOW_CREATE = 0x2000;
+inline constexpr uint32_t TEXTSHADOW_UPDATE = 0x4000;
+inline constexpr uint32_t OUTLINE_CREATE = 0x8000;
+inline constexpr uint32_t OUTLINE_UPDATE = 0x10000;
+inline constexpr uint32_t ALIGNERS = 0x20000;  // on the root: aligners and anonymous holders
+}  // namespace GRPWIDGETDIRTY
+
+// Keys of a widget's parts, drawn in this order.
+namespace GRPWIDGETPART {
+inline constexpr int SHADOW = 0;
+inline constexpr int BACKGROUND = 1;
+inline constexpr int CONTENT = 2;
+inline constexpr int TEXT = 3;
+inline constexpr int TEXTSHADOW = 4;
+inline constexpr int BORDER = 5;
+inline constexpr int OUTLINE = 6;
+inline constexpr int CONTROL = 7;
+}  // namespace GRPWIDGETPART
+
+// ---------------------------------------------------------------- GRPWIDGET
+
+class GRPWIDGET : public GRPDRAWABLE, public GRPSUBJECT, public GRPOBSERVER, public GRPANIMATABLE {
+ public:
+  // The mesh element of a part and the scene node that carries it; owned.
+  struct PART {
+    GRPELEMENT* element = nullptr;
+    GRPNODE* node = nullptr;
+  };
+
+  // Name "undefined", displayed, visible and enabled, no dirty bits, and the
+  // construction styles: float 1, position 1, display 0, visibility 0,
+  // available width and height 0, vertical-align 1, text-decoration 0.
+  GRPWIDGET();
+  // ReleaseResources, then leaves the parent's children.
+  ~GRPWIDGET() override;
+  GRPWIDGET(const GRPWIDGET&) = delete;
+  GRPWIDGET& operator=(const GRPWIDGET&) = delete;
+
+  // ---- draw interface: a widget has no program of its own
+  GRPSHADERPROGRAM* GetProgram() override { return nullptr; }
+  void SetProgram(GRPSHADERPROGRAM*) override {}
+  void UpdateMatrices(GRPMATRIX&, GRPPASS*, GRPMATRIX&) override {}
+  // Draws the subtree: the parts first, then the children in order.
+  bool DrawDirect(GRPMATRIX& view, GRPPASS* pass, GRPMATRIX& projection) override;
+  bool DrawForPass(GRPPASS*) override { return false; }
+  // The visible flag set and IsDisplayed.
+  bool IsVisible() override;
+
+  // ---- subject, observer, animatable
+  int GetSubjectType() override { return GRPKIND::WIDGET; }
+  using GRPSUBJECT::Notify;
+  // Pointer messages from the page; this base handles none of them.
+  bool Notify(int message, GRPSUBJECT* subject) override;
+  // Sets the style named by `channel` to the value cut to a whole number,
+  // as a keyword.
+  bool SetAnimatedProperty(GRPSUBJECT* source, int32_t type, int32_t channel, double value, double base) override;
+
+  // ---- children
+  // Appends the child, or puts it right behind `after`; only the vector
+  // changes. An `after` that is not a child appends.
+  virtual void InsertChild(GRPWIDGET* child, GRPWIDGET* after);
+  // Takes the child from its old parent, hangs its node below this one,
+  // inserts it, gives it this root, rebuilds it and asks for layout here, on
+  // the parent and (aligners) on the root. False for null or this widget.
+  virtual bool AddChild(GRPWIDGET* child, GRPWIDGET* after = nullptr);
+  // Releases and deletes one child; nothing when it is not a child.
+  virtual void RemoveChild(GRPWIDGET* child);
+  // Deletes every child, empties the text and asks for a new text part and
+  // a new layout. The widget also leaves every subject it observes.
+  virtual void RemoveAllChildren();
+  // One bubble pass towards descending z-index, then every child's.
+  virtual void SortChildren();
+  // The child's side of AddChild, without rebuilding: also inherits bounds.
+  void SetParent(GRPWIDGET* newParent);
+
+  // ---- tree reading
+  virtual int GetDepth();
+  virtual void ShowTree();
+  virtual void ShowTree(GRPWIDGET* widget, int& depth);
+  virtual std::string GetDescription();
+  // Depth first in document order, each widget before its children; `start`
+  // (this widget when null) is tested first.
+  GRPWIDGET* FindByName(const std::string& name, GRPWIDGET* start = nullptr);
+  GRPWIDGET* FindByClass(const std::string& text, GRPWIDGET* start = nullptr);
+  GRPWIDGET* FindByTag(const std::string& text, GRPWIDGET* start = nullptr);
+
+  GRPWIDGET* GetParent() const { return parent; }
+  GRPWIDGET* GetAttachedParent() const { return attachedParent; }
+  GRPWIDGET* GetRoot() const { return root; }
+  void SetRoot(GRPWIDGET* value) { root = value; }
+  GRPWIDGETPAGE* GetPage() const { return page; }
+  void SetPage(GRPWIDGETPAGE* value) { page = value; }
+  std::vector<GRPWIDGET*>& GetChildren() { return children; }
+
+  // ---- tag, classes, attributes
+  virtual void SetTag(const std::string& text) { tag = text; }
+  const std::string& GetTag() const { return tag; }
+  // Stores the class text; the class words become the tag alone and the
+  // matched rules are forgotten.
+  virtual void SetClass(const std::string& text);
+  const std::string& GetClass() const { return classText; }
+  // A plain substring test of the class text.
+  bool HasClass(const std::string& text) const;
+  bool AddClass(const std::string& word);
+  bool RemoveClass(const std::string& word);
+  bool ReplaceClass(const std::string& text);
+  std::vector<std::string>& GetClassWords() { return classWords; }
+  std::vector<GRPWIDGETSTYLECLASS*>& GetMatchedRules() { return matchedRules; }
+  bool NeedsRuleMatching() const { return needsRuleMatching; }
+  void SetNeedsRuleMatching(bool flag) { needsRuleMatching = flag; }
+
+  std::map<std::string, std::string>& GetAttributes() { return attributes; }
+  // "" for a missing attribute.
+  std::string GetAttribute(const std::string& name) const;
+  // "readonly" disables the widget, "checked" makes 32 its initial state.
+  virtual bool ApplyAttributes();
+  const std::string& GetFormName() const { return formName; }
+  void SetFormName(const std::string& text) { formName = text; }
+  const std::string& GetAction() const { return action; }
+  void SetAction(const std::string& text) { action = text; }
+  virtual bool HasAction() { return !action.empty(); }
+
+  // ---- text
+  virtual bool SetText(const std::string& text);
+  virtual std::string GetText() { return sourceText; }
+  virtual std::string GetValue() { return sourceText; }
+  const std::string& GetShownText() const { return shownText; }
+
+  // ---- style values by style id
+  // The computed value: the own value; 0 on an inherited style means the
+  // parent's; a percentage is of the parent's value of the style's base; a
+  // root answers its own values.
+  float GetStyleValue(int styleId);
+  // The own unit, else the parent's.
+  int GetStyleUnit(int styleId);
+  bool SetStyleValue(int styleId, float value, int unit);
+  // A stored value or an inline declaration for the id.
+  bool HasStyle(int styleId);
+  GRPWIDGETSTYLECLASS& GetInlineStyle() { return inlineStyle; }
+  // The page's processor parses the declarations into the inline rule; a
+  // change asks for the styles again. False without a page processor.
+  bool SetInlineStyle(const std::string& text);
+  // Border image back to none before the rules are matched again.
+  void ResetBorderImage();
+
+  // Every matched rule that matches in the current state, in order, then
+  // the inline rule.
+  virtual void ApplyStyles();
+
+  // ---- state
+  int GetState() const { return state; }
+  bool IsState(int value) const { return state == value; }
+  void SetInitialState(int value) { initialState = value; }
+  int GetInitialState() const { return initialState; }
+  // Some matched rule has a selector part for exactly this state.
+  bool HasStateRule(int value);
+  // Enters the state without its side effects when a rule is written for
+  // it: the parent is laid out again and the styles are applied again.
+  // True also when there is no such rule (nothing changes then).
+  bool ForceState(int value);
+  void SetEnabled(bool on);
+  // The enabled flags up to the root, and not disabled.
+  virtual bool IsEnabled();
+  // The visible flags up to the root and the widget's node visible.
+  virtual bool IsShown();
+  bool IsDisplayed();
+  bool SetDisplayed(bool on);
+
+  // ---- dirty bits and the frame's work
+  uint32_t GetDirty() const { return dirty; }
+  void SetDirty(uint32_t bits) { dirty |= bits; }
+  void ClearDirty(uint32_t bits) { dirty &= ~bits; }
+  // Serves the dirty bits, children first, until none is left; false when
+  // this widget had nothing to do. At most MAX_UPDATE_ROUNDS rounds, so a
+  // bit nobody clears cannot hang a frame.
+  virtual bool Update();
+  static constexpr int MAX_UPDATE_ROUNDS = 64;
+  // Everything again: styles, then the parts 3, 1, 2, 5, 4 and the control.
+  virtual void Rebuild();
+  virtual void RequestLayout() { dirty |= GRPWIDGETDIRTY::LAYOUT; }
+  virtual bool Align();
+  virtual bool AssignAligners();
+  virtual void InheritBounds();
+  virtual bool UpdateWidth();
+  virtual bool UpdateHeight();
+  virtual void ResetContentSize();
+
+  // ---- parts
+  virtual bool CreatePart(int kind);
+  virtual bool UpdatePart(int kind);
+  // Each part operation clears its own dirty bit; drawing builds the parts.
+  virtual bool CreateBackground();
+  virtual bool CreateShadow();
+  virtual bool CreateBorder();
+  virtual bool CreateOutline();
+  virtual bool CreateContent();
+  virtual bool CreateText();
+  virtual bool CreateTextShadow();
+  virtual bool CreateControl() { return true; }
+  virtual bool UpdateTextColor();
+  virtual bool UpdateBackground();
+  virtual bool UpdateBorder();
+  virtual bool UpdateContent();
+  virtual bool UpdateShadow();
+  virtual bool UpdateTextShadow();
+  virtual bool UpdateOutline();
+  virtual void SetPartOrder(int kind);
+  virtual void RemovePart(int kind);
+  std::map<int, PART>& GetParts() { return parts; }
+  std::map<int, GRPMATERIAL*>& GetPartMaterials() { return partMaterials; }
+
+  // ---- colours: the slot's own, else the parent's, else white
+  GRPCOLOR GetColor(int slot);
+  void SetColor(int slot, const GRPCOLOR& color) { colors[slot] = color; }
+
+  // ---- geometry
+  virtual GRPNODE* CreateNode();
+  GRPNODE* GetNode() const { return node; }
+  void SetNode(GRPNODE* value) { node = value; }
+  virtual bool GlobalToLocal(float x, float y, float& localX, float& localY);
+  // Strictly inside the widget's box.
+  virtual bool ContainsPoint(float x, float y);
+  virtual GRPVECTOR GetHalfSize();
+  virtual GRPVECTOR GetCenter();
+  virtual GRPVECTOR GetWorldPosition();
+  float GetWidth() const { return width; }
+  float GetHeight() const { return height; }
+  // The style as a keyword, then the field.
+  void SetWidth(float x);
+  void SetHeight(float y);
+  float GetOuterWidth() const;
+  float GetOuterHeight() const;
+  float GetContentWidth();
+  float GetContentHeight();
+  GRPAABB& GetBounds() { return bounds; }
+  int GetZIndex() const { return zIndex; }
+  void SetZIndex(int value) { zIndex = value; }
+  // The font-family text of the nearest widget that has one.
+  std::string GetFontFamily();
+  void SetFontFamily(const std::string& text) { fontFamily = text; }
+
+  // ---- hooks the controls override
+  virtual bool ReservedHook(int) { return true; }
+  virtual bool OnPointerOutside() { return true; }
+  virtual bool OnClick() { return true; }
+
+  // Deletes a widget marked as anonymous text (style 119); true when it did.
+  static bool DeleteIfAnonymousText(GRPWIDGET* widget);
+
+  // Lets go of everything the widget holds: the content texture it made,
+  // its page registration, its children, parts and node, colours and class
+  // words; then tells its observers (message 2). Safe to run twice.
+  virtual void ReleaseResources();
+
+ protected:
+  int dragPhase = 0;
+  GRPVECTOR dragStartPosition;
+  GRPVECTOR dragPointerPosition;
+  bool ownsContentTexture = false;
+  GRPPOINT scrollPosition;
+  std::string tag;
+  std::string classText;
+  std::string formName;
+  std::vector<std::string> classWords;
+  std::vector<GRPWIDGETSTYLECLASS*> matchedRules;  // not owned
+  std::map<int, PART> parts;
+  std::map<int, GRPMATERIAL*> partMaterials;  // not owned
+  std::map<int, GRPCOLOR> colors;
+  int state = 0;
+  int initialState = 0;
+  GRPWIDGETSTYLECLASS inlineStyle;
+  GRPWIDGET* parent = nullptr;
+  GRPWIDGET* attachedParent = nullptr;
+  GRPWIDGET* root = nullptr;
+  GRPNODE* node = nullptr;
+  GRPAABB bounds;
+  float width = 0.0f;
+  float height = 0.0f;
+  float margins[4] = {0, 0, 0, 0};       // left, right, top, bottom
+  float paddings[4] = {0, 0, 0, 0};      // top, left, right, bottom
+  float borderWidths[4] = {0, 0, 0, 0};  // right, left, top, bottom
+  std::string sourceText;
+  uint32_t dirty = 0;
+  float contentSize[4] = {1, 1, 0, 0};  // width, height, x offset, y offset
+  std::string shownText;
+  int wordIndex = 0;
+  GRPVECTOR floatOffset;
+  std::string fontFamily;
+  ZMAP<int, float> styleValues;
+  ZMAP<int, int> styleUnits;
+  std::string submittedData;
+  GRPWIDGETPAGE* page = nullptr;
+  std::vector<int> columnWidths;
+  std::vector<int> rowHeights;
+  std::map<std::string, std::string> attributes;
+  bool usesBlending = false;
+  bool firstDraw = true;
+  bool pointerOver = false;
+  bool enabled = true;
+  bool visible = true;
+  bool displayed = true;
+  bool needsRuleMatching = true;
+  int zIndex = 0;
+  std::string action;
+  std::vector<GRPWIDGET*> children;  // owned
+
+ private:
+  GRPWIDGET* FindFirst(GRPWIDGET* start, bool (*test)(GRPWIDGET*, const std::string&), const std::string& text);
+  // The page's lock, or null without a page.
+  ZMUTEX* PageMutex() const;
+  // The page's default record for the id, or null.
+  GRPWIDGETSTYLE* DefaultRecord(int styleId) const;
+};
+
+// ---------------------------------------------------------------- GRPWIDGETFACTORY
+
+class GRPWIDGETFACTORY {
+ public:
+  GRPWIDGETFACTORY() = default;
+  virtual ~GRPWIDGETFACTORY() = default;
+  GRPWIDGETFACTORY(const GRPWIDGETFACTORY&) = delete;
+  GRPWIDGETFACTORY& operator=(const GRPWIDGETFACTORY&) = delete;
+
+  // A plain widget whatever the tag and type.
+  virtual GRPWIDGET* CreateWidget(const std::string& tag, const std::string& type);
+};

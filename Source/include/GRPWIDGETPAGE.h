@@ -1,0 +1,111 @@
+// One page of the widget UI: the owner of a widget tree, of the style
+// sheets, style processor and widget factory that build and style it, and
+// of the queue of widget messages waiting for the pass that shows it.
+//
+// So far the page does what the tree and the cascade need: it makes and
+// registers widgets, matches rules to them, makes their scene nodes and
+// keeps the lock they take for tree changes. Loading pages, drawing and
+// pointer input build on it.
+//
+// Ownership: the page owns its sheets, processor, factory, mutex and every
+// widget it registered (a widget leaves the list as it dies). The pointed
+// and focused widgets are only read and cleared.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "OBSERVER.h"
+#include "ZVECTOR.h"
+
+class GRPNODE;
+class GRPSTYLEPROCESSORCSS;
+class GRPWIDGET;
+class GRPWIDGETFACTORY;
+class GRPWIDGETSTYLECLASS;
+class GRPWIDGETSTYLESHEET;
+class ZMUTEX;
+
+class GRPWIDGETPAGE : public GRPOBSERVER, public GRPSUBJECT {
+ public:
+  // A widget message waiting for the pass.
+  struct MESSAGE {
+    int32_t code = 0;
+    GRPWIDGET* widget = nullptr;
+  };
+
+  // A mutex from the platform factory; no processor and no factory.
+  GRPWIDGETPAGE();
+  // A plain factory, a processor and a first sheet "default" holding the
+  // built-in rules.
+  explicit GRPWIDGETPAGE(const std::string& fileName);
+  // As above with the given processor and factory, owned from now on.
+  GRPWIDGETPAGE(const std::string& fileName, GRPSTYLEPROCESSORCSS* processor, GRPWIDGETFACTORY* factory);
+  ~GRPWIDGETPAGE() override;
+  GRPWIDGETPAGE(const GRPWIDGETPAGE&) = delete;
+  GRPWIDGETPAGE& operator=(const GRPWIDGETPAGE&) = delete;
+
+  int GetSubjectType() override;
+  using GRPSUBJECT::Notify;
+  // Refuses subjects that are not widgets. A dying widget is forgotten;
+  // every other message is queued for the pass.
+  bool Notify(int message, GRPSUBJECT* subject) override;
+
+  // ---- widgets
+  // The factory's widget for (tag, type) with its page, tag, class text,
+  // name (the id; the tag when `id` is null), root, a fresh node, matched
+  // rules, inline style and text; registered. Null when the factory makes
+  // none.
+  virtual GRPWIDGET* CreateElement(const std::string& tag, const char* type, const char* id,
+                                   const std::string& classText, const std::string& style, const char* text);
+  // Page text clean-up before SetText; plain pages keep the text as it is.
+  virtual void ConvertEntities(std::string& text);
+  // The page observes the widget and lists it.
+  bool AddWidget(GRPWIDGET* widget);
+  // Takes the widget out of the list (its death does this itself), drops
+  // its queued messages and forgets it as the root, pointed or focused
+  // widget.
+  void ForgetWidget(GRPWIDGET* widget);
+  // Splits the class text into words and collects, from every sheet in
+  // order, each rule once for every chain part whose kind and name accept
+  // the widget; sets the widget's restyle bit for each.
+  bool MatchStyleRules(GRPWIDGET* widget);
+  // A new node with reset matrices; the caller owns it.
+  GRPNODE* CreateNode();
+
+  // ---- style sheets
+  bool AddStyleSheet(GRPWIDGETSTYLESHEET* sheet);
+  // The rules of the text go to the first sheet (made when there is none).
+  bool ParseStyleSheet(const std::string& css);
+  // Null for an index out of range.
+  GRPWIDGETSTYLESHEET* GetStyleSheet(uint32_t index);
+  std::vector<GRPWIDGETSTYLESHEET*>& GetStyleSheets() { return styleSheets; }
+
+  // ---- fields
+  ZMUTEX* GetMutex() const { return mutex; }
+  GRPSTYLEPROCESSORCSS* GetStyleProcessor() const { return processor; }
+  GRPWIDGETFACTORY* GetWidgetFactory() const { return factory; }
+  GRPWIDGET* GetRoot() const { return root; }
+  void SetRoot(GRPWIDGET* widget) { root = widget; }
+  GRPWIDGET* GetFocusedWidget() const { return focusedWidget; }
+  void SetFocusedWidget(GRPWIDGET* widget) { focusedWidget = widget; }
+  GRPWIDGET* GetPointedWidget() const { return pointedWidget; }
+  void SetPointedWidget(GRPWIDGET* widget) { pointedWidget = widget; }
+  ZVECTOR<GRPWIDGET*>& GetWidgets() { return widgets; }
+  std::vector<MESSAGE>& GetMessageQueue() { return messageQueue; }
+  const std::string& GetFileName() const { return fileName; }
+
+ protected:
+  std::vector<MESSAGE> messageQueue;
+  ZMUTEX* mutex = nullptr;
+  GRPSTYLEPROCESSORCSS* processor = nullptr;
+  GRPWIDGETFACTORY* factory = nullptr;
+  GRPWIDGET* root = nullptr;
+  GRPWIDGET* focusedWidget = nullptr;
+  GRPWIDGET* pointedWidget = nullptr;
+  std::string fileName;
+  std::string sourceText;
+  ZVECTOR<GRPWIDGET*> widgets;                    // owned
+  std::vector<GRPWIDGETSTYLESHEET*> styleSheets;  // owned
+};
