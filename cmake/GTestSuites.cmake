@@ -14,6 +14,9 @@ if(NOT status EQUAL 0)
 endif()
 
 string(REPLACE "\n" ";" lines "${listing}")
+# No test reaches a real sound device: OpenAL Soft opens its silent driver
+# unless a test points it elsewhere itself (the sound tests' wave capture).
+set(environment "${TEST_ENVIRONMENT};ALSOFT_DRIVERS=null")
 string(REPLACE ";" " " extra "${EXTRA_PROPERTIES}")
 set(content "")
 foreach(line IN LISTS lines)
@@ -23,7 +26,7 @@ foreach(line IN LISTS lines)
     string(APPEND content
       "add_test([=[${TARGET}.${suite}]=] [=[${TEST_EXECUTABLE}]=] [=[--gtest_filter=${suite}.*]=])\n"
       "set_tests_properties([=[${TARGET}.${suite}]=] PROPERTIES LABELS ${LABEL} "
-      "WORKING_DIRECTORY [=[${WORKING_DIR}]=] ENVIRONMENT [=[${TEST_ENVIRONMENT}]=] ${extra})\n")
+      "WORKING_DIRECTORY [=[${WORKING_DIR}]=] ENVIRONMENT [=[${environment}]=] ${extra})\n")
   endif()
 endforeach()
 file(WRITE ${CTEST_FILE} "${content}")

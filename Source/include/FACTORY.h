@@ -60,6 +60,10 @@ class FACTORY {
   ZSYSTEM* GetSystem();
   GRPFACTORY* GetGraphicsFactory();
   SNDFACTORY* GetSoundFactory();
+  // Puts this sound factory in the slot, owned, in place of the one made or
+  // to be made (deleted): what tests use to see what reaches the sound
+  // service. Null empties the slot.
+  void SetSoundFactory(SNDFACTORY* factory);
   INPFACTORY* GetInputFactory();
   VIDEOFACTORY* GetVideoFactory();
 

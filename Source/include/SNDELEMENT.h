@@ -1,7 +1,9 @@
 // What a sound back end plays with: a source is one playback voice of the
 // back end's fixed pool, an element one loaded sound as callers see it (name,
 // decoded file, volume, pitch, loop), and an instance the handle of one
-// playing sound. The bases do nothing; the OpenAL forms are in SNDOPENAL.h.
+// playing sound. A stream element is fed decoded chunks instead of holding a
+// whole sound, and a stream instance is the handle that feeds it. The bases
+// do nothing; the OpenAL forms are in SNDOPENAL.h.
 //
 // Ownership: elements belong to the back end, an instance to the source that
 // plays it (a source given a new instance deletes the old one).
@@ -48,7 +50,7 @@ class SNDINSTANCE {
 
  private:
   static std::atomic<int> liveCount;
-  bool active = true;
+  std::atomic<bool> active{true};  // a stream's is written by the update thread
   bool playing = false;
   bool owned = true;
   SNDFACTORY* factory;
@@ -125,4 +127,45 @@ class SNDELEMENT {
   float duration = 0.0f;
   int samples = 0;  // sample frames per channel
   bool stream = false;
+};
+
+// A sound fed in chunks of 16-bit PCM. Channels and rate are ints: a rate
+// above 65,535 Hz (96 kHz) must reach the buffers whole.
+class SNDSTREAMELEMENT : public SNDELEMENT {
+ public:
+  SNDSTREAMELEMENT() { stream = true; }
+
+  virtual void Start() {}
+  // size in bytes; the data is copied.
+  virtual void PushChunk(int size, const void* data) = 0;
+
+  int GetChannels() const { return channels; }
+  int GetRate() const { return rate; }
+  // For a stream made without a file (CreateStream), whose chunks come from
+  // elsewhere.
+  void SetChannels(int value) { channels = value; }
+  void SetRate(int value) { rate = value; }
+
+ protected:
+  int channels = 0;
+  int rate = 0;
+};
+
+// The handle of a playing stream; Update feeds it one decoded packet.
+class SNDSTREAMINSTANCE : public SNDINSTANCE {
+ public:
+  SNDSTREAMINSTANCE(SNDFACTORY* factory, SNDSOURCE* source, SNDELEMENT* element);
+
+  // One step of feeding: reads and pushes one packet of the element's file;
+  // once two seconds are queued the stream starts. The instance turns
+  // inactive when the file has ended and the source has played it out.
+  void Update();
+  float GetQueuedTime() const { return queuedTime; }
+  bool IsStarted() const { return started; }
+
+ private:
+  void PushPacket();
+
+  float queuedTime = 0.0f;
+  bool started = false;
 };

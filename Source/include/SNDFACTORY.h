@@ -49,12 +49,16 @@ class SNDFACTORY {
   virtual SNDFILE* CreateSoundFile();
   virtual void UpdateBackend();
 
-  // Once per frame: runs the back end's update when the factory is
-  // initialised, and warns while more than 100 instances are registered.
+  // Once per frame, when the factory is initialised: runs the back end's
+  // update, deletes the queued instances and warns while more than 100
+  // instances are registered. Uninitialised, the queue is kept.
   void Update();
   bool IsInitialised() const { return initialised; }
+  // The instance is deleted by the next update of an initialised factory.
+  void QueueDelete(SNDINSTANCE* instance);
 
  protected:
   ZVECTOR<SNDINSTANCE*> instances;  // registered by a back end; never owned here
+  std::vector<SNDINSTANCE*> deleteQueue;
   bool initialised = false;
 };

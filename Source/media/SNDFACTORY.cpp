@@ -7,6 +7,7 @@
 #include "FACTORY.h"
 #include "GRPFILE.h"
 #include "LOG.h"
+#include "SNDELEMENT.h"
 
 namespace {
 const char* const undefinedCall = "--------- CALLING UNDEFINED----------- ";
@@ -89,6 +90,12 @@ void SNDFACTORY::UpdateBackend() {}
 void SNDFACTORY::Update() {
   if (!initialised) return;
   UpdateBackend();
+  for (SNDINSTANCE* instance : deleteQueue) {
+    SNDINSTANCE::Delete(instance);
+  }
+  deleteQueue.clear();
   if (instances.GetSize() > 100)
     QUORL::DEBUG::PrintW(4, "SNDFACTORY::Update", u"%s", u"WARNING: too many SNDINSTANCES");
 }
+
+void SNDFACTORY::QueueDelete(SNDINSTANCE* instance) { deleteQueue.push_back(instance); }

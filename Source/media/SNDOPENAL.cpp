@@ -1,13 +1,18 @@
 // The OpenAL back end. Sections: device and pool (constructor, destructor,
-// Init); loading (AddFile, GetFile, RemoveFile); playing (PlaySound,
-// StopElement, PauseElement, Update and the pool-wide calls).
+// Init); loading (AddFile, GetFile, RemoveFile, CreateStream); playing
+// (PlaySound, StopElement, PauseElement, Update and the pool-wide calls);
+// the update thread.
 #include "SNDOPENAL.h"
 
+#include <new>
+
+#include "FACTORY.h"
 #include "LOG.h"
 #include "MEDIAFILE.h"
 #include "RESOURCEFOLDERS.h"
-#include "FACTORY.h"
 #include "SNDFACTORY.h"
+#include "ZMUTEX.h"
+#include "ZSYSTEM.h"
 
 namespace {
 
@@ -29,10 +34,26 @@ const char* AlcErrorName(ALCenum code, int& number) {
 
 // ---- device and pool -----------------------------------------------------------------
 
-SNDOPENAL::SNDOPENAL(SNDFACTORY* owner) : owner(owner) {}
+SNDOPENAL::SNDOPENAL(SNDFACTORY* owner) : owner(owner) {
+  if (QUORL::FACTORY* platform = QUORL::FACTORY::Instance()) {
+    streamLock = platform->CreateMutex();
+  }
+}
 
 SNDOPENAL::~SNDOPENAL() {
   StopAll();
+  stopThread = true;
+  if (updateThread) {
+    updateThread->Wait();
+    delete updateThread;
+    updateThread = nullptr;
+  }
+  StopAll();
+  // The streams' buffers come off their sources while those still exist.
+  for (uint32_t i = 0; i < streams.GetSize(); ++i) {
+    streams.Get(i)->ReleaseQueuedBuffers();
+    streams.Get(i)->SetSource(nullptr);
+  }
   for (uint32_t i = 0; i < sources.GetSize(); ++i) {
     SNDOPENALSOURCE* source = sources.Get(i);
     source->SetInstance(nullptr);
@@ -51,6 +72,10 @@ SNDOPENAL::~SNDOPENAL() {
     }
     removed.clear();
   }
+  for (uint32_t i = 0; i < streams.GetSize(); ++i) {
+    delete streams.Get(i);
+  }
+  streams.DeleteAll();
   if (device) {
     alcMakeContextCurrent(nullptr);
     if (context) {
@@ -58,6 +83,7 @@ SNDOPENAL::~SNDOPENAL() {
     }
     alcCloseDevice(device);
   }
+  delete streamLock;
 }
 
 bool SNDOPENAL::Init() {
@@ -102,11 +128,49 @@ SNDOPENALELEMENT* SNDOPENAL::FindElement(const char* name) {
   return nullptr;
 }
 
+SNDOPENALSTREAMELEMENT* SNDOPENAL::FindStream(const char* name) {
+  ZMUTEXLOCK lock(streamLock);
+  for (uint32_t i = 0; i < streams.GetSize(); ++i) {
+    if (streams.Get(i)->GetName() == name) {
+      return streams.Get(i);
+    }
+  }
+  return nullptr;
+}
+
 SNDELEMENT* SNDOPENAL::AddFile(const char* name, bool stream) {
-  if (!name || stream) {
-    return nullptr;  // streamed files are not played by this back end yet
+  if (!name) {
+    return nullptr;
   }
   const std::string path = RESOURCEFOLDERS::Instance()->GetFolder("sounds") + name;
+  if (stream) {
+    if (SNDOPENALSTREAMELEMENT* found = FindStream(name)) {
+      return found;
+    }
+    SNDFILE* file = owner ? owner->CreateSoundFile() : nullptr;
+    if (!file) {
+      return nullptr;
+    }
+    if (!file->Open(path, name, true)) {
+      QUORL::DEBUG::Print(4, "SNDOPENAL::AddFile", "Couldn't load %s", name);
+      delete file;
+      return nullptr;
+    }
+    auto* element = new (std::nothrow) SNDOPENALSTREAMELEMENT;
+    if (!element) {
+      delete file;
+      return nullptr;
+    }
+    element->SetFile(file);
+    ZMUTEXLOCK lock(streamLock);
+    // As for whole sounds: a name opened twice at once keeps the first.
+    if (SNDOPENALSTREAMELEMENT* found = FindStream(name)) {
+      delete element;
+      return found;
+    }
+    streams.Add(element);
+    return element;
+  }
   if (SNDOPENALELEMENT* found = FindElement(name)) {
     return found;
   }
@@ -142,8 +206,11 @@ SNDELEMENT* SNDOPENAL::AddFile(const char* name, bool stream) {
 }
 
 SNDELEMENT* SNDOPENAL::GetFile(const char* name, bool stream) {
-  if (!name || stream) {
+  if (!name) {
     return nullptr;
+  }
+  if (stream) {
+    return FindStream(name);
   }
   return FindElement(name);
 }
@@ -154,18 +221,37 @@ bool SNDOPENAL::RemoveFile(SNDELEMENT* element) {
   return true;
 }
 
-// ---- playing -------------------------------------------------------------------------
-
-SNDINSTANCE* SNDOPENAL::PlaySound(SNDELEMENT* element) {
-  if (!element || element->IsStream()) {
+SNDELEMENT* SNDOPENAL::CreateStream() {
+  auto* element = new (std::nothrow) SNDOPENALSTREAMELEMENT;
+  if (!element) {
     return nullptr;
   }
-  auto* staticElement = static_cast<SNDOPENALELEMENT*>(element);
+  ZMUTEXLOCK lock(streamLock);
+  streams.Add(element);
+  return element;
+}
+
+// ---- playing -------------------------------------------------------------------------
+
+SNDOPENALSOURCE* SNDOPENAL::FreeSource() {
   for (uint32_t i = 0; i < static_cast<uint32_t>(sourceCount) && i < sources.GetSize(); ++i) {
     SNDOPENALSOURCE* source = sources.Get(i);
-    if (!source->IsStopped() || source->GetElement()) {
-      continue;
+    if (source->IsStopped() && !source->GetElement()) {
+      return source;
     }
+  }
+  return nullptr;
+}
+
+SNDINSTANCE* SNDOPENAL::PlaySound(SNDELEMENT* element) {
+  if (!element) {
+    return nullptr;
+  }
+  if (element->IsStream()) {
+    return PlayStream(static_cast<SNDOPENALSTREAMELEMENT*>(element));
+  }
+  auto* staticElement = static_cast<SNDOPENALELEMENT*>(element);
+  if (SNDOPENALSOURCE* source = FreeSource()) {
     staticElement->AttachSource(source);
     source->SetElement(element);
     source->SetVolume(element->GetVolume());
@@ -184,8 +270,43 @@ SNDINSTANCE* SNDOPENAL::PlaySound(SNDELEMENT* element) {
   return nullptr;
 }
 
+SNDINSTANCE* SNDOPENAL::PlayStream(SNDOPENALSTREAMELEMENT* element) {
+  // Streams play only while something feeds them.
+  if (element->GetFile()) {
+    StartUpdateThread();
+  }
+  ZMUTEXLOCK lock(streamLock);
+  SNDOPENALSOURCE* source = FreeSource();
+  if (!source) {
+    const std::string name = element->GetName();
+    if (!name.empty()) {
+      QUORL::DEBUG::Print(4, "SNDOPENAL::PlaySound", "No available Source : %s", name.c_str());
+    }
+    return nullptr;
+  }
+  element->SetSource(source);
+  source->SetElement(element);
+  source->SetVolume(element->GetVolume());
+  source->SetStreaming(true);
+  source->SetLooping(element->GetLoop());
+  source->SetPitch(element->GetPitch());
+  auto* instance = new SNDSTREAMINSTANCE(owner, source, element);
+  source->SetInstance(instance);
+  instance->SetOwned(false);
+  return instance;
+}
+
 void SNDOPENAL::StopElement(SNDELEMENT* element) {
-  if (!element || element->IsStream()) {
+  if (!element) {
+    return;
+  }
+  if (element->IsStream()) {
+    // A stream plays on its current source; the next update frees it.
+    ZMUTEXLOCK lock(streamLock);
+    if (SNDOPENALSOURCE* source = static_cast<SNDOPENALSTREAMELEMENT*>(element)->GetSource()) {
+      source->Stop();
+      source->SetInstance(nullptr);
+    }
     return;
   }
   if (SNDOPENALSOURCE* source = static_cast<SNDOPENALELEMENT*>(element)->FindSource()) {
@@ -195,8 +316,17 @@ void SNDOPENAL::StopElement(SNDELEMENT* element) {
 }
 
 SNDINSTANCE* SNDOPENAL::PauseElement(SNDELEMENT* element) {
-  if (!element || element->IsStream()) {
+  if (!element) {
     return nullptr;
+  }
+  if (element->IsStream()) {
+    ZMUTEXLOCK lock(streamLock);
+    SNDOPENALSOURCE* source = static_cast<SNDOPENALSTREAMELEMENT*>(element)->GetSource();
+    if (!source || !source->IsPlaying()) {
+      return nullptr;
+    }
+    source->Pause();
+    return source->GetInstance();
   }
   SNDOPENALSOURCE* source = static_cast<SNDOPENALELEMENT*>(element)->FindSource();
   if (!source || !source->IsPlaying()) {
@@ -206,9 +336,33 @@ SNDINSTANCE* SNDOPENAL::PauseElement(SNDELEMENT* element) {
   return source->GetInstance();
 }
 
+void SNDOPENAL::FreeStreamSource(SNDOPENALSOURCE* source) {
+  auto* element = static_cast<SNDOPENALSTREAMELEMENT*>(source->GetElement());
+  element->ReleaseQueuedBuffers();
+  element->SetSource(nullptr);
+  source->SetLooping(false);
+  source->SetPitch(1.0f);
+  source->SetStreaming(false);
+  source->SetInstance(nullptr);
+  source->SetElement(nullptr);
+  source->Stop();
+  // From the beginning, should it be played again.
+  if (SNDFILE* file = element->GetFile()) {
+    file->Reopen();
+  }
+}
+
 void SNDOPENAL::Update() {
   for (int i = sourceCount - 1; i >= 0; --i) {
     SNDOPENALSOURCE* source = sources.Get(static_cast<uint32_t>(i));
+    if (source->IsStreaming()) {
+      // Checked under the lock: the feeding thread may be starting it.
+      ZMUTEXLOCK lock(streamLock);
+      if (source->GetElement() && !source->IsInstanceActive()) {
+        FreeStreamSource(source);
+      }
+      continue;
+    }
     SNDELEMENT* element = source->GetElement();
     // IsPlaying first: it is what marks the instance of an ended sound.
     if (source->IsPlaying() || !element) {
@@ -225,7 +379,19 @@ void SNDOPENAL::Update() {
   }
   for (uint32_t i = 0; i < removalQueue.GetSize(); ++i) {
     SNDELEMENT* element = removalQueue.Get(i);
-    if (!element || element->IsStream()) {
+    if (!element) {
+      continue;
+    }
+    if (element->IsStream()) {
+      auto* stream = static_cast<SNDOPENALSTREAMELEMENT*>(element);
+      ZMUTEXLOCK lock(streamLock);
+      if (streams.Delete(stream)) {
+        // Still on a source (stopped, not yet freed): the source lets go first.
+        if (SNDOPENALSOURCE* source = stream->GetSource()) {
+          FreeStreamSource(source);
+        }
+        delete stream;
+      }
       continue;
     }
     // Dropped from the list only: groups and listeners may still hold it.
@@ -262,4 +428,48 @@ void SNDOPENAL::SetMasterVolume(float volume) {
     alSourcef(sources.Get(i)->GetName(), AL_GAIN, volume);
   }
   masterGain = volume;
+}
+
+// ---- the update thread ---------------------------------------------------------------
+
+bool SNDOPENAL::StartUpdateThread() {
+  if (updateThread) {
+    return true;
+  }
+  QUORL::FACTORY* platform = QUORL::FACTORY::Instance();
+  ZTHREAD* thread = platform ? platform->CreateThread("sound", UpdateThread, this) : nullptr;
+  if (!thread) {
+    return false;
+  }
+  // Asked here: the thread must never be the one to make the platform's
+  // objects, which may be going away while it runs.
+  system = platform->GetSystem();
+  stopThread = false;
+  if (!thread->Start()) {
+    delete thread;
+    return false;
+  }
+  updateThread = thread;
+  return true;
+}
+
+void SNDOPENAL::FeedStreams() {
+  ZMUTEXLOCK lock(streamLock);
+  for (uint32_t i = 0; i < streams.GetSize(); ++i) {
+    SNDOPENALSOURCE* source = streams.Get(i)->GetSource();
+    if (source && source->IsInstanceActive()) {
+      static_cast<SNDSTREAMINSTANCE*>(source->GetInstance())->Update();
+    }
+  }
+}
+
+uint32_t SNDOPENAL::UpdateThread(void* argument) {
+  auto* backend = static_cast<SNDOPENAL*>(argument);
+  while (!backend->stopThread) {
+    backend->FeedStreams();
+    if (backend->system) {
+      backend->system->Sleep(1);
+    }
+  }
+  return 0;
 }

@@ -119,3 +119,47 @@ void SNDOPENALSOURCE::PlayBuffer(SNDOPENALBUFFER* buffer) {
   alSourcePlay(name);
   playing = true;
 }
+
+void SNDOPENALSOURCE::Start() {
+  if (IsPlaying()) {
+    return;
+  }
+  alSourcePlay(name);
+  playing = true;
+}
+
+void SNDOPENALSOURCE::QueueBuffer(SNDOPENALBUFFER* buffer) {
+  if (!buffer) {
+    return;
+  }
+  const ALuint bufferName = buffer->GetName();
+  alSourceQueueBuffers(name, 1, &bufferName);
+}
+
+void SNDOPENALSOURCE::UnqueueBuffer(SNDOPENALBUFFER*) {
+  alSourceStop(name);
+  // A stopped source has processed its whole queue, so the oldest buffer
+  // comes off; OpenAL writes back which one that was.
+  ALuint unqueued = 0;
+  alSourceUnqueueBuffers(name, 1, &unqueued);
+}
+
+int SNDOPENALSOURCE::GetBuffersQueued() {
+  ALint count = 0;
+  alGetSourcei(name, AL_BUFFERS_QUEUED, &count);
+  return count;
+}
+
+int SNDOPENALSOURCE::GetBuffersProcessed() {
+  ALint count = 0;
+  alGetSourcei(name, AL_BUFFERS_PROCESSED, &count);
+  return count;
+}
+
+void SNDOPENALSOURCE::SetStreaming(bool value) {
+  // OpenAL queues nothing on a source that still holds a whole sound.
+  if (value && !streaming) {
+    alSourcei(name, AL_BUFFER, 0);
+  }
+  streaming = value;
+}

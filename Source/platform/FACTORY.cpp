@@ -37,6 +37,11 @@ SNDFACTORY* FACTORY::GetSoundFactory() {
   return soundFactory.Get([this] { return CreateSoundFactory(); });
 }
 
+void FACTORY::SetSoundFactory(SNDFACTORY* factory) {
+  delete soundFactory.Take();
+  if (factory) soundFactory.Get([factory] { return factory; });
+}
+
 INPFACTORY* FACTORY::GetInputFactory() {
   return inputFactory.Get([this] { return CreateInputFactory(); });
 }

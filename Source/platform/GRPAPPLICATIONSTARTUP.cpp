@@ -17,6 +17,7 @@
 #include "LOG.h"
 #include "RESOURCEFOLDERS.h"
 #include "SNDFACTORY.h"
+#include "SNDMANAGER.h"
 #include "ZSYSTEM.h"
 
 namespace {
@@ -178,6 +179,7 @@ bool GRPAPPLICATION::End() {
   Log(0, source, "Closing the application ...");
   Teardown();
   GRPIMAGEFACTORY::DestroyInstance();
+  SNDMANAGER::DestroyInstance();
 
   DeleteRenderer();
   // The window goes with the screen (and a full-screen display mode is

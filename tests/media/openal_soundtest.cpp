@@ -3,42 +3,59 @@
 // completes the file) and measures what was written.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <thread>
 
+#include "../platform/temp_folder.h"
 #include "LogCapture.h"
 #include "RESOURCEFOLDERS.h"
 #include "SNDOPENAL.h"
 #include "WaveCapture.h"
+#include "platform/windows/SNDWINDOWSFACTORY.h"
 #include "sound_fixtures.h"
 
 namespace {
 
 constexpr double Rate = 44100.0;
 
+// The platform's sound factory with sound on, and its back end.
 class OpenALSound : public SoundOn {
  protected:
   void SetUp() override {
     SoundOn::SetUp();
     RESOURCEFOLDERS::Instance()->SetBase(RESOURCEFOLDERS::PathDirectory(QUORL_SOUND_FIXTURES));
-    backend = std::make_unique<SNDOPENAL>(QUORL::FACTORY::Instance()->GetSoundFactory());
-    ASSERT_TRUE(backend->Init());
+    sound = dynamic_cast<SNDWINDOWSFACTORY*>(QUORL::FACTORY::Instance()->GetSoundFactory());
+    ASSERT_NE(sound, nullptr);
+    ASSERT_TRUE(sound->IsInitialised());
+    backend = sound->GetBackend();
+    ASSERT_NE(backend, nullptr);
   }
   void TearDown() override {
-    backend.reset();
     RESOURCEFOLDERS::Destroy();
     SoundOn::TearDown();
+  }
+
+  // A stream starts once its feeding thread has queued enough.
+  bool WaitUntilPlaying(double seconds = 2.0) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+      if (sound->IsAnyPlaying()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
   }
 
   // Runs the update until nothing plays, at most the given seconds.
   bool PlayOut(double seconds = 5.0) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (std::chrono::steady_clock::now() < end) {
-      backend->Update();
-      if (!backend->IsAnyPlaying()) {
-        backend->Update();
+      sound->Update();
+      if (!sound->IsAnyPlaying()) {
+        sound->Update();
         return true;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -49,14 +66,16 @@ class OpenALSound : public SoundOn {
   void Run(double seconds) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (std::chrono::steady_clock::now() < end) {
-      backend->Update();
+      sound->Update();
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
   }
 
   // Closes the device and reads what it wrote.
   WaveSamples Heard() {
-    backend.reset();
+    QUORL::FACTORY::Destroy();
+    sound = nullptr;
+    backend = nullptr;
     WaveSamples wave;
     EXPECT_TRUE(capture.Read(wave));
     EXPECT_EQ(wave.rate, 44100);
@@ -71,7 +90,8 @@ class OpenALSound : public SoundOn {
   }
 
   WaveCapture& capture = WaveCapture::Instance();  // first: set before Init
-  std::unique_ptr<SNDOPENAL> backend;
+  SNDWINDOWSFACTORY* sound = nullptr;
+  SNDOPENAL* backend = nullptr;
 };
 
 TEST_F(OpenALSound, InitGivesTheDefaultPoolAndFullMaster) {
@@ -270,20 +290,215 @@ TEST_F(OpenALSound, ThreadsAddingTheSameNamesShareOneElementEach) {
   }
 }
 
-using OpenALInitDeathTest = SoundOn;
+// 16-bit samples of a 440 Hz tone at half scale, interleaved over the channels.
+std::vector<int16_t> Tone(int channels, int rate, double seconds) {
+  const int frames = static_cast<int>(rate * seconds);
+  std::vector<int16_t> samples(static_cast<size_t>(frames) * channels);
+  for (int frame = 0; frame < frames; ++frame) {
+    const auto value = static_cast<int16_t>(16000.0 * std::sin(2.0 * M_PI * 440.0 * frame / rate));
+    for (int channel = 0; channel < channels; ++channel)
+      samples[static_cast<size_t>(frame) * channels + channel] = value;
+  }
+  return samples;
+}
 
-TEST_F(OpenALInitDeathTest, AMissingDriverFailsInitWithTheAlcError) {
+// Streams fed by hand and started: a second of stereo at 44,100 Hz in one
+// chunk of 44,100 x 4 bytes, and half a second of mono at 96 kHz in five;
+// the length each chunk adds follows from its own format, and the 96 kHz
+// stream reaches OpenAL at 96 kHz (heard at the right pitch).
+TEST_F(OpenALSound, PushedChunksPlayAtTheirOwnRateAndAddTheirLength) {
+  const struct {
+    int channels;
+    int rate;
+    double seconds;
+    int chunks;
+  } streams[] = {{2, 44100, 1.0, 1}, {1, 96000, 0.5, 5}};
+  for (const auto& format : streams) {
+    auto* stream = dynamic_cast<SNDSTREAMELEMENT*>(sound->CreateStream());
+    ASSERT_NE(stream, nullptr);
+    EXPECT_TRUE(stream->IsStream());
+    stream->SetChannels(format.channels);
+    stream->SetRate(format.rate);
+    SNDINSTANCE* instance = sound->PlaySound(stream);
+    ASSERT_NE(instance, nullptr);
+    EXPECT_FALSE(instance->IsOwned());
+    const std::vector<int16_t> tone = Tone(format.channels, format.rate, format.seconds);
+    const size_t chunk = tone.size() / static_cast<size_t>(format.chunks);
+    for (size_t at = 0; at < tone.size(); at += chunk) {
+      stream->PushChunk(static_cast<int>(std::min(chunk, tone.size() - at) * sizeof(int16_t)), &tone[at]);
+    }
+    EXPECT_NEAR(stream->GetDuration(), format.seconds, 1e-4) << format.rate;
+    auto* source = static_cast<SNDOPENALSOURCE*>(instance->GetSource());
+    const auto& queued = static_cast<SNDOPENALSTREAMELEMENT*>(stream)->GetQueued();
+    ASSERT_FALSE(queued.IsEmpty());
+    ALint frequency = 0;
+    alGetBufferi(queued.GetFirstElement()->GetName(), AL_FREQUENCY, &frequency);
+    EXPECT_EQ(frequency, format.rate);
+    EXPECT_EQ(source->GetBuffersQueued(), format.chunks);
+    stream->Start();
+    ASSERT_TRUE(PlayOut());
+    EXPECT_EQ(source->GetElement(), nullptr) << "the update freed the stream's source";
+    EXPECT_FALSE(source->IsStreaming());
+    Run(0.2);
+  }
+  const WaveSamples wave = Heard();
+  const std::vector<WaveSpan> spans = SoundSpans(wave, 0, 4410);
+  ASSERT_EQ(spans.size(), 2u);
+  for (size_t i = 0; i < spans.size(); ++i) {
+    EXPECT_NEAR(spans[i].Length() / Rate, streams[i].seconds, 0.03) << i;
+    EXPECT_NEAR(ZeroCrossingFrequency(wave, 0, spans[i]), 440.0, 440.0 * 0.02) << i;
+  }
+}
+
+TEST_F(OpenALSound, AStreamWithoutFormatTakesItsChunksButNoLength) {
+  auto* stream = dynamic_cast<SNDSTREAMELEMENT*>(sound->CreateStream());
+  ASSERT_NE(stream, nullptr);
+  ASSERT_NE(sound->PlaySound(stream), nullptr);
+  const std::vector<int16_t> tone = Tone(1, 44100, 0.1);
+  stream->PushChunk(static_cast<int>(tone.size() * sizeof(int16_t)), tone.data());
+  stream->PushChunk(0, tone.data());
+  EXPECT_EQ(stream->GetDuration(), 0.0f);
+  sound->StopSound(stream);
+  sound->Update();
+  EXPECT_FALSE(sound->IsAnyPlaying());
+}
+
+// A file opened as a stream is decoded while it plays by the back end's
+// update thread, and can be played again from its start.
+TEST_F(OpenALSound, AStreamedFileIsFedAndHeardWholeTwice) {
+  SNDELEMENT* stream = sound->AddFile("stereo.ogg", true);
+  ASSERT_NE(stream, nullptr);
+  EXPECT_TRUE(stream->IsStream());
+  EXPECT_EQ(sound->AddFile("stereo.ogg", true), stream);
+  EXPECT_EQ(sound->GetFile("stereo.ogg", true), stream);
+  EXPECT_EQ(sound->GetFile("stereo.ogg", false), nullptr) << "streams and whole sounds are apart";
+  for (int play = 0; play < 2; ++play) {
+    ASSERT_NE(sound->PlaySound(stream), nullptr) << play;
+    EXPECT_TRUE(backend->HasUpdateThread());
+    ASSERT_TRUE(WaitUntilPlaying()) << play;
+    ASSERT_TRUE(PlayOut()) << play;
+    Run(0.2);
+  }
+  EXPECT_TRUE(sound->RemoveFile(stream));
+  sound->Update();
+  EXPECT_EQ(sound->GetFile("stereo.ogg", true), nullptr);
+
+  const WaveSamples wave = Heard();
+  const std::vector<WaveSpan> spans = SoundSpans(wave, 0, 4410);
+  ASSERT_EQ(spans.size(), 2u);
+  for (const WaveSpan& span : spans) {
+    EXPECT_NEAR(span.Length() / Rate, 0.50, 0.03);
+    EXPECT_NEAR(ZeroCrossingFrequency(wave, 0, span), 440.0, 440.0 * 0.02);
+  }
+}
+
+TEST_F(OpenALSound, AStreamPausesAndStopsOnItsOwnSource) {
+  SNDELEMENT* stream = sound->AddFile("long.ogg", true);
+  ASSERT_NE(stream, nullptr);
+  SNDINSTANCE* instance = sound->PlaySound(stream);
+  ASSERT_NE(instance, nullptr);
+  ASSERT_TRUE(WaitUntilPlaying());
+  const auto start = std::chrono::steady_clock::now();
+  Run(0.4);
+  EXPECT_EQ(sound->PauseSound(stream), instance);
+  Run(0.3);
+  EXPECT_TRUE(sound->IsAnyPlaying()) << "a paused stream keeps its source";
+  instance->Play();
+  Run(0.3);
+  sound->StopSound(stream);
+  const double played = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() - 0.3;
+  ASSERT_TRUE(PlayOut());
+  EXPECT_EQ(sound->GetFile("long.ogg", true), stream);
+
+  const WaveSamples wave = Heard();
+  const std::vector<WaveSpan> spans = SoundSpans(wave, 0, 4410);
+  ASSERT_EQ(spans.size(), 2u);
+  EXPECT_NEAR((spans[0].Length() + spans[1].Length()) / Rate, played, 0.06);
+}
+
+// A platform sound factory that counts the sound files it makes: one per
+// decode.
+class COUNTINGSOUND : public SNDWINDOWSFACTORY {
+ public:
+  SNDFILE* CreateSoundFile() override {
+    ++made;
+    return SNDWINDOWSFACTORY::CreateSoundFile();
+  }
+  std::atomic<int> made{0};
+};
+
+TEST_F(OpenALSound, ANameIsDecodedOnceUntilItIsRemoved) {
+  auto* counting = new COUNTINGSOUND;
+  QUORL::FACTORY::Instance()->SetSoundFactory(counting);
+  ASSERT_TRUE(counting->IsInitialised());
+  SNDELEMENT* first = counting->AddFile("mono.mp3", false);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(counting->AddFile("mono.mp3", false), first);
+  EXPECT_EQ(counting->made, 1);
+  counting->RemoveFile(first);
+  counting->Update();
+  EXPECT_NE(counting->AddFile("mono.mp3", false), first);
+  EXPECT_EQ(counting->made, 2);
+}
+
+// Twenty copies of one sound under twenty names, added by two threads at
+// once while the main thread plays whatever is there: one element a name.
+TEST_F(OpenALSound, TwoLoadersAddingTwentyNamesMakeTwentyElements) {
+  TempFolder base;
+  const std::vector<unsigned char> bytes = ReadBytes(SoundFixture("mono.mp3"));
+  std::vector<std::string> names;
+  for (int i = 0; i < 20; ++i) {
+    names.push_back("copy" + std::to_string(i) + ".mp3");
+    base.Write("sounds/" + names.back(), std::string(bytes.begin(), bytes.end()));
+  }
+  RESOURCEFOLDERS::Instance()->SetBase(base.path);
+  auto load = [&] {
+    for (const std::string& name : names) sound->AddFile(name, false);
+  };
+  std::thread a(load);
+  std::thread b(load);
+  for (int i = 0; i < 50; ++i) {
+    sound->PlaySound(sound->GetFile(names[static_cast<size_t>(i) % names.size()], false));
+    sound->Update();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  a.join();
+  b.join();
+  EXPECT_EQ(backend->GetElementCount(), 20u);
+  for (const std::string& name : names) EXPECT_NE(sound->GetFile(name, false), nullptr) << name;
+  sound->StopAll();
+}
+
+// No device is opened in the parent: OpenAL Soft chooses its driver once per
+// process, and the child must choose a driver that does not exist.
+class OpenALInitDeathTest : public ::testing::Test {
+ protected:
+  void SetUp() override { QUORL::FACTORY::Destroy(); }
+  void TearDown() override {
+    QUORL::FACTORY::Destroy();
+    SoundEnabled = false;
+  }
+};
+
+TEST_F(OpenALInitDeathTest, AMissingDriverLeavesTheFactoryUninitialisedAndSilent) {
   EXPECT_EXIT(
       {
         WaveCapture::Instance();
         setenv("ALSOFT_DRIVERS", "nosuchdriver", 1);
+        RESOURCEFOLDERS::Instance()->SetBase(RESOURCEFOLDERS::PathDirectory(QUORL_SOUND_FIXTURES));
+        SoundEnabled = true;
         LogCapture log;
-        SNDOPENAL backend(QUORL::FACTORY::Instance()->GetSoundFactory());
-        const bool ok = backend.Init();
-        const std::vector<std::string> lines = log.TextsFrom("SNDOPENAL::Init");
-        const bool named = lines.size() == 1 && lines[0] == "4 Unable to Initialize sound : ALC_INVALID_VALUE";
-        const bool silent = backend.PlaySound(nullptr) == nullptr && backend.GetSourceCount() == 0;
-        std::exit(!ok && named && silent ? 0 : 1);
+        SNDFACTORY* sound = QUORL::FACTORY::Instance()->GetSoundFactory();
+        const std::vector<LogLine> lines = log.From("SNDOPENAL::Init");
+        const bool named = lines.size() == 1 && lines[0].level == 4 &&
+                           lines[0].text == "4 Unable to Initialize sound : ALC_INVALID_VALUE";
+        // Still forwarded: the file decodes, but no source plays it.
+        const bool silent =
+            !sound->IsInitialised() && sound->PlayByName("mono.mp3") == nullptr &&
+            sound->GetFile("mono.mp3", false) != nullptr &&
+            log.TextsFrom("SNDOPENAL::PlaySound") == std::vector<std::string>{"No available Source : mono.mp3"};
+        sound->Update();
+        std::exit(named && silent ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
 }

@@ -1,7 +1,8 @@
 // What the media tests share: the sound fixtures made at test time (each good
 // one beside its reference PCM "<name>.pcm", decoded by ffmpeg itself), and
 // a platform factory with sound switched on, so the sound factory makes
-// resamplers and sound files.
+// resamplers and sound files (and opens its OpenAL device, the silent one
+// under CTest).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -30,6 +31,8 @@ class SoundOn : public ::testing::Test {
   void SetUp() override {
     QUORL::FACTORY::Destroy();
     SoundEnabled = true;
+    // Made now, so the back end's start-up lines come before any capture.
+    QUORL::FACTORY::Instance()->GetSoundFactory();
   }
   void TearDown() override {
     QUORL::FACTORY::Destroy();

@@ -16,6 +16,7 @@
 #include "GRPFACTORY.h"
 #include "GRPFILE.h"
 #include "INPFACTORY.h"
+#include "SNDELEMENT.h"
 #include "SNDFACTORY.h"
 #include "TIMER.h"
 #include "VIDEOFACTORY.h"
@@ -238,4 +239,20 @@ TEST(SilentSound, UpdateRunsTheBackEndAndWarnsPastAHundredInstances) {
     sound.Update();
     EXPECT_EQ(sound.backendUpdates, 2);
   }
+}
+
+TEST(SilentSound, QueuedInstancesGoWithTheFirstUpdateOfAReadyFactory) {
+  READYSOUND sound(0);
+  sound.SetReady(false);
+  const int live = SNDINSTANCE::GetLiveCount();
+  sound.QueueDelete(SNDINSTANCE::Create(&sound, nullptr, nullptr));
+  sound.QueueDelete(SNDINSTANCE::Create(&sound, nullptr, nullptr));
+  sound.QueueDelete(nullptr);
+  sound.Update();
+  EXPECT_EQ(SNDINSTANCE::GetLiveCount(), live + 2) << "kept while the factory is not initialised";
+  sound.SetReady(true);
+  sound.Update();
+  EXPECT_EQ(SNDINSTANCE::GetLiveCount(), live);
+  sound.Update();  // an emptied queue deletes nothing twice
+  EXPECT_EQ(SNDINSTANCE::GetLiveCount(), live);
 }

@@ -32,8 +32,8 @@ ZSYSTEM* ZWINDOWSFACTORY::CreateSystem() { return new (std::nothrow) ZWINDOWSSYS
 
 GRPFACTORY* ZWINDOWSFACTORY::CreateGraphicsFactory() { return new (std::nothrow) GRPWINDOWSFACTORY; }
 
-// Sound on: the factory that decodes files; sound off: the silent one, which
-// makes nothing, so no file is decoded.
+// Sound on: the factory that plays through OpenAL; sound off: the silent
+// one, which makes nothing, so no file is decoded and no device is opened.
 SNDFACTORY* ZWINDOWSFACTORY::CreateSoundFactory() {
   if (SoundEnabled) return new (std::nothrow) SNDWINDOWSFACTORY;
   return new (std::nothrow) SNDFACTORY;
