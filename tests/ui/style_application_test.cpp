@@ -7,8 +7,11 @@
 #include <string>
 
 #include "BASE64.h"
+#include "FACTORY.h"
 #include "GRPTEXTURE.h"
 #include "LogCapture.h"
+#include "SNDELEMENT.h"
+#include "SNDFACTORY.h"
 #include "StyledPageFixture.h"
 
 namespace {
@@ -433,15 +436,46 @@ TEST_F(StyleApplication, Base64ContentBelongsToTheWidget) {
   EXPECT_EQ(widget->GetPartMaterials().count(GRPWIDGETPART::CONTENT), 0u);
 }
 
+// Writes down what reaches the sound service; knows a sound once loaded.
+class RECORDINGSOUND : public SNDFACTORY {
+ public:
+  ~RECORDINGSOUND() override { delete element; }
+  SNDELEMENT* GetFile(const char* name, bool) override {
+    calls.push_back(std::string("get ") + name);
+    return loaded == name ? element : nullptr;
+  }
+  SNDELEMENT* GetFile(const std::string& name, bool stream) override { return GetFile(name.c_str(), stream); }
+  SNDELEMENT* AddFile(const char* name, bool) override {
+    calls.push_back(std::string("add ") + name);
+    loaded = name;
+    element->SetName(name);
+    return element;
+  }
+  SNDELEMENT* AddFile(const std::string& name, bool stream) override { return AddFile(name.c_str(), stream); }
+  SNDINSTANCE* PlaySound(SNDELEMENT* played) override {
+    calls.push_back("play " + played->GetName());
+    return nullptr;
+  }
+  SNDELEMENT* element = new SNDELEMENT;
+  std::string loaded;
+  std::vector<std::string> calls;
+};
+
 TEST_F(StyleApplication, SoundPlaysAtEveryApplication) {
+  auto* sound = new RECORDINGSOUND;
+  QUORL::FACTORY::Instance()->SetSoundFactory(sound);  // owned by the platform factory
   GRPWIDGET* widget = Box("span", "");
-  LogCapture log;
   Apply(widget, "sound: url('click.wav')");
   Apply(widget, "sound: url('click.wav')");
-  // The silent factory answers nothing, so each application asks for the
-  // loaded sound and then loads it.
-  EXPECT_EQ(log.From("SNDFACTORY::GetFile").size(), 2u);
-  EXPECT_EQ(log.From("SNDFACTORY::AddFile").size(), 2u);
+  EXPECT_EQ(sound->calls, (std::vector<std::string>{"get click.wav", "add click.wav", "play click.wav", "get click.wav",
+                                                    "play click.wav"}));
+  sound->calls.clear();
+  // Without quotes the closing parenthesis stays part of the name.
+  Apply(widget, "sound: url(ding.ogg)");
+  Apply(widget, "sound: bell.ogg");
+  EXPECT_EQ(sound->calls, (std::vector<std::string>{"get ding.ogg)", "add ding.ogg)", "play ding.ogg)", "get bell.ogg",
+                                                    "add bell.ogg", "play bell.ogg"}));
+  QUORL::FACTORY::Instance()->SetSoundFactory(nullptr);
 }
 
 }  // namespace
