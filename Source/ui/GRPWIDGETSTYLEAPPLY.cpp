@@ -254,24 +254,47 @@ bool ApplyMarginSide(GRPWIDGET* widget, int styleId, const GRPWIDGETSTYLE* decla
   return true;
 }
 
-// 'padding' writes the padding styles; the fields come from the long-hands.
+// A padding field from a number and its unit: pixels, or a percentage of
+// the widget's own height (top, bottom) or width (left, right).
+static float PaddingField(GRPWIDGET* widget, int styleId, float value, int unit) {
+  const bool vertical = styleId == ID::PADDING_TOP || styleId == ID::PADDING_BOTTOM;
+  float result = 0.0f;
+  if (unit == GRPSTYLEUNIT::NUMBER) result = value;
+  if (unit == GRPSTYLEUNIT::PERCENT) result = value * (vertical ? widget->GetHeight() : widget->GetWidth()) / 100.0f;
+  return std::min(static_cast<float>(WIDGETNUMBERS::Size(result)), MAX_LENGTH);
+}
+
+static GRPWIDGET::SIDE PaddingSide(int styleId) {
+  switch (styleId) {
+    case ID::PADDING_TOP: return GRPWIDGET::TOP;
+    case ID::PADDING_RIGHT: return GRPWIDGET::RIGHT;
+    case ID::PADDING_BOTTOM: return GRPWIDGET::BOTTOM;
+    default: return GRPWIDGET::LEFT;
+  }
+}
+
+// 'padding' writes the padding styles, which the content box reads, and the
+// fields the aligners place children from, as its long-hands do: otherwise
+// "padding: 10px" would shrink the content without moving it.
 bool ApplyPadding(GRPWIDGET* widget, const GRPWIDGETSTYLE* declaration) {
   std::vector<std::string> pieces = Pieces(declaration->value);
   if (pieces.empty()) return true;
+  auto set = [widget](int id, float v, int unit) {
+    widget->SetStyleValue(id, static_cast<float>(WIDGETNUMBERS::Size(v)), unit);
+    widget->SetPadding(PaddingSide(id), PaddingField(widget, id, v, unit));
+  };
   if (pieces.size() == 1) {
     float v = 0.0f;
     int unit = 0;
     Length(pieces[0], v, unit);
-    for (int id : {ID::PADDING_TOP, ID::PADDING_LEFT, ID::PADDING_RIGHT, ID::PADDING_BOTTOM}) {
-      widget->SetStyleValue(id, static_cast<float>(WIDGETNUMBERS::Size(v)), unit);
-    }
+    for (int id : {ID::PADDING_TOP, ID::PADDING_LEFT, ID::PADDING_RIGHT, ID::PADDING_BOTTOM}) set(id, v, unit);
   } else {
     // Pieces past the fourth are ignored.
     for (size_t i = 0; i < pieces.size() && i < 4; i++) {
       float v = 0.0f;
       int unit = 0;
       Length(pieces[i], v, unit);
-      widget->SetStyleValue(ID::PADDING_TOP + static_cast<int>(i), static_cast<float>(WIDGETNUMBERS::Size(v)), unit);
+      set(ID::PADDING_TOP + static_cast<int>(i), v, unit);
     }
   }
   widget->SetDirty(DIRTY::LAYOUT);
@@ -279,19 +302,11 @@ bool ApplyPadding(GRPWIDGET* widget, const GRPWIDGETSTYLE* declaration) {
 }
 
 bool ApplyPaddingSide(GRPWIDGET* widget, int styleId, const GRPWIDGETSTYLE* declaration) {
-  bool vertical = styleId == ID::PADDING_TOP || styleId == ID::PADDING_BOTTOM;
-  float result = 0.0f;
+  float value = 0.0f;
   if (declaration->unit == GRPSTYLEUNIT::NUMBER || declaration->unit == GRPSTYLEUNIT::PERCENT) {
-    if (!Number(declaration->value, result)) return false;
-    if (declaration->unit == GRPSTYLEUNIT::PERCENT) {
-      result = result * (vertical ? widget->GetHeight() : widget->GetWidth()) / 100.0f;
-    }
+    if (!Number(declaration->value, value)) return false;
   }
-  static const std::map<int, GRPWIDGET::SIDE> sides = {{ID::PADDING_TOP, GRPWIDGET::TOP},
-                                                       {ID::PADDING_RIGHT, GRPWIDGET::RIGHT},
-                                                       {ID::PADDING_BOTTOM, GRPWIDGET::BOTTOM},
-                                                       {ID::PADDING_LEFT, GRPWIDGET::LEFT}};
-  widget->SetPadding(sides.at(styleId), std::min(static_cast<float>(WIDGETNUMBERS::Size(result)), MAX_LENGTH));
+  widget->SetPadding(PaddingSide(styleId), PaddingField(widget, styleId, value, declaration->unit));
   return true;
 }
 

@@ -42,6 +42,15 @@ TEST_F(Layout, BlockStacksChildrenAndGrows) {
   EXPECT_EQ(box->GetDirty(), 0u);
 }
 
+TEST_F(Layout, PaddingShorthandMovesTheChildren) {
+  GRPWIDGET* box = Box("div", "width: 200px; height: 100px; padding: 6px");
+  GRPWIDGET* a = Box("div", "width: 50px; height: 20px", box);
+  root->Update();
+  EXPECT_EQ(X(a), 6.0f);
+  EXPECT_EQ(Y(a), 6.0f);
+  EXPECT_EQ(box->GetContentWidth(), 188.0f);
+}
+
 TEST_F(Layout, AbsoluteChildrenFloatsAndZ) {
   GRPWIDGET* box = Box("div", "width: 200px; height: 300px; z-index: 2; padding-left: 4px");
   GRPWIDGET* a = Box("div", "width: 50px; height: 20px", box);

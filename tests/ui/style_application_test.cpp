@@ -85,7 +85,9 @@ TEST_F(StyleApplication, DeclarationsStoreScaledValuesAndUnits) {
     widget->ClearDirty(~0u);
     Apply(widget, c.declarations);
     EXPECT_EQ(widget->GetOwnStyleValue(c.styleId), c.value) << c.declarations;
-    if (c.unit != 0) EXPECT_EQ(widget->GetStyleUnit(c.styleId), c.unit) << c.declarations;
+    if (c.unit != 0) {
+      EXPECT_EQ(widget->GetStyleUnit(c.styleId), c.unit) << c.declarations;
+    }
     EXPECT_EQ(widget->GetDirty() & c.bits, c.bits) << c.declarations;
     parent->RemoveChild(widget);
   }
@@ -212,7 +214,9 @@ TEST_F(StyleApplication, PaddingsBordersAndOffsets) {
   EXPECT_EQ(widget->GetOwnStyleValue(107), 2.0f);
   EXPECT_FALSE(widget->HasStyle(108));
   EXPECT_FALSE(widget->HasStyle(109));
-  EXPECT_EQ(widget->GetPadding(GRPWIDGET::TOP), 0.0f) << "the shorthand writes styles only";
+  EXPECT_EQ(widget->GetPadding(GRPWIDGET::TOP), 1.0f) << "the shorthand writes the fields too";
+  EXPECT_EQ(widget->GetPadding(GRPWIDGET::RIGHT), 2.0f);
+  EXPECT_EQ(widget->GetPadding(GRPWIDGET::LEFT), 0.0f);
   Apply(widget, "padding-top: 10%; padding-left: 10%; padding-right: 4px; padding-bottom: -5px");
   EXPECT_EQ(widget->GetPadding(GRPWIDGET::TOP), 10.0f) << "of the widget's own height";
   EXPECT_EQ(widget->GetPadding(GRPWIDGET::LEFT), 20.0f) << "of the widget's own width";
