@@ -39,6 +39,7 @@ class GRPNODE;
 class GRPPASS;
 class GRPSHADERPROGRAM;
 class GRPSHAPE;
+class GRPTEXTELEMENT;
 
 class GRPOBJECT : public GRPOBSERVER, public GRPSUBJECT {
  public:
@@ -78,6 +79,9 @@ class GRPOBJECT : public GRPOBSERVER, public GRPSUBJECT {
   bool AddPose(GRPSKIN::POSE* pose);
   bool AddParticleGenerator(GRPPARTICLE::GENERATOR* generator);
   bool AddPass(GRPPASS* pass);
+  // Lists a text element; it is owned through the element list, where
+  // AddElement puts it.
+  bool AddTextElement(GRPTEXTELEMENT* element);
   // An element without node gets a new node under the root node; the object
   // observes the element.
   bool AddElement(GRPELEMENT* element);
@@ -111,6 +115,7 @@ class GRPOBJECT : public GRPOBSERVER, public GRPSUBJECT {
   ZVECTOR<GRPELEMENT*>& GetElements() { return elements; }
   ZVECTOR<GRPCAMERA*>& GetCameras() { return cameras; }
   ZVECTOR<GRPLIGHT*>& GetLights() { return lights; }
+  ZVECTOR<GRPTEXTELEMENT*>& GetTextElements() { return textElements; }
   ZVECTOR<GRPSKIN::POSE*>& GetPoses() { return poses; }
   ZVECTOR<GRPSHAPE*>& GetShapes() { return shapes; }
   std::vector<GRPPASS*>& GetPasses() { return passes; }
@@ -127,6 +132,7 @@ class GRPOBJECT : public GRPOBSERVER, public GRPSUBJECT {
   GRPELEMENT* FindFirstElement(const std::string& name);
   GRPCAMERA* FindCamera(const std::string& name);
   GRPLIGHT* FindLight(const std::string& name);
+  GRPTEXTELEMENT* FindTextElement(const std::string& name);
 
   // ---- applied to every element
   // To the root node and every element's node.
@@ -148,6 +154,17 @@ class GRPOBJECT : public GRPOBSERVER, public GRPSUBJECT {
   // Every layer active and looping, every stack rewound; the control plays.
   void ResetAnimations();
 
+  // ---- merging (GRPOBJECTMERGE.cpp)
+  // Bakes every element's position into its mesh (last to first), then
+  // replaces all elements with one new element holding every vertex and
+  // index in order, on the first element's node (linked under the root
+  // node) with the first element's program. Its box's margin after x is the
+  // last element's advance width minus its size in x, so a row steps past
+  // it as past the last glyph. True without elements; false, the elements
+  // kept, when the first has no node, a bake fails, nothing would be left to
+  // draw or memory runs out.
+  bool MergeElements();
+
   // ---- other
   // From the elements' boxes in their nodes' local placement (x and y);
   // null without elements.
@@ -168,6 +185,7 @@ class GRPOBJECT : public GRPOBSERVER, public GRPSUBJECT {
   ZVECTOR<GRPELEMENT*> elements;
   ZVECTOR<GRPLIGHT*> lights;
   ZVECTOR<GRPCAMERA*> cameras;
+  ZVECTOR<GRPTEXTELEMENT*> textElements;
   ZVECTOR<GRPSKIN::POSE*> poses;
   ZVECTOR<GRPSHAPE*> shapes;
   std::map<int, std::vector<ELEMENTSETUP>> elementSetups;

@@ -20,6 +20,7 @@
 #include "GRPNODE.h"
 #include "GRPSHADERLIBRARY.h"
 #include "GRPSHAPE.h"
+#include "GRPTEXTCONTAINER.h"
 #include "LOG.h"
 
 namespace {
@@ -80,6 +81,7 @@ GRPOBJECT::~GRPOBJECT() {
   ZVECTOR<GRPSKIN::POSE*> poseSnapshot(poses);
   ZVECTOR<GRPSHAPE*> shapeSnapshot(shapes);
   elements.DeleteAll();
+  textElements.DeleteAll();
   cameras.DeleteAll();
   lights.DeleteAll();
   nodes.DeleteAll();
@@ -138,6 +140,7 @@ bool GRPOBJECT::Notify(int message, GRPSUBJECT* subject) {
       if (index >= 0) {
         GRPELEMENT* element = elements.FastGet(static_cast<uint32_t>(index));
         elements.DeleteIndex(static_cast<uint32_t>(index));
+        UnlistSubject(textElements, subject);
         element->RemoveObserver(this);
       }
     }
@@ -161,6 +164,8 @@ bool GRPOBJECT::AddParticleGenerator(GRPPARTICLE::GENERATOR* generator) {
   generators.push_back(generator);
   return true;
 }
+
+bool GRPOBJECT::AddTextElement(GRPTEXTELEMENT* element) { return textElements.Add(element); }
 
 bool GRPOBJECT::AddPass(GRPPASS* pass) {
   passes.push_back(pass);
@@ -241,6 +246,7 @@ GRPNODE* GRPOBJECT::FindNode(const std::string& name) { return FindLastByName(no
 GRPCAMERA* GRPOBJECT::FindCamera(const std::string& name) { return FindLastByName(cameras, name); }
 GRPLIGHT* GRPOBJECT::FindLight(const std::string& name) { return FindLastByName(lights, name); }
 GRPELEMENT* GRPOBJECT::FindElementByName(const std::string& name) { return FindLastByName(elements, name); }
+GRPTEXTELEMENT* GRPOBJECT::FindTextElement(const std::string& name) { return FindLastByName(textElements, name); }
 
 GRPELEMENT* GRPOBJECT::FindElement(const std::string& name) {
   for (uint32_t i = elements.GetSize(); i-- > 0;) {
