@@ -80,7 +80,7 @@ class GRPTEXTCONTAINER : public GRPANIMATABLE {
   // The number as the mask writes it, at most 100 bytes. A mask that is not
   // one floating-point conversion (with flags, width and precision) among
   // plain text and "%%" cannot take a double safely: the default mask
-  // writes it then.
+  // writes it then. An empty mask writes nothing.
   static std::string FormatValue(const std::string& mask, double number);
 
  protected:

@@ -75,6 +75,7 @@ bool TakesOneDouble(const std::string& mask) {
 }  // namespace
 
 std::string GRPTEXTCONTAINER::FormatValue(const std::string& mask, double number) {
+  if (mask.empty()) return std::string();  // as printf writes an empty format
   const bool usable = TakesOneDouble(mask);
   if (!usable)
     QUORL::DEBUG::Print(3, "GRPTEXTCONTAINER::FormatValue", "Mask %s does not take one number", mask.c_str());

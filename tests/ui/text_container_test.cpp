@@ -64,6 +64,7 @@ TEST(TextContainer, MaskWritesOneNumberOrFallsBack) {
       {"%*.1f", 1.0, "1.00"},  // reads an int: default mask
       {"plain", 1.0, "1.00"},  // no number at all
       {"%", 1.0, "1.00"},
+      {"", 1.0, ""},  // nothing to write, as printf would
   };
   for (const Case& c : cases) {
     EXPECT_EQ(GRPTEXTCONTAINER::FormatValue(c.mask, c.value), c.shown) << c.mask;
