@@ -17,6 +17,7 @@
 #include "MESH.h"
 #include "NODE.h"
 #include "SHADER.h"
+#include "SPRITE.h"
 #include "ZLAZY.h"
 
 namespace QUORL {
@@ -43,6 +44,9 @@ void APPLICATION::DestroyAll() {
   MESH::LIBRARY::Destroy();
   MATERIAL::LIBRARY::Destroy();
   IMAGECACHE::DestroyInstance();
+  // Sprite sheets: their textures and materials stay with the retained
+  // material library.
+  SPRITE::SHEET::DestroyRegistry();
   SHADER::ClearAll();
   NODE::DeleteAll();
 }
