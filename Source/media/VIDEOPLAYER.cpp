@@ -16,10 +16,9 @@ PLAYER* PLAYER::GetInstance() {
 
 void PLAYER::DestroyInstance() { delete instance.Take(); }
 
-PLAYER::~PLAYER() {
-  Release();
-  RemoveAllObservers();
-}
+// The subject part then tells the observers (message 2), so none keeps the
+// address of a player that is gone.
+PLAYER::~PLAYER() { Release(); }
 
 void PLAYER::Update() {
   if (!playing || stopped) return;
