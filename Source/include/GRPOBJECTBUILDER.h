@@ -131,6 +131,16 @@ class GRPOBJECTBUILDER {
 
   ZMUTEX* GetMutex() const { return mutex; }
 
+  // ---------------------------------------------------------- element primitives
+  // Each returns a new element owning a new mesh (the caller owns the
+  // element), or null when no element or mesh comes or memory runs out.
+
+  // The square from −1 to 1 facing +z in the XY plane (orientation 1), −x in
+  // the YZ plane (2) or +y in the XZ plane (3 and every other value): two
+  // triangles, and two more facing the other way with u mirrored when
+  // backFaces is set. Texture coordinates span 0 to 1 on the square.
+  static GRPELEMENT* CreatePlane(int orientation, bool backFaces);
+
   // ---------------------------------------------------------- contour primitives
   // steps + 1 line points on the quadratic Bezier curve from start to end
   // (x, y and z), t growing by 1/steps in single precision; curve steps =
