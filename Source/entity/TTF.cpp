@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "FACTORY.h"
+#include "GRPSHAPE.h"
 #include "GRPFACTORY.h"
 #include "GRPFILE.h"
 #include "LOG.h"
@@ -99,6 +100,8 @@ bool TTF::IsSignedDistanceField() { return signedDistanceField; }
 
 TTF::~TTF() {
   for (auto& [key, glyph] : glyphs) delete glyph;
+  for (auto& [index, outline] : outlines) delete outline;
+  for (auto& [index, shape] : shapes) delete shape;
   delete[] fontBytes;
 }
 

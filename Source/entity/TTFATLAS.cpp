@@ -5,7 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "IMAGE.h"
 #include "LOG.h"
+#include "MATERIAL.h"
+#include "SHADER.h"
+#include "TEXTURE.h"
 #include "TTF.h"
 
 namespace QUORL {
@@ -25,11 +29,29 @@ const uint32_t TTF::CharacterSet[TTF::CharacterSetSize] = {
     0x7D, 0x2B, 0x2D, 0x2A, 0x2F, 0x3D, 0x3C, 0x3E, 0x7C, 0x5C, 0x40, 0x23, 0x24, 0x25, 0x26,
 };
 
-TTF::ATLAS::~ATLAS() { std::free(pixels); }
+TTF::ATLAS::~ATLAS() {
+  delete material;
+  delete texture;
+  ReleaseImage();
+  std::free(pixels);
+}
+
+void TTF::ATLAS::ReleaseImage() {
+  if (!image) return;
+  image->DetachPixels();
+  delete image;
+  image = nullptr;
+}
 
 bool TTF::ATLAS::Allocate(int32_t count, float cellWidth, float cellHeight) {
   const float k = float(int(std::sqrt(float(std::max(count, 0)))) + 1);
   const int64_t side = std::max<int64_t>({int64_t(k * cellWidth), int64_t(k * cellHeight), 512});
+  // Whatever showed the old pixels goes with them.
+  delete material;
+  material = nullptr;
+  delete texture;
+  texture = nullptr;
+  ReleaseImage();
   std::free(pixels);
   pixels = nullptr;
   width = height = 0;
@@ -56,7 +78,46 @@ void TTF::BlitGlyph(const uint8_t* bitmap, int32_t bitmapWidth, int32_t bitmapHe
   }
 }
 
+void TTF::ATLAS::CreateTexture() {
+  delete material;
+  material = nullptr;
+  delete texture;
+  texture = nullptr;
+  ReleaseImage();
+  if (!pixels) return;
+  image = new IMAGE;
+  image->SetPixels(pixels, width, height, 1);
+  texture = new TEXTURE;
+  texture->SetImage(image, 0);
+  texture->SetSmooth(true);
+  shaderName = IsSignedDistanceField() ? "textsdf" : "text";
+  shader = nullptr;
+}
+
+TEXTURE* TTF::ATLAS::GetTexture() {
+  if (!texture) CreateTexture();
+  return texture;
+}
+
+MATERIAL* TTF::ATLAS::CreateMaterial() {
+  delete material;
+  material = new MATERIAL;
+  material->SetTexture(0, GetTexture());
+  return material;
+}
+
+MATERIAL* TTF::ATLAS::GetMaterial() {
+  if (!material) CreateMaterial();
+  return material;
+}
+
+SHADER* TTF::ATLAS::GetShader() {
+  if (!shader && !shaderName.empty()) shader = SHADER::Get(shaderName);
+  return shader;
+}
+
 TTF::ATLAS& TTF::GetAtlas() {
+  std::lock_guard<std::mutex> guard(atlasLock);
   if (!atlas.pixels) BuildAtlas();
   return atlas;
 }
@@ -125,6 +186,7 @@ void TTF::BuildAtlas() {
   }
   atlas.scale = scale;
   atlas.font = this;
+  atlas.CreateTexture();
 }
 
 }  // namespace QUORL

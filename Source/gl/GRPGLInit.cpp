@@ -44,6 +44,7 @@ void ComputeCubeFaceViews() {
 void GRPGL::Init() {
   glThread = std::this_thread::get_id();
   contextReady = true;
+  ContextGeneration++;
 
   Vendor = GLString(GL_VENDOR);
   Renderer = GLString(GL_RENDERER);

@@ -106,6 +106,19 @@ bool IMAGE::SetPixels(uint8_t* pixels, int newWidth, int newHeight, int newChann
   return true;
 }
 
+uint8_t* IMAGE::DetachPixels() {
+  if (frames.empty()) return nullptr;
+  uint8_t* pixels = frames[0];
+  frames.erase(frames.begin());
+  // The rest of a block went with its first buffer; separate buffers are ours.
+  for (size_t i = 0; i < frames.size(); ++i)
+    if (i + 1 >= framesInBlock) STB::Free(frames[i]);
+  frames.clear();
+  framesInBlock = 0;
+  bufferCount = 0;
+  return pixels;
+}
+
 bool IMAGE::AllocateFrames(int count) {
   FreeFrames();
   const size_t bytes =

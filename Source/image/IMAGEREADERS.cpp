@@ -1,4 +1,4 @@
-// The reader classes of QUORL::IMAGE: PNG, GIF, DDS, HDR and the TIFF shell.
+// The reader classes of QUORL::IMAGE: PNG, GIF, DDS and HDR (TIFF in IMAGETIF.cpp).
 #include <climits>
 #include <cstdlib>
 
@@ -102,16 +102,6 @@ bool IMAGEHDR::Load() {
   frames.push_back(reinterpret_cast<uint8_t*>(record.pixels));
   isFloat = true;
   return true;
-}
-
-// ---------------------------------------------------------------- TIFF
-
-bool IMAGETIF::LoadFromMemory(const uint8_t* data, int32_t size) {
-  // The engine's TIFF decoder is not part of the library yet: nothing is
-  // decoded, and the image keeps what it had.
-  (void)data;
-  (void)size;
-  return false;
 }
 
 }  // namespace QUORL

@@ -1,9 +1,9 @@
 // QUORL::ANIMATION: the entity layer's keyframe animation.
 //
 // So far this holds what the animated targets read: the channel record that
-// routes a value to a target, and the interface every target implements.
-// Sets, clips, curves, players and the registry join as the animation code
-// arrives.
+// routes a value to a target, the current value of a curve, and the
+// interface every target implements. Sets, clips, keys, players and the
+// registry join as the animation code arrives.
 #pragma once
 
 #include <cstdint>
@@ -39,6 +39,14 @@ class ANIMATION {
     std::map<int32_t, CURVE*> curves;     // not owned: the clip owns its curves
     int32_t boundIndex = -1;
     float value[4] = {0, 0, 0, 0};
+  };
+
+  // A key curve; so far the value its evaluation leaves for the targets.
+  class CURVE {
+   public:
+    std::string name;
+    float value[4] = {0, 0, 0, 0};  // the current value
+    int32_t components = 1;         // 1: drives one component; else all four
   };
 
   // Everything a channel can drive.

@@ -475,6 +475,8 @@ class STACK : public virtual GRPNAMED {
   bool IsFinished() const { return finished != 0; }
   void SetFinished(bool on) { finished = on ? 1 : 0; }
   bool IsResetMarked() const { return resetMark != 0; }
+  // The mark doubles as the held flag that scenario tracks set and clear.
+  void SetResetMark(bool on) { resetMark = on ? 1 : 0; }
   // A null control is refused.
   bool SetControl(CONTROL* owner);
   CONTROL* GetControl() const { return control; }

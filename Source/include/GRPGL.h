@@ -119,6 +119,9 @@ class GRPGL {
   // Between Init and Shutdown: a context is there for GL calls to reach.
   // Owners of GL names released at teardown, after the context went, ask it.
   static bool HasContext();
+  // Counts the contexts Init has set up: a process-wide GL object made on
+  // an earlier context (generation differs) has to be made again.
+  static uint32_t GetContextGeneration() { return ContextGeneration; }
 
   // Drains GL's error flags; always true.
   static bool GetError();
@@ -151,6 +154,7 @@ class GRPGL {
   // -1 until read; compared unsigned, so until then only the 32-entry table
   // limits attribute indices.
   static inline int MaxVertexAttribs = -1;
+  static inline uint32_t ContextGeneration = 0;
 
   // View matrices for the six cube faces, +X, -X, +Y, -Y, +Z, -Z.
   static inline GRPMATRIX CubeFaceViews[6];

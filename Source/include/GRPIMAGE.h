@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "GRPSTRING.h"
 #include "ZVECTOR.h"
 
 class GRPIMAGE {
@@ -197,8 +198,16 @@ class GRPIMAGEDDS : public GRPIMAGE {
   bool LoadCubeMap(const uint8_t* data, int64_t size);
 };
 
-// TIFF files: stb_image reads no TIFF, so the base class's Load refuses them.
-class GRPIMAGETIF : public GRPIMAGE {};
+// TIFF files: stb_image reads no TIFF, so the base class's Load (which the
+// factory calls) refuses them; LoadTIF reads them with the engine's own
+// decoder (TIFF.h).
+class GRPIMAGETIF : public GRPIMAGE {
+ public:
+  // Decodes the file at path (16-bit text, opened as UTF-8) into one
+  // bottom-up frame: RGBA (grey and alpha expanded to RGBA), RGB or grey.
+  // CMYK pictures fail.
+  virtual bool LoadTIF(const GRPSTRING& path);
+};
 
 // Makes, loads and scales older-layer images by file extension. No state:
 // calls on different threads do not disturb one another.

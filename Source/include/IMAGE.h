@@ -30,6 +30,7 @@
 
 class GRPFILE;
 class ZMUTEX;
+struct TiffEntry;
 
 namespace QUORL {
 
@@ -66,6 +67,11 @@ class IMAGE {
   // Adopts pixels (width x height x channels bytes, malloc'd) as the one
   // frame, freeing what was there; always true. The byte size is left alone.
   bool SetPixels(uint8_t* pixels, int width, int height, int channels);
+  // Hands frame 0 back to whoever gave it through SetPixels and forgets it
+  // unfreed (any further frame is freed): an image that only shows pixels
+  // somebody else owns gives them back before it is deleted. Size and
+  // layout stay; null without frames.
+  uint8_t* DetachPixels();
   // Frees the frames and makes count new (uninitialised) buffers of the
   // current size; always true.
   bool AllocateFrames(int count);
@@ -170,17 +176,28 @@ class IMAGEHDR : public IMAGE {
   bool Load() override;
 };
 
-// TIFF, for the engine's own TIFF decoder. Until the decoder is wired in,
-// LoadFromMemory decodes nothing (false) and Load is the plain class's.
+// TIFF through the engine's own decoder (TIFF.h): the first image of the
+// file as decoded, 2 (grey, alpha), 4 (RGBA or CMYK) or 5 (CMYK, alpha)
+// channels, rows top-down, one frame.
 class IMAGETIF : public IMAGE {
  public:
+  // Reads the file at the path whole and decodes it; the decode's answer.
+  bool Load() override;
+  // Decodes a whole TIFF file in memory (any version word but 0). On
+  // failure the image keeps what it had.
   bool LoadFromMemory(const uint8_t* data, int32_t size) override;
+  // Reads the image file directory at cursor, an offset into the data being
+  // decoded. False outside a decode, for an entry count of 0, a directory or
+  // value that reaches past the data, or values that cannot be stored.
+  virtual bool Read(uint32_t cursor, std::vector<TiffEntry>& entries);
 
  protected:
-  // While a decode runs: the byte order of the data and its first byte, the
-  // base of every offset in the file.
+  // While a decode runs: the byte order of the data (1 big-endian, 2
+  // little-endian), its first byte (the base of every offset in the file)
+  // and its size.
   uint16_t byteOrder = 0;
   const uint8_t* dataBase = nullptr;
+  uint32_t dataSize = 0;
 };
 
 // The process-wide store of images by name. It owns what it holds until

@@ -144,8 +144,16 @@ class MESH {
   static MESH* Axes(float a, float b, float c);
   static MESH* Line(float x, float y, float z);
   static MESH* Empty(const std::string& unused);
+  // A new text mesh of the current font (QUORL::FONT, made on first use):
+  // size in pixels for the atlas's 64-pixel glyphs; a layout box is copied
+  // in and its flag becomes the alignment. Named "ZText" + its address,
+  // built and registered.
+  static class TEXT* Text(const std::string& text, int32_t size, const BOUNDINGBOXFLAG* box = nullptr);
 
   class LIBRARY;
+
+ protected:
+  BOUNDINGBOX& Bounds() { return bounds; }
 
  private:
   void CreateBuffers();

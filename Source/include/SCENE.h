@@ -12,6 +12,8 @@
 
 namespace QUORL {
 
+class CAMERA;
+
 class SCENE {
  public:
   SCENE() = default;
@@ -26,7 +28,14 @@ class SCENE {
   // The process clock, in milliseconds, at the last Init.
   int32_t GetLastClock() const { return lastClock; }
 
+  // The process-wide active camera, set by the scene being drawn; every
+  // camera builds its frustum from it. Null until a scene sets one.
+  static CAMERA* GetActiveCamera() { return activeCamera; }
+  static void SetActiveCamera(CAMERA* camera) { activeCamera = camera; }
+
  private:
+  static inline CAMERA* activeCamera = nullptr;
+
   bool initialised = false;
   int32_t lastClock = 0;
 };

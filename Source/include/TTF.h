@@ -13,12 +13,20 @@
 
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "stb_truetype.h"
 
+class GRPSHAPE;
+
 namespace QUORL {
+
+class IMAGE;
+class MATERIAL;
+class SHADER;
+class TEXTURE;
 
 class TTF {
  public:
@@ -74,6 +82,8 @@ class TTF {
     ATLAS() = default;
     ATLAS(const ATLAS&) = delete;
     ATLAS& operator=(const ATLAS&) = delete;
+    // Frees the pixels once: the image that shows them to the texture gives
+    // them back first.
     ~ATLAS();
 
     // Room for count cells of the given size on a square side: k = whole
@@ -92,10 +102,30 @@ class TTF {
     float GetLineHeight() const { return ascent - descent + lineGap; }
     const METRICS& GetSpaceMetrics() const { return spaceMetrics; }
     std::map<uint32_t, GLYPHINFO>& GetGlyphRecords() { return glyphRecords; }
+    const std::map<uint32_t, GLYPHINFO>& GetGlyphRecords() const { return glyphRecords; }
     TTF* GetFont() const { return font; }
+
+    // A new texture (smooth) over a new one-channel image of the pixels,
+    // which the image shows without copying; the previous texture and image
+    // go. The shader becomes "textsdf" with the distance-field switch on,
+    // else "text".
+    void CreateTexture();
+    // The texture, made by CreateTexture on first use (null without pixels).
+    TEXTURE* GetTexture();
+    // The image behind the texture; the atlas owns it.
+    IMAGE* GetImage() const { return image; }
+    // A material of its own with the texture in slot 0, made on first use.
+    MATERIAL* GetMaterial();
+    MATERIAL* CreateMaterial();
+    // The registry entry of the atlas's program, looked up at the first call
+    // (the registry belongs to the GL thread; atlases are built on others).
+    SHADER* GetShader();
+    const std::string& GetShaderName() const { return shaderName; }
 
    private:
     friend class TTF;
+    void ReleaseImage();
+
     TTF* font = nullptr;
     uint8_t* pixels = nullptr;  // malloc'd, width x height bytes
     float scale = 0;
@@ -103,6 +133,11 @@ class TTF {
     float ascent = 0, descent = 0, lineGap = 0;  // font units
     METRICS spaceMetrics;                        // advance in pixels at 64
     std::map<uint32_t, GLYPHINFO> glyphRecords;
+    TEXTURE* texture = nullptr;    // owned
+    IMAGE* image = nullptr;        // owned; shows the pixels, never frees them
+    MATERIAL* material = nullptr;  // owned
+    std::string shaderName;
+    SHADER* shader = nullptr;
   };
 
   // The atlas's characters in packing order: 110 entries, U+00D1, U+00F1
@@ -164,12 +199,25 @@ class TTF {
   GLYPH* GetGlyph(uint32_t key) const;
 
   // The atlas, built first when it has no pixels yet (it stays empty for a
-  // font that did not load).
+  // font that did not load). Two threads asking at once build it once.
   ATLAS& GetAtlas();
   void BuildAtlas();
   // Copies a width x height bitmap into the atlas at (x, y) bottom row
   // first, clipped to the atlas.
   void BlitGlyph(const uint8_t* bitmap, int32_t bitmapWidth, int32_t bitmapHeight, int32_t x, int32_t y);
+
+  // The outline path. BuildShape () stores the outline of every glyph index
+  // (stb_truetype's shape vertices) and a shape made from it, once, and sets
+  // the state to 4. BuildShape (index) answers a new shape the caller owns:
+  // a move starts a contour with a line point, a line adds one, a quadratic
+  // adds its start and end as quadratic anchors and then its control point,
+  // a cubic its start anchor, both controls and its end anchor (CFF outlines
+  // reversed); null for a glyph without outline. Coordinates in font units.
+  void BuildShape();
+  GRPSHAPE* BuildShape(int32_t glyphIndex);
+  // The stored outline or shape of a glyph index, or null.
+  const GLYPH* GetOutline(int32_t glyphIndex) const;
+  GRPSHAPE* GetShape(int32_t glyphIndex) const;
 
   const uint8_t* GetFontData() const { return fontBytes; }
   int32_t GetFontOffset() const { return fontOffset; }
@@ -190,6 +238,12 @@ class TTF {
   ATLAS atlas;
   std::map<int32_t, std::string> names;
   std::map<uint32_t, GLYPH*> glyphs;
+  // Outlines are keyed by glyph index, apart from the rendered glyphs keyed
+  // by code point (the two key spaces overlap).
+  std::map<int32_t, GLYPH*> outlines;
+  std::map<int32_t, GRPSHAPE*> shapes;
+  bool buildingShapes = false;
+  std::mutex atlasLock;
   std::map<uint32_t, int32_t> glyphIndexCache;
   uint8_t* fontBytes = nullptr;  // new[], owned
   uint32_t fontSize = 0;

@@ -5,6 +5,8 @@
 #include <cstdarg>
 #include <vector>
 
+#include "ENTITY.h"
+#include "FONT.h"
 #include "GRPCOLOR.h"
 #include "GRPRENDERER.h"
 #include "GRPSCREEN.h"
@@ -37,17 +39,23 @@ APPLICATION* APPLICATION::Instance() { return instance.Get(CreateApplication); }
 void APPLICATION::DestroyAll() {
   delete instance.Take();
   // The entity layer's shared stores: the mesh library first (its GL names
-  // went with the context, so it makes no GL call), the material library
+  // went with the context, so it makes no GL call), the entities, the material library
   // (its textures point at cached images), the cached images, then the shader registry, whose clearing also
   // lets the built-in programs be registered again after a restart, then
   // the nodes. Each is made again on first use.
   MESH::LIBRARY::Destroy();
+  ENTITY::DeleteAll();
   MATERIAL::LIBRARY::Destroy();
   IMAGECACHE::DestroyInstance();
+  // The fonts after the material library, whose atlas textures point at
+  // their images (without touching them when deleted).
+  FONT::LIBRARY::Destroy();
   // Sprite sheets: their textures and materials stay with the retained
   // material library.
   SPRITE::SHEET::DestroyRegistry();
   SHADER::ClearAll();
+  // A restart starts again without the lighting program, as the process did.
+  ENTITY::DefaultShader = SHADER();
   NODE::DeleteAll();
 }
 

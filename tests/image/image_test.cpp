@@ -418,4 +418,27 @@ TEST_F(ImageTest, AllocateFramesReplacesEveryBuffer) {
   EXPECT_TRUE(image.GetFrames().empty());
 }
 
+TEST_F(ImageTest, DetachPixelsHandsTheBufferBackUnfreed) {
+  uint8_t* pixels = static_cast<uint8_t*>(malloc(4 * 2));
+  IMAGE* image = new IMAGE;
+  image->SetPixels(pixels, 4, 2, 1);
+  EXPECT_EQ(image->DetachPixels(), pixels);
+  EXPECT_TRUE(image->GetFrames().empty());
+  EXPECT_EQ(image->GetWidth(), 4);
+  EXPECT_EQ(image->DetachPixels(), nullptr);
+  delete image;
+  pixels[7] = 1;  // still ours: the sanitizer would see a use after free
+  free(pixels);
+
+  // A block's first buffer goes back; the copies appended after it are freed.
+  IMAGE* gif = IMAGE::Create(std::string(QUORL_TEST_DATA_DIR) + "/image/three.gif");
+  IMAGE copy;
+  copy.AppendFrames(*gif);
+  gif->AppendFrames(copy);
+  uint8_t* block = gif->DetachPixels();
+  ASSERT_NE(block, nullptr);
+  delete gif;
+  QUORL::STB::Free(block);
+}
+
 }  // namespace

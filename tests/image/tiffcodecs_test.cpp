@@ -315,16 +315,26 @@ TEST(TiffCcitt, LibtiffStripsOfBothFillOrdersDecode) {
   }
 }
 
-TEST(TiffCcitt, ModifiedHuffmanRowsFollowBitByBit) {
-  // Row 1: white 1728 = make-up 1728 + terminating 0. Row 2: white 10,
-  // black 5, white 1713 = 1664 + 49.
-  TestBitWriter writer(true);
-  for (const char* code : {"010011011", "00110101", "00111", "0011", "011000", "01010010"}) writer.Code(code);
+TEST(TiffCcitt, ModifiedHuffmanRowsStartOnByteBoundaries) {
+  // Row 1: white 1728 = make-up 1728 + terminating 0 (17 bits, then 7 fill
+  // bits). Row 2: white 10, black 5, white 1713 = 1664 + 49.
+  auto strip = [](bool fill) {
+    TestBitWriter writer(true);
+    for (const char* code : {"010011011", "00110101"}) writer.Code(code);
+    if (fill) writer.Code("0000000");
+    for (const char* code : {"00111", "0011", "011000", "01010010"}) writer.Code(code);
+    return writer.bytes;
+  };
   TiffPicture expected = Bilevel(1728, 2);
   PaintRun(expected, 1, 10, 15);
   Bytes out;
-  ASSERT_TRUE(DecodeTiffCcittRuns(writer.bytes.data(), writer.bytes.size(), 1728, 2, false, TIFF_LSB_FIRST, out));
+  const Bytes aligned = strip(true);
+  ASSERT_TRUE(DecodeTiffCcittRuns(aligned.data(), aligned.size(), 1728, 2, false, TIFF_LSB_FIRST, out));
   EXPECT_EQ(out, expected.pixels);
+  // Rows packed bit by bit lose the second row's first bits to the alignment.
+  const Bytes packed = strip(false);
+  if (DecodeTiffCcittRuns(packed.data(), packed.size(), 1728, 2, false, TIFF_LSB_FIRST, out))
+    EXPECT_NE(out, expected.pixels);
 }
 
 TEST(TiffCcitt, Group3EndOfLineCodes) {

@@ -35,6 +35,8 @@ class BitSource {
     window <<= n;
     held -= n;
   }
+  // Drops what is left of the byte being read: the next bit starts a byte.
+  void AlignToByte() { Skip(held % 8); }
   // The next bit, or -1 at the end of the data (nothing moves).
   int ReadBit() {
     if (!Ensure(1)) return -1;

@@ -1,5 +1,6 @@
 // Modified Huffman and Group 3 one-dimensional: every row is a sequence of
-// alternating white and black run lengths, starting white.
+// alternating white and black run lengths, starting white. Modified Huffman
+// rows begin on byte boundaries; Group 3 rows follow bit by bit.
 #include <algorithm>
 
 #include "TIFFCCITT.h"
@@ -41,7 +42,10 @@ bool DecodeTiffCcittRuns(const uint8_t* input, size_t count, uint32_t width, uin
       column = end;
       white = !white;
     }
-    if (endOfLine) whiteRuns.Lookup(source);
+    if (endOfLine)
+      whiteRuns.Lookup(source);
+    else
+      source.AlignToByte();
   }
   return true;
 }

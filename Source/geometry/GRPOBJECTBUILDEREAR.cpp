@@ -1,0 +1,495 @@
+// Ear-clipping triangulation of contour 0 of a shape, its predicates, and
+// the small 2-D helpers.
+//
+// Each step takes the first ear among the points of smallest x, largest x,
+// largest y and smallest y (the extremes are convex corners of a simple
+// polygon, so one of them is usually an ear), else the last ear a full scan
+// finds, emits its triangle and removes it. The steps run in a loop, so
+// large contours cannot exhaust the stack, and keep their scratch values in
+// the call, so separate algorithm objects may clip on several threads.
+// EARPOLYGON.h answers the questions of each step without walking the
+// polygon; IsEar and the predicates here are the plain forms.
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "BUILDERFACTORY.h"
+#include "EARPOLYGON.h"
+#include "GRPELEMENT.h"
+#include "GRPMESH.h"
+#include "GRPOBJECTBUILDER.h"
+
+// ================================================================ ear predicates
+
+GRPOBJECTBUILDER::EXTREMES GRPOBJECTBUILDER::FindExtremePoints(const ZVECTOR<GRPPOINT*>& polygon) {
+  EXTREMES extremes;
+  const uint32_t count = polygon.GetSize();
+  if (count == 0) return extremes;
+  extremes.smallestX = extremes.smallestY = extremes.largestX = extremes.largestY = polygon.FastGet(0);
+  for (uint32_t i = 1; i < count; ++i) {
+    GRPPOINT* point = polygon.FastGet(i);
+    if (point->x < extremes.smallestX->x) extremes.smallestX = point;
+    if (point->y < extremes.smallestY->y) extremes.smallestY = point;
+    if (point->x > extremes.largestX->x) extremes.largestX = point;
+    if (point->y > extremes.largestY->y) extremes.largestY = point;
+  }
+  return extremes;
+}
+
+namespace {
+
+GRPOBJECTBUILDER::NEIGHBOURS NeighboursAt(const ZVECTOR<GRPPOINT*>& polygon, int32_t position) {
+  GRPOBJECTBUILDER::NEIGHBOURS neighbours;
+  const int32_t count = static_cast<int32_t>(polygon.GetSize());
+  neighbours.nextPosition = (position + 1) % count;
+  neighbours.previousPosition = (position - 1 + count) % count;
+  neighbours.next = polygon.FastGet(static_cast<uint32_t>(neighbours.nextPosition));
+  neighbours.previous = polygon.FastGet(static_cast<uint32_t>(neighbours.previousPosition));
+  return neighbours;
+}
+
+}  // namespace
+
+GRPOBJECTBUILDER::NEIGHBOURS GRPOBJECTBUILDER::EarNeighbours(const ZVECTOR<GRPPOINT*>& polygon,
+                                                             const GRPPOINT* vertex) {
+  const int position = polygon.Find(const_cast<GRPPOINT*>(vertex));
+  return position < 0 ? NEIGHBOURS() : NeighboursAt(polygon, position);
+}
+
+bool GRPOBJECTBUILDER::EarPointOnSegment(const GRPPOINT& s0, const GRPPOINT& s1, const GRPPOINT& p) {
+  // The coordinates are floats, the tolerance a double: every comparison
+  // with it takes place in double (in single precision it would vanish).
+  const double e = 1e-11;
+  if (std::fabs(s1.x - s0.x) <= e) {
+    const bool withinY = (s0.y <= p.y && p.y <= s1.y) || (s1.y <= p.y && p.y <= s0.y);
+    return withinY && s0.x + e <= p.x && p.x <= s1.x + e;
+  }
+  // The range test first: it is cheap and settles most points.
+  const float lowX = s0.x < s1.x ? s0.x : s1.x, highX = s0.x < s1.x ? s1.x : s0.x;
+  const float lowY = s0.y < s1.y ? s0.y : s1.y, highY = s0.y < s1.y ? s1.y : s0.y;
+  if (!(lowX <= p.x && p.x <= highX && lowY <= p.y && p.y <= highY)) return false;
+  const float m = (s1.y - s0.y) / (s1.x - s0.x);
+  const float y = s0.y - m * s0.x + m * p.x;
+  return p.y - e < y && y < p.y + e;
+}
+
+bool GRPOBJECTBUILDER::EarPointInTriangle(const GRPPOINT& p, const GRPPOINT& a, const GRPPOINT& b, const GRPPOINT& d) {
+  auto same = [&p](const GRPPOINT& corner) { return p.x == corner.x && p.y == corner.y && p.z == corner.z; };
+  if (same(a) || same(b) || same(d)) return false;
+  if (EarPointOnSegment(a, b, p) || EarPointOnSegment(a, d, p) || EarPointOnSegment(b, d, p)) return true;
+
+  const float g0x = d.x - a.x, g0y = d.y - a.y, g0z = d.z - a.z;
+  const float g1x = b.x - a.x, g1y = b.y - a.y, g1z = b.z - a.z;
+  const float g2x = p.x - a.x, g2y = p.y - a.y, g2z = p.z - a.z;
+  const float d00 = g0x * g0x + g0y * g0y + g0z * g0z;
+  const float d11 = g1x * g1x + g1y * g1y + g1z * g1z;
+  const float d22 = g2x * g2x + g2y * g2y + g2z * g2z;
+  if (d00 <= 1e-11 || d11 <= 1e-11 || d22 <= 1e-11) return false;
+  const float d01 = g0x * g1x + g0y * g1y + g0z * g1z;
+  const float d02 = g0x * g2x + g0y * g2y + g0z * g2z;
+  const float d12 = g1x * g2x + g1y * g2y + g1z * g2z;
+  const double denom = static_cast<float>(d00 * d11 - d01 * d01);
+  if (denom < 1e-11) return false;
+  const double inverse = 1.0 / denom;
+  const double u = static_cast<float>(d11 * d02 - d01 * d12) * inverse;
+  const double w = static_cast<float>(d00 * d12 - d01 * d02) * inverse;
+  if (u < 0) return false;
+  return w >= 0 && u + w < 1;
+}
+
+// ---------------------------------------------------------------- one triangle, many points
+// The same operations as EarPointOnSegment and EarPointInTriangle, in the
+// same order and precision; only what depends on the triangle alone is
+// worked out once.
+
+GRPOBJECTBUILDER::EARTRIANGLE::EDGE::EDGE(const GRPPOINT& s0, const GRPPOINT& s1) {
+  const double e = 1e-11;
+  vertical = std::fabs(s1.x - s0.x) <= e;
+  if (vertical) {
+    lowY = s0.y < s1.y ? s0.y : s1.y;
+    highY = s0.y < s1.y ? s1.y : s0.y;
+    fromX = s0.x + e;
+    toX = s1.x + e;
+    return;
+  }
+  lowX = s0.x < s1.x ? s0.x : s1.x;
+  highX = s0.x < s1.x ? s1.x : s0.x;
+  lowY = s0.y < s1.y ? s0.y : s1.y;
+  highY = s0.y < s1.y ? s1.y : s0.y;
+  slope = (s1.y - s0.y) / (s1.x - s0.x);
+  intercept = s0.y - slope * s0.x;
+}
+
+bool GRPOBJECTBUILDER::EARTRIANGLE::EDGE::Holds(const GRPPOINT& p) const {
+  const double e = 1e-11;
+  if (vertical) return lowY <= p.y && p.y <= highY && fromX <= p.x && p.x <= toX;
+  if (!(lowX <= p.x && p.x <= highX && lowY <= p.y && p.y <= highY)) return false;
+  const float y = intercept + slope * p.x;
+  return p.y - e < y && y < p.y + e;
+}
+
+GRPOBJECTBUILDER::EARTRIANGLE::EARTRIANGLE(const GRPPOINT& a, const GRPPOINT& b, const GRPPOINT& d)
+    : a(a), b(b), d(d), ab(a, b), ad(a, d), bd(b, d) {
+  g0x = d.x - a.x, g0y = d.y - a.y, g0z = d.z - a.z;
+  g1x = b.x - a.x, g1y = b.y - a.y, g1z = b.z - a.z;
+  d00 = g0x * g0x + g0y * g0y + g0z * g0z;
+  d11 = g1x * g1x + g1y * g1y + g1z * g1z;
+  d01 = g0x * g1x + g0y * g1y + g0z * g1z;
+  const double denom = static_cast<float>(d00 * d11 - d01 * d01);
+  spans = !(d00 <= 1e-11 || d11 <= 1e-11) && !(denom < 1e-11);
+  inverse = spans ? 1.0 / denom : 0.0;
+
+  // Most points of a polygon lie well away from a given triangle; a box
+  // around it lets the ear test skip them, where that cannot change an
+  // answer. Only the edge tests can accept a point of a triangle that does
+  // not span (they look inside each edge's own box, 1e-11 beyond it for a
+  // vertical edge). For a spanning triangle in a plane of constant z, with
+  // sides from a of lengths g0 and g1, angle A at a, sharpest angle S and
+  // longest side L, the barycentric coordinates of a point p are computed
+  // within about K·ε·|p − a| / (min(g0, g1) · sin²A) (ε = 2^-24, K ≤ 32 for
+  // these few operations), while a point at distance t outside the triangle
+  // misses one of them by at least t · sin(S/2) / L. With
+  // Q = 2L / (min(g0, g1) · sin²A · sin S), a box wider than the triangle by
+  // t = 8·K·ε·Q·L on every side leaves every point outside it missing by more
+  // than twice its rounding, when K·ε·Q ≤ 0.05. Slivers sharper than that
+  // (fine samples of a curve) are tested in full against every point.
+  const float lowX = std::min({a.x, b.x, d.x}), highX = std::max({a.x, b.x, d.x});
+  const float lowY = std::min({a.y, b.y, d.y}), highY = std::max({a.y, b.y, d.y});
+  const double magnitude = std::max({std::fabs(lowX), std::fabs(highX), std::fabs(lowY), std::fabs(highY)});
+  double margin = 1e-9 * (1.0 + magnitude);
+  prunable = std::isfinite(magnitude) && !spans;
+  if (spans && std::isfinite(magnitude) && a.z == b.z && b.z == d.z) {
+    const double abx = double(b.x) - a.x, aby = double(b.y) - a.y;
+    const double adx = double(d.x) - a.x, ady = double(d.y) - a.y;
+    const double bdx = double(d.x) - b.x, bdy = double(d.y) - b.y;
+    const double sideAB = std::sqrt(abx * abx + aby * aby), sideAD = std::sqrt(adx * adx + ady * ady);
+    const double sideBD = std::sqrt(bdx * bdx + bdy * bdy);
+    const double twiceArea = std::fabs(abx * ady - aby * adx);
+    const double fromA = std::min(sideAB, sideAD), longest = std::max({sideAB, sideAD, sideBD});
+    if (fromA > 0 && sideBD > 0 && twiceArea > 0) {
+      const double sinA = twiceArea / (sideAB * sideAD);
+      const double sinSharpest = std::min({sinA, twiceArea / (sideAB * sideBD), twiceArea / (sideAD * sideBD)});
+      const double kEpsilon = 32.0 / 16777216.0;
+      const double error = kEpsilon * 2.0 * longest / (fromA * sinA * sinA * sinSharpest);
+      if (error <= 0.05) {
+        prunable = true;
+        margin += 8.0 * error * longest;
+      }
+    }
+  }
+  boxLowX = lowX - margin;
+  boxHighX = highX + margin;
+  boxLowY = lowY - margin;
+  boxHighY = highY + margin;
+}
+
+bool GRPOBJECTBUILDER::EARTRIANGLE::Contains(const GRPPOINT& p) const {
+  if (prunable && (p.x < boxLowX || p.x > boxHighX || p.y < boxLowY || p.y > boxHighY)) return false;
+  auto same = [&p](const GRPPOINT& corner) { return p.x == corner.x && p.y == corner.y && p.z == corner.z; };
+  if (same(a) || same(b) || same(d)) return false;
+  if (ab.Holds(p) || ad.Holds(p) || bd.Holds(p)) return true;
+  if (!spans) return false;
+  const float g2x = p.x - a.x, g2y = p.y - a.y, g2z = p.z - a.z;
+  const float d22 = g2x * g2x + g2y * g2y + g2z * g2z;
+  if (d22 <= 1e-11) return false;
+  const float d02 = g0x * g2x + g0y * g2y + g0z * g2z;
+  const float d12 = g1x * g2x + g1y * g2y + g1z * g2z;
+  const double u = static_cast<float>(d11 * d02 - d01 * d12) * inverse;
+  const double w = static_cast<float>(d00 * d12 - d01 * d02) * inverse;
+  if (u < 0) return false;
+  return w >= 0 && u + w < 1;
+}
+
+// ================================================================ working polygon
+// In this file so that the triangle tests inline into the ear test.
+
+EARPOLYGON::EARPOLYGON(const ZVECTOR<GRPPOINT*>& points) {
+  const int32_t count = static_cast<int32_t>(points.GetSize());
+  nodes.resize(static_cast<size_t>(count));
+  alive = count;
+  first = count > 0 ? 0 : -1;
+  double lowX = 0, highX = 0, lowY = 0, highY = 0;
+  bool any = false;
+  for (int32_t i = 0; i < count; ++i) {
+    GRPPOINT* point = points.FastGet(static_cast<uint32_t>(i));
+    nodes[i] = {point, *point, (i - 1 + count) % count, (i + 1) % count, true, -1, -1};
+    if (std::isnan(point->x) || std::isnan(point->y)) ordered = false;
+    if (std::isfinite(point->x) && std::isfinite(point->y)) {
+      lowX = any ? std::min<double>(lowX, point->x) : point->x;
+      highX = any ? std::max<double>(highX, point->x) : point->x;
+      lowY = any ? std::min<double>(lowY, point->y) : point->y;
+      highY = any ? std::max<double>(highY, point->y) : point->y;
+      any = true;
+    }
+  }
+  if (ordered)
+    for (int32_t i = 0; i < count; ++i) {
+      const GRPPOINT* p = nodes[i].point;
+      smallestX.push({p->x, i});
+      largestX.push({-p->x, i});
+      largestY.push({-p->y, i});
+      smallestY.push({p->y, i});
+    }
+
+  // About two points a cell.
+  const int32_t side = std::max(1, static_cast<int32_t>(std::sqrt(count / 2.0)));
+  columns = rows = side;
+  gridX = lowX;
+  gridY = lowY;
+  scaleX = highX > lowX ? side / (highX - lowX) : 0.0;
+  scaleY = highY > lowY ? side / (highY - lowY) : 0.0;
+  const size_t cellCount = static_cast<size_t>(columns) * rows;
+  cellStart.assign(cellCount + 1, 0);
+  cellSize.assign(cellCount, 0);
+  for (int32_t i = 0; i < count; ++i) {
+    const GRPPOINT* p = nodes[i].point;
+    if (!std::isfinite(p->x) || !std::isfinite(p->y)) {
+      nodes[i].slot = static_cast<int32_t>(outsideGrid.size());
+      outsideGrid.push_back(i);
+      continue;
+    }
+    nodes[i].cell = CellY(p->y) * columns + CellX(p->x);
+    ++cellStart[nodes[i].cell + 1];
+  }
+  for (size_t c = 0; c < cellCount; ++c) cellStart[c + 1] += cellStart[c];
+  slots.resize(static_cast<size_t>(cellStart[cellCount]));
+  for (int32_t i = 0; i < count; ++i) {
+    const int32_t cell = nodes[i].cell;
+    if (cell < 0) continue;
+    nodes[i].slot = cellStart[cell] + cellSize[cell]++;
+    slots[nodes[i].slot] = i;
+  }
+}
+
+// Monotone in x, so a point inside a box lies in a cell between the box
+// corners' cells.
+int32_t EARPOLYGON::CellX(double x) const {
+  const double at = std::floor((x - gridX) * scaleX);
+  return at <= 0 ? 0 : at >= columns - 1 ? columns - 1 : static_cast<int32_t>(at);
+}
+
+int32_t EARPOLYGON::CellY(double y) const {
+  const double at = std::floor((y - gridY) * scaleY);
+  return at <= 0 ? 0 : at >= rows - 1 ? rows - 1 : static_cast<int32_t>(at);
+}
+
+void EARPOLYGON::Remove(int32_t node) {
+  NODE& gone = nodes[node];
+  if (!gone.alive) return;
+  gone.alive = false;
+  nodes[gone.previous].next = gone.next;
+  nodes[gone.next].previous = gone.previous;
+  if (--alive == 0) first = -1;
+  // The ring keeps polygon order, so the earliest node is the one after the
+  // last, unless the earliest itself went.
+  if (node == first) first = gone.next;
+  if (gone.cell >= 0) {
+    Take(slots, cellStart[gone.cell], cellSize[gone.cell], node);
+  } else {
+    int32_t size = static_cast<int32_t>(outsideGrid.size());
+    Take(outsideGrid, 0, size, node);
+    outsideGrid.pop_back();
+  }
+}
+
+// Moves the last node of the list's range into the node's place.
+void EARPOLYGON::Take(std::vector<int32_t>& list, int32_t begin, int32_t& size, int32_t node) {
+  const int32_t last = list[begin + size - 1];
+  list[nodes[node].slot] = last;
+  nodes[last].slot = nodes[node].slot;
+  --size;
+}
+
+void EARPOLYGON::Remaining(ZVECTOR<GRPPOINT*>& out) const {
+  out.DeleteAll();
+  if (first < 0) return;
+  int32_t node = first;
+  do {
+    out.Add(nodes[node].point);
+    node = nodes[node].next;
+  } while (node != first);
+}
+
+int32_t EARPOLYGON::Extreme(HEAP& heap) {
+  while (!heap.empty() && !nodes[heap.top().node].alive) heap.pop();
+  return heap.empty() ? -1 : heap.top().node;
+}
+
+bool EARPOLYGON::IsEar(int32_t node) {
+  const NODE& v = nodes[node];
+  const GRPPOINT* previous = nodes[v.previous].point;
+  const GRPPOINT* next = nodes[v.next].point;
+  const GRPPOINT& p = *previous;
+  const GRPPOINT& n = *next;
+  const float c = (v.point->x - p.x) * (n.y - p.y) - (v.point->y - p.y) * (n.x - p.x);
+  if (!(c < 1e-11)) return false;
+  const GRPOBJECTBUILDER::EARTRIANGLE triangle(*v.point, n, p);
+  auto blocks = [&](int32_t other) {
+    const NODE& candidate = nodes[other];
+    return candidate.point != previous && candidate.point != next && triangle.Contains(candidate.value);
+  };
+  for (int32_t other : outsideGrid)
+    if (blocks(other)) return false;
+  double lowX, highX, lowY, highY;
+  int32_t x0 = 0, x1 = columns - 1, y0 = 0, y1 = rows - 1;
+  // Without a box every cell is searched.
+  if (triangle.Bounds(lowX, highX, lowY, highY)) {
+    x0 = CellX(lowX), x1 = CellX(highX), y0 = CellY(lowY), y1 = CellY(highY);
+  }
+  for (int32_t y = y0; y <= y1; ++y)
+    for (int32_t x = x0; x <= x1; ++x) {
+      const int32_t cell = y * columns + x;
+      const int32_t* begin = slots.data() + cellStart[cell];
+      for (const int32_t* at = begin; at != begin + cellSize[cell]; ++at)
+        if (blocks(*at)) return false;
+    }
+  return true;
+}
+
+int32_t EARPOLYGON::ChooseEar() {
+  if (alive == 0) return -1;
+  int32_t candidates[4];
+  if (ordered) {
+    candidates[0] = Extreme(smallestX);
+    candidates[1] = Extreme(largestX);
+    candidates[2] = Extreme(largestY);
+    candidates[3] = Extreme(smallestY);
+  } else {
+    // The plain scan: each search moves only on a strictly smaller or
+    // larger coordinate, from the earliest point on.
+    for (int32_t& c : candidates) c = first;
+    for (int32_t node = nodes[first].next; node != first; node = nodes[node].next) {
+      const GRPPOINT* p = nodes[node].point;
+      if (p->x < nodes[candidates[0]].point->x) candidates[0] = node;
+      if (p->x > nodes[candidates[1]].point->x) candidates[1] = node;
+      if (p->y > nodes[candidates[2]].point->y) candidates[2] = node;
+      if (p->y < nodes[candidates[3]].point->y) candidates[3] = node;
+    }
+  }
+  for (int32_t candidate : candidates)
+    if (IsEar(candidate)) return candidate;
+  // The last ear in polygon order: from the latest node backwards.
+  const int32_t latest = nodes[first].previous;
+  int32_t node = latest;
+  do {
+    if (IsEar(node)) return node;
+    node = nodes[node].previous;
+  } while (node != latest);
+  return -1;
+}
+
+// ================================================================ clipping
+
+bool GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR::IsEar(const ZVECTOR<GRPPOINT*>& polygon, const GRPPOINT* vertex) {
+  const int position = polygon.Find(const_cast<GRPPOINT*>(vertex));
+  return position >= 0 && IsEarAt(polygon, position);
+}
+
+bool GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR::IsEarAt(const ZVECTOR<GRPPOINT*>& polygon, int32_t position) {
+  const GRPOBJECTBUILDER::NEIGHBOURS around = NeighboursAt(polygon, position);
+  const GRPPOINT& v = *polygon.FastGet(static_cast<uint32_t>(position));
+  const GRPPOINT& p = *around.previous;
+  const GRPPOINT& n = *around.next;
+  const float c = (v.x - p.x) * (n.y - p.y) - (v.y - p.y) * (n.x - p.x);
+  if (!(c < 1e-11)) return false;
+  const GRPOBJECTBUILDER::EARTRIANGLE triangle(v, n, p);
+  const uint32_t count = polygon.GetSize();
+  for (uint32_t i = 0; i < count; ++i) {
+    const GRPPOINT* other = polygon.FastGet(i);
+    if (other == around.previous || other == around.next) continue;
+    if (triangle.Contains(*other)) return false;
+  }
+  return true;
+}
+
+bool GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR::ClipEars(ZVECTOR<GRPPOINT*>& polygon, ZVECTOR<GRPFACE*>& faces) {
+  const bool front = faceNormal.z > 0;
+  const float cornerNormal = front ? 1.0f : -1.0f;
+  EARPOLYGON ring(polygon);
+  do {
+    const int32_t node = ring.ChooseEar();
+    if (node < 0) break;
+    GRPPOINT* ear = ring.Point(node);
+    const GRPPOINT* previous = ring.Point(ring.Previous(node));
+    const GRPPOINT* next = ring.Point(ring.Next(node));
+    // A vertex repeating a neighbour (a spike, a bridge's two copies) goes
+    // without a triangle.
+    const bool repeats = (ear->x == previous->x && ear->y == previous->y) || (ear->x == next->x && ear->y == next->y);
+    if (!repeats) {
+      const GRPPOINT e(ear->x, ear->y, ear->z + zOffset, ear->index);
+      const GRPPOINT p(previous->x, previous->y, previous->z + zOffset, previous->index);
+      const GRPPOINT n(next->x, next->y, next->z + zOffset, next->index);
+      GRPFACE* face = front ? new (std::nothrow) GRPFACE(e, p, n) : new (std::nothrow) GRPFACE(e, n, p);
+      if (face) {
+        for (int corner = 0; corner < 3; ++corner) face->SetNormal(corner, 0.0f, 0.0f, cornerNormal);
+        face->normal.Set(0.0f, 0.0f, 1.0f);
+        faces.Add(face);
+      }
+    }
+    ring.Remove(node);
+    delete ear;
+  } while (ring.Size() >= 3);
+  ring.Remaining(polygon);
+  return true;
+}
+
+bool GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR::Fill(GRPSHAPE* shape, GRPMESH* mesh) {
+  if (!shape || shape->contours.empty() || !shape->contours[0]) return true;
+  const GRPSPLINE* contour = shape->contours[0];
+  const size_t records = contour->points.size();
+  if (records < 3) return true;
+
+  // The last record closes the outline by repeating the first.
+  ZVECTOR<GRPPOINT*> polygon(static_cast<uint32_t>(records - 1));
+  bool complete = true;
+  for (size_t i = 0; i + 1 < records && complete; ++i) {
+    const GRPPOINT& from = contour->points[i]->point;
+    GRPPOINT* point = new (std::nothrow) GRPPOINT(from.x, from.y, from.z, static_cast<int>(i));
+    complete = point && polygon.Add(point);
+    if (point && !complete) delete point;
+  }
+  if (complete) ClipEars(polygon, mesh->GetFaces());
+  polygon.DeleteContents();
+  return complete;
+}
+
+GRPMESH* GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR::BuildMesh(GRPSHAPE* shape) {
+  GRPMESH* mesh = BUILDERFACTORY::NewMesh();
+  if (mesh && !Fill(shape, mesh)) {
+    delete mesh;
+    return nullptr;
+  }
+  return mesh;
+}
+
+GRPELEMENT* GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR::Execute(GRPSHAPE* shape) {
+  GRPELEMENT* element = BUILDERFACTORY::NewElement();
+  if (!element) return nullptr;
+  GRPMESH* mesh = BUILDERFACTORY::NewMesh();
+  if (!mesh) {
+    delete element;
+    return nullptr;
+  }
+  element->SetMesh(mesh);
+  if (!Fill(shape, mesh)) {
+    delete element;
+    return nullptr;
+  }
+  return element;
+}
+
+// ================================================================ 2-D helpers
+
+float Dot2D(const GRPPOINT& p1, const GRPPOINT& p2, const GRPPOINT& p3) {
+  return (p1.x - p2.x) * (p3.x - p2.x) + (p1.y - p2.y) * (p3.y - p2.y);
+}
+
+float Cross2D(const GRPPOINT& p1, const GRPPOINT& p2, const GRPPOINT& p3) {
+  return (p1.x - p2.x) * (p3.y - p2.y) - (p1.y - p2.y) * (p3.x - p2.x);
+}
+
+float Angle2D(const GRPPOINT& p, const GRPPOINT& q) {
+  float degrees = std::atan2(q.y - p.y, q.x - p.x) * 57.29579f;
+  if (degrees < 0) degrees += 360.0f;
+  return degrees;
+}

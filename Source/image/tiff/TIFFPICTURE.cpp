@@ -1,0 +1,232 @@
+// The TIFF picture from its pieces: the output format, each strip or tile
+// decompressed and converted into place.
+//
+//   PieceReader       decompresses one piece by the Compression value, into
+//                     buffers kept from piece to piece
+//   DecodeStrips, DecodeTiles, DecodePlanes
+//   DecodeTiffPicture
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "TIFFCODECS.h"
+#include "TIFFDECODER.h"
+#include "TIFFINFLATE.h"
+
+namespace {
+
+// Decompresses pieces; the buffers are kept from piece to piece.
+struct PieceReader {
+  TiffSource* source = nullptr;
+  const TiffDirectory* directory = nullptr;
+  const TiffConversion* conversion = nullptr;
+  std::vector<uint8_t> bytes;
+  TiffInflateBuffer inflated;
+  // LZW output: malloc'd and never cleared, as the decoder writes every
+  // byte it reports.
+  uint8_t* unpacked = nullptr;
+  size_t unpackedCapacity = 0;
+
+  PieceReader() = default;
+  PieceReader(const PieceReader&) = delete;
+  PieceReader& operator=(const PieceReader&) = delete;
+  ~PieceReader() { std::free(unpacked); }
+
+  bool Reserve(size_t capacity) {
+    if (capacity <= unpackedCapacity && unpacked) return true;
+    std::free(unpacked);
+    unpackedCapacity = 0;
+    unpacked = static_cast<uint8_t*>(std::malloc(capacity ? capacity : 1));
+    if (!unpacked) return false;
+    unpackedCapacity = capacity;
+    return true;
+  }
+
+  // The decompressed bytes of the piece at offset (count bytes), of
+  // pieceWidth x rows pixels; data and length receive them.
+  int Read(uint32_t offset, uint32_t count, int64_t pieceWidth, int64_t rows, int plane, const uint8_t*& data,
+           size_t& length) {
+    const uint64_t expected = TiffPieceBytes(*conversion, pieceWidth, rows, plane);
+    if (expected > TIFF_MAX_BUFFER_BYTES) return TIFF_NO_MEMORY;
+    const uint8_t* input = count ? source->Fetch(offset, count) : nullptr;
+    if (count && !input) return TIFF_MALFORMED;
+    const int64_t compression = directory->compression;
+    const int bitOrder = directory->fillOrder == 2 ? TIFF_LSB_FIRST : TIFF_MSB_FIRST;
+    switch (compression) {
+      case 1:
+        data = input;
+        length = count;
+        return TIFF_OK;
+      case 2:
+      case 3:
+      case 4: {
+        if (compression == 3 && (directory->t4Options & 0x4)) return TIFF_MALFORMED;
+        if (TimesOrMax(uint64_t(rows), uint64_t(pieceWidth + 7) / 8) > TIFF_MAX_BUFFER_BYTES) return TIFF_NO_MEMORY;
+        const bool decoded = compression == 4 ? DecodeTiffCcittGroup4(input, count, uint32_t(pieceWidth),
+                                                                      uint32_t(rows), bitOrder, bytes)
+                                              : DecodeTiffCcittRuns(input, count, uint32_t(pieceWidth), uint32_t(rows),
+                                                                    compression == 3, bitOrder, bytes);
+        if (!decoded) return TIFF_MALFORMED;
+        // The runs' colours are the bit values themselves (a black run is
+        // 1s), read as samples by the photometric value like any other data:
+        // white-is-zero fax pages show black where the runs are black.
+        break;
+      }
+      case 5: {
+        // No code is shorter than 8 bits nor unpacks to more than 4096
+        // bytes: a short strip never needs the room a large piece would.
+        const size_t capacity = size_t(std::min<uint64_t>(expected, uint64_t(count) * 4096));
+        if (!Reserve(capacity)) return TIFF_NO_MEMORY;
+        size_t produced = 0;
+        if (DecodeTiffLzw(input, count, unpacked, capacity, produced) != 0) return TIFF_MALFORMED;
+        data = unpacked;
+        length = std::min(produced, capacity);
+        return TIFF_OK;
+      }
+      case 8:
+      case 32946:
+        if (InflateTiffZlib(input, count, inflated, size_t(expected)) != TIFFINFLATE::OK) return TIFF_MALFORMED;
+        data = inflated.data;
+        length = inflated.length;
+        return TIFF_OK;
+      case 32773:
+        if (!DecodeTiffPackBits(input, count, bytes)) return TIFF_NO_MEMORY;
+        break;
+      default: return TIFF_MALFORMED;
+    }
+    data = bytes.data();
+    length = bytes.size();
+    return TIFF_OK;
+  }
+
+  static uint64_t TimesOrMax(uint64_t a, uint64_t b) { return b && a > UINT64_MAX / b ? UINT64_MAX : a * b; }
+};
+
+int ReadAndConvert(PieceReader& reader, uint32_t offset, uint32_t count, int64_t pieceWidth, int64_t rows, int plane,
+                   const TiffPlacement& placement) {
+  const uint8_t* data = nullptr;
+  size_t length = 0;
+  const int result = reader.Read(offset, count, pieceWidth, rows, plane, data, length);
+  if (result != TIFF_OK) return result;
+  return ConvertTiffPiece(*reader.conversion, data, length, pieceWidth, rows, plane, placement);
+}
+
+// Strips one below the other; the last one takes the rows that are left.
+int DecodeStrips(PieceReader& reader, const TiffDirectory& d, TiffPlacement placement) {
+  const size_t count = d.stripOffsets.size();
+  const int64_t perStrip = std::max<int64_t>(d.rowsPerStrip, 0);
+  int64_t cursor = 0;
+  for (size_t k = 0; k < count && cursor < d.height; ++k) {
+    // Every earlier strip had perStrip rows, so the cursor is k x perStrip.
+    const int64_t rows = k + 1 == count ? d.height - cursor : perStrip;
+    const int64_t visible = std::min(rows, d.height - cursor);
+    if (visible > 0) {
+      placement.y = cursor;
+      const int result =
+          ReadAndConvert(reader, d.stripOffsets[k], d.stripByteCounts[k], d.width, visible, -1, placement);
+      if (result != TIFF_OK) return result;
+    }
+    cursor += std::max<int64_t>(rows, 0);
+  }
+  return TIFF_OK;
+}
+
+// Tiles row by row, ceil(width / tile width) across, clipped at the edges.
+int DecodeTiles(PieceReader& reader, const TiffDirectory& d, TiffPlacement placement) {
+  const int64_t across = (d.width + d.tileWidth - 1) / d.tileWidth;
+  for (size_t k = 0; k < d.tileOffsets.size(); ++k) {
+    placement.x = int64_t(k % uint64_t(across)) * d.tileWidth;
+    placement.y = int64_t(k / uint64_t(across)) * d.tileLength;
+    if (placement.y >= d.height) break;
+    const int64_t rows = std::min(d.tileLength, d.height - placement.y);
+    const int result = ReadAndConvert(reader, d.tileOffsets[k], d.tileByteCounts[k], d.tileWidth, rows, -1, placement);
+    if (result != TIFF_OK) return result;
+  }
+  return TIFF_OK;
+}
+
+// Planar strips, plane by plane: each plane's samples go to their byte of
+// every picture pixel. Planes the photometric has no byte for are passed over.
+int DecodePlanes(PieceReader& reader, const TiffDirectory& d, TiffPlacement placement) {
+  if (d.rowsPerStrip < 1) return TIFF_MALFORMED;
+  const int64_t perPlane = (d.height + d.rowsPerStrip - 1) / d.rowsPerStrip;
+  const int64_t planesRead = (d.photometric == 2 ? 3 : 4) + (d.extraSamples == 1 ? 1 : 0);
+  for (size_t k = 0; k < d.stripOffsets.size(); ++k) {
+    const int64_t plane = int64_t(k) / perPlane;
+    if (plane >= d.samplesPerPixel) return TIFF_MALFORMED;
+    if (plane >= planesRead) continue;
+    const int64_t index = int64_t(k) % perPlane;
+    placement.y = index * d.rowsPerStrip;
+    const int64_t rows = std::min(d.rowsPerStrip, d.height - placement.y);
+    const int result =
+        ReadAndConvert(reader, d.stripOffsets[k], d.stripByteCounts[k], d.width, rows, int(plane), placement);
+    if (result != TIFF_OK) return result;
+  }
+  return TIFF_OK;
+}
+
+int FormatOf(const TiffDirectory& d) {
+  if (d.photometric == 0 || d.photometric == 1) return TIFF_FORMAT_GREY_ALPHA;
+  if (d.photometric == 5) return d.extraSamples == 1 ? TIFF_FORMAT_CMYKA : TIFF_FORMAT_CMYK;
+  return TIFF_FORMAT_RGBA;
+}
+
+}  // namespace
+
+uint8_t* DecodeTiffPicture(TiffSource& source, const TiffDirectory& d, int& format) {
+  format = TIFF_FORMAT_NONE;
+  const int code = FormatOf(d);
+  const int pixelBytes = TiffFormatBytes(code);
+  if (d.planarConfiguration == 2 && d.photometric != 2 && d.photometric != 5) return nullptr;
+  const uint64_t pixels = uint64_t(d.width) * uint64_t(d.height);
+  const uint64_t bytes = pixels * uint64_t(pixelBytes);
+  if (bytes > TIFF_MAX_BUFFER_BYTES) return nullptr;
+
+  TiffConversion conversion;
+  if (PrepareTiffConversion(d, pixelBytes, conversion) != TIFF_OK) return nullptr;
+  PieceReader reader;
+  reader.source = &source;
+  reader.directory = &d;
+  reader.conversion = &conversion;
+
+  // Colour bytes no piece covers stay 0; the last byte of every pixel starts
+  // at 255.
+  uint8_t* picture = static_cast<uint8_t*>(std::calloc(size_t(bytes), 1));
+  if (!picture) return nullptr;
+  for (uint64_t i = 0; i < pixels; ++i) picture[i * uint64_t(pixelBytes) + uint64_t(pixelBytes - 1)] = 255;
+
+  TiffPlacement placement;
+  placement.picture = picture;
+  placement.pictureWidth = d.width;
+  int result = TIFF_OK;
+  if (d.planarConfiguration == 2) {
+    // Tiles are never read planar: such a file gives no pixels from its data.
+    if (!d.UsesTiles()) result = DecodePlanes(reader, d, placement);
+  } else if (d.UsesTiles()) {
+    result = DecodeTiles(reader, d, placement);
+  } else {
+    result = DecodeStrips(reader, d, placement);
+  }
+  if (result != TIFF_OK) {
+    std::free(picture);
+    return nullptr;
+  }
+  format = code;
+  return picture;
+}
+
+uint8_t* DecodeTiffFile(TiffSource& source, int& width, int& height, int& format) {
+  format = TIFF_FORMAT_NONE;
+  int byteOrder = 0;
+  uint32_t directoryOffset = 0;
+  if (ReadTiffHeader(source, true, byteOrder, directoryOffset) != TIFF_OK) return nullptr;
+  std::vector<TiffEntry> entries;
+  if (ReadTiffEntries(source, byteOrder, directoryOffset, false, entries) != TIFF_OK) return nullptr;
+  TiffDirectory directory;
+  if (ApplyTiffEntries(entries, byteOrder, directory) != TIFF_OK) return nullptr;
+  entries.clear();
+  if (CheckTiffLayout(directory, source) != TIFF_OK) return nullptr;
+  width = int(directory.width);
+  height = int(directory.height);
+  return DecodeTiffPicture(source, directory, format);
+}

@@ -1,0 +1,27 @@
+#!/bin/sh
+# Remakes the TIFF fixtures of the decoder tests from pictures drawn here
+# (Debian packages imagemagick and libtiff-tools). Run from this folder.
+# The malformed files come from make-malformed.py.
+set -e
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+# A 37 x 23 colour picture and its grey and bilevel forms.
+convert -size 37x23 gradient:red-blue \( -size 23x37 gradient:lime-black -rotate 90 \) \
+  -compose plus -composite -fill yellow -draw 'circle 18,11 18,4' -alpha off -depth 8 "$tmp/colour.tif"
+convert "$tmp/colour.tif" -colorspace gray -depth 8 "$tmp/grey.tif"
+
+convert "$tmp/colour.tif" -compress lzw -define tiff:predictor=2 rgb-lzw-predictor.tif
+convert "$tmp/colour.tif" -compress zip rgb-deflate.tif
+tiffcp -B -c packbits "$tmp/colour.tif" rgb-packbits-be.tif
+tiffcp -c lzw -t -w 16 -l 16 "$tmp/colour.tif" rgb-tiled.tif
+tiffcp -c none -p separate -r 5 "$tmp/colour.tif" rgb-planar.tif
+convert "$tmp/colour.tif" \( -size 37x23 gradient:white-black \) -alpha off -compose copy-opacity -composite \
+  -define tiff:alpha=associated -compress lzw rgba-associated.tif
+convert "$tmp/grey.tif" -depth 16 -endian MSB -compress none grey16-be.tif
+convert "$tmp/grey.tif" -define quantum:polarity=min-is-white -compress rle grey-white-is-zero.tif
+convert "$tmp/colour.tif" -colors 12 -type palette -compress lzw palette.tif
+convert "$tmp/grey.tif" -threshold 50% -type bilevel -compress group4 bilevel-g4.tif
+# One-dimensional Group 3 without fill bits (the decoder refuses fill bits).
+tiffcp -c g3:1d bilevel-g4.tif bilevel-g3.tif
+convert "$tmp/colour.tif" -colorspace cmyk -compress lzw cmyk.tif

@@ -1,0 +1,351 @@
+// The builder's mesh algorithms: ear clipping (winding, candidates, blocked
+// ears, repeated points), extrusion (rings, faces, normals, slices), the box
+// projection and the 2-D helpers.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <random>
+#include <utility>
+#include <vector>
+
+#include "GRPELEMENT.h"
+#include "GRPMAPPINGPROJECTION.h"
+#include "GRPMESH.h"
+#include "GRPOBJECTBUILDER.h"
+#include "PlainEarClip.h"
+
+namespace {
+
+// A one-contour shape of line points.
+std::unique_ptr<GRPSHAPE> Outline(const XY& points) { return std::make_unique<GRPSHAPE>(points); }
+
+// The clockwise (y up) unit square, closed by repeating its first point.
+const XY kClockwiseSquare = {{0, 0}, {0, 1}, {1, 1}, {1, 0}, {0, 0}};
+
+std::vector<Triangle> Triangles(GRPMESH* mesh) {
+  std::vector<Triangle> out;
+  for (uint32_t i = 0; i < mesh->GetFaces().GetSize(); ++i) {
+    const GRPFACE* face = mesh->GetFaces().Get(i);
+    out.push_back({face->indices[0], face->indices[1], face->indices[2]});
+  }
+  return out;
+}
+
+std::unique_ptr<GRPMESH> Clip(const XY& points, float normalZ, float zOffset = 0.0f) {
+  GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR ear;
+  ear.SetFaceNormal(GRPVECTOR(0, 0, normalZ));
+  ear.SetZOffset(zOffset);
+  auto shape = Outline(points);
+  return std::unique_ptr<GRPMESH>(ear.BuildMesh(shape.get()));
+}
+
+float SignedArea(const GRPFACE* face) {
+  const GRPPOINT *a = face->vertices[0], *b = face->vertices[1], *c = face->vertices[2];
+  return 0.5f * ((b->x - a->x) * (c->y - a->y) - (c->x - a->x) * (b->y - a->y));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- ear clipping
+
+TEST(EarClipTest, ClockwiseSquareGivesTwoTrianglesWoundByTheFaceNormal) {
+  for (const float normalZ : {1.0f, 0.0f}) {
+    SCOPED_TRACE(normalZ);
+    auto mesh = Clip(kClockwiseSquare, normalZ, 0.25f);
+    ASSERT_TRUE(mesh);
+    const bool front = normalZ > 0;
+    const std::vector<Triangle> expected =
+        front ? std::vector<Triangle>{{0, 3, 1}, {1, 3, 2}} : std::vector<Triangle>{{0, 1, 3}, {1, 2, 3}};
+    EXPECT_EQ(Triangles(mesh.get()), expected);
+    for (uint32_t i = 0; i < mesh->GetFaces().GetSize(); ++i) {
+      const GRPFACE* face = mesh->GetFaces().Get(i);
+      EXPECT_EQ(face->normal.z, 1.0f);  // the face normal is +z both ways
+      EXPECT_GT(SignedArea(face) * (front ? 1 : -1), 0.0f);
+      for (int corner = 0; corner < 3; ++corner) {
+        ASSERT_NE(face->normals[corner], nullptr);
+        EXPECT_EQ(face->normals[corner]->z, front ? 1.0f : -1.0f);
+        EXPECT_EQ(face->vertices[corner]->z, 0.25f);
+        EXPECT_EQ(face->texturecoordinates[corner], nullptr);
+      }
+    }
+  }
+}
+
+TEST(EarClipTest, TheEarliestOfEqualExtremesIsTheFirstCandidate) {
+  // The same clockwise square started at each corner: the first ear is the
+  // first record of smallest x (record 0 or 3), never a later equal one.
+  const struct {
+    XY points;
+    Triangle first;
+  } cases[] = {
+      {{{0, 0}, {0, 1}, {1, 1}, {1, 0}, {0, 0}}, {0, 3, 1}},
+      {{{0, 1}, {1, 1}, {1, 0}, {0, 0}, {0, 1}}, {0, 3, 1}},
+      {{{1, 1}, {1, 0}, {0, 0}, {0, 1}, {1, 1}}, {2, 1, 3}},
+      {{{1, 0}, {0, 0}, {0, 1}, {1, 1}, {1, 0}}, {1, 0, 2}},
+  };
+  for (const auto& c : cases) {
+    auto mesh = Clip(c.points, 1.0f);
+    ASSERT_EQ(mesh->GetFaces().GetSize(), 2u);
+    EXPECT_EQ(Triangles(mesh.get())[0], c.first);
+  }
+}
+
+TEST(EarClipTest, APointOnTheEarsEdgeBlocksItAndTheNextCandidateIsTaken) {
+  // Record 3 (1, 1) lies on the edge from (0, 2) to (2, 0) of the triangle
+  // at record 0, the first candidate; the point of largest x is clipped
+  // instead.
+  auto mesh = Clip({{0, 0}, {0, 2}, {2, 2}, {1, 1}, {2, 0}, {0, 0}}, 1.0f);
+  const std::vector<Triangle> triangles = Triangles(mesh.get());
+  ASSERT_EQ(triangles.size(), 3u);
+  EXPECT_EQ(triangles[0], (Triangle{2, 1, 3}));
+  float area = 0;
+  for (uint32_t i = 0; i < mesh->GetFaces().GetSize(); ++i) area += SignedArea(mesh->GetFaces().Get(i));
+  EXPECT_FLOAT_EQ(area, 3.0f);
+}
+
+TEST(EarClipTest, AVertexRepeatingANeighbourGoesWithoutATriangle) {
+  auto spike = Clip({{0, 0}, {0, 0}, {0, 1}, {1, 1}, {1, 0}, {0, 0}}, 1.0f);
+  ASSERT_EQ(spike->GetFaces().GetSize(), 2u);
+  for (uint32_t i = 0; i < 2; ++i) EXPECT_FLOAT_EQ(SignedArea(spike->GetFaces().Get(i)), 0.5f);
+}
+
+TEST(EarClipTest, ShortContoursAndCounterClockwiseOnesGiveNoCoverage) {
+  EXPECT_EQ(Clip({{0, 0}, {1, 1}}, 1.0f)->GetFaces().GetSize(), 0u);
+  GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR ear;
+  GRPSHAPE empty;
+  std::unique_ptr<GRPMESH> none(ear.BuildMesh(&empty));
+  ASSERT_TRUE(none);
+  EXPECT_EQ(none->GetFaces().GetSize(), 0u);
+
+  // Counter-clockwise: convex corners fail the turn test, so nothing useful
+  // comes out (the clipper is meant for clockwise contours).
+  auto reversed = Clip({{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}}, 1.0f);
+  float area = 0;
+  for (uint32_t i = 0; i < reversed->GetFaces().GetSize(); ++i) area += SignedArea(reversed->GetFaces().Get(i));
+  EXPECT_LT(area, 0.5f);
+}
+
+TEST(EarClipTest, ALargeContourIsClippedWithoutDeepRecursion) {
+  // A clockwise circle: the loop gives n − 2 triangles, as one recursion
+  // level per clipped vertex would, without the stack depth.
+  XY circle;
+  const int n = 1000;
+  for (int i = 0; i < n; ++i) {
+    const double a = -2.0 * M_PI * i / n;
+    circle.emplace_back(static_cast<float>(100 * std::cos(a)), static_cast<float>(100 * std::sin(a)));
+  }
+  circle.push_back(circle.front());
+  GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR ear;
+  ear.SetFaceNormal(GRPVECTOR(0, 0, 1));
+  GRPSHAPE shape(circle);
+  ZVECTOR<GRPPOINT*> polygon;
+  for (int i = 0; i < n; ++i) polygon.Add(new GRPPOINT(circle[i].first, circle[i].second, 0, i));
+  ZVECTOR<GRPFACE*> faces;
+  // Convex: the first candidate is always an ear, so this stays fast.
+  EXPECT_TRUE(ear.ClipEars(polygon, faces));
+  EXPECT_EQ(faces.GetSize(), static_cast<uint32_t>(n - 2));
+  faces.DeleteContents();
+  polygon.DeleteContents();
+}
+
+TEST(EarClipTest, PointInTrianglePredicate) {
+  const GRPPOINT a(0, 0, 0), b(0, 2, 0), d(2, 0, 0);
+  const struct {
+    GRPPOINT p;
+    bool inside;
+  } cases[] = {
+      {GRPPOINT(0.5f, 0.5f, 0), true},   // inside
+      {GRPPOINT(1, 1, 0), true},         // on edge b–d
+      {GRPPOINT(0, 1, 0), true},         // on edge a–b
+      {GRPPOINT(0, 0, 0), false},        // a corner
+      {GRPPOINT(2, 0, 0), false},        // another corner
+      {GRPPOINT(1.5f, 1.5f, 0), false},  // outside
+      {GRPPOINT(-0.5f, 0.5f, 0), false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(GRPOBJECTBUILDER::EarPointInTriangle(c.p, a, b, d), c.inside) << c.p.x;
+  // A degenerate triangle contains nothing.
+  EXPECT_FALSE(GRPOBJECTBUILDER::EarPointInTriangle(GRPPOINT(0.5f, 0.5f, 0), a, a, d));
+}
+
+TEST(EarClipTest, TwoDimensionalHelpers) {
+  const GRPPOINT origin(0, 0, 0), x(1, 0, 0), y(0, 1, 0);
+  EXPECT_FLOAT_EQ(Dot2D(x, origin, y), 0.0f);
+  EXPECT_FLOAT_EQ(Dot2D(x, origin, x), 1.0f);
+  EXPECT_FLOAT_EQ(Cross2D(x, origin, y), 1.0f);
+  EXPECT_FLOAT_EQ(Cross2D(y, origin, x), -1.0f);
+  EXPECT_NEAR(Angle2D(origin, y), 90.0f, 1e-4);
+  EXPECT_NEAR(Angle2D(origin, GRPPOINT(0, -1, 0)), 270.0f, 1e-4);
+  EXPECT_FLOAT_EQ(Angle2D(origin, x), 0.0f);
+}
+
+// ---------------------------------------------------------------- extrusion
+
+TEST(ExtrudeTest, SquareOfDepthTwoGivesFourQuadsBetweenTwoRings) {
+  GRPOBJECTBUILDERALGORITHMEXTRUDE extrude;
+  EXPECT_TRUE(extrude.GetSideNormals());
+  extrude.SetDepth(2.0f);
+  auto shape = Outline(kClockwiseSquare);
+  std::unique_ptr<GRPMESH> mesh(extrude.BuildMesh(shape.get()));
+  ASSERT_TRUE(mesh);
+  ASSERT_EQ(mesh->GetFaces().GetSize(), 8u);
+  for (int k = 0; k < 4; ++k) {
+    const GRPFACE* first = mesh->GetFaces().Get(2 * k);
+    const GRPFACE* second = mesh->GetFaces().Get(2 * k + 1);
+    EXPECT_EQ((Triangle{first->indices[0], first->indices[1], first->indices[2]}), (Triangle{k, k + 1, 5 + k}));
+    EXPECT_EQ((Triangle{second->indices[0], second->indices[1], second->indices[2]}), (Triangle{k + 1, 6 + k, 5 + k}));
+    EXPECT_EQ(first->vertices[0]->z, 0.0f);
+    EXPECT_EQ(first->vertices[2]->z, 2.0f);
+    EXPECT_EQ(second->vertices[1]->z, 2.0f);
+    // The second face shares the first's computed normal.
+    EXPECT_EQ(second->normal.x, first->normal.x);
+    EXPECT_EQ(second->normal.y, first->normal.y);
+    EXPECT_NEAR(std::hypot(first->normal.x, first->normal.y), 1.0f, 1e-6);
+    EXPECT_EQ(first->normal.z, 0.0f);
+    ASSERT_NE(first->texturecoordinates[1], nullptr);
+    EXPECT_EQ(first->texturecoordinates[2], nullptr);
+  }
+  // Edge 0 runs up the left side: its face normal (A1 − A0) × (B0 − A0)
+  // points +x, its side normal (−dy, dx) −x; corner 1 takes the next edge's.
+  const GRPFACE* left = mesh->GetFaces().Get(0);
+  EXPECT_FLOAT_EQ(left->normal.x, 1.0f);
+  EXPECT_FLOAT_EQ(left->normals[0]->x, -1.0f);
+  EXPECT_FLOAT_EQ(left->normals[1]->y, 1.0f);
+  // The last edge's following edge wraps to record 1.
+  const GRPFACE* last = mesh->GetFaces().Get(6);
+  EXPECT_FLOAT_EQ(last->normals[1]->x, -1.0f);
+
+  extrude.SetInvertSideNormals(true);
+  std::unique_ptr<GRPMESH> inverted(extrude.BuildMesh(shape.get()));
+  EXPECT_FLOAT_EQ(inverted->GetFaces().Get(0)->normals[0]->x, 1.0f);
+
+  extrude.SetSideNormals(false);
+  std::unique_ptr<GRPMESH> flat(extrude.BuildMesh(shape.get()));
+  EXPECT_FLOAT_EQ(flat->GetFaces().Get(0)->normals[2]->x, 1.0f);  // the face normal
+}
+
+TEST(ExtrudeTest, EachSliceRunsBetweenItsOwnRings) {
+  GRPOBJECTBUILDERALGORITHMEXTRUDE extrude;
+  extrude.SetDepth(2.0f);
+  extrude.SetSegments(2);
+  auto shape = Outline(kClockwiseSquare);
+  std::unique_ptr<GRPMESH> mesh(extrude.BuildMesh(shape.get()));
+  ASSERT_EQ(mesh->GetFaces().GetSize(), 16u);
+  const GRPFACE* slice1 = mesh->GetFaces().Get(8);
+  EXPECT_EQ((Triangle{slice1->indices[0], slice1->indices[1], slice1->indices[2]}), (Triangle{5, 6, 10}));
+  EXPECT_EQ(slice1->vertices[0]->z, 1.0f);
+  EXPECT_EQ(slice1->vertices[2]->z, 2.0f);
+  EXPECT_EQ(mesh->GetFaces().Get(0)->vertices[2]->z, 1.0f);
+
+  auto point = Outline({{1, 1}});
+  std::unique_ptr<GRPMESH> none(extrude.BuildMesh(point.get()));
+  EXPECT_EQ(none->GetFaces().GetSize(), 0u);
+}
+
+// ---------------------------------------------------------------- projection
+
+TEST(ProjectionTest, TheLargestNormalComponentPicksThePlane) {
+  GRPELEMENT element;
+  element.SetMesh(new GRPMESH);
+  // Box: x 0..2, y 0..4, z 0..1. Texture coordinates start at 9 to show
+  // that every vertex is written.
+  const float positions[] = {0, 0, 0, 2, 4, 1, 1, 2, 0.5f, 2, 0, 1, 1, 1, 1};
+  const float normals[] = {0, 0, 1, 1, 0, 0, 0, -1, 0, 0.7f, 0.7f, 0, 0, 0, 0};
+  const float texcoords[] = {9, 9, 0, 9, 9, 0, 9, 9, 0, 9, 9, 0, 9, 9, 0};
+  ASSERT_TRUE(element.GetMesh()->LoadModel(5, positions, normals, texcoords));
+
+  GRPMAPPINGPROJECTIONCUBIC projection;
+  EXPECT_TRUE(projection.Project(&element));
+  const float expected[5][2] = {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}};
+  const GRPMESH::VERTEX* vertices = element.GetMesh()->GetVertices();
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_FLOAT_EQ(vertices[i].texCoord[0], expected[i][0]) << i;
+    EXPECT_FLOAT_EQ(vertices[i].texCoord[1], expected[i][1]) << i;
+  }
+
+  GRPMAPPINGPROJECTION base;
+  EXPECT_FALSE(base.Project(&element));
+  EXPECT_EQ(base.axis.z, 1.0f);
+  EXPECT_FALSE(projection.Project(nullptr));
+}
+
+TEST(ProjectionTest, AnAxisWithoutExtentGivesZero) {
+  GRPELEMENT element;
+  element.SetMesh(new GRPMESH);
+  // Flat in z, yet facing x: u would be 0 / 0.
+  const float positions[] = {0, 0, 0, 1, 2, 0};
+  const float normals[] = {1, 0, 0, 1, 0, 0};
+  const float texcoords[] = {9, 9, 0, 9, 9, 0};
+  ASSERT_TRUE(element.GetMesh()->LoadModel(2, positions, normals, texcoords));
+  GRPMAPPINGPROJECTIONCUBIC().Project(&element);
+  const GRPMESH::VERTEX* vertices = element.GetMesh()->GetVertices();
+  EXPECT_EQ(vertices[1].texCoord[0], 0.0f);
+  EXPECT_EQ(vertices[1].texCoord[1], 1.0f);
+}
+
+// ---------------------------------------------------------------- against the plain algorithm
+
+namespace {
+
+// A clockwise star of n points on a coarse grid, so that repeated,
+// collinear and on-edge points are common.
+XY RandomStar(std::mt19937& random, int n) {
+  std::uniform_real_distribution<float> radius(0.2f, 1.0f), turn(0.0f, 1.0f);
+  std::vector<float> angles;
+  for (int i = 0; i < n; ++i) angles.push_back(turn(random) * 6.2831853f);
+  std::sort(angles.begin(), angles.end(), std::greater<float>());
+  XY points;
+  for (float a : angles) {
+    const float r = radius(random) * 16;
+    points.emplace_back(std::round(r * std::cos(a)), std::round(r * std::sin(a)));
+  }
+  points.push_back(points.front());
+  return points;
+}
+
+}  // namespace
+
+TEST(EarClipTest, PicksTheSameEarsAsThePlainAlgorithm) {
+  std::mt19937 random(20261214);
+  std::uniform_int_distribution<int> size(4, 60);
+  for (int round = 0; round < 300; ++round) {
+    const XY points = RandomStar(random, size(random));
+    auto mesh = Clip(points, 1.0f);
+    ASSERT_EQ(Triangles(mesh.get()), PlainClip(points)) << "round " << round;
+  }
+}
+
+TEST(EarClipTest, OneTriangleAgainstManyPointsAnswersAsThePredicate) {
+  std::mt19937 random(7);
+  std::uniform_int_distribution<int> grid(-4, 4);
+  std::uniform_real_distribution<float> wide(-5.0f, 5.0f), tiny(-1e-3f, 1e-3f);
+  auto gridPoint = [&] { return GRPPOINT(static_cast<float>(grid(random)), static_cast<float>(grid(random)), 0); };
+  for (int t = 0; t < 8000; ++t) {
+    GRPPOINT a = gridPoint(), b = gridPoint(), d = gridPoint();
+    if (t % 4 == 1) d = GRPPOINT(a.x + tiny(random), a.y + wide(random), 0);  // thin or vertical
+    if (t % 4 == 2) b = GRPPOINT(wide(random), wide(random), 0);
+    if (t % 8 == 3) d.z = 1;  // not flat in z
+    if (t % 8 == 5) {
+      // A flat ear of a finely sampled curve: an angle of 170-179.9° at a.
+      const float turn = 0.002f + 0.17f * std::fabs(tiny(random)) * 1000, length = 1 + std::fabs(wide(random));
+      const float heading = wide(random);
+      a = GRPPOINT(wide(random), wide(random), 0);
+      b = GRPPOINT(a.x + length * std::cos(heading), a.y + length * std::sin(heading), 0);
+      d = GRPPOINT(a.x - length * std::cos(heading + turn), a.y - length * std::sin(heading + turn), 0);
+    }
+    const GRPOBJECTBUILDER::EARTRIANGLE triangle(a, b, d);
+    for (int k = 0; k < 60; ++k) {
+      GRPPOINT p = k % 3 == 0 ? gridPoint() : GRPPOINT(wide(random), wide(random), k % 7 == 0 ? 2.0f : 0.0f);
+      if (k % 5 == 0) p = GRPPOINT(GRPPOINT::Lerp(0.5f, a, b).x, GRPPOINT::Lerp(0.5f, a, b).y, 0);
+      if (k % 5 == 1) {  // just around a corner or along an edge's line
+        const GRPPOINT& corner = k % 3 == 0 ? a : k % 3 == 1 ? b : d;
+        p = GRPPOINT(corner.x + tiny(random) * 100, corner.y + tiny(random) * 100, 0);
+      }
+      if (k % 5 == 2) p = GRPPOINT::Lerp(1.0f + std::fabs(tiny(random)) * 200, a, d);
+      ASSERT_EQ(triangle.Contains(p), GRPOBJECTBUILDER::EarPointInTriangle(p, a, b, d))
+          << t << " " << k << " (" << p.x << "," << p.y << ")";
+    }
+  }
+}
