@@ -1,6 +1,7 @@
 // The cascade on a page-sized tree: collecting candidates, restyling from
-// them (against testing every rule of the sheets each time), and reading
-// inherited style values down a deep chain.
+// them (against testing every rule of the sheets each time), reading
+// inherited style values down a deep chain, applying declarations, and
+// laying the whole page out again.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -104,5 +105,36 @@ void BM_GetStyleValueInherited(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(leaf->GetStyleValue(GRPSTYLEID::COLOR));
 }
 BENCHMARK(BM_GetStyleValueInherited);
+
+// One rule of twelve common declarations applied to a widget.
+void BM_ApplyDeclarations(benchmark::State& state) {
+  PAGE& p = Shared();
+  GRPWIDGETSTYLECLASS rule;
+  p.page.GetStyleProcessor()->Process(&rule,
+                                      "width: 120px; height: 2em; margin: 4px; padding: 2px 3px; "
+                                      "border: 1px solid #808080; color: rgb(10,20,30); background-color: navy; "
+                                      "display: inline-block; text-align: center; font-weight: bold; "
+                                      "opacity: 0.8; z-index: 2");
+  GRPWIDGET* widget = p.widgets[7];
+  for (auto _ : state) rule.ApplyTo(widget);
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(rule.declarations.size()));
+}
+BENCHMARK(BM_ApplyDeclarations);
+
+// Every widget of the page asks for layout, then one update serves it all
+// (block and inline aligners, anonymous holders made in the warm-up).
+void BM_LayoutPage(benchmark::State& state) {
+  PAGE& p = Shared();
+  GRPWIDGET* root = p.widgets.front();
+  root->SetStyleValue(GRPSTYLEID::AVAILABLE_WIDTH, 1280.0f, GRPSTYLEUNIT::KEYWORD);
+  root->SetStyleValue(GRPSTYLEID::AVAILABLE_HEIGHT, 720.0f, GRPSTYLEUNIT::KEYWORD);
+  root->Update();
+  for (auto _ : state) {
+    for (GRPWIDGET* widget : p.widgets) widget->SetDirty(GRPWIDGETDIRTY::LAYOUT);
+    root->Update();
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(p.widgets.size()));
+}
+BENCHMARK(BM_LayoutPage);
 
 }  // namespace

@@ -36,6 +36,7 @@
 
 class GRPELEMENT;
 class GRPMATERIAL;
+class GRPWIDGETALIGNER;
 class GRPWIDGETPAGE;
 class ZMUTEX;
 
@@ -190,6 +191,8 @@ class GRPWIDGET : public GRPDRAWABLE, public GRPSUBJECT, public GRPOBSERVER, pub
   // The own unit, else the parent's.
   int GetStyleUnit(int styleId);
   bool SetStyleValue(int styleId, float value, int unit);
+  // The widget's own stored value, 0 when it has none.
+  float GetOwnStyleValue(int styleId) { return styleValues.Get(styleId); }
   // A stored value or an inline declaration for the id.
   bool HasStyle(int styleId);
   GRPWIDGETSTYLECLASS& GetInlineStyle() { return inlineStyle; }
@@ -234,8 +237,27 @@ class GRPWIDGET : public GRPDRAWABLE, public GRPSUBJECT, public GRPOBSERVER, pub
   // Everything again: styles, then the parts 3, 1, 2, 5, 4 and the control.
   virtual void Rebuild();
   virtual void RequestLayout() { dirty |= GRPWIDGETDIRTY::LAYOUT; }
+
+  // ---- layout
+  // AssignAligners when the widget has none, then the aligner's Align.
   virtual bool Align();
+  // Aligners for the subtree by display; in a widget with block children,
+  // every run of other children is wrapped into an "anonymousholder".
   virtual bool AssignAligners();
+  // 3 block, 4 inline, 13 table, 21 the shared table-row aligner; else null.
+  static GRPWIDGETALIGNER* GetAlignerForDisplay(int display);
+  GRPWIDGETALIGNER* GetAligner() const { return aligner; }
+  // Deletes the aligner it replaces unless that one is shared.
+  void SetAligner(GRPWIDGETALIGNER* value);
+  // The width field grows to x (at most the available width, style 1); the
+  // parent grows too and lays out again. False when nothing grew.
+  virtual bool GrowWidth(float x);
+  // The "height" style grows to y (at most style 2), so it persists.
+  virtual bool GrowHeight(float y);
+  // The layouts the aligners run on this widget.
+  bool AlignBlock();
+  bool AlignInline();
+  bool AlignTable();
   virtual void InheritBounds();
   virtual bool UpdateWidth();
   virtual bool UpdateHeight();
@@ -286,6 +308,27 @@ class GRPWIDGET : public GRPDRAWABLE, public GRPSUBJECT, public GRPOBSERVER, pub
   void SetHeight(float y);
   float GetOuterWidth() const;
   float GetOuterHeight() const;
+  // Box measures by side; each array keeps its own order inside.
+  enum SIDE { TOP = 0, RIGHT = 1, BOTTOM = 2, LEFT = 3 };
+  float GetMargin(SIDE side) const;
+  void SetMargin(SIDE side, float value);
+  float GetPadding(SIDE side) const;
+  void SetPadding(SIDE side, float value);
+  float GetBorderWidth(SIDE side) const;
+  void SetBorderWidth(SIDE side, float value);
+  // 0 width, 1 height, 2 x offset, 3 y offset of the background or content
+  // image.
+  float GetContentSize(int index) const { return index >= 0 && index < 4 ? contentSize[index] : 0.0f; }
+  void SetContentSize(int index, float value) {
+    if (index >= 0 && index < 4) contentSize[index] = value;
+  }
+  bool UsesBlending() const { return usesBlending; }
+  void SetBlending(bool on) { usesBlending = on; }
+  bool OwnsContentTexture() const { return ownsContentTexture; }
+  void SetOwnsContentTexture(bool on) { ownsContentTexture = on; }
+  GRPPOINT& GetScrollPosition() { return scrollPosition; }
+  std::vector<int>& GetColumnWidths() { return columnWidths; }
+  std::vector<int>& GetRowHeights() { return rowHeights; }
   float GetContentWidth();
   float GetContentHeight();
   GRPAABB& GetBounds() { return bounds; }
@@ -348,6 +391,7 @@ class GRPWIDGET : public GRPDRAWABLE, public GRPSUBJECT, public GRPOBSERVER, pub
   GRPWIDGETPAGE* page = nullptr;
   std::vector<int> columnWidths;
   std::vector<int> rowHeights;
+  GRPWIDGETALIGNER* aligner = nullptr;  // owned only when not shared
   std::map<std::string, std::string> attributes;
   bool usesBlending = false;
   bool firstDraw = true;
@@ -366,6 +410,9 @@ class GRPWIDGET : public GRPDRAWABLE, public GRPSUBJECT, public GRPOBSERVER, pub
   ZMUTEX* PageMutex() const;
   // The page's default record for the id, or null.
   GRPWIDGETSTYLE* DefaultRecord(int styleId) const;
+  // Wraps every run of children whose display is not block into a new
+  // anonymous holder; true when it wrapped any.
+  bool WrapInlineRuns();
 };
 
 // ---------------------------------------------------------------- GRPWIDGETFACTORY

@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 #include <vector>
+#include "GRPCOLOR.h"
 #include "GRPNODE.h"
 #include "ZMAP.h"
 #include "ZVECTOR.h"
@@ -35,23 +36,66 @@ inline constexpr int DISPLAY = 7;
 inline constexpr int VISIBILITY = 8;
 inline constexpr int FLOAT = 9;
 inline constexpr int POSITION = 11;
+inline constexpr int TOP = 12;
+inline constexpr int LEFT = 13;
+inline constexpr int BACKGROUND_KIND = 18;
+inline constexpr int BACKGROUND_SIZE_X = 22;
+inline constexpr int BACKGROUND_SIZE_Y = 23;
+inline constexpr int BACKGROUND_POSITION_X = 25;
+inline constexpr int BACKGROUND_POSITION_Y = 26;
+inline constexpr int BORDER = 28;
+inline constexpr int BORDER_STYLE = 29;
+inline constexpr int BORDER_WIDTH = 30;
 inline constexpr int BORDER_IMAGE = 33;
+inline constexpr int BORDER_BOTTOM = 37;
+inline constexpr int BORDER_TOP = 38;
+inline constexpr int BORDER_LEFT = 39;
+inline constexpr int BORDER_RIGHT = 40;
+inline constexpr int BORDER_BOTTOM_WIDTH = 42;
+inline constexpr int BORDER_TOP_STYLE = 45;
+inline constexpr int BORDER_TOP_WIDTH = 46;
+inline constexpr int BORDER_LEFT_WIDTH = 50;
+inline constexpr int BORDER_RIGHT_WIDTH = 54;
+inline constexpr int SPACING_X = 58;
+inline constexpr int SPACING_Y = 59;
+inline constexpr int ROWSPAN = 60;
+inline constexpr int COLSPAN = 61;
 inline constexpr int COLOR = 62;
+inline constexpr int FONT_SIZE = 63;
 inline constexpr int TEXT_DECORATION = 66;
+inline constexpr int LINE_HEIGHT = 69;
+inline constexpr int FONT_STYLE = 70;
 inline constexpr int VERTICAL_ALIGN = 73;
+inline constexpr int TEXT_ALIGN = 78;
+inline constexpr int BOX_SHADOW = 82;
+inline constexpr int OUTLINE = 95;
+inline constexpr int OUTLINE_WIDTH = 96;
+inline constexpr int OUTLINE_STYLE = 97;
 inline constexpr int MARGIN = 100;
 inline constexpr int MARGIN_TOP = 101;
+inline constexpr int MARGIN_RIGHT = 102;
+inline constexpr int MARGIN_BOTTOM = 103;
+inline constexpr int MARGIN_LEFT = 104;
 inline constexpr int PADDING_TOP = 106;
 inline constexpr int PADDING_RIGHT = 107;
 inline constexpr int PADDING_BOTTOM = 108;
 inline constexpr int PADDING_LEFT = 109;
 inline constexpr int Z_INDEX = 110;
+inline constexpr int SPRITE_FRAMES = 111;
+inline constexpr int SPRITE_COLUMNS = 112;
+inline constexpr int SPRITE_ROWS = 113;
 inline constexpr int ANONYMOUS_TEXT = 119;
 }  // namespace GRPSTYLEID
 
 // True when strtod reads something and the first non-blank character is a
 // digit, sign or dot: "inf" and "nan" are not numbers, "1.5x" is.
 bool IsNumericValue(const std::string& text);
+
+// The CSS colour names (lower case) and "none", shared by every processor:
+// made on first use, deleted by a processor's destructor, made again by the
+// next lookup.
+GRPNAMEDCOLORS& GetNamedColorMap();
+void ReleaseNamedColorMap();
 
 // ---------------------------------------------------------------- GRPWIDGETSTYLE
 
@@ -127,9 +171,23 @@ class GRPWIDGETSTYLECLASS : public GRPANIMATABLE {
   // ---- application
   // Every declaration in ascending style id; true (false for null).
   bool ApplyTo(GRPWIDGET* widget);
-  // One declaration's effect on the widget: the number and unit of its
-  // value under the style id.
+  // One declaration's effect on the widget: style values, colours,
+  // materials, box measures, dirty bits, its node; "sound" plays. A value a
+  // number read cannot take ('z-index: auto') skips the declaration. The
+  // declaration's text is never changed.
   bool ApplyStyleTo(GRPWIDGET* widget, int styleId, GRPWIDGETSTYLE* declaration);
+
+  // "#rrggbb", "#rgb", a lower-case name, "rgba(r,g,b,a)", "rgb(r,g,b)";
+  // anything else is white.
+  static GRPCOLOR ParseColor(const std::string& text);
+  // The colour of the text as the widget's colour of that part kind.
+  static bool SetColor(GRPWIDGET* widget, int partKind, const std::string& text);
+  // "url(name)" as the content image; "url(data:image..." hands its base64
+  // text to ApplyContentB64. True.
+  static bool ApplyContent(GRPWIDGET* widget, GRPWIDGETSTYLE* declaration);
+  // A content image decoded from base64 text, owned by the widget (never
+  // listed in the material library); the one it made before goes. True.
+  static bool ApplyContentB64(GRPWIDGET* widget, const std::string& text);
 
   // `type` is a style id; a rule without that declaration ignores the call.
   // A new value rewrites the value text as a decimal number and sets changed.

@@ -76,6 +76,8 @@ GRPSTYLEPROCESSORCSS::~GRPSTYLEPROCESSORCSS() {
   propertyTable.clear();
   defaultStyles.DeleteElementContents();
   defaultStyles.DeleteAll();
+  // The colour table is shared by every page; the next lookup makes it again.
+  ReleaseNamedColorMap();
 }
 
 int GRPSTYLEPROCESSORCSS::FindStyleId(const std::string& name) const {

@@ -15,7 +15,9 @@
 #include "GRPELEMENT.h"
 #include "GRPMATERIAL.h"
 #include "GRPTEXTURE.h"
+#include "GRPWIDGETALIGNER.h"
 #include "GRPWIDGETPAGE.h"
+#include "WIDGETNUMBERS.h"
 #include "ZMUTEX.h"
 
 // ================================================================ construction and release
@@ -69,6 +71,7 @@ void GRPWIDGET::ReleaseResources() {
     page->ForgetWidget(this);
   }
   RemoveAllChildren();
+  SetAligner(nullptr);
   for (auto& [kind, part] : parts) {
     delete part.element;
     delete part.node;
@@ -332,7 +335,7 @@ void GRPWIDGET::SetHeight(float y) {
 }
 
 bool GRPWIDGET::UpdateWidth() {
-  float value = static_cast<float>(static_cast<int>(GetStyleValue(GRPSTYLEID::WIDTH)));
+  float value = static_cast<float>(WIDGETNUMBERS::Cut(GetStyleValue(GRPSTYLEID::WIDTH)));
   if (value == width) return false;
   width = value;
   dirty |= GRPWIDGETDIRTY::BACKGROUND_CREATE | GRPWIDGETDIRTY::CONTENT_CREATE;
@@ -340,7 +343,7 @@ bool GRPWIDGET::UpdateWidth() {
 }
 
 bool GRPWIDGET::UpdateHeight() {
-  float value = static_cast<float>(static_cast<int>(GetStyleValue(GRPSTYLEID::HEIGHT)));
+  float value = static_cast<float>(WIDGETNUMBERS::Cut(GetStyleValue(GRPSTYLEID::HEIGHT)));
   if (value == height) return false;
   height = value;
   dirty |= GRPWIDGETDIRTY::BACKGROUND_CREATE | GRPWIDGETDIRTY::CONTENT_CREATE;
@@ -350,6 +353,22 @@ bool GRPWIDGET::UpdateHeight() {
 float GRPWIDGET::GetOuterWidth() const { return width + margins[0] + margins[1] + borderWidths[1] + borderWidths[0]; }
 
 float GRPWIDGET::GetOuterHeight() const { return height + margins[2] + margins[3] + borderWidths[3] + borderWidths[2]; }
+
+// The arrays keep the orders their readers were written for: margins left,
+// right, top, bottom; paddings top, left, right, bottom; borders right,
+// left, top, bottom.
+namespace {
+constexpr int MARGIN_INDEX[4] = {2, 1, 3, 0};
+constexpr int PADDING_INDEX[4] = {0, 2, 3, 1};
+constexpr int BORDER_INDEX[4] = {2, 0, 3, 1};
+}  // namespace
+
+float GRPWIDGET::GetMargin(SIDE side) const { return margins[MARGIN_INDEX[side]]; }
+void GRPWIDGET::SetMargin(SIDE side, float value) { margins[MARGIN_INDEX[side]] = value; }
+float GRPWIDGET::GetPadding(SIDE side) const { return paddings[PADDING_INDEX[side]]; }
+void GRPWIDGET::SetPadding(SIDE side, float value) { paddings[PADDING_INDEX[side]] = value; }
+float GRPWIDGET::GetBorderWidth(SIDE side) const { return borderWidths[BORDER_INDEX[side]]; }
+void GRPWIDGET::SetBorderWidth(SIDE side, float value) { borderWidths[BORDER_INDEX[side]] = value; }
 
 float GRPWIDGET::GetContentWidth() {
   float scale = node ? node->GetScale().x : 1.0f;

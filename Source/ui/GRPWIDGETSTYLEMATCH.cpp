@@ -1,5 +1,6 @@
 // GRPWIDGETSTYLECLASS: matching a rule's chain against a widget and its
-// ancestors, and applying the rule's declarations.
+// ancestors, and applying the rule's declarations in ascending style id
+// (each one's effect is in GRPWIDGETSTYLEAPPLY.cpp).
 #include <algorithm>
 
 #include "GRPWIDGET.h"
@@ -51,16 +52,5 @@ GRPWIDGET* GRPWIDGETSTYLECLASS::MatchFirstState(GRPWIDGET* widget) const {
 bool GRPWIDGETSTYLECLASS::ApplyTo(GRPWIDGET* widget) {
   if (!widget) return false;
   for (auto& [styleId, declaration] : declarations) ApplyStyleTo(widget, styleId, declaration);
-  return true;
-}
-
-bool GRPWIDGETSTYLECLASS::ApplyStyleTo(GRPWIDGET* widget, int styleId, GRPWIDGETSTYLE* declaration) {
-  if (!widget || !declaration) return false;
-  // A value that is no number keeps 0 and is stored as a keyword.
-  std::string value = declaration->value;
-  float number = 0.0f;
-  int unit = GRPSTYLEUNIT::NUMBER;
-  GRPWIDGETSTYLE::ParseLength(value, number, unit);
-  widget->SetStyleValue(styleId, number, unit);
   return true;
 }

@@ -74,18 +74,6 @@ void GRPWIDGET::Rebuild() {
   if (!sourceText.empty()) shownText = sourceText;
 }
 
-// The aligners place the children; until a widget has one, there is
-// nothing to place and the request is served.
-bool GRPWIDGET::Align() {
-  dirty &= ~GRPWIDGETDIRTY::LAYOUT;
-  return true;
-}
-
-bool GRPWIDGET::AssignAligners() {
-  dirty &= ~GRPWIDGETDIRTY::ALIGNERS;
-  return true;
-}
-
 // ================================================================ parts
 
 bool GRPWIDGET::CreatePart(int kind) {

@@ -144,8 +144,9 @@ TEST_F(StyleMatching, LaterRulesWinAndTheInlineRuleWinsLast) {
   n->ApplyStyles();
   EXPECT_EQ(n->GetStyleValue(GRPSTYLEID::WIDTH), 20.0f);
   EXPECT_EQ(n->GetStyleValue(GRPSTYLEID::HEIGHT), 4.0f);
-  EXPECT_EQ(n->GetStyleValue(GRPSTYLEID::MARGIN_TOP), 5.0f);
-  EXPECT_EQ(n->GetStyleValue(GRPSTYLEID::MARGIN), 1.0f);
+  // "margin" (style 100) runs before "margin-top" (101) whatever the text order.
+  EXPECT_EQ(n->GetMargin(GRPWIDGET::TOP), 5.0f);
+  EXPECT_EQ(n->GetMargin(GRPWIDGET::LEFT), 1.0f);
   // The inline rule comes after every sheet rule.
   EXPECT_TRUE(n->SetInlineStyle("width: 30px"));
   EXPECT_TRUE(n->GetDirty() & GRPWIDGETDIRTY::STYLES);
@@ -175,9 +176,9 @@ TEST_F(StyleMatching, CandidatesAreCollectedByNameAndRetestedWithStates) {
   EXPECT_FALSE(link->NeedsRuleMatching());
 
   link->Update();
-  EXPECT_EQ(link->GetStyleValue(GRPSTYLEID::Z_INDEX), 1.0f);
+  EXPECT_EQ(link->GetZIndex(), 1);
   EXPECT_EQ(link->GetStyleValue(GRPSTYLEID::HEIGHT), 3.0f);  // "div a" is collected but does not apply
-  EXPECT_EQ(link->GetStyleValue(GRPSTYLEID::PADDING_LEFT), 6.0f);
+  EXPECT_EQ(link->GetPadding(GRPWIDGET::LEFT), 6.0f);
   EXPECT_FALSE(link->HasStyle(GRPSTYLEID::WIDTH));
 
   // Hover: only a candidate written for the state lets the widget enter it;
@@ -186,12 +187,12 @@ TEST_F(StyleMatching, CandidatesAreCollectedByNameAndRetestedWithStates) {
   EXPECT_EQ(link->GetState(), GRPWIDGETSTATE::HOVER);
   EXPECT_TRUE(link->GetParent()->GetDirty() & GRPWIDGETDIRTY::LAYOUT);
   link->Update();
-  EXPECT_EQ(link->GetStyleValue(GRPSTYLEID::Z_INDEX), 4.0f);
+  EXPECT_EQ(link->GetZIndex(), 4);
   EXPECT_EQ(link->GetStyleValue(GRPSTYLEID::WIDTH), 7.0f);
   // Back to normal: the plain rule sets z-index again, the width stays.
   EXPECT_TRUE(link->ForceState(0));
   link->Update();
-  EXPECT_EQ(link->GetStyleValue(GRPSTYLEID::Z_INDEX), 1.0f);
+  EXPECT_EQ(link->GetZIndex(), 1);
   EXPECT_EQ(link->GetStyleValue(GRPSTYLEID::WIDTH), 7.0f);
   // No rule for focus: nothing changes.
   EXPECT_TRUE(link->ForceState(GRPWIDGETSTATE::FOCUS));

@@ -1,0 +1,180 @@
+// GRPWIDGET: the block layout (children stacked downwards) and the inline
+// layout (children flowed into lines).
+//
+// Positions are pixels relative to the widget's node, x right and y down.
+// Values are cut to whole numbers where the layout has always cut them;
+// free space and available width are signed and never below 0, so a line
+// wider than its box starts at its left edge.
+#include <algorithm>
+#include <cstdint>
+
+#include "GRPWIDGET.h"
+#include "GRPWIDGETALIGNER.h"
+#include "WIDGETNUMBERS.h"
+
+using WIDGETNUMBERS::Cut;
+using WIDGETNUMBERS::Size;
+
+namespace {
+
+constexpr int RELATIVE = 1;
+constexpr int ABSOLUTE = 2;
+constexpr int FLOAT_RIGHT = 2;
+constexpr int HIDDEN = 2;
+
+int StyleOf(GRPWIDGET* widget, int styleId) { return Cut(widget->GetStyleValue(styleId)); }
+
+void Place(GRPWIDGET* child, float x, float y, float z) {
+  GRPNODE* node = child->GetNode();
+  if (!node) return;
+  node->SetPosition(x, y, z);
+  node->Update();
+  node->SetVisible(StyleOf(child, GRPSTYLEID::VISIBILITY) != HIDDEN);
+}
+
+}  // namespace
+
+// ================================================================ block
+
+bool GRPWIDGET::AlignBlock() {
+  dirty &= ~GRPWIDGETDIRTY::LAYOUT;
+  const float left = GetPadding(LEFT);
+  // Signed: a scrolled widget places its first children above its top.
+  float cursorY = GetPadding(TOP) + scrollPosition.y;
+  const float z = static_cast<float>(-Cut(static_cast<double>(zIndex)));
+  float widest = 0.0f;
+  for (size_t i = 0; i < children.size(); i++) {
+    GRPWIDGET* child = children[i];
+    widest = std::max(widest, child->GetOuterWidth());
+    if (!child->IsDisplayed()) continue;
+    int x = StyleOf(child, GRPSTYLEID::FLOAT) == FLOAT_RIGHT ? Cut(GetContentWidth() - child->GetOuterWidth())
+                                                             : Cut(left + child->GetMargin(LEFT));
+    x = Cut(static_cast<double>(x) + Size(child->GetBorderWidth(RIGHT)));
+    int y = 0;
+    if (child->HasStyle(GRPSTYLEID::LEFT)) x = Cut(x + child->GetStyleValue(GRPSTYLEID::LEFT));
+    if (child->HasStyle(GRPSTYLEID::TOP)) y = Cut(y + child->GetStyleValue(GRPSTYLEID::TOP));
+    // An absolute child sits at its "top" and leaves the cursor alone.
+    if (StyleOf(child, GRPSTYLEID::POSITION) != ABSOLUTE) {
+      y = Cut(cursorY);
+      cursorY += child->GetOuterHeight();
+      y = Cut(y + child->GetMargin(TOP));
+    }
+    Place(child, static_cast<float>(x), static_cast<float>(y), z);
+  }
+  if (cursorY > GetContentHeight() && GrowHeight(cursorY)) dirty |= GRPWIDGETDIRTY::LAYOUT;
+  if (widest > GetOuterWidth() && GrowWidth(widest)) dirty |= GRPWIDGETDIRTY::LAYOUT;
+  return true;
+}
+
+// ================================================================ inline
+
+namespace {
+
+// One measured line: children first..last and what placing them needs.
+struct LINE {
+  size_t first = 0;
+  size_t last = 0;
+  int64_t width = 0;   // the children's outer widths and right margins
+  int64_t height = 0;  // the tallest child (or line height)
+  int64_t lead = 0;    // half the line height above a shorter child
+  int64_t lastHeight = 0;
+};
+
+// The first child of a line always stays on it, however wide it is.
+LINE MeasureLine(std::vector<GRPWIDGET*>& children, size_t first, int64_t available) {
+  LINE line;
+  line.first = first;
+  line.last = children.size() - 1;
+  int64_t sum = 0;
+  for (size_t k = first; k < children.size(); k++) {
+    GRPWIDGET* child = children[k];
+    if (!child->IsDisplayed()) continue;
+    int64_t outerHeight = Size(child->GetOuterHeight());
+    int64_t lineHeight = Size(child->GetStyleValue(GRPSTYLEID::LINE_HEIGHT));
+    if (lineHeight > outerHeight) {
+      line.lead = (lineHeight - outerHeight) / 2;
+      outerHeight = lineHeight;
+    }
+    line.lastHeight = outerHeight;
+    if (StyleOf(child, GRPSTYLEID::POSITION) == ABSOLUTE) continue;
+    int64_t childWidth = Size(child->GetOuterWidth());
+    sum += childWidth;
+    if (sum > available && line.width != 0) {
+      line.last = std::max(k - 1, first);
+      break;
+    }
+    line.width = Size(static_cast<double>(line.width + childWidth) + child->GetMargin(GRPWIDGET::RIGHT));
+    line.height = std::max(line.height, outerHeight);
+  }
+  return line;
+}
+
+}  // namespace
+
+bool GRPWIDGET::AlignInline() {
+  dirty &= ~GRPWIDGETDIRTY::LAYOUT;
+  if (children.empty() || GetStyleValue(GRPSTYLEID::WIDTH) == 0.0f || GetStyleValue(GRPSTYLEID::HEIGHT) == 0.0f ||
+      StyleOf(this, GRPSTYLEID::DISPLAY) == 1) {
+    return true;
+  }
+  const float left = GetPadding(LEFT);
+  float cursorX = left;
+  float cursorY = GetPadding(TOP) + scrollPosition.y;
+  const int64_t available = std::max<int64_t>(0, static_cast<int64_t>(Size(GetStyleValue(GRPSTYLEID::WIDTH))) -
+                                                     Size(GetPadding(LEFT)) - Size(GetPadding(RIGHT)));
+  const int textAlign = StyleOf(this, GRPSTYLEID::TEXT_ALIGN);
+  const float z = static_cast<float>(-zIndex);
+
+  for (size_t first = 0; first < children.size();) {
+    LINE line = MeasureLine(children, first, available);
+    const bool lastLine = line.last + 1 >= children.size();
+    const int64_t freeSpace = std::max<int64_t>(0, available - line.width);
+    int64_t offset = 0;
+    int64_t gap = 0;
+    if (textAlign == 2) offset = freeSpace / 2;
+    if (textAlign == 3) offset = freeSpace;
+    if (textAlign == 4 && line.last - line.first > 2) gap = freeSpace / static_cast<int64_t>(line.last - line.first);
+    cursorX = left + static_cast<float>(offset);
+    cursorY += static_cast<float>(line.height);
+
+    for (size_t k = line.first; k <= line.last; k++) {
+      GRPWIDGET* child = children[k];
+      if (!child->IsDisplayed()) continue;
+      const float outerHeight = child->GetOuterHeight();
+      float y = 0.0f;
+      switch (StyleOf(child, GRPSTYLEID::VERTICAL_ALIGN)) {
+        case 1:  // baseline
+        case 7:  // bottom
+          y = cursorY - outerHeight;
+          break;
+        case 4: y = cursorY - static_cast<float>(line.lastHeight); break;                     // top
+        case 6: y = cursorY + (outerHeight - static_cast<float>(line.height)) / 2.0f; break;  // middle
+        default: break;
+      }
+      float x = child->GetBorderWidth(RIGHT) + child->GetMargin(LEFT);
+      const int position = StyleOf(child, GRPSTYLEID::POSITION);
+      if (position == RELATIVE) {
+        x += cursorX;
+      } else if (StyleOf(child, GRPSTYLEID::FLOAT) == FLOAT_RIGHT) {
+        x = static_cast<float>(available) - child->GetOuterWidth();
+      }
+      y = y - static_cast<float>(line.lead) + child->GetBorderWidth(TOP) + child->GetMargin(TOP);
+      if (child->HasStyle(GRPSTYLEID::LEFT)) x += child->GetStyleValue(GRPSTYLEID::LEFT);
+      if (child->HasStyle(GRPSTYLEID::TOP)) y += child->GetStyleValue(GRPSTYLEID::TOP);
+      if (position != ABSOLUTE) {
+        cursorX += child->GetOuterWidth();
+        // "justify" spreads only the words of text, never on the last line.
+        if (!lastLine && child->GetStyleValue(GRPSTYLEID::ANONYMOUS_TEXT) != 0.0f) cursorX += static_cast<float>(gap);
+      }
+      Place(child, x, y, z);
+      cursorX += child->GetMargin(RIGHT);
+    }
+    first = line.last + 1;
+  }
+  // cursorX is the end of the last line.
+  const float bottom = cursorY - GetPadding(BOTTOM);
+  if (bottom > GetOuterHeight() && !HasStyle(GRPSTYLEID::HEIGHT) && GrowHeight(bottom)) dirty |= GRPWIDGETDIRTY::LAYOUT;
+  const float right = cursorX - GetPadding(RIGHT);
+  if (right > GetOuterWidth() && !HasStyle(GRPSTYLEID::WIDTH) && GrowWidth(right)) dirty |= GRPWIDGETDIRTY::LAYOUT;
+  return true;
+}
