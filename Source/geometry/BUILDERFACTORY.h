@@ -4,7 +4,9 @@
 #pragma once
 
 #include "FACTORY.h"
+#include "GRPELEMENT.h"
 #include "GRPFACTORY.h"
+#include "GRPMESH.h"
 
 namespace BUILDERFACTORY {
 
@@ -21,6 +23,20 @@ inline GRPMESH* NewMesh() {
 inline GRPELEMENT* NewElement() {
   GRPFACTORY* graphics = Graphics();
   return graphics ? graphics->CreateElement() : nullptr;
+}
+
+// An element owning a new, empty mesh; null (nothing left behind) when
+// either cannot be made.
+inline GRPELEMENT* NewElementWithMesh() {
+  GRPELEMENT* element = NewElement();
+  if (!element) return nullptr;
+  GRPMESH* mesh = NewMesh();
+  if (!mesh) {
+    delete element;
+    return nullptr;
+  }
+  element->SetMesh(mesh);
+  return element;
 }
 
 }  // namespace BUILDERFACTORY

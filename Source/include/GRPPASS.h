@@ -108,10 +108,15 @@ class GRPPASS : public GRPSUBJECT, public GRPOBSERVER {
   virtual void SetCameraByName(const std::string& name);
   virtual GRPPASS* SetViewport(GRPVIEWPORT* value);
   virtual void SetViewportByName(const std::string& name);
+  // Pass kinds that draw from a light keep it; the base ignores it.
   virtual void SetLight(GRPLIGHT*) {}
+  // Stores the name and, with a scene, hands SetLight the scene's light of
+  // that name (null when the scene has none).
   virtual void SetLightByName(const std::string& name);
-  // A scene render target of the viewport's size, into which the pass's
-  // texture (GetTexture) is drawn.
+  // A scene render target of the viewport's size. The pass's texture
+  // (GetTexture), when it has one, becomes its colour attachment 0, which
+  // also gives it a depth-stencil buffer; the target then owns that texture.
+  // The default framebuffer is bound again afterwards.
   virtual GRPRENDERTARGET* CreateRenderTarget();
   virtual GRPPASS* SetScene(GRPSCENE* value);
   virtual void SetNode(GRPNODE*) {}
@@ -123,6 +128,9 @@ class GRPPASS : public GRPSUBJECT, public GRPOBSERVER {
   // Pass kinds with parameters answer true for the ids they take.
   virtual bool SetIntParameter(int, int) { return false; }
   virtual bool SetFloatParameter(int, double) { return false; }
+  // The names scene descriptions use for the two above.
+  bool SetParameter(int id, int value) { return SetIntParameter(id, value); }
+  bool SetParameterReal(int id, double value) { return SetFloatParameter(id, value); }
 
   // The observer part: 2 drops a dying element's drawable, 7 asks for a new
   // Setup, 9 re-sorts a changed element; the rest (7 included) goes on to
@@ -231,6 +239,9 @@ class GRPPASS : public GRPSUBJECT, public GRPOBSERVER {
   void Clear();
 
  protected:
+  // The camera CreateCamera made, while the pass still owns it.
+  GRPCAMERA* GetOwnCamera() const { return ownCamera; }
+
   GRPMATRIX viewProjection;
   GRPMATRIX* viewMatrix = nullptr;
   GRPMATRIX* projectionMatrix = nullptr;

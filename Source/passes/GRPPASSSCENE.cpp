@@ -8,6 +8,7 @@
 #include "GRPRENDERTARGET.h"
 #include "GRPSCENE.h"
 #include "GRPSCREEN.h"
+#include "GRPTEXTURE.h"
 #include "GRPVIEWPORT.h"
 #include "LOG.h"
 
@@ -108,8 +109,8 @@ GRPPASS* GRPPASS::SetViewportRect(const RECT& rect) {
 // ============================================================ light and render target
 
 void GRPPASS::SetLightByName(const std::string& name) {
-  // Kept for the pass kinds that use a light; they bind it by this name.
   lightName = name;
+  if (!name.empty() && scene) SetLight(scene->FindLight(name));
 }
 
 GRPRENDERTARGET* GRPPASS::CreateRenderTarget() {
@@ -123,6 +124,7 @@ GRPRENDERTARGET* GRPPASS::CreateRenderTarget() {
   GRPRENDERTARGET* made = scene->CreateRenderTarget(static_cast<int32_t>(width), static_cast<int32_t>(height));
   if (!made) return nullptr;
   renderTarget = made;
+  if (GRPTEXTURE* texture = GetTexture()) made->AttachTexture(texture, GL_COLOR_ATTACHMENT0);
   GRPGL::RENDERBUFFER::BindFramebuffer(0);
   return made;
 }

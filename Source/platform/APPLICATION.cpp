@@ -19,6 +19,7 @@
 #include "MESH.h"
 #include "NODE.h"
 #include "SHADER.h"
+#include "SPRITE.h"
 #include "ZLAZY.h"
 
 namespace QUORL {
@@ -49,6 +50,9 @@ void APPLICATION::DestroyAll() {
   // The fonts after the material library, whose atlas textures point at
   // their images (without touching them when deleted).
   FONT::LIBRARY::Destroy();
+  // Sprite sheets: their textures and materials stay with the retained
+  // material library.
+  SPRITE::SHEET::DestroyRegistry();
   SHADER::ClearAll();
   // A restart starts again without the lighting program, as the process did.
   ENTITY::DefaultShader = SHADER();

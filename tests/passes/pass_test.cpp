@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "GRPCAMERA.h"
+#include "GRPLIGHT.h"
 #include "GRPPASS.h"
 #include "GRPSCENE.h"
 #include "LOG.h"
@@ -235,4 +236,55 @@ TEST_F(PassTest, StencilPresetsSetTheirFlagsAndState) {
   EXPECT_EQ(off.GetRenderFlags(), 0x26 | 0x200);
   off.RemoveRenderFlags(0x20);
   EXPECT_EQ(off.GetRenderFlags(), 0x206);
+}
+
+namespace {
+
+// Records the lights it is handed and the parameters it takes.
+class LIGHTPASS : public GRPPASS {
+ public:
+  void SetLight(GRPLIGHT* light) override { lights.push_back(light); }
+  bool SetIntParameter(int id, int value) override {
+    ints.push_back({id, value});
+    return id == 1;
+  }
+  bool SetFloatParameter(int id, double value) override {
+    reals.push_back({id, value});
+    return id == 2;
+  }
+  std::vector<GRPLIGHT*> lights;
+  std::vector<std::pair<int, int>> ints;
+  std::vector<std::pair<int, double>> reals;
+};
+
+}  // namespace
+
+TEST_F(PassTest, LightNameBindsTheScenesLightOnceThePassHasAScene) {
+  LIGHTPASS pass;
+  pass.SetLightByName("sun");
+  EXPECT_EQ(pass.GetLightName(), "sun");
+  EXPECT_TRUE(pass.lights.empty());
+
+  GRPSCENE scene;
+  GRPLIGHT* sun = scene.CreateLight();
+  ASSERT_NE(sun, nullptr);
+  sun->SetName("sun");
+  pass.SetScene(&scene);
+  pass.SetLightByName("sun");
+  pass.SetLightByName("moon");
+  pass.SetLightByName("");
+  EXPECT_EQ(pass.lights, (std::vector<GRPLIGHT*>{sun, nullptr}));
+  EXPECT_EQ(pass.GetLightName(), "");
+}
+
+TEST_F(PassTest, ParameterAliasesReachTheIntAndFloatParameters) {
+  LIGHTPASS pass;
+  EXPECT_TRUE(pass.SetParameter(1, 7));
+  EXPECT_FALSE(pass.SetParameter(3, 8));
+  EXPECT_TRUE(pass.SetParameterReal(2, 0.5));
+  EXPECT_EQ(pass.ints, (std::vector<std::pair<int, int>>{{1, 7}, {3, 8}}));
+  EXPECT_EQ(pass.reals, (std::vector<std::pair<int, double>>{{2, 0.5}}));
+  GRPPASS plain;
+  EXPECT_FALSE(plain.SetParameter(1, 1));
+  EXPECT_FALSE(plain.SetParameterReal(1, 1.0));
 }
