@@ -154,6 +154,19 @@ class GRPOBJECT : public GRPOBSERVER, public GRPSUBJECT {
   // Every layer active and looping, every stack rewound; the control plays.
   void ResetAnimations();
 
+  // ---- text locators (GRPOBJECTTEXT.cpp)
+  // A text element on the locator node (a new node for null) from its user
+  // data: "Font" (else "font") lower-cased, default the font manager's
+  // default family; "UserValue" as literal text; "UserMask"; "Align" (a
+  // number, else 2); "Material" given to the locator. The element follows
+  // the locator's forwarded values, takes its diffuse colour and is added
+  // as text element and element. Null, with a level-4 line, when the font is
+  // neither loaded nor loadable.
+  GRPTEXTELEMENT* CreateTextFromLocator(GRPNODE* locator);
+  // Every node with user data whose name no text element carries yet, in
+  // list order; false at the first that fails (earlier texts stay).
+  bool CreateTextsFromLocators();
+
   // ---- merging (GRPOBJECTMERGE.cpp)
   // Bakes every element's position into its mesh (last to first), then
   // replaces all elements with one new element holding every vertex and

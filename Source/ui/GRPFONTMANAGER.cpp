@@ -1,6 +1,6 @@
-// The font manager's lifecycle.
+// The font manager's lifecycle; its fonts are in GRPFONTMANAGERFONTS.cpp.
 #include "GRPFONTMANAGER.h"
 
 GRPFONTMANAGER::GRPFONTMANAGER() : defaultFamily("Arial") {}
 
-GRPFONTMANAGER::~GRPFONTMANAGER() = default;
+GRPFONTMANAGER::~GRPFONTMANAGER() { Clear(); }
