@@ -2,11 +2,9 @@
 #include "GRPTEXTCONTAINER.h"
 
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 #include "FACTORY.h"
-#include "LOG.h"
 #include "ZMUTEX.h"
 
 GRPTEXTCONTAINER::GRPTEXTCONTAINER() {
@@ -48,41 +46,6 @@ bool GRPTEXTCONTAINER::SetTextRaw(const std::string& value) {
   text = value;
   UpdateContent(true);
   return true;
-}
-
-namespace {
-
-// Whether the mask holds exactly one conversion, a floating-point one with
-// only flags, width and precision (no '*', no length), besides "%%".
-bool TakesOneDouble(const std::string& mask) {
-  int conversions = 0;
-  for (size_t i = 0; i < mask.size(); i++) {
-    if (mask[i] != '%') continue;
-    if (++i >= mask.size()) return false;
-    if (mask[i] == '%') continue;
-    while (i < mask.size() && std::strchr("-+ #0", mask[i])) i++;
-    while (i < mask.size() && mask[i] >= '0' && mask[i] <= '9') i++;
-    if (i < mask.size() && mask[i] == '.') {
-      i++;
-      while (i < mask.size() && mask[i] >= '0' && mask[i] <= '9') i++;
-    }
-    if (i >= mask.size() || !std::strchr("fFeEgGaA", mask[i])) return false;
-    conversions++;
-  }
-  return conversions == 1;
-}
-
-}  // namespace
-
-std::string GRPTEXTCONTAINER::FormatValue(const std::string& mask, double number) {
-  if (mask.empty()) return std::string();  // as printf writes an empty format
-  const bool usable = TakesOneDouble(mask);
-  if (!usable)
-    QUORL::DEBUG::Print(3, "GRPTEXTCONTAINER::FormatValue", "Mask %s does not take one number", mask.c_str());
-  char buffer[101];
-  const int length = std::snprintf(buffer, sizeof buffer, usable ? mask.c_str() : DefaultMask, number);
-  if (length < 0) return std::string();
-  return std::string(buffer);
 }
 
 void GRPTEXTCONTAINER::ShowValue(double number) {

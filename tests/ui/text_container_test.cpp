@@ -52,7 +52,7 @@ TEST(TextContainer, MaskWritesOneNumberOrFallsBack) {
   struct Case {
     const char* mask;
     double value;
-    const char* shown;
+    std::string shown;
   };
   const Case cases[] = {
       {"%.02f", 3.14159265, "3.14"},
@@ -65,11 +65,15 @@ TEST(TextContainer, MaskWritesOneNumberOrFallsBack) {
       {"plain", 1.0, "1.00"},  // no number at all
       {"%", 1.0, "1.00"},
       {"", 1.0, ""},  // nothing to write, as printf would
+      {"%99.1f", 1.0, std::string(96, ' ') + "1.0"},
+      {"%100f", 1.0, "1.00"},  // a width that would only cost time
+      {"%.100f", 1.0, "1.00"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(GRPTEXTCONTAINER::FormatValue(c.mask, c.value), c.shown) << c.mask;
   }
   EXPECT_LE(GRPTEXTCONTAINER::FormatValue("%.90f", 1e300).size(), 100u);
+  EXPECT_EQ(GRPTEXTCONTAINER::FormatValue(std::string("%\0f", 3), 1.0), "1.00");  // a NUL byte: default mask
 }
 
 TEST(TextElement, AnimatedValuesReachTheTextThroughItsNode) {
