@@ -18,11 +18,11 @@ float Factorial(float n) {
   return product;
 }
 
-// Four doubles to unit length; a zero quaternion stays as it is.
-void Normalize(double q[4]) {
+// The scale that brings four doubles to unit length; 1 for a zero
+// quaternion, which stays as it is.
+double InverseLength(const double q[4]) {
   const double length = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
-  if (length <= 0.0) return;
-  for (int i = 0; i < 4; i++) q[i] /= length;
+  return length > 0.0 ? 1.0 / length : 1.0;
 }
 
 }  // namespace
@@ -59,6 +59,7 @@ void ANIMATION::CURVE::AddKey(int64_t time, double v0, double v1, double v2, dou
 
 void ANIMATION::CURVE::UpdateRange() {
   keyCount = static_cast<int32_t>(keys.size());
+  span.index = -1;
   if (keys.empty()) {
     firstTime = lastTime = 0;
     firstValue = lastValue = 0.0;
@@ -68,6 +69,8 @@ void ANIMATION::CURVE::UpdateRange() {
   lastTime = keys.back().time;
   firstValue = keys.front().values[0];
   lastValue = keys.back().values[0];
+  ascending = true;
+  for (size_t i = 1; i < keys.size() && ascending; i++) ascending = keys[i - 1].time < keys[i].time;
 }
 
 void ANIMATION::CURVE::CopyFrom(const CURVE& source) {
@@ -83,12 +86,34 @@ void ANIMATION::CURVE::CopyFrom(const CURVE& source) {
   UpdateRange();
 }
 
+void ANIMATION::CURVE::Prepare(int32_t i) {
+  span.index = i;
+  const CURVEKEY& from = keys[static_cast<size_t>(i)];
+  if (from.interpolation != INTERPOLATION_QUATERNION) return;
+  const CURVEKEY& to = keys[static_cast<size_t>(i) + 1];
+  span.scale0 = InverseLength(from.values);
+  span.scale1 = InverseLength(to.values);
+  double cosine = 0.0;
+  for (int c = 0; c < 4; c++) cosine += from.values[c] * span.scale0 * to.values[c] * span.scale1;
+  if (cosine < 0.0) {
+    span.scale1 = -span.scale1;
+    cosine = -cosine;
+  }
+  span.nearlyEqual = cosine > 0.9995;
+  span.cosine = cosine;
+  span.angle = span.nearlyEqual ? 0.0 : std::acos(cosine);
+  // sin(acos(c)), at least 0.0316 here.
+  span.inverseSine = span.nearlyEqual ? 0.0 : 1.0 / std::sqrt(1.0 - cosine * cosine);
+}
+
+// Segment i, whose key times are segmentStart and segmentEnd.
 void ANIMATION::CURVE::Interpolate(int32_t i, int64_t t) {
+  if (span.index != i) Prepare(i);
   const CURVEKEY& from = keys[static_cast<size_t>(i)];
   const CURVEKEY& to = keys[static_cast<size_t>(i) + 1];
-  const double t0 = static_cast<double>(from.time);
-  const double t1 = static_cast<double>(to.time);
-  const double u = (static_cast<double>(t) - t0) / (t1 - t0);
+  const double t0 = static_cast<double>(segmentStart);
+  const double t1 = static_cast<double>(segmentEnd);
+  const double elapsed = static_cast<double>(t) - t0;
 
   switch (from.interpolation) {
     case INTERPOLATION_CONSTANT:
@@ -96,42 +121,39 @@ void ANIMATION::CURVE::Interpolate(int32_t i, int64_t t) {
       break;
     case INTERPOLATION_LINEAR: {
       const double a = from.values[0], b = to.values[0];
-      value[0] = static_cast<float>(a + (static_cast<double>(t) - t0) * (b - a) / (t1 - t0));
+      value[0] = static_cast<float>(a + elapsed * (b - a) / (t1 - t0));
       break;
     }
     case INTERPOLATION_BEZIER:
       if (t1 == t0 || static_cast<size_t>(i) >= segments.size()) break;
-      value[0] = segments[static_cast<size_t>(i)].Evaluate(static_cast<float>(u)).y;
+      value[0] = segments[static_cast<size_t>(i)].Evaluate(static_cast<float>(elapsed / (t1 - t0))).y;
       break;
     case INTERPOLATION_QUATERNION: {
-      double q0[4], q1[4];
-      std::copy(from.values, from.values + 4, q0);
-      std::copy(to.values, to.values + 4, q1);
-      Normalize(q0);
-      Normalize(q1);
-      double cosine = q0[0] * q1[0] + q0[1] * q1[1] + q0[2] * q1[2] + q0[3] * q1[3];
-      if (cosine < 0.0) {
-        for (double& c : q1) c = -c;
-        cosine = -cosine;
+      const double u = elapsed / (t1 - t0);
+      double q0[4], q1[4], result[4];
+      for (int c = 0; c < 4; c++) {
+        q0[c] = from.values[c] * span.scale0;
+        q1[c] = to.values[c] * span.scale1;
       }
-      double result[4];
-      if (cosine > 0.9995) {
+      if (span.nearlyEqual) {
         for (int c = 0; c < 4; c++) result[c] = q0[c] + (q1[c] - q0[c]) * u;
       } else {
-        const double angle = std::acos(cosine);
-        const double sine = std::sin(angle);
-        const double w0 = std::sin((1.0 - u) * angle) / sine;
-        const double w1 = std::sin(u * angle) / sine;
+        // sin((1 - u) a) = sin a cos ua - cos a sin ua: one angle per frame.
+        const double sine = std::sin(u * span.angle), cosine = std::cos(u * span.angle);
+        const double w0 = cosine - span.cosine * sine * span.inverseSine;
+        const double w1 = sine * span.inverseSine;
         for (int c = 0; c < 4; c++) result[c] = w0 * q0[c] + w1 * q1[c];
       }
-      Normalize(result);
-      for (int c = 0; c < 4; c++) value[c] = static_cast<float>(result[c]);
+      const double scale = InverseLength(result);
+      for (int c = 0; c < 4; c++) value[c] = static_cast<float>(result[c] * scale);
       break;
     }
-    case INTERPOLATION_VECTOR:
+    case INTERPOLATION_VECTOR: {
+      const double u = elapsed / (t1 - t0);
       for (int c = 0; c < 3; c++) value[c] = static_cast<float>((1.0 - u) * from.values[c] + u * to.values[c]);
       value[3] = 0.0f;
       break;
+    }
     default: break;
   }
 }
@@ -159,8 +181,24 @@ void ANIMATION::CURVE::Evaluate(int64_t t) {
   if (n == 0) return;
   if (keyCount != n) UpdateRange();
 
+  // Still inside the segment at the cursor (and clear of both end rules):
+  // the search would stop there at once.
+  if (span.index == cursor && cursor >= 0 && cursor <= n - 2 && t > firstTime && t < lastTime && segmentStart <= t &&
+      t < segmentEnd) {
+    Interpolate(cursor, t);
+    return;
+  }
+
   if (t >= lastTime) {
     for (int c = 0; c < 4; c++) value[c] = static_cast<float>(keys.back().values[c]);
+    // With strictly ascending keys no segment holds the last time, and the
+    // constant rule could only take the last key's values again: the whole
+    // search would end with the cursor at 0, every frame a clip holds past
+    // this curve's end.
+    if (ascending) {
+      cursor = 0;
+      return;
+    }
     t = lastTime;
   } else if (t <= firstTime) {
     for (int c = 0; c < 4; c++) value[c] = static_cast<float>(keys.front().values[c]);

@@ -87,10 +87,13 @@ class ANIMATION {
     static float Binomial(float n, float k);
   };
 
+  // Keys change through AddKey or the key list itself; either way, call
+  // UpdateRange afterwards: evaluation keeps what it prepared for the
+  // segment at the cursor, which forward playback reuses frame after frame.
   class CURVE {
    public:
     // Caches the key count, the first and last key times and the first
-    // component of the first and last keys.
+    // component of the first and last keys; forgets the prepared keys.
     void UpdateRange();
     // Sets value at time t (see ANIMATIONCURVE.cpp); a curve without keys
     // keeps its value.
@@ -115,8 +118,23 @@ class ANIMATION {
     int32_t components = 1;  // 1: drives one component; else all four
 
    private:
+    // What a quaternion segment needs besides its two keys: the scales that
+    // normalise each end (the second's negative when it is turned round to
+    // take the short way) and the angle between them. Kept small: forward
+    // playback walks many curves.
+    struct SPAN {
+      int32_t index = -1;  // the prepared segment; -1: none
+      bool nearlyEqual = false;
+      double scale0 = 1.0, scale1 = 1.0;
+      double angle = 0.0, cosine = 1.0, inverseSine = 0.0;
+    };
+
     bool FindSegment(int32_t i, int64_t t);
+    void Prepare(int32_t i);
     void Interpolate(int32_t i, int64_t t);
+
+    bool ascending = true;  // key times strictly ascending (cached with the range)
+    SPAN span;
   };
 
   // Routes the value of a clip's curves (and fixed components) to one

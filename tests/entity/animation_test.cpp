@@ -183,6 +183,43 @@ TEST_F(EntityAnimation, QuaternionAndBezierKeys) {
   EXPECT_EQ(ANIMATION::SEGMENT::Binomial(4, 2), 6.0f);
 }
 
+// Playback keeps what it prepared for the segment at the cursor: stepping
+// forward (and past the end, and round again) must give what a fresh curve
+// gives at each time, and a curve whose keys changed must forget it.
+TEST_F(EntityAnimation, ForwardPlaybackMatchesFreshEvaluation) {
+  const double half = std::sqrt(0.5);
+  for (int32_t kind : {int32_t(ANIMATION::INTERPOLATION_LINEAR), int32_t(ANIMATION::INTERPOLATION_QUATERNION)}) {
+    ANIMATION::CURVE played;
+    played.AddKey(0, 1, 0, 0, 1, kind);
+    played.AddKey(Second, 0, half, 0, half, kind);
+    played.AddKey(Second + Second / 3, -3, 0, 0, -1, kind);  // the long way round
+    played.AddKey(2 * Second, 0, 0, 1, 0.01, kind);
+    played.UpdateRange();
+    for (int64_t t = -Second / 10; t < 5 * Second; t += 37 * ANIMATION::TicksPerMillisecond) {
+      const int64_t at = t % (3 * Second);  // wraps round once
+      played.Evaluate(at);
+      ANIMATION::CURVE fresh;
+      fresh.keys = played.keys;
+      fresh.UpdateRange();
+      fresh.Evaluate(at);
+      // A linear key writes the first component only; the others keep what
+      // earlier evaluations left.
+      const int written = kind == ANIMATION::INTERPOLATION_LINEAR ? 1 : 4;
+      for (int i = 0; i < written; i++) ASSERT_NEAR(played.value[i], fresh.value[i], 1e-6) << kind << " at " << at;
+    }
+  }
+
+  ANIMATION::CURVE edited;
+  edited.AddKey(0, 0, 0, 0, 0, ANIMATION::INTERPOLATION_LINEAR);
+  edited.AddKey(Second, 10, 0, 0, 0, ANIMATION::INTERPOLATION_LINEAR);
+  edited.UpdateRange();
+  edited.Evaluate(Second / 2);
+  edited.keys[1].values[0] = 20;
+  edited.UpdateRange();
+  edited.Evaluate(Second / 2);
+  EXPECT_FLOAT_EQ(edited.value[0], 10.0f);
+}
+
 TEST_F(EntityAnimation, NonLoopingClipFinishesOnceThenStops) {
   PLAYING play(0, Second, false);
   QUORL::SCENE::FrameDelta = 600;
