@@ -9,10 +9,12 @@
 //      return, and pairs each "[" with the "]" (and each "{" with the "}")
 //      where the bracket count started at it returns to zero. Brackets inside
 //      strings count like any others, as in the reader's rules.
-//   2. Parse: objects walk their range once; arrays walk theirs twice, first
-//      to count their elements and then to build them straight into a list
-//      of that exact size (so no element is ever moved or held twice). A
-//      nested value's extent comes from the pairing table.
+//   2. Parse: objects walk their range once, stacking their members, then
+//      sort them by key (the later of two equal keys wins) into a table of
+//      that exact size; arrays walk theirs twice, first to count their
+//      elements and then to build them straight into a list of that exact
+//      size (so no element is ever moved or held twice). A nested value's
+//      extent comes from the pairing table.
 // Guards: nesting deeper than MAX_DEPTH is unreadable (the node stays empty);
 // texts longer than max_text_bytes are refused before anything is spent;
 // and every allocation the tree will hold is charged, before it is made,
@@ -32,14 +34,14 @@
 #include <charconv>
 #include <cstdlib>
 #include <string_view>
+#include <tuple>
+#include <vector>
 
 namespace std {
 namespace json {
 namespace {
 
-static_assert(std::is_nothrow_move_constructible_v<node>, "elements must move when the array grows");
 static_assert(max_text_bytes < UINT32_MAX, "positions into the text are 32-bit");
-static_assert(sizeof(node) == 112, "the weight JSON.h states");
 
 // --- scratch buffers --------------------------------------------------------
 
@@ -49,20 +51,34 @@ constexpr int MAX_DEPTH = 256;
 // buffers are released. With the slabs of JSONPOOL.cpp this keeps what a
 // thread holds after its trees are freed within cached_bytes_per_thread.
 constexpr std::size_t KEEP_BYTES = std::size_t(4) << 20;
-static_assert(3 * KEEP_BYTES <= cached_bytes_per_thread / 3);
+static_assert(4 * KEEP_BYTES <= cached_bytes_per_thread / 3);
 
 // What the heap gives a string of `length` characters beyond the string
 // object itself: nothing within the short-string buffer, otherwise its
 // characters and terminator in a chunk of glibc's 16-byte steps with its
 // 8-byte header.
 constexpr std::size_t StringBytes(std::size_t length) { return length < 16 ? 0 : (length + 1 + 8 + 15) / 16 * 16; }
-// A member: the map's tree node (four words) around the key and the child,
-// cut in 16-byte steps from the slabs.
 // A text with bytes of its own: the string object besides its characters.
 constexpr std::size_t OWNED_BYTES = (sizeof(std::string) + 8 + 15) / 16 * 16;
-constexpr std::size_t MEMBER_BYTES = (32 + sizeof(std::pair<const std::string, node>) + 15) / 16 * 16;
-// An element list of exactly `count` nodes.
-constexpr std::size_t ListBytes(std::size_t count) { return count == 0 ? 0 : count * sizeof(node) + 16; }
+// Blocks are cut in 16-byte steps from the slabs.
+constexpr std::size_t Granules(std::size_t bytes) { return (bytes + 15) / 16 * 16; }
+constexpr std::size_t MEMBER_BYTES = Granules(sizeof(member));
+// A member table and an element list of exactly `count` entries (an
+// 8-byte header before them).
+constexpr std::size_t TableBytes(std::size_t count) { return count == 0 ? 0 : Granules(8 + count * sizeof(member*)); }
+constexpr std::size_t ListBytes(std::size_t count) { return count == 0 ? 0 : Granules(8 + count * sizeof(node)); }
+
+member* MakeMember(text&& key, node&& child) {
+  void* memory = detail::PoolAllocate(sizeof(member));
+  return new (memory)
+      member(std::piecewise_construct, std::forward_as_tuple(std::move(key)), std::forward_as_tuple(std::move(child)));
+}
+
+void DeleteMember(member* entry) noexcept {
+  if (entry == nullptr) return;
+  entry->~member();
+  detail::PoolRelease(entry, sizeof(member));
+}
 
 struct OPENER {
   uint32_t position;  // of the "[" or "{"
@@ -74,21 +90,28 @@ struct SCRATCH {
   std::vector<OPENER> openers;
   std::vector<uint32_t> squareStack;  // indices into openers
   std::vector<uint32_t> curlyStack;
+  // Members of the objects being read, innermost last, before they are
+  // sorted into their tables (a null slot: a member that failed to be made).
+  std::vector<member*> pending;
 
   void Reset() {
     openers.clear();
     squareStack.clear();
     curlyStack.clear();
+    for (member* entry : pending) DeleteMember(entry);
+    pending.clear();
   }
 
   std::size_t Bytes() const {
-    return openers.capacity() * sizeof(OPENER) + (squareStack.capacity() + curlyStack.capacity()) * sizeof(uint32_t);
+    return openers.capacity() * sizeof(OPENER) + (squareStack.capacity() + curlyStack.capacity()) * sizeof(uint32_t) +
+           pending.capacity() * sizeof(member*);
   }
 
   void Trim() {
     if (openers.capacity() * sizeof(OPENER) > KEEP_BYTES) std::vector<OPENER>().swap(openers);
     if (squareStack.capacity() * sizeof(uint32_t) > KEEP_BYTES) std::vector<uint32_t>().swap(squareStack);
     if (curlyStack.capacity() * sizeof(uint32_t) > KEEP_BYTES) std::vector<uint32_t>().swap(curlyStack);
+    if (pending.capacity() * sizeof(member*) > KEEP_BYTES) std::vector<member*>().swap(pending);
   }
 };
 
@@ -239,6 +262,7 @@ class PARSER {
         holds(holds),
         openers(s.openers.data()),
         openerCount(s.openers.size()),
+        pending(s.pending),
         budget(budget) {}
 
   bool Exhausted() const { return exhausted; }
@@ -246,11 +270,10 @@ class PARSER {
   // The members of the text in [b, e), the inside of an object's braces.
   void Object(node& out, std::size_t b, std::size_t e, int depth) {
     if (depth > MAX_DEPTH) return;
-    Keep(out);
     // The value is the object's own text, braces and all, when both
     // braces are there; an object cut short gets "}" added in a copy.
     if (b > 0 && t[b - 1] == '{' && e < size && t[e] == '}')
-      detail::access::Share(out.value, t + b - 1, e - b + 2);
+      View(out.value, b - 1, e - b + 2);
     else {
       if (!Charge(OWNED_BYTES + StringBytes(e - b + 2))) return;
       std::string& value = out.value.edit();
@@ -260,6 +283,7 @@ class PARSER {
       value.push_back('}');
     }
 
+    const std::size_t first = pending.size();
     std::size_t pos = b;
     while (!exhausted) {
       if (pos >= e || t[pos] == '}') break;
@@ -275,14 +299,13 @@ class PARSER {
       if (colon == nullptr) break;
       pos = static_cast<std::size_t>(static_cast<const char*>(colon) - t) + 1;
       pos = SkipBlanks(pos, e);
-      // The map keeps the key; the name views the document.
-      if (pos >= e || !Charge(MEMBER_BYTES + StringBytes(key.size()))) break;
+      if (pos >= e || !Charge(MEMBER_BYTES)) break;
 
       const char c = t[pos];
       if (c == '{') {
         const uint32_t m = MatchOf(pos);
         if (m != NO_MATCH && m < e) {
-          Object(Slot(out, key), pos + 1, m, depth + 1);
+          Object(Add(key), pos + 1, m, depth + 1);
           pos = m + 1;
         } else {
           // An object without its closing brace takes the rest of
@@ -290,26 +313,26 @@ class PARSER {
           // rest as members of this object: they come out exactly
           // as the inner object's members, which are merged here.
           node inner;
-          Keep(inner);
-          detail::access::Share(inner.name, key.data(), key.size());
+          View(inner.name, static_cast<std::size_t>(key.data() - t), key.size());
           Object(inner, pos + 1, e, depth + 1);
-          MergeUnclosed(out, std::move(inner));
+          MergeUnclosed(std::move(inner));
           break;
         }
       } else if (c == '[') {
         const std::size_t end = EndOf(pos, e);
-        Array(Slot(out, key), pos + 1, end, depth + 1);
+        Array(Add(key), pos + 1, end, depth + 1);
         pos = end < e ? end + 1 : e;
       } else if (c == '"') {
         const std::size_t q = CloseQuote(pos, e);
-        Scalar(Slot(out, key), pos + 1, q);
+        Scalar(Add(key), pos + 1, q);
         pos = q < e ? q + 1 : e;
       } else {
         const std::size_t te = TokenEnd(pos, e);
-        Scalar(Slot(out, key), pos, te);
+        Scalar(Add(key), pos, te);
         pos = te;
       }
     }
+    Finish(out, first);
   }
 
   // The elements of the text in [b, e), the inside of an array's brackets.
@@ -318,7 +341,6 @@ class PARSER {
     std::size_t count = 0;
     for (std::size_t pos = b; pos < e; ++count) pos = Element(pos, e, true).next;
     if (!Charge(ListBytes(count))) return;
-    Keep(out);
     out.elements.reserve(count);
 
     std::size_t pos = b;
@@ -380,46 +402,81 @@ class PARSER {
     return true;
   }
 
-  void Scalar(node& out, std::size_t b, std::size_t e) {
-    Keep(out);
-    detail::access::Share(out.value, t + b, e - b);
+  void Scalar(node& out, std::size_t b, std::size_t e) { View(out.value, b, e - b); }
+
+  // A view of the document (or a copy in place when short).
+  void View(text& into, std::size_t offset, std::size_t count) {
+    if (detail::access::Share(into, shared, offset, count)) ++holds;
   }
 
-  // The child of the key, emptied when the key was already there (the
-  // later member replaces the earlier one).
-  node& Slot(node& parent, std::string_view key) {
-    auto [it, added] = parent.children.try_emplace(std::string(key));
-    node& child = it->second;
-    if (!added) {
-      child.value.clear();
-      child.children.clear();
-      child.elements.clear();
-    } else
-      detail::access::Share(child.name, key.data(), key.size());
-    return child;
+  // A new member of the object being read, stacked until the object ends.
+  node& Add(std::string_view key) {
+    const std::size_t offset = static_cast<std::size_t>(key.data() - t);
+    text first;
+    View(first, offset, key.size());
+    pending.push_back(nullptr);
+    member* made = MakeMember(std::move(first), node());
+    pending.back() = made;
+    View(made->second.name, offset, key.size());
+    return made->second;
+  }
+
+  void Push(const text& key, node&& child) {
+    pending.push_back(nullptr);
+    pending.back() = MakeMember(text(key), std::move(child));
+  }
+
+  // Sorts the members stacked from `first` on into out's table. Of equal
+  // keys the later member wins, as a later member of the same key
+  // replaces an earlier one.
+  void Finish(node& out, std::size_t first) {
+    member** at = pending.data() + first;
+    std::size_t count = pending.size() - first;
+    auto less = [](const member* a, const member* b) { return detail::KeyLess(a->first.view(), b->first.view()); };
+    if (count > 1) {
+      if (count <= 16) {
+        for (std::size_t i = 1; i < count; ++i)
+          for (std::size_t j = i; j > 0 && less(at[j], at[j - 1]); --j) std::swap(at[j], at[j - 1]);
+      } else
+        std::stable_sort(at, at + count, less);
+      std::size_t kept = 0;
+      for (std::size_t i = 0; i < count; ++i) {
+        if (i + 1 < count && at[i]->first == at[i + 1]->first)
+          DeleteMember(at[i]);
+        else
+          at[kept++] = at[i];
+      }
+      count = kept;
+      pending.resize(first + count);
+    }
+    if (count > 0 && Charge(TableBytes(count)))
+      detail::access::Adopt(out.children, at, count);
+    else
+      for (std::size_t i = 0; i < count; ++i) DeleteMember(at[i]);
+    pending.resize(first);
   }
 
   // `inner` is an object that ran to the end of the text. The reader
   // stores it under its key and then reads the rest again as members of
   // the parent, which yields inner's members once more: each replaces the
   // parent's child of the same key, possibly inner itself.
-  void MergeUnclosed(node& parent, node&& inner) {
+  void MergeUnclosed(node&& inner) {
     if (inner.children.count(inner.name) != 0) {
       // inner's own entry is replaced anyway: its members move up.
-      for (auto& [key, child] : inner.children) parent.children.insert_or_assign(key, std::move(child));
+      for (auto& [key, child] : inner.children) Push(key, std::move(child));
       return;
     }
     for (const auto& [key, child] : inner.children) {
       if (!Charge(TreeBytes(child))) return;
-      parent.children.insert_or_assign(key, child);
+      Push(key, node(child));
     }
-    std::string key = inner.name.str();
-    parent.children.insert_or_assign(std::move(key), std::move(inner));
+    const text key = inner.name;
+    Push(key, std::move(inner));
   }
 
-  // The budget cost of copying a subtree.
+  // The budget cost of copying a subtree as a member.
   static std::size_t TreeBytes(const node& n) {
-    std::size_t bytes = MEMBER_BYTES + StringBytes(n.name.size()) + ListBytes(n.elements.size());
+    std::size_t bytes = MEMBER_BYTES + TableBytes(n.children.size()) + ListBytes(n.elements.size());
     for (const auto& [key, child] : n.children) bytes += TreeBytes(child);
     for (const node& element : n.elements) bytes += TreeBytes(element);
     return bytes;
@@ -478,20 +535,13 @@ class PARSER {
     return pos;
   }
 
-  // Makes the node hold the document, once.
-  void Keep(node& n) {
-    if (detail::access::Of(n) == nullptr) {
-      detail::access::Hold(n, shared);
-      ++holds;
-    }
-  }
-
   const char* t;
   std::size_t size;
   detail::document* shared;
-  std::size_t& holds;  // the nodes took on the document, to be settled on it
+  std::size_t& holds;  // views made of the document, to be settled on it
   const OPENER* openers;
   std::size_t openerCount;
+  std::vector<member*>& pending;
   std::size_t cursor = 0;
   std::size_t budget;
   bool exhausted = false;
@@ -568,8 +618,8 @@ node WithScratch(const char* text, std::size_t length, bool stripComments, BODY 
     result = node();
     QUORL::DEBUG::Print(4, "std::json::parse", "Text of %zu bytes refused: out of memory", length);
   }
+  s.Reset();  // frees the members of a parse cut short
   if (shared != nullptr) Settle(shared, holds);
-  s.Reset();
   s.Trim();
   if (exhausted) return InvalidJson();
   return result;

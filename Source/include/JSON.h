@@ -8,11 +8,12 @@
 //
 // Shape of the tree:
 //   - an object node keeps its members in `children` (ordered by key, byte
-//     order) and, as its value, its own text between "{" and "}" as the
+//     order; a compact table with a std::map's interface) and, as its value, its own text between "{" and "}" as the
 //     reader saw it (comments, line feeds, tabs and carriage returns gone);
 //   - names and values are `text`s viewing the one cleaned text the parse
 //     keeps, shared by the nodes made from it (see `text`);
-//   - an array node keeps its elements in `elements` (document order) and has
+//   - an array node keeps its elements in `elements` (document order; a
+//     compact list with a std::vector's interface) and has
 //     the value "array"; scalar elements are named "0", "1", ... by position,
 //     nested arrays "array", nested objects have no name;
 //   - the top node is named "root"; a parse that ran out of memory, or was
@@ -23,17 +24,21 @@
 // int64_t/uint64_t ARE long/unsigned long. For 64-bit values convert with
 // `(long long)node` or `(unsigned long long)node`.
 //
-// Sections: limits; tree storage; node; parsing helpers; file.
+// Sections: limits; tree storage; text; child storage; node; parsing
+// helpers; file.
 #pragma once
 
 #include <atomic>
+#include <compare>
 #include <cstddef>
-#include <map>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
 #include <ostream>
 #include <string_view>
 #include <string>
 #include <type_traits>
-#include <vector>
+#include <utility>
 
 namespace std {
 namespace json {
@@ -52,11 +57,12 @@ struct node;
 // is charged against that bound before it is made; a text whose tree would
 // pass it is refused, with a log line, as "invalid json". The tree keeps the
 // cleaned text once (see `text`), so depth and long strings cost nothing
-// more; its weight is the node layout's:
-//   - arrays of one-character values ("[0,0,0,...]"): one node, sizeof(node)
-//     = 112 bytes, for every two bytes of text, 56 bytes per byte;
-//   - object members: a node and a map entry (and a key longer than 15
-//     bytes once more) for every member;
+// more; its weight is the node layout's (sizeof(node) = 48 bytes: two texts
+// and two pointers):
+//   - arrays of one-character values ("[0,0,0,...]"): one node for every two
+//     bytes of text, 24 bytes per byte;
+//   - object members: a member (key and node, 64 bytes) and its slot in the
+//     parent's table (8 bytes);
 //   - objects left without their closing brace: the reader reads the rest
 //     once more as members of every enclosing level, so their members are
 //     copied once per level. Texts that leave large objects open a few
@@ -66,7 +72,7 @@ struct node;
 // working buffers and the slabs of the tree storage) stays within
 // cached_bytes_per_thread.
 inline constexpr std::size_t max_text_bytes = std::size_t(256) << 20;
-inline constexpr std::size_t peak_bytes_per_text_byte = 64;
+inline constexpr std::size_t peak_bytes_per_text_byte = 32;
 inline constexpr std::size_t peak_bytes_base = std::size_t(16) << 20;
 inline constexpr std::size_t cached_bytes_per_thread = std::size_t(48) << 20;
 
@@ -77,7 +83,7 @@ namespace detail {
 struct access;
 
 // The cleaned text of one parse, its bytes following this header. Every
-// node made from it holds one reference; the last one to go frees it.
+// text viewing it holds one reference; the last one to go frees it.
 struct document {
   std::atomic<long long> references;
   std::size_t size;
@@ -86,77 +92,79 @@ struct document {
 void Retain(document* shared) noexcept;
 void Release(document* shared) noexcept;
 
-// Map entries and short element arrays (and the XML reader's elements) are
-// cut in order from 64 KB slabs that return to a per-thread cache once all
-// their blocks are freed, so building a tree writes memory in sequence and a
-// tree built after another was freed reuses warm memory. Blocks may be freed
-// on any thread.
+// Members, child tables and element lists of the trees (and the XML
+// reader's elements) are cut in order from 64 KB slabs that return to a
+// per-thread cache once all their blocks are freed, so building a tree
+// writes memory in sequence and a tree built after another was freed reuses
+// warm memory. Blocks above 512 bytes come from the heap. Blocks may be
+// freed on any thread.
 void* PoolAllocate(std::size_t bytes);
 void PoolRelease(void* block, std::size_t bytes) noexcept;
 
-template <class T>
-struct pool_allocator {
-  using value_type = T;
-  pool_allocator() noexcept = default;
-  template <class U>
-  pool_allocator(const pool_allocator<U>&) noexcept {}
-  T* allocate(std::size_t n) { return static_cast<T*>(PoolAllocate(n * sizeof(T))); }
-  void deallocate(T* block, std::size_t n) noexcept { PoolRelease(block, n * sizeof(T)); }
-  template <class U>
-  bool operator==(const pool_allocator<U>&) const noexcept {
-    return true;
-  }
-};
-
-// Byte order of keys, as std::less<std::string>, compared inline (keys are
-// short, so a library call per comparison would cost more than the loop).
-struct key_order {
-  bool operator()(const std::string& a, const std::string& b) const noexcept {
-    const std::size_t n = a.size() < b.size() ? a.size() : b.size();
-    const unsigned char* x = reinterpret_cast<const unsigned char*>(a.data());
-    const unsigned char* y = reinterpret_cast<const unsigned char*>(b.data());
-    for (std::size_t i = 0; i < n; ++i)
-      if (x[i] != y[i]) return x[i] < y[i];
-    return a.size() < b.size();
-  }
-};
+// Byte order of keys (as std::less<std::string>), inline: keys are short.
+inline bool KeyLess(std::string_view a, std::string_view b) noexcept {
+  const std::size_t n = a.size() < b.size() ? a.size() : b.size();
+  const unsigned char* x = reinterpret_cast<const unsigned char*>(a.data());
+  const unsigned char* y = reinterpret_cast<const unsigned char*>(b.data());
+  for (std::size_t i = 0; i < n; ++i)
+    if (x[i] != y[i]) return x[i] < y[i];
+  return a.size() < b.size();
+}
 
 }  // namespace detail
 
-// Object members by key (byte order of the keys).
-using node_map =
-    std::map<std::string, node, detail::key_order, detail::pool_allocator<std::pair<const std::string, node>>>;
-// Array elements in document order.
-using node_list = std::vector<node, detail::pool_allocator<node>>;
-
 // --- text -------------------------------------------------------------------
 
-// A node's name or value. A parse keeps its cleaned text once, in a document
-// shared by the nodes it made, and their names and values are views into it:
-// an object's value, a long string or a key costs no copy, however deep it
-// sits. Short texts (up to 12 bytes: "array", "root", positions) are kept in
-// place; a text that is written, or copied out of its node, holds its own
-// bytes. Reads as a std::string_view; compares, concatenates and converts
-// like a std::string. Not NUL-terminated: use str() for a C text.
+// A node's name or value. A parse keeps its cleaned text once, in a document,
+// and the names and values it makes are views into it: an object's value, a
+// long string or a key costs no copy, however deep it sits. A view holds the
+// document, so it stays readable wherever it is copied or moved to, after
+// its tree is gone. Short texts (up to 15 bytes: keys, numbers, "array") are
+// kept in place; a text that is written holds its own bytes. Reads as a
+// std::string_view; compares, concatenates and converts like a std::string.
+// Not NUL-terminated: use str() for a C text.
 class text {
  public:
   text() noexcept { SetSmall(0); }
-  text(const char* bytes) { assign(bytes ? std::string_view(bytes) : std::string_view()); }
-  text(std::string_view bytes) { assign(bytes); }
-  text(const std::string& bytes) { assign(std::string_view(bytes)); }
-  // Copies and moves hold their own bytes: the copy may outlive the
-  // document the original views into.
-  text(const text& other) { assign(other.view()); }
-  text(text&& other) noexcept;
+  text(const char* bytes) {
+    SetSmall(0);
+    assign(bytes ? std::string_view(bytes) : std::string_view());
+  }
+  text(std::string_view bytes) {
+    SetSmall(0);
+    assign(bytes);
+  }
+  text(const std::string& bytes) {
+    SetSmall(0);
+    assign(std::string_view(bytes));
+  }
+  // A copy of a view is a view of the same document.
+  text(const text& other);
+  text(text&& other) noexcept {
+    std::memcpy(raw, other.raw, sizeof raw);
+    other.SetSmall(0);
+  }
   text& operator=(const text& other);
   text& operator=(text&& other) noexcept;
   text& operator=(std::string_view bytes) { return assign(bytes); }
   text& operator=(const std::string& bytes) { return assign(std::string_view(bytes)); }
   text& operator=(const char* bytes) { return assign(bytes ? std::string_view(bytes) : std::string_view()); }
-  ~text() { Drop(); }
+  ~text() {
+    if (Tag() >= SHARED) Drop();
+  }
 
-  const char* data() const noexcept;
-  std::size_t size() const noexcept;
+  const char* data() const noexcept {
+    const unsigned char tag = Tag();
+    if (tag <= SMALL_BYTES) return reinterpret_cast<const char*>(raw);
+    if (tag == SHARED) return Document()->bytes() + (Packed() & FIELD);
+    return Owned()->data();
+  }
+  std::size_t size() const noexcept {
+    const unsigned char tag = Tag();
+    if (tag <= SMALL_BYTES) return tag;
+    if (tag == SHARED) return static_cast<std::size_t>(Packed() >> 28) + 1;
+    return Owned()->size();
+  }
   std::size_t length() const noexcept { return size(); }
   bool empty() const noexcept { return size() == 0; }
   char operator[](std::size_t i) const noexcept { return data()[i]; }
@@ -187,7 +195,7 @@ class text {
 
   text& assign(std::string_view bytes);
   void clear() noexcept {
-    Drop();
+    if (Tag() >= SHARED) Drop();
     SetSmall(0);
   }
   // The text as a std::string of its own that may be changed in place
@@ -207,30 +215,211 @@ class text {
   friend std::ostream& operator<<(std::ostream& out, const text& t) { return out << t.view(); }
 
  private:
-  friend struct node;
   friend struct detail::access;
-  enum : unsigned char { SMALL, SHARED, OWNED };
-  static constexpr std::size_t SMALL_BYTES = 12;
+  // The last byte tells the kind: up to SMALL_BYTES, the length of the
+  // bytes kept in place; SHARED: a document pointer, then its offset and
+  // length less one, 28 bits each; OWNED: a pointer to a std::string.
+  static constexpr unsigned char SMALL_BYTES = 15;
+  static constexpr unsigned char SHARED = 0x40;
+  static constexpr unsigned char OWNED = 0x80;
+  static constexpr uint64_t FIELD = (uint64_t(1) << 28) - 1;
 
-  // A view into text kept alive by someone else (the node's document).
-  void Share(const char* at, std::size_t count) noexcept;
-  // As `other`, a view when it is one (both nodes hold its document).
-  void ShareFrom(const text& other);
-  // Takes over other's bytes or view, leaving it empty.
-  void TakeFrom(text& other) noexcept;
+  // A view of `count` bytes at `offset` of the document, or a copy in place
+  // when short. Answers whether it holds the document; the reference is
+  // the caller's to add (the parser counts them and adds them at once).
+  bool Share(detail::document* shared, std::size_t offset, std::size_t count) noexcept;
   void Drop() noexcept;
-  void SetSmall(std::size_t count) noexcept {
-    kind = SMALL;
-    smallSize = static_cast<unsigned char>(count);
+  void SetSmall(std::size_t count) noexcept { raw[SMALL_BYTES] = static_cast<unsigned char>(count); }
+  unsigned char Tag() const noexcept { return raw[SMALL_BYTES]; }
+  detail::document* Document() const noexcept {
+    detail::document* at;
+    std::memcpy(&at, raw, sizeof at);
+    return at;
   }
-  const char* Pointer() const noexcept;
-  void SetPointer(const void* at) noexcept;
+  std::string* Owned() const noexcept {
+    std::string* at;
+    std::memcpy(&at, raw, sizeof at);
+    return at;
+  }
+  uint64_t Packed() const noexcept {
+    uint64_t packed = 0;
+    std::memcpy(&packed, raw + 8, 7);
+    return packed;
+  }
 
-  // SMALL: the bytes themselves; SHARED: a pointer and a 32-bit length;
-  // OWNED: a pointer to a std::string.
-  alignas(8) char raw[SMALL_BYTES];
-  unsigned char kind;
-  unsigned char smallSize;
+  alignas(8) unsigned char raw[16];
+};
+
+// --- child storage ----------------------------------------------------------
+
+// One object member: its key and its node, as in a std::map.
+using member = std::pair<const text, node>;
+
+// Object members by key, byte order of the keys: the interface of a
+// std::map<std::string, node> that the reader's callers use (find, at,
+// count, operator[], insertion, erase, iteration in key order). One pointer
+// wide: a table of member pointers sorted by key, made at its exact size by
+// the parser. Members never move, so references to them stay valid while
+// others are added or removed, as in a std::map.
+class node_map {
+  struct table;
+
+ public:
+  using key_type = text;
+  using mapped_type = node;
+  using value_type = member;
+  using size_type = std::size_t;
+  using difference_type = std::ptrdiff_t;
+
+  template <bool CONST>
+  class basic_iterator {
+   public:
+    using iterator_category = std::random_access_iterator_tag;
+    using value_type = member;
+    using difference_type = std::ptrdiff_t;
+    using pointer = std::conditional_t<CONST, const member*, member*>;
+    using reference = std::conditional_t<CONST, const member&, member&>;
+
+    basic_iterator() noexcept = default;
+    explicit basic_iterator(member* const* at) noexcept : at(at) {}
+    operator basic_iterator<true>() const noexcept { return basic_iterator<true>(at); }
+    reference operator*() const noexcept { return **at; }
+    pointer operator->() const noexcept { return *at; }
+    reference operator[](difference_type n) const noexcept { return *at[n]; }
+    basic_iterator& operator++() noexcept {
+      ++at;
+      return *this;
+    }
+    basic_iterator operator++(int) noexcept { return basic_iterator(at++); }
+    basic_iterator& operator--() noexcept {
+      --at;
+      return *this;
+    }
+    basic_iterator operator--(int) noexcept { return basic_iterator(at--); }
+    basic_iterator& operator+=(difference_type n) noexcept {
+      at += n;
+      return *this;
+    }
+    basic_iterator& operator-=(difference_type n) noexcept {
+      at -= n;
+      return *this;
+    }
+    friend basic_iterator operator+(basic_iterator i, difference_type n) noexcept { return i += n; }
+    friend basic_iterator operator+(difference_type n, basic_iterator i) noexcept { return i += n; }
+    friend basic_iterator operator-(basic_iterator i, difference_type n) noexcept { return i -= n; }
+    friend difference_type operator-(basic_iterator a, basic_iterator b) noexcept { return a.at - b.at; }
+    friend bool operator==(basic_iterator a, basic_iterator b) noexcept { return a.at == b.at; }
+    friend auto operator<=>(basic_iterator a, basic_iterator b) noexcept { return a.at <=> b.at; }
+
+   private:
+    friend class node_map;
+    member* const* at = nullptr;
+  };
+  using iterator = basic_iterator<false>;
+  using const_iterator = basic_iterator<true>;
+
+  node_map() noexcept = default;
+  node_map(const node_map& other);
+  node_map(node_map&& other) noexcept : members(other.members) { other.members = nullptr; }
+  node_map& operator=(const node_map& other);
+  node_map& operator=(node_map&& other) noexcept;
+  ~node_map() { clear(); }
+
+  size_type size() const noexcept;
+  bool empty() const noexcept { return size() == 0; }
+  iterator begin() noexcept { return iterator(First()); }
+  iterator end() noexcept { return iterator(First() + size()); }
+  const_iterator begin() const noexcept { return const_iterator(First()); }
+  const_iterator end() const noexcept { return const_iterator(First() + size()); }
+  const_iterator cbegin() const noexcept { return begin(); }
+  const_iterator cend() const noexcept { return end(); }
+
+  iterator find(std::string_view key) noexcept;
+  const_iterator find(std::string_view key) const noexcept { return const_cast<node_map*>(this)->find(key); }
+  size_type count(std::string_view key) const noexcept { return find(key) != end() ? 1 : 0; }
+  bool contains(std::string_view key) const noexcept { return find(key) != end(); }
+  iterator lower_bound(std::string_view key) noexcept;
+  // The node of the key; std::out_of_range when there is none.
+  node& at(std::string_view key);
+  const node& at(std::string_view key) const { return const_cast<node_map*>(this)->at(key); }
+  // The node of the key, added empty (empty name and value) when missing.
+  node& operator[](std::string_view key);
+
+  std::pair<iterator, bool> try_emplace(std::string_view key);
+  std::pair<iterator, bool> insert_or_assign(std::string_view key, const node& child);
+  std::pair<iterator, bool> insert_or_assign(std::string_view key, node&& child);
+  std::pair<iterator, bool> insert(const member& entry) { return try_emplace_copy(entry); }
+  iterator erase(const_iterator position);
+  size_type erase(std::string_view key);
+  void clear() noexcept;
+  void swap(node_map& other) noexcept { std::swap(members, other.members); }
+
+ private:
+  friend struct detail::access;
+  member* const* First() const noexcept;
+  std::pair<iterator, bool> try_emplace_copy(const member& entry);
+  // Room for one more member pointer at `position`; answers its slot.
+  member** Open(std::size_t position);
+  // Takes `count` member pointers sorted by unique keys (the parser's).
+  void Adopt(member* const* sorted, std::size_t count);
+
+  table* members = nullptr;
+};
+
+// Array elements in document order: the interface of a std::vector<node>
+// that callers use. One pointer wide; the parser makes the list at its
+// exact size.
+class node_list {
+  struct block;
+
+ public:
+  using value_type = node;
+  using size_type = std::size_t;
+  using difference_type = std::ptrdiff_t;
+  using iterator = node*;
+  using const_iterator = const node*;
+  using reference = node&;
+  using const_reference = const node&;
+
+  node_list() noexcept = default;
+  node_list(const node_list& other);
+  node_list(node_list&& other) noexcept : items(other.items) { other.items = nullptr; }
+  node_list& operator=(const node_list& other);
+  node_list& operator=(node_list&& other) noexcept;
+  ~node_list() { clear(); }
+
+  size_type size() const noexcept;
+  size_type capacity() const noexcept;
+  bool empty() const noexcept { return size() == 0; }
+  node* data() noexcept;
+  const node* data() const noexcept { return const_cast<node_list*>(this)->data(); }
+  iterator begin() noexcept { return data(); }
+  iterator end() noexcept;
+  const_iterator begin() const noexcept { return data(); }
+  const_iterator end() const noexcept { return const_cast<node_list*>(this)->end(); }
+  const_iterator cbegin() const noexcept { return begin(); }
+  const_iterator cend() const noexcept { return end(); }
+  node& operator[](size_type i) noexcept;
+  const node& operator[](size_type i) const noexcept { return const_cast<node_list*>(this)->operator[](i); }
+  // std::out_of_range past the end.
+  node& at(size_type i);
+  const node& at(size_type i) const { return const_cast<node_list*>(this)->at(i); }
+  node& front() noexcept { return *data(); }
+  const node& front() const noexcept { return *data(); }
+  node& back() noexcept;
+  const node& back() const noexcept { return const_cast<node_list*>(this)->back(); }
+
+  void reserve(size_type count);
+  node& emplace_back();
+  void push_back(const node& element);
+  void push_back(node&& element);
+  void pop_back() noexcept;
+  void resize(size_type count);
+  void clear() noexcept;
+  void swap(node_list& other) noexcept { std::swap(items, other.items); }
+
+ private:
+  block* items = nullptr;
 };
 
 // --- node -------------------------------------------------------------------
@@ -271,14 +460,14 @@ struct node {
   node& operator=(unsigned int number);  // decimal
   node& operator=(float number);         // "%f": 1.5 becomes "1.500000"
   node& operator=(double number);        // "%f"
-  // Copying replaces name, value, children and elements with deep copies;
-  // moving takes them over.
+  // Copying replaces name, value, children and elements with deep copies
+  // (texts share their document); moving takes them over.
   node& operator=(const node& other);
   node& operator=(node&& other) noexcept;
   node() = default;
-  node(const node& other);
-  node(node&& other) noexcept;
-  ~node();
+  node(const node& other) = default;
+  node(node&& other) noexcept = default;
+  ~node() = default;
 
   // The child of the key. A missing key is added as an empty child (empty
   // name and value) first, so a lookup can change the tree, on any node.
@@ -310,20 +499,23 @@ struct node {
   void swap(node& other) noexcept;
 
  private:
-  friend struct detail::access;
   node& ChildAt(unsigned long long index);
-  // The parsed text the names and values view into; each node made from
-  // it holds one reference.
-  detail::document* document = nullptr;
 };
 
+inline node& node_map::operator[](std::string_view key) { return try_emplace(key).first->second; }
+inline node_list::iterator node_list::end() noexcept { return data() + size(); }
+inline node& node_list::operator[](size_type i) noexcept { return data()[i]; }
+inline node& node_list::back() noexcept { return data()[size() - 1]; }
+
 namespace detail {
-// How the parser builds nodes on a document: the views and holds it makes
-// are counted by the parser and settled on the document at the end.
+// How the parser builds trees on a document: views of it (each hold counted
+// by the parser and settled on the document at the end) and member tables
+// made at their final size.
 struct access {
-  static void Share(text& into, const char* at, std::size_t count) noexcept { into.Share(at, count); }
-  static void Hold(node& into, document* shared) noexcept { into.document = shared; }
-  static document* Of(const node& n) noexcept { return n.document; }
+  static bool Share(text& into, document* shared, std::size_t offset, std::size_t count) noexcept {
+    return into.Share(shared, offset, count);
+  }
+  static void Adopt(node_map& into, member* const* sorted, std::size_t count) { into.Adopt(sorted, count); }
 };
 }  // namespace detail
 
