@@ -7,7 +7,8 @@
 // (its DOM, a fresh parser), xml (RAPIDXML::Load), pugixml.
 // SHAPE, for the JSON readers: digits ("[0,1,2,...]": one value every two
 // bytes), deep (objects nested 24 levels, each level's members beside the
-// next level), strings (an array of 4 KB strings), game (card records).
+// next level), strings (an array of 4 KB strings), game (card records),
+// cards (json_bench's card data, indented with tabs).
 // For the XML readers: tiny ("<a/>" over and over), mixed (one character of
 // text between tiny elements), attributes (tiny elements with two short
 // attributes), page (a menu-like page).
@@ -34,6 +35,7 @@
 
 #include "JSON.h"
 #include "XML.h"
+#include "json_cards.h"
 
 namespace {
 
@@ -137,6 +139,8 @@ int main(int argc, char** argv) {
       text = Strings(bytes);
     else if (!std::strcmp(shape, "game"))
       text = Game(bytes);
+    else if (!std::strcmp(shape, "cards"))
+      text = bench::GameData(bytes);
   } else {
     text = Xml(shape, bytes);
   }

@@ -33,6 +33,7 @@
 #include <memory>
 #include <charconv>
 #include <cstdlib>
+#include <deque>
 #include <string_view>
 #include <tuple>
 #include <vector>
@@ -62,23 +63,22 @@ constexpr std::size_t StringBytes(std::size_t length) { return length < 16 ? 0 :
 constexpr std::size_t OWNED_BYTES = (sizeof(std::string) + 8 + 15) / 16 * 16;
 // Blocks are cut in 16-byte steps from the slabs.
 constexpr std::size_t Granules(std::size_t bytes) { return (bytes + 15) / 16 * 16; }
-constexpr std::size_t MEMBER_BYTES = Granules(sizeof(member));
-// A member table and an element list of exactly `count` entries (an
-// 8-byte header before them).
-constexpr std::size_t TableBytes(std::size_t count) { return count == 0 ? 0 : Granules(8 + count * sizeof(member*)); }
+constexpr std::size_t MEMBER_BYTES = sizeof(member);
+// A key longer than fits in place keeps its bytes in a block of its own.
+constexpr std::size_t KeyBytes(std::size_t length) { return length < sizeof(key) ? 0 : Granules(4 + length); }
+// A member table of exactly `count` members (the members themselves are
+// charged one by one) and an element list of exactly `count` nodes.
+constexpr std::size_t TableBytes(std::size_t count) {
+  return count == 0 ? 0 : Granules(24 + count * sizeof(member)) - count * sizeof(member);
+}
 constexpr std::size_t ListBytes(std::size_t count) { return count == 0 ? 0 : Granules(8 + count * sizeof(node)); }
 
-member* MakeMember(text&& key, node&& child) {
-  void* memory = detail::PoolAllocate(sizeof(member));
-  return new (memory)
-      member(std::piecewise_construct, std::forward_as_tuple(std::move(key)), std::forward_as_tuple(std::move(child)));
-}
-
-void DeleteMember(member* entry) noexcept {
-  if (entry == nullptr) return;
-  entry->~member();
-  detail::PoolRelease(entry, sizeof(member));
-}
+// A member of an object being read, until the object ends and its members
+// move into its table.
+struct PENDING {
+  key name;
+  node child;
+};
 
 struct OPENER {
   uint32_t position;  // of the "[" or "{"
@@ -91,27 +91,30 @@ struct SCRATCH {
   std::vector<uint32_t> squareStack;  // indices into openers
   std::vector<uint32_t> curlyStack;
   // Members of the objects being read, innermost last, before they are
-  // sorted into their tables (a null slot: a member that failed to be made).
-  std::vector<member*> pending;
+  // sorted into their tables. A deque: nodes being filled stay in place
+  // while members of nested objects are stacked after them.
+  std::deque<PENDING> pending;
+  std::vector<uint32_t> order;  // of one object's members, by key
 
   void Reset() {
     openers.clear();
     squareStack.clear();
     curlyStack.clear();
-    for (member* entry : pending) DeleteMember(entry);
     pending.clear();
+    order.clear();
   }
 
   std::size_t Bytes() const {
     return openers.capacity() * sizeof(OPENER) + (squareStack.capacity() + curlyStack.capacity()) * sizeof(uint32_t) +
-           pending.capacity() * sizeof(member*);
+           pending.size() * sizeof(PENDING) + order.capacity() * sizeof(uint32_t);
   }
 
   void Trim() {
     if (openers.capacity() * sizeof(OPENER) > KEEP_BYTES) std::vector<OPENER>().swap(openers);
     if (squareStack.capacity() * sizeof(uint32_t) > KEEP_BYTES) std::vector<uint32_t>().swap(squareStack);
     if (curlyStack.capacity() * sizeof(uint32_t) > KEEP_BYTES) std::vector<uint32_t>().swap(curlyStack);
-    if (pending.capacity() * sizeof(member*) > KEEP_BYTES) std::vector<member*>().swap(pending);
+    if (order.capacity() * sizeof(uint32_t) > KEEP_BYTES) std::vector<uint32_t>().swap(order);
+    std::deque<PENDING>().swap(pending);
   }
 };
 
@@ -263,6 +266,7 @@ class PARSER {
         openers(s.openers.data()),
         openerCount(s.openers.size()),
         pending(s.pending),
+        order(s.order),
         budget(budget) {}
 
   bool Exhausted() const { return exhausted; }
@@ -299,7 +303,7 @@ class PARSER {
       if (colon == nullptr) break;
       pos = static_cast<std::size_t>(static_cast<const char*>(colon) - t) + 1;
       pos = SkipBlanks(pos, e);
-      if (pos >= e || !Charge(MEMBER_BYTES)) break;
+      if (pos >= e || !Charge(MEMBER_BYTES + KeyBytes(key.size()))) break;
 
       const char c = t[pos];
       if (c == '{') {
@@ -410,49 +414,40 @@ class PARSER {
   }
 
   // A new member of the object being read, stacked until the object ends.
-  node& Add(std::string_view key) {
-    const std::size_t offset = static_cast<std::size_t>(key.data() - t);
-    text first;
-    View(first, offset, key.size());
-    pending.push_back(nullptr);
-    member* made = MakeMember(std::move(first), node());
-    pending.back() = made;
-    View(made->second.name, offset, key.size());
-    return made->second;
+  node& Add(std::string_view name) {
+    PENDING& made = pending.emplace_back(PENDING{key(name), node()});
+    View(made.child.name, static_cast<std::size_t>(name.data() - t), name.size());
+    return made.child;
   }
 
-  void Push(const text& key, node&& child) {
-    pending.push_back(nullptr);
-    pending.back() = MakeMember(text(key), std::move(child));
-  }
+  void Push(const key& name, node&& child) { pending.emplace_back(PENDING{name, std::move(child)}); }
 
-  // Sorts the members stacked from `first` on into out's table. Of equal
-  // keys the later member wins, as a later member of the same key
-  // replaces an earlier one.
+  // Moves the members stacked from `first` on into out's table, in key
+  // order. Of equal keys the later member wins, as a later member of the
+  // same key replaces an earlier one.
   void Finish(node& out, std::size_t first) {
-    member** at = pending.data() + first;
-    std::size_t count = pending.size() - first;
-    auto less = [](const member* a, const member* b) { return detail::KeyLess(a->first.view(), b->first.view()); };
-    if (count > 1) {
-      if (count <= 16) {
-        for (std::size_t i = 1; i < count; ++i)
-          for (std::size_t j = i; j > 0 && less(at[j], at[j - 1]); --j) std::swap(at[j], at[j - 1]);
-      } else
-        std::stable_sort(at, at + count, less);
-      std::size_t kept = 0;
-      for (std::size_t i = 0; i < count; ++i) {
-        if (i + 1 < count && at[i]->first == at[i + 1]->first)
-          DeleteMember(at[i]);
-        else
-          at[kept++] = at[i];
+    const std::size_t count = pending.size() - first;
+    if (count == 0) return;
+    order.clear();
+    for (std::size_t i = first; i < pending.size(); ++i) order.push_back(static_cast<uint32_t>(i));
+    auto less = [this](uint32_t a, uint32_t b) {
+      return detail::KeyLess(pending[a].name.view(), pending[b].name.view());
+    };
+    if (count <= 16) {
+      for (std::size_t i = 1; i < count; ++i)
+        for (std::size_t j = i; j > 0 && less(order[j], order[j - 1]); --j) std::swap(order[j], order[j - 1]);
+    } else
+      std::stable_sort(order.begin(), order.end(), less);
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < count; ++i)
+      if (i + 1 == count || !(pending[order[i]].name == pending[order[i + 1]].name)) order[kept++] = order[i];
+    if (Charge(TableBytes(kept))) {
+      detail::access::Reserve(out.children, kept);
+      for (std::size_t i = 0; i < kept; ++i) {
+        PENDING& entry = pending[order[i]];
+        detail::access::Append(out.children, std::move(entry.name), std::move(entry.child));
       }
-      count = kept;
-      pending.resize(first + count);
     }
-    if (count > 0 && Charge(TableBytes(count)))
-      detail::access::Adopt(out.children, at, count);
-    else
-      for (std::size_t i = 0; i < count; ++i) DeleteMember(at[i]);
     pending.resize(first);
   }
 
@@ -463,22 +458,23 @@ class PARSER {
   void MergeUnclosed(node&& inner) {
     if (inner.children.count(inner.name) != 0) {
       // inner's own entry is replaced anyway: its members move up.
-      for (auto& [key, child] : inner.children) Push(key, std::move(child));
+      for (auto& [name, child] : inner.children) Push(name, std::move(child));
       return;
     }
-    for (const auto& [key, child] : inner.children) {
-      if (!Charge(TreeBytes(child))) return;
-      Push(key, node(child));
+    for (const auto& [name, child] : inner.children) {
+      if (!Charge(TreeBytes(name.size(), child))) return;
+      Push(name, node(child));
     }
-    const text key = inner.name;
-    Push(key, std::move(inner));
+    const key name(inner.name.view());
+    Push(name, std::move(inner));
   }
 
   // The budget cost of copying a subtree as a member.
-  static std::size_t TreeBytes(const node& n) {
-    std::size_t bytes = MEMBER_BYTES + TableBytes(n.children.size()) + ListBytes(n.elements.size());
-    for (const auto& [key, child] : n.children) bytes += TreeBytes(child);
-    for (const node& element : n.elements) bytes += TreeBytes(element);
+  static std::size_t TreeBytes(std::size_t keyLength, const node& n) {
+    std::size_t bytes =
+        MEMBER_BYTES + KeyBytes(keyLength) + TableBytes(n.children.size()) + ListBytes(n.elements.size());
+    for (const auto& [name, child] : n.children) bytes += TreeBytes(name.size(), child);
+    for (const node& element : n.elements) bytes += TreeBytes(0, element);
     return bytes;
   }
 
@@ -541,7 +537,8 @@ class PARSER {
   std::size_t& holds;  // views made of the document, to be settled on it
   const OPENER* openers;
   std::size_t openerCount;
-  std::vector<member*>& pending;
+  std::deque<PENDING>& pending;
+  std::vector<uint32_t>& order;
   std::size_t cursor = 0;
   std::size_t budget;
   bool exhausted = false;

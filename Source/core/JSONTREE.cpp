@@ -1,12 +1,14 @@
 // The JSON tree's child storage: an object's table of members sorted by key
 // and an array's list of elements, each one pointer in its node.
 //
-// A member is allocated on its own and never moves, so a reference to it
-// outlives any number of keys added to or removed from its parent (callers
-// look keys up, and so add them, while holding their siblings). The table
-// keeps only pointers to the members, sorted by key for binary search.
+// A member never moves, so a reference to it outlives any number of keys
+// added to or removed from its parent (callers look keys up, and so add
+// them, while holding their siblings). The parser's tables hold their
+// members in place, in key order; a table that changes afterwards orders
+// them through an index of pointers, and its new members are made on their
+// own.
 //
-// Sections: member table; element list.
+// Sections: key; member table; element list.
 #include <cstdlib>
 #include <new>
 #include <stdexcept>
@@ -18,62 +20,103 @@ namespace std {
 namespace json {
 
 static_assert(sizeof(node) == 48, "the weight JSON.h states");
-static_assert(sizeof(member) == 64, "the weight JSON.h states");
+static_assert(sizeof(key) == 8 && sizeof(member) == 56, "the weight JSON.h states");
+static_assert(sizeof(void*) == 8, "a long key's block address fits below its tag byte");
 static_assert(std::is_nothrow_move_constructible_v<node>, "elements move when the list grows");
 
-namespace {
+// --- key --------------------------------------------------------------------
 
-member* NewMember(std::string_view key) {
-  void* memory = detail::PoolAllocate(sizeof(member));
-  try {
-    return new (memory) member(std::piecewise_construct, std::forward_as_tuple(key), std::forward_as_tuple());
-  } catch (...) {
-    detail::PoolRelease(memory, sizeof(member));
-    throw;
+key::key(std::string_view text) {
+  if (text.size() < TAG + 1) {
+    std::memcpy(bytes, text.data(), text.size());
+    bytes[TAG] = static_cast<unsigned char>(text.size());
+    return;
   }
+  auto* block = static_cast<uint32_t*>(detail::PoolAllocate(sizeof(uint32_t) + text.size()));
+  *block = static_cast<uint32_t>(text.size());
+  std::memcpy(block + 1, text.data(), text.size());
+  const uint64_t word = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(block)) | (uint64_t(LONG) << 56);
+  std::memcpy(bytes, &word, sizeof word);
 }
 
-member* CopyMember(const member& entry) {
-  void* memory = detail::PoolAllocate(sizeof(member));
-  try {
-    return new (memory) member(entry);
-  } catch (...) {
-    detail::PoolRelease(memory, sizeof(member));
-    throw;
+key& key::operator=(const key& other) {
+  if (this != &other) *this = key(other);
+  return *this;
+}
+
+key& key::operator=(key&& other) noexcept {
+  if (this != &other) {
+    if (bytes[TAG] == LONG) Free();
+    std::memcpy(bytes, other.bytes, sizeof bytes);
+    other.bytes[TAG] = 0;
   }
+  return *this;
 }
 
-void DeleteMember(member* entry) noexcept {
-  entry->~member();
-  detail::PoolRelease(entry, sizeof(member));
+void key::Free() noexcept {
+  const uint32_t* block = Block();
+  detail::PoolRelease(const_cast<uint32_t*>(block), sizeof(uint32_t) + *block);
+  bytes[TAG] = 0;
 }
-
-}  // namespace
 
 // --- member table -----------------------------------------------------------
 
+// The members made in place follow the header. Without an index they are
+// the live members in key order; with one, the index lists every live
+// member in key order (those in place and those made on their own).
 struct node_map::table {
-  uint32_t count;
-  uint32_t capacity;
-  member** slots() noexcept { return reinterpret_cast<member**>(this + 1); }
+  uint32_t count;     // live members
+  uint32_t inplace;   // members made in place
+  uint32_t room;      // members the table has room for in place
+  uint32_t capacity;  // slots of the index
+  member** index;
+  member* items() noexcept { return reinterpret_cast<member*>(this + 1); }
 
-  static std::size_t Bytes(std::size_t capacity) { return sizeof(table) + capacity * sizeof(member*); }
-  static table* Make(std::size_t capacity) {
-    auto* made = static_cast<table*>(detail::PoolAllocate(Bytes(capacity)));
-    made->count = 0;
-    made->capacity = static_cast<uint32_t>(capacity);
+  static std::size_t Bytes(std::size_t room) { return sizeof(table) + room * sizeof(member); }
+  static table* Make(std::size_t room) {
+    auto* made = static_cast<table*>(detail::PoolAllocate(Bytes(room)));
+    made->count = made->inplace = 0;
+    made->room = static_cast<uint32_t>(room);
+    made->capacity = 0;
+    made->index = nullptr;
     return made;
   }
-  static void Free(table* gone) noexcept { detail::PoolRelease(gone, Bytes(gone->capacity)); }
+  bool InPlace(const member* entry) noexcept { return entry >= items() && entry < items() + inplace; }
+  void Destroy(member* entry) noexcept {
+    const bool inPlace = InPlace(entry);
+    entry->~member();
+    if (!inPlace) detail::PoolRelease(entry, sizeof(member));
+  }
+  static member** NewIndex(std::size_t capacity) {
+    return static_cast<member**>(detail::PoolAllocate(capacity * sizeof(member*)));
+  }
+  void FreeIndex() noexcept {
+    if (index != nullptr) detail::PoolRelease(index, capacity * sizeof(member*));
+    index = nullptr;
+  }
+  // Orders the members through an index with room for `wanted` of them.
+  void Index(std::size_t wanted) {
+    const std::size_t slots = wanted < 4 ? 4 : wanted;
+    member** made = NewIndex(slots);
+    if (index != nullptr)
+      std::memcpy(made, index, count * sizeof(member*));
+    else
+      for (uint32_t i = 0; i < count; ++i) made[i] = items() + i;
+    FreeIndex();
+    index = made;
+    capacity = static_cast<uint32_t>(slots);
+  }
 };
+static_assert(sizeof(member) % 8 == 0 && alignof(member) <= 8, "members follow the 8-byte aligned header");
 
 node_map::node_map(const node_map& other) {
   const std::size_t count = other.size();
   if (count == 0) return;
-  members = table::Make(count);
+  Reserve(count);
   try {
-    for (std::size_t i = 0; i < count; ++i) {
-      members->slots()[i] = CopyMember(*other.members->slots()[i]);
+    for (const_iterator at = other.begin(); at != other.end(); ++at) {
+      new (members->items() + members->inplace) member(*at);
+      ++members->inplace;
       ++members->count;
     }
   } catch (...) {
@@ -100,102 +143,109 @@ node_map& node_map::operator=(node_map&& other) noexcept {
 
 node_map::size_type node_map::size() const noexcept { return members ? members->count : 0; }
 
-member* const* node_map::First() const noexcept { return members ? members->slots() : nullptr; }
+node_map::iterator node_map::Position(std::size_t index) const noexcept {
+  if (members == nullptr) return iterator();
+  if (members->index != nullptr) return iterator(nullptr, members->index + index);
+  return iterator(members->items() + index, nullptr);
+}
 
-node_map::iterator node_map::lower_bound(std::string_view key) noexcept {
-  member* const* first = First();
+std::size_t node_map::IndexOf(const_iterator position) const noexcept {
+  if (members == nullptr) return 0;
+  if (position.slot != nullptr) return static_cast<std::size_t>(position.slot - members->index);
+  return static_cast<std::size_t>(position.at - members->items());
+}
+
+node_map::iterator node_map::lower_bound(std::string_view name) noexcept {
+  const iterator first = begin();
   std::size_t low = 0, high = size();
   while (low < high) {
     const std::size_t middle = low + (high - low) / 2;
-    if (detail::KeyLess(first[middle]->first.view(), key))
+    if (detail::KeyLess(first[static_cast<difference_type>(middle)].first.view(), name))
       low = middle + 1;
     else
       high = middle;
   }
-  return iterator(first + low);
+  return Position(low);
 }
 
-node_map::iterator node_map::find(std::string_view key) noexcept {
-  const iterator at = lower_bound(key);
-  return at != end() && at->first.view() == key ? at : end();
+node_map::iterator node_map::find(std::string_view name) noexcept {
+  const iterator at = lower_bound(name);
+  return at != end() && at->first.view() == name ? at : end();
 }
 
-node& node_map::at(std::string_view key) {
-  const iterator found = find(key);
+node& node_map::at(std::string_view name) {
+  const iterator found = find(name);
   if (found == end()) throw std::out_of_range("std::json::node_map::at");
   return found->second;
 }
 
-member** node_map::Open(std::size_t position) {
-  const std::size_t count = size();
-  if (members == nullptr || count == members->capacity) {
-    table* grown = table::Make(count < 2 ? 4 : count * 2);
-    if (members != nullptr) {
-      std::memcpy(grown->slots(), members->slots(), count * sizeof(member*));
-      grown->count = members->count;
-      table::Free(members);
-    }
-    members = grown;
-  }
-  member** slots = members->slots();
-  std::memmove(slots + position + 1, slots + position, (count - position) * sizeof(member*));
-  ++members->count;
-  return slots + position;
-}
+node& node_map::operator[](std::string_view name) { return try_emplace(name).first->second; }
 
-std::pair<node_map::iterator, bool> node_map::try_emplace(std::string_view key) {
-  const iterator at = lower_bound(key);
-  if (at != end() && at->first.view() == key) return {at, false};
-  const std::size_t position = static_cast<std::size_t>(at.at - First());
-  member* made = NewMember(key);
+template <class MAKE>
+node_map::iterator node_map::Insert(std::size_t position, MAKE make) {
+  if (members == nullptr) members = table::Make(0);
+  table& t = *members;
+  // The first change gives the table its index; later ones grow it.
+  if (t.index == nullptr || t.count == t.capacity) t.Index(std::size_t(t.count) * 2);
+  void* memory = detail::PoolAllocate(sizeof(member));
+  member* made;
   try {
-    *Open(position) = made;
+    made = make(memory);
   } catch (...) {
-    DeleteMember(made);
+    detail::PoolRelease(memory, sizeof(member));
     throw;
   }
-  return {iterator(First() + position), true};
+  std::memmove(t.index + position + 1, t.index + position, (t.count - position) * sizeof(member*));
+  t.index[position] = made;
+  ++t.count;
+  return Position(position);
 }
 
-std::pair<node_map::iterator, bool> node_map::try_emplace_copy(const member& entry) {
+std::pair<node_map::iterator, bool> node_map::try_emplace(std::string_view name) {
+  const iterator at = lower_bound(name);
+  if (at != end() && at->first.view() == name) return {at, false};
+  return {Insert(IndexOf(at),
+                 [&](void* memory) {
+                   return new (memory)
+                       member(std::piecewise_construct, std::forward_as_tuple(name), std::forward_as_tuple());
+                 }),
+          true};
+}
+
+std::pair<node_map::iterator, bool> node_map::insert(const member& entry) {
   const iterator at = lower_bound(entry.first.view());
   if (at != end() && at->first == entry.first) return {at, false};
-  const std::size_t position = static_cast<std::size_t>(at.at - First());
-  member* made = CopyMember(entry);
-  try {
-    *Open(position) = made;
-  } catch (...) {
-    DeleteMember(made);
-    throw;
-  }
-  return {iterator(First() + position), true};
+  return {Insert(IndexOf(at), [&](void* memory) { return new (memory) member(entry); }), true};
 }
 
-std::pair<node_map::iterator, bool> node_map::insert_or_assign(std::string_view key, const node& child) {
+std::pair<node_map::iterator, bool> node_map::insert_or_assign(std::string_view name, const node& child) {
   // Members never move, so `child` may be one of them.
-  auto placed = try_emplace(key);
+  auto placed = try_emplace(name);
   placed.first->second = child;
   return placed;
 }
 
-std::pair<node_map::iterator, bool> node_map::insert_or_assign(std::string_view key, node&& child) {
-  auto placed = try_emplace(key);
+std::pair<node_map::iterator, bool> node_map::insert_or_assign(std::string_view name, node&& child) {
+  auto placed = try_emplace(name);
   placed.first->second = std::move(child);
   return placed;
 }
 
 node_map::iterator node_map::erase(const_iterator position) {
-  member** slots = members->slots();
-  const std::size_t at = static_cast<std::size_t>(position.at - slots);
-  member* gone = slots[at];
-  std::memmove(slots + at, slots + at + 1, (members->count - at - 1) * sizeof(member*));
-  --members->count;
-  DeleteMember(gone);
-  return iterator(First() + at);
+  const std::size_t at = IndexOf(position);
+  table& t = *members;
+  // Members in place cannot close up (references to them stay valid):
+  // from now on the index orders them.
+  if (t.index == nullptr) t.Index(t.count);
+  member* gone = t.index[at];
+  std::memmove(t.index + at, t.index + at + 1, (t.count - at - 1) * sizeof(member*));
+  --t.count;
+  t.Destroy(gone);
+  return Position(at);
 }
 
-node_map::size_type node_map::erase(std::string_view key) {
-  const iterator found = find(key);
+node_map::size_type node_map::erase(std::string_view name) {
+  const iterator found = find(name);
   if (found == end()) return 0;
   erase(found);
   return 1;
@@ -203,20 +253,27 @@ node_map::size_type node_map::erase(std::string_view key) {
 
 void node_map::clear() noexcept {
   if (members == nullptr) return;
-  // Taken out first: a member's subtree cannot reach this table, but the
-  // map must read as empty if anything looks while it goes.
+  // Taken out first, so the map reads as empty while its members go.
   table* gone = members;
   members = nullptr;
-  for (uint32_t i = 0; i < gone->count; ++i) DeleteMember(gone->slots()[i]);
-  table::Free(gone);
+  if (gone->index != nullptr)
+    for (uint32_t i = 0; i < gone->count; ++i) gone->Destroy(gone->index[i]);
+  else
+    for (uint32_t i = 0; i < gone->count; ++i) gone->items()[i].~member();
+  gone->FreeIndex();
+  detail::PoolRelease(gone, table::Bytes(gone->room));
 }
 
-void node_map::Adopt(member* const* sorted, std::size_t count) {
+void node_map::Reserve(std::size_t count) {
   clear();
-  if (count == 0) return;
-  members = table::Make(count);
-  std::memcpy(members->slots(), sorted, count * sizeof(member*));
-  members->count = static_cast<uint32_t>(count);
+  if (count > 0) members = table::Make(count);
+}
+
+void node_map::Append(key&& name, node&& child) {
+  new (members->items() + members->inplace)
+      member(std::piecewise_construct, std::forward_as_tuple(std::move(name)), std::forward_as_tuple(std::move(child)));
+  ++members->inplace;
+  ++members->count;
 }
 
 // --- element list -----------------------------------------------------------

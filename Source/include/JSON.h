@@ -61,8 +61,8 @@ struct node;
 // and two pointers):
 //   - arrays of one-character values ("[0,0,0,...]"): one node for every two
 //     bytes of text, 24 bytes per byte;
-//   - object members: a member (key and node, 64 bytes) and its slot in the
-//     parent's table (8 bytes);
+//   - object members: a member (key and node, 56 bytes) in the parent's
+//     table, and the key's bytes once more when it is longer than 7 bytes;
 //   - objects left without their closing brace: the reader reads the rest
 //     once more as members of every enclosing level, so their members are
 //     copied once per level. Texts that leave large objects open a few
@@ -252,69 +252,107 @@ class text {
 
 // --- child storage ----------------------------------------------------------
 
+// An object member's key: up to 7 bytes in place (nearly every key a data
+// file uses), a longer one in a block of its own. 8 bytes. Reads as a
+// std::string_view; compares, concatenates and converts like a std::string.
+class key {
+ public:
+  key() noexcept { bytes[TAG] = 0; }
+  key(std::string_view text);
+  key(const key& other) : key(other.view()) {}
+  key(key&& other) noexcept {
+    std::memcpy(bytes, other.bytes, sizeof bytes);
+    other.bytes[TAG] = 0;
+  }
+  key& operator=(const key& other);
+  key& operator=(key&& other) noexcept;
+  ~key() {
+    if (bytes[TAG] == LONG) Free();
+  }
+
+  const char* data() const noexcept {
+    return bytes[TAG] == LONG ? reinterpret_cast<const char*>(Block() + 1) : reinterpret_cast<const char*>(bytes);
+  }
+  std::size_t size() const noexcept { return bytes[TAG] == LONG ? *Block() : bytes[TAG]; }
+  std::size_t length() const noexcept { return size(); }
+  bool empty() const noexcept { return size() == 0; }
+  std::string_view view() const noexcept { return std::string_view(data(), size()); }
+  operator std::string_view() const noexcept { return view(); }
+  std::string str() const { return std::string(data(), size()); }
+  operator std::string() const { return str(); }
+  int compare(std::string_view other) const noexcept { return view().compare(other); }
+  char operator[](std::size_t i) const noexcept { return data()[i]; }
+  std::string substr(std::size_t position, std::size_t count = std::string::npos) const {
+    return std::string(view().substr(position, count));
+  }
+  std::size_t find(std::string_view what, std::size_t position = 0) const noexcept {
+    return view().find(what, position);
+  }
+  std::size_t find(char what, std::size_t position = 0) const noexcept { return view().find(what, position); }
+  std::size_t rfind(std::string_view what, std::size_t position = std::string::npos) const noexcept {
+    return view().rfind(what, position);
+  }
+  std::size_t rfind(char what, std::size_t position = std::string::npos) const noexcept {
+    return view().rfind(what, position);
+  }
+  bool starts_with(std::string_view what) const noexcept { return view().starts_with(what); }
+  bool ends_with(std::string_view what) const noexcept { return view().ends_with(what); }
+  const char* begin() const noexcept { return data(); }
+  const char* end() const noexcept { return data() + size(); }
+
+  friend bool operator==(const key& a, const key& b) noexcept { return a.view() == b.view(); }
+  friend bool operator==(const key& a, const text& b) noexcept { return a.view() == b.view(); }
+  friend bool operator==(const key& a, std::string_view b) noexcept { return a.view() == b; }
+  friend bool operator==(const key& a, const std::string& b) noexcept { return a.view() == b; }
+  friend bool operator==(const key& a, const char* b) noexcept { return b != nullptr && a.view() == b; }
+  friend bool operator<(const key& a, const key& b) noexcept { return a.view() < b.view(); }
+  friend std::string operator+(const std::string& a, const key& b) { return std::string(a).append(b.view()); }
+  friend std::string operator+(std::string&& a, const key& b) { return std::move(a.append(b.view())); }
+  friend std::string operator+(const char* a, const key& b) { return std::string(a).append(b.view()); }
+  friend std::string operator+(const key& a, const std::string& b) { return a.str() + b; }
+  friend std::string operator+(const key& a, const char* b) { return a.str() + b; }
+  friend std::ostream& operator<<(std::ostream& out, const key& k) { return out << k.view(); }
+
+ private:
+  // The last byte: the length of the bytes in place (0-7), or LONG: the
+  // other bytes point to a block of a 32-bit length and the bytes.
+  static constexpr std::size_t TAG = 7;
+  static constexpr unsigned char LONG = 0xFF;
+  const uint32_t* Block() const noexcept {
+    uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    return reinterpret_cast<const uint32_t*>(static_cast<uintptr_t>(word & ((uint64_t(1) << 56) - 1)));
+  }
+  void Free() noexcept;
+
+  alignas(8) unsigned char bytes[8];
+};
+
 // One object member: its key and its node, as in a std::map.
-using member = std::pair<const text, node>;
+using member = std::pair<const key, node>;
 
 // Object members by key, byte order of the keys: the interface of a
 // std::map<std::string, node> that the reader's callers use (find, at,
 // count, operator[], insertion, erase, iteration in key order). One pointer
-// wide: a table of member pointers sorted by key, made at its exact size by
-// the parser. Members never move, so references to them stay valid while
-// others are added or removed, as in a std::map.
+// wide. The parser makes a table of the members themselves, in key order,
+// at its exact size. The first member added or removed afterwards gives the
+// table a sorted index of member pointers, and new members are made on
+// their own: members never move, so references to them stay valid while
+// others are added or removed, as in a std::map. Iterators do not survive
+// an insertion or a removal.
 class node_map {
   struct table;
 
  public:
-  using key_type = text;
+  using key_type = key;
   using mapped_type = node;
   using value_type = member;
   using size_type = std::size_t;
   using difference_type = std::ptrdiff_t;
 
+  // Walks the members in place, or the index once there is one.
   template <bool CONST>
-  class basic_iterator {
-   public:
-    using iterator_category = std::random_access_iterator_tag;
-    using value_type = member;
-    using difference_type = std::ptrdiff_t;
-    using pointer = std::conditional_t<CONST, const member*, member*>;
-    using reference = std::conditional_t<CONST, const member&, member&>;
-
-    basic_iterator() noexcept = default;
-    explicit basic_iterator(member* const* at) noexcept : at(at) {}
-    operator basic_iterator<true>() const noexcept { return basic_iterator<true>(at); }
-    reference operator*() const noexcept { return **at; }
-    pointer operator->() const noexcept { return *at; }
-    reference operator[](difference_type n) const noexcept { return *at[n]; }
-    basic_iterator& operator++() noexcept {
-      ++at;
-      return *this;
-    }
-    basic_iterator operator++(int) noexcept { return basic_iterator(at++); }
-    basic_iterator& operator--() noexcept {
-      --at;
-      return *this;
-    }
-    basic_iterator operator--(int) noexcept { return basic_iterator(at--); }
-    basic_iterator& operator+=(difference_type n) noexcept {
-      at += n;
-      return *this;
-    }
-    basic_iterator& operator-=(difference_type n) noexcept {
-      at -= n;
-      return *this;
-    }
-    friend basic_iterator operator+(basic_iterator i, difference_type n) noexcept { return i += n; }
-    friend basic_iterator operator+(difference_type n, basic_iterator i) noexcept { return i += n; }
-    friend basic_iterator operator-(basic_iterator i, difference_type n) noexcept { return i -= n; }
-    friend difference_type operator-(basic_iterator a, basic_iterator b) noexcept { return a.at - b.at; }
-    friend bool operator==(basic_iterator a, basic_iterator b) noexcept { return a.at == b.at; }
-    friend auto operator<=>(basic_iterator a, basic_iterator b) noexcept { return a.at <=> b.at; }
-
-   private:
-    friend class node_map;
-    member* const* at = nullptr;
-  };
+  class basic_iterator;
   using iterator = basic_iterator<false>;
   using const_iterator = basic_iterator<true>;
 
@@ -327,17 +365,17 @@ class node_map {
 
   size_type size() const noexcept;
   bool empty() const noexcept { return size() == 0; }
-  iterator begin() noexcept { return iterator(First()); }
-  iterator end() noexcept { return iterator(First() + size()); }
-  const_iterator begin() const noexcept { return const_iterator(First()); }
-  const_iterator end() const noexcept { return const_iterator(First() + size()); }
-  const_iterator cbegin() const noexcept { return begin(); }
-  const_iterator cend() const noexcept { return end(); }
+  iterator begin() noexcept;
+  iterator end() noexcept;
+  const_iterator begin() const noexcept;
+  const_iterator end() const noexcept;
+  const_iterator cbegin() const noexcept;
+  const_iterator cend() const noexcept;
 
   iterator find(std::string_view key) noexcept;
-  const_iterator find(std::string_view key) const noexcept { return const_cast<node_map*>(this)->find(key); }
-  size_type count(std::string_view key) const noexcept { return find(key) != end() ? 1 : 0; }
-  bool contains(std::string_view key) const noexcept { return find(key) != end(); }
+  const_iterator find(std::string_view key) const noexcept;
+  size_type count(std::string_view key) const noexcept;
+  bool contains(std::string_view key) const noexcept { return count(key) != 0; }
   iterator lower_bound(std::string_view key) noexcept;
   // The node of the key; std::out_of_range when there is none.
   node& at(std::string_view key);
@@ -348,7 +386,7 @@ class node_map {
   std::pair<iterator, bool> try_emplace(std::string_view key);
   std::pair<iterator, bool> insert_or_assign(std::string_view key, const node& child);
   std::pair<iterator, bool> insert_or_assign(std::string_view key, node&& child);
-  std::pair<iterator, bool> insert(const member& entry) { return try_emplace_copy(entry); }
+  std::pair<iterator, bool> insert(const member& entry);
   iterator erase(const_iterator position);
   size_type erase(std::string_view key);
   void clear() noexcept;
@@ -356,12 +394,16 @@ class node_map {
 
  private:
   friend struct detail::access;
-  member* const* First() const noexcept;
-  std::pair<iterator, bool> try_emplace_copy(const member& entry);
-  // Room for one more member pointer at `position`; answers its slot.
-  member** Open(std::size_t position);
-  // Takes `count` member pointers sorted by unique keys (the parser's).
-  void Adopt(member* const* sorted, std::size_t count);
+  iterator Position(std::size_t index) const noexcept;
+  std::size_t IndexOf(const_iterator position) const noexcept;
+  // Adds a member made by `make` (given its memory) at `position` of the
+  // key order, through the index.
+  template <class MAKE>
+  iterator Insert(std::size_t position, MAKE make);
+  // The parser's tables: room for `count` members in place, then each
+  // member in key order.
+  void Reserve(std::size_t count);
+  void Append(key&& name, node&& child);
 
   table* members = nullptr;
 };
@@ -488,10 +530,10 @@ struct node {
   node& path(const std::string& dotted);
 
   // Iteration over the children in key order.
-  node_map::iterator begin() { return children.begin(); }
-  node_map::iterator end() { return children.end(); }
-  node_map::const_iterator begin() const { return children.begin(); }
-  node_map::const_iterator end() const { return children.end(); }
+  node_map::iterator begin();
+  node_map::iterator end();
+  node_map::const_iterator begin() const;
+  node_map::const_iterator end() const;
 
   // Removes all children and elements; name and value stay.
   void clear();
@@ -502,7 +544,73 @@ struct node {
   node& ChildAt(unsigned long long index);
 };
 
-inline node& node_map::operator[](std::string_view key) { return try_emplace(key).first->second; }
+// Walks the members in place, or the index once there is one.
+template <bool CONST>
+class node_map::basic_iterator {
+ public:
+  using iterator_category = std::random_access_iterator_tag;
+  using value_type = member;
+  using difference_type = std::ptrdiff_t;
+  using pointer = std::conditional_t<CONST, const member*, member*>;
+  using reference = std::conditional_t<CONST, const member&, member&>;
+
+  basic_iterator() noexcept = default;
+  basic_iterator(member* at, member* const* slot) noexcept : at(at), slot(slot) {}
+  operator basic_iterator<true>() const noexcept { return basic_iterator<true>(at, slot); }
+  reference operator*() const noexcept { return slot ? **slot : *at; }
+  pointer operator->() const noexcept { return slot ? *slot : at; }
+  reference operator[](difference_type n) const noexcept { return slot ? *slot[n] : at[n]; }
+  basic_iterator& operator+=(difference_type n) noexcept {
+    if (slot)
+      slot += n;
+    else
+      at += n;
+    return *this;
+  }
+  basic_iterator& operator-=(difference_type n) noexcept { return *this += -n; }
+  basic_iterator& operator++() noexcept { return *this += 1; }
+  basic_iterator operator++(int) noexcept {
+    basic_iterator was = *this;
+    *this += 1;
+    return was;
+  }
+  basic_iterator& operator--() noexcept { return *this += -1; }
+  basic_iterator operator--(int) noexcept {
+    basic_iterator was = *this;
+    *this += -1;
+    return was;
+  }
+  friend basic_iterator operator+(basic_iterator i, difference_type n) noexcept { return i += n; }
+  friend basic_iterator operator+(difference_type n, basic_iterator i) noexcept { return i += n; }
+  friend basic_iterator operator-(basic_iterator i, difference_type n) noexcept { return i -= n; }
+  friend difference_type operator-(basic_iterator a, basic_iterator b) noexcept {
+    return a.slot ? a.slot - b.slot : a.at - b.at;
+  }
+  friend bool operator==(basic_iterator a, basic_iterator b) noexcept { return a.at == b.at && a.slot == b.slot; }
+  friend auto operator<=>(basic_iterator a, basic_iterator b) noexcept {
+    return a.slot ? a.slot <=> b.slot : a.at <=> b.at;
+  }
+
+ private:
+  friend class node_map;
+  member* at = nullptr;
+  member* const* slot = nullptr;
+};
+
+inline node_map::iterator node_map::begin() noexcept { return Position(0); }
+inline node_map::iterator node_map::end() noexcept { return Position(size()); }
+inline node_map::const_iterator node_map::begin() const noexcept { return Position(0); }
+inline node_map::const_iterator node_map::end() const noexcept { return Position(size()); }
+inline node_map::const_iterator node_map::cbegin() const noexcept { return begin(); }
+inline node_map::const_iterator node_map::cend() const noexcept { return end(); }
+inline node_map::const_iterator node_map::find(std::string_view key) const noexcept {
+  return const_cast<node_map*>(this)->find(key);
+}
+inline node_map::size_type node_map::count(std::string_view key) const noexcept { return find(key) != end() ? 1 : 0; }
+inline node_map::iterator node::begin() { return children.begin(); }
+inline node_map::iterator node::end() { return children.end(); }
+inline node_map::const_iterator node::begin() const { return children.begin(); }
+inline node_map::const_iterator node::end() const { return children.end(); }
 inline node_list::iterator node_list::end() noexcept { return data() + size(); }
 inline node& node_list::operator[](size_type i) noexcept { return data()[i]; }
 inline node& node_list::back() noexcept { return data()[size() - 1]; }
@@ -510,12 +618,13 @@ inline node& node_list::back() noexcept { return data()[size() - 1]; }
 namespace detail {
 // How the parser builds trees on a document: views of it (each hold counted
 // by the parser and settled on the document at the end) and member tables
-// made at their final size.
+// made at their final size, in key order.
 struct access {
   static bool Share(text& into, document* shared, std::size_t offset, std::size_t count) noexcept {
     return into.Share(shared, offset, count);
   }
-  static void Adopt(node_map& into, member* const* sorted, std::size_t count) { into.Adopt(sorted, count); }
+  static void Reserve(node_map& into, std::size_t count) { into.Reserve(count); }
+  static void Append(node_map& into, key&& name, node&& child) { into.Append(std::move(name), std::move(child)); }
 };
 }  // namespace detail
 

@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <fstream>
 #include <future>
+#include <map>
 #include <random>
 #include <string>
 #include <thread>
@@ -1002,6 +1003,53 @@ TEST(JsonStorage, TreesMoveBetweenThreads) {
   }
   EXPECT_GE(kept.elements.size(), 20u);
   EXPECT_EQ(kept.elements[0]["id"].value, "card_0");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(JsonStorage, MembersStayPutAndInKeyOrderAsTheMapChanges) {
+  // The parser's tables hold their members in place; the first change
+  // orders them through an index. A std::map is the model: same keys in the
+  // same order after every change, and references to members stay valid.
+  node root = std::json::parse(R"({"m": "0", "b": "1", "a key longer than seven": "2", "d": "3"})");
+  node& held = root["b"];
+  const node* heldLong = &root.children.at("a key longer than seven");
+  std::map<std::string, std::string> model = {{"m", "0"}, {"b", "1"}, {"a key longer than seven", "2"}, {"d", "3"}};
+  std::mt19937 random(23);
+  for (int step = 0; step < 3000; ++step) {
+    std::string key = (random() % 4 ? "k" : "a somewhat longer key ") + std::to_string(random() % 200);
+    if (random() % 3) {
+      root[key].value = std::to_string(step);  // added, or replaced
+      model[key] = std::to_string(step);
+    } else {
+      EXPECT_EQ(root.children.erase(key), model.erase(key));
+    }
+    if (step % 500 == 0 || step == 2999) {
+      ASSERT_EQ(root.children.size(), model.size());
+      auto expected = model.begin();
+      for (const auto& [name, child] : root.children) {
+        ASSERT_EQ(name, expected->first);
+        ASSERT_EQ(child.value, expected->second) << name;
+        ++expected;
+      }
+    }
+  }
+  EXPECT_EQ(&root["b"], &held);
+  EXPECT_EQ(held.value, "1");
+  EXPECT_EQ(heldLong->value, "2");
+  EXPECT_EQ(held.name, "b");
+  EXPECT_EQ(root["added"].name, "");  // a missing key comes in unnamed
+
+  // A sibling given as the value of a new member; copies keep every member.
+  root.children.insert_or_assign("zz", held);
+  EXPECT_EQ(root["zz"].value, "1");
+  const node copy = root;
+  EXPECT_EQ(Difference(copy, root), "");
+  EXPECT_EQ(copy.children.at("a key longer than seven").value, "2");
+  EXPECT_THROW(copy.children.at("absent"), std::out_of_range);
+  EXPECT_EQ(copy.children.count("absent"), 0u);
 }
 
 }  // namespace
