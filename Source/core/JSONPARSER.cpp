@@ -33,7 +33,6 @@
 #include <memory>
 #include <charconv>
 #include <cstdlib>
-#include <deque>
 #include <string_view>
 #include <tuple>
 #include <vector>
@@ -51,8 +50,8 @@ constexpr int MAX_DEPTH = 256;
 // Scratch capacity a thread keeps between parses, per buffer; larger
 // buffers are released. With the slabs of JSONPOOL.cpp this keeps what a
 // thread holds after its trees are freed within cached_bytes_per_thread.
-constexpr std::size_t KEEP_BYTES = std::size_t(4) << 20;
-static_assert(4 * KEEP_BYTES <= cached_bytes_per_thread / 3);
+constexpr std::size_t KEEP_BYTES = std::size_t(3) << 20;
+static_assert(5 * KEEP_BYTES <= cached_bytes_per_thread / 3);
 
 // What the heap gives a string of `length` characters beyond the string
 // object itself: nothing within the short-string buffer, otherwise its
@@ -91,9 +90,8 @@ struct SCRATCH {
   std::vector<uint32_t> squareStack;  // indices into openers
   std::vector<uint32_t> curlyStack;
   // Members of the objects being read, innermost last, before they are
-  // sorted into their tables. A deque: nodes being filled stay in place
-  // while members of nested objects are stacked after them.
-  std::deque<PENDING> pending;
+  // sorted into their tables.
+  std::vector<PENDING> pending;
   std::vector<uint32_t> order;  // of one object's members, by key
 
   void Reset() {
@@ -106,7 +104,7 @@ struct SCRATCH {
 
   std::size_t Bytes() const {
     return openers.capacity() * sizeof(OPENER) + (squareStack.capacity() + curlyStack.capacity()) * sizeof(uint32_t) +
-           pending.size() * sizeof(PENDING) + order.capacity() * sizeof(uint32_t);
+           pending.capacity() * sizeof(PENDING) + order.capacity() * sizeof(uint32_t);
   }
 
   void Trim() {
@@ -114,7 +112,7 @@ struct SCRATCH {
     if (squareStack.capacity() * sizeof(uint32_t) > KEEP_BYTES) std::vector<uint32_t>().swap(squareStack);
     if (curlyStack.capacity() * sizeof(uint32_t) > KEEP_BYTES) std::vector<uint32_t>().swap(curlyStack);
     if (order.capacity() * sizeof(uint32_t) > KEEP_BYTES) std::vector<uint32_t>().swap(order);
-    std::deque<PENDING>().swap(pending);
+    if (pending.capacity() * sizeof(PENDING) > KEEP_BYTES) std::vector<PENDING>().swap(pending);
   }
 };
 
@@ -297,44 +295,47 @@ class PARSER {
 
       // The key is read as a string whatever its first character is.
       const std::size_t close = CloseQuote(pos, e);
-      const std::string_view key(t + pos + 1, close - pos - 1);
-      if (!key.empty()) pos = close;  // leaves the closing quote, if any
+      const std::string_view name(t + pos + 1, close - pos - 1);
+      if (!name.empty()) pos = close;  // leaves the closing quote, if any
       const void* colon = std::memchr(t + pos, ':', e - pos);
       if (colon == nullptr) break;
       pos = static_cast<std::size_t>(static_cast<const char*>(colon) - t) + 1;
       pos = SkipBlanks(pos, e);
-      if (pos >= e || !Charge(MEMBER_BYTES + KeyBytes(key.size()))) break;
+      if (pos >= e || !Charge(MEMBER_BYTES + KeyBytes(name.size()))) break;
 
+      // The member's node is filled first and stacked after, so the
+      // members of nested objects, stacked meanwhile, never move it.
+      node child;
+      View(child.name, static_cast<std::size_t>(name.data() - t), name.size());
       const char c = t[pos];
       if (c == '{') {
         const uint32_t m = MatchOf(pos);
         if (m != NO_MATCH && m < e) {
-          Object(Add(key), pos + 1, m, depth + 1);
+          Object(child, pos + 1, m, depth + 1);
           pos = m + 1;
         } else {
           // An object without its closing brace takes the rest of
           // the text, and the reader then goes on reading that same
           // rest as members of this object: they come out exactly
           // as the inner object's members, which are merged here.
-          node inner;
-          View(inner.name, static_cast<std::size_t>(key.data() - t), key.size());
-          Object(inner, pos + 1, e, depth + 1);
-          MergeUnclosed(std::move(inner));
+          Object(child, pos + 1, e, depth + 1);
+          MergeUnclosed(std::move(child));
           break;
         }
       } else if (c == '[') {
         const std::size_t end = EndOf(pos, e);
-        Array(Add(key), pos + 1, end, depth + 1);
+        Array(child, pos + 1, end, depth + 1);
         pos = end < e ? end + 1 : e;
       } else if (c == '"') {
         const std::size_t q = CloseQuote(pos, e);
-        Scalar(Add(key), pos + 1, q);
+        Scalar(child, pos + 1, q);
         pos = q < e ? q + 1 : e;
       } else {
         const std::size_t te = TokenEnd(pos, e);
-        Scalar(Add(key), pos, te);
+        Scalar(child, pos, te);
         pos = te;
       }
+      pending.push_back(PENDING{key(name), std::move(child)});
     }
     Finish(out, first);
   }
@@ -411,13 +412,6 @@ class PARSER {
   // A view of the document (or a copy in place when short).
   void View(text& into, std::size_t offset, std::size_t count) {
     if (detail::access::Share(into, shared, offset, count)) ++holds;
-  }
-
-  // A new member of the object being read, stacked until the object ends.
-  node& Add(std::string_view name) {
-    PENDING& made = pending.emplace_back(PENDING{key(name), node()});
-    View(made.child.name, static_cast<std::size_t>(name.data() - t), name.size());
-    return made.child;
   }
 
   void Push(const key& name, node&& child) { pending.emplace_back(PENDING{name, std::move(child)}); }
@@ -537,7 +531,7 @@ class PARSER {
   std::size_t& holds;  // views made of the document, to be settled on it
   const OPENER* openers;
   std::size_t openerCount;
-  std::deque<PENDING>& pending;
+  std::vector<PENDING>& pending;
   std::vector<uint32_t>& order;
   std::size_t cursor = 0;
   std::size_t budget;
