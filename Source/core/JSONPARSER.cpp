@@ -33,6 +33,7 @@
 #include <memory>
 #include <charconv>
 #include <cstdlib>
+#include <emmintrin.h>
 #include <string_view>
 #include <tuple>
 #include <vector>
@@ -50,8 +51,8 @@ constexpr int MAX_DEPTH = 256;
 // Scratch capacity a thread keeps between parses, per buffer; larger
 // buffers are released. With the slabs of JSONPOOL.cpp this keeps what a
 // thread holds after its trees are freed within cached_bytes_per_thread.
-constexpr std::size_t KEEP_BYTES = std::size_t(3) << 20;
-static_assert(5 * KEEP_BYTES <= cached_bytes_per_thread / 3);
+constexpr std::size_t KEEP_BYTES = std::size_t(3) << 19;
+static_assert(5 * KEEP_BYTES + detail::spare_document_bytes <= cached_bytes_per_thread / 3);
 
 // What the heap gives a string of `length` characters beyond the string
 // object itself: nothing within the short-string buffer, otherwise its
@@ -142,6 +143,18 @@ struct CLASSES {
 };
 constexpr CLASSES CLASS;
 
+// How many of the 16 bytes at `at` come before the first one the cleaning
+// pass must look at (16 when none).
+inline std::size_t PlainBytes16(const char* at) {
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  auto is = [&](char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); };
+  const __m128i special = _mm_or_si128(
+      _mm_or_si128(_mm_or_si128(is('"'), is('/')), _mm_or_si128(is('\n'), is('\t'))),
+      _mm_or_si128(_mm_or_si128(is('\r'), is('[')), _mm_or_si128(_mm_or_si128(is(']'), is('{')), is('}'))));
+  const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(special));
+  return mask == 0 ? 16 : static_cast<std::size_t>(__builtin_ctz(mask));
+}
+
 // Records a bracket written at output position `at`.
 inline void Pair(SCRATCH& s, unsigned char kind, uint32_t at) {
   switch (kind) {
@@ -187,18 +200,18 @@ std::size_t Clean(const char* in, std::size_t n, char* out, SCRATCH& s, bool str
   bool inString = false;
   std::size_t i = 0;
   while (i < n) {
-    // Runs of ordinary characters are copied in one go.
-    std::size_t j = i;
-    while (j + 4 <= n && (CLASS.of[(unsigned char)in[j]] | CLASS.of[(unsigned char)in[j + 1]] |
-                          CLASS.of[(unsigned char)in[j + 2]] | CLASS.of[(unsigned char)in[j + 3]]) == PLAIN)
-      j += 4;
-    while (j < n && CLASS.of[(unsigned char)in[j]] == PLAIN) ++j;
-    if (j > i) {
-      std::memcpy(out + o, in + i, j - i);
-      o += j - i;
-      i = j;
-      if (i >= n) break;
+    // Runs of ordinary characters are copied 16 bytes at a time: each
+    // block is stored whole (the output never runs ahead of the input, so
+    // there is room) and the cursors move up to its first special byte.
+    while (i + 16 <= n) {
+      const std::size_t plain = PlainBytes16(in + i);
+      std::memcpy(out + o, in + i, 16);
+      i += plain;
+      o += plain;
+      if (plain < 16) break;
     }
+    while (i < n && CLASS.of[(unsigned char)in[i]] == PLAIN) out[o++] = in[i++];
+    if (i >= n) break;
 
     const char c = in[i];
     switch (CLASS.of[(unsigned char)c]) {
@@ -542,7 +555,7 @@ class PARSER {
 // hold their share.
 std::size_t BudgetFor(std::size_t length, const SCRATCH& s, const detail::document& shared) {
   const std::size_t bound = peak_bytes_per_text_byte * length + peak_bytes_base;
-  const std::size_t spent = s.Bytes() + sizeof shared + shared.size;
+  const std::size_t spent = s.Bytes() + sizeof shared + shared.capacity;
   return bound > spent ? bound - spent : 0;
 }
 
@@ -551,23 +564,10 @@ std::size_t BudgetFor(std::size_t length, const SCRATCH& s, const detail::docume
 // zero before the parser settles the holds it handed out.
 constexpr long long BUILDING = (long long)1 << 40;
 
-// A document for a text of up to `length` bytes, before cleaning.
-detail::document* NewDocument(std::size_t length) {
-  void* memory = std::malloc(sizeof(detail::document) + length);
-  if (memory == nullptr) throw std::bad_alloc();
-  auto* shared = new (memory) detail::document;
-  shared->references.store(BUILDING, std::memory_order_relaxed);
-  shared->size = length;
-  return shared;
-}
-
 // Replaces the building count with the holds the nodes took.
 void Settle(detail::document* shared, std::size_t holds) {
   const long long change = static_cast<long long>(holds) - BUILDING;
-  if (shared->references.fetch_add(change, std::memory_order_acq_rel) + change == 0) {
-    shared->~document();
-    std::free(shared);
-  }
+  if (shared->references.fetch_add(change, std::memory_order_acq_rel) + change == 0) detail::FreeDocument(shared);
 }
 
 node InvalidJson() {
@@ -591,12 +591,14 @@ node WithScratch(const char* text, std::size_t length, bool stripComments, BODY 
   std::size_t holds = 0;
   try {
     s.Reset();
-    shared = NewDocument(length);
+    shared = detail::NewDocument(length, BUILDING);
     shared->size = Clean(text, length, shared->bytes(), s, stripComments);
     // A text mostly of comments gives back what its cleaning freed.
     if (shared->size < length / 2)
-      if (void* smaller = std::realloc(shared, sizeof(detail::document) + shared->size))
+      if (void* smaller = std::realloc(shared, sizeof(detail::document) + shared->size)) {
         shared = static_cast<detail::document*>(smaller);
+        shared->capacity = shared->size;
+      }
     PARSER parser(s, shared, holds, BudgetFor(length, s, *shared));
     body(parser, std::string_view(shared->bytes(), shared->size), result);
     exhausted = parser.Exhausted();

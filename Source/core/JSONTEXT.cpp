@@ -9,6 +9,10 @@
 
 #include "JSON.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace std {
 namespace json {
 
@@ -110,10 +114,78 @@ void Retain(document* shared) noexcept {
 }
 
 void Release(document* shared) noexcept {
-  if (shared != nullptr && shared->references.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-    shared->~document();
-    std::free(shared);
+  if (shared != nullptr && shared->references.fetch_sub(1, std::memory_order_acq_rel) == 1) FreeDocument(shared);
+}
+
+namespace {
+
+// Under AddressSanitizer a kept document stays poisoned, so a view left
+// behind by its tree is still reported.
+#if defined(__SANITIZE_ADDRESS__)
+#define POISON(address, size) ASAN_POISON_MEMORY_REGION(address, size)
+#define UNPOISON(address, size) ASAN_UNPOISON_MEMORY_REGION(address, size)
+#else
+#define POISON(address, size) ((void)(address), (void)(size))
+#define UNPOISON(address, size) ((void)(address), (void)(size))
+#endif
+
+// The document a thread keeps; trivially destructible so it can be used at
+// any point of the thread's life (the closer frees it when the thread ends).
+struct SPARE {
+  document* kept;
+  bool closed;
+};
+thread_local SPARE spare;
+
+struct SPARE_CLOSER {
+  ~SPARE_CLOSER() {
+    if (spare.kept != nullptr) UNPOISON(spare.kept->bytes(), spare.kept->capacity);
+    std::free(spare.kept);
+    spare.kept = nullptr;
+    spare.closed = true;
   }
+};
+thread_local SPARE_CLOSER spareCloser;
+
+}  // namespace
+
+document* NewDocument(std::size_t capacity, long long references) {
+  (void)&spareCloser;  // made on first use, so it runs when the thread ends
+  SPARE& s = spare;
+  void* memory = nullptr;
+  // The kept one, when it fits and wastes no more than the text's size.
+  if (s.kept != nullptr && s.kept->capacity >= capacity && s.kept->capacity <= 2 * capacity + 4096) {
+    memory = s.kept;
+    capacity = s.kept->capacity;
+    UNPOISON(s.kept->bytes(), capacity);
+    s.kept->~document();
+    s.kept = nullptr;
+  } else {
+    memory = std::malloc(sizeof(document) + capacity);
+    if (memory == nullptr) throw std::bad_alloc();
+  }
+  auto* shared = new (memory) document;
+  shared->references.store(references, std::memory_order_relaxed);
+  shared->size = capacity;
+  shared->capacity = capacity;
+  return shared;
+}
+
+void FreeDocument(document* shared) noexcept {
+  SPARE& s = spare;
+  if (!s.closed && shared->capacity <= spare_document_bytes &&
+      (s.kept == nullptr || s.kept->capacity < shared->capacity)) {
+    if (s.kept != nullptr) {
+      UNPOISON(s.kept->bytes(), s.kept->capacity);
+      s.kept->~document();
+      std::free(s.kept);
+    }
+    POISON(shared->bytes(), shared->capacity);
+    s.kept = shared;
+    return;
+  }
+  shared->~document();
+  std::free(shared);
 }
 
 }  // namespace detail

@@ -69,8 +69,8 @@ struct node;
 //     dozen levels deep are the ones refused.
 //
 // After a thread's trees are freed, what it keeps for its next parses (the
-// working buffers and the slabs of the tree storage) stays within
-// cached_bytes_per_thread.
+// working buffers, the slabs of the tree storage and one document's text)
+// stays within cached_bytes_per_thread.
 inline constexpr std::size_t max_text_bytes = std::size_t(256) << 20;
 inline constexpr std::size_t peak_bytes_per_text_byte = 32;
 inline constexpr std::size_t peak_bytes_base = std::size_t(16) << 20;
@@ -86,11 +86,18 @@ struct access;
 // text viewing it holds one reference; the last one to go frees it.
 struct document {
   std::atomic<long long> references;
-  std::size_t size;
+  std::size_t size;      // of the text
+  std::size_t capacity;  // bytes after the header
   char* bytes() noexcept { return reinterpret_cast<char*>(this + 1); }
 };
 void Retain(document* shared) noexcept;
 void Release(document* shared) noexcept;
+// A document with room for `capacity` bytes and `references` references.
+// A thread keeps the last one freed on it, up to spare_document_bytes, for
+// its next parse: a parse then writes its text into warm memory.
+document* NewDocument(std::size_t capacity, long long references);
+void FreeDocument(document* shared) noexcept;
+inline constexpr std::size_t spare_document_bytes = std::size_t(8) << 20;
 
 // Members, child tables and element lists of the trees (and the XML
 // reader's elements) are cut in order from 64 KB slabs that return to a
