@@ -143,16 +143,14 @@ struct CLASSES {
 };
 constexpr CLASSES CLASS;
 
-// How many of the 16 bytes at `at` come before the first one the cleaning
-// pass must look at (16 when none).
-inline std::size_t PlainBytes16(const char* at) {
+// A bit for each of the 16 bytes at `at` that the cleaning pass must look at.
+inline uint64_t SpecialBits16(const char* at) {
   const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
   auto is = [&](char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); };
   const __m128i special = _mm_or_si128(
       _mm_or_si128(_mm_or_si128(is('"'), is('/')), _mm_or_si128(is('\n'), is('\t'))),
       _mm_or_si128(_mm_or_si128(is('\r'), is('[')), _mm_or_si128(_mm_or_si128(is(']'), is('{')), is('}'))));
-  const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(special));
-  return mask == 0 ? 16 : static_cast<std::size_t>(__builtin_ctz(mask));
+  return static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(special)));
 }
 
 // Records a bracket written at output position `at`.
@@ -182,8 +180,8 @@ inline void Pair(SCRATCH& s, unsigned char kind, uint32_t at) {
   }
 }
 
-// Copies `in` to `out` (room for n bytes) without comments, line feeds, tabs and carriage
-// returns, pairing brackets on the way. With `stripComments` false only the
+// Copies `in` to `out` (room for n bytes) without comments,
+// line feeds, tabs and carriage returns, pairing brackets on the way. With `stripComments` false only the
 // pairing is done (the text is copied as it is).
 // Answers the length written.
 std::size_t Clean(const char* in, std::size_t n, char* out, SCRATCH& s, bool stripComments) {
@@ -196,67 +194,86 @@ std::size_t Clean(const char* in, std::size_t n, char* out, SCRATCH& s, bool str
     return n;
   }
 
+  // The text is read 64 bytes at a time: a mask marks the bytes to look
+  // at, and the plain runs between them are copied.
   std::size_t o = 0;
   bool inString = false;
   std::size_t i = 0;
+  auto copyRun = [&](std::size_t from, std::size_t to) {
+    const std::size_t length = to - from;
+    if (from + length + 15 < n) {
+      // Whole 16-byte steps, read and written inside the text's length
+      // (the output never runs ahead of the input).
+      for (std::size_t k = 0; k < length; k += 16) std::memcpy(out + o + k, in + from + k, 16);
+    } else
+      std::memcpy(out + o, in + from, length);
+    o += length;
+  };
   while (i < n) {
-    // Runs of ordinary characters are copied 16 bytes at a time: each
-    // block is stored whole (the output never runs ahead of the input, so
-    // there is room) and the cursors move up to its first special byte.
-    while (i + 16 <= n) {
-      const std::size_t plain = PlainBytes16(in + i);
-      std::memcpy(out + o, in + i, 16);
-      i += plain;
-      o += plain;
-      if (plain < 16) break;
-    }
-    while (i < n && CLASS.of[(unsigned char)in[i]] == PLAIN) out[o++] = in[i++];
-    if (i >= n) break;
+    const std::size_t block = i;
+    const std::size_t width = n - i < 64 ? n - i : 64;
+    uint64_t mask = 0;
+    if (width == 64)
+      mask = SpecialBits16(in + i) | SpecialBits16(in + i + 16) << 16 | SpecialBits16(in + i + 32) << 32 |
+             SpecialBits16(in + i + 48) << 48;
+    else
+      for (std::size_t k = 0; k < width; ++k)
+        if (CLASS.of[(unsigned char)in[i + k]] != PLAIN) mask |= uint64_t(1) << k;
 
-    const char c = in[i];
-    switch (CLASS.of[(unsigned char)c]) {
-      case DROP: ++i; break;
-      case QUOTE:
-        // A quote that opens the text or follows anything but a
-        // backslash starts or ends a string.
-        if (i == 0 || in[i - 1] != '\\') inString = !inString;
-        out[o++] = c;
-        ++i;
-        break;
-      case SLASH:
-        if (!inString && i + 1 < n && in[i + 1] == '/') {
-          // A line comment runs to the line feed, which ends it (and
-          // is then dropped like every other line feed).
-          const void* lf = std::memchr(in + i + 2, '\n', n - i - 2);
-          i = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - in) : n;
-        } else if (!inString && i + 1 < n && in[i + 1] == '*') {
-          // A block comment runs to the first "*/" after its opener.
-          std::size_t k = i + 2;
-          while (true) {
-            const void* star = k < n ? std::memchr(in + k, '*', n - k) : nullptr;
-            if (star == nullptr) {
-              k = n;
-              break;
-            }
-            k = static_cast<std::size_t>(static_cast<const char*>(star) - in);
-            if (k + 1 < n && in[k + 1] == '/') {
-              k += 2;
-              break;
-            }
-            ++k;
-          }
-          i = k;
-        } else {
+    std::size_t run = block;  // start of the plain run before the next special byte
+    bool skipped = false;     // a comment moved i past this block's bytes
+    while (mask != 0) {
+      const std::size_t at = block + static_cast<std::size_t>(__builtin_ctzll(mask));
+      mask &= mask - 1;
+      copyRun(run, at);
+      run = at + 1;
+      const char c = in[at];
+      switch (CLASS.of[(unsigned char)c]) {
+        case DROP: break;
+        case QUOTE:
+          // A quote that opens the text or follows anything but a
+          // backslash starts or ends a string.
+          if (at == 0 || in[at - 1] != '\\') inString = !inString;
           out[o++] = c;
-          ++i;
-        }
-        break;
-      default:  // brackets
-        Pair(s, CLASS.of[(unsigned char)c], static_cast<uint32_t>(o));
-        out[o++] = c;
-        ++i;
-        break;
+          break;
+        case SLASH:
+          if (!inString && at + 1 < n && in[at + 1] == '/') {
+            // A line comment runs to the line feed, which ends it (and
+            // is then dropped like every other line feed).
+            const void* lf = std::memchr(in + at + 2, '\n', n - at - 2);
+            i = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - in) : n;
+            skipped = true;
+          } else if (!inString && at + 1 < n && in[at + 1] == '*') {
+            // A block comment runs to the first "*/" after its opener.
+            std::size_t k = at + 2;
+            while (true) {
+              const void* star = k < n ? std::memchr(in + k, '*', n - k) : nullptr;
+              if (star == nullptr) {
+                k = n;
+                break;
+              }
+              k = static_cast<std::size_t>(static_cast<const char*>(star) - in);
+              if (k + 1 < n && in[k + 1] == '/') {
+                k += 2;
+                break;
+              }
+              ++k;
+            }
+            i = k;
+            skipped = true;
+          } else
+            out[o++] = c;
+          break;
+        default:  // brackets
+          Pair(s, CLASS.of[(unsigned char)c], static_cast<uint32_t>(o));
+          out[o++] = c;
+          break;
+      }
+      if (skipped) break;
     }
+    if (skipped) continue;
+    copyRun(run, block + width);
+    i = block + width;
   }
   return o;
 }

@@ -674,6 +674,29 @@ TEST(JsonReference, RandomTextsMatch) {
   }
 }
 
+TEST(JsonReference, LongTextsCleanLikeTheReference) {
+  // The cleaning pass reads the text in blocks; comments, strings,
+  // escapes and dropped characters that straddle the blocks must come out
+  // as the plain rules say. An object's value is its cleaned text.
+  const std::vector<std::string> pieces = {"a",  "bc", "\"", "\\", "/", "*", "//", "/*", "*/", "\n",
+                                           "\t", "\r", " ",  ":",  ",", "[", "]",  "{",  "}",  "\"k\": 1, "};
+  std::mt19937 random(41);
+  for (int i = 0; i < 300; ++i) {
+    std::string text = "{";
+    const std::size_t length = 64 + random() % 900;
+    while (text.size() < length) text += pieces[random() % pieces.size()];
+    text += "}";
+    std::string expected = reference::StripComments(text);
+    for (char c : {'\n', '\t', '\r'}) expected.erase(std::remove(expected.begin(), expected.end(), c), expected.end());
+    // The object runs to the last closing brace; without one it gets one.
+    std::size_t last = expected.rfind('}');
+    if (last == std::string::npos || last == 0) last = expected.size();
+    expected = "{" + expected.substr(1, last - 1) + "}";
+    const node root = std::json::parse(text);
+    ASSERT_EQ(root.value, expected) << "text: " << text;
+  }
+}
+
 TEST(JsonReference, MutatedDocumentsMatch) {
   const std::string text = GAMEDATA(13).Document(4 << 10);
   const std::string noise = "{}[]\":,/*\\";
