@@ -76,6 +76,8 @@ constexpr std::size_t ListBytes(std::size_t count) { return count == 0 ? 0 : Gra
 // A member of an object being read, until the object ends and its members
 // move into its table.
 struct PENDING {
+  PENDING(std::string_view text, node&& value) : name(text), child(std::move(value)) {}
+  PENDING(const key& text, node&& value) : name(text), child(std::move(value)) {}
   key name;
   node child;
 };
@@ -365,7 +367,7 @@ class PARSER {
         Scalar(child, pos, te);
         pos = te;
       }
-      pending.push_back(PENDING{key(name), std::move(child)});
+      pending.emplace_back(name, std::move(child));
     }
     Finish(out, first);
   }
@@ -444,7 +446,7 @@ class PARSER {
     if (detail::access::Share(into, shared, offset, count)) ++holds;
   }
 
-  void Push(const key& name, node&& child) { pending.emplace_back(PENDING{name, std::move(child)}); }
+  void Push(const key& name, node&& child) { pending.emplace_back(name, std::move(child)); }
 
   // Moves the members stacked from `first` on into out's table, in key
   // order. Of equal keys the later member wins, as a later member of the
@@ -458,8 +460,12 @@ class PARSER {
       return detail::KeyLess(pending[a].name.view(), pending[b].name.view());
     };
     if (count <= 16) {
-      for (std::size_t i = 1; i < count; ++i)
-        for (std::size_t j = i; j > 0 && less(order[j], order[j - 1]); --j) std::swap(order[j], order[j - 1]);
+      for (std::size_t i = 1; i < count; ++i) {
+        const uint32_t moving = order[i];
+        std::size_t j = i;
+        for (; j > 0 && less(moving, order[j - 1]); --j) order[j] = order[j - 1];
+        order[j] = moving;
+      }
     } else
       std::stable_sort(order.begin(), order.end(), less);
     std::size_t kept = 0;
@@ -472,7 +478,7 @@ class PARSER {
         detail::access::Append(out.children, std::move(entry.name), std::move(entry.child));
       }
     }
-    pending.resize(first);
+    pending.erase(pending.begin() + static_cast<std::ptrdiff_t>(first), pending.end());
   }
 
   // `inner` is an object that ran to the end of the text. The reader
