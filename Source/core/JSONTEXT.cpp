@@ -68,9 +68,9 @@ text& text::assign(std::string_view bytes) {
   if (bytes.size() <= SMALL_BYTES) {
     // `bytes` may view this very text, in place or in its document.
     unsigned char copy[SMALL_BYTES];
-    std::memcpy(copy, bytes.data(), bytes.size());
+    if (!bytes.empty()) std::memcpy(copy, bytes.data(), bytes.size());
     clear();
-    std::memcpy(raw, copy, bytes.size());
+    if (!bytes.empty()) std::memcpy(raw, copy, bytes.size());
     SetSmall(bytes.size());
     return *this;
   }

@@ -28,7 +28,7 @@ static_assert(std::is_nothrow_move_constructible_v<node>, "elements move when th
 
 key::key(std::string_view text) {
   if (text.size() < TAG + 1) {
-    std::memcpy(bytes, text.data(), text.size());
+    if (!text.empty()) std::memcpy(bytes, text.data(), text.size());
     bytes[TAG] = static_cast<unsigned char>(text.size());
     return;
   }
