@@ -1076,3 +1076,33 @@ TEST(JsonStorage, MembersStayPutAndInKeyOrderAsTheMapChanges) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(JsonStorage, ElementListsGrowAndCopyLikeAVector) {
+  node root = std::json::parse(R"(["zero", {"k": "one"}, [2]])");
+  std::json::node_list& list = root.elements;
+  ASSERT_EQ(list.size(), 3u);
+  // An element given back to its own list while the list grows.
+  for (int i = 0; i < 40; ++i) list.push_back(list[static_cast<std::size_t>(i % 3)]);
+  ASSERT_EQ(list.size(), 43u);
+  EXPECT_EQ(list[42].value, "zero");
+  EXPECT_EQ(list[40].children.at("k").value, "one");
+  EXPECT_EQ(list[41].elements.at(0).value, "2");
+  EXPECT_THROW(list.at(43), std::out_of_range);
+
+  const std::json::node_list copy = list;
+  list.resize(2);
+  EXPECT_EQ(list.size(), 2u);
+  EXPECT_EQ(copy.size(), 43u);
+  EXPECT_EQ(copy[40].children.at("k").value, "one");
+  list.pop_back();
+  list.emplace_back().value = "new";
+  EXPECT_EQ(list.front().value, "zero");
+  EXPECT_EQ(list[1].value, "new");
+  std::size_t seen = 0;
+  for (const node& element : copy) seen += element.value.empty() ? 0 : 1;
+  EXPECT_EQ(seen, 43u);
+}
+
+}  // namespace
