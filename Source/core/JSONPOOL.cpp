@@ -19,6 +19,8 @@
 // waits in a shared list, where any thread takes it before making a new
 // batch; a batch goes back to the heap once all its slabs are in that list.
 #include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdint>
@@ -106,10 +108,11 @@ struct CLOSER {
 };
 thread_local CLOSER closer;
 
-// Slabs in batches taken from the heap and not given back, by all threads,
-// and slabs given back since the heap was last trimmed.
-std::atomic<int64_t> slabsHeld{0};
-std::atomic<int64_t> slabsFreedSinceTrim{0};
+// Slabs out of the shared list (in use, kept by a thread, not cut yet), by
+// all threads, and slabs given back since the memory was last trimmed.
+// Both change under the shared list's lock.
+int64_t slabsHeld = 0;
+int64_t slabsFreedSinceTrim = 0;
 
 // The slabs no thread keeps, of batches that still have slabs out.
 struct SHARED_LIST {
@@ -135,25 +138,31 @@ SHARED_LIST& Shared() {
   return *list;
 }
 
-// The heap keeps what a tree gave back as long as anything above it lives
-// (a spare slab, a kept subtree), so once 64 MB and half of the slabs held
-// at the last trim are back, the heap gives its free pages back to the
-// system. Trims come at geometric steps while a large tree goes, a handful
-// in all.
-void FreeBatch(char* batch) noexcept {
-  UNPOISON(batch, BATCH_BYTES);
-  std::free(batch);
-  const int64_t slabs = static_cast<int64_t>(BATCH_SLABS);
-  const int64_t held = slabsHeld.fetch_sub(slabs, std::memory_order_relaxed) - slabs;
-  const int64_t freed = slabsFreedSinceTrim.fetch_add(slabs, std::memory_order_relaxed) + slabs;
-#if defined(__GLIBC__)
-  if (freed >= TRIM_AFTER_SLABS && freed >= held) {
-    slabsFreedSinceTrim.store(0, std::memory_order_relaxed);
-    malloc_trim(0);
-  }
+// The memory keeps what a tree gave back as long as anything above it lives
+// (a spare slab, a kept subtree, a slab out of the same batch), so once
+// 64 MB and as many slabs as are still out are back, the heap gives its
+// free pages back to the system, and so do the slabs waiting in the shared
+// list (all but their header's page; their contents are never read again
+// before they are cut anew). Trims come at geometric steps while a large
+// tree goes, a handful in all. Called under the shared list's lock; answers
+// whether the heap is to be trimmed once the lock is left.
+bool Returned(SHARED_LIST& list, int64_t slabs) noexcept {
+  slabsFreedSinceTrim += slabs;
+  if (slabsFreedSinceTrim < TRIM_AFTER_SLABS || slabsFreedSinceTrim < slabsHeld) return false;
+  slabsFreedSinceTrim = 0;
+#if defined(__linux__)
+  const long page = sysconf(_SC_PAGESIZE);
+  for (SLAB* slab = list.first; slab != nullptr; slab = slab->next)
+    madvise(reinterpret_cast<char*>(slab) + page, SLAB_BYTES - static_cast<std::size_t>(page), MADV_DONTNEED);
 #else
-  (void)held;
-  (void)freed;
+  (void)list;
+#endif
+  return true;
+}
+
+void TrimHeap() noexcept {
+#if defined(__GLIBC__)
+  malloc_trim(0);
 #endif
 }
 
@@ -162,18 +171,26 @@ void FreeBatch(char* batch) noexcept {
 void GiveBack(SLAB* slab) noexcept {
   char* const batch = reinterpret_cast<char*>(reinterpret_cast<std::uintptr_t>(slab) & ~(BATCH_BYTES - 1));
   SHARED_LIST& list = Shared();
+  bool freeBatch = false, trim = false;
   {
     std::lock_guard<std::mutex> guard(list.lock);
-    if (--BatchOf(slab).out != 0) {
+    --slabsHeld;
+    if (--BatchOf(slab).out != 0)
       list.Push(slab);
-      return;
+    else {
+      for (std::size_t i = 0; i < BATCH_SLABS; ++i) {
+        SLAB* other = reinterpret_cast<SLAB*>(batch + i * SLAB_BYTES);
+        if (other != slab) list.Unlink(other);
+      }
+      freeBatch = true;
     }
-    for (std::size_t i = 0; i < BATCH_SLABS; ++i) {
-      SLAB* other = reinterpret_cast<SLAB*>(batch + i * SLAB_BYTES);
-      if (other != slab) list.Unlink(other);
-    }
+    trim = Returned(list, 1);
   }
-  FreeBatch(batch);
+  if (freeBatch) {
+    UNPOISON(batch, BATCH_BYTES);
+    std::free(batch);
+  }
+  if (trim) TrimHeap();
 }
 
 void Recycle(SLAB* slab) noexcept {
@@ -233,12 +250,16 @@ SLAB* TakeSlab() {
     if (SLAB* slab = list.first) {
       list.Unlink(slab);
       ++BatchOf(slab).out;
+      ++slabsHeld;
       return slab;
     }
   }
   char* batch = static_cast<char*>(std::aligned_alloc(BATCH_BYTES, BATCH_BYTES));
   if (batch == nullptr) throw std::bad_alloc();
-  slabsHeld.fetch_add(static_cast<int64_t>(BATCH_SLABS), std::memory_order_relaxed);
+  {
+    std::lock_guard<std::mutex> guard(list.lock);
+    slabsHeld += static_cast<int64_t>(BATCH_SLABS);
+  }
   SLAB* slab = reinterpret_cast<SLAB*>(batch);
   BatchOf(slab).out = static_cast<int64_t>(BATCH_SLABS);
   c.fresh = batch + SLAB_BYTES;
