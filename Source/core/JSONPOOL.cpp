@@ -5,8 +5,8 @@
 // all at most 512 bytes) are cut one after the other from 64 KB slabs:
 // building writes memory in order, and walking or freeing the tree reads it
 // in order. Each slab counts its live blocks; when the last one goes, the
-// slab waits in a per-thread cache for the next tree (or goes back to the
-// heap when the cache is full). Blocks may be freed on any thread.
+// slab waits in a per-thread cache for the next tree (or, when the cache is
+// full, in the shared list below). Blocks may be freed on any thread.
 //
 // The count of a slab that is still being cut from carries a large bias, so
 // it cannot reach zero before the cutting thread moves on and settles the
@@ -58,12 +58,12 @@ constexpr int64_t OPEN = int64_t(1) << 40;
 // memory (a fresh page costs a fault, and the heap hands out aligned slabs
 // slowly), and a larger tree gives all but these back when it goes. Two
 // thirds of what a thread may keep (cached_bytes_per_thread), beside the
-// parser's scratch buffers.
-// The slabs of a thread's batch not cut yet count among them.
+// parser's scratch buffers and a document's text; the slabs of the
+// thread's batch not cut yet count among them.
 constexpr std::size_t KEEP_SLABS = 512 - BATCH_SLABS;
 static_assert((KEEP_SLABS + BATCH_SLABS) * SLAB_BYTES <= cached_bytes_per_thread * 2 / 3);
-// The fewest slabs given back that make the heap trim its free pages: what
-// a thread's trees leave with the heap stays below 64 MB, and trees parsed
+// The fewest slabs given back that make the memory trim its free pages: what
+// a thread's trees leave behind stays below 64 MB, and trees parsed
 // and freed over and over below that size keep finding warm pages (trimming
 // after every tree made parsing them ten times slower).
 constexpr int64_t TRIM_AFTER_SLABS = 1024;
