@@ -59,7 +59,9 @@ GRPPASS* GRPRENDERTARGETPASS::SetViewport(GRPVIEWPORT* value) {
   value->GetSize(width, height);
   DropTextureAndMaterial();
   texture = new GRPTEXTURE();
-  texture->Create(nullptr, 0, static_cast<uint32_t>(width), static_cast<uint32_t>(height), 4, 8, 0);
+  // Four bytes a pixel at 8 bits a channel: Create takes the bits of the
+  // whole pixel, and 8 there would make a red-only texture.
+  texture->Create(nullptr, 0, static_cast<uint32_t>(width), static_cast<uint32_t>(height), 4, 32, 0);
   MakeMaterial();
   return this;
 }
