@@ -6,15 +6,19 @@
 #include "GRPCAMERA.h"
 #include "GRPMATERIAL.h"
 #include "GRPRENDERTARGET.h"
+#include "GRPRENDERTEXTURESTORAGE.h"
 #include "GRPSCENE.h"
 #include "GRPSHADOWPASS.h"
 #include "GRPVIEWPORT.h"
 #include "LOG.h"
 
 namespace {
-// The camera's rotation (degrees about x, y, z) for each cube face.
-constexpr float FaceRotations[6][3] = {{0, -90, 180}, {0, 90, 180}, {90, 0, 0},
-                                       {-90, 0, 0},   {0, 0, 180},  {0, 180, 180}};
+// The camera's rotation (degrees about x, y, z) for each cube face: the
+// camera looks down its -z and the node turns z after y after x, so face i
+// looks along GL's axis of face i (+X, -X, +Y, -Y, +Z, -Z) with GL's up
+// vector for that face.
+constexpr float FaceRotations[6][3] = {{0, 90, 180}, {0, -90, 180}, {90, 0, 0},
+                                       {-90, 0, 0},  {0, 180, 180}, {0, 0, 180}};
 constexpr uint32_t CubeSize = 512;
 }  // namespace
 
@@ -80,6 +84,11 @@ bool GRPENVIRONMENTMAPPASS::Setup() {
   if (!cubeTexture || own->GetRenderTexture() != cubeTexture) {
     if (!own->CreateDiffuseRenderTexture(CubeSize, CubeSize)) return false;
     cubeTexture = own->GetRenderTexture();
+  }
+  if (!GRPRENDERTEXTURESTORAGE::Provide(own->GetRenderTarget(), false)) {
+    QUORL::DEBUG::Print(QUORL::DEBUG::LEVEL_ERROR, "GRPENVIRONMENTMAPPASS::Setup", "No GL cube for the pass %s",
+                        GetName().c_str());
+    return false;
   }
   material->SetTexture(3, cubeTexture);
   return true;

@@ -6,6 +6,7 @@
 #include "GRPMATERIAL.h"
 #include "GRPPASSELEMENTS.h"
 #include "GRPRENDERTARGET.h"
+#include "GRPRENDERTEXTURESTORAGE.h"
 #include "GRPSCENE.h"
 #include "GRPSHADER.h"
 #include "GRPSHADERLIBRARY.h"
@@ -48,6 +49,7 @@ bool GRPSHADOWPASS::Setup() {
   GRPRENDERTARGET* target = light->GetRenderTarget();
   if (!target || !light->GetDepthTexture() || target->GetWidth() != static_cast<int32_t>(size))
     light->CreateDepthRenderTexture(size, size);
+  GRPRENDERTEXTURESTORAGE::Provide(light->GetRenderTarget(), true);
   camera = light;
   if (light->GetType() == GRPLIGHT::POINT) {
     light->SetRotation(0.0f, 0.0f, 0.0f);
@@ -92,7 +94,10 @@ void GRPSHADOWPASS::SelectCasterProgram() {
 
 void GRPSHADOWPASS::Begin() {
   if (!light) return;
-  if (!light->GetRenderTarget()) light->CreateShadowTarget();
+  if (!light->GetRenderTarget()) {
+    light->CreateShadowTarget();
+    GRPRENDERTEXTURESTORAGE::Provide(light->GetRenderTarget(), true);
+  }
   if (GRPRENDERTARGET* target = light->GetRenderTarget()) target->SelectCubeFace(currentIteration);
   GRPPASS::Begin();
 }

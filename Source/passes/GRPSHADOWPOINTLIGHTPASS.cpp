@@ -10,8 +10,12 @@
 #include "GRPVIEWPORT.h"
 
 namespace {
-// The camera's rotation (degrees about x, y, z) for each cube face.
-constexpr float FaceRotations[6][3] = {{0, 90, 0}, {0, -90, 0}, {-90, 180, 0}, {90, 180, 0}, {0, 0, 0}, {0, 180, 0}};
+// The camera's rotation (degrees about x, y, z) for each cube face, as the
+// environment pass turns its camera: face i looks along GL's axis of face i
+// (+X, -X, +Y, -Y, +Z, -Z), so a lookup by direction finds the depth seen
+// that way.
+constexpr float FaceRotations[6][3] = {{0, 90, 180}, {0, -90, 180}, {90, 0, 0},
+                                       {-90, 0, 0},  {0, 180, 180}, {0, 0, 180}};
 }  // namespace
 
 GRPSHADOWPOINTLIGHTPASS::GRPSHADOWPOINTLIGHTPASS(const char* name) : GRPSHADOWPASS(name) {
@@ -25,7 +29,7 @@ GRPSHADOWPOINTLIGHTPASS::GRPSHADOWPOINTLIGHTPASS(const char* name) : GRPSHADOWPA
 GRPSHADOWPOINTLIGHTPASS::~GRPSHADOWPOINTLIGHTPASS() {
   if (!GRPGL::HasContext()) return;
   if (framebuffer != 0) GRPGL::RENDERBUFFER::DeleteFramebuffer(framebuffer);
-  if (cubeDepthTexture != 0) glDeleteTextures(1, &cubeDepthTexture);
+  if (cubeDepthTexture != 0) GRPGL::TEXTURE::Delete(cubeDepthTexture);
 }
 
 bool GRPSHADOWPOINTLIGHTPASS::Setup() {
@@ -61,7 +65,8 @@ void GRPSHADOWPOINTLIGHTPASS::CreateCubeDepthTexture() {
   const GLsizei size = static_cast<GLsizei>(shadowSize);
   framebuffer = GRPGL::RENDERBUFFER::CreateFramebuffer();
   glGenTextures(1, &cubeDepthTexture);
-  glBindTexture(GL_TEXTURE_CUBE_MAP, cubeDepthTexture);
+  // Bound through the wrapper, so its record of unit 0 stays true.
+  GRPGL::TEXTURE::Bind(0, GL_TEXTURE_CUBE_MAP, cubeDepthTexture);
   // Each face as big as the viewport that renders into it.
   for (int face = 0; face < 6; ++face)
     glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 0, GL_DEPTH_COMPONENT, size, size, 0, GL_DEPTH_COMPONENT,
@@ -70,7 +75,6 @@ void GRPSHADOWPOINTLIGHTPASS::CreateCubeDepthTexture() {
   glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
   GRPGL::RENDERBUFFER::BindFramebuffer(framebuffer);
   GRPGL::RENDERBUFFER::AttachDepthLayered(cubeDepthTexture);
   glDrawBuffer(GL_NONE);
