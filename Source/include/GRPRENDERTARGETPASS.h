@@ -53,6 +53,8 @@ class GRPRENDERTARGETPASS : public GRPPASS {
 
   GRPTEXTURE* texture = nullptr;
   GRPMATERIAL* material = nullptr;
+  // True when the library did not keep the material (its name was taken).
+  bool ownsMaterial = false;
 };
 
 class GRPHIGHDINAMICRANGEPASS : public GRPRENDERTARGETPASS {

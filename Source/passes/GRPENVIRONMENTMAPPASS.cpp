@@ -34,19 +34,23 @@ GRPENVIRONMENTMAPPASS::GRPENVIRONMENTMAPPASS(const char* name) : GRPPASS(name) {
   clearMask = GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT;
   iterations = 6;
   GRPMATERIALLIBRARY* library = GRPMATERIALLIBRARY::GetInstance();
-  material = library->CreateMaterial("EnvironmentMapping");
-  ownsMaterial = library->FindMaterial("EnvironmentMapping") != material;
+  material = library->CreateMaterial(name);
+  ownsMaterial = library->FindMaterial(name) != material;
 }
 
 GRPENVIRONMENTMAPPASS::~GRPENVIRONMENTMAPPASS() {
-  // The library's material lives on (without the cube, which goes with the
-  // camera's render target); one the library refused is the pass's.
   if (ownsMaterial) {
     delete material;
-  } else if (material && GRPMATERIALLIBRARY::FindInstance() && cubeTexture) {
-    std::lock_guard<std::recursive_mutex> hold(GRPMATERIALLIBRARY::FindInstance()->GetLock());
-    if (material->GetTexture(3) == cubeTexture) material->GetTextures().erase(3);
+    return;
   }
+  // The library's material lives on without the cube, which goes with the
+  // camera's render target; a library that ended first took the material.
+  GRPMATERIALLIBRARY* library = GRPMATERIALLIBRARY::FindInstance();
+  if (!library || !material) return;
+  std::lock_guard<std::recursive_mutex> hold(library->GetLock());
+  if (library->FindMaterial(material->GetName().c_str()) == material && cubeTexture &&
+      material->GetTexture(3) == cubeTexture)
+    material->GetTextures().erase(3);
 }
 
 bool GRPENVIRONMENTMAPPASS::Setup() {

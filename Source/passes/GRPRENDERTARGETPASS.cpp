@@ -2,6 +2,7 @@
 #include <GL/glew.h>
 
 #include <mutex>
+#include <string>
 
 #include "GRPMATERIAL.h"
 #include "GRPRENDERTARGET.h"
@@ -32,13 +33,19 @@ GRPRENDERTARGETPASS::~GRPRENDERTARGETPASS() {
 
 void GRPRENDERTARGETPASS::DropTextureAndMaterial() {
   if (material) {
-    if (GRPMATERIALLIBRARY* library = GRPMATERIALLIBRARY::FindInstance()) {
+    if (ownsMaterial) {
+      delete material;
+    } else if (GRPMATERIALLIBRARY* library = GRPMATERIALLIBRARY::FindInstance()) {
+      // A library that ended before the pass took the material with it.
       std::lock_guard<std::recursive_mutex> hold(library->GetLock());
-      if (library->FindMaterial(material->GetName().c_str()) == material)
-        library->RemoveMaterial(material->GetName().c_str());
+      const std::string name = material->GetName();
+      if (library->FindMaterial(name.c_str()) == material) {
+        library->RemoveMaterial(name.c_str());
+        delete material;
+      }
     }
-    delete material;
     material = nullptr;
+    ownsMaterial = false;
   }
   if (texture && !(renderTarget && renderTarget->GetTexture() == texture)) delete texture;
   texture = nullptr;
@@ -48,8 +55,8 @@ void GRPRENDERTARGETPASS::MakeMaterial() {
   texture->SetName("RenderTarget");
   GRPMATERIALLIBRARY* library = GRPMATERIALLIBRARY::GetInstance();
   material = library->CreateMaterialForTexture(texture);
-  // Another pass's material may hold the name: this one is then the pass's
-  // alone (DropTextureAndMaterial deletes it either way).
+  // Another pass's material may hold the name: this one is then the pass's.
+  ownsMaterial = material && library->FindMaterial(texture->GetName().c_str()) != material;
 }
 
 GRPPASS* GRPRENDERTARGETPASS::SetViewport(GRPVIEWPORT* value) {

@@ -137,3 +137,26 @@ TEST_F(OffscreenPass, HighDynamicRangePassKeepsAnEmptyUploadedTextureAndMakesNoT
   glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
   EXPECT_EQ(bound, 0);
 }
+
+TEST_F(OffscreenPass, ASecondPassOfTheSameNameKeepsItsOwnMaterialAndEitherEndOrderIsClean) {
+  GRPVIEWPORT viewport;
+  viewport.SetSize(4.0f, 4.0f);
+  auto first = std::make_unique<GRPRENDERTARGETPASS>();
+  auto second = std::make_unique<GRPRENDERTARGETPASS>();
+  first->SetViewport(&viewport);
+  second->SetViewport(&viewport);
+  GRPMATERIALLIBRARY* library = GRPMATERIALLIBRARY::GetInstance();
+  EXPECT_EQ(library->FindMaterial("RenderTarget"), first->GetMaterial());
+  ASSERT_NE(second->GetMaterial(), nullptr);
+  EXPECT_NE(second->GetMaterial(), first->GetMaterial());
+  EXPECT_EQ(second->GetMaterial()->GetTexture(0), second->GetTexture());
+  // A new viewport replaces the texture and the material.
+  viewport.SetSize(8.0f, 2.0f);
+  second->SetViewport(&viewport);
+  EXPECT_FLOAT_EQ(second->GetTexture()->GetWidth(), 8.0f);
+  second.reset();
+  EXPECT_EQ(library->FindMaterial("RenderTarget"), first->GetMaterial());
+  // The library ends first: it took its material along.
+  GRPMATERIALLIBRARY::DestroyInstance();
+  first.reset();
+}
