@@ -47,8 +47,13 @@ class GRPSHADOWPASS : public GRPPASS {
   // "LightSpaceSkin" for a skinned element, else "LightSpace", made current
   // with the light's view-projection.
   void PrepareDrawable(GRPDRAWABLE* drawable) override;
-  void SetLight(GRPLIGHT* value) override { light = value; }
+  // The pass hears when the light dies and is then without light.
+  void SetLight(GRPLIGHT* value) override;
   GRPLIGHT* GetLight() const { return light; }
+  // Message 2 from the light: the pass forgets it, its view and its
+  // viewport, and draws nothing until a new set-up finds another.
+  bool Notify(int message, GRPSUBJECT* subject) override;
+  using GRPSUBJECT::Notify;
 
   // Replaces the pass's list by the elements of the main pass's list that
   // have a mesh and the shadow-list flag; answers its size.

@@ -1,6 +1,7 @@
 // GRPSHADOWPASS: the casters into a light's depth texture.
 #include <GL/glew.h>
 
+#include "CODES.h"
 #include "GRPGL.h"
 #include "GRPLIGHT.h"
 #include "GRPMATERIAL.h"
@@ -35,8 +36,25 @@ GRPLIGHT* GRPSHADOWPASS::FindLight() {
   return found;
 }
 
+void GRPSHADOWPASS::SetLight(GRPLIGHT* value) {
+  if (light == value) return;
+  if (light) Unsubscribe(light);
+  light = value;
+  if (light) Subscribe(light);
+}
+
+bool GRPSHADOWPASS::Notify(int message, GRPSUBJECT* subject) {
+  if (message == GRPMESSAGE::DESTROYED && subject && light && subject == static_cast<GRPSUBJECT*>(light)) {
+    if (camera == light) camera = nullptr;
+    if (viewport == light->GetViewport()) viewport = nullptr;
+    light = nullptr;
+    return true;
+  }
+  return GRPPASS::Notify(message, subject);
+}
+
 bool GRPSHADOWPASS::Setup() {
-  light = FindLight();
+  SetLight(FindLight());
   if (!light) return true;
   light->SetViewport(scene ? scene->GetCurrentViewport() : nullptr);
   light->SetShadowBias(0.000003f);

@@ -50,7 +50,7 @@ bool GRPSHADOWPOINTLIGHTPASS::Setup() {
 
   GRPCAMERA* own = GetOwnCamera();
   if (!own) own = CreateCamera(false);
-  light = FindLight();
+  SetLight(FindLight());
   if (!own || !light) return true;
   own->LinkTo(light);
   own->SetFieldOfView(90.0f);

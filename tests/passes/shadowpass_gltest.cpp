@@ -130,6 +130,15 @@ TEST_F(ShadowPass, TakesTheLastLightOrTheNamedOneAndRendersTheCastersDepth) {
   ASSERT_TRUE(scene->AddPass(named, false));
   scene->Render();
   EXPECT_EQ(named->GetLight(), first);
+
+  // The light dies: the pass is without light and draws nothing.
+  delete first;
+  EXPECT_EQ(named->GetLight(), nullptr);
+  EXPECT_EQ(named->GetCamera(), scene->GetActiveCamera());
+  MESSAGEPROBE probe;
+  probe.Subscribe(named);
+  scene->Render();
+  EXPECT_EQ(probe.Count(GRPMESSAGE::PASS_BEGIN), 0);
 }
 
 TEST_F(ShadowPass, CastersReceiversAndTheirProgramsInOneFrame) {
