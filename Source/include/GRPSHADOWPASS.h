@@ -44,6 +44,12 @@ class GRPSHADOWPASS : public GRPPASS {
   void Begin() override;
   // Back faces culled again and the default framebuffer bound.
   void EndIteration() override;
+  // With a 2-D shadow map (a light that looks at a target): the receiver
+  // programs get the light's view-projection ("lightSpaceMatrix"), the
+  // bias and the map's size ("textureSize5"), and the map is bound on the
+  // unit of their shadow sampler ("textureChannel5", unit 8). Receivers drawn
+  // before the pass in a frame use the map of the frame before.
+  void End() override;
   // "LightSpaceSkin" for a skinned element, else "LightSpace", made current
   // with the light's view-projection.
   void PrepareDrawable(GRPDRAWABLE* drawable) override;

@@ -12,6 +12,7 @@
 #include "GRPSHADER.h"
 #include "GRPSHADERLIBRARY.h"
 #include "GRPSHADOWPASS.h"
+#include "GRPTEXTURE.h"
 
 GRPSHADOWPASS::GRPSHADOWPASS(const char* name) : GRPPASS(name) {
   using namespace GRPRENDERFLAG;
@@ -134,4 +135,25 @@ void GRPSHADOWPASS::EndIteration() {
   if (!light) return;
   GRPGL::SetCulling(true, GL_BACK, GL_CCW);
   if (GRPRENDERTARGET* target = light->GetRenderTarget()) target->Unbind();
+}
+
+void GRPSHADOWPASS::End() {
+  if (!light) return;
+  GRPTEXTURE* map = light->GetDepthTexture();
+  GRPRENDERTARGET* target = light->GetRenderTarget();
+  // A cube map cannot feed the receivers' 2-D shadow sampler.
+  if (!map || !target || target->GetTexture() != map || map->IsCubeMap()) return;
+  const int32_t name = map->GetGLName();
+  if (name <= 0) return;
+  constexpr unsigned int ShadowUnit = 8;  // textureChannel5
+  GRPGL::TEXTURE::Bind(ShadowUnit, GL_TEXTURE_2D, static_cast<unsigned int>(name));
+  for (const char* receiver : {"ShadowCastingDiffuse", "ShadowCasting", "ShadowCastingSkin"}) {
+    GRPSHADERPROGRAM* shader = GRPSHADERLIBRARY::Find(receiver);
+    if (!shader || UseProgram(shader) <= 0) continue;
+    shader->SetUniformMatrixIfPresent(shader->GetLocation(GRPSHADERPROGRAM::LIGHTSPACEMATRIX), viewProjection);
+    shader->SetFloat("bias", light->GetShadowBias());
+    const int32_t size = shader->GetLocation(GRPSHADERPROGRAM::TEXTURESIZE0 + 5);
+    if (size != -1)
+      shader->SetUniformVector2(size, static_cast<float>(target->GetWidth()), static_cast<float>(target->GetHeight()));
+  }
 }

@@ -176,6 +176,34 @@ TEST_F(ShadowPass, CastersReceiversAndTheirProgramsInOneFrame) {
     EXPECT_EQ(std::count(casters.begin(), casters.end(), element), 1);
 }
 
+TEST_F(ShadowPass, ReceiverDarkensWhereACasterHidesTheLight) {
+  // The light looks at the origin from the upper left; the caster between
+  // them throws its shadow onto the middle of the receiver.
+  GRPNODE* aim = Node(0.0f, 0.0f, 0.0f, 1.0f);
+  GRPLIGHT* light = scene->CreateLight();
+  light->SetPosition(-4.0f, 0.0f, 10.0f);
+  light->SetTarget(aim);
+  GRPELEMENT* receiver = ScenePlane(Material({255, 255, 255, 255}), 0.0f, 5.0f);
+  receiver->SetShadowList(false);
+  GRPELEMENT* caster = ScenePlane(Material(Green), 5.0f, 0.5f, true);
+  caster->GetNode()->SetPosition(-2.0f, 0.0f, 5.0f);
+  caster->GetNode()->Update();
+  caster->SetShadowCaster(false);
+  auto* pass = new GRPSHADOWPASS;
+  ASSERT_TRUE(scene->AddPass(pass, false));
+  scene->Render();
+  ASSERT_NE(light->GetDepthTexture(), nullptr);
+  EXPECT_FALSE(light->GetDepthTexture()->IsCubeMap());
+  EXPECT_EQ(receiver->GetProgram(), GRPSHADERLIBRARY::Find("ShadowCastingDiffuse"));
+  // The main pass drew before the pass: the next frame has the map.
+  ClearFrame();
+  scene->Render();
+  BindTarget();
+  const RGBA shadowed = Read(16, 16), lit = Read(16, 26);
+  EXPECT_GT(lit[0], 40);
+  EXPECT_LT(shadowed[0] * 2, lit[0]) << "lit " << int(lit[0]) << ", shadowed " << int(shadowed[0]);
+}
+
 TEST_F(ShadowPass, WithoutAnyLightThePassAppliesNothing) {
   ScenePlane(Material(Red), 0.0f);
   auto* pass = new GRPSHADOWPASS;
