@@ -10,7 +10,7 @@ using StatePass = PassScene;
 namespace {
 // A full-screen quad on the far plane in the given colour, drawn by a later
 // pass without depth test.
-GRPPASS* ScreenQuadPass(PassScene& fixture, GRPELEMENT* quad) {
+GRPPASS* ScreenQuadPass(GRPELEMENT* quad) {
   auto* later = new GRPPASS("later");
   later->SetDepthTest(false);
   quad->SetProgram(GRPSHADERLIBRARY::Find("PostProcessing"));
@@ -140,7 +140,7 @@ TEST_F(StatePass, StencilReferenceFollowsTheIdentifierAndLaterPassesTestForOne) 
     quadNode->SetMaterial(Material(Blue, 1.0f, true));
     looseElements.emplace_back(GRPOBJECTBUILDER::CreatePlane(1, false));
     looseElements.back()->SetNode(quadNode);
-    GRPPASS* later = ScreenQuadPass(*this, looseElements.back().get());
+    GRPPASS* later = ScreenQuadPass(looseElements.back().get());
     ASSERT_TRUE(scene->AddPass(later, false));
 
     ClearFrame();
