@@ -61,6 +61,11 @@ class PARSE_LISTENER {
   // A node of a finished element, made new for the next element; null
   // when there is none.
   virtual rapidxml::xml_node<char>* Reused() = 0;
+  // An attribute of the start tag being read: it belongs to the element
+  // reported next (Opened, or Finished when the tag closes itself).
+  virtual void Attribute(std::string_view name, std::string_view value) = 0;
+  // A text inside the element that is open at the deepest level.
+  virtual void Text(std::string_view text) = 0;
 
  protected:
   ~PARSE_LISTENER() = default;
@@ -128,6 +133,7 @@ void GivePoolBlock(void* memory) {
 struct PARSE_CONTEXT {
   rapidxml::xml_document<char> parser;
   std::vector<XML::ELEMENT*> finished;
+  std::vector<XML::BORROWED> attributes;
   PARSE_CONTEXT() { parser.set_allocator(TakePoolBlock, GivePoolBlock); }
 };
 
@@ -140,6 +146,54 @@ PARSE_CONTEXT& Context() {
 }  // namespace
 
 // --- the parser's element step ----------------------------------------------------
+
+// The library's attribute step with the nodes left out: the attributes go
+// to the listener, which keeps them as views, so the parser's pool holds no
+// node for them.
+template <>
+template <>
+void rapidxml::xml_document<char>::parse_node_attributes<PARSE_FLAGS>(char*& text, xml_node<char>*) {
+  while (attribute_name_pred::test(*text)) {
+    char* name = text;
+    ++text;
+    skip<attribute_name_pred, PARSE_FLAGS>(text);
+    const std::size_t nameSize = static_cast<std::size_t>(text - name);
+    skip<whitespace_pred, PARSE_FLAGS>(text);
+    if (*text != '=') throw parse_error("expected =", text);
+    ++text;
+    skip<whitespace_pred, PARSE_FLAGS>(text);
+    const char quote = *text;
+    if (quote != '\'' && quote != '"') throw parse_error("expected ' or \"", text);
+    ++text;
+    char* value = text;
+    char* end;
+    if (quote == '\'')
+      end = skip_and_expand_character_refs<attribute_value_pred<'\''>, attribute_value_pure_pred<'\''>, PARSE_FLAGS>(
+          text);
+    else
+      end =
+          skip_and_expand_character_refs<attribute_value_pred<'"'>, attribute_value_pure_pred<'"'>, PARSE_FLAGS>(text);
+    if (*text != quote) throw parse_error("expected ' or \"", text);
+    ++text;
+    listener->Attribute({name, nameSize}, {value, static_cast<std::size_t>(end - value)});
+    skip<whitespace_pred, PARSE_FLAGS>(text);
+  }
+}
+
+// The library's text step without its data node: the text goes to the
+// listener. The element's value is still the first text, as the library
+// sets it.
+template <>
+template <>
+char rapidxml::xml_document<char>::parse_and_append_data<PARSE_FLAGS>(xml_node<char>* node, char*& text,
+                                                                      char* contents_start) {
+  text = contents_start;
+  char* value = text;
+  char* end = skip_and_expand_character_refs<text_pred, text_pure_no_ws_pred, PARSE_FLAGS>(text);
+  listener->Text({value, static_cast<std::size_t>(end - value)});
+  if (*node->value() == '\0') node->value(value, static_cast<std::size_t>(end - value));
+  return *text;
+}
 
 // RapidXML 1.13's element step with the listener's calls added; everything
 // else is the library's own. Terminators are never written in the
@@ -220,11 +274,13 @@ static_assert(sizeof(LOADEDELEMENT) % 8 == 0 && sizeof(XML::BORROWED) % 8 == 0);
 // made it, and each list is laid out once, at its final size.
 class RAPIDXML::BUILDER final : public PARSE_LISTENER {
  public:
-  BUILDER(RAPIDXML& document, const NODE* documentNode, std::vector<XML::ELEMENT*>& finished, std::size_t length)
+  BUILDER(RAPIDXML& document, const NODE* documentNode, PARSE_CONTEXT& context, std::size_t length)
       : document(document),
-        finished(finished),
+        finished(context.finished),
+        attributes(context.attributes),
         budget(RAPIDXML::PEAK_BYTES_PER_TEXT_BYTE * length + RAPIDXML::PEAK_BYTES_BASE) {
     finished.clear();
+    attributes.clear();
     frames[0] = {documentNode, &document.documentElement, 0, nullptr};
     listener = this;
   }
@@ -235,6 +291,7 @@ class RAPIDXML::BUILDER final : public PARSE_LISTENER {
   const char* Opened(const NODE* node) override {
     if (depth == MAX_DEPTH) return TOO_DEEP;
     LOADEDELEMENT* element = NewElement(NameOf(node), NONE, 0, frames[depth].element);
+    LayOutAttributes(element);
     frames[++depth] = {node, element, finished.size(), nullptr};
     return OverBudget() ? TOO_LARGE : nullptr;
   }
@@ -245,13 +302,12 @@ class RAPIDXML::BUILDER final : public PARSE_LISTENER {
       // The value is the text of the first text node, known only now.
       element = frames[depth].element;
       element->texts.BorrowValue(ValueOf(node));
-      LayOutAttributes(element, node);
       TakeLatestNonElements(frames[depth]);
       LayOutChildren(element, frames[depth].base);
       --depth;
     } else {
       element = NewElement(NameOf(node), ValueOf(node), 0, frames[depth].element);
-      LayOutAttributes(element, node);
+      LayOutAttributes(element);
     }
     TakeLatestNonElements(frames[depth]);
     finished.push_back(element);
@@ -260,6 +316,14 @@ class RAPIDXML::BUILDER final : public PARSE_LISTENER {
   }
 
   NODE* Reused() override { return spares == 0 ? nullptr : ::new (spare[--spares]) NODE(rapidxml::node_element); }
+
+  void Attribute(std::string_view name, std::string_view value) override { attributes.push_back({name, value}); }
+
+  void Text(std::string_view text) override {
+    FRAME& frame = frames[depth];
+    TakeLatestNonElements(frame);
+    finished.push_back(TextElement(text, frame.element));
+  }
 
   // The top-level nodes, under the document element.
   void FinishDocument() {
@@ -303,21 +367,20 @@ class RAPIDXML::BUILDER final : public PARSE_LISTENER {
     return element;
   }
 
-  // Attributes stay borrowed texts until someone asks for their objects.
-  void LayOutAttributes(RAPIDXMLELEMENT* element, const NODE* node) {
-    uint32_t count = 0;
-    for (auto* a = node->first_attribute(); a != nullptr; a = a->next_attribute()) ++count;
+  // The start tag's attributes stay borrowed texts until someone asks for
+  // their objects.
+  void LayOutAttributes(RAPIDXMLELEMENT* element) {
+    const std::size_t count = attributes.size();
     if (count == 0) return;
     auto* texts = static_cast<XML::BORROWED*>(Allocate(count * sizeof(XML::BORROWED)));
-    uint32_t i = 0;
-    for (auto* a = node->first_attribute(); a != nullptr; a = a->next_attribute(), ++i)
-      ::new (texts + i) XML::BORROWED{NameOf(a), ValueOf(a)};
+    for (std::size_t i = 0; i < count; ++i) ::new (texts + i) XML::BORROWED(attributes[i]);
     element->attributeTexts = texts;
-    element->attributeCount = count;
+    element->attributeCount = static_cast<uint32_t>(count);
+    attributes.clear();
   }
 
   // Pushes the children of the frame's node the parser has made since
-  // the last call: its texts and CDATA sections (elements never join its
+  // the last call: its CDATA sections (elements and texts never join its
   // list, see the element step).
   [[gnu::always_inline]] void TakeLatestNonElements(FRAME& frame) {
     const NODE* next = frame.taken ? frame.taken->next_sibling() : frame.node->first_node();
@@ -327,11 +390,12 @@ class RAPIDXML::BUILDER final : public PARSE_LISTENER {
     }
   }
 
-  XML::ELEMENT* NonElement(const NODE* node, RAPIDXMLELEMENT* parent) {
-    if (node->type() != rapidxml::node_data) return NewElement(NONE, NONE, 0, parent);
+  XML::ELEMENT* NonElement(const NODE*, RAPIDXMLELEMENT* parent) { return NewElement(NONE, NONE, 0, parent); }
+
+  XML::ELEMENT* TextElement(std::string_view text, RAPIDXMLELEMENT* parent) {
     LOADEDELEMENT* wrapper = NewElement(NONE, NONE, 0, parent);
     auto** slot = static_cast<XML::ELEMENT**>(Allocate(sizeof(XML::ELEMENT*)));
-    *slot = NewElement(NONE, ValueOf(node), 3, wrapper);
+    *slot = NewElement(NONE, text, 3, wrapper);
     wrapper->childSlots = slot;
     wrapper->childCount = 1;
     return wrapper;
@@ -352,6 +416,7 @@ class RAPIDXML::BUILDER final : public PARSE_LISTENER {
 
   RAPIDXML& document;
   std::vector<XML::ELEMENT*>& finished;
+  std::vector<XML::BORROWED>& attributes;
   const std::size_t memoryBefore = document.memory.Bytes();
   std::size_t budget = 0;
   FRAME frames[MAX_DEPTH + 1];  // [0] is the document
@@ -389,7 +454,7 @@ XML::ELEMENT* RAPIDXML::Load(const char* text) {
   parser.clear();
   poolBytes = 0;
   try {
-    BUILDER builder(*this, &parser, context.finished, length);
+    BUILDER builder(*this, &parser, context, length);
     parser.parse<PARSE_FLAGS>(copy);
     builder.FinishDocument();
   } catch (const rapidxml::parse_error& error) {
