@@ -245,33 +245,38 @@ std::string_view NameOf(const rapidxml::xml_base<char>* item) { return {item->na
 
 std::string_view ValueOf(const rapidxml::xml_base<char>* item) { return {item->value(), item->value_size()}; }
 
-// An element in a document's memory. Its bytes belong to the document, so
-// deleting one only runs its destructor.
+// An element in a document's memory, followed there by what its shape
+// says. Its bytes belong to the document, so deleting one only runs its
+// destructor.
 class LOADEDELEMENT final : public RAPIDXMLELEMENT {
  public:
-  LOADEDELEMENT(const XML::BORROWED& borrowed, int type) : RAPIDXMLELEMENT(borrowed, type) {}
+  using RAPIDXMLELEMENT::LOADEDRECORD;
+  using RAPIDXMLELEMENT::SHAPE;
+  LOADEDELEMENT(SHAPE shape, int type) : RAPIDXMLELEMENT(shape, type) {}
   static void operator delete(void*) noexcept {}
 };
 
-static_assert(sizeof(LOADEDELEMENT) % 8 == 0 && sizeof(XML::BORROWED) % 8 == 0);
+static_assert(sizeof(LOADEDELEMENT) == sizeof(RAPIDXMLELEMENT) && sizeof(XML::BORROWED) % 8 == 0 &&
+              sizeof(LOADEDELEMENT::LOADEDRECORD) % 8 == 0);
 
 }  // namespace
 
 // Copies the library's tree while the parser makes it: the document node
 // and elements give their name, value and attributes, and one type-0 child
-// per child node; a text node gives one unnamed type-3 leaf holding the
-// text; other kinds (CDATA) leave the element empty.
+// per child node; a text gives one type-0 wrapper holding an unnamed type-3
+// leaf with the text; a CDATA section leaves its child empty.
 //
-// The parser reports each element twice. When its start tag opens it, the
-// engine element is made (its children will point to it); when it is
-// finished, the element borrows its value (the text of its first text
-// node, known only then) and gets its attributes and children. Finished
-// children wait on a stack until their parent is finished: the children of
-// an element are the stack's top from where it stood when the element
-// opened. Text and CDATA nodes join the stack as the parser moves past
-// them: just before the next element child is pushed, and before the parent
-// itself is finished. So every library node is read right after the parser
-// made it, and each list is laid out once, at its final size.
+// The parser reports each element twice: when its start tag opens it and
+// when it is finished. Only then is the engine element made, in one block
+// at its exact size: the element, its name and value (the text of its
+// first text, known only now), its children's slots and its attributes'
+// texts. Until then its attributes wait on one stack and its finished
+// children on another (the children of an element are that stack's top
+// from where it stood when the element opened), and they learn their
+// parent when it is made. A text becomes its wrapper and leaf at once, in
+// one block; CDATA sections, which the parser still makes as nodes, join
+// the stack as the parser moves past them: just before the next child is
+// pushed, and before the parent itself is finished.
 class RAPIDXML::BUILDER final : public PARSE_LISTENER {
  public:
   BUILDER(RAPIDXML& document, const NODE* documentNode, PARSE_CONTEXT& context, std::size_t length)
@@ -281,7 +286,7 @@ class RAPIDXML::BUILDER final : public PARSE_LISTENER {
         budget(RAPIDXML::PEAK_BYTES_PER_TEXT_BYTE * length + RAPIDXML::PEAK_BYTES_BASE) {
     finished.clear();
     attributes.clear();
-    frames[0] = {documentNode, &document.documentElement, 0, nullptr};
+    frames[0] = {documentNode, 0, 0, nullptr};
     listener = this;
   }
   ~BUILDER() { listener = nullptr; }
@@ -290,25 +295,21 @@ class RAPIDXML::BUILDER final : public PARSE_LISTENER {
 
   const char* Opened(const NODE* node) override {
     if (depth == MAX_DEPTH) return TOO_DEEP;
-    LOADEDELEMENT* element = NewElement(NameOf(node), NONE, 0, frames[depth].element);
-    LayOutAttributes(element);
-    frames[++depth] = {node, element, finished.size(), nullptr};
+    frames[depth + 1] = {node, finished.size(), attributes.size(), nullptr};
+    ++depth;
     return OverBudget() ? TOO_LARGE : nullptr;
   }
 
   const char* Finished(NODE* node, bool opened) override {
-    RAPIDXMLELEMENT* element = nullptr;
+    std::size_t childBase = finished.size();
     if (opened) {
-      // The value is the text of the first text node, known only now.
-      element = frames[depth].element;
-      element->texts.BorrowValue(ValueOf(node));
       TakeLatestNonElements(frames[depth]);
-      LayOutChildren(element, frames[depth].base);
+      childBase = frames[depth].childBase;
       --depth;
-    } else {
-      element = NewElement(NameOf(node), ValueOf(node), 0, frames[depth].element);
-      LayOutAttributes(element);
     }
+    // Its attributes are the stack's top above the enclosing element's.
+    const std::size_t attributeBase = frames[depth].attributeTop;
+    LOADEDELEMENT* element = NewElement(NameOf(node), ValueOf(node), childBase, attributeBase);
     TakeLatestNonElements(frames[depth]);
     finished.push_back(element);
     spare[spares++] = node;
@@ -317,23 +318,23 @@ class RAPIDXML::BUILDER final : public PARSE_LISTENER {
 
   NODE* Reused() override { return spares == 0 ? nullptr : ::new (spare[--spares]) NODE(rapidxml::node_element); }
 
-  void Attribute(std::string_view name, std::string_view value) override { attributes.push_back({name, value}); }
+  void Attribute(std::string_view name, std::string_view value) override { attributes.emplace_back(name, value); }
 
   void Text(std::string_view text) override {
-    FRAME& frame = frames[depth];
-    TakeLatestNonElements(frame);
-    finished.push_back(TextElement(text, frame.element));
+    TakeLatestNonElements(frames[depth]);
+    char* block = static_cast<char*>(Allocate(2 * sizeof(LOADEDELEMENT) + sizeof(XML::BORROWED)));
+    auto* wrapper = ::new (block) LOADEDELEMENT(LOADEDELEMENT::WRAPPER, 0);
+    auto* leaf = ::new (block + sizeof(LOADEDELEMENT)) LOADEDELEMENT(LOADEDELEMENT::TEXT, 3);
+    ::new (block + 2 * sizeof(LOADEDELEMENT)) XML::BORROWED(NONE, text);
+    leaf->parent = wrapper;
+    finished.push_back(wrapper);
   }
 
-  // The top-level nodes, under the document element.
+  // The top-level nodes, under the document element (after an earlier
+  // load's).
   void FinishDocument() {
     TakeLatestNonElements(frames[0]);
     RAPIDXMLELEMENT& top = document.documentElement;
-    if (top.ChildCount() == 0) {
-      LayOutChildren(&top, 0);
-      return;
-    }
-    // A later load of the same document: after the earlier children.
     for (XML::ELEMENT* child : finished) top.Adopt(static_cast<RAPIDXMLELEMENT*>(child));
     finished.clear();
   }
@@ -341,42 +342,53 @@ class RAPIDXML::BUILDER final : public PARSE_LISTENER {
  private:
   // Whether the load holds more than its bound: the document's memory
   // since the load began (the copy of the text and the tree), the
-  // parser's node pool and the builder's stack. Every element passes here,
-  // and what a load makes between two elements (attributes, texts) costs
-  // less per byte of its text than the bound allows, so stopping at the
-  // first element past the bound keeps the peak within it.
+  // parser's node pool and the builder's stacks. Every element passes
+  // here, and what a load makes between two elements (attributes, texts)
+  // costs less per byte of its text than the bound allows, so stopping at
+  // the first element past the bound keeps the peak within it.
   bool OverBudget() const {
-    const std::size_t held =
-        document.memory.Bytes() - memoryBefore + poolBytes + finished.capacity() * sizeof(XML::ELEMENT*);
+    const std::size_t held = document.memory.Bytes() - memoryBefore + poolBytes +
+                             finished.capacity() * sizeof(XML::ELEMENT*) +
+                             attributes.capacity() * sizeof(XML::BORROWED);
     return held > budget;
   }
 
   // An element with content that the parse is inside of.
   struct FRAME {
     const NODE* node;
-    RAPIDXMLELEMENT* element;
-    std::size_t base;   // the stack's size when it opened
-    const NODE* taken;  // the last of its texts on the stack
+    std::size_t childBase;     // the children's stack when it opened
+    std::size_t attributeTop;  // the attributes' stack once its own were on
+    const NODE* taken;         // the last of its CDATA sections on the stack
   };
 
   void* Allocate(std::size_t bytes) { return document.memory.Allocate(bytes); }
 
-  LOADEDELEMENT* NewElement(std::string_view name, std::string_view value, int type, RAPIDXMLELEMENT* parent) {
-    auto* element = ::new (Allocate(sizeof(LOADEDELEMENT))) LOADEDELEMENT({name, value}, type);
-    element->parent = parent;
+  // The element with the children and attributes above the stacks' bases,
+  // which leave the stacks.
+  LOADEDELEMENT* NewElement(std::string_view name, std::string_view value, std::size_t childBase,
+                            std::size_t attributeBase) {
+    const std::size_t childCount = finished.size() - childBase;
+    const std::size_t attributeCount = attributes.size() - attributeBase;
+    char* block =
+        static_cast<char*>(Allocate(sizeof(LOADEDELEMENT) + sizeof(LOADEDELEMENT::LOADEDRECORD) +
+                                    childCount * sizeof(XML::ELEMENT*) + attributeCount * sizeof(XML::BORROWED)));
+    auto* element = ::new (block) LOADEDELEMENT(LOADEDELEMENT::LOADED, 0);
+    block += sizeof(LOADEDELEMENT);
+    ::new (block) LOADEDELEMENT::LOADEDRECORD{
+        {name, value}, static_cast<uint32_t>(childCount), static_cast<uint32_t>(attributeCount)};
+    block += sizeof(LOADEDELEMENT::LOADEDRECORD);
+    auto** slots = reinterpret_cast<XML::ELEMENT**>(block);
+    XML::ELEMENT* const* children = finished.data() + childBase;
+    for (std::size_t i = 0; i < childCount; ++i) {  // mostly a few: no call
+      slots[i] = children[i];
+      static_cast<RAPIDXMLELEMENT*>(children[i])->parent = element;
+    }
+    if (attributeCount > 0)
+      std::memcpy(static_cast<void*>(slots + childCount), attributes.data() + attributeBase,
+                  attributeCount * sizeof(XML::BORROWED));
+    finished.resize(childBase);
+    attributes.resize(attributeBase);
     return element;
-  }
-
-  // The start tag's attributes stay borrowed texts until someone asks for
-  // their objects.
-  void LayOutAttributes(RAPIDXMLELEMENT* element) {
-    const std::size_t count = attributes.size();
-    if (count == 0) return;
-    auto* texts = static_cast<XML::BORROWED*>(Allocate(count * sizeof(XML::BORROWED)));
-    for (std::size_t i = 0; i < count; ++i) ::new (texts + i) XML::BORROWED(attributes[i]);
-    element->attributeTexts = texts;
-    element->attributeCount = static_cast<uint32_t>(count);
-    attributes.clear();
   }
 
   // Pushes the children of the frame's node the parser has made since
@@ -385,33 +397,9 @@ class RAPIDXML::BUILDER final : public PARSE_LISTENER {
   [[gnu::always_inline]] void TakeLatestNonElements(FRAME& frame) {
     const NODE* next = frame.taken ? frame.taken->next_sibling() : frame.node->first_node();
     for (; next != nullptr; next = next->next_sibling()) {
-      finished.push_back(NonElement(next, frame.element));
+      finished.push_back(::new (Allocate(sizeof(LOADEDELEMENT))) LOADEDELEMENT(LOADEDELEMENT::PLAIN, 0));
       frame.taken = next;
     }
-  }
-
-  XML::ELEMENT* NonElement(const NODE*, RAPIDXMLELEMENT* parent) { return NewElement(NONE, NONE, 0, parent); }
-
-  XML::ELEMENT* TextElement(std::string_view text, RAPIDXMLELEMENT* parent) {
-    LOADEDELEMENT* wrapper = NewElement(NONE, NONE, 0, parent);
-    auto** slot = static_cast<XML::ELEMENT**>(Allocate(sizeof(XML::ELEMENT*)));
-    *slot = NewElement(NONE, text, 3, wrapper);
-    wrapper->childSlots = slot;
-    wrapper->childCount = 1;
-    return wrapper;
-  }
-
-  // The stack's top from `base` becomes the element's children.
-  void LayOutChildren(RAPIDXMLELEMENT* element, std::size_t base) {
-    const std::size_t count = finished.size() - base;
-    if (count == 0) return;
-    auto** slots = static_cast<XML::ELEMENT**>(Allocate(count * sizeof(XML::ELEMENT*)));
-    XML::ELEMENT* const* children = finished.data() + base;
-    for (std::size_t i = 0; i < count; ++i)  // mostly a few: no call
-      slots[i] = children[i];
-    element->childSlots = slots;
-    element->childCount = static_cast<uint32_t>(count);
-    finished.resize(base);
   }
 
   RAPIDXML& document;
