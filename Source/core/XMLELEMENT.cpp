@@ -84,6 +84,17 @@ float ToFloat(std::string_view text) {
 
 const char* OrEmpty(const char* text) { return text ? text : ""; }
 
+// A loaded attribute's object: all of an element's lie in one block after
+// their pointers, which the element gives back when it goes, so deleting
+// one only runs its destructor.
+class LOADEDATTRIBUTE final : public ATTRIBUTE {
+ public:
+  explicit LOADEDATTRIBUTE(const XML::BORROWED& loaded) : ATTRIBUTE(loaded) {}
+  static void operator delete(void*) noexcept {}
+};
+
+std::size_t AttributeBlockBytes(uint32_t count) { return count * (sizeof(ATTRIBUTE*) + sizeof(LOADEDATTRIBUTE)); }
+
 }  // namespace
 
 // --- construction -------------------------------------------------------------
@@ -136,13 +147,28 @@ RAPIDXMLELEMENT::~RAPIDXMLELEMENT() {
     } else if (objects != nullptr) {
       for (uint32_t i = 0; i < loaded; ++i) delete objects[i];
     }
-    if (objects != nullptr) std::json::detail::PoolRelease(objects, loaded * sizeof(ATTRIBUTE*));
+    if (objects != nullptr) std::json::detail::PoolRelease(objects, AttributeBlockBytes(loaded));
   }
-  const uint32_t children = ChildCount();
-  for (uint32_t i = 0; i < children; ++i) delete ChildAt(i);
-  if (made != nullptr) {
+  if (made != nullptr && made->childList != nullptr) {
+    for (uint32_t i = 0; i < made->childList->GetSize(); ++i) delete made->childList->FastGet(i);
     delete made->childList;
-    delete made;
+  } else {
+    EndLoadedChildren();
+  }
+  delete made;
+}
+
+// The children where the load left them are loaded elements, whose bytes
+// belong to the document: one that never got an extra owns nothing, so
+// its destructor is skipped and only its own loaded children are visited.
+void RAPIDXMLELEMENT::EndLoadedChildren() {
+  const uint32_t count = LoadedChildCount();
+  for (uint32_t i = 0; i < count; ++i) {
+    auto* child = static_cast<RAPIDXMLELEMENT*>(LoadedChild(i));
+    if (child->extra.load(std::memory_order_acquire) != nullptr)
+      delete child;
+    else if (child->shape == LOADED || child->shape == WRAPPER)
+      child->EndLoadedChildren();
   }
 }
 
@@ -221,13 +247,14 @@ ATTRIBUTE** RAPIDXMLELEMENT::AttributeObjects(EXTRA& made) {
   const uint32_t count = LoadedAttributeCount();
   if (objects != nullptr || count == 0) return objects;
   const XML::BORROWED* texts = LoadedAttributes();
-  auto** making = static_cast<ATTRIBUTE**>(std::json::detail::PoolAllocate(count * sizeof(ATTRIBUTE*)));
-  for (uint32_t i = 0; i < count; ++i) making[i] = new ATTRIBUTE(texts[i]);
+  auto** making = static_cast<ATTRIBUTE**>(std::json::detail::PoolAllocate(AttributeBlockBytes(count)));
+  auto* block = reinterpret_cast<LOADEDATTRIBUTE*>(making + count);
+  for (uint32_t i = 0; i < count; ++i) making[i] = ::new (block + i) LOADEDATTRIBUTE(texts[i]);
   if (made.attributeObjects.compare_exchange_strong(objects, making, std::memory_order_acq_rel,
                                                     std::memory_order_acquire))
     return making;
   for (uint32_t i = 0; i < count; ++i) delete making[i];
-  std::json::detail::PoolRelease(making, count * sizeof(ATTRIBUTE*));
+  std::json::detail::PoolRelease(making, AttributeBlockBytes(count));
   return objects;
 }
 

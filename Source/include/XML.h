@@ -372,6 +372,7 @@ class RAPIDXMLELEMENT : public XML::ELEMENT {
   const XML::BORROWED* LoadedAttributes() const;
   uint32_t LoadedChildCount() const;
   ELEMENT* LoadedChild(uint32_t index) const;
+  void EndLoadedChildren();
 
   EXTRA& Extra() {
     EXTRA* made = extra.load(std::memory_order_acquire);
