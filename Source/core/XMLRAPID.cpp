@@ -61,14 +61,19 @@ class PARSE_LISTENER {
   // A node of a finished element, made new for the next element; null
   // when there is none.
   virtual rapidxml::xml_node<char>* Reused() = 0;
-  // An attribute of the start tag being read: it belongs to the element
-  // reported next (Opened, or Finished when the tag closes itself).
-  virtual void Attribute(std::string_view name, std::string_view value) = 0;
   // A text inside the element that is open at the deepest level.
   virtual void Text(std::string_view text) = 0;
+  // An attribute of the start tag being read: it belongs to the element
+  // reported next (Opened, or Finished when the tag closes itself). The
+  // most frequent report, so it is no call.
+  void Attribute(std::string_view name, std::string_view value) { attributes.emplace_back(name, value); }
 
  protected:
+  explicit PARSE_LISTENER(std::vector<XML::BORROWED>& attributes) : attributes(attributes) {}
   ~PARSE_LISTENER() = default;
+
+  // The attributes of the open elements and of the start tag being read.
+  std::vector<XML::BORROWED>& attributes;
 };
 
 thread_local PARSE_LISTENER* listener = nullptr;
@@ -153,6 +158,7 @@ PARSE_CONTEXT& Context() {
 template <>
 template <>
 void rapidxml::xml_document<char>::parse_node_attributes<PARSE_FLAGS>(char*& text, xml_node<char>*) {
+  PARSE_LISTENER& reader = *listener;
   while (attribute_name_pred::test(*text)) {
     char* name = text;
     ++text;
@@ -175,7 +181,7 @@ void rapidxml::xml_document<char>::parse_node_attributes<PARSE_FLAGS>(char*& tex
           skip_and_expand_character_refs<attribute_value_pred<'"'>, attribute_value_pure_pred<'"'>, PARSE_FLAGS>(text);
     if (*text != quote) throw parse_error("expected ' or \"", text);
     ++text;
-    listener->Attribute({name, nameSize}, {value, static_cast<std::size_t>(end - value)});
+    reader.Attribute({name, nameSize}, {value, static_cast<std::size_t>(end - value)});
     skip<whitespace_pred, PARSE_FLAGS>(text);
   }
 }
@@ -280,9 +286,9 @@ static_assert(sizeof(LOADEDELEMENT) == sizeof(RAPIDXMLELEMENT) && sizeof(XML::BO
 class RAPIDXML::BUILDER final : public PARSE_LISTENER {
  public:
   BUILDER(RAPIDXML& document, const NODE* documentNode, PARSE_CONTEXT& context, std::size_t length)
-      : document(document),
+      : PARSE_LISTENER(context.attributes),
+        document(document),
         finished(context.finished),
-        attributes(context.attributes),
         budget(RAPIDXML::PEAK_BYTES_PER_TEXT_BYTE * length + RAPIDXML::PEAK_BYTES_BASE) {
     finished.clear();
     attributes.clear();
@@ -317,8 +323,6 @@ class RAPIDXML::BUILDER final : public PARSE_LISTENER {
   }
 
   NODE* Reused() override { return spares == 0 ? nullptr : ::new (spare[--spares]) NODE(rapidxml::node_element); }
-
-  void Attribute(std::string_view name, std::string_view value) override { attributes.emplace_back(name, value); }
 
   void Text(std::string_view text) override {
     TakeLatestNonElements(frames[depth]);
@@ -404,7 +408,6 @@ class RAPIDXML::BUILDER final : public PARSE_LISTENER {
 
   RAPIDXML& document;
   std::vector<XML::ELEMENT*>& finished;
-  std::vector<XML::BORROWED>& attributes;
   const std::size_t memoryBefore = document.memory.Bytes();
   std::size_t budget = 0;
   FRAME frames[MAX_DEPTH + 1];  // [0] is the document

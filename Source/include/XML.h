@@ -398,7 +398,8 @@ class RAPIDXMLELEMENT : public XML::ELEMENT {
 // --- RAPIDXML -----------------------------------------------------------------
 
 // A load copies the text into memory the document owns and parses the copy
-// with a per-thread RapidXML document (its node pool is reused too). The
+// with a per-thread RapidXML document (its node pool is reused too, and
+// holds a node only for each open element and CDATA section). The
 // elements it makes, their lists and their borrowed attribute texts are
 // laid out one after the other in the same memory, which the document takes
 // from a per-thread cache of blocks and gives back, all at once, when it is
@@ -410,18 +411,17 @@ class RAPIDXML : public XML {
   // Limits of a load. A text longer than MAX_TEXT_BYTES is refused at once,
   // before anything is spent on it: a log line and null. Below it no text
   // is refused for its length. The memory a load holds at its peak (its
-  // copy of the text, the tree, the parser's nodes and the builder's stack;
-  // besides the caller's text) stays within PEAK_BYTES_PER_TEXT_BYTE bytes
-  // for each byte of text plus PEAK_BYTES_BASE: a load that would pass it
-  // stops, gives back what it took and is refused the same way. The worst
-  // shape that fits is one character of text between empty elements
-  // ("x<a/>x<a/>..."), at about 90 bytes per byte: each text becomes two
-  // elements and a parser node that lives until the parse ends, each tag
-  // an element (the parser's node of an element serves the next one).
-  // Pages and scenarios are far below the length limit; what their trees
-  // cost is measured by bench/parse_memory.sh.
+  // copy of the text, the tree, the parser's nodes and the builder's
+  // stacks; besides the caller's text) stays within PEAK_BYTES_PER_TEXT_BYTE
+  // bytes for each byte of text plus PEAK_BYTES_BASE: a load that would pass
+  // it stops, gives back what it took and is refused the same way. The
+  // worst shape that fits is one character of text between empty elements
+  // ("x<a/>x<a/>..."), at about 40 bytes per byte: every five bytes an
+  // element of 64 bytes, a text's wrapper and leaf of 88, two slots and
+  // their place on the builder's stack. A menu-like page takes about 5.
+  // What trees cost is measured by bench/parse_memory.sh.
   static constexpr std::size_t MAX_TEXT_BYTES = std::size_t(64) << 20;
-  static constexpr std::size_t PEAK_BYTES_PER_TEXT_BYTE = 128;
+  static constexpr std::size_t PEAK_BYTES_PER_TEXT_BYTE = 64;
   static constexpr std::size_t PEAK_BYTES_BASE = std::size_t(16) << 20;
 
   RAPIDXML();
