@@ -159,16 +159,30 @@ RAPIDXMLELEMENT::~RAPIDXMLELEMENT() {
 }
 
 // The children where the load left them are loaded elements, whose bytes
-// belong to the document: one that never got an extra owns nothing, so
-// its destructor is skipped and only its own loaded children are visited.
+// belong to the document: a subtree that no extra was made in owns
+// nothing, so it is passed by, and an element without an extra of its own
+// needs no destructor, only a look at its children.
 void RAPIDXMLELEMENT::EndLoadedChildren() {
+  if (!touched.load(std::memory_order_relaxed)) return;
   const uint32_t count = LoadedChildCount();
   for (uint32_t i = 0; i < count; ++i) {
     auto* child = static_cast<RAPIDXMLELEMENT*>(LoadedChild(i));
+    if (!child->touched.load(std::memory_order_relaxed)) continue;
     if (child->extra.load(std::memory_order_acquire) != nullptr)
       delete child;
-    else if (child->shape == LOADED || child->shape == WRAPPER)
+    else
       child->EndLoadedChildren();
+  }
+}
+
+// A load sets every loaded element's parent to a loaded element or to the
+// document element, so the walk up stays on RAPIDXMLELEMENTs; it stops at
+// the first mark, above which everything is marked already.
+void RAPIDXMLELEMENT::MarkTouched() {
+  for (RAPIDXMLELEMENT* element = this; element != nullptr && element->shape != PLAIN;
+       element = static_cast<RAPIDXMLELEMENT*>(element->parent)) {
+    if (element->touched.load(std::memory_order_relaxed)) return;
+    element->touched.store(true, std::memory_order_relaxed);
   }
 }
 
@@ -221,6 +235,7 @@ std::string_view RAPIDXMLELEMENT::NameView() {
 // it; the others are dropped.
 RAPIDXMLELEMENT::EXTRA& RAPIDXMLELEMENT::MakeExtra() {
   const XML::BORROWED texts = LoadedTexts();
+  if (shape != PLAIN) MarkTouched();
   EXTRA* made = new EXTRA;
   made->name.assign(texts.Name());
   made->value.assign(texts.Value());
@@ -512,6 +527,8 @@ bool RAPIDXMLELEMENT::RemoveAllElements() {
 }
 
 bool RAPIDXMLELEMENT::SetParent(ELEMENT* element) {
+  // The marks go up the tree the load made, before this element leaves it.
+  if (shape != PLAIN) MarkTouched();
   parent = element;
   return true;
 }

@@ -401,7 +401,7 @@ class RAPIDXML::BUILDER final : public PARSE_LISTENER {
   [[gnu::always_inline]] void TakeLatestNonElements(FRAME& frame) {
     const NODE* next = frame.taken ? frame.taken->next_sibling() : frame.node->first_node();
     for (; next != nullptr; next = next->next_sibling()) {
-      finished.push_back(::new (Allocate(sizeof(LOADEDELEMENT))) LOADEDELEMENT(LOADEDELEMENT::PLAIN, 0));
+      finished.push_back(::new (Allocate(sizeof(LOADEDELEMENT))) LOADEDELEMENT(LOADEDELEMENT::EMPTY, 0));
       frame.taken = next;
     }
   }

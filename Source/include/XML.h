@@ -322,13 +322,14 @@ class RAPIDXMLELEMENT : public XML::ELEMENT {
 
   // What a load leaves behind an element, in the same block of its
   // document's memory (see RAPIDXML):
-  //   PLAIN    nothing: an element made one by one, the document element,
-  //            or the empty child standing for a CDATA section;
-  //   LOADED   a LOADED record, then the children's slots, then the
+  //   PLAIN    not loaded: an element made one by one, or the document
+  //            element;
+  //   EMPTY    nothing: the child standing for a CDATA section;
+  //   LOADED   a LOADEDRECORD, then the children's slots, then the
   //            attributes' borrowed texts;
   //   WRAPPER  the element holding a text: its one child, a TEXT, follows;
   //   TEXT     a BORROWED whose value is the text.
-  enum SHAPE : uint32_t { PLAIN, LOADED, WRAPPER, TEXT };
+  enum SHAPE : uint8_t { PLAIN, EMPTY, LOADED, WRAPPER, TEXT };
 
   struct LOADEDRECORD {
     XML::BORROWED texts;
@@ -372,6 +373,9 @@ class RAPIDXMLELEMENT : public XML::ELEMENT {
   const XML::BORROWED* LoadedAttributes() const;
   uint32_t LoadedChildCount() const;
   ELEMENT* LoadedChild(uint32_t index) const;
+  // Marks the element and its loaded ancestors as holding something of
+  // their own below (see `touched`).
+  void MarkTouched();
   void EndLoadedChildren();
 
   EXTRA& Extra() {
@@ -392,6 +396,12 @@ class RAPIDXMLELEMENT : public XML::ELEMENT {
 
   // In the base's tail: 32 bytes in all.
   SHAPE shape = PLAIN;
+  // Whether this loaded element, or one loaded below it, has an extra: a
+  // loaded subtree without one owns nothing, and its document's release
+  // passes it by without a look. Set on the way up from every loaded
+  // element that makes its extra, and before a loaded element is given
+  // another parent, so the marks always follow the tree the load made.
+  std::atomic<bool> touched{false};
   std::atomic<EXTRA*> extra{nullptr};
 };
 

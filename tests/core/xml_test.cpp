@@ -493,6 +493,17 @@ TEST(XmlTexts, EveryLoadedShapeTakesChangesAndGoesWithItsDocument) {
   EXPECT_EQ(tail->GetName(), "");
   EXPECT_EQ(a->GetAttributeValue("k"), "1");
   document.reset();
+
+  // An element given another parent is still its owner's to release, and
+  // so is what is made below it afterwards.
+  RAPIDXML moved;
+  root = moved.Load("<r><p><q><s/></q></p><o/></r>");
+  ASSERT_NE(root, nullptr);
+  ELEMENT* q = root->GetElement(0)->GetElement(0);
+  EXPECT_TRUE(q->SetParent(root->GetElement(1)));
+  EXPECT_EQ(q->GetParent(), root->GetElement(1));
+  EXPECT_EQ(q->GetElement(0)->GetName(), "s");
+  EXPECT_NE(q->GetElement(0)->AddElement("t"), nullptr);
 }
 
 TEST(XmlTexts, FirstReadsFromSeveralThreadsAgree) {
