@@ -17,8 +17,11 @@
 //   - makes the engine elements at once, while each library node and its
 //     children are still in the cache, instead of walking the library's
 //     tree again afterwards.
+// The attribute and text steps are replaced the same way: they hand their
+// texts to the load as views and make no library node, so the parser holds
+// nodes only for the open elements and for CDATA sections.
 //
-// Sections: per-thread parse context; the parser's element step; building
+// Sections: per-thread parse context; the parser's steps; building
 // the tree; document.
 #include <cstdlib>
 #include <cstring>
@@ -34,8 +37,8 @@
 namespace {
 
 constexpr int MAX_DEPTH = 256;
-// Entries of the builder's stack a thread keeps between loads (an element
-// with more children than this leaves a longer one behind).
+// Entries of the builder's stacks a thread keeps between loads (an element
+// with more children or attributes than this leaves a longer one behind).
 constexpr std::size_t KEEP_STACK = std::size_t(1) << 16;
 
 // RapidXML tests its options bit by bit and reads none above 0x800; this
@@ -139,6 +142,10 @@ struct PARSE_CONTEXT {
   rapidxml::xml_document<char> parser;
   std::vector<XML::ELEMENT*> finished;
   std::vector<XML::BORROWED> attributes;
+  void TrimStacks() {
+    if (finished.capacity() > KEEP_STACK) std::vector<XML::ELEMENT*>().swap(finished);
+    if (attributes.capacity() > KEEP_STACK) std::vector<XML::BORROWED>().swap(attributes);
+  }
   PARSE_CONTEXT() { parser.set_allocator(TakePoolBlock, GivePoolBlock); }
 };
 
@@ -150,7 +157,7 @@ PARSE_CONTEXT& Context() {
 
 }  // namespace
 
-// --- the parser's element step ----------------------------------------------------
+// --- the parser's steps ---------------------------------------------------------
 
 // The library's attribute step with the nodes left out: the attributes go
 // to the listener, which keeps them as views, so the parser's pool holds no
@@ -452,7 +459,7 @@ XML::ELEMENT* RAPIDXML::Load(const char* text) {
     // Elements made before the error own nothing outside the memory.
     parser.clear();
     memory.Rewind(before);
-    if (context.finished.capacity() > KEEP_STACK) std::vector<XML::ELEMENT*>().swap(context.finished);
+    context.TrimStacks();
     // A syntax error leaves here for the caller; the guards' stop here.
     if (error.what() == TOO_DEEP)
       QUORL::DEBUG::Print(4, "RAPIDXML::Load", "XML elements nested deeper than %d levels", MAX_DEPTH);
@@ -466,7 +473,7 @@ XML::ELEMENT* RAPIDXML::Load(const char* text) {
   }
   // The library's nodes point into the copy and are not used again.
   parser.clear();
-  if (context.finished.capacity() > KEEP_STACK) std::vector<XML::ELEMENT*>().swap(context.finished);
+  context.TrimStacks();
 
   root = documentElement.GetElement(0);
   return root;
