@@ -135,7 +135,7 @@ RAPIDXMLELEMENT::RAPIDXMLELEMENT(const char* name, const char* value, int type) 
 
 RAPIDXMLELEMENT::~RAPIDXMLELEMENT() {
   // The list owns the attribute objects once it exists; before, the
-  // array of objects does. Borrowed texts and the load's slots lie in the
+  // block of objects does. Borrowed texts and the load's slots lie in the
   // document's memory.
   EXTRA* made = extra.load(std::memory_order_acquire);
   if (made != nullptr) {
