@@ -4,7 +4,8 @@
 // the bare RapidXML parse it is built on and beside pugixml's load, alone
 // and with the same walk. Every case that compares with a peer releases its
 // tree inside the timed loop; before timing, both walks must find the same
-// attributes (count and bytes of names and values).
+// attributes (count and bytes of names and values). The paired cases run
+// both readers in every iteration and report the ratio of their times.
 //
 // Fresh memory costs a page fault per 4 KB page on these machines (about
 // 10 us each), and whether an allocation gets fresh pages depends on what the
@@ -15,6 +16,7 @@
 #include <malloc.h>
 
 #include <pugixml.hpp>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -189,8 +191,70 @@ void BM_PugiXmlLoad(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(page.size()));
 }
 
+// The engine's document and pugixml one after the other in every
+// iteration, each timed on its own: on a shared machine whose load swings
+// from second to second, the ratio of the two sums compares them under the
+// same conditions. Counters: milliseconds per load of each, and the ratio.
+template <class OURS, class THEIRS>
+void Paired(benchmark::State& state, OURS ours, THEIRS theirs) {
+  if (!SameAttributes()) {
+    state.SkipWithError("the walks disagree");
+    return;
+  }
+  using CLOCK = std::chrono::steady_clock;
+  double oursSeconds = 0, theirsSeconds = 0;
+  bool oursFirst = true;  // the order alternates, so neither always follows the other
+  for (auto _ : state) {
+    const auto start = CLOCK::now();
+    oursFirst ? ours() : theirs();
+    const auto middle = CLOCK::now();
+    oursFirst ? theirs() : ours();
+    const auto end = CLOCK::now();
+    const double first = std::chrono::duration<double>(middle - start).count();
+    const double second = std::chrono::duration<double>(end - middle).count();
+    oursSeconds += oursFirst ? first : second;
+    theirsSeconds += oursFirst ? second : first;
+    oursFirst = !oursFirst;
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["quorl_ms"] = oursSeconds / n * 1e3;
+  state.counters["pugixml_ms"] = theirsSeconds / n * 1e3;
+  state.counters["ratio"] = oursSeconds / theirsSeconds;
+}
+
+void BM_PairedLoadAndRelease(benchmark::State& state) {
+  const std::string& page = Text();
+  Paired(
+      state,
+      [&] {
+        RAPIDXML document;
+        benchmark::DoNotOptimize(document.Load(page.c_str()));
+      },
+      [&] {
+        pugi::xml_document document;
+        benchmark::DoNotOptimize(document.load_buffer(page.data(), page.size()));
+      });
+}
+
+void BM_PairedLoadReadAndRelease(benchmark::State& state) {
+  const std::string& page = Text();
+  Paired(
+      state,
+      [&] {
+        RAPIDXML document;
+        benchmark::DoNotOptimize(ReadAll(document.Load(page.c_str())));
+      },
+      [&] {
+        pugi::xml_document document;
+        document.load_buffer(page.data(), page.size());
+        benchmark::DoNotOptimize(ReadAll(document.document_element()));
+      });
+}
+
 }  // namespace
 
+BENCHMARK(BM_PairedLoadAndRelease)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PairedLoadReadAndRelease)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QuorlXmlLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QuorlXmlLoadAndRelease)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QuorlXmlLoadAndRead)->Unit(benchmark::kMillisecond);

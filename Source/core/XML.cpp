@@ -1,69 +1,38 @@
-// The XML interface's shared parts: names and values, attributes, the
+// The XML interface's shared parts: attributes, the
 // second spellings of the element readers, and the document's searches
 // (which work only through the element interface, so every document shares
 // them).
 //
-// Sections: TEXTS; ATTRIBUTE; ELEMENT; XML searches.
+// Sections: ATTRIBUTE; ELEMENT; XML searches.
 #include "XML.h"
 
 #include <cstring>
 
-#include "JSON.h"  // the shared block pool
-
-// --- TEXTS --------------------------------------------------------------------
-
-void* XML::TEXTS::STRINGS::operator new(std::size_t size) { return std::json::detail::PoolAllocate(size); }
-
-void XML::TEXTS::STRINGS::operator delete(void* block, std::size_t size) noexcept {
-  std::json::detail::PoolRelease(block, size);
-}
-
-XML::TEXTS::TEXTS(std::string_view name, std::string_view value) {
-  if (!name.empty() || !value.empty())
-    strings.store(new STRINGS{std::string(name), std::string(value)}, std::memory_order_relaxed);
-}
-
-// Texts longer than the views record are copied at once.
-void XML::TEXTS::CopyLong(const BORROWED& texts) {
-  strings.store(new STRINGS{std::string(texts.name), std::string(texts.value)}, std::memory_order_relaxed);
-}
-
-XML::TEXTS::~TEXTS() { delete strings.load(std::memory_order_acquire); }
-
-XML::TEXTS::STRINGS& XML::TEXTS::MakeStrings() {
-  STRINGS* made = new STRINGS{std::string(name, nameSize), std::string(value, valueSize)};
-  STRINGS* earlier = nullptr;
-  if (strings.compare_exchange_strong(earlier, made, std::memory_order_acq_rel, std::memory_order_acquire))
-    return *made;
-  delete made;  // another thread made them first
-  return *earlier;
-}
-
 // --- ATTRIBUTE ----------------------------------------------------------------
 
 bool XML::ELEMENT::ATTRIBUTE::SetName(const char* text) {
-  texts.Name() = text ? text : "";
+  name = text ? text : "";
   return true;
 }
 
 bool XML::ELEMENT::ATTRIBUTE::SetName(const std::string& text) {
-  texts.Name() = text;
+  name = text;
   return true;
 }
 
 bool XML::ELEMENT::ATTRIBUTE::SetValue(const char* text) {
-  texts.Value() = text ? text : "";
+  value = text ? text : "";
   return true;
 }
 
 bool XML::ELEMENT::ATTRIBUTE::SetValue(const std::string& text) {
-  texts.Value() = text;
+  value = text;
   return true;
 }
 
 bool XML::ELEMENT::ATTRIBUTE::Clear() {
-  texts.Name().clear();
-  texts.Value().clear();
+  name.clear();
+  value.clear();
   return true;
 }
 
@@ -87,7 +56,7 @@ bool XML::ELEMENT::GetAttributeBool(const char* name, unsigned char& out) {
 
 // --- XML searches -------------------------------------------------------------
 
-bool XML::NameIs(ELEMENT* element, const char* name) { return element != nullptr && element->texts.NameView() == name; }
+bool XML::NameIs(ELEMENT* element, const char* name) { return element != nullptr && element->NameView() == name; }
 
 // Depth first in document order; every level tries its children from the
 // caller's index on, and a match writes its position into the index.

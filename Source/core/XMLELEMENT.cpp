@@ -1,11 +1,12 @@
 // RAPIDXMLELEMENT: the engine element that a RAPIDXML load builds.
 //
-// Sections: construction; lists; attributes; typed readers; value and
-// children.
+// Sections: construction; what the load left; lists; attributes; typed
+// readers; value and children.
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -83,6 +84,17 @@ float ToFloat(std::string_view text) {
 
 const char* OrEmpty(const char* text) { return text ? text : ""; }
 
+// A loaded attribute's object: all of an element's lie in one block after
+// their pointers, which the element gives back when it goes, so deleting
+// one only runs its destructor.
+class LOADEDATTRIBUTE final : public ATTRIBUTE {
+ public:
+  explicit LOADEDATTRIBUTE(const XML::BORROWED& loaded) : ATTRIBUTE(loaded) {}
+  static void operator delete(void*) noexcept {}
+};
+
+std::size_t AttributeBlockBytes(uint32_t count) { return count * (sizeof(ATTRIBUTE*) + sizeof(LOADEDATTRIBUTE)); }
+
 }  // namespace
 
 // --- construction -------------------------------------------------------------
@@ -93,92 +105,215 @@ void RAPIDXMLELEMENT::operator delete(void* block, std::size_t size) noexcept {
   std::json::detail::PoolRelease(block, size);
 }
 
+void* RAPIDXMLELEMENT::EXTRA::operator new(std::size_t size) { return std::json::detail::PoolAllocate(size); }
+
+void RAPIDXMLELEMENT::EXTRA::operator delete(void* block, std::size_t size) noexcept {
+  std::json::detail::PoolRelease(block, size);
+}
+
 void* ATTRIBUTE::operator new(std::size_t size) { return std::json::detail::PoolAllocate(size); }
 
 void ATTRIBUTE::operator delete(void* block, std::size_t size) noexcept { std::json::detail::PoolRelease(block, size); }
 
-RAPIDXMLELEMENT::RAPIDXMLELEMENT(const std::string& name, int type) : ELEMENT(name, {}, type) {}
+static_assert(sizeof(RAPIDXMLELEMENT) == 32, "the shape and the extra sit in the base's tail");
 
-RAPIDXMLELEMENT::RAPIDXMLELEMENT(const char* name, int type) : ELEMENT(OrEmpty(name), {}, type) {}
+RAPIDXMLELEMENT::RAPIDXMLELEMENT(const std::string& name, int type) : ELEMENT(type) { Extra().name = name; }
 
-RAPIDXMLELEMENT::RAPIDXMLELEMENT(const std::string& name, const std::string& value, int type)
-    : ELEMENT(name, value, type) {}
+RAPIDXMLELEMENT::RAPIDXMLELEMENT(const char* name, int type) : ELEMENT(type) { Extra().name = OrEmpty(name); }
 
-RAPIDXMLELEMENT::RAPIDXMLELEMENT(const char* name, const char* value, int type)
-    : ELEMENT(OrEmpty(name), OrEmpty(value), type) {}
+RAPIDXMLELEMENT::RAPIDXMLELEMENT(const std::string& name, const std::string& value, int type) : ELEMENT(type) {
+  EXTRA& made = Extra();
+  made.name = name;
+  made.value = value;
+}
+
+RAPIDXMLELEMENT::RAPIDXMLELEMENT(const char* name, const char* value, int type) : ELEMENT(type) {
+  EXTRA& made = Extra();
+  made.name = OrEmpty(name);
+  made.value = OrEmpty(value);
+}
 
 RAPIDXMLELEMENT::~RAPIDXMLELEMENT() {
   // The list owns the attribute objects once it exists; before, the
-  // array of objects does. Borrowed texts and slots lie in the document's
-  // memory.
-  ATTRIBUTE** objects = attributeObjects.load(std::memory_order_acquire);
-  if (ZVECTOR<ATTRIBUTE*>* list = attributeList.load(std::memory_order_acquire)) {
-    for (uint32_t i = 0; i < list->GetSize(); ++i) delete list->FastGet(i);
-    delete list;
-  } else if (objects != nullptr) {
-    for (uint32_t i = 0; i < attributeCount; ++i) delete objects[i];
+  // block of objects does. Borrowed texts and the load's slots lie in the
+  // document's memory.
+  EXTRA* made = extra.load(std::memory_order_acquire);
+  if (made != nullptr) {
+    ATTRIBUTE** objects = made->attributeObjects.load(std::memory_order_acquire);
+    const uint32_t loaded = LoadedAttributeCount();
+    if (ZVECTOR<ATTRIBUTE*>* list = made->attributeList.load(std::memory_order_acquire)) {
+      for (uint32_t i = 0; i < list->GetSize(); ++i) delete list->FastGet(i);
+      delete list;
+    } else if (objects != nullptr) {
+      for (uint32_t i = 0; i < loaded; ++i) delete objects[i];
+    }
+    if (objects != nullptr) std::json::detail::PoolRelease(objects, AttributeBlockBytes(loaded));
   }
-  if (objects != nullptr) std::json::detail::PoolRelease(objects, attributeCount * sizeof(ATTRIBUTE*));
+  if (made != nullptr && made->childList != nullptr) {
+    for (uint32_t i = 0; i < made->childList->GetSize(); ++i) delete made->childList->FastGet(i);
+    delete made->childList;
+  } else {
+    EndLoadedChildren();
+  }
+  delete made;
+}
 
-  const uint32_t children = ChildCount();
-  for (uint32_t i = 0; i < children; ++i) delete ChildAt(i);
-  delete childList;
+// The children where the load left them are loaded elements, whose bytes
+// belong to the document: a subtree that no extra was made in owns
+// nothing, so it is passed by, and an element without an extra of its own
+// needs no destructor, only a look at its children.
+void RAPIDXMLELEMENT::EndLoadedChildren() {
+  if (!touched.load(std::memory_order_relaxed)) return;
+  const uint32_t count = LoadedChildCount();
+  for (uint32_t i = 0; i < count; ++i) {
+    auto* child = static_cast<RAPIDXMLELEMENT*>(LoadedChild(i));
+    if (!child->touched.load(std::memory_order_relaxed)) continue;
+    if (child->extra.load(std::memory_order_acquire) != nullptr)
+      delete child;
+    else
+      child->EndLoadedChildren();
+  }
+}
+
+// A load sets every loaded element's parent to a loaded element or to the
+// document element, so the walk up stays on RAPIDXMLELEMENTs; it stops at
+// the first mark, above which everything is marked already.
+void RAPIDXMLELEMENT::MarkTouched() {
+  for (RAPIDXMLELEMENT* element = this; element != nullptr && element->shape != PLAIN;
+       element = static_cast<RAPIDXMLELEMENT*>(element->parent)) {
+    if (element->touched.load(std::memory_order_relaxed)) return;
+    element->touched.store(true, std::memory_order_relaxed);
+  }
 }
 
 bool RAPIDXMLELEMENT::SetName(const char* text) {
-  texts.Name() = OrEmpty(text);
+  Extra().name = OrEmpty(text);
   return true;
 }
 
 bool RAPIDXMLELEMENT::SetName(const std::string& text) {
-  texts.Name() = text;
+  Extra().name = text;
   return true;
+}
+
+// --- what the load left ---------------------------------------------------------
+
+XML::BORROWED RAPIDXMLELEMENT::LoadedTexts() const {
+  switch (shape) {
+    case LOADED: return After<LOADEDRECORD>()->texts;
+    case TEXT: return *After<XML::BORROWED>();
+    default: return {};
+  }
+}
+
+const XML::BORROWED* RAPIDXMLELEMENT::LoadedAttributes() const {
+  const LOADEDRECORD* record = After<LOADEDRECORD>();
+  return reinterpret_cast<const XML::BORROWED*>(reinterpret_cast<ELEMENT* const*>(record + 1) + record->childCount);
+}
+
+uint32_t RAPIDXMLELEMENT::LoadedChildCount() const {
+  switch (shape) {
+    case LOADED: return After<LOADEDRECORD>()->childCount;
+    case WRAPPER: return 1;
+    default: return 0;
+  }
+}
+
+XML::ELEMENT* RAPIDXMLELEMENT::LoadedChild(uint32_t index) const {
+  if (shape == WRAPPER) return std::launder(After<RAPIDXMLELEMENT>());
+  return reinterpret_cast<ELEMENT* const*>(After<LOADEDRECORD>() + 1)[index];
+}
+
+std::string_view RAPIDXMLELEMENT::NameView() {
+  const EXTRA* made = extra.load(std::memory_order_acquire);
+  return made ? std::string_view(made->name) : LoadedTexts().Name();
 }
 
 // --- lists --------------------------------------------------------------------
 
-// One set of objects (and one list) wins when threads race to make them;
-// the others are dropped.
-ATTRIBUTE** RAPIDXMLELEMENT::AttributeObjects() {
-  ATTRIBUTE** objects = attributeObjects.load(std::memory_order_acquire);
-  if (objects != nullptr || attributeCount == 0) return objects;
-  auto** made = static_cast<ATTRIBUTE**>(std::json::detail::PoolAllocate(attributeCount * sizeof(ATTRIBUTE*)));
-  for (uint32_t i = 0; i < attributeCount; ++i) made[i] = new ATTRIBUTE(attributeTexts[i]);
-  if (attributeObjects.compare_exchange_strong(objects, made, std::memory_order_acq_rel, std::memory_order_acquire))
-    return made;
-  for (uint32_t i = 0; i < attributeCount; ++i) delete made[i];
-  std::json::detail::PoolRelease(made, attributeCount * sizeof(ATTRIBUTE*));
+// One extra (one set of objects, one list) wins when threads race to make
+// it; the others are dropped.
+RAPIDXMLELEMENT::EXTRA& RAPIDXMLELEMENT::MakeExtra() {
+  const XML::BORROWED texts = LoadedTexts();
+  if (shape != PLAIN) MarkTouched();
+  EXTRA* made = new EXTRA;
+  made->name.assign(texts.Name());
+  made->value.assign(texts.Value());
+  EXTRA* earlier = nullptr;
+  if (extra.compare_exchange_strong(earlier, made, std::memory_order_acq_rel, std::memory_order_acquire)) return *made;
+  delete made;
+  return *earlier;
+}
+
+uint32_t RAPIDXMLELEMENT::AttributeCount() const {
+  if (const EXTRA* made = extra.load(std::memory_order_acquire))
+    if (const ZVECTOR<ATTRIBUTE*>* list = made->attributeList.load(std::memory_order_acquire)) return list->GetSize();
+  return LoadedAttributeCount();
+}
+
+ATTRIBUTE* RAPIDXMLELEMENT::AttributeAt(uint32_t index) {
+  EXTRA& made = Extra();
+  if (ZVECTOR<ATTRIBUTE*>* list = made.attributeList.load(std::memory_order_acquire)) return list->FastGet(index);
+  return AttributeObjects(made)[index];
+}
+
+ATTRIBUTE** RAPIDXMLELEMENT::AttributeObjects(EXTRA& made) {
+  ATTRIBUTE** objects = made.attributeObjects.load(std::memory_order_acquire);
+  const uint32_t count = LoadedAttributeCount();
+  if (objects != nullptr || count == 0) return objects;
+  const XML::BORROWED* texts = LoadedAttributes();
+  auto** making = static_cast<ATTRIBUTE**>(std::json::detail::PoolAllocate(AttributeBlockBytes(count)));
+  auto* block = reinterpret_cast<LOADEDATTRIBUTE*>(making + count);
+  for (uint32_t i = 0; i < count; ++i) making[i] = ::new (block + i) LOADEDATTRIBUTE(texts[i]);
+  if (made.attributeObjects.compare_exchange_strong(objects, making, std::memory_order_acq_rel,
+                                                    std::memory_order_acquire))
+    return making;
+  for (uint32_t i = 0; i < count; ++i) delete making[i];
+  std::json::detail::PoolRelease(making, AttributeBlockBytes(count));
   return objects;
 }
 
 ZVECTOR<XML::ELEMENT::ATTRIBUTE*>* RAPIDXMLELEMENT::GetAttributes() {
-  ZVECTOR<ATTRIBUTE*>* list = attributeList.load(std::memory_order_acquire);
+  EXTRA& made = Extra();
+  ZVECTOR<ATTRIBUTE*>* list = made.attributeList.load(std::memory_order_acquire);
   if (list != nullptr) return list;
-  auto* made = new ZVECTOR<ATTRIBUTE*>;
-  if (attributeCount > 0) {
-    ATTRIBUTE** objects = AttributeObjects();
-    made->Resize(attributeCount);
-    for (uint32_t i = 0; i < attributeCount; ++i) made->Add(objects[i]);
+  auto* making = new ZVECTOR<ATTRIBUTE*>;
+  if (const uint32_t count = LoadedAttributeCount(); count > 0) {
+    ATTRIBUTE** objects = AttributeObjects(made);
+    making->Resize(count);
+    for (uint32_t i = 0; i < count; ++i) making->Add(objects[i]);
   }
-  if (attributeList.compare_exchange_strong(list, made, std::memory_order_acq_rel, std::memory_order_acquire))
-    return made;
-  delete made;  // the objects belong to the winner
+  if (made.attributeList.compare_exchange_strong(list, making, std::memory_order_acq_rel, std::memory_order_acquire))
+    return making;
+  delete making;  // the objects belong to the winner
   return list;
 }
 
-// Slots laid out by a load belong to the document's memory: moving the
-// children into their ZVECTOR only stops using them.
+uint32_t RAPIDXMLELEMENT::ChildCount() const {
+  if (const EXTRA* made = extra.load(std::memory_order_acquire))
+    if (made->childList != nullptr) return made->childList->GetSize();
+  return LoadedChildCount();
+}
+
+XML::ELEMENT* RAPIDXMLELEMENT::ChildAt(uint32_t index) const {
+  if (const EXTRA* made = extra.load(std::memory_order_acquire))
+    if (made->childList != nullptr) return made->childList->FastGet(index);
+  return LoadedChild(index);
+}
+
+// The load's slots belong to the document's memory: moving the children
+// into their ZVECTOR only stops using them.
 ZVECTOR<XML::ELEMENT*>& RAPIDXMLELEMENT::Children() {
-  if (childList == nullptr) {
-    childList = new ZVECTOR<ELEMENT*>;
-    if (childCount > 0) {
-      childList->Resize(childCount);
-      for (uint32_t i = 0; i < childCount; ++i) childList->Add(childSlots[i]);
+  EXTRA& made = Extra();
+  if (made.childList == nullptr) {
+    auto* list = new ZVECTOR<ELEMENT*>;
+    if (const uint32_t count = LoadedChildCount(); count > 0) {
+      list->Resize(count);
+      for (uint32_t i = 0; i < count; ++i) list->Add(LoadedChild(i));
     }
-    childSlots = nullptr;
-    childCount = 0;
+    made.childList = list;
   }
-  return *childList;
+  return *made.childList;
 }
 
 // --- attributes ---------------------------------------------------------------
@@ -209,26 +344,31 @@ ATTRIBUTE* RAPIDXMLELEMENT::GetAttribute(int index) {
 int RAPIDXMLELEMENT::FindAttribute(const char* attributeName, std::string_view& found) const {
   if (attributeName == nullptr) return -1;
   const std::string_view wanted(attributeName);
-  if (const ZVECTOR<ATTRIBUTE*>* list = attributeList.load(std::memory_order_acquire)) {
-    for (uint32_t i = 0; i < list->GetSize(); ++i)
-      if (list->FastGet(i)->texts.NameView() == wanted) {
-        found = list->FastGet(i)->texts.ValueView();
-        return static_cast<int>(i);
-      }
-    return -1;
+  const uint32_t loaded = LoadedAttributeCount();
+  if (const EXTRA* made = extra.load(std::memory_order_acquire)) {
+    if (const ZVECTOR<ATTRIBUTE*>* list = made->attributeList.load(std::memory_order_acquire)) {
+      for (uint32_t i = 0; i < list->GetSize(); ++i)
+        if (list->FastGet(i)->name == wanted) {
+          found = list->FastGet(i)->value;
+          return static_cast<int>(i);
+        }
+      return -1;
+    }
+    // Objects, once made, hold the texts: a caller may have changed them.
+    if (ATTRIBUTE* const* objects = made->attributeObjects.load(std::memory_order_acquire)) {
+      for (uint32_t i = 0; i < loaded; ++i)
+        if (objects[i]->name == wanted) {
+          found = objects[i]->value;
+          return static_cast<int>(i);
+        }
+      return -1;
+    }
   }
-  // Objects, once made, hold the texts: a caller may have changed them.
-  if (ATTRIBUTE* const* objects = attributeObjects.load(std::memory_order_acquire)) {
-    for (uint32_t i = 0; i < attributeCount; ++i)
-      if (objects[i]->texts.NameView() == wanted) {
-        found = objects[i]->texts.ValueView();
-        return static_cast<int>(i);
-      }
-    return -1;
-  }
-  for (uint32_t i = 0; i < attributeCount; ++i)
-    if (attributeTexts[i].name == wanted) {
-      found = attributeTexts[i].value;
+  if (loaded == 0) return -1;
+  const XML::BORROWED* texts = LoadedAttributes();
+  for (uint32_t i = 0; i < loaded; ++i)
+    if (texts[i].Name() == wanted) {
+      found = texts[i].Value();
       return static_cast<int>(i);
     }
   return -1;
@@ -333,12 +473,12 @@ double RAPIDXMLELEMENT::GetAttributeDouble(const char* attributeName) {
 // --- value and children -------------------------------------------------------
 
 bool RAPIDXMLELEMENT::SetValue(const char* text) {
-  texts.Value() = OrEmpty(text);
+  Extra().value = OrEmpty(text);
   return true;
 }
 
 bool RAPIDXMLELEMENT::SetValue(const std::string& text) {
-  texts.Value() = text;
+  Extra().value = text;
   return true;
 }
 
@@ -387,6 +527,8 @@ bool RAPIDXMLELEMENT::RemoveAllElements() {
 }
 
 bool RAPIDXMLELEMENT::SetParent(ELEMENT* element) {
+  // The marks go up the tree the load made, before this element leaves it.
+  if (shape != PLAIN) MarkTouched();
   parent = element;
   return true;
 }

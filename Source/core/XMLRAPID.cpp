@@ -17,8 +17,11 @@
 //   - makes the engine elements at once, while each library node and its
 //     children are still in the cache, instead of walking the library's
 //     tree again afterwards.
+// The attribute and text steps are replaced the same way: they hand their
+// texts to the load as views and make no library node, so the parser holds
+// nodes only for the open elements and for CDATA sections.
 //
-// Sections: per-thread parse context; the parser's element step; building
+// Sections: per-thread parse context; the parser's steps; building
 // the tree; document.
 #include <cstdlib>
 #include <cstring>
@@ -34,8 +37,8 @@
 namespace {
 
 constexpr int MAX_DEPTH = 256;
-// Entries of the builder's stack a thread keeps between loads (an element
-// with more children than this leaves a longer one behind).
+// Entries of the builder's stacks a thread keeps between loads (an element
+// with more children or attributes than this leaves a longer one behind).
 constexpr std::size_t KEEP_STACK = std::size_t(1) << 16;
 
 // RapidXML tests its options bit by bit and reads none above 0x800; this
@@ -61,9 +64,19 @@ class PARSE_LISTENER {
   // A node of a finished element, made new for the next element; null
   // when there is none.
   virtual rapidxml::xml_node<char>* Reused() = 0;
+  // A text inside the element that is open at the deepest level.
+  virtual void Text(std::string_view text) = 0;
+  // An attribute of the start tag being read: it belongs to the element
+  // reported next (Opened, or Finished when the tag closes itself). The
+  // most frequent report, so it is no call.
+  void Attribute(std::string_view name, std::string_view value) { attributes.emplace_back(name, value); }
 
  protected:
+  explicit PARSE_LISTENER(std::vector<XML::BORROWED>& attributes) : attributes(attributes) {}
   ~PARSE_LISTENER() = default;
+
+  // The attributes of the open elements and of the start tag being read.
+  std::vector<XML::BORROWED>& attributes;
 };
 
 thread_local PARSE_LISTENER* listener = nullptr;
@@ -128,6 +141,11 @@ void GivePoolBlock(void* memory) {
 struct PARSE_CONTEXT {
   rapidxml::xml_document<char> parser;
   std::vector<XML::ELEMENT*> finished;
+  std::vector<XML::BORROWED> attributes;
+  void TrimStacks() {
+    if (finished.capacity() > KEEP_STACK) std::vector<XML::ELEMENT*>().swap(finished);
+    if (attributes.capacity() > KEEP_STACK) std::vector<XML::BORROWED>().swap(attributes);
+  }
   PARSE_CONTEXT() { parser.set_allocator(TakePoolBlock, GivePoolBlock); }
 };
 
@@ -139,7 +157,56 @@ PARSE_CONTEXT& Context() {
 
 }  // namespace
 
-// --- the parser's element step ----------------------------------------------------
+// --- the parser's steps ---------------------------------------------------------
+
+// The library's attribute step with the nodes left out: the attributes go
+// to the listener, which keeps them as views, so the parser's pool holds no
+// node for them.
+template <>
+template <>
+void rapidxml::xml_document<char>::parse_node_attributes<PARSE_FLAGS>(char*& text, xml_node<char>*) {
+  PARSE_LISTENER& reader = *listener;
+  while (attribute_name_pred::test(*text)) {
+    char* name = text;
+    ++text;
+    skip<attribute_name_pred, PARSE_FLAGS>(text);
+    const std::size_t nameSize = static_cast<std::size_t>(text - name);
+    skip<whitespace_pred, PARSE_FLAGS>(text);
+    if (*text != '=') throw parse_error("expected =", text);
+    ++text;
+    skip<whitespace_pred, PARSE_FLAGS>(text);
+    const char quote = *text;
+    if (quote != '\'' && quote != '"') throw parse_error("expected ' or \"", text);
+    ++text;
+    char* value = text;
+    char* end;
+    if (quote == '\'')
+      end = skip_and_expand_character_refs<attribute_value_pred<'\''>, attribute_value_pure_pred<'\''>, PARSE_FLAGS>(
+          text);
+    else
+      end =
+          skip_and_expand_character_refs<attribute_value_pred<'"'>, attribute_value_pure_pred<'"'>, PARSE_FLAGS>(text);
+    if (*text != quote) throw parse_error("expected ' or \"", text);
+    ++text;
+    reader.Attribute({name, nameSize}, {value, static_cast<std::size_t>(end - value)});
+    skip<whitespace_pred, PARSE_FLAGS>(text);
+  }
+}
+
+// The library's text step without its data node: the text goes to the
+// listener. The element's value is still the first text, as the library
+// sets it.
+template <>
+template <>
+char rapidxml::xml_document<char>::parse_and_append_data<PARSE_FLAGS>(xml_node<char>* node, char*& text,
+                                                                      char* contents_start) {
+  text = contents_start;
+  char* value = text;
+  char* end = skip_and_expand_character_refs<text_pred, text_pure_no_ws_pred, PARSE_FLAGS>(text);
+  listener->Text({value, static_cast<std::size_t>(end - value)});
+  if (*node->value() == '\0') node->value(value, static_cast<std::size_t>(end - value));
+  return *text;
+}
 
 // RapidXML 1.13's element step with the listener's calls added; everything
 // else is the library's own. Terminators are never written in the
@@ -191,41 +258,48 @@ std::string_view NameOf(const rapidxml::xml_base<char>* item) { return {item->na
 
 std::string_view ValueOf(const rapidxml::xml_base<char>* item) { return {item->value(), item->value_size()}; }
 
-// An element in a document's memory. Its bytes belong to the document, so
-// deleting one only runs its destructor.
+// An element in a document's memory, followed there by what its shape
+// says. Its bytes belong to the document, so deleting one only runs its
+// destructor.
 class LOADEDELEMENT final : public RAPIDXMLELEMENT {
  public:
-  LOADEDELEMENT(const XML::BORROWED& borrowed, int type) : RAPIDXMLELEMENT(borrowed, type) {}
+  using RAPIDXMLELEMENT::LOADEDRECORD;
+  using RAPIDXMLELEMENT::SHAPE;
+  LOADEDELEMENT(SHAPE shape, int type) : RAPIDXMLELEMENT(shape, type) {}
   static void operator delete(void*) noexcept {}
 };
 
-static_assert(sizeof(LOADEDELEMENT) % 8 == 0 && sizeof(XML::BORROWED) % 8 == 0);
+static_assert(sizeof(LOADEDELEMENT) == sizeof(RAPIDXMLELEMENT) && sizeof(XML::BORROWED) % 8 == 0 &&
+              sizeof(LOADEDELEMENT::LOADEDRECORD) % 8 == 0);
 
 }  // namespace
 
 // Copies the library's tree while the parser makes it: the document node
 // and elements give their name, value and attributes, and one type-0 child
-// per child node; a text node gives one unnamed type-3 leaf holding the
-// text; other kinds (CDATA) leave the element empty.
+// per child node; a text gives one type-0 wrapper holding an unnamed type-3
+// leaf with the text; a CDATA section leaves its child empty.
 //
-// The parser reports each element twice. When its start tag opens it, the
-// engine element is made (its children will point to it); when it is
-// finished, the element borrows its value (the text of its first text
-// node, known only then) and gets its attributes and children. Finished
-// children wait on a stack until their parent is finished: the children of
-// an element are the stack's top from where it stood when the element
-// opened. Text and CDATA nodes join the stack as the parser moves past
-// them: just before the next element child is pushed, and before the parent
-// itself is finished. So every library node is read right after the parser
-// made it, and each list is laid out once, at its final size.
+// The parser reports each element twice: when its start tag opens it and
+// when it is finished. Only then is the engine element made, in one block
+// at its exact size: the element, its name and value (the text of its
+// first text, known only now), its children's slots and its attributes'
+// texts. Until then its attributes wait on one stack and its finished
+// children on another (the children of an element are that stack's top
+// from where it stood when the element opened), and they learn their
+// parent when it is made. A text becomes its wrapper and leaf at once, in
+// one block; CDATA sections, which the parser still makes as nodes, join
+// the stack as the parser moves past them: just before the next child is
+// pushed, and before the parent itself is finished.
 class RAPIDXML::BUILDER final : public PARSE_LISTENER {
  public:
-  BUILDER(RAPIDXML& document, const NODE* documentNode, std::vector<XML::ELEMENT*>& finished, std::size_t length)
-      : document(document),
-        finished(finished),
+  BUILDER(RAPIDXML& document, const NODE* documentNode, PARSE_CONTEXT& context, std::size_t length)
+      : PARSE_LISTENER(context.attributes),
+        document(document),
+        finished(context.finished),
         budget(RAPIDXML::PEAK_BYTES_PER_TEXT_BYTE * length + RAPIDXML::PEAK_BYTES_BASE) {
     finished.clear();
-    frames[0] = {documentNode, &document.documentElement, 0, nullptr};
+    attributes.clear();
+    frames[0] = {documentNode, 0, 0, nullptr};
     listener = this;
   }
   ~BUILDER() { listener = nullptr; }
@@ -234,25 +308,21 @@ class RAPIDXML::BUILDER final : public PARSE_LISTENER {
 
   const char* Opened(const NODE* node) override {
     if (depth == MAX_DEPTH) return TOO_DEEP;
-    LOADEDELEMENT* element = NewElement(NameOf(node), NONE, 0, frames[depth].element);
-    frames[++depth] = {node, element, finished.size(), nullptr};
+    frames[depth + 1] = {node, finished.size(), attributes.size(), nullptr};
+    ++depth;
     return OverBudget() ? TOO_LARGE : nullptr;
   }
 
   const char* Finished(NODE* node, bool opened) override {
-    RAPIDXMLELEMENT* element = nullptr;
+    std::size_t childBase = finished.size();
     if (opened) {
-      // The value is the text of the first text node, known only now.
-      element = frames[depth].element;
-      element->texts.BorrowValue(ValueOf(node));
-      LayOutAttributes(element, node);
       TakeLatestNonElements(frames[depth]);
-      LayOutChildren(element, frames[depth].base);
+      childBase = frames[depth].childBase;
       --depth;
-    } else {
-      element = NewElement(NameOf(node), ValueOf(node), 0, frames[depth].element);
-      LayOutAttributes(element, node);
     }
+    // Its attributes are the stack's top above the enclosing element's.
+    const std::size_t attributeBase = frames[depth].attributeTop;
+    LOADEDELEMENT* element = NewElement(NameOf(node), ValueOf(node), childBase, attributeBase);
     TakeLatestNonElements(frames[depth]);
     finished.push_back(element);
     spare[spares++] = node;
@@ -261,15 +331,21 @@ class RAPIDXML::BUILDER final : public PARSE_LISTENER {
 
   NODE* Reused() override { return spares == 0 ? nullptr : ::new (spare[--spares]) NODE(rapidxml::node_element); }
 
-  // The top-level nodes, under the document element.
+  void Text(std::string_view text) override {
+    TakeLatestNonElements(frames[depth]);
+    char* block = static_cast<char*>(Allocate(2 * sizeof(LOADEDELEMENT) + sizeof(XML::BORROWED)));
+    auto* wrapper = ::new (block) LOADEDELEMENT(LOADEDELEMENT::WRAPPER, 0);
+    auto* leaf = ::new (block + sizeof(LOADEDELEMENT)) LOADEDELEMENT(LOADEDELEMENT::TEXT, 3);
+    ::new (block + 2 * sizeof(LOADEDELEMENT)) XML::BORROWED(NONE, text);
+    leaf->parent = wrapper;
+    finished.push_back(wrapper);
+  }
+
+  // The top-level nodes, under the document element (after an earlier
+  // load's).
   void FinishDocument() {
     TakeLatestNonElements(frames[0]);
     RAPIDXMLELEMENT& top = document.documentElement;
-    if (top.ChildCount() == 0) {
-      LayOutChildren(&top, 0);
-      return;
-    }
-    // A later load of the same document: after the earlier children.
     for (XML::ELEMENT* child : finished) top.Adopt(static_cast<RAPIDXMLELEMENT*>(child));
     finished.clear();
   }
@@ -277,77 +353,64 @@ class RAPIDXML::BUILDER final : public PARSE_LISTENER {
  private:
   // Whether the load holds more than its bound: the document's memory
   // since the load began (the copy of the text and the tree), the
-  // parser's node pool and the builder's stack. Every element passes here,
-  // and what a load makes between two elements (attributes, texts) costs
-  // less per byte of its text than the bound allows, so stopping at the
-  // first element past the bound keeps the peak within it.
+  // parser's node pool and the builder's stacks. Every element passes
+  // here, and what a load makes between two elements (attributes, texts)
+  // costs less per byte of its text than the bound allows, so stopping at
+  // the first element past the bound keeps the peak within it.
   bool OverBudget() const {
-    const std::size_t held =
-        document.memory.Bytes() - memoryBefore + poolBytes + finished.capacity() * sizeof(XML::ELEMENT*);
+    const std::size_t held = document.memory.Bytes() - memoryBefore + poolBytes +
+                             finished.capacity() * sizeof(XML::ELEMENT*) +
+                             attributes.capacity() * sizeof(XML::BORROWED);
     return held > budget;
   }
 
   // An element with content that the parse is inside of.
   struct FRAME {
     const NODE* node;
-    RAPIDXMLELEMENT* element;
-    std::size_t base;   // the stack's size when it opened
-    const NODE* taken;  // the last of its texts on the stack
+    std::size_t childBase;     // the children's stack when it opened
+    std::size_t attributeTop;  // the attributes' stack once its own were on
+    const NODE* taken;         // the last of its CDATA sections on the stack
   };
 
   void* Allocate(std::size_t bytes) { return document.memory.Allocate(bytes); }
 
-  LOADEDELEMENT* NewElement(std::string_view name, std::string_view value, int type, RAPIDXMLELEMENT* parent) {
-    auto* element = ::new (Allocate(sizeof(LOADEDELEMENT))) LOADEDELEMENT({name, value}, type);
-    element->parent = parent;
+  // The element with the children and attributes above the stacks' bases,
+  // which leave the stacks.
+  LOADEDELEMENT* NewElement(std::string_view name, std::string_view value, std::size_t childBase,
+                            std::size_t attributeBase) {
+    const std::size_t childCount = finished.size() - childBase;
+    const std::size_t attributeCount = attributes.size() - attributeBase;
+    char* block =
+        static_cast<char*>(Allocate(sizeof(LOADEDELEMENT) + sizeof(LOADEDELEMENT::LOADEDRECORD) +
+                                    childCount * sizeof(XML::ELEMENT*) + attributeCount * sizeof(XML::BORROWED)));
+    auto* element = ::new (block) LOADEDELEMENT(LOADEDELEMENT::LOADED, 0);
+    block += sizeof(LOADEDELEMENT);
+    ::new (block) LOADEDELEMENT::LOADEDRECORD{
+        {name, value}, static_cast<uint32_t>(childCount), static_cast<uint32_t>(attributeCount)};
+    block += sizeof(LOADEDELEMENT::LOADEDRECORD);
+    auto** slots = reinterpret_cast<XML::ELEMENT**>(block);
+    XML::ELEMENT* const* children = finished.data() + childBase;
+    for (std::size_t i = 0; i < childCount; ++i) {  // mostly a few: no call
+      slots[i] = children[i];
+      static_cast<RAPIDXMLELEMENT*>(children[i])->parent = element;
+    }
+    if (attributeCount > 0)
+      std::memcpy(static_cast<void*>(slots + childCount), attributes.data() + attributeBase,
+                  attributeCount * sizeof(XML::BORROWED));
+    finished.resize(childBase);
+    attributes.resize(attributeBase);
     return element;
   }
 
-  // Attributes stay borrowed texts until someone asks for their objects.
-  void LayOutAttributes(RAPIDXMLELEMENT* element, const NODE* node) {
-    uint32_t count = 0;
-    for (auto* a = node->first_attribute(); a != nullptr; a = a->next_attribute()) ++count;
-    if (count == 0) return;
-    auto* texts = static_cast<XML::BORROWED*>(Allocate(count * sizeof(XML::BORROWED)));
-    uint32_t i = 0;
-    for (auto* a = node->first_attribute(); a != nullptr; a = a->next_attribute(), ++i)
-      ::new (texts + i) XML::BORROWED{NameOf(a), ValueOf(a)};
-    element->attributeTexts = texts;
-    element->attributeCount = count;
-  }
-
   // Pushes the children of the frame's node the parser has made since
-  // the last call: its texts and CDATA sections (elements never join its
+  // the last call: its CDATA sections (elements and texts never join its
   // list, see the element step).
   [[gnu::always_inline]] void TakeLatestNonElements(FRAME& frame) {
     const NODE* next = frame.taken ? frame.taken->next_sibling() : frame.node->first_node();
     for (; next != nullptr; next = next->next_sibling()) {
-      finished.push_back(NonElement(next, frame.element));
+      finished.push_back(::new (Allocate(sizeof(LOADEDELEMENT))) LOADEDELEMENT(LOADEDELEMENT::EMPTY, 0));
       frame.taken = next;
     }
-  }
-
-  XML::ELEMENT* NonElement(const NODE* node, RAPIDXMLELEMENT* parent) {
-    if (node->type() != rapidxml::node_data) return NewElement(NONE, NONE, 0, parent);
-    LOADEDELEMENT* wrapper = NewElement(NONE, NONE, 0, parent);
-    auto** slot = static_cast<XML::ELEMENT**>(Allocate(sizeof(XML::ELEMENT*)));
-    *slot = NewElement(NONE, ValueOf(node), 3, wrapper);
-    wrapper->childSlots = slot;
-    wrapper->childCount = 1;
-    return wrapper;
-  }
-
-  // The stack's top from `base` becomes the element's children.
-  void LayOutChildren(RAPIDXMLELEMENT* element, std::size_t base) {
-    const std::size_t count = finished.size() - base;
-    if (count == 0) return;
-    auto** slots = static_cast<XML::ELEMENT**>(Allocate(count * sizeof(XML::ELEMENT*)));
-    XML::ELEMENT* const* children = finished.data() + base;
-    for (std::size_t i = 0; i < count; ++i)  // mostly a few: no call
-      slots[i] = children[i];
-    element->childSlots = slots;
-    element->childCount = static_cast<uint32_t>(count);
-    finished.resize(base);
   }
 
   RAPIDXML& document;
@@ -389,14 +452,14 @@ XML::ELEMENT* RAPIDXML::Load(const char* text) {
   parser.clear();
   poolBytes = 0;
   try {
-    BUILDER builder(*this, &parser, context.finished, length);
+    BUILDER builder(*this, &parser, context, length);
     parser.parse<PARSE_FLAGS>(copy);
     builder.FinishDocument();
   } catch (const rapidxml::parse_error& error) {
     // Elements made before the error own nothing outside the memory.
     parser.clear();
     memory.Rewind(before);
-    if (context.finished.capacity() > KEEP_STACK) std::vector<XML::ELEMENT*>().swap(context.finished);
+    context.TrimStacks();
     // A syntax error leaves here for the caller; the guards' stop here.
     if (error.what() == TOO_DEEP)
       QUORL::DEBUG::Print(4, "RAPIDXML::Load", "XML elements nested deeper than %d levels", MAX_DEPTH);
@@ -410,7 +473,7 @@ XML::ELEMENT* RAPIDXML::Load(const char* text) {
   }
   // The library's nodes point into the copy and are not used again.
   parser.clear();
-  if (context.finished.capacity() > KEEP_STACK) std::vector<XML::ELEMENT*>().swap(context.finished);
+  context.TrimStacks();
 
   root = documentElement.GetElement(0);
   return root;

@@ -16,11 +16,12 @@
 //     instructions and the document type leave nothing.
 //
 // A document keeps its copy of the text for its whole life, and a load
-// leaves names and values where they lie in it (see TEXTS): an element's or
-// attribute's two strings are made on the first request for either as a
-// std::string, and a loaded element's attribute objects on the first
-// request for one of them. Lookups by name, the typed readers and the
-// attribute value readers read the texts where they lie and make nothing.
+// leaves names and values where they lie in it: an element's or attribute's
+// two strings are made on the first request for either as a std::string,
+// and a loaded element's attribute objects on the first request for one of
+// them. Lookups by name, the typed readers and the attribute value readers
+// read the texts where they lie and make nothing. A loaded element takes
+// 32 bytes plus what it holds (see RAPIDXMLELEMENT).
 //
 // XML::Load lets rapidxml::parse_error reach the caller: every caller wraps
 // it in try/catch (rapidxml::parse_error&) and reports e.what().
@@ -31,7 +32,7 @@
 // accept exactly "true"; ReadAttribute(name, bool&) and
 // GetAttributeBool(name, out) accept "true", "yes" and "si".
 //
-// Sections: TEXTS; ATTRIBUTE; ELEMENT; XML; RAPIDXMLELEMENT; RAPIDXML.
+// Sections: BORROWED; ATTRIBUTE; ELEMENT; XML; RAPIDXMLELEMENT; RAPIDXML.
 #pragma once
 
 #include <atomic>
@@ -48,79 +49,25 @@ class RAPIDXMLELEMENT;
 
 class XML {
  public:
-  // --- TEXTS ----------------------------------------------------------------
+  // --- BORROWED -------------------------------------------------------------
 
   // A name and a value that a load leaves where they lie: two views into
-  // its copy of the text, which the document keeps as long as it lives.
+  // its copy of the text, which the document keeps as long as it lives (a
+  // load takes at most RAPIDXML::MAX_TEXT_BYTES, so sizes fit 32 bits).
   struct BORROWED {
-    std::string_view name;
-    std::string_view value;
-  };
-
-  // The name and value of an element or attribute. Borrowed texts become
-  // two strings of their own on the first request for either as a
-  // std::string; from then on the strings are the texts, so a caller may
-  // keep and change the references the interface hands out. Making them
-  // is safe from several threads at once (one set wins).
-  class TEXTS {
-   public:
-    TEXTS() = default;
-    // Copies both.
-    TEXTS(std::string_view name, std::string_view value);
-    explicit TEXTS(const BORROWED& texts)
-        : name(texts.name.data()),
-          value(texts.value.data()),
-          nameSize(static_cast<uint32_t>(texts.name.size())),
-          valueSize(static_cast<uint32_t>(texts.value.size())) {
-      if (texts.name.size() > UINT32_MAX || texts.value.size() > UINT32_MAX) [[unlikely]]
-        CopyLong(texts);
-    }
-    ~TEXTS();
-    TEXTS(const TEXTS&) = delete;
-    TEXTS& operator=(const TEXTS&) = delete;
-
-    std::string& Name() { return Strings().name; }
-    std::string& Value() { return Strings().value; }
-    // The texts as they are now, without making strings.
-    std::string_view NameView() const {
-      const STRINGS* made = strings.load(std::memory_order_acquire);
-      return made ? std::string_view(made->name) : std::string_view(name, nameSize);
-    }
-    std::string_view ValueView() const {
-      const STRINGS* made = strings.load(std::memory_order_acquire);
-      return made ? std::string_view(made->value) : std::string_view(value, valueSize);
-    }
-
-   private:
-    struct STRINGS {
-      std::string name;
-      std::string value;
-      static void* operator new(std::size_t size);
-      static void operator delete(void* block, std::size_t size) noexcept;
-    };
-
-    STRINGS& Strings() {
-      STRINGS* made = strings.load(std::memory_order_acquire);
-      return made ? *made : MakeStrings();
-    }
-    STRINGS& MakeStrings();
-    void CopyLong(const BORROWED& texts);
-
-    // A load learns an element's value only after its content: the
-    // element, made when its start tag ended, borrows it then.
-    friend class ::RAPIDXML;
-    void BorrowValue(std::string_view text) {
-      if (text.size() > UINT32_MAX) [[unlikely]]
-        CopyLong({NameView(), text});
-      value = text.data();
-      valueSize = static_cast<uint32_t>(text.size());
-    }
-
     const char* name = "";
     const char* value = "";
     uint32_t nameSize = 0;
     uint32_t valueSize = 0;
-    std::atomic<STRINGS*> strings{nullptr};
+
+    BORROWED() = default;
+    BORROWED(std::string_view name, std::string_view value)
+        : name(name.data()),
+          value(value.data()),
+          nameSize(static_cast<uint32_t>(name.size())),
+          valueSize(static_cast<uint32_t>(value.size())) {}
+    std::string_view Name() const { return {name, nameSize}; }
+    std::string_view Value() const { return {value, valueSize}; }
   };
 
   class ELEMENT {
@@ -130,16 +77,16 @@ class XML {
     class ATTRIBUTE {
      public:
       ATTRIBUTE() = default;
-      explicit ATTRIBUTE(const std::string& name) : texts(name, {}) {}
-      explicit ATTRIBUTE(const char* name) : texts(name ? name : "", {}) {}
-      ATTRIBUTE(const std::string& name, const std::string& value) : texts(name, value) {}
-      ATTRIBUTE(const char* name, const char* value) : texts(name ? name : "", value ? value : "") {}
+      explicit ATTRIBUTE(const std::string& name) : name(name) {}
+      explicit ATTRIBUTE(const char* name) : name(name ? name : "") {}
+      ATTRIBUTE(const std::string& name, const std::string& value) : name(name), value(value) {}
+      ATTRIBUTE(const char* name, const char* value) : name(name ? name : ""), value(value ? value : "") {}
       virtual ~ATTRIBUTE() = default;
 
-      virtual std::string& GetName() { return texts.Name(); }
+      virtual std::string& GetName() { return name; }
       virtual bool SetName(const char* text);
       virtual bool SetName(const std::string& text);
-      virtual std::string& GetValue() { return texts.Value(); }
+      virtual std::string& GetValue() { return value; }
       virtual bool SetValue(const char* text);
       virtual bool SetValue(const std::string& text);
       virtual bool Clear();
@@ -150,11 +97,11 @@ class XML {
 
      protected:
       friend class ::RAPIDXMLELEMENT;
-      // The object for a loaded attribute. It gets strings of its own at
-      // once: an attribute object is asked for to be read.
-      explicit ATTRIBUTE(const BORROWED& loaded) : texts(loaded.name, loaded.value) {}
+      // The object for a loaded attribute, asked for to be read.
+      explicit ATTRIBUTE(const BORROWED& loaded) : name(loaded.Name()), value(loaded.Value()) {}
 
-      TEXTS texts;
+      std::string name;
+      std::string value;
     };
 
     // --- ELEMENT ----------------------------------------------------------
@@ -245,13 +192,14 @@ class XML {
 
    protected:
     friend class XML;
-    // The lists of attributes and children belong to the implementation.
-    ELEMENT(std::string_view name, std::string_view value, int type) : type(type), texts(name, value) {}
-    ELEMENT(const BORROWED& borrowed, int type) : type(type), texts(borrowed) {}
+    // The lists, the name and the value belong to the implementation.
+    explicit ELEMENT(int type) : type(type) {}
+    // The name as it is now, for searches; an implementation that keeps
+    // its names elsewhere than in strings answers without making one.
+    virtual std::string_view NameView() { return GetName(); }
 
-    int32_t type = 0;
     ELEMENT* parent = nullptr;
-    TEXTS texts;
+    int32_t type = 0;
   };
 
   // --- XML ------------------------------------------------------------------
@@ -299,7 +247,7 @@ class XML {
   ELEMENT* root = nullptr;
 
  private:
-  // Searches compare borrowed names where they lie (see TEXTS).
+  // Searches compare names where they lie (ELEMENT::NameView).
   static bool NameIs(ELEMENT* element, const char* name);
   static ELEMENT* SearchFrom(const char* name, int& index, ELEMENT* start);
 };
@@ -308,7 +256,7 @@ class XML {
 
 class RAPIDXMLELEMENT : public XML::ELEMENT {
  public:
-  RAPIDXMLELEMENT() = default;
+  RAPIDXMLELEMENT() : ELEMENT(0) {}
   RAPIDXMLELEMENT(const std::string& name, int type);
   RAPIDXMLELEMENT(const char* name, int type);
   RAPIDXMLELEMENT(const std::string& name, const std::string& value, int type);
@@ -328,7 +276,7 @@ class RAPIDXMLELEMENT : public XML::ELEMENT {
   using XML::ELEMENT::GetAttributeInt;
   using XML::ELEMENT::ReadAttribute;
 
-  std::string& GetName() override { return texts.Name(); }
+  std::string& GetName() override { return Extra().name; }
   bool SetName(const char* text) override;
   bool SetName(const std::string& text) override;
   ATTRIBUTE* AddAttribute(const char* name, const char* value) override;
@@ -352,7 +300,7 @@ class RAPIDXMLELEMENT : public XML::ELEMENT {
   double GetAttributeDouble(const char* name) override;
   bool RemoveAttribute(int index) override;
   bool RemoveAllAttributes() override;
-  std::string& GetValue() override { return texts.Value(); }
+  std::string& GetValue() override { return Extra().value; }
   bool SetValue(const char* text) override;
   bool SetValue(const std::string& text) override;
   ELEMENT* AddElement(const char* name, const char* value) override;
@@ -370,53 +318,98 @@ class RAPIDXMLELEMENT : public XML::ELEMENT {
   bool SetType(int newType) override;
 
  protected:
-  // An element a load lays out (see RAPIDXML).
-  RAPIDXMLELEMENT(const XML::BORROWED& borrowed, int type) : ELEMENT(borrowed, type) {}
+  std::string_view NameView() override;
+
+  // What a load leaves behind an element, in the same block of its
+  // document's memory (see RAPIDXML):
+  //   PLAIN    not loaded: an element made one by one, or the document
+  //            element;
+  //   EMPTY    nothing: the child standing for a CDATA section;
+  //   LOADED   a LOADEDRECORD, then the children's slots, then the
+  //            attributes' borrowed texts;
+  //   WRAPPER  the element holding a text: its one child, a TEXT, follows;
+  //   TEXT     a BORROWED whose value is the text.
+  enum SHAPE : uint8_t { PLAIN, EMPTY, LOADED, WRAPPER, TEXT };
+
+  struct LOADEDRECORD {
+    XML::BORROWED texts;
+    uint32_t childCount;
+    uint32_t attributeCount;
+  };
+
+  explicit RAPIDXMLELEMENT(SHAPE shape, int type) : ELEMENT(type), shape(shape) {}
 
  private:
   friend class RAPIDXML;
 
-  // The attributes go through up to three forms, each safe to reach from
-  // several threads at once:
-  //   - a load leaves them as borrowed texts, a name and a value each;
-  //   - the first request for an attribute object makes objects for all
-  //     of them, with their strings;
-  //   - the first change to the list, or request for the list itself,
-  //     moves the objects into a ZVECTOR of their own (growth step 10),
-  //     which from then on is the list and owns them.
-  // The children: a load lays them out once, at their exact size, in its
-  // document's memory ("slots"); the first change moves them into a
-  // ZVECTOR of their own in the same way.
-  uint32_t AttributeCount() const {
-    const ZVECTOR<ATTRIBUTE*>* list = attributeList.load(std::memory_order_acquire);
-    return list ? list->GetSize() : attributeCount;
+  // Everything an element gets beyond what its load left: made on the
+  // first request for a std::string or an attribute object, on the first
+  // change, or at once for an element made with a name or value. Its
+  // strings are from then on the name and value. Making it, and the
+  // attribute objects and list, is safe from several threads at once (one
+  // wins); changing the tree is not.
+  //   The attributes: borrowed texts, then (first request for an object)
+  // one object each, then (first change, or request for the list itself)
+  // a ZVECTOR that owns them (growth step 10). The children: where the
+  // load left them, until the first change moves them into a ZVECTOR.
+  struct EXTRA {
+    std::string name;
+    std::string value;
+    std::atomic<ATTRIBUTE**> attributeObjects{nullptr};
+    std::atomic<ZVECTOR<ATTRIBUTE*>*> attributeList{nullptr};
+    ZVECTOR<ELEMENT*>* childList = nullptr;
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block, std::size_t size) noexcept;
+  };
+
+  // The bytes that follow the element in its document's memory.
+  template <class RECORD>
+  RECORD* After() const {
+    return reinterpret_cast<RECORD*>(const_cast<char*>(reinterpret_cast<const char*>(this)) + sizeof(RAPIDXMLELEMENT));
   }
-  ATTRIBUTE* AttributeAt(uint32_t index) {
-    ZVECTOR<ATTRIBUTE*>* list = attributeList.load(std::memory_order_acquire);
-    return list ? list->FastGet(index) : AttributeObjects()[index];
+  // The texts as the load left them, and the lists' counts and items.
+  XML::BORROWED LoadedTexts() const;
+  uint32_t LoadedAttributeCount() const { return shape == LOADED ? After<LOADEDRECORD>()->attributeCount : 0; }
+  const XML::BORROWED* LoadedAttributes() const;
+  uint32_t LoadedChildCount() const;
+  ELEMENT* LoadedChild(uint32_t index) const;
+  // Marks the element and its loaded ancestors as holding something of
+  // their own below (see `touched`).
+  void MarkTouched();
+  void EndLoadedChildren();
+
+  EXTRA& Extra() {
+    EXTRA* made = extra.load(std::memory_order_acquire);
+    return made ? *made : MakeExtra();
   }
-  ATTRIBUTE** AttributeObjects();
+  EXTRA& MakeExtra();
+  uint32_t AttributeCount() const;
+  ATTRIBUTE* AttributeAt(uint32_t index);
+  ATTRIBUTE** AttributeObjects(EXTRA& made);
   // The index of the first attribute of the name and its value, without
   // making objects; -1 when absent.
   int FindAttribute(const char* name, std::string_view& value) const;
-  uint32_t ChildCount() const { return childList ? childList->GetSize() : childCount; }
-  ELEMENT* ChildAt(uint32_t index) const { return childList ? childList->FastGet(index) : childSlots[index]; }
+  uint32_t ChildCount() const;
+  ELEMENT* ChildAt(uint32_t index) const;
   ZVECTOR<ELEMENT*>& Children();
   ELEMENT* Adopt(RAPIDXMLELEMENT* child);
 
-  uint32_t attributeCount = 0;  // of the borrowed texts and the objects
-  uint32_t childCount = 0;      // of the slots
-  const XML::BORROWED* attributeTexts = nullptr;
-  std::atomic<ATTRIBUTE**> attributeObjects{nullptr};
-  std::atomic<ZVECTOR<ATTRIBUTE*>*> attributeList{nullptr};
-  ELEMENT** childSlots = nullptr;
-  ZVECTOR<ELEMENT*>* childList = nullptr;
+  // In the base's tail: 32 bytes in all.
+  SHAPE shape = PLAIN;
+  // Whether this loaded element, or one loaded below it, has an extra: a
+  // loaded subtree without one owns nothing, and its document's release
+  // passes it by without a look. Set on the way up from every loaded
+  // element that makes its extra, and before a loaded element is given
+  // another parent, so the marks always follow the tree the load made.
+  std::atomic<bool> touched{false};
+  std::atomic<EXTRA*> extra{nullptr};
 };
 
 // --- RAPIDXML -----------------------------------------------------------------
 
 // A load copies the text into memory the document owns and parses the copy
-// with a per-thread RapidXML document (its node pool is reused too). The
+// with a per-thread RapidXML document (its node pool is reused too, and
+// holds a node only for each open element and CDATA section). The
 // elements it makes, their lists and their borrowed attribute texts are
 // laid out one after the other in the same memory, which the document takes
 // from a per-thread cache of blocks and gives back, all at once, when it is
@@ -428,18 +421,17 @@ class RAPIDXML : public XML {
   // Limits of a load. A text longer than MAX_TEXT_BYTES is refused at once,
   // before anything is spent on it: a log line and null. Below it no text
   // is refused for its length. The memory a load holds at its peak (its
-  // copy of the text, the tree, the parser's nodes and the builder's stack;
-  // besides the caller's text) stays within PEAK_BYTES_PER_TEXT_BYTE bytes
-  // for each byte of text plus PEAK_BYTES_BASE: a load that would pass it
-  // stops, gives back what it took and is refused the same way. The worst
-  // shape that fits is one character of text between empty elements
-  // ("x<a/>x<a/>..."), at about 90 bytes per byte: each text becomes two
-  // elements and a parser node that lives until the parse ends, each tag
-  // an element (the parser's node of an element serves the next one).
-  // Pages and scenarios are far below the length limit; what their trees
-  // cost is measured by bench/parse_memory.sh.
+  // copy of the text, the tree, the parser's nodes and the builder's
+  // stacks; besides the caller's text) stays within PEAK_BYTES_PER_TEXT_BYTE
+  // bytes for each byte of text plus PEAK_BYTES_BASE: a load that would pass
+  // it stops, gives back what it took and is refused the same way. The
+  // worst shape that fits is one character of text between empty elements
+  // ("x<a/>x<a/>..."), at about 40 bytes per byte: every five bytes an
+  // element of 64 bytes, a text's wrapper and leaf of 88, two slots and
+  // their place on the builder's stack. A menu-like page takes about 5.
+  // What trees cost is measured by bench/parse_memory.sh.
   static constexpr std::size_t MAX_TEXT_BYTES = std::size_t(64) << 20;
-  static constexpr std::size_t PEAK_BYTES_PER_TEXT_BYTE = 128;
+  static constexpr std::size_t PEAK_BYTES_PER_TEXT_BYTE = 64;
   static constexpr std::size_t PEAK_BYTES_BASE = std::size_t(16) << 20;
 
   RAPIDXML();

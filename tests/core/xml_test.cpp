@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 #include <random>
 #include <string>
 #include <thread>
@@ -439,6 +440,72 @@ TEST(XmlTexts, LoadedAttributesAndChildrenCanBeEdited) {
   EXPECT_EQ(root->GetNumberOfElements(), 0);
 }
 
+// Every kind of loaded element (element, text wrapper, text leaf, CDATA
+// child) takes every change, at any depth, and whatever the changes made
+// goes with the document (the sanitizers watch the release).
+TEST(XmlTexts, EveryLoadedShapeTakesChangesAndGoesWithItsDocument) {
+  auto document = std::make_unique<RAPIDXML>();
+  ELEMENT* root = document->Load("<r><a k='1'><b j='2' i='3'>deep<c/>more</b></a><![CDATA[z]]>tail</r>");
+  ASSERT_NE(root, nullptr);
+  ELEMENT* a = root->GetElement(0);
+  ELEMENT* b = a->GetElement(0);
+  ELEMENT* wrapper = b->GetElement(0);
+  ELEMENT* leaf = wrapper->GetElement(0);
+  ELEMENT* cdata = root->GetElement(1);
+  ELEMENT* tail = root->GetElement(2)->GetElement(0);
+  EXPECT_EQ(b->GetParent(), a);
+  EXPECT_EQ(wrapper->GetParent(), b);
+  EXPECT_EQ(leaf->GetParent(), wrapper);
+  EXPECT_EQ(cdata->GetParent(), root);
+  EXPECT_EQ(b->GetElement(1)->GetName(), "c");
+  EXPECT_EQ(b->GetAttributeValue("i"), "3");
+  EXPECT_EQ(leaf->GetValue(), "deep");
+  EXPECT_EQ(tail->GetValue(), "tail");
+
+  // The text leaf: a name, attributes, children and another type.
+  EXPECT_TRUE(leaf->SetName("n"));
+  EXPECT_NE(leaf->AddAttribute("x", "7"), nullptr);
+  EXPECT_EQ(leaf->GetAttributeInt("x"), 7);
+  ELEMENT* under = leaf->AddElement("u");
+  EXPECT_EQ(under->GetParent(), leaf);
+  EXPECT_TRUE(leaf->SetType(9));
+  EXPECT_EQ(leaf->GetName() + leaf->GetValue(), "ndeep");
+  EXPECT_EQ(leaf->GetType(), 9);
+
+  // The wrapper: its one child taken out and another added.
+  ELEMENT* second = b->GetElement(2);
+  EXPECT_TRUE(second->RemoveElement(0));
+  EXPECT_EQ(second->GetNumberOfElements(), 0);
+  EXPECT_EQ(second->AddElement("w", "v")->GetParent(), second);
+  EXPECT_EQ(second->GetElement(0)->GetName(), "w");
+
+  // The CDATA child and a deep element's attribute objects.
+  EXPECT_TRUE(cdata->SetValue("now"));
+  EXPECT_EQ(cdata->AddElement()->GetParent(), cdata);
+  ATTRIBUTE* j = b->GetAttribute("j");
+  ASSERT_NE(j, nullptr);
+  EXPECT_EQ(j->GetValue(), "2");
+  EXPECT_TRUE(b->RemoveAttribute(1));
+  EXPECT_EQ(b->GetAttribute(0), j);
+  EXPECT_EQ(b->GetNumberOfAttributes(), 1);
+
+  // Untouched elements beside touched ones, then all of it goes.
+  EXPECT_EQ(tail->GetName(), "");
+  EXPECT_EQ(a->GetAttributeValue("k"), "1");
+  document.reset();
+
+  // An element given another parent is still its owner's to release, and
+  // so is what is made below it afterwards.
+  RAPIDXML moved;
+  root = moved.Load("<r><p><q><s/></q></p><o/></r>");
+  ASSERT_NE(root, nullptr);
+  ELEMENT* q = root->GetElement(0)->GetElement(0);
+  EXPECT_TRUE(q->SetParent(root->GetElement(1)));
+  EXPECT_EQ(q->GetParent(), root->GetElement(1));
+  EXPECT_EQ(q->GetElement(0)->GetName(), "s");
+  EXPECT_NE(q->GetElement(0)->AddElement("t"), nullptr);
+}
+
 TEST(XmlTexts, FirstReadsFromSeveralThreadsAgree) {
   std::string text = "<r>";
   for (int i = 0; i < 200; ++i)
@@ -750,6 +817,20 @@ TEST(XmlFixture, MenuPage) {
   ASSERT_NE(style, nullptr);
   EXPECT_EQ(index, 1);
   EXPECT_NE(style->GetValue().find("button { color: #fff; }"), std::string::npos);
+
+  // Every element of the page knows its parent.
+  std::vector<ELEMENT*> pending{root};
+  int elements = 0, wrong = 0;
+  while (!pending.empty()) {
+    ELEMENT* element = pending.back();
+    pending.pop_back();
+    for (int i = 0; i < element->GetNumberOfElements(); ++i, ++elements) {
+      wrong += element->GetElement(i)->GetParent() != element;
+      pending.push_back(element->GetElement(i));
+    }
+  }
+  EXPECT_GT(elements, 20);
+  EXPECT_EQ(wrong, 0);
 }
 
 }  // namespace
