@@ -9,7 +9,6 @@
 #include <string>
 
 #include "../passes/pass_probes.h"
-#include "GLFixture.h"
 #include "GRPCAMERA.h"
 #include "GRPDEFORMER.h"
 #include "GRPDRAWABLE.h"
@@ -23,46 +22,15 @@
 #include "GRPSHADER.h"
 #include "GRPSHADERLIBRARY.h"
 #include "GRPSKIN.h"
+#include "RetainedGLFixture.h"
 #include "GRPTEXTURE.h"
 
 namespace {
 
-class ElementGL : public GLFixture {
+class ElementGL : public RetainedGLFixture {
  protected:
-  ElementGL() : GLFixture(64, 64) {}
-  void SetUp() override {
-    GLFixture::SetUp();
-    if (HasFatalFailure()) return;
-    GRPCURRENTPROGRAM::Reset();
-    GRPSHADERLIBRARY::Release();
-    GRPSHADERLIBRARY::Instance()->CreateDefaults();
-  }
-  void TearDown() override {
-    GRPSHADERLIBRARY::Release();
-    GRPCURRENTPROGRAM::Reset();
-    GLFixture::TearDown();
-  }
+  ElementGL() : RetainedGLFixture(64, 64, true) {}
 };
-
-std::array<unsigned char, 4> PixelAt(int x, int y) {
-  std::array<unsigned char, 4> pixel{};
-  glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel.data());
-  return pixel;
-}
-
-// Two triangles from (-1, -1) to (1, 1), facing +z.
-GRPMESH* MakeQuad() {
-  const GRPMESH::VERTEX vertices[4] = {
-      {{-1, -1, 0}, {0, 0, 1}, {0, 0}},
-      {{1, -1, 0}, {0, 0, 1}, {1, 0}},
-      {{-1, 1, 0}, {0, 0, 1}, {0, 1}},
-      {{1, 1, 0}, {0, 0, 1}, {1, 1}},
-  };
-  const uint32_t indices[6] = {0, 1, 2, 2, 1, 3};
-  auto* mesh = new GRPMESH;
-  EXPECT_TRUE(mesh->LoadModel(4, vertices, 6, indices));
-  return mesh;
-}
 
 TEST_F(ElementGL, TheLargerLayerZeroTextureNameIsDrawnFirst) {
   const unsigned char pixel[4] = {255, 255, 255, 255};
@@ -82,7 +50,7 @@ TEST_F(ElementGL, TheLargerLayerZeroTextureNameIsDrawnFirst) {
   for (int i = 0; i < 2; i++) {
     nodes[i].SetMaterial(&materials[i]);
     elements[i].SetNode(&nodes[i]);
-    elements[i].SetMesh(MakeQuad());
+    elements[i].SetMesh(MakeUnitQuadMesh());
   }
   GRPDRAWLIST list;
   list.Add(&elements[0]);
@@ -114,7 +82,7 @@ TEST_F(ElementGL, AQuadWithARedMaterialDrawsRedThroughTheMainPass) {
   node.SetMaterial(&red);
   GRPELEMENT element;
   element.SetNode(&node);
-  element.SetMesh(MakeQuad());
+  element.SetMesh(MakeUnitQuadMesh());
   element.SetProgram(GRPSHADERLIBRARY::Find("Diffuse"));
   ASSERT_NE(element.GetProgram(), nullptr);
   node.Update();
@@ -141,7 +109,7 @@ TEST_F(ElementGL, AnElementWithoutProgramDrawsNothing) {
   GRPNODE node;
   GRPELEMENT element;
   element.SetNode(&node);
-  element.SetMesh(MakeQuad());
+  element.SetMesh(MakeUnitQuadMesh());
   GRPMATRIX identity;
   identity.LoadIdentity();
   glClearColor(0, 0, 1, 1);

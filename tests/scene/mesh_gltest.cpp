@@ -12,7 +12,6 @@
 #include <set>
 #include <string>
 
-#include "GLFixture.h"
 #include "GRPGL.h"
 #include "GRPMATERIALATTRIBUTES.h"
 #include "GRPMESH.h"
@@ -20,23 +19,13 @@
 #include "GRPSHADERLIBRARY.h"
 #include "OffscreenTarget.h"
 #include "PROFILER.h"
+#include "RetainedGLFixture.h"
 
 namespace {
 
-class MeshGL : public GLFixture {
+class MeshGL : public RetainedGLFixture {
  protected:
-  MeshGL() : GLFixture(16, 16) {}
-  void SetUp() override {
-    GLFixture::SetUp();
-    if (HasFatalFailure()) return;
-    GRPCURRENTPROGRAM::Reset();
-    GRPSHADERLIBRARY::Release();
-  }
-  void TearDown() override {
-    GRPSHADERLIBRARY::Release();
-    GRPCURRENTPROGRAM::Reset();
-    GLFixture::TearDown();
-  }
+  MeshGL() : RetainedGLFixture(16, 16, false) {}
 };
 
 // Two triangles over the whole viewport.

@@ -10,7 +10,6 @@
 #include <string>
 
 #include "../passes/pass_probes.h"
-#include "GLFixture.h"
 #include "GRPCAMERA.h"
 #include "GRPGL.h"
 #include "GRPMATERIAL.h"
@@ -22,6 +21,7 @@
 #include "PngWriter.h"
 #include "RANDOM.h"
 #include "RESOURCEFOLDERS.h"
+#include "RetainedGLFixture.h"
 
 namespace {
 
@@ -67,12 +67,6 @@ class ParticleGLTest : public GLFixture {
 
   std::string root;
 };
-
-std::array<unsigned char, 4> PixelAt(int x, int y) {
-  std::array<unsigned char, 4> pixel{};
-  glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel.data());
-  return pixel;
-}
 
 }  // namespace
 

@@ -6,7 +6,6 @@
 #include <array>
 
 #include "../passes/pass_probes.h"
-#include "GLFixture.h"
 #include "GRPCAMERA.h"
 #include "GRPGL.h"
 #include "GRPNODE.h"
@@ -15,6 +14,7 @@
 #include "GRPSHADER.h"
 #include "GRPVIEWPORT.h"
 #include "PROFILER.h"
+#include "RetainedGLFixture.h"
 
 namespace {
 
@@ -22,12 +22,6 @@ class SceneFrameTest : public GLFixture {
  protected:
   SceneFrameTest() : GLFixture(64, 64) {}
 };
-
-std::array<unsigned char, 4> PixelAt(int x, int y) {
-  std::array<unsigned char, 4> pixel{};
-  glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel.data());
-  return pixel;
-}
 
 // A pass that clears to its colour and counts its runs; Setup answers what
 // the test asks.

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "../passes/pass_probes.h"
-#include "GLFixture.h"
 #include "GRPANIMATION.h"
 #include "GRPCAMERA.h"
 #include "GRPELEMENT.h"
@@ -28,50 +27,19 @@
 #include "GRPSHADERLIBRARY.h"
 #include "GRPSPRITE.h"
 #include "PROFILER.h"
+#include "RetainedGLFixture.h"
 
 namespace {
 
-class SceneObjectsGL : public GLFixture {
+class SceneObjectsGL : public RetainedGLFixture {
  protected:
-  SceneObjectsGL() : GLFixture(64, 64) {}
-  void SetUp() override {
-    GLFixture::SetUp();
-    if (HasFatalFailure()) return;
-    GRPCURRENTPROGRAM::Reset();
-    GRPSHADERLIBRARY::Release();
-    GRPSHADERLIBRARY::Instance()->CreateDefaults();
-  }
-  void TearDown() override {
-    GRPSHADERLIBRARY::Release();
-    GRPCURRENTPROGRAM::Reset();
-    GLFixture::TearDown();
-  }
+  SceneObjectsGL() : RetainedGLFixture(64, 64, true) {}
 };
-
-std::array<unsigned char, 4> PixelAt(int x, int y) {
-  std::array<unsigned char, 4> pixel{};
-  glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel.data());
-  return pixel;
-}
-
-// Two triangles from (-1, -1) to (1, 1), facing +z.
-GRPMESH* MakeQuad() {
-  const GRPMESH::VERTEX vertices[4] = {
-      {{-1, -1, 0}, {0, 0, 1}, {0, 0}},
-      {{1, -1, 0}, {0, 0, 1}, {1, 0}},
-      {{-1, 1, 0}, {0, 0, 1}, {0, 1}},
-      {{1, 1, 0}, {0, 0, 1}, {1, 1}},
-  };
-  const uint32_t indices[6] = {0, 1, 2, 2, 1, 3};
-  auto* mesh = new GRPMESH;
-  EXPECT_TRUE(mesh->LoadModel(4, vertices, 6, indices));
-  return mesh;
-}
 
 // A floor under the default camera, which looks down at the origin.
 GRPELEMENT* AddFloor(GRPOBJECT* object, float size) {
   GRPELEMENT* element = object->CreateElement();
-  element->SetMesh(MakeQuad());
+  element->SetMesh(MakeUnitQuadMesh());
   element->GetNode()->SetRotation(-90.0f, 0.0f, 0.0f);
   element->GetNode()->SetScale(size);
   return element;
