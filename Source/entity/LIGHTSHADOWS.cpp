@@ -158,9 +158,10 @@ void LIGHT::RenderPointShadow(SCENE* scene) {
   SHADER* skin = Program("skin_pointlight_depth");
   GRPGL::PushViewport(0, 0, static_cast<unsigned int>(shadowWidth), static_cast<unsigned int>(shadowHeight));
   GRPGL::RENDERBUFFER::BindFramebuffer(static_cast<unsigned int>(framebuffer));
+  // No clear here: the framebuffer has no attachment yet, so GL would refuse
+  // it; each face is cleared once attached.
   GRPGL::SetDepthTest(true);
   GRPGL::SetDepthMask(true);
-  GRPGL::Clear(GRPGL::ClearDepthBit);
   GRPGL::SetCulling(false, GL_BACK, GL_CCW);
   depth->Enable();
 
