@@ -365,6 +365,10 @@ TEST_F(EntityGrid, DrawsOnlyOnceShownAndLeavesBlendingAsItWas) {
   scene.GetGrid().SetFlag(1);
   scene.Update();
   EXPECT_GT(CountGround(), 0);
+  SHADER* grid = SHADER::Get("grid");
+  std::array<float, 3> config{};
+  glGetUniformfv(static_cast<GLuint>(grid->program), grid->GetUniformLocation("grid_config"), config.data());
+  EXPECT_EQ(config, (std::array<float, 3>{10, 1, 0}));
   EXPECT_FALSE(GRPGL::GetBlending());
   EXPECT_FALSE(glIsEnabled(GL_BLEND));
 
