@@ -111,6 +111,42 @@ class SceneGLFixture : public ::testing::Test {
     return MATERIAL::LIBRARY::Instance()->CreateFromTextures(name, {{0, rgba}});
   }
 
+  // A white 6 x 6 ground and a box of half size 0.25 standing on it at the
+  // origin, both drawn with the shadow-receiving program; the default
+  // camera looks down at them from (0, 4, 4). The scene has no light.
+  static OBJECT* BoxOverPlane(SCENE& scene) {
+    scene.Init();
+    scene.DeleteLights();
+    MATERIAL* white = Flat("scene-white", "rgba(1,1,1,1)");
+    SHADER* receiver = SHADER::Get("pointlight");
+    OBJECT* ground = OBJECT::CreatePlane(1, 1, white, 0);
+    ground->GetEntities().front()->GetNode()->SetUniformScale(3);  // the plane's entity has its own node
+    ground->GetEntities().front()->doubleSided = true;
+    OBJECT* box = OBJECT::CreateBox(white);
+    box->GetRootNode()->SetPosition(0, 0.35f, 0);
+    box->GetRootNode()->SetUniformScale(0.25f);
+    for (OBJECT* object : {ground, box}) {
+      object->SetShader(receiver);
+      scene.Add(object);
+    }
+    CAMERA* camera = scene.GetDefaultCamera();
+    camera->SetPosition(0, 4, 4);
+    camera->SetAngles(-90, -45, 0);
+    return box;
+  }
+
+  // One texel of a light's 2-D depth map under its light-space matrix.
+  static float MapDepth(LIGHT* light, float x, float y, float z) {
+    std::vector<float> depth(1024 * 1024);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(light->GetDepthTexture()));
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
+    glBindTexture(GL_TEXTURE_2D, GRPGL::TEXTURE::Units[GRPGL::TEXTURE::ActiveUnit].texture);
+    const GRPVECTOR clip = light->GetLightSpaceMatrix().TransformVector4(x, y, z, 1);
+    const int u = static_cast<int>((clip.x / clip.w * 0.5f + 0.5f) * 1024);
+    const int v = static_cast<int>((clip.y / clip.w * 0.5f + 0.5f) * 1024);
+    return depth[static_cast<size_t>(v) * 1024 + static_cast<size_t>(u)];
+  }
+
   static std::vector<float> LightBlock() {
     std::vector<float> floats(LIGHT::BlockSize / 4);
     glGetNamedBufferSubData(static_cast<GLuint>(LIGHT::GetUniformBuffer()), 0, LIGHT::BlockSize, floats.data());
@@ -290,54 +326,45 @@ TEST_F(EntityLight, ShadowResourcesFollowTheSwitchAndTheFirstType) {
 TEST_F(EntityLight, ADirectionalLightsBoxShadowsThePlane) {
   LIGHT::SetShadows(true);
   SCENE scene;
-  scene.Init();
-  scene.DeleteLights();
+  BoxOverPlane(scene);
   LIGHT* sun = new LIGHT(LIGHT::TYPE_DIRECTIONAL);
   sun->SetDirection(1, 2, 0);
   sun->SetAmbient(0.1f, 0.1f, 0.1f, 1);
   scene.AddLight(sun);
 
-  MATERIAL* white = Flat("scene-white", "rgba(1,1,1,1)");
-  SHADER* receiver = SHADER::Get("pointlight");
-  OBJECT* ground = OBJECT::CreatePlane(1, 1, white, 0);
-  ground->GetEntities().front()->GetNode()->SetUniformScale(3);  // the plane's entity has its own node
-  ground->GetEntities().front()->doubleSided = true;
-  OBJECT* box = OBJECT::CreateBox(white);
-  box->GetRootNode()->SetPosition(0, 0.35f, 0);
-  box->GetRootNode()->SetUniformScale(0.25f);
-  for (OBJECT* object : {ground, box}) {
-    object->SetShader(receiver);
-    scene.Add(object);
-  }
-  CAMERA* camera = scene.GetDefaultCamera();
-  camera->SetPosition(0, 4, 4);
-  camera->SetAngles(-90, -45, 0);
-
   scene.Update();
   ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
   ASSERT_GT(sun->GetDepthTexture(), 0);
-
-  // The shadow map, read back.
-  std::vector<float> depth(1024 * 1024);
-  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(sun->GetDepthTexture()));
-  glGetTexImage(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
-  glBindTexture(GL_TEXTURE_2D, GRPGL::TEXTURE::Units[GRPGL::TEXTURE::ActiveUnit].texture);
-  auto MapDepth = [&](float x, float y, float z) {
-    const GRPVECTOR clip = sun->GetLightSpaceMatrix().TransformVector4(x, y, z, 1);
-    const int u = static_cast<int>((clip.x / clip.w * 0.5f + 0.5f) * 1024);
-    const int v = static_cast<int>((clip.y / clip.w * 0.5f + 0.5f) * 1024);
-    return depth[static_cast<size_t>(v) * 1024 + static_cast<size_t>(u)];
-  };
-  const float underBox = MapDepth(0, 0.35f, 0);
-  const float openGround = MapDepth(2, 0, 2);
+  const float underBox = MapDepth(sun, 0, 0.35f, 0);
   EXPECT_LT(underBox, 1.0f);
-  EXPECT_LT(underBox, openGround);
+  EXPECT_LT(underBox, MapDepth(sun, 2, 0, 2));
 
   const RGBA shaded = PixelAt(-0.45f, 0, 0);
   const RGBA lit = PixelAt(1.2f, 0, 0);
   EXPECT_GT(lit[0], 200) << "the open ground takes ambient and diffuse";
-  EXPECT_LT(shaded[0], 60) << "the box hides the light";
+  EXPECT_LT(shaded[0], 30) << "the box hides the light";
   EXPECT_NE(PixelAt(0, 0.6f, 0), (RGBA{0, 0, 255, 255})) << "the box itself is drawn";
+}
+
+// A spot light straight above and to the side of the box, looking down.
+TEST_F(EntityLight, ASpotLightsBoxShadowsThePlane) {
+  LIGHT::SetShadows(true);
+  SCENE scene;
+  BoxOverPlane(scene);
+  LIGHT* spot = new LIGHT(LIGHT::TYPE_SPOT);
+  spot->GetNode()->SetPosition(0.8f, 3, 0);
+  spot->SetDirection(0, -1, 0);
+  spot->SetCut(60, 70);
+  spot->SetAttenuation(1, 0, 0);
+  scene.AddLight(spot);
+
+  scene.Update();
+  ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+  ASSERT_GT(spot->GetDepthTexture(), 0);
+  EXPECT_LT(MapDepth(spot, 0, 0.6f, 0), MapDepth(spot, 1.5f, 0, 0));
+
+  EXPECT_GT(PixelAt(1.5f, 0, 0)[0], 200) << "inside the cone, in the open";
+  EXPECT_LT(PixelAt(-0.4f, 0, 0)[0], 30) << "behind the box from the light";
 }
 
 // ============================================================ the grid
