@@ -7,7 +7,6 @@
 namespace QUORL {
 
 FRAMEBUFFER::FRAMEBUFFER() {
-  SetTarget(0x0DE1);  // GL_TEXTURE_2D
   entity = ENTITY::Create();
   if (GRPGL::HasContext()) framebuffer = GRPGL::RENDERBUFFER::CreateFramebuffer();
 }

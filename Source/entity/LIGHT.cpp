@@ -73,7 +73,11 @@ void LIGHT::BuildUniformLayout() {
   }
   // Entities that keep the default shader draw lit from now on; the shared
   // value is filled in place, so every such entity sees it.
-  ENTITY::DefaultShader = *SHADER::Get("light");
+  // Built first, so the copy shares the registry entry's GL program rather
+  // than building one of its own.
+  SHADER* lit = SHADER::Get("light");
+  lit->GetProgram();
+  ENTITY::DefaultShader = *lit;
   layoutBuilt = true;
 }
 
