@@ -24,14 +24,14 @@ void BM_CameraUpdate(benchmark::State& state) {
   Quiet();
   CAMERA camera;
   camera.SetViewport(1280, 720);
-  QUORL::SCENE::SetActiveCamera(&camera);
+  QUORL::SCENE::SetProcessActiveCamera(&camera);
   float yaw = 0;
   for (auto _ : state) {
     camera.SetAngles(yaw += 0.1f, 10, 0);
     camera.Update();
     benchmark::DoNotOptimize(camera.GetViewMatrix()->elements[0]);
   }
-  QUORL::SCENE::SetActiveCamera(nullptr);
+  QUORL::SCENE::SetProcessActiveCamera(nullptr);
 }
 BENCHMARK(BM_CameraUpdate);
 
@@ -39,7 +39,7 @@ void BM_ScreenToWorldRay(benchmark::State& state) {
   Quiet();
   CAMERA camera;
   camera.SetViewport(1280, 720);
-  QUORL::SCENE::SetActiveCamera(&camera);
+  QUORL::SCENE::SetProcessActiveCamera(&camera);
   camera.Update();
   float x = 0;
   for (auto _ : state) {
@@ -47,7 +47,7 @@ void BM_ScreenToWorldRay(benchmark::State& state) {
     GRPRAY ray = camera.ScreenToWorldRay(x, 360);
     benchmark::DoNotOptimize(ray.direction.x);
   }
-  QUORL::SCENE::SetActiveCamera(nullptr);
+  QUORL::SCENE::SetProcessActiveCamera(nullptr);
 }
 BENCHMARK(BM_ScreenToWorldRay);
 
@@ -55,7 +55,7 @@ void BM_FrustumContainsBox(benchmark::State& state) {
   Quiet();
   CAMERA camera;
   camera.SetViewport(1280, 720);
-  QUORL::SCENE::SetActiveCamera(&camera);
+  QUORL::SCENE::SetProcessActiveCamera(&camera);
   camera.Update();
   std::mt19937 random(7);
   std::uniform_real_distribution<float> place(-20, 20);
@@ -70,7 +70,7 @@ void BM_FrustumContainsBox(benchmark::State& state) {
     benchmark::DoNotOptimize(inside);
   }
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(models.size()));
-  QUORL::SCENE::SetActiveCamera(nullptr);
+  QUORL::SCENE::SetProcessActiveCamera(nullptr);
 }
 BENCHMARK(BM_FrustumContainsBox);
 

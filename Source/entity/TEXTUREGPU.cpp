@@ -57,7 +57,7 @@ bool TEXTURE::LoadAsImage() {
     // Rows of an odd-width picture of 1 to 3 channels are byte-packed: with
     // GL's default of 4 the upload would read past the buffer.
     GRPGL::TEXTURE::SetUnpackAlignment(image->GetChannels() == 4 ? 4 : 1);
-    GRPGL::TEXTURE::Bind(0, target, glName);
+    GRPGL::TEXTURE::Bind(uploadUnit, target, glName);
     if (image->IsFloat())
       GRPGL::TEXTURE::SetFloatRGB(image->GetWidth(), image->GetHeight(),
                                   reinterpret_cast<const float*>(image->GetFrame(i)));
@@ -87,7 +87,7 @@ bool TEXTURE::UploadCubeMap() {
 
   GRPGL::TEXTURE::LinearFiltering = smooth;
   GRPGL::TEXTURE::SetUnpackAlignment(image->GetChannels() == 4 ? 4 : 1);
-  GRPGL::TEXTURE::Bind(0, GL_TEXTURE_CUBE_MAP, glName);
+  GRPGL::TEXTURE::Bind(uploadUnit, GL_TEXTURE_CUBE_MAP, glName);
   // Faces take no mipmaps; the wrapper's switch is restored afterwards.
   const bool mipmaps = GRPGL::TEXTURE::GenerateMipmaps;
   GRPGL::TEXTURE::GenerateMipmaps = false;
@@ -101,7 +101,10 @@ bool TEXTURE::UploadCubeMap() {
 
 bool TEXTURE::Bind(int32_t unit) {
   if (image) GRPGL::TEXTURE::SetUnpackAlignment(image->GetChannels() == 4 ? 4 : 1);
-  GRPGL::TEXTURE::Bind(uint32_t(unit), target, GetGLTexture());
+  uploadUnit = uint32_t(unit);
+  const uint32_t glName = GetGLTexture();
+  uploadUnit = 0;
+  GRPGL::TEXTURE::Bind(uint32_t(unit), target, glName);
   return true;
 }
 

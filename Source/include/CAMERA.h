@@ -143,6 +143,8 @@ class CAMERA {
   ENTITY* GetSky() { return &sky; }
   const FRUSTUM& GetFrustum() const { return frustum; }
   bool IsChanged() const { return changed; }
+  // The view and projection are rebuilt at the next Update.
+  void MarkChanged() { changed = projectionDirty = true; }
   bool IsProjectionDirty() const { return projectionDirty; }
   void SetSensitivity(float x, float y) { sensitivity.Set(x, y, 1, 0); }
   void SetSpeed(float value) { speed = value; }

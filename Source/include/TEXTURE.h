@@ -124,6 +124,9 @@ class TEXTURE {
   uint32_t target = 0;
   int32_t kind = 0;
   bool smooth = false;
+  // The unit an upload binds on: the one Bind asked for, so a first upload
+  // never hides what a draw bound on unit 0 just before.
+  uint32_t uploadUnit = 0;
 };
 
 }  // namespace QUORL

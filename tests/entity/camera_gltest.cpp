@@ -38,7 +38,7 @@ class EntityCamera : public EntityDrawFixture {
     root = std::make_unique<TextureRootFixture>();
   }
   void TearDown() override {
-    SCENE::SetActiveCamera(nullptr);
+    SCENE::SetProcessActiveCamera(nullptr);
     root.reset();
     NODE::DeleteAll();
     MESH::LIBRARY::Destroy();
@@ -55,7 +55,7 @@ TEST_F(EntityCamera, OrthographicPixelZeroIsTheBottomLeft) {
   CAMERA camera;
   camera.SetProjection(0);
   camera.SetViewport(Size, Size);
-  SCENE::SetActiveCamera(&camera);
+  SCENE::SetProcessActiveCamera(&camera);
   camera.Update();
   camera.UploadUniforms();
 
@@ -84,7 +84,7 @@ TEST_F(EntityCamera, TheBlockHoldsProjectionViewAndTheNodesWorldEye) {
   camera.SetParent(&rig);
   camera.SetPosition(1, 2, 3);
   camera.SetViewport(Size, Size);
-  SCENE::SetActiveCamera(&camera);
+  SCENE::SetProcessActiveCamera(&camera);
   camera.Update();
   camera.UploadUniforms();
 
@@ -133,7 +133,7 @@ TEST_F(EntityCamera, TheSkyFillsOnlyWhatNothingElseCovered) {
 
   CAMERA camera;
   camera.SetViewport(Size, Size);
-  SCENE::SetActiveCamera(&camera);
+  SCENE::SetProcessActiveCamera(&camera);
   camera.Update();
 
   // No material: no sky.

@@ -66,7 +66,7 @@ class FakeDevice : public INPDEVICE {
 class EntityCamera : public ::testing::Test {
  protected:
   void TearDown() override {
-    SCENE::SetActiveCamera(nullptr);
+    SCENE::SetProcessActiveCamera(nullptr);
     QUORL::MESH::LIBRARY::Destroy();
     QUORL::NODE::DeleteAll();
     QUORL::SHADER::ClearAll();
@@ -74,7 +74,7 @@ class EntityCamera : public ::testing::Test {
   // A camera made active and updated at 1280 x 720.
   void Activate(CAMERA& camera) {
     camera.SetViewport(1280, 720);
-    SCENE::SetActiveCamera(&camera);
+    SCENE::SetProcessActiveCamera(&camera);
     camera.Update();
   }
 };
@@ -179,7 +179,7 @@ TEST_F(EntityCamera, AViewportWithoutHeightKeepsTheAspect) {
   LogCapture capture;
   CAMERA camera;
   camera.SetViewport(1280, 0);
-  SCENE::SetActiveCamera(&camera);
+  SCENE::SetProcessActiveCamera(&camera);
   camera.Update();
   EXPECT_FLOAT_EQ(camera.GetAspect(), 1.6f);
   EXPECT_TRUE(Finite(*camera.GetProjectionMatrix()));
@@ -191,7 +191,7 @@ TEST_F(EntityCamera, OrthographicKindMapsPixelsFromTheBottomLeft) {
   CAMERA camera;
   camera.SetProjection(0);
   camera.SetViewport(200, 100);
-  SCENE::SetActiveCamera(&camera);
+  SCENE::SetProcessActiveCamera(&camera);
   camera.Update();
   GRPMATRIX identity;
   identity.LoadIdentity();

@@ -123,6 +123,21 @@ TEST_F(EntityTexture, BindSetsTheUnpackAlignmentAndSkipsMissingImages) {
   EXPECT_EQ(Bound2D(3), GLint(rgba.GetGLTexture()));
 }
 
+// A first upload happens on the unit being bound: what a draw put on unit 0
+// just before (a material's albedo) stays there.
+TEST_F(EntityTexture, AFirstUploadLeavesUnitZeroAlone) {
+  root->WriteSolidPNG("albedo.png", 2, 2, 4);
+  root->WriteSolidPNG("specular.png", 2, 2, 4);
+  TEXTURE albedo, specular;
+  ASSERT_TRUE(albedo.Create("albedo.png"));
+  ASSERT_TRUE(specular.Create("specular.png"));
+  albedo.Bind(0);
+  specular.Bind(14);
+  EXPECT_EQ(Bound2D(0), GLint(albedo.GetGLTexture()));
+  EXPECT_EQ(Bound2D(14), GLint(specular.GetGLTexture()));
+  EXPECT_EQ(GRPGL::TEXTURE::Units[0].texture, albedo.GetGLTexture()) << "the wrapper's table agrees";
+}
+
 TEST_F(EntityTexture, AnImageAttachedAfterAnUploadReplacesItsFrames) {
   root->WriteSolidPNG("old.png", 2, 2, 3);
   root->WriteSolidPNG("new.png", 4, 2, 4);

@@ -1,0 +1,149 @@
+// QUORL::SCENE: the per-frame cycle, the post-process chain and the draw.
+#include "CAMERA.h"
+#include "FRAMEBUFFER.h"
+#include "GRPGL.h"
+#include "LIGHT.h"
+#include "LOG.h"
+#include "NODE.h"
+#include "OBJECT.h"
+#include "SCENE.h"
+#include "SHADER.h"
+#include "SKELETON.h"
+
+namespace QUORL {
+
+namespace {
+
+// The first program of a frame must reach GL whatever was bound before.
+void ForgetCurrentProgram() {
+  SHADER::SetCurrent(nullptr);
+  GRPGL::CurrentProgram = -1;
+}
+
+}  // namespace
+
+bool SCENE::HasCamera(const char* source) {
+  if (activeCameraGlobal) {
+    missingCameraLogged = false;
+    return true;
+  }
+  if (!missingCameraLogged)
+    DEBUG::Print(3, source, "No active camera: the camera work of this scene's frame is skipped");
+  missingCameraLogged = true;
+  return false;
+}
+
+// ============================================================ the frame
+
+void SCENE::Update() {
+  if (!initialised) Init();
+  const int32_t now = ReadClock();
+  FrameDelta = now - lastClock;
+  lastClock = now;
+  ForgetCurrentProgram();
+
+  UpdateNodes();
+  UpdateCamera();
+  UpdateEntities();
+  UpdateObjects();
+  UpdateLights();
+  RenderShadows();
+  Render();
+
+  GRPGL::BUFFER::BindVertexArray(0);
+  ForgetCurrentProgram();
+}
+
+void SCENE::UpdateNodes() {
+  for (NODE* node : nodes)
+    if (node) node->UpdateLocalMatrix();
+  for (NODE* node : nodes)
+    if (node) node->UpdateWorldMatrix();
+}
+
+void SCENE::UpdateCamera() {
+  activeCamera = activeCameraGlobal;
+  if (!HasCamera("QUORL::SCENE::UpdateCamera")) return;
+  activeCamera->Update();
+  activeCamera->UploadUniforms();
+}
+
+void SCENE::UpdateEntities() {
+  for (ENTITY* entity : entities)
+    if (entity) entity->Update();
+}
+
+void SCENE::UpdateObjects() {
+  for (OBJECT* object : objects)
+    if (object) object->Update();
+}
+
+void SCENE::UpdateLights() {
+  for (LIGHT* light : lights)
+    if (light) light->Update();
+}
+
+void SCENE::RenderShadows() {
+  for (LIGHT* light : lights)
+    if (light) light->RenderShadows(this);
+}
+
+// ============================================================ the chain
+
+void SCENE::Render() {
+  std::vector<FRAMEBUFFER*> chain;
+  for (FRAMEBUFFER* postProcess : postProcesses)
+    if (postProcess && postProcess->enabled) chain.push_back(postProcess);
+  if (chain.empty()) {
+    Draw();
+    return;
+  }
+  chain.front()->RenderScene();
+  for (size_t i = 1; i < chain.size(); i++) {
+    chain[i]->SetSource(chain[i - 1]);
+    chain[i]->RenderFrom(chain[i - 1]);
+  }
+  chain.back()->DrawToScreen();
+}
+
+// ============================================================ drawing
+
+void SCENE::Draw() {
+  CAMERA* camera = HasCamera("QUORL::SCENE::Draw") ? activeCameraGlobal : nullptr;
+  for (ENTITY* entity : entities) {
+    if (!entity) continue;
+    SHADER* program = entity->GetShader();
+    // A program without sources (the default before a light fills it)
+    // cannot be made current; the entity's own draw skips it too.
+    if (program && program != SHADER::GetCurrent() && (program->loaded || !program->sources.empty())) program->Enable();
+    if (camera) {
+      const GRPVECTOR& eye = camera->GetEye();
+      SHADER::SetCameraValues(*camera->GetViewMatrix(), *camera->GetProjectionMatrix(), eye.x, eye.y, eye.z);
+    }
+    if (entity->GetSkeleton()) entity->GetSkeleton()->Apply();
+    entity->Draw();
+  }
+  for (const bool blendedPass : {false, true})
+    for (OBJECT* object : objects)
+      if (object && object->HasBlended() == blendedPass) object->Draw();
+  if (camera) camera->DrawSky();
+  grid.Draw();
+}
+
+void SCENE::DrawWith(SHADER* program) {
+  if (program) program->Enable();
+  DrawEntitiesWith(program, false);
+}
+
+void SCENE::DrawEntitiesWith(SHADER* program, bool outlinedOnly) {
+  const int32_t filter = outlinedOnly ? 1 : 0;
+  for (ENTITY* entity : entities)
+    if (entity && entity->IsOutlined(filter)) entity->DrawWith(program);
+  for (OBJECT* object : objects) {
+    if (!object) continue;
+    for (ENTITY* entity : object->GetEntities())
+      if (entity && entity->IsOutlined(filter)) entity->DrawWith(program);
+  }
+}
+
+}  // namespace QUORL
