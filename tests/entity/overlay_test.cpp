@@ -311,6 +311,21 @@ TEST_F(EntityOverlay, IconPlayModesAtTheEndOfTheirCells) {
   }
 }
 
+TEST_F(EntityOverlay, AdjacentFinishedIconsLeaveInTheSameUpdate) {
+  SheetMaterial sheet(32, 16, 2, 1);  // 2 cells
+  OVERLAY::CONTAINER* before = overlay->AddContainer(10, 10);
+  OVERLAY::ICON* first = overlay->AddIcon(&sheet.material, 0);
+  OVERLAY::ICON* second = overlay->AddIcon(&sheet.material, 1);
+  OVERLAY::CONTAINER* after = overlay->AddContainer(20, 20);
+  for (OVERLAY::ICON* icon : {first, second}) {
+    icon->playMode = OVERLAY::ICON::ONCE_THEN_FINISH;
+    icon->speed = 0.001f;
+  }
+  Frame(2000);  // both reach the end of their two cells
+  EXPECT_EQ(overlay->GetEntities(), (std::vector<ENTITY*>{before, after}));
+  EXPECT_EQ(overlay->Find("text"), nullptr);
+}
+
 TEST_F(EntityOverlay, PlayRecountsLogsRestartsAndShows) {
   SheetMaterial sheet(30, 10, 3, 1);
   OVERLAY::ICON* icon = overlay->AddIcon(&sheet.material, 2);
