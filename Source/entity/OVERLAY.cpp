@@ -8,6 +8,7 @@
 #include "CAMERA.h"
 #include "GRPMATRIX.h"
 #include "NODE.h"
+#include "SCENE.h"
 
 namespace QUORL {
 
@@ -31,11 +32,27 @@ OVERLAY::~OVERLAY() {
   // The object's destructor forgets its entities without deleting them;
   // the items are ours, so they go here, parts of bars and tags with them.
   std::vector<ENTITY*>& list = GetEntities();
+  DetachSceneNodes();
   for (ITEM* item : items) {
     list.erase(std::remove(list.begin(), list.end(), item), list.end());
     delete item;
   }
   items.clear();
+}
+
+void OVERLAY::DetachSceneNodes() {
+  // A bar's node stays in the scene's node list, which the scene keeps
+  // updating: cut it from the root that is about to go. A scene clearing
+  // itself has already released its nodes and emptied the list, so only
+  // nodes still listed are touched.
+  if (!scene) return;
+  const std::vector<NODE*>& sceneNodes = scene->GetNodes();
+  for (ITEM* item : items) {
+    NODE* node = item->GetNode();
+    // Membership first: a node the scene no longer lists may be gone.
+    if (!node || std::find(sceneNodes.begin(), sceneNodes.end(), node) == sceneNodes.end()) continue;
+    if (node->GetParent() == GetRootNode()) node->SetParent(nullptr);
+  }
 }
 
 void OVERLAY::AdoptItem(ITEM* item) {

@@ -89,6 +89,7 @@ class OVERLAY : public OBJECT {
   OVERLAY(SCENE* scene, CAMERA* camera);
   void PinToAnchor();
   void RemoveFinishedItems();
+  void DetachSceneNodes();
   // Appends an item the overlay made and will delete.
   void AdoptItem(ITEM* item);
   template <class KIND>

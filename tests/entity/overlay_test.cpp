@@ -432,8 +432,22 @@ TEST_F(EntityOverlay, DeletingAnOverlayReleasesItsItemsAndTheirParts) {
   doomed->AddEntity(&outsider);
   FrameMilliseconds = 16;
   doomed->Update();
+  NODE* barNode = scene.GetNodes().front();
+  ASSERT_EQ(barNode->GetParent(), doomed->GetRootNode());
   doomed.reset();  // the sanitizer reports any item or part left behind
   EXPECT_EQ(outsider.draws, 0);
+  // The scene keeps the bar's nodes and goes on updating them.
+  EXPECT_EQ(barNode->GetParent(), nullptr);
+  scene.UpdateNodes();
+
+  // A scene clearing itself releases its nodes before its objects.
+  SCENE clearing;
+  OVERLAY* held = OVERLAY::Create(&clearing, nullptr);
+  held->AddBar();
+  held->AddTag("Furia", nullptr, nullptr);
+  clearing.Add(held);
+  clearing.Clear();
+  EXPECT_TRUE(clearing.GetNodes().empty());
 }
 
 }  // namespace
