@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "APPLICATION.h"
 #include "CAMERA.h"
 #include "ENTITY.h"
 #include "IMAGE.h"
@@ -395,6 +396,17 @@ TEST_F(EntityParticle, DeleteAllEmptiesBothLists) {
   EXPECT_TRUE(DeleteAll());
   EXPECT_TRUE(Generators().empty());
   EXPECT_TRUE(Affectors().empty());
+
+  // The application's teardown deletes them too, nodes the generators
+  // stand on included (generators go first).
+  POINTGENERATOR* generator = CreatePointGenerator("c.png");
+  generator->SetNode(NODE::Create());
+  generator->Update();
+  CreateAffector("airpressure");
+  QUORL::APPLICATION::DestroyAll();
+  EXPECT_TRUE(Generators().empty());
+  EXPECT_TRUE(Affectors().empty());
+  EXPECT_EQ(NODE::GetRegistryCount(), 0);
 }
 
 // ---------------------------------------------------------------- affectors
