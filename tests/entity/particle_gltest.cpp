@@ -114,6 +114,13 @@ TEST_F(EntityParticle, InstancedGeneratorDrawsAndTurnsItsSprites) {
   EXPECT_NE(Reddish(Pixel(1, 1)), Reddish(Pixel(6, 1)));
   EXPECT_EQ(Reddish(Pixel(1, 1)), Reddish(Pixel(1, 6)));
   EXPECT_FALSE(GRPGL::AlphaToCoverage);
+
+  // Deleted with a context current, it hands its GL names back.
+  const unsigned int vertexArray = generator->GetVertexArray();
+  const int pending = GRPGL::BUFFER::GetPendingDeletes();
+  DeleteAll();
+  EXPECT_EQ(GRPGL::BUFFER::GetPendingDeletes(), pending + 2);
+  EXPECT_FALSE(glIsVertexArray(vertexArray));
 }
 
 }  // namespace
