@@ -170,8 +170,10 @@ void GENERATOR::InitMaterial() {
 // ================================================================ emission
 
 int32_t GENERATOR::FindFreeParticle(const PARTICLEDATA* records) {
-  if (maxParticles <= 0 || !records) return 0;
-  if (lastHanded < 0 || lastHanded >= maxParticles) lastHanded = 0;
+  // The count built at Init: a later SetMaxParticles changes nothing here.
+  const int32_t count = int32_t(particles.size());
+  if (count <= 0 || !records) return 0;
+  if (lastHanded < 0 || lastHanded >= count) lastHanded = 0;
   int32_t candidate = 0;
   float candidateLife = records[0].life;
   auto visit = [&](int32_t i) {
@@ -185,7 +187,7 @@ int32_t GENERATOR::FindFreeParticle(const PARTICLEDATA* records) {
     }
     return false;
   };
-  for (int32_t i = lastHanded; i < maxParticles; i++)
+  for (int32_t i = lastHanded; i < count; i++)
     if (visit(i)) return i;
   for (int32_t i = 0; i < lastHanded; i++)
     if (visit(i)) return i;
@@ -237,7 +239,7 @@ void GENERATOR::EmitParticle(PARTICLEDATA& record) {
 void GENERATOR::OnEmit(PARTICLEDATA&) {}
 
 void GENERATOR::Emit(PARTICLEDATA* records, float& accumulator, float due, float threshold) {
-  if (!emitting || maxParticles <= 0 || !records) return;
+  if (!emitting || particles.empty() || !records) return;
   accumulator += due;
   while (accumulator > threshold) {
     accumulator -= 1.0f;

@@ -44,6 +44,8 @@ INSTANCEDGENERATOR::~INSTANCEDGENERATOR() {
 }
 
 bool INSTANCEDGENERATOR::Init() {
+  // Once: a second set of GL names would leak the first.
+  if (initialised) return true;
   InitMaterial();
   const std::string vertex = SHADER::ReadBuiltInSource("instanced_particle.vert");
   const std::string fragment = SHADER::ReadBuiltInSource("instanced_particle.frag");
@@ -94,8 +96,8 @@ bool INSTANCEDGENERATOR::Init() {
 void INSTANCEDGENERATOR::UpdateRecords(PARTICLEDATA* records) {
   if (!records) return;
   Emit(records, instancedAccumulator, float(elapsed) / 1000.0f * rate, 1.0f);
-  const int32_t count = std::min<int32_t>(maxParticles, int32_t(particles.size()));
-  for (int32_t i = 0; i < count; i++) {
+  const size_t count = particles.size();
+  for (size_t i = 0; i < count; i++) {
     PARTICLEDATA& record = records[i];
     if (record.life > 0.0f)
       for (AFFECTOR* affector : affectors) affector->Apply(record);
@@ -144,7 +146,7 @@ void INSTANCEDGENERATOR::Draw() {
   SetModelUniforms();
 
   GRPGL::BUFFER::BindVertexArray(vertexArray);
-  GRPGL::DrawArraysInstanced(GL_POINTS, 0, 1, maxParticles > 0 ? int(particles.size()) : 0);
+  GRPGL::DrawArraysInstanced(GL_POINTS, 0, 1, int(particles.size()));
   GRPGL::BUFFER::UnbindVertexArray();
 
   GRPGL::SetAlphaToCoverage(false);

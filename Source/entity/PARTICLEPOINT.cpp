@@ -11,6 +11,7 @@
 namespace QUORL::PARTICLE {
 
 bool POINTGENERATOR::Init() {
+  if (initialised) return true;
   InitMaterial();
   CreateDefaultShader();
   color = COLOR(1, 1, 1, 1);
@@ -42,8 +43,7 @@ void POINTGENERATOR::Draw() {
   SetModelUniforms();
 
   mesh->SetMode(0);  // GL_POINTS
-  const size_t count = std::min(particles.size(), size_t(maxParticles > 0 ? maxParticles : 0));
-  for (size_t i = 0; i < count; i++) {
+  for (size_t i = 0; i < particles.size(); i++) {
     if (particles[i].life <= 0.0f) continue;
     SetUniforms(particles[i]);
     mesh->Draw();

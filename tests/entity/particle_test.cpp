@@ -126,6 +126,14 @@ TEST_F(EntityParticle, InitSizesTheArrayOnceWithOwnerTagAndIndex) {
   EXPECT_EQ(points->GetShader()->name, "particle");
   EXPECT_NE(points->GetShader()->sources[0].find("#version 330 core"), std::string::npos);
   EXPECT_EQ(points->GetParticles()[0].owner, 2u);
+  // A larger count later: emission and ageing stay inside the built array.
+  points->SetMaxParticles(200)->SetRate(100.0f);
+  fakeNow += 3000;
+  points->Update();
+  EXPECT_EQ(points->GetParticles().size(), 50u);
+  EXPECT_EQ(LiveCount(points->GetParticles()), 50);
+  EXPECT_TRUE(points->Init());  // a second Init changes nothing
+  EXPECT_EQ(LiveCount(points->GetParticles()), 50);
   ASSERT_NE(points->GetMesh(), nullptr);
   EXPECT_EQ(points->GetMesh()->GetVertexCount(), 1u);
 }
