@@ -5,6 +5,7 @@
 
 #include <GL/glew.h>
 
+#include <cmath>
 #include <memory>
 
 #include "EntityDrawFixture.h"
@@ -65,7 +66,7 @@ class EntityParticle : public EntityDrawFixture {
 TEST_F(EntityParticle, PointGeneratorDrawsATexturedSprite) {
   POINTGENERATOR* generator = CreatePointGenerator("spark.png");
   generator->SetNode(Emitter());
-  generator->SetSize(0.008f)->SetGrowth(0.0f);  // 16 pixels at distance 0.5
+  generator->SetSize(0.018f)->SetGrowth(0.0f);  // 16 pixels: 1000 x size / |(0, 0, 0.5, 1)|
   generator->Update();
   fakeNow += 1;
   generator->Update();
@@ -76,15 +77,24 @@ TEST_F(EntityParticle, PointGeneratorDrawsATexturedSprite) {
   EXPECT_TRUE(Reddish(Pixel(1, 4))) << Pixel(1, 4)[0] << " " << Pixel(1, 4)[1];
   EXPECT_TRUE(Greenish(Pixel(6, 4))) << Pixel(6, 4)[0] << " " << Pixel(6, 4)[1];
   EXPECT_FALSE(GRPGL::GetBlending());
+
+  // 4 pixels across: 1000 x size over the length of (0, 0, 0.5, 1).
+  generator->GetParticles()[0].size = 0.004f * std::sqrt(1.25f);
+  ClearTarget();
+  generator->Draw();
+  EXPECT_EQ(Pixel(1, 4), clearColour);
+  EXPECT_TRUE(Reddish(Pixel(2, 4)));
+  EXPECT_TRUE(Greenish(Pixel(5, 4)));
+  EXPECT_EQ(Pixel(6, 4), clearColour);
 }
 
 TEST_F(EntityParticle, InstancedGeneratorDrawsAndTurnsItsSprites) {
   INSTANCEDGENERATOR* generator = CreateInstancedGenerator("spark.png");
   generator->SetNode(Emitter());
   // Slow time: a whole second of emission passes while the particle barely
-  // moves; 16 pixels at distance 0.5.
+  // moves; 16 pixels: 100 x size / |(0, 0, 0.5, 1)|.
   generator->SetSpeed(0.001f);
-  generator->SetSize(0.08f)->SetGrowth(0.0f);
+  generator->SetSize(0.18f)->SetGrowth(0.0f);
   generator->Update();
   ASSERT_NE(generator->GetParticleBuffer(), 0u);
   fakeNow += 1001000;

@@ -3,6 +3,8 @@
 // One instance per particle record (88-byte stride); location 0 is the
 // shared dummy vertex. The sprite turns with the on-screen direction of
 // motion.
+// Nearer particles get bigger points; the length takes w (1) too, so a
+// particle at the eye keeps a finite size.
 
 layout(location = 0) in vec3 dummy;
 layout(location = 1) in vec3 in_position;
@@ -25,5 +27,5 @@ void main()
     vec4 v = Camera.view * vec4(in_position + velocity, 1.0) - world;
     rotation = atan(v.y, v.x);
     gl_Position = Camera.projection * world;
-    gl_PointSize = 100.0 * size / length(world.xyz);
+    gl_PointSize = 100.0 * size / length(world);
 }

@@ -2,6 +2,8 @@
 #include "common/camera.glsl"
 // One particle per draw: everything comes from uniforms. Nearer particles
 // get bigger points.
+// Nearer particles get bigger points; the length takes w (1) too, so a
+// particle at the eye keeps a finite size.
 
 uniform mat4 model;
 uniform mat4 texturematrix;
@@ -15,7 +17,7 @@ out vec4 Color;
 void main()
 {
     vec4 world = Camera.view * vec4(offset, 1.0);
-    gl_PointSize = 1000.0 * size / length(world.xyz);
+    gl_PointSize = 1000.0 * size / length(world);
     Color = vec4(color.rgb, life);
     gl_Position = Camera.projection * world;
 }
