@@ -20,6 +20,7 @@
 #include "PARTICLE.h"
 #include "SCENE.h"
 #include "SHADER.h"
+#include "texture_fixture.h"
 
 using QUORL::CAMERA;
 using QUORL::NODE;
@@ -360,6 +361,13 @@ TEST_F(EntityParticle, SpriteCellFollowsLife) {
   PARTICLEDATA record;
   EXPECT_EQ(generator.CellOf(record, 0), -1);
   EXPECT_EQ(generator.GetCellCount(), 0);  // no material
+
+  // A 2 x 2 sprite sheet from its texture description gives four cells.
+  TextureRootFixture root;
+  root.WriteSolidPNG("sheet.png", 8, 8, 4);
+  POINTGENERATOR* sheet = CreatePointGenerator("sprite(sheet.png,2,2)");
+  sheet->Init();
+  EXPECT_EQ(sheet->GetCellCount(), 4);
 }
 
 // ---------------------------------------------------------------- distance keys
