@@ -20,6 +20,7 @@
 #include "MESH.h"
 #include "NODE.h"
 #include "OBJECT.h"
+#include "PARTICLE.h"
 #include "SHADER.h"
 #include "SPRITE.h"
 #include "ZLAZY.h"
@@ -47,6 +48,8 @@ void APPLICATION::DestroyAll() {
   // the nodes. Each is made again on first use.
   MESH::LIBRARY::Destroy();
   ENTITY::DeleteAll();
+  // Particle generators and affectors: entities of their own lists.
+  PARTICLE::DeleteAll();
   MATERIAL::LIBRARY::Destroy();
   IMAGECACHE::DestroyInstance();
   // The animation sets belong to whoever made them (the model cache).
