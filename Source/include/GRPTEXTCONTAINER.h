@@ -15,6 +15,7 @@
 #include <cstdarg>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "GRPARRAYALIGNTOOL.h"
 #include "GRPELEMENT.h"
@@ -23,6 +24,11 @@
 
 class GRPFONT;
 class ZMUTEX;
+
+// The number of UTF-8 sequences in the text (a broken one counts as one).
+int32_t CountUTF8Characters(const std::string& text);
+// The text's code points in order.
+std::vector<uint32_t> DecodeUTF8(const std::string& text);
 
 // ---------------------------------------------------------------- GRPTEXTCONTAINER
 
@@ -67,6 +73,13 @@ class GRPTEXTCONTAINER : public GRPANIMATABLE {
   int32_t GetSize() const { return size; }
   void SetBoxWidth(int32_t value) { boxWidth = value; }
   int32_t GetBoxWidth() const { return boxWidth; }
+
+  // The glyph index of the code point in the font's file; 0 without one.
+  int32_t GetGlyphIndex(uint32_t codePoint) const;
+  // The font's shared glyph element of the code point's glyph, built and
+  // filed (a null result too, so a glyph that fails is tried once) on first
+  // use; null without a font or element.
+  GRPELEMENT* GetGlyphElement(uint32_t codePoint);
 
   GRPARRAYALIGNTOOL& GetAlignTool() { return alignTool; }
   // The last number animated onto the text and the text it gave.
@@ -113,9 +126,12 @@ class GRPTEXTELEMENT : public GRPTEXTCONTAINER, public GRPELEMENT {
   // dead text.
   ~GRPTEXTELEMENT() override;
 
-  // Makes sure the element has a mesh (from the graphics factory) and sets
-  // the ready flag. The glyph geometry is laid into that mesh by the font's
-  // glyph elements once fonts build them.
+  // Under the mutex: lays copies of the font's glyph elements side by side
+  // (margins, advance and kerning with the next character) into the
+  // element's mesh, made from the graphics factory when missing, starting
+  // at x 0 (left), -width / 2 (centre) or -width (right). Characters
+  // without a glyph element are left out; no font or no text gives an empty
+  // mesh. Sets the ready flag.
   bool UpdateContent(bool full) override;
   void ClearElements() override {}
 

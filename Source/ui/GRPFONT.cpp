@@ -1,12 +1,19 @@
-// Retained-layer fonts: opening, the space metrics and the style.
+// Retained-layer fonts: opening, the outlines, the space metrics and the
+// style.
 #include "GRPFONT.h"
 
 #include <new>
 
+#include "GRPELEMENT.h"
+#include "GRPSHAPE.h"
 #include "LOG.h"
 
 GRPFONT::~GRPFONT() {
   QUORL::DEBUG::Print(1, "GRPFONT::~GRPFONT", "Destroy font : %s", fileName.c_str());
+  for (auto& [index, element] : glyphElements) delete element;
+  glyphElements.clear();
+  delete blankOutline;
+  blankOutline = nullptr;
   delete file;
   file = nullptr;
 }
@@ -27,7 +34,21 @@ bool GRPFONT::Open(const std::string& value) {
   file->ReadVerticalMetrics();
   ReadSpaceMetrics();
   fileName = value;
+  // Every outline is made now, once: texts of the font then only look
+  // them up.
+  file->BuildShape();
   return true;
+}
+
+GRPSHAPE* GRPFONT::GetOutline(uint32_t codePoint) {
+  const int32_t index = file ? file->FindGlyph(codePoint) : -1;
+  GRPSHAPE* outline = index >= 0 ? file->GetShape(index) : nullptr;
+  if (!outline && index >= 0 && index < file->GetNumGlyphs()) {
+    if (!blankOutline) blankOutline = new (std::nothrow) GRPSHAPE;
+    outline = blankOutline;
+  }
+  status = outline ? STATUS_OK : STATUS_NO_OUTLINE;
+  return outline;
 }
 
 bool GRPFONT::ReadSpaceMetrics() {
