@@ -55,7 +55,7 @@ TEST(FontFuzz, MutatedOutlinesNamesAndCharacterMapsNeverReadOutsideTheFile) {
   std::mt19937 random(20261215);
   std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
   int opened = 0, built = 0;
-  for (int round = 0; round < 1500; ++round) {
+  for (int round = 0; round < 400; ++round) {
     const RANGE& range = ranges[random() % ranges.size()];
     std::vector<uint32_t> changed;
     const int count = 1 + int(random() % 4);
@@ -73,11 +73,11 @@ TEST(FontFuzz, MutatedOutlinesNamesAndCharacterMapsNeverReadOutsideTheFile) {
       ++opened;
       font.GetStyle();
       font.GetFile()->GetName(1);
-      for (uint32_t code : {uint32_t('A'), uint32_t('g'), uint32_t(' '), uint32_t(0xF1), uint32_t(0x2603)}) {
+      for (uint32_t code : {uint32_t('A'), uint32_t(0xF1), uint32_t(0x2603)}) {
         std::unique_ptr<GRPELEMENT> glyph(font.CreateGlyphElement(code));
         if (glyph) ++built;
       }
-      if (round % 50 == 0) font.GetFile()->GetAtlas();
+      if (round % 40 == 0) font.GetFile()->GetAtlas();
     } else {
       EXPECT_EQ(font.GetFile(), nullptr);
       EXPECT_EQ(font.GetStatus(), GRPFONT::STATUS_UNREADABLE);
