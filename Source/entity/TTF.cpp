@@ -297,6 +297,7 @@ void TTF::ParseNames() {
 void TTF::ReadStyle() {
   const TABLE os2 = LookUp(fontBytes, fontOffset, "OS/2");
   if (os2.found && os2.length >= 6) weight = STB::ReadU16BE(fontBytes + os2.offset + 4);
+  if (os2.found && os2.length >= 8) widthClass = STB::ReadU16BE(fontBytes + os2.offset + 6);
   if (os2.found && os2.length >= 64) {
     const int selection = STB::ReadU16BE(fontBytes + os2.offset + 62);
     if (selection & 1) italic = true;
@@ -309,6 +310,7 @@ void TTF::ReadStyle() {
     if (macStyle & 1) bold = true;
   }
   if (weight > 700) bold = true;
+  narrow = widthClass <= 3;
   const std::string family = GetName(NAME_FAMILY);
   if (family.find(" black") != std::string::npos) {
     weight = 900;

@@ -172,6 +172,10 @@ class TTF {
   bool IsBold() const { return bold; }
   bool IsItalic() const { return italic; }
   int32_t GetWeight() const { return weight; }
+  // The OS/2 width class, 0 without the table; narrow is a width class of 3
+  // or less (so a font without OS/2 counts as narrow).
+  int32_t GetWidthClass() const { return widthClass; }
+  bool IsNarrow() const { return narrow; }
 
   void SetPixelHeight(float height);
   void SetScale(float height);
@@ -241,6 +245,8 @@ class TTF {
   bool italic = false;
   bool bold = false;
   int32_t weight = 0;
+  int32_t widthClass = 0;
+  bool narrow = false;
   stbtt_fontinfo fontInfo{};
   ATLAS atlas;
   std::map<int32_t, std::string> names;
