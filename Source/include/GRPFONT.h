@@ -91,15 +91,16 @@ class GRPFONT {
   // Logs "Destroy font : %s" with the file name; deletes the glyph elements.
   virtual ~GRPFONT();
 
-  // Opens and parses the file, reads the vertical and space metrics, keeps
-  // the file name and makes the outline of every glyph once. False with
-  // status 2 and no file when the file cannot be read or is no TrueType
-  // font.
+  // Opens and parses the file, reads the vertical and space metrics and
+  // keeps the file name (outlines are made when first asked for). False
+  // with status 2 and no file when the file cannot be read or is no
+  // TrueType font.
   bool Open(const std::string& name);
 
   // The outline of the code point's glyph (glyph 0 for a code point the
-  // font lacks), owned by the font; a glyph without contours (the space)
-  // gives an empty shape. Null and status 3 when there is none.
+  // font lacks), made once and owned by the font; a glyph without contours
+  // (the space) or with a broken outline gives an empty shape. Null and
+  // status 3 without a file.
   GRPSHAPE* GetOutline(uint32_t codePoint);
   // A new element (the caller's) whose mesh is the glyph's geometry as the
   // description asks for it: front face at z 0, back face at z = extrude,
@@ -162,8 +163,9 @@ class GRPFONT {
   GRPFILETTF* file = nullptr;
   int32_t status = STATUS_OK;
   GRPFONTDESCRIPTION description;
-  // The outline of glyphs without contours; outlines with contours are the
-  // file's.
+  // Outlines by glyph index, made on first use; glyphs without contours
+  // share the blank one.
+  std::map<int32_t, GRPSHAPE*> outlines;
   GRPSHAPE* blankOutline = nullptr;
   std::map<int32_t, GRPELEMENT*> glyphElements;
 };

@@ -55,7 +55,7 @@ TEST(FontFuzz, MutatedOutlinesNamesAndCharacterMapsNeverReadOutsideTheFile) {
   std::mt19937 random(20261215);
   std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
   int opened = 0, built = 0;
-  for (int round = 0; round < 400; ++round) {
+  for (int round = 0; round < 800; ++round) {
     const RANGE& range = ranges[random() % ranges.size()];
     std::vector<uint32_t> changed;
     const int count = 1 + int(random() % 4);
