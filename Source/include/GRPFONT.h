@@ -46,6 +46,8 @@ class GRPELEMENT;
 class GRPMESH;
 class GRPNODE;
 class GRPSHAPE;
+class GRPSCENE;
+class GRPTEXTBOX;
 class GRPTEXTELEMENT;
 
 // ---------------------------------------------------------------- GRPGLYPHATLAS
@@ -122,6 +124,9 @@ class GRPFONT {
   GRPTEXTELEMENT* CreateTextElement(GRPNODE* node, const std::string& text, int32_t align);
   // The same, left aligned, with the box width stored.
   GRPTEXTELEMENT* CreateTextElementBox(GRPNODE* node, const std::string& text, int32_t boxWidth);
+  // A text box of this font owned by the caller, on the root node given,
+  // holding the text as it stands, built at once; null when memory runs out.
+  GRPTEXTBOX* CreateTextBox(GRPSCENE* owner, GRPNODE* node, const std::string& text, int32_t align);
   // Splits the text where the running advance (with kerning) first passes
   // the width, or before a line feed; backspace bytes are skipped. Bytes are
   // read one by one as code points.

@@ -6,6 +6,9 @@
 //   GRPTEXTELEMENT    a text that is one drawable GRPELEMENT whose single
 //                     mesh is the whole line. Text locators of model files
 //                     become these (GRPOBJECT::CreateTextFromLocator).
+//   GRPTEXTBOX        a text that is an object: one element per character,
+//                     each sharing its glyph element's mesh on a node of its
+//                     own under the root node, placed by the layout tool.
 //
 // The font is never owned. A finished text is set with SetTextRaw; SetText
 // is printf-style and reads its first argument as a format, so outside text
@@ -21,8 +24,10 @@
 #include "GRPELEMENT.h"
 #include "GRPMATERIALATTRIBUTES.h"
 #include "GRPNODE.h"
+#include "GRPOBJECT.h"
 
 class GRPFONT;
+class GRPSCENE;
 class ZMUTEX;
 
 // The number of UTF-8 sequences in the text (a broken one counts as one).
@@ -142,4 +147,36 @@ class GRPTEXTELEMENT : public GRPTEXTCONTAINER, public GRPELEMENT {
 
  private:
   bool forwarding = false;
+};
+
+// ---------------------------------------------------------------- GRPTEXTBOX
+
+class GRPTEXTBOX : public GRPOBJECT, public GRPTEXTCONTAINER {
+ public:
+  // The owner scene is kept, not owned; the box makes and owns the nodes of
+  // its characters.
+  explicit GRPTEXTBOX(GRPSCENE* owner = nullptr);
+  // Not ready from here on; the object part deletes the elements and nodes.
+  ~GRPTEXTBOX() override;
+
+  // Under the mutex: the root node, and every character's node linked
+  // under it.
+  void SetRootNode(GRPNODE* node) override;
+  // Under the mutex: one element per character that has a glyph element
+  // (sharing its mesh, carrying its metrics and the kerning with the next
+  // character), aligned by the layout tool: left from x 0, centred on it or
+  // ending at it. A box already updating logs "GRPTextbox busy when
+  // updating" and does nothing.
+  bool UpdateContent(bool full) override;
+  // Under the mutex: deletes every character element and its node.
+  void ClearElements() override;
+  // Under the mutex, nothing while not ready: 22 shows the value through
+  // the mask; every other property goes to the root node and the nodes of
+  // the characters.
+  bool SetAnimatedProperty(GRPSUBJECT* source, int32_t type, int32_t channel, double value, double base) override;
+
+  GRPSCENE* GetOwner() const { return owner; }
+
+ private:
+  GRPSCENE* owner = nullptr;
 };

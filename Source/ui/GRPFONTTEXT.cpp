@@ -21,6 +21,16 @@ GRPTEXTELEMENT* GRPFONT::CreateTextElementBox(GRPNODE* node, const std::string& 
   return element;
 }
 
+GRPTEXTBOX* GRPFONT::CreateTextBox(GRPSCENE* owner, GRPNODE* node, const std::string& value, int32_t alignment) {
+  GRPTEXTBOX* box = new (std::nothrow) GRPTEXTBOX(owner);
+  if (!box) return nullptr;
+  if (node) box->SetRootNode(node);
+  box->SetFont(this);
+  box->SetAlign(alignment);
+  if (!box->SetTextRaw(value) || value.empty()) box->UpdateContent(true);
+  return box;
+}
+
 bool GRPFONT::FitText(float width, const std::string& value, std::string& fitted, std::string& rest) {
   fitted.clear();
   rest.clear();

@@ -204,6 +204,39 @@ TEST_F(GlyphText, PercentSignsStayTextAndNumbersShowThroughTheMask) {
   EXPECT_EQ(text->GetText(), "3.14");
 }
 
+TEST_F(GlyphText, TextBoxPlacesOneSharedElementPerCharacter) {
+  GRPNODE root;
+  const float a = Advance('A') / kUnits, v = Advance('V') / kUnits;
+  const float kerning = font.GetFile()->GetKerningEm('A', 'V');
+  const struct {
+    int32_t align;
+    float start;
+  } cases[] = {{GRPTEXTCONTAINER::ALIGN_LEFT, 0.0f},
+               {GRPTEXTCONTAINER::ALIGN_CENTER, -(a + kerning + v) / 2},
+               {GRPTEXTCONTAINER::ALIGN_RIGHT, -(a + kerning + v)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.align);
+    std::unique_ptr<GRPTEXTBOX> box(font.CreateTextBox(nullptr, &root, "AV", c.align));
+    ASSERT_NE(box, nullptr);
+    ASSERT_EQ(box->GetElements().GetSize(), 2u);
+    GRPELEMENT* first = box->GetElements().FastGet(0);
+    GRPELEMENT* second = box->GetElements().FastGet(1);
+    EXPECT_EQ(first->GetMesh(), font.GetGlyphElementTable().at(font.GetFile()->FindGlyph('A'))->GetMesh());
+    EXPECT_EQ(second->GetName(), "[86]");
+    EXPECT_EQ(second->GetNode()->GetParent(), &root);
+    EXPECT_NEAR(first->GetNode()->GetPosition().x, c.start, 1e-6);
+    EXPECT_NEAR(second->GetNode()->GetPosition().x, c.start + a + kerning, 1e-6);
+    EXPECT_FLOAT_EQ(box->GetLineHeight(), font.GetLineHeight());
+  }
+  // Setting the same text again changes nothing; a new one rebuilds.
+  std::unique_ptr<GRPTEXTBOX> box(font.CreateTextBox(nullptr, &root, "AV", GRPTEXTCONTAINER::ALIGN_LEFT));
+  GRPELEMENT* before = box->GetElements().FastGet(0);
+  box->SetTextRaw("AV");
+  EXPECT_EQ(box->GetElements().FastGet(0), before);
+  box->SetTextRaw("A");
+  EXPECT_EQ(box->GetElements().GetSize(), 1u);
+}
+
 TEST_F(GlyphText, FitTextSplitsAtTheWidthOrALineFeed) {
   const float a = Advance('A') / kUnits;
   std::string fitted, rest;
