@@ -27,6 +27,8 @@ std::atomic<bool> signedDistanceField{false};
 constexpr int SdfPadding = 5;
 constexpr unsigned char SdfOnEdge = 128;
 constexpr float SdfPixelDistanceScale = 64.0f;
+// A glyph bitmap side at 64 pixels beyond any real glyph's.
+constexpr int64_t MaxGlyphPixels = 2048;
 
 uint32_t ReadU32BE(const uint8_t* p) {
   return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
@@ -206,6 +208,7 @@ bool TTF::OpenFile(const std::string& name) {
 
 bool TTF::Init() {
   state = STATE_NEW;
+  glyphChecks.clear();
   bool usable = fontBytes && fontSize >= 16;
   if (usable) {
     fontOffset = stbtt_GetFontOffsetForIndex(fontBytes, 0);
@@ -217,6 +220,7 @@ bool TTF::Init() {
     const bool hasGlyf = STB::FindFontTable(fontBytes, uint32_t(fontOffset), "glyf") != 0;
     usable = hasGlyf && stbtt_InitFont(&fontInfo, fontBytes, fontOffset) != 0;
   }
+  if (usable) usable = CharacterMapUsable();
   if (!usable) {
     LOG::GetInstance()->Print("QUORL::TTF::Init", 4,
                               "The font is not a TTF compatible font or uses unparseable CFF format: %s", path.c_str());
@@ -293,6 +297,7 @@ void TTF::ParseNames() {
 void TTF::ReadStyle() {
   const TABLE os2 = LookUp(fontBytes, fontOffset, "OS/2");
   if (os2.found && os2.length >= 6) weight = STB::ReadU16BE(fontBytes + os2.offset + 4);
+  if (os2.found && os2.length >= 8) widthClass = STB::ReadU16BE(fontBytes + os2.offset + 6);
   if (os2.found && os2.length >= 64) {
     const int selection = STB::ReadU16BE(fontBytes + os2.offset + 62);
     if (selection & 1) italic = true;
@@ -305,6 +310,7 @@ void TTF::ReadStyle() {
     if (macStyle & 1) bold = true;
   }
   if (weight > 700) bold = true;
+  narrow = widthClass <= 3;
   const std::string family = GetName(NAME_FAMILY);
   if (family.find(" black") != std::string::npos) {
     weight = 900;
@@ -406,10 +412,19 @@ uint8_t* TTF::RenderGlyph(uint32_t codePoint) {
 
   const float atlasScale = stbtt_ScaleForPixelHeight(&fontInfo, AtlasPixelHeight);
   int width = 0, height = 0, xOffset = 0, yOffset = 0;
-  uint8_t* bitmap = signedDistanceField ? stbtt_GetGlyphSDF(&fontInfo, atlasScale, index, SdfPadding, SdfOnEdge,
-                                                            SdfPixelDistanceScale, &width, &height, &xOffset, &yOffset)
-                                        : stbtt_GetGlyphBitmap(&fontInfo, atlasScale, atlasScale, index, &width,
-                                                               &height, &xOffset, &yOffset);
+  // A broken outline, or a header box no glyph at 64 pixels can have (stb
+  // would allocate its negative or vast area), renders as an empty glyph.
+  int boxX0 = 0, boxY0 = 0, boxX1 = 0, boxY1 = 0;
+  stbtt_GetGlyphBitmapBox(&fontInfo, index, atlasScale, atlasScale, &boxX0, &boxY0, &boxX1, &boxY1);
+  const int64_t boxWidth = int64_t(boxX1) - boxX0, boxHeight = int64_t(boxY1) - boxY0;
+  const bool usable =
+      boxWidth >= 0 && boxHeight >= 0 && boxWidth <= MaxGlyphPixels && boxHeight <= MaxGlyphPixels && GlyphFits(index);
+  uint8_t* bitmap = nullptr;
+  if (usable && signedDistanceField)
+    bitmap = stbtt_GetGlyphSDF(&fontInfo, atlasScale, index, SdfPadding, SdfOnEdge, SdfPixelDistanceScale, &width,
+                               &height, &xOffset, &yOffset);
+  else if (usable)
+    bitmap = stbtt_GetGlyphBitmap(&fontInfo, atlasScale, atlasScale, index, &width, &height, &xOffset, &yOffset);
   if (!bitmap) width = height = 0;
 
   if (!glyph) {

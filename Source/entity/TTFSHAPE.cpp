@@ -1,4 +1,6 @@
 // QUORL::TTF: the outline path, glyph outlines as GRPSHAPE contours.
+#include <vector>
+
 #include "GRPSHAPE.h"
 #include "TTF.h"
 
@@ -29,6 +31,7 @@ GRPSPLINE* Continue(GRPSHAPE& shape) {
 
 GRPSHAPE* TTF::BuildShape(int32_t glyphIndex) {
   if (state < STATE_INITIALISED || glyphIndex < 0 || glyphIndex >= fontInfo.numGlyphs) return nullptr;
+  if (!GlyphFits(glyphIndex)) return nullptr;
   stbtt_vertex* vertices = nullptr;
   const int count = stbtt_GetGlyphShape(&fontInfo, glyphIndex, &vertices);
   if (count <= 0 || !vertices) {
@@ -78,6 +81,7 @@ void TTF::BuildShape() {
   buildingShapes = true;
   if (scale == 0) SetPixelHeight(AtlasPixelHeight);
   for (int32_t index = 0; index < fontInfo.numGlyphs; ++index) {
+    if (!GlyphFits(index)) continue;
     stbtt_vertex* vertices = nullptr;
     const int count = stbtt_GetGlyphShape(&fontInfo, index, &vertices);
     if (count > 0 && vertices && !outlines.count(index)) {

@@ -6,6 +6,9 @@
 //   GRPTEXTELEMENT    a text that is one drawable GRPELEMENT whose single
 //                     mesh is the whole line. Text locators of model files
 //                     become these (GRPOBJECT::CreateTextFromLocator).
+//   GRPTEXTBOX        a text that is an object: one element per character,
+//                     each sharing its glyph element's mesh on a node of its
+//                     own under the root node, placed by the layout tool.
 //
 // The font is never owned. A finished text is set with SetTextRaw; SetText
 // is printf-style and reads its first argument as a format, so outside text
@@ -15,14 +18,22 @@
 #include <cstdarg>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "GRPARRAYALIGNTOOL.h"
 #include "GRPELEMENT.h"
 #include "GRPMATERIALATTRIBUTES.h"
 #include "GRPNODE.h"
+#include "GRPOBJECT.h"
 
 class GRPFONT;
+class GRPSCENE;
 class ZMUTEX;
+
+// The number of UTF-8 sequences in the text (a broken one counts as one).
+int32_t CountUTF8Characters(const std::string& text);
+// The text's code points in order.
+std::vector<uint32_t> DecodeUTF8(const std::string& text);
 
 // ---------------------------------------------------------------- GRPTEXTCONTAINER
 
@@ -67,6 +78,13 @@ class GRPTEXTCONTAINER : public GRPANIMATABLE {
   int32_t GetSize() const { return size; }
   void SetBoxWidth(int32_t value) { boxWidth = value; }
   int32_t GetBoxWidth() const { return boxWidth; }
+
+  // The glyph index of the code point in the font's file; 0 without one.
+  int32_t GetGlyphIndex(uint32_t codePoint) const;
+  // The font's shared glyph element of the code point's glyph, built and
+  // filed (a null result too, so a glyph that fails is tried once) on first
+  // use; null without a font or element.
+  GRPELEMENT* GetGlyphElement(uint32_t codePoint);
 
   GRPARRAYALIGNTOOL& GetAlignTool() { return alignTool; }
   // The last number animated onto the text and the text it gave.
@@ -113,9 +131,12 @@ class GRPTEXTELEMENT : public GRPTEXTCONTAINER, public GRPELEMENT {
   // dead text.
   ~GRPTEXTELEMENT() override;
 
-  // Makes sure the element has a mesh (from the graphics factory) and sets
-  // the ready flag. The glyph geometry is laid into that mesh by the font's
-  // glyph elements once fonts build them.
+  // Under the mutex: lays copies of the font's glyph elements side by side
+  // (margins, advance and kerning with the next character) into the
+  // element's mesh, made from the graphics factory when missing, starting
+  // at x 0 (left), -width / 2 (centre) or -width (right). Characters
+  // without a glyph element are left out; no font or no text gives an empty
+  // mesh. Sets the ready flag.
   bool UpdateContent(bool full) override;
   void ClearElements() override {}
 
@@ -126,4 +147,36 @@ class GRPTEXTELEMENT : public GRPTEXTCONTAINER, public GRPELEMENT {
 
  private:
   bool forwarding = false;
+};
+
+// ---------------------------------------------------------------- GRPTEXTBOX
+
+class GRPTEXTBOX : public GRPOBJECT, public GRPTEXTCONTAINER {
+ public:
+  // The owner scene is kept, not owned; the box makes and owns the nodes of
+  // its characters.
+  explicit GRPTEXTBOX(GRPSCENE* owner = nullptr);
+  // Not ready from here on; the object part deletes the elements and nodes.
+  ~GRPTEXTBOX() override;
+
+  // Under the mutex: the root node, and every character's node linked
+  // under it.
+  void SetRootNode(GRPNODE* node) override;
+  // Under the mutex: one element per character that has a glyph element
+  // (sharing its mesh, carrying its metrics and the kerning with the next
+  // character), aligned by the layout tool: left from x 0, centred on it or
+  // ending at it. A box already updating logs "GRPTextbox busy when
+  // updating" and does nothing.
+  bool UpdateContent(bool full) override;
+  // Under the mutex: deletes every character element and its node.
+  void ClearElements() override;
+  // Under the mutex, nothing while not ready: 22 shows the value through
+  // the mask; every other property goes to the root node and the nodes of
+  // the characters.
+  bool SetAnimatedProperty(GRPSUBJECT* source, int32_t type, int32_t channel, double value, double base) override;
+
+  GRPSCENE* GetOwner() const { return owner; }
+
+ private:
+  GRPSCENE* owner = nullptr;
 };

@@ -172,6 +172,10 @@ class TTF {
   bool IsBold() const { return bold; }
   bool IsItalic() const { return italic; }
   int32_t GetWeight() const { return weight; }
+  // The OS/2 width class, 0 without the table; narrow is a width class of 3
+  // or less (so a font without OS/2 counts as narrow).
+  int32_t GetWidthClass() const { return widthClass; }
+  bool IsNarrow() const { return narrow; }
 
   void SetPixelHeight(float height);
   void SetScale(float height);
@@ -226,6 +230,13 @@ class TTF {
 
  private:
   bool TablesInsideFile() const;
+  // Whether stb_truetype may walk the glyph's outline: its contours, flags,
+  // coordinates and composite records stay inside its "loca" range and its
+  // components (at most 16 deep, no cycles) do too. Kept per glyph.
+  bool GlyphFits(int32_t glyphIndex, int depth = 0);
+  // Whether stb_truetype's character map lookups stay inside the file;
+  // rewrites the search fields of a format 4 map to match its segments.
+  bool CharacterMapUsable();
   void StoreName(int32_t id, const uint8_t* text, uint32_t length, bool utf16);
 
   std::string path;
@@ -234,6 +245,8 @@ class TTF {
   bool italic = false;
   bool bold = false;
   int32_t weight = 0;
+  int32_t widthClass = 0;
+  bool narrow = false;
   stbtt_fontinfo fontInfo{};
   ATLAS atlas;
   std::map<int32_t, std::string> names;
@@ -245,7 +258,8 @@ class TTF {
   bool buildingShapes = false;
   std::mutex atlasLock;
   std::map<uint32_t, int32_t> glyphIndexCache;
-  uint8_t* fontBytes = nullptr;  // new[], owned
+  std::map<int32_t, int8_t> glyphChecks;  // 1 fits, -1 broken, 0 being checked
+  uint8_t* fontBytes = nullptr;           // new[], owned
   uint32_t fontSize = 0;
   int32_t ascent = 0, descent = 0, lineGap = 0;
   int32_t fontOffset = 0;

@@ -1,12 +1,21 @@
-// Retained-layer fonts: opening, the space metrics and the style.
+// Retained-layer fonts: opening, the outlines, the space metrics and the
+// style.
 #include "GRPFONT.h"
 
 #include <new>
 
+#include "GRPELEMENT.h"
+#include "GRPSHAPE.h"
 #include "LOG.h"
 
 GRPFONT::~GRPFONT() {
   QUORL::DEBUG::Print(1, "GRPFONT::~GRPFONT", "Destroy font : %s", fileName.c_str());
+  for (auto& [index, element] : glyphElements) delete element;
+  glyphElements.clear();
+  for (auto& [index, outline] : outlines) delete outline;
+  outlines.clear();
+  delete blankOutline;
+  blankOutline = nullptr;
   delete file;
   file = nullptr;
 }
@@ -28,6 +37,28 @@ bool GRPFONT::Open(const std::string& value) {
   ReadSpaceMetrics();
   fileName = value;
   return true;
+}
+
+GRPSHAPE* GRPFONT::GetOutline(uint32_t codePoint) {
+  const int32_t index = file ? file->FindGlyph(codePoint) : -1;
+  GRPSHAPE* outline = nullptr;
+  if (index >= 0 && index < file->GetNumGlyphs()) {
+    // Each outline is made once, when a text first asks for it: the folder
+    // scan opens every font but reads only names and styles.
+    const auto known = outlines.find(index);
+    if (known != outlines.end()) {
+      outline = known->second;
+    } else {
+      outline = file->BuildShape(index);
+      if (outline) outlines[index] = outline;
+    }
+    if (!outline) {
+      if (!blankOutline) blankOutline = new (std::nothrow) GRPSHAPE;
+      outline = blankOutline;
+    }
+  }
+  status = outline ? STATUS_OK : STATUS_NO_OUTLINE;
+  return outline;
 }
 
 bool GRPFONT::ReadSpaceMetrics() {

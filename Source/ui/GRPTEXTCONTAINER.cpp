@@ -1,10 +1,13 @@
-// Text containers: construction, the text setters and the value mask.
+// Text containers: construction, the text setters, the value step, UTF-8
+// decoding and the font's shared glyph elements.
 #include "GRPTEXTCONTAINER.h"
 
 #include <cstdio>
 #include <vector>
 
 #include "FACTORY.h"
+#include "GRPFONT.h"
+#include "UTF8View.h"
 #include "ZMUTEX.h"
 
 GRPTEXTCONTAINER::GRPTEXTCONTAINER() {
@@ -54,4 +57,41 @@ void GRPTEXTCONTAINER::ShowValue(double number) {
   if (shown == shownText) return;
   shownText = shown;
   SetTextRaw(shown);
+}
+
+int32_t CountUTF8Characters(const std::string& text) {
+  int32_t count = 0;
+  for (int32_t position = 0; position < int32_t(text.size()); ++count) {
+    const int32_t before = position;
+    UTF8View::Decode(text, position);
+    if (position <= before) position = before + 1;
+  }
+  return count;
+}
+
+std::vector<uint32_t> DecodeUTF8(const std::string& text) {
+  std::vector<uint32_t> codes;
+  codes.reserve(text.size());
+  for (int32_t position = 0; position < int32_t(text.size());) {
+    const int32_t before = position;
+    codes.push_back(UTF8View::Decode(text, position));
+    if (position <= before) position = before + 1;
+  }
+  return codes;
+}
+
+int32_t GRPTEXTCONTAINER::GetGlyphIndex(uint32_t codePoint) const {
+  GRPFILETTF* file = font ? font->GetFile() : nullptr;
+  return file ? file->FindGlyph(codePoint) : 0;
+}
+
+GRPELEMENT* GRPTEXTCONTAINER::GetGlyphElement(uint32_t codePoint) {
+  if (!font || !font->GetFile()) return nullptr;
+  const int32_t index = GetGlyphIndex(codePoint);
+  std::map<int32_t, GRPELEMENT*>& table = font->GetGlyphElementTable();
+  const auto known = table.find(index);
+  if (known != table.end()) return known->second;
+  GRPELEMENT* element = font->CreateGlyphElement(codePoint);
+  table[index] = element;
+  return element;
 }

@@ -4,6 +4,9 @@
 Copies DejaVu Sans (regular and bold) from fonts-dejavu-core and derives
 renamed variants from them with fontTools; adds a CFF-only font and a text
 file that is no font. Usage: make_fonts.py OUTPUT_FOLDER
+
+With --styles after the folder it writes instead small fonts whose names,
+weights and widths cover the family and style rules (see styles()).
 """
 import shutil
 import sys
@@ -70,9 +73,51 @@ def small(source, target):
     font.save(target)
 
 
+def variant(source, target, records, weight=400, width=5, bold=False):
+    """A copy of the font file source with only the given name records (a
+    list of (platform triple, name id, text)) and the given OS/2 weight and
+    width classes; bold sets the fsSelection and macStyle bits."""
+    font = TTFont(source)
+    name = font["name"]
+    name.names = []
+    for (platform, encoding, language), name_id, text in records:
+        name.setName(text, name_id, platform, encoding, language)
+    os2 = font["OS/2"]
+    os2.usWeightClass = weight
+    os2.usWidthClass = width
+    os2.fsSelection &= ~0x61
+    font["head"].macStyle &= ~3
+    if bold:
+        os2.fsSelection |= 0x20
+        font["head"].macStyle |= 1
+    font.save(target)
+
+
+def styles(out):
+    small("DejaVuSans.ttf", out / "source.ttf")
+    source = out / "source.ttf"
+    unicode = (0, 3, 0)
+    variant(source, out / "arial-regular.ttf", [(WINDOWS, 1, "Arial"), (WINDOWS, 2, "Regular")])
+    variant(source, out / "arial-bold.ttf", [(WINDOWS, 1, "Arial"), (WINDOWS, 2, "Bold")], weight=700, bold=True)
+    variant(source, out / "arial-black.ttf", [(WINDOWS, 1, "Arial Black"), (WINDOWS, 2, "Regular")])
+    variant(source, out / "arial-narrow.ttf", [(WINDOWS, 1, "Arial Narrow"), (WINDOWS, 2, "Regular")], width=3)
+    variant(source, out / "word-bold.ttf", [(WINDOWS, 1, "Word Bold"), (WINDOWS, 2, "Regular")])
+    variant(source, out / "typographic.ttf",
+            [(WINDOWS, 1, "Legacy"), (WINDOWS, 2, "Old"), (WINDOWS, 16, "Typo Family"), (WINDOWS, 17, "Typo Style")])
+    variant(source, out / "typographic-empty.ttf",
+            [(WINDOWS, 16, ""), (WINDOWS, 1, "Legacy"), (WINDOWS, 2, "Old")])
+    variant(source, out / "unicode-only.ttf", [(unicode, 1, "Nobody"), (unicode, 2, "Reads")])
+    variant(source, out / "weight-700.ttf", [(WINDOWS, 1, "Heavy"), (WINDOWS, 2, "Regular")], weight=700)
+    variant(source, out / "weight-701.ttf", [(WINDOWS, 1, "Heavy"), (WINDOWS, 2, "Regular")], weight=701)
+    source.unlink()
+
+
 def main():
     out = Path(sys.argv[1])
     out.mkdir(parents=True, exist_ok=True)
+    if sys.argv[2:] == ["--styles"]:
+        styles(out)
+        return
     shutil.copy(DEJAVU / "DejaVuSans.ttf", out / "DejaVuSans.ttf")
     shutil.copy(DEJAVU / "DejaVuSans-Bold.ttf", out / "DejaVuSans-Bold.ttf")
     regular = "DejaVuSans.ttf"
