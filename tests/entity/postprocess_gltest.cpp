@@ -49,6 +49,12 @@ out vec4 FragColor;
 void main() { FragColor = fill; }
 )";
 
+// Red on the left half of a 16-pixel-wide target, black on the right.
+constexpr const char* leftHalfFragment = R"(#version 330 core
+out vec4 FragColor;
+void main() { FragColor = gl_FragCoord.x < 8.0 ? vec4(1.0, 0.0, 0.0, 1.0) : vec4(0.0, 0.0, 0.0, 1.0); }
+)";
+
 class EntityPostProcess : public ::testing::Test {
  protected:
   static constexpr int Size = 16;
@@ -61,6 +67,7 @@ class EntityPostProcess : public ::testing::Test {
     GRPGL::Init();
     SHADER::RegisterDefaults();
     SHADER::CreateFromSources("test_fill", fillVertex, fillFragment);
+    SHADER::CreateFromSources("test_left_half", fillVertex, leftHalfFragment);
     // Shows its albedo unchanged: a plain link whose image can be read.
     SHADER::CreateFromSources("test_passthrough", SHADER::ReadBuiltInSource("fullscreen.vert"),
                               SHADER::ReadBuiltInSource("texture.frag"));
@@ -276,6 +283,25 @@ TEST_F(EntityPostProcess, PlainLinkAfterABloomShowsTheBloomedImage) {
   EXPECT_GT(composed, ToneMapped(4, 1, 2.2f));
   EXPECT_LE(composed, 1.0f);
   EXPECT_EQ(BoundFramebuffer(), 0);
+}
+
+// The selection colour replaces the scene image on the selection's pixels
+// within the outline width of its edge, and nowhere else.
+TEST_F(EntityPostProcess, OutlineDrawsTheSelectionEdgeOverTheSceneImage) {
+  std::unique_ptr<FRAMEBUFFER> made(FRAMEBUFFER::CreateOutline(Size, Size, 2));
+  auto* outline = static_cast<QUORL::OUTLINE*>(made.get());
+  Fill(outline->GetSceneImage(), 0, 0, 1);
+  outline->GetSelection()->RenderWith(SHADER::Get("test_left_half"));
+  std::unique_ptr<FRAMEBUFFER> receiver = Receiver();
+  receiver->RenderFrom(outline);
+  struct CASE {
+    int x;
+    RGBA expected;
+  };
+  for (const CASE& c : {CASE{7, {1, 0, 0, 1}}, CASE{6, {1, 0, 0, 1}}, CASE{2, {0, 0, 1, 1}}, CASE{12, {0, 0, 1, 1}}}) {
+    const RGBA pixel = Texel(receiver.get(), c.x, 8);
+    for (size_t i = 0; i < 3; i++) EXPECT_NEAR(pixel[i], c.expected[i], 1e-4) << c.x;
+  }
 }
 
 TEST_F(EntityPostProcess, SceneUpdateWithOneBloomDrawsToTheScreen) {
