@@ -23,7 +23,10 @@ float BLOOM::Divisor() { return GRPCONFIG::Bloom <= 0 ? 1.0f : static_cast<float
 
 void BLOOM::Create(int32_t newWidth, int32_t newHeight) {
   ResolveSize(newWidth, newHeight);
-  for (const char* name : {"bloomsplit", "hblur", "vblur", "compose", "spb"}) GetPostProcessProgram(name)->Enable();
+  for (const char* name : {"bloomsplit", "hblur", "vblur", "compose", "spb"}) {
+    SHADER* program = GetPostProcessProgram(name);
+    if (GRPGL::HasContext()) program->Enable();
+  }
 
   const float divisor = Divisor();
   const auto reducedWidth = static_cast<int32_t>(static_cast<float>(newWidth) / divisor);

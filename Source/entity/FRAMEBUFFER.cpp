@@ -51,11 +51,11 @@ void FRAMEBUFFER::ResolveSize(int32_t& width, int32_t& height) {
 
 template <class MAKE>
 void FRAMEBUFFER::Attach(int32_t newWidth, int32_t newHeight, MAKE make) {
+  width = newWidth;
+  height = newHeight;
   if (!GRPGL::HasContext()) return;
   ReleaseAttachments();
   GRPGL::RENDERBUFFER::BindFramebuffer(framebuffer);
-  width = newWidth;
-  height = newHeight;
   colourTexture = static_cast<int32_t>(make());
   GRPGL::RENDERBUFFER::AttachColor(static_cast<uint32_t>(colourTexture), GL_TEXTURE_2D, 0);
   depthStencil = static_cast<int32_t>(GRPGL::RENDERBUFFER::Create(width, height));
@@ -104,8 +104,10 @@ FRAMEBUFFER* FRAMEBUFFER::CreatePostProcess(const std::string& name, int32_t wid
   if (!program) program = SHADER::Get("offscreen");
   postProcess->SetName(name);
   postProcess->SetUpEntity("quorl::framebuffer::postprocess::" + program->name, "offscreen", program);
-  program->Enable();
-  program->SetInt2("iResolution", width, height);
+  if (GRPGL::HasContext()) {
+    program->Enable();
+    program->SetInt2("iResolution", width, height);
+  }
   return postProcess;
 }
 
@@ -137,8 +139,10 @@ FRAMEBUFFER* FRAMEBUFFER::CreateGammaCorrection(int32_t width, int32_t height) {
   gammaCorrection->Create(width, height);
   SHADER* program = SHADER::Get("offscreen");
   gammaCorrection->SetUpEntity("quorl::framebuffer::gammacorrection", "offscreen", program);
-  program->Enable();
-  program->SetInt2("iResolution", width, height);
+  if (GRPGL::HasContext()) {
+    program->Enable();
+    program->SetInt2("iResolution", width, height);
+  }
   return gammaCorrection;
 }
 

@@ -44,6 +44,7 @@ void HDRFIX::Create(int32_t newWidth, int32_t newHeight) {
   CreateFloatRGBA(newWidth, newHeight);
   SHADER* program = GetPostProcessProgram("hdr");
   SetUpEntity("quorl::framebuffer::hdrfix::material", "hdr", program);
+  if (!GRPGL::HasContext()) return;
   program->Enable();
   program->SetFloat("exposure", 0.25f);
   program->SetFloat("gamma", 2.2f);

@@ -82,6 +82,11 @@ MATERIAL* MATERIAL::LIBRARY::CreateEnvironment(const std::string& name) { return
 
 MATERIAL* MATERIAL::LIBRARY::CreateEnvironment(IMAGE* image) {
   if (!image || image->GetFrameCount() == 0 || !image->GetFrame(0)) return nullptr;
+  if (!GRPGL::HasContext()) {
+    DEBUG::Print(3, "QUORL::MATERIAL::LIBRARY::CreateEnvironment", "No GL context to render %s",
+                 image->GetName().c_str());
+    return nullptr;
+  }
   const std::string name = image->GetName().empty() ? image->GetPath() : image->GetName();
   // GL reads width x height x channels floats from the frame: an 8-bit
   // image holds a quarter of that.

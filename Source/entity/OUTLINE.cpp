@@ -31,9 +31,11 @@ void OUTLINE::Create(int32_t newWidth, int32_t newHeight) {
   compose = CreatePostProcess("outline_compose", reducedWidth, reducedHeight, offscreen);
 
   program = SHADER::Get("outline");
-  program->Enable();
-  program->SetInt2("iResolution", newWidth, newHeight);
-  program->SetVector4("color", 1, 0, 0, 1);
+  if (GRPGL::HasContext()) {
+    program->Enable();
+    program->SetInt2("iResolution", newWidth, newHeight);
+    program->SetVector4("color", 1, 0, 0, 1);
+  }
 
   CreateFloatRGB(newWidth, newHeight);
   SetUpEntity("quorl::framebuffer::outline::material", "outline", program);
