@@ -135,6 +135,9 @@ MATERIAL* MATERIAL::LIBRARY::CreateEnvironment(IMAGE* image) {
   material->SetTexture(11, prefilter);
   material->SetTexture(12, brdf);
 
+  // The table is made once per process: blending goes off here too, so
+  // every build leaves the same state.
+  GRPGL::SetBlending(false, 0);
   GRPGL::PopViewport();
   GRPGL::RENDERBUFFER::DeleteFramebuffer(framebuffer);
   GRPGL::RENDERBUFFER::BindFramebuffer(0);

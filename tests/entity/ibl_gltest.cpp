@@ -210,7 +210,9 @@ TEST_F(EntityIBL, UnreadableOrEightBitImagesGiveNothing) {
 
 // Runs last in the file: it builds a whole second environment.
 TEST_F(EntityIBL, SecondEnvironmentReusesTheBRDFTable) {
+  GRPGL::SetBlending(true, 0);
   MATERIAL* second = MATERIAL::LIBRARY::Instance()->GetEnvironment("second.hdr");
+  EXPECT_FALSE(glIsEnabled(GL_BLEND));
   ASSERT_NE(second, nullptr);
   EXPECT_NE(second, environment);
   EXPECT_EQ(second->GetTexture(12), environment->GetTexture(12));
