@@ -212,7 +212,7 @@ class GRPGL {
   static inline int UnpackAlignment = 0;
   static inline bool ColorMaskRed = true, ColorMaskGreen = true, ColorMaskBlue = true, ColorMaskAlpha = true;
   static inline int CurrentProgram = -1;      // set back to -1 to force the next Use
-  static inline int CurrentFramebuffer = -1;  // recorded, read by nobody
+  static inline int CurrentFramebuffer = -1;  // recorded; post-processes restore it
 
   // ---------------------------------------------------------- cached setters
   static void SetMultisample(bool on);

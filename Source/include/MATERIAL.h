@@ -33,6 +33,7 @@
 namespace QUORL {
 
 class IMAGE;
+class SHADER;
 class TEXTURE;
 
 // ================================================================ the material
@@ -64,6 +65,15 @@ class MATERIAL : public ANIMATION::ANIMABLE {
   void Animate(const ANIMATION::CHANNEL* channel) override;
 
   static std::string GetMapSlotName(int32_t slot);
+
+  // Shapes drawn with the current program, their vertex arrays made once per
+  // GL context. The unit cube: 36 vertices of position, normal and texture
+  // coordinates (attributes 0, 1, 2), every value negated, GL_TRIANGLES; its
+  // vertex array stays bound. The screen quad: 4 vertices of position and
+  // texture coordinates (attributes 0, 1) as a triangle strip covering clip
+  // space; vertex array 0 is bound afterwards.
+  static void DrawUnitCube();
+  static void DrawScreenQuad();
 
   const std::map<int32_t, TEXTURE*>& GetTextures() const { return textures; }
   const std::string& GetName() const { return name; }
@@ -151,6 +161,28 @@ class MATERIAL::LIBRARY {
   MATERIAL* LoadFile(const std::string& name);
   MATERIAL* CreateFromFolder(const std::string& folder);
   MATERIAL* CreateLayered(const std::string& path);
+  // Image-based lighting from an equirectangular float image (the HDR
+  // reader's): a material named after the image holding the environment
+  // cube (slot 9, 512 per face), the diffuse irradiance cube (10, 32, six
+  // levels), the GGX-prefiltered cube (11, 128, five levels at roughness
+  // l / 4) and the process's one BRDF table "brdf" (12, 512 x 512). The
+  // textures are registered as the image name, + "_irradiance",
+  // + "_prefilter" and "brdf". Afterwards framebuffer 0 is bound, depth
+  // test, culling and blending are off and the viewport is the one before.
+  // GetEnvironment finds the material made before, else builds and
+  // registers it; null (nothing registered) for an image that cannot be
+  // read or has no float pixels.
+  MATERIAL* GetEnvironment(const std::string& name);
+  MATERIAL* CreateEnvironment(IMAGE* image);
+  MATERIAL* CreateEnvironment(const std::string& name);
+  TEXTURE* ConvoluteIrradiance(TEXTURE* environment, uint32_t framebuffer);
+  TEXTURE* PrefilterEnvironment(TEXTURE* environment, uint32_t framebuffer);
+  // The registered "brdf" table, rendered with that framebuffer when there
+  // is none yet.
+  TEXTURE* CreateBRDFTable(uint32_t framebuffer);
+  // An unregistered table "brdf" of that size drawn by the program with its
+  // own framebuffer (RGB float).
+  TEXTURE* CreateBRDFTable(int32_t width, int32_t height, SHADER* program);
 
   size_t GetMaterialCount();
   size_t GetTextureCount();
