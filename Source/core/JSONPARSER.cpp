@@ -282,6 +282,22 @@ std::size_t Clean(const char* in, std::size_t n, char* out, SCRATCH& s, bool str
 
 // --- parser -----------------------------------------------------------------
 
+// Position of the first `c` in [from, e) of `t`, or e. Keys and strings
+// are short, so the search is inline, 16 bytes at a time, rather than a
+// call to memchr for every one of them.
+inline std::size_t FindByte(const char* t, std::size_t from, std::size_t e, char c) {
+  const __m128i wanted = _mm_set1_epi8(c);
+  while (from + 16 <= e) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + from));
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted)));
+    if (mask != 0) return from + static_cast<std::size_t>(__builtin_ctz(mask));
+    from += 16;
+  }
+  for (; from < e; ++from)
+    if (t[from] == c) return from;
+  return e;
+}
+
 inline bool IsTokenChar(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-';
 }
@@ -329,9 +345,9 @@ class PARSER {
       const std::size_t close = CloseQuote(pos, e);
       const std::string_view name(t + pos + 1, close - pos - 1);
       if (!name.empty()) pos = close;  // leaves the closing quote, if any
-      const void* colon = std::memchr(t + pos, ':', e - pos);
-      if (colon == nullptr) break;
-      pos = static_cast<std::size_t>(static_cast<const char*>(colon) - t) + 1;
+      const std::size_t colon = FindByte(t, pos, e, ':');
+      if (colon == e) break;
+      pos = colon + 1;
       pos = SkipBlanks(pos, e);
       if (pos >= e || !Charge(MEMBER_BYTES + KeyBytes(name.size()))) break;
 
@@ -537,9 +553,8 @@ class PARSER {
   std::size_t CloseQuote(std::size_t pos, std::size_t e) const {
     std::size_t i = pos + 1;
     while (i < e) {
-      const void* q = std::memchr(t + i, '"', e - i);
-      if (q == nullptr) return e;
-      i = static_cast<std::size_t>(static_cast<const char*>(q) - t);
+      i = FindByte(t, i, e, '"');
+      if (i == e) return e;
       if (t[i - 1] != '\\') return i;
       ++i;
     }
