@@ -392,6 +392,7 @@ class PARSER {
   void Array(node& out, std::size_t b, std::size_t e, int depth) {
     if (depth > MAX_DEPTH) return;
     std::size_t count = 0;
+    ahead = cursor;
     for (std::size_t pos = b; pos < e; ++count) pos = Element(pos, e, true).next;
     if (!Charge(ListBytes(count))) return;
     out.elements.reserve(count);
@@ -540,12 +541,22 @@ class PARSER {
   }
 
   // The same for a look ahead of the building (an array counting its
-  // elements), which must leave the cursor where it is.
-  std::size_t EndAhead(std::size_t pos, std::size_t e) const {
-    const OPENER* end = openers + openerCount;
-    const OPENER* at =
-        std::lower_bound(openers + cursor, end, pos, [](const OPENER& o, std::size_t p) { return o.position < p; });
-    const uint32_t m = at != end && at->position == pos ? at->match : NO_MATCH;
+  // elements), which must leave the cursor where it is. The look ahead's
+  // own cursor moves forward too; an element's opener usually lies a few
+  // openers past the previous one (those nested in it), so the search
+  // gallops from there rather than halving all the openers left.
+  std::size_t EndAhead(std::size_t pos, std::size_t e) {
+    std::size_t low = ahead, high = ahead, step = 1;
+    while (high < openerCount && openers[high].position < pos) {
+      low = high + 1;
+      high = ahead + step;
+      step <<= 1;
+    }
+    if (high > openerCount) high = openerCount;
+    const OPENER* at = std::lower_bound(openers + low, openers + high, pos,
+                                        [](const OPENER& o, std::size_t p) { return o.position < p; });
+    ahead = static_cast<std::size_t>(at - openers);
+    const uint32_t m = at != openers + openerCount && at->position == pos ? at->match : NO_MATCH;
     return m != NO_MATCH && m < e ? m : e;
   }
 
@@ -585,6 +596,7 @@ class PARSER {
   std::vector<PENDING>& pending;
   std::vector<uint32_t>& order;
   std::size_t cursor = 0;
+  std::size_t ahead = 0;  // the look ahead's cursor (see EndAhead)
   std::size_t budget;
   bool exhausted = false;
 };
