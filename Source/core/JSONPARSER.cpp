@@ -282,6 +282,22 @@ std::size_t Clean(const char* in, std::size_t n, char* out, SCRATCH& s, bool str
 
 // --- parser -----------------------------------------------------------------
 
+// Position of the first `c` in [from, e) of `t`, or e. Keys and strings
+// are short, so the search is inline, 16 bytes at a time, rather than a
+// call to memchr for every one of them.
+inline std::size_t FindByte(const char* t, std::size_t from, std::size_t e, char c) {
+  const __m128i wanted = _mm_set1_epi8(c);
+  while (from + 16 <= e) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + from));
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted)));
+    if (mask != 0) return from + static_cast<std::size_t>(__builtin_ctz(mask));
+    from += 16;
+  }
+  for (; from < e; ++from)
+    if (t[from] == c) return from;
+  return e;
+}
+
 inline bool IsTokenChar(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-';
 }
@@ -329,9 +345,9 @@ class PARSER {
       const std::size_t close = CloseQuote(pos, e);
       const std::string_view name(t + pos + 1, close - pos - 1);
       if (!name.empty()) pos = close;  // leaves the closing quote, if any
-      const void* colon = std::memchr(t + pos, ':', e - pos);
-      if (colon == nullptr) break;
-      pos = static_cast<std::size_t>(static_cast<const char*>(colon) - t) + 1;
+      const std::size_t colon = FindByte(t, pos, e, ':');
+      if (colon == e) break;
+      pos = colon + 1;
       pos = SkipBlanks(pos, e);
       if (pos >= e || !Charge(MEMBER_BYTES + KeyBytes(name.size()))) break;
 
@@ -376,6 +392,7 @@ class PARSER {
   void Array(node& out, std::size_t b, std::size_t e, int depth) {
     if (depth > MAX_DEPTH) return;
     std::size_t count = 0;
+    ahead = cursor;
     for (std::size_t pos = b; pos < e; ++count) pos = Element(pos, e, true).next;
     if (!Charge(ListBytes(count))) return;
     out.elements.reserve(count);
@@ -524,12 +541,22 @@ class PARSER {
   }
 
   // The same for a look ahead of the building (an array counting its
-  // elements), which must leave the cursor where it is.
-  std::size_t EndAhead(std::size_t pos, std::size_t e) const {
-    const OPENER* end = openers + openerCount;
-    const OPENER* at =
-        std::lower_bound(openers + cursor, end, pos, [](const OPENER& o, std::size_t p) { return o.position < p; });
-    const uint32_t m = at != end && at->position == pos ? at->match : NO_MATCH;
+  // elements), which must leave the cursor where it is. The look ahead's
+  // own cursor moves forward too; an element's opener usually lies a few
+  // openers past the previous one (those nested in it), so the search
+  // gallops from there rather than halving all the openers left.
+  std::size_t EndAhead(std::size_t pos, std::size_t e) {
+    std::size_t low = ahead, high = ahead, step = 1;
+    while (high < openerCount && openers[high].position < pos) {
+      low = high + 1;
+      high = ahead + step;
+      step <<= 1;
+    }
+    if (high > openerCount) high = openerCount;
+    const OPENER* at = std::lower_bound(openers + low, openers + high, pos,
+                                        [](const OPENER& o, std::size_t p) { return o.position < p; });
+    ahead = static_cast<std::size_t>(at - openers);
+    const uint32_t m = at != openers + openerCount && at->position == pos ? at->match : NO_MATCH;
     return m != NO_MATCH && m < e ? m : e;
   }
 
@@ -537,9 +564,8 @@ class PARSER {
   std::size_t CloseQuote(std::size_t pos, std::size_t e) const {
     std::size_t i = pos + 1;
     while (i < e) {
-      const void* q = std::memchr(t + i, '"', e - i);
-      if (q == nullptr) return e;
-      i = static_cast<std::size_t>(static_cast<const char*>(q) - t);
+      i = FindByte(t, i, e, '"');
+      if (i == e) return e;
       if (t[i - 1] != '\\') return i;
       ++i;
     }
@@ -570,6 +596,7 @@ class PARSER {
   std::vector<PENDING>& pending;
   std::vector<uint32_t>& order;
   std::size_t cursor = 0;
+  std::size_t ahead = 0;  // the look ahead's cursor (see EndAhead)
   std::size_t budget;
   bool exhausted = false;
 };

@@ -12,10 +12,14 @@
 // it cannot reach zero before the cutting thread moves on and settles the
 // true count.
 //
-// Slabs come from the heap sixteen at a time, in 1 MB batches aligned to
-// their size: the heap pays for every aligned block with a gap before it
-// (and a touched page at the gap's header), an eighth more resident memory
-// for 64 KB blocks, under a hundredth for 1 MB ones. A slab no thread keeps
+// Slabs come from the heap 32 at a time, in 2 MB batches aligned to their
+// size: the heap pays for every aligned block with a gap before it (and a
+// touched page at the gap's header), an eighth more resident memory for
+// 64 KB blocks, under a hundredth for 2 MB ones. Once the slabs out pass
+// HUGE_AFTER_SLABS (a large tree), new batches are asked to be huge pages:
+// a fresh page's first touch is most of a large one-off load, and one 2 MB
+// page costs about half of its 512 small ones on these machines, while
+// small trees keep small pages and touch only the slabs they use. A slab no thread keeps
 // waits in a shared list, where any thread takes it before making a new
 // batch; a batch goes back to the heap once all its slabs are in that list.
 #include <malloc.h>
@@ -49,7 +53,7 @@ namespace {
 constexpr std::size_t GRANULE = 16;
 constexpr std::size_t LARGEST = 512;
 constexpr std::size_t SLAB_BYTES = std::size_t(64) << 10;
-constexpr std::size_t BATCH_SLABS = 16;
+constexpr std::size_t BATCH_SLABS = 32;
 constexpr std::size_t BATCH_BYTES = BATCH_SLABS * SLAB_BYTES;
 constexpr std::size_t HEADER_BYTES = 64;
 constexpr int64_t OPEN = int64_t(1) << 40;
@@ -67,6 +71,8 @@ static_assert((KEEP_SLABS + BATCH_SLABS) * SLAB_BYTES <= cached_bytes_per_thread
 // and freed over and over below that size keep finding warm pages (trimming
 // after every tree made parsing them ten times slower).
 constexpr int64_t TRIM_AFTER_SLABS = 1024;
+// Slabs out (8 MB) past which new batches are asked to be huge pages.
+constexpr int64_t HUGE_AFTER_SLABS = 128;
 
 struct SLAB {
   std::atomic<int64_t> live;
@@ -256,10 +262,17 @@ SLAB* TakeSlab() {
   }
   char* batch = static_cast<char*>(std::aligned_alloc(BATCH_BYTES, BATCH_BYTES));
   if (batch == nullptr) throw std::bad_alloc();
+  bool large = false;
   {
     std::lock_guard<std::mutex> guard(list.lock);
     slabsHeld += static_cast<int64_t>(BATCH_SLABS);
+    large = slabsHeld > HUGE_AFTER_SLABS;
   }
+#if defined(__linux__) && !defined(__SANITIZE_ADDRESS__)
+  if (large) madvise(batch, BATCH_BYTES, MADV_HUGEPAGE);
+#else
+  (void)large;
+#endif
   SLAB* slab = reinterpret_cast<SLAB*>(batch);
   BatchOf(slab).out = static_cast<int64_t>(BATCH_SLABS);
   c.fresh = batch + SLAB_BYTES;

@@ -3,9 +3,14 @@
 // std::string of its own.
 //
 // Sections: text; document; node lifetime.
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #include "JSON.h"
 
@@ -149,6 +154,24 @@ thread_local SPARE_CLOSER spareCloser;
 
 }  // namespace
 
+// A large text is written once, in order, into fresh memory: its first
+// touches are most of a one-off load's time, and a 2 MB page costs about
+// half of its 512 small ones here. Only the whole 2 MB pages inside the
+// block are asked for (at most the last one holds bytes past the cleaned
+// text); the heap usually maps a block this large on its own.
+static void AdviseHugePages(void* memory, std::size_t bytes) noexcept {
+#if defined(__linux__) && !defined(__SANITIZE_ADDRESS__)
+  constexpr std::uintptr_t HUGE_PAGE = std::uintptr_t(2) << 20;
+  if (bytes < 4 * HUGE_PAGE) return;
+  const std::uintptr_t first = (reinterpret_cast<std::uintptr_t>(memory) + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1);
+  const std::uintptr_t last = (reinterpret_cast<std::uintptr_t>(memory) + bytes) & ~(HUGE_PAGE - 1);
+  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#else
+  (void)memory;
+  (void)bytes;
+#endif
+}
+
 document* NewDocument(std::size_t capacity, long long references) {
   (void)&spareCloser;  // made on first use, so it runs when the thread ends
   SPARE& s = spare;
@@ -163,6 +186,7 @@ document* NewDocument(std::size_t capacity, long long references) {
   } else {
     memory = std::malloc(sizeof(document) + capacity);
     if (memory == nullptr) throw std::bad_alloc();
+    AdviseHugePages(memory, sizeof(document) + capacity);
   }
   auto* shared = new (memory) document;
   shared->references.store(references, std::memory_order_relaxed);

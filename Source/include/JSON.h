@@ -368,7 +368,10 @@ class node_map {
   node_map(node_map&& other) noexcept : members(other.members) { other.members = nullptr; }
   node_map& operator=(const node_map& other);
   node_map& operator=(node_map&& other) noexcept;
-  ~node_map() { clear(); }
+  // Most nodes have no members: no call for them when a tree goes.
+  ~node_map() {
+    if (members != nullptr) clear();
+  }
 
   size_type size() const noexcept;
   bool empty() const noexcept { return size() == 0; }
@@ -435,7 +438,9 @@ class node_list {
   node_list(node_list&& other) noexcept : items(other.items) { other.items = nullptr; }
   node_list& operator=(const node_list& other);
   node_list& operator=(node_list&& other) noexcept;
-  ~node_list() { clear(); }
+  ~node_list() {
+    if (items != nullptr) clear();
+  }
 
   size_type size() const noexcept;
   size_type capacity() const noexcept;
