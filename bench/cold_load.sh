@@ -1,8 +1,8 @@
 #!/bin/sh
 # One-off loads in fresh processes: time and peak memory of a single parse
 # (tree made and freed, page faults of fresh memory included) for the JSON
-# reader beside RapidJSON, simdjson and nlohmann on card records, and the XML
-# document beside pugixml on a menu-like page, at several sizes.
+# reader beside RapidJSON, simdjson and nlohmann on json_bench's card data,
+# and the XML document beside pugixml on a menu-like page, at several sizes.
 #
 #   bench/cold_load.sh [BUILD_DIR] [MEGABYTES...]
 #
@@ -20,6 +20,6 @@ run() {
   /usr/bin/time -f "    process max RSS %M KB, %e s" "$program" "$@"
 }
 for megabytes in $sizes; do
-  for reader in json rapidjson simdjson nlohmann; do run "$reader" game "$megabytes"; done
+  for reader in json rapidjson simdjson nlohmann; do run "$reader" cards "$megabytes"; done
   for reader in xml pugixml; do run "$reader" page "$megabytes"; done
 done

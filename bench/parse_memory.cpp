@@ -7,7 +7,8 @@
 // (its DOM, a fresh parser), xml (RAPIDXML::Load), pugixml.
 // SHAPE, for the JSON readers: digits ("[0,1,2,...]": one value every two
 // bytes), deep (objects nested 24 levels, each level's members beside the
-// next level), strings (an array of 4 KB strings), game (card records).
+// next level), strings (an array of 4 KB strings), game (card records),
+// cards (json_bench's card data, indented with tabs).
 // For the XML readers: tiny ("<a/>" over and over), mixed (one character of
 // text between tiny elements), attributes (tiny elements with two short
 // attributes), page (a menu-like page).
@@ -34,6 +35,7 @@
 
 #include "JSON.h"
 #include "XML.h"
+#include "json_cards.h"
 
 namespace {
 
@@ -137,6 +139,8 @@ int main(int argc, char** argv) {
       text = Strings(bytes);
     else if (!std::strcmp(shape, "game"))
       text = Game(bytes);
+    else if (!std::strcmp(shape, "cards"))
+      text = bench::GameData(bytes);
   } else {
     text = Xml(shape, bytes);
   }
@@ -184,7 +188,7 @@ int main(int argc, char** argv) {
   malloc_trim(0);
   const std::size_t trimmed = Status("VmRSS:");
   const double mb = 1 << 20;
-  std::printf("%-8s %-10s %8.1f MB  peak %8.1f MB  %6.1f B/B  kept %7.1f MB  kept-after-trim %7.1f MB  %6.2f s%s\n",
+  std::printf("%-8s %-10s %8.1f MB  peak %8.1f MB  %6.1f B/B  kept %7.1f MB  kept-after-trim %7.1f MB  %7.3f s%s\n",
               reader.c_str(), shape, text.size() / mb, (peak - before) / mb, double(peak - before) / text.size(),
               (double(after) - before) / mb, (double(trimmed) - before) / mb, seconds, ok ? "" : "  REFUSED");
   return 0;

@@ -12,7 +12,7 @@ build=${1:-build/bench}
 megabytes=${2:-16}
 cmake --build "$build" --target parse_memory >/dev/null
 program="$build/bench/parse_memory"
-for shape in digits deep strings game; do
+for shape in digits deep strings game cards; do
   for reader in json nlohmann rapidjson simdjson; do "$program" "$reader" "$shape" "$megabytes"; done
 done
 for shape in tiny mixed attributes page; do

@@ -9,10 +9,12 @@
 //      return, and pairs each "[" with the "]" (and each "{" with the "}")
 //      where the bracket count started at it returns to zero. Brackets inside
 //      strings count like any others, as in the reader's rules.
-//   2. Parse: objects walk their range once; arrays walk theirs twice, first
-//      to count their elements and then to build them straight into a list
-//      of that exact size (so no element is ever moved or held twice). A
-//      nested value's extent comes from the pairing table.
+//   2. Parse: objects walk their range once, stacking their members, then
+//      sort them by key (the later of two equal keys wins) into a table of
+//      that exact size; arrays walk theirs twice, first to count their
+//      elements and then to build them straight into a list of that exact
+//      size (so no element is ever moved or held twice). A nested value's
+//      extent comes from the pairing table.
 // Guards: nesting deeper than MAX_DEPTH is unreadable (the node stays empty);
 // texts longer than max_text_bytes are refused before anything is spent;
 // and every allocation the tree will hold is charged, before it is made,
@@ -31,15 +33,16 @@
 #include <memory>
 #include <charconv>
 #include <cstdlib>
+#include <emmintrin.h>
 #include <string_view>
+#include <tuple>
+#include <vector>
 
 namespace std {
 namespace json {
 namespace {
 
-static_assert(std::is_nothrow_move_constructible_v<node>, "elements must move when the array grows");
 static_assert(max_text_bytes < UINT32_MAX, "positions into the text are 32-bit");
-static_assert(sizeof(node) == 112, "the weight JSON.h states");
 
 // --- scratch buffers --------------------------------------------------------
 
@@ -48,21 +51,36 @@ constexpr int MAX_DEPTH = 256;
 // Scratch capacity a thread keeps between parses, per buffer; larger
 // buffers are released. With the slabs of JSONPOOL.cpp this keeps what a
 // thread holds after its trees are freed within cached_bytes_per_thread.
-constexpr std::size_t KEEP_BYTES = std::size_t(4) << 20;
-static_assert(3 * KEEP_BYTES <= cached_bytes_per_thread / 3);
+constexpr std::size_t KEEP_BYTES = std::size_t(3) << 19;
+static_assert(5 * KEEP_BYTES + detail::spare_document_bytes <= cached_bytes_per_thread / 3);
 
 // What the heap gives a string of `length` characters beyond the string
 // object itself: nothing within the short-string buffer, otherwise its
 // characters and terminator in a chunk of glibc's 16-byte steps with its
 // 8-byte header.
 constexpr std::size_t StringBytes(std::size_t length) { return length < 16 ? 0 : (length + 1 + 8 + 15) / 16 * 16; }
-// A member: the map's tree node (four words) around the key and the child,
-// cut in 16-byte steps from the slabs.
 // A text with bytes of its own: the string object besides its characters.
 constexpr std::size_t OWNED_BYTES = (sizeof(std::string) + 8 + 15) / 16 * 16;
-constexpr std::size_t MEMBER_BYTES = (32 + sizeof(std::pair<const std::string, node>) + 15) / 16 * 16;
-// An element list of exactly `count` nodes.
-constexpr std::size_t ListBytes(std::size_t count) { return count == 0 ? 0 : count * sizeof(node) + 16; }
+// Blocks are cut in 16-byte steps from the slabs.
+constexpr std::size_t Granules(std::size_t bytes) { return (bytes + 15) / 16 * 16; }
+constexpr std::size_t MEMBER_BYTES = sizeof(member);
+// A key longer than fits in place keeps its bytes in a block of its own.
+constexpr std::size_t KeyBytes(std::size_t length) { return length < sizeof(key) ? 0 : Granules(4 + length); }
+// A member table of exactly `count` members (the members themselves are
+// charged one by one) and an element list of exactly `count` nodes.
+constexpr std::size_t TableBytes(std::size_t count) {
+  return count == 0 ? 0 : Granules(24 + count * sizeof(member)) - count * sizeof(member);
+}
+constexpr std::size_t ListBytes(std::size_t count) { return count == 0 ? 0 : Granules(8 + count * sizeof(node)); }
+
+// A member of an object being read, until the object ends and its members
+// move into its table.
+struct PENDING {
+  PENDING(std::string_view text, node&& value) : name(text), child(std::move(value)) {}
+  PENDING(const key& text, node&& value) : name(text), child(std::move(value)) {}
+  key name;
+  node child;
+};
 
 struct OPENER {
   uint32_t position;  // of the "[" or "{"
@@ -74,21 +92,30 @@ struct SCRATCH {
   std::vector<OPENER> openers;
   std::vector<uint32_t> squareStack;  // indices into openers
   std::vector<uint32_t> curlyStack;
+  // Members of the objects being read, innermost last, before they are
+  // sorted into their tables.
+  std::vector<PENDING> pending;
+  std::vector<uint32_t> order;  // of one object's members, by key
 
   void Reset() {
     openers.clear();
     squareStack.clear();
     curlyStack.clear();
+    pending.clear();
+    order.clear();
   }
 
   std::size_t Bytes() const {
-    return openers.capacity() * sizeof(OPENER) + (squareStack.capacity() + curlyStack.capacity()) * sizeof(uint32_t);
+    return openers.capacity() * sizeof(OPENER) + (squareStack.capacity() + curlyStack.capacity()) * sizeof(uint32_t) +
+           pending.capacity() * sizeof(PENDING) + order.capacity() * sizeof(uint32_t);
   }
 
   void Trim() {
     if (openers.capacity() * sizeof(OPENER) > KEEP_BYTES) std::vector<OPENER>().swap(openers);
     if (squareStack.capacity() * sizeof(uint32_t) > KEEP_BYTES) std::vector<uint32_t>().swap(squareStack);
     if (curlyStack.capacity() * sizeof(uint32_t) > KEEP_BYTES) std::vector<uint32_t>().swap(curlyStack);
+    if (order.capacity() * sizeof(uint32_t) > KEEP_BYTES) std::vector<uint32_t>().swap(order);
+    if (pending.capacity() * sizeof(PENDING) > KEEP_BYTES) std::vector<PENDING>().swap(pending);
   }
 };
 
@@ -118,6 +145,16 @@ struct CLASSES {
 };
 constexpr CLASSES CLASS;
 
+// A bit for each of the 16 bytes at `at` that the cleaning pass must look at.
+inline uint64_t SpecialBits16(const char* at) {
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  auto is = [&](char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); };
+  const __m128i special = _mm_or_si128(
+      _mm_or_si128(_mm_or_si128(is('"'), is('/')), _mm_or_si128(is('\n'), is('\t'))),
+      _mm_or_si128(_mm_or_si128(is('\r'), is('[')), _mm_or_si128(_mm_or_si128(is(']'), is('{')), is('}'))));
+  return static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(special)));
+}
+
 // Records a bracket written at output position `at`.
 inline void Pair(SCRATCH& s, unsigned char kind, uint32_t at) {
   switch (kind) {
@@ -145,8 +182,8 @@ inline void Pair(SCRATCH& s, unsigned char kind, uint32_t at) {
   }
 }
 
-// Copies `in` to `out` (room for n bytes) without comments, line feeds, tabs and carriage
-// returns, pairing brackets on the way. With `stripComments` false only the
+// Copies `in` to `out` (room for n bytes) without comments,
+// line feeds, tabs and carriage returns, pairing brackets on the way. With `stripComments` false only the
 // pairing is done (the text is copied as it is).
 // Answers the length written.
 std::size_t Clean(const char* in, std::size_t n, char* out, SCRATCH& s, bool stripComments) {
@@ -159,67 +196,86 @@ std::size_t Clean(const char* in, std::size_t n, char* out, SCRATCH& s, bool str
     return n;
   }
 
+  // The text is read 64 bytes at a time: a mask marks the bytes to look
+  // at, and the plain runs between them are copied.
   std::size_t o = 0;
   bool inString = false;
   std::size_t i = 0;
+  auto copyRun = [&](std::size_t from, std::size_t to) {
+    const std::size_t length = to - from;
+    if (from + length + 15 < n) {
+      // Whole 16-byte steps, read and written inside the text's length
+      // (the output never runs ahead of the input).
+      for (std::size_t k = 0; k < length; k += 16) std::memcpy(out + o + k, in + from + k, 16);
+    } else
+      std::memcpy(out + o, in + from, length);
+    o += length;
+  };
   while (i < n) {
-    // Runs of ordinary characters are copied in one go.
-    std::size_t j = i;
-    while (j + 4 <= n && (CLASS.of[(unsigned char)in[j]] | CLASS.of[(unsigned char)in[j + 1]] |
-                          CLASS.of[(unsigned char)in[j + 2]] | CLASS.of[(unsigned char)in[j + 3]]) == PLAIN)
-      j += 4;
-    while (j < n && CLASS.of[(unsigned char)in[j]] == PLAIN) ++j;
-    if (j > i) {
-      std::memcpy(out + o, in + i, j - i);
-      o += j - i;
-      i = j;
-      if (i >= n) break;
-    }
+    const std::size_t block = i;
+    const std::size_t width = n - i < 64 ? n - i : 64;
+    uint64_t mask = 0;
+    if (width == 64)
+      mask = SpecialBits16(in + i) | SpecialBits16(in + i + 16) << 16 | SpecialBits16(in + i + 32) << 32 |
+             SpecialBits16(in + i + 48) << 48;
+    else
+      for (std::size_t k = 0; k < width; ++k)
+        if (CLASS.of[(unsigned char)in[i + k]] != PLAIN) mask |= uint64_t(1) << k;
 
-    const char c = in[i];
-    switch (CLASS.of[(unsigned char)c]) {
-      case DROP: ++i; break;
-      case QUOTE:
-        // A quote that opens the text or follows anything but a
-        // backslash starts or ends a string.
-        if (i == 0 || in[i - 1] != '\\') inString = !inString;
-        out[o++] = c;
-        ++i;
-        break;
-      case SLASH:
-        if (!inString && i + 1 < n && in[i + 1] == '/') {
-          // A line comment runs to the line feed, which ends it (and
-          // is then dropped like every other line feed).
-          const void* lf = std::memchr(in + i + 2, '\n', n - i - 2);
-          i = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - in) : n;
-        } else if (!inString && i + 1 < n && in[i + 1] == '*') {
-          // A block comment runs to the first "*/" after its opener.
-          std::size_t k = i + 2;
-          while (true) {
-            const void* star = k < n ? std::memchr(in + k, '*', n - k) : nullptr;
-            if (star == nullptr) {
-              k = n;
-              break;
-            }
-            k = static_cast<std::size_t>(static_cast<const char*>(star) - in);
-            if (k + 1 < n && in[k + 1] == '/') {
-              k += 2;
-              break;
-            }
-            ++k;
-          }
-          i = k;
-        } else {
+    std::size_t run = block;  // start of the plain run before the next special byte
+    bool skipped = false;     // a comment moved i past this block's bytes
+    while (mask != 0) {
+      const std::size_t at = block + static_cast<std::size_t>(__builtin_ctzll(mask));
+      mask &= mask - 1;
+      copyRun(run, at);
+      run = at + 1;
+      const char c = in[at];
+      switch (CLASS.of[(unsigned char)c]) {
+        case DROP: break;
+        case QUOTE:
+          // A quote that opens the text or follows anything but a
+          // backslash starts or ends a string.
+          if (at == 0 || in[at - 1] != '\\') inString = !inString;
           out[o++] = c;
-          ++i;
-        }
-        break;
-      default:  // brackets
-        Pair(s, CLASS.of[(unsigned char)c], static_cast<uint32_t>(o));
-        out[o++] = c;
-        ++i;
-        break;
+          break;
+        case SLASH:
+          if (!inString && at + 1 < n && in[at + 1] == '/') {
+            // A line comment runs to the line feed, which ends it (and
+            // is then dropped like every other line feed).
+            const void* lf = std::memchr(in + at + 2, '\n', n - at - 2);
+            i = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - in) : n;
+            skipped = true;
+          } else if (!inString && at + 1 < n && in[at + 1] == '*') {
+            // A block comment runs to the first "*/" after its opener.
+            std::size_t k = at + 2;
+            while (true) {
+              const void* star = k < n ? std::memchr(in + k, '*', n - k) : nullptr;
+              if (star == nullptr) {
+                k = n;
+                break;
+              }
+              k = static_cast<std::size_t>(static_cast<const char*>(star) - in);
+              if (k + 1 < n && in[k + 1] == '/') {
+                k += 2;
+                break;
+              }
+              ++k;
+            }
+            i = k;
+            skipped = true;
+          } else
+            out[o++] = c;
+          break;
+        default:  // brackets
+          Pair(s, CLASS.of[(unsigned char)c], static_cast<uint32_t>(o));
+          out[o++] = c;
+          break;
+      }
+      if (skipped) break;
     }
+    if (skipped) continue;
+    copyRun(run, block + width);
+    i = block + width;
   }
   return o;
 }
@@ -239,6 +295,8 @@ class PARSER {
         holds(holds),
         openers(s.openers.data()),
         openerCount(s.openers.size()),
+        pending(s.pending),
+        order(s.order),
         budget(budget) {}
 
   bool Exhausted() const { return exhausted; }
@@ -246,11 +304,10 @@ class PARSER {
   // The members of the text in [b, e), the inside of an object's braces.
   void Object(node& out, std::size_t b, std::size_t e, int depth) {
     if (depth > MAX_DEPTH) return;
-    Keep(out);
     // The value is the object's own text, braces and all, when both
     // braces are there; an object cut short gets "}" added in a copy.
     if (b > 0 && t[b - 1] == '{' && e < size && t[e] == '}')
-      detail::access::Share(out.value, t + b - 1, e - b + 2);
+      View(out.value, b - 1, e - b + 2);
     else {
       if (!Charge(OWNED_BYTES + StringBytes(e - b + 2))) return;
       std::string& value = out.value.edit();
@@ -260,6 +317,7 @@ class PARSER {
       value.push_back('}');
     }
 
+    const std::size_t first = pending.size();
     std::size_t pos = b;
     while (!exhausted) {
       if (pos >= e || t[pos] == '}') break;
@@ -269,47 +327,49 @@ class PARSER {
 
       // The key is read as a string whatever its first character is.
       const std::size_t close = CloseQuote(pos, e);
-      const std::string_view key(t + pos + 1, close - pos - 1);
-      if (!key.empty()) pos = close;  // leaves the closing quote, if any
+      const std::string_view name(t + pos + 1, close - pos - 1);
+      if (!name.empty()) pos = close;  // leaves the closing quote, if any
       const void* colon = std::memchr(t + pos, ':', e - pos);
       if (colon == nullptr) break;
       pos = static_cast<std::size_t>(static_cast<const char*>(colon) - t) + 1;
       pos = SkipBlanks(pos, e);
-      // The map keeps the key; the name views the document.
-      if (pos >= e || !Charge(MEMBER_BYTES + StringBytes(key.size()))) break;
+      if (pos >= e || !Charge(MEMBER_BYTES + KeyBytes(name.size()))) break;
 
+      // The member's node is filled first and stacked after, so the
+      // members of nested objects, stacked meanwhile, never move it.
+      node child;
+      View(child.name, static_cast<std::size_t>(name.data() - t), name.size());
       const char c = t[pos];
       if (c == '{') {
         const uint32_t m = MatchOf(pos);
         if (m != NO_MATCH && m < e) {
-          Object(Slot(out, key), pos + 1, m, depth + 1);
+          Object(child, pos + 1, m, depth + 1);
           pos = m + 1;
         } else {
           // An object without its closing brace takes the rest of
           // the text, and the reader then goes on reading that same
           // rest as members of this object: they come out exactly
           // as the inner object's members, which are merged here.
-          node inner;
-          Keep(inner);
-          detail::access::Share(inner.name, key.data(), key.size());
-          Object(inner, pos + 1, e, depth + 1);
-          MergeUnclosed(out, std::move(inner));
+          Object(child, pos + 1, e, depth + 1);
+          MergeUnclosed(std::move(child));
           break;
         }
       } else if (c == '[') {
         const std::size_t end = EndOf(pos, e);
-        Array(Slot(out, key), pos + 1, end, depth + 1);
+        Array(child, pos + 1, end, depth + 1);
         pos = end < e ? end + 1 : e;
       } else if (c == '"') {
         const std::size_t q = CloseQuote(pos, e);
-        Scalar(Slot(out, key), pos + 1, q);
+        Scalar(child, pos + 1, q);
         pos = q < e ? q + 1 : e;
       } else {
         const std::size_t te = TokenEnd(pos, e);
-        Scalar(Slot(out, key), pos, te);
+        Scalar(child, pos, te);
         pos = te;
       }
+      pending.emplace_back(name, std::move(child));
     }
+    Finish(out, first);
   }
 
   // The elements of the text in [b, e), the inside of an array's brackets.
@@ -318,7 +378,6 @@ class PARSER {
     std::size_t count = 0;
     for (std::size_t pos = b; pos < e; ++count) pos = Element(pos, e, true).next;
     if (!Charge(ListBytes(count))) return;
-    Keep(out);
     out.elements.reserve(count);
 
     std::size_t pos = b;
@@ -380,48 +439,72 @@ class PARSER {
     return true;
   }
 
-  void Scalar(node& out, std::size_t b, std::size_t e) {
-    Keep(out);
-    detail::access::Share(out.value, t + b, e - b);
+  void Scalar(node& out, std::size_t b, std::size_t e) { View(out.value, b, e - b); }
+
+  // A view of the document (or a copy in place when short).
+  void View(text& into, std::size_t offset, std::size_t count) {
+    if (detail::access::Share(into, shared, offset, count)) ++holds;
   }
 
-  // The child of the key, emptied when the key was already there (the
-  // later member replaces the earlier one).
-  node& Slot(node& parent, std::string_view key) {
-    auto [it, added] = parent.children.try_emplace(std::string(key));
-    node& child = it->second;
-    if (!added) {
-      child.value.clear();
-      child.children.clear();
-      child.elements.clear();
+  void Push(const key& name, node&& child) { pending.emplace_back(name, std::move(child)); }
+
+  // Moves the members stacked from `first` on into out's table, in key
+  // order. Of equal keys the later member wins, as a later member of the
+  // same key replaces an earlier one.
+  void Finish(node& out, std::size_t first) {
+    const std::size_t count = pending.size() - first;
+    if (count == 0) return;
+    order.clear();
+    for (std::size_t i = first; i < pending.size(); ++i) order.push_back(static_cast<uint32_t>(i));
+    auto less = [this](uint32_t a, uint32_t b) {
+      return detail::KeyLess(pending[a].name.view(), pending[b].name.view());
+    };
+    if (count <= 16) {
+      for (std::size_t i = 1; i < count; ++i) {
+        const uint32_t moving = order[i];
+        std::size_t j = i;
+        for (; j > 0 && less(moving, order[j - 1]); --j) order[j] = order[j - 1];
+        order[j] = moving;
+      }
     } else
-      detail::access::Share(child.name, key.data(), key.size());
-    return child;
+      std::stable_sort(order.begin(), order.end(), less);
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < count; ++i)
+      if (i + 1 == count || !(pending[order[i]].name == pending[order[i + 1]].name)) order[kept++] = order[i];
+    if (Charge(TableBytes(kept))) {
+      detail::access::Reserve(out.children, kept);
+      for (std::size_t i = 0; i < kept; ++i) {
+        PENDING& entry = pending[order[i]];
+        detail::access::Append(out.children, std::move(entry.name), std::move(entry.child));
+      }
+    }
+    pending.erase(pending.begin() + static_cast<std::ptrdiff_t>(first), pending.end());
   }
 
   // `inner` is an object that ran to the end of the text. The reader
   // stores it under its key and then reads the rest again as members of
   // the parent, which yields inner's members once more: each replaces the
   // parent's child of the same key, possibly inner itself.
-  void MergeUnclosed(node& parent, node&& inner) {
+  void MergeUnclosed(node&& inner) {
     if (inner.children.count(inner.name) != 0) {
       // inner's own entry is replaced anyway: its members move up.
-      for (auto& [key, child] : inner.children) parent.children.insert_or_assign(key, std::move(child));
+      for (auto& [name, child] : inner.children) Push(name, std::move(child));
       return;
     }
-    for (const auto& [key, child] : inner.children) {
-      if (!Charge(TreeBytes(child))) return;
-      parent.children.insert_or_assign(key, child);
+    for (const auto& [name, child] : inner.children) {
+      if (!Charge(TreeBytes(name.size(), child))) return;
+      Push(name, node(child));
     }
-    std::string key = inner.name.str();
-    parent.children.insert_or_assign(std::move(key), std::move(inner));
+    const key name(inner.name.view());
+    Push(name, std::move(inner));
   }
 
-  // The budget cost of copying a subtree.
-  static std::size_t TreeBytes(const node& n) {
-    std::size_t bytes = MEMBER_BYTES + StringBytes(n.name.size()) + ListBytes(n.elements.size());
-    for (const auto& [key, child] : n.children) bytes += TreeBytes(child);
-    for (const node& element : n.elements) bytes += TreeBytes(element);
+  // The budget cost of copying a subtree as a member.
+  static std::size_t TreeBytes(std::size_t keyLength, const node& n) {
+    std::size_t bytes =
+        MEMBER_BYTES + KeyBytes(keyLength) + TableBytes(n.children.size()) + ListBytes(n.elements.size());
+    for (const auto& [name, child] : n.children) bytes += TreeBytes(name.size(), child);
+    for (const node& element : n.elements) bytes += TreeBytes(0, element);
     return bytes;
   }
 
@@ -478,20 +561,14 @@ class PARSER {
     return pos;
   }
 
-  // Makes the node hold the document, once.
-  void Keep(node& n) {
-    if (detail::access::Of(n) == nullptr) {
-      detail::access::Hold(n, shared);
-      ++holds;
-    }
-  }
-
   const char* t;
   std::size_t size;
   detail::document* shared;
-  std::size_t& holds;  // the nodes took on the document, to be settled on it
+  std::size_t& holds;  // views made of the document, to be settled on it
   const OPENER* openers;
   std::size_t openerCount;
+  std::vector<PENDING>& pending;
+  std::vector<uint32_t>& order;
   std::size_t cursor = 0;
   std::size_t budget;
   bool exhausted = false;
@@ -501,7 +578,7 @@ class PARSER {
 // hold their share.
 std::size_t BudgetFor(std::size_t length, const SCRATCH& s, const detail::document& shared) {
   const std::size_t bound = peak_bytes_per_text_byte * length + peak_bytes_base;
-  const std::size_t spent = s.Bytes() + sizeof shared + shared.size;
+  const std::size_t spent = s.Bytes() + sizeof shared + shared.capacity;
   return bound > spent ? bound - spent : 0;
 }
 
@@ -510,23 +587,10 @@ std::size_t BudgetFor(std::size_t length, const SCRATCH& s, const detail::docume
 // zero before the parser settles the holds it handed out.
 constexpr long long BUILDING = (long long)1 << 40;
 
-// A document for a text of up to `length` bytes, before cleaning.
-detail::document* NewDocument(std::size_t length) {
-  void* memory = std::malloc(sizeof(detail::document) + length);
-  if (memory == nullptr) throw std::bad_alloc();
-  auto* shared = new (memory) detail::document;
-  shared->references.store(BUILDING, std::memory_order_relaxed);
-  shared->size = length;
-  return shared;
-}
-
 // Replaces the building count with the holds the nodes took.
 void Settle(detail::document* shared, std::size_t holds) {
   const long long change = static_cast<long long>(holds) - BUILDING;
-  if (shared->references.fetch_add(change, std::memory_order_acq_rel) + change == 0) {
-    shared->~document();
-    std::free(shared);
-  }
+  if (shared->references.fetch_add(change, std::memory_order_acq_rel) + change == 0) detail::FreeDocument(shared);
 }
 
 node InvalidJson() {
@@ -550,12 +614,14 @@ node WithScratch(const char* text, std::size_t length, bool stripComments, BODY 
   std::size_t holds = 0;
   try {
     s.Reset();
-    shared = NewDocument(length);
+    shared = detail::NewDocument(length, BUILDING);
     shared->size = Clean(text, length, shared->bytes(), s, stripComments);
     // A text mostly of comments gives back what its cleaning freed.
     if (shared->size < length / 2)
-      if (void* smaller = std::realloc(shared, sizeof(detail::document) + shared->size))
+      if (void* smaller = std::realloc(shared, sizeof(detail::document) + shared->size)) {
         shared = static_cast<detail::document*>(smaller);
+        shared->capacity = shared->size;
+      }
     PARSER parser(s, shared, holds, BudgetFor(length, s, *shared));
     body(parser, std::string_view(shared->bytes(), shared->size), result);
     exhausted = parser.Exhausted();
@@ -568,8 +634,8 @@ node WithScratch(const char* text, std::size_t length, bool stripComments, BODY 
     result = node();
     QUORL::DEBUG::Print(4, "std::json::parse", "Text of %zu bytes refused: out of memory", length);
   }
+  s.Reset();  // frees the members of a parse cut short
   if (shared != nullptr) Settle(shared, holds);
-  s.Reset();
   s.Trim();
   if (exhausted) return InvalidJson();
   return result;

@@ -5,17 +5,27 @@
 // all at most 512 bytes) are cut one after the other from 64 KB slabs:
 // building writes memory in order, and walking or freeing the tree reads it
 // in order. Each slab counts its live blocks; when the last one goes, the
-// slab waits in a per-thread cache for the next tree (or goes back to the
-// heap when the cache is full). Blocks may be freed on any thread.
+// slab waits in a per-thread cache for the next tree (or, when the cache is
+// full, in the shared list below). Blocks may be freed on any thread.
 //
 // The count of a slab that is still being cut from carries a large bias, so
 // it cannot reach zero before the cutting thread moves on and settles the
 // true count.
+//
+// Slabs come from the heap sixteen at a time, in 1 MB batches aligned to
+// their size: the heap pays for every aligned block with a gap before it
+// (and a touched page at the gap's header), an eighth more resident memory
+// for 64 KB blocks, under a hundredth for 1 MB ones. A slab no thread keeps
+// waits in a shared list, where any thread takes it before making a new
+// batch; a batch goes back to the heap once all its slabs are in that list.
 #include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <mutex>
 #include <new>
 
 #include "JSON.h"
@@ -39,6 +49,8 @@ namespace {
 constexpr std::size_t GRANULE = 16;
 constexpr std::size_t LARGEST = 512;
 constexpr std::size_t SLAB_BYTES = std::size_t(64) << 10;
+constexpr std::size_t BATCH_SLABS = 16;
+constexpr std::size_t BATCH_BYTES = BATCH_SLABS * SLAB_BYTES;
 constexpr std::size_t HEADER_BYTES = 64;
 constexpr int64_t OPEN = int64_t(1) << 40;
 // Emptied slabs a thread keeps for its next trees: a tree built again after
@@ -46,19 +58,35 @@ constexpr int64_t OPEN = int64_t(1) << 40;
 // memory (a fresh page costs a fault, and the heap hands out aligned slabs
 // slowly), and a larger tree gives all but these back when it goes. Two
 // thirds of what a thread may keep (cached_bytes_per_thread), beside the
-// parser's scratch buffers.
-constexpr std::size_t KEEP_SLABS = 512;
-static_assert(KEEP_SLABS * SLAB_BYTES <= cached_bytes_per_thread * 2 / 3);
-// The fewest slabs given back that make the heap trim its free pages: what
-// a thread's trees leave with the heap stays below 64 MB, and trees parsed
+// parser's scratch buffers and a document's text; the slabs of the
+// thread's batch not cut yet count among them.
+constexpr std::size_t KEEP_SLABS = 512 - BATCH_SLABS;
+static_assert((KEEP_SLABS + BATCH_SLABS) * SLAB_BYTES <= cached_bytes_per_thread * 2 / 3);
+// The fewest slabs given back that make the memory trim its free pages: what
+// a thread's trees leave behind stays below 64 MB, and trees parsed
 // and freed over and over below that size keep finding warm pages (trimming
 // after every tree made parsing them ten times slower).
 constexpr int64_t TRIM_AFTER_SLABS = 1024;
 
 struct SLAB {
   std::atomic<int64_t> live;
-  SLAB* next;  // in the spare list
+  SLAB* next;  // in a thread's spare list or the shared list
+  SLAB* prev;  // in the shared list
 };
+
+// The slabs of a batch out of the shared list (in use, kept by a thread or
+// not cut yet), in its first slab's header (which no slab's own header
+// fields reach). Changed under the shared list's lock.
+struct BATCH_COUNT {
+  int64_t out;
+};
+constexpr std::size_t BATCH_COUNT_AT = 32;
+static_assert(sizeof(SLAB) <= BATCH_COUNT_AT && BATCH_COUNT_AT + sizeof(BATCH_COUNT) <= HEADER_BYTES);
+
+BATCH_COUNT& BatchOf(SLAB* slab) noexcept {
+  const std::uintptr_t batch = reinterpret_cast<std::uintptr_t>(slab) & ~(BATCH_BYTES - 1);
+  return *reinterpret_cast<BATCH_COUNT*>(batch + BATCH_COUNT_AT);
+}
 
 // Per-thread state; trivially destructible so it can be used at any point
 // of a thread's life (the closer below settles it at thread end).
@@ -69,6 +97,8 @@ struct CUTTER {
   int64_t cut;
   SLAB* spare;
   std::size_t spares;
+  char* fresh;  // the next slab of the thread's batch never cut from
+  std::size_t freshLeft;
   bool closed;
 };
 thread_local CUTTER cutter;
@@ -78,30 +108,89 @@ struct CLOSER {
 };
 thread_local CLOSER closer;
 
-// Slabs taken from the heap and not given back (in use or spare), by all
-// threads, and slabs given back since the heap was last trimmed.
-std::atomic<int64_t> slabsHeld{0};
-std::atomic<int64_t> slabsFreedSinceTrim{0};
+// Slabs out of the shared list (in use, kept by a thread, not cut yet), by
+// all threads, and slabs given back since the memory was last trimmed.
+// Both change under the shared list's lock.
+int64_t slabsHeld = 0;
+int64_t slabsFreedSinceTrim = 0;
 
-// The heap keeps what a tree gave back as long as anything above it lives
-// (a spare slab, a kept subtree), so once 64 MB and half of the slabs held
-// at the last trim are back, the heap gives its free pages back to the
-// system. Trims come at geometric steps while a large tree goes, a handful
-// in all.
-void GiveBack(SLAB* slab) noexcept {
-  UNPOISON(slab, SLAB_BYTES);
-  std::free(slab);
-  const int64_t held = slabsHeld.fetch_sub(1, std::memory_order_relaxed) - 1;
-  const int64_t freed = slabsFreedSinceTrim.fetch_add(1, std::memory_order_relaxed) + 1;
-#if defined(__GLIBC__)
-  if (freed >= TRIM_AFTER_SLABS && freed >= held) {
-    slabsFreedSinceTrim.store(0, std::memory_order_relaxed);
-    malloc_trim(0);
+// The slabs no thread keeps, of batches that still have slabs out.
+struct SHARED_LIST {
+  std::mutex lock;
+  SLAB* first = nullptr;
+
+  void Push(SLAB* slab) noexcept {
+    slab->prev = nullptr;
+    slab->next = first;
+    if (first != nullptr) first->prev = slab;
+    first = slab;
   }
+  void Unlink(SLAB* slab) noexcept {
+    if (slab->prev != nullptr)
+      slab->prev->next = slab->next;
+    else
+      first = slab->next;
+    if (slab->next != nullptr) slab->next->prev = slab->prev;
+  }
+};
+SHARED_LIST& Shared() {
+  static auto* list = new SHARED_LIST();  // reachable to the end: no leak report
+  return *list;
+}
+
+// The memory keeps what a tree gave back as long as anything above it lives
+// (a spare slab, a kept subtree, a slab out of the same batch), so once
+// 64 MB and as many slabs as are still out are back, the heap gives its
+// free pages back to the system, and so do the slabs waiting in the shared
+// list (all but their header's page; their contents are never read again
+// before they are cut anew). Trims come at geometric steps while a large
+// tree goes, a handful in all. Called under the shared list's lock; answers
+// whether the heap is to be trimmed once the lock is left.
+bool Returned(SHARED_LIST& list, int64_t slabs) noexcept {
+  slabsFreedSinceTrim += slabs;
+  if (slabsFreedSinceTrim < TRIM_AFTER_SLABS || slabsFreedSinceTrim < slabsHeld) return false;
+  slabsFreedSinceTrim = 0;
+#if defined(__linux__)
+  const long page = sysconf(_SC_PAGESIZE);
+  for (SLAB* slab = list.first; slab != nullptr; slab = slab->next)
+    madvise(reinterpret_cast<char*>(slab) + page, SLAB_BYTES - static_cast<std::size_t>(page), MADV_DONTNEED);
 #else
-  (void)held;
-  (void)freed;
+  (void)list;
 #endif
+  return true;
+}
+
+void TrimHeap() noexcept {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}
+
+// A slab no thread keeps: into the shared list, or with its whole batch
+// back to the heap when it was the batch's last slab out.
+void GiveBack(SLAB* slab) noexcept {
+  char* const batch = reinterpret_cast<char*>(reinterpret_cast<std::uintptr_t>(slab) & ~(BATCH_BYTES - 1));
+  SHARED_LIST& list = Shared();
+  bool freeBatch = false, trim = false;
+  {
+    std::lock_guard<std::mutex> guard(list.lock);
+    --slabsHeld;
+    if (--BatchOf(slab).out != 0)
+      list.Push(slab);
+    else {
+      for (std::size_t i = 0; i < BATCH_SLABS; ++i) {
+        SLAB* other = reinterpret_cast<SLAB*>(batch + i * SLAB_BYTES);
+        if (other != slab) list.Unlink(other);
+      }
+      freeBatch = true;
+    }
+    trim = Returned(list, 1);
+  }
+  if (freeBatch) {
+    UNPOISON(batch, BATCH_BYTES);
+    std::free(batch);
+  }
+  if (trim) TrimHeap();
 }
 
 void Recycle(SLAB* slab) noexcept {
@@ -136,26 +225,57 @@ CLOSER::~CLOSER() {
     GiveBack(slab);
   }
   c.spares = 0;
+  for (; c.freshLeft > 0; --c.freshLeft, c.fresh += SLAB_BYTES) GiveBack(reinterpret_cast<SLAB*>(c.fresh));
+}
+
+// The next slab to cut from: one the thread keeps, the next one of its
+// batch, one from the shared list, or the first of a new batch.
+SLAB* TakeSlab() {
+  CUTTER& c = cutter;
+  if (c.spare != nullptr) {
+    SLAB* slab = c.spare;
+    c.spare = slab->next;
+    --c.spares;
+    return slab;
+  }
+  if (c.freshLeft > 0) {
+    SLAB* slab = reinterpret_cast<SLAB*>(c.fresh);
+    c.fresh += SLAB_BYTES;
+    --c.freshLeft;
+    return slab;
+  }
+  SHARED_LIST& list = Shared();
+  {
+    std::lock_guard<std::mutex> guard(list.lock);
+    if (SLAB* slab = list.first) {
+      list.Unlink(slab);
+      ++BatchOf(slab).out;
+      ++slabsHeld;
+      return slab;
+    }
+  }
+  char* batch = static_cast<char*>(std::aligned_alloc(BATCH_BYTES, BATCH_BYTES));
+  if (batch == nullptr) throw std::bad_alloc();
+  {
+    std::lock_guard<std::mutex> guard(list.lock);
+    slabsHeld += static_cast<int64_t>(BATCH_SLABS);
+  }
+  SLAB* slab = reinterpret_cast<SLAB*>(batch);
+  BatchOf(slab).out = static_cast<int64_t>(BATCH_SLABS);
+  c.fresh = batch + SLAB_BYTES;
+  c.freshLeft = BATCH_SLABS - 1;
+  return slab;
 }
 
 void NewSlab() {
   (void)&closer;  // made on first use, so it runs when the thread ends
   Retire();
-  CUTTER& c = cutter;
-  SLAB* slab = nullptr;
-  if (c.spare != nullptr) {
-    slab = c.spare;
-    c.spare = slab->next;
-    --c.spares;
-  } else {
-    slab = static_cast<SLAB*>(std::aligned_alloc(SLAB_BYTES, SLAB_BYTES));
-    if (slab == nullptr) throw std::bad_alloc();
-    slabsHeld.fetch_add(1, std::memory_order_relaxed);
-  }
+  SLAB* slab = TakeSlab();
   UNPOISON(slab, HEADER_BYTES);
-  new (slab) SLAB{};
+  new (slab) SLAB{};  // leaves a first slab's batch count alone
   slab->live.store(OPEN, std::memory_order_relaxed);
   POISON(reinterpret_cast<char*>(slab) + HEADER_BYTES, SLAB_BYTES - HEADER_BYTES);
+  CUTTER& c = cutter;
   c.slab = slab;
   c.cursor = reinterpret_cast<char*>(slab) + HEADER_BYTES;
   c.limit = reinterpret_cast<char*>(slab) + SLAB_BYTES;

@@ -1,6 +1,6 @@
 // The JSON tree's texts and the lifetime of its nodes: a text is a short
-// text in place, a view into a parse's document, or a std::string of its
-// own; a node holds the document its texts view into.
+// text in place, a view into a parse's document (holding it), or a
+// std::string of its own.
 //
 // Sections: text; document; node lifetime.
 #include <cstdlib>
@@ -9,130 +9,100 @@
 
 #include "JSON.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace std {
 namespace json {
 
+static_assert(sizeof(text) == 16, "two texts and two pointers make a node");
+static_assert(max_text_bytes <= (std::size_t(1) << 28), "a view keeps 28-bit offsets and lengths");
+
 // --- text -------------------------------------------------------------------
 
-const char* text::Pointer() const noexcept {
-  const char* at;
-  std::memcpy(&at, raw, sizeof at);
-  return at;
-}
-
-void text::SetPointer(const void* at) noexcept { std::memcpy(raw, &at, sizeof at); }
-
-const char* text::data() const noexcept {
-  switch (kind) {
-    case SMALL: return raw;
-    case SHARED: return Pointer();
-    default: return reinterpret_cast<const std::string*>(Pointer())->data();
-  }
-}
-
-std::size_t text::size() const noexcept {
-  switch (kind) {
-    case SMALL: return smallSize;
-    case SHARED: {
-      uint32_t count;
-      std::memcpy(&count, raw + sizeof(void*), sizeof count);
-      return count;
-    }
-    default: return reinterpret_cast<const std::string*>(Pointer())->size();
-  }
-}
-
-void text::Drop() noexcept {
-  if (kind == OWNED) delete reinterpret_cast<std::string*>(const_cast<char*>(Pointer()));
-  kind = SMALL;
-  smallSize = 0;
-}
-
-text& text::assign(std::string_view bytes) {
-  if (kind == OWNED) {
-    // `bytes` may view this very string.
-    reinterpret_cast<std::string*>(const_cast<char*>(Pointer()))->assign(bytes.data(), bytes.size());
-    return *this;
-  }
-  if (bytes.size() <= SMALL_BYTES) {
-    std::memmove(raw, bytes.data(), bytes.size());
-    SetSmall(bytes.size());
-    return *this;
-  }
-  auto* own = new std::string(bytes);
-  SetPointer(own);
-  kind = OWNED;
-  return *this;
-}
-
-std::string& text::edit() {
-  if (kind != OWNED) {
-    auto* own = new std::string(view());
-    SetPointer(own);
-    kind = OWNED;
-  }
-  return *reinterpret_cast<std::string*>(const_cast<char*>(Pointer()));
-}
-
-void text::Share(const char* at, std::size_t count) noexcept {
-  Drop();
-  if (count <= SMALL_BYTES) {
-    std::memcpy(raw, at, count);
-    SetSmall(count);
-    return;
-  }
-  SetPointer(at);
-  const uint32_t length = static_cast<uint32_t>(count);
-  std::memcpy(raw + sizeof(void*), &length, sizeof length);
-  kind = SHARED;
-}
-
-void text::ShareFrom(const text& other) {
-  if (other.kind == SHARED)
-    Share(other.data(), other.size());
-  else
-    assign(other.view());
-}
-
-void text::TakeFrom(text& other) noexcept {
-  Drop();
+text::text(const text& other) {
   std::memcpy(raw, other.raw, sizeof raw);
-  kind = other.kind;
-  smallSize = other.smallSize;
-  other.kind = SMALL;
-  other.smallSize = 0;
-}
-
-text::text(text&& other) noexcept {
-  SetSmall(0);
-  if (other.kind == SHARED) {
-    // Without the node's hold the view could outlive its document.
-    try {
-      assign(other.view());
-    } catch (...) {
-    }
-    other.clear();
-  } else
-    TakeFrom(other);
+  const unsigned char tag = Tag();
+  if (tag == SHARED)
+    detail::Retain(Document());
+  else if (tag == OWNED) {
+    SetSmall(0);
+    assign(other.view());
+  }
 }
 
 text& text::operator=(const text& other) {
-  if (this != &other) assign(other.view());
-  return *this;
+  if (this == &other) return *this;
+  if (other.Tag() == SHARED) {
+    detail::Retain(other.Document());
+    clear();
+    std::memcpy(raw, other.raw, sizeof raw);
+    return *this;
+  }
+  return assign(other.view());
 }
 
 text& text::operator=(text&& other) noexcept {
   if (this == &other) return *this;
-  if (other.kind == SHARED) {
-    try {
-      assign(other.view());
-    } catch (...) {
-      clear();
-    }
-    other.clear();
-  } else
-    TakeFrom(other);
+  clear();
+  std::memcpy(raw, other.raw, sizeof raw);
+  other.SetSmall(0);
   return *this;
+}
+
+void text::Drop() noexcept {
+  if (Tag() == SHARED)
+    detail::Release(Document());
+  else if (Tag() == OWNED)
+    delete Owned();
+  SetSmall(0);
+}
+
+text& text::assign(std::string_view bytes) {
+  if (Tag() == OWNED) {
+    // `bytes` may view this very string.
+    Owned()->assign(bytes.data(), bytes.size());
+    return *this;
+  }
+  if (bytes.size() <= SMALL_BYTES) {
+    // `bytes` may view this very text, in place or in its document.
+    unsigned char copy[SMALL_BYTES];
+    if (!bytes.empty()) std::memcpy(copy, bytes.data(), bytes.size());
+    clear();
+    if (!bytes.empty()) std::memcpy(raw, copy, bytes.size());
+    SetSmall(bytes.size());
+    return *this;
+  }
+  auto* own = new std::string(bytes);
+  clear();
+  std::memcpy(raw, &own, sizeof own);
+  raw[SMALL_BYTES] = OWNED;
+  return *this;
+}
+
+std::string& text::edit() {
+  if (Tag() != OWNED) {
+    auto* own = new std::string(view());
+    clear();
+    std::memcpy(raw, &own, sizeof own);
+    raw[SMALL_BYTES] = OWNED;
+  }
+  return *Owned();
+}
+
+bool text::Share(detail::document* shared, std::size_t offset, std::size_t count) noexcept {
+  clear();
+  if (count <= SMALL_BYTES) {
+    std::memcpy(raw, shared->bytes() + offset, count);
+    SetSmall(count);
+    return false;
+  }
+  std::memcpy(raw, &shared, sizeof shared);
+  const uint64_t packed = uint64_t(offset) | (uint64_t(count - 1) << 28);
+  std::memcpy(raw + 8, &packed, 7);
+  raw[SMALL_BYTES] = SHARED;
+  return true;
 }
 
 // --- document ---------------------------------------------------------------
@@ -144,50 +114,89 @@ void Retain(document* shared) noexcept {
 }
 
 void Release(document* shared) noexcept {
-  if (shared != nullptr && shared->references.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-    shared->~document();
-    std::free(shared);
+  if (shared != nullptr && shared->references.fetch_sub(1, std::memory_order_acq_rel) == 1) FreeDocument(shared);
+}
+
+namespace {
+
+// Under AddressSanitizer a kept document stays poisoned, so a view left
+// behind by its tree is still reported.
+#if defined(__SANITIZE_ADDRESS__)
+#define POISON(address, size) ASAN_POISON_MEMORY_REGION(address, size)
+#define UNPOISON(address, size) ASAN_UNPOISON_MEMORY_REGION(address, size)
+#else
+#define POISON(address, size) ((void)(address), (void)(size))
+#define UNPOISON(address, size) ((void)(address), (void)(size))
+#endif
+
+// The document a thread keeps; trivially destructible so it can be used at
+// any point of the thread's life (the closer frees it when the thread ends).
+struct SPARE {
+  document* kept;
+  bool closed;
+};
+thread_local SPARE spare;
+
+struct SPARE_CLOSER {
+  ~SPARE_CLOSER() {
+    if (spare.kept != nullptr) UNPOISON(spare.kept->bytes(), spare.kept->capacity);
+    std::free(spare.kept);
+    spare.kept = nullptr;
+    spare.closed = true;
   }
+};
+thread_local SPARE_CLOSER spareCloser;
+
+}  // namespace
+
+document* NewDocument(std::size_t capacity, long long references) {
+  (void)&spareCloser;  // made on first use, so it runs when the thread ends
+  SPARE& s = spare;
+  void* memory = nullptr;
+  // The kept one, when it fits and wastes no more than the text's size.
+  if (s.kept != nullptr && s.kept->capacity >= capacity && s.kept->capacity <= 2 * capacity + 4096) {
+    memory = s.kept;
+    capacity = s.kept->capacity;
+    UNPOISON(s.kept->bytes(), capacity);
+    s.kept->~document();
+    s.kept = nullptr;
+  } else {
+    memory = std::malloc(sizeof(document) + capacity);
+    if (memory == nullptr) throw std::bad_alloc();
+  }
+  auto* shared = new (memory) document;
+  shared->references.store(references, std::memory_order_relaxed);
+  shared->size = capacity;
+  shared->capacity = capacity;
+  return shared;
+}
+
+void FreeDocument(document* shared) noexcept {
+  SPARE& s = spare;
+  if (!s.closed && shared->capacity <= spare_document_bytes &&
+      (s.kept == nullptr || s.kept->capacity < shared->capacity)) {
+    if (s.kept != nullptr) {
+      UNPOISON(s.kept->bytes(), s.kept->capacity);
+      s.kept->~document();
+      std::free(s.kept);
+    }
+    POISON(shared->bytes(), shared->capacity);
+    s.kept = shared;
+    return;
+  }
+  shared->~document();
+  std::free(shared);
 }
 
 }  // namespace detail
 
 // --- node lifetime ----------------------------------------------------------
 
-node::node(const node& other) : children(other.children), elements(other.elements), document(other.document) {
-  detail::Retain(document);
-  name.ShareFrom(other.name);
-  value.ShareFrom(other.value);
-}
-
-node::node(node&& other) noexcept
-    : children(std::move(other.children)), elements(std::move(other.elements)), document(other.document) {
-  other.document = nullptr;
-  name.TakeFrom(other.name);
-  value.TakeFrom(other.value);
-}
-
-node::~node() {
-  // The subtree goes first: its texts may view the document too (they
-  // hold it themselves, but freeing in this order keeps it simple).
-  children.clear();
-  elements.clear();
-  name.clear();
-  value.clear();
-  detail::Release(document);
-}
-
 void node::swap(node& other) noexcept {
-  text held;
-  held.TakeFrom(name);
-  name.TakeFrom(other.name);
-  other.name.TakeFrom(held);
-  held.TakeFrom(value);
-  value.TakeFrom(other.value);
-  other.value.TakeFrom(held);
+  std::swap(name, other.name);
+  std::swap(value, other.value);
   children.swap(other.children);
   elements.swap(other.elements);
-  std::swap(document, other.document);
 }
 
 // Through a whole new node, so a node may be given one of its own children.

@@ -25,10 +25,6 @@ inline GRPELEMENT* NewElement() {
   return graphics ? graphics->CreateElement() : nullptr;
 }
 
-}  // namespace BUILDERFACTORY
-
-namespace BUILDERFACTORY {
-
 // An element owning a new, empty mesh; null (nothing left behind) when
 // either cannot be made.
 inline GRPELEMENT* NewElementWithMesh() {

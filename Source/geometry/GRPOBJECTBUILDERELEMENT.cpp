@@ -19,19 +19,7 @@
 namespace {
 
 using POINT = GRPSPLINE::POINT;
-
-// An element owning a new, empty mesh; null when either cannot be made.
-GRPELEMENT* NewElementWithMesh() {
-  GRPELEMENT* element = BUILDERFACTORY::NewElement();
-  if (!element) return nullptr;
-  GRPMESH* mesh = BUILDERFACTORY::NewMesh();
-  if (!mesh) {
-    delete element;
-    return nullptr;
-  }
-  element->SetMesh(mesh);
-  return element;
-}
+using BUILDERFACTORY::NewElementWithMesh;
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include "GRPFACTORY.h"
 #include "GRPGL.h"
 #include "GRPMATERIAL.h"
+#include "GRPOBJECTBUILDER.h"
 #include "GRPRENDERTARGET.h"
 #include "GRPSCENE.h"
 #include "GRPSCREEN.h"
@@ -19,6 +20,8 @@ constexpr int DestroyedMessage = 2;
 
 GRPRENDERER::GRPRENDERER(GRPSCREEN* screenValue, GRPCONTEXT* contextValue)
     : clearMask(ColorAndDepth), screen(screenValue), context(contextValue) {
+  // The retained layer's geometry service lives as long as the renderer.
+  if (GRPOBJECTBUILDER* builder = GRPOBJECTBUILDER::GetInstance()) builder->Init();
   snapshotFileName = "snapshot.png";
   GRPSHADERLIBRARY::Instance();
 }
@@ -29,6 +32,7 @@ GRPRENDERER::~GRPRENDERER() {
   // Textures delete their GL names, so the library goes while the context lives.
   GRPMATERIALLIBRARY::DestroyInstance();
   GRPSHADERLIBRARY::Release();
+  GRPOBJECTBUILDER::DestroyInstance();
   GRPFACTORY::ForgetRenderer(this);
 }
 

@@ -13,6 +13,14 @@
 //                     fills contour 0 by ear clipping.
 //   GRPOBJECTBUILDERALGORITHMEXTRUDE
 //                     builds the side walls of contour 0 swept along z.
+//   GRPOBJECTBUILDERALGORITHMSTROKE
+//                     a band of constant width along contour 0 (borders,
+//                     glyph outlines), with optional back faces and walls.
+//
+// The builder also makes ready-to-draw primitives (planes, rectangles,
+// rounded rectangles and their borders, lines, curves, ellipses, a quad, a
+// point, a cube mesh) and the contours they are made from, and owns the
+// widget UI's font manager (GRPFONTMANAGER.h).
 //
 // Geometry is built in a frame whose y axis points up. The ear clipper
 // expects its contour to run CLOCKWISE (GRPSHAPE::NormalizeOrientation makes
@@ -29,16 +37,22 @@
 // hands it to the caller; the input is left in place (TriangulizeObject
 // alone reorients its input shape).
 //
-// Sections: GRPOBJECTBUILDER (lifecycle, contour primitives, flattening, hole
-// merging, elements, predicates, ear predicates), the two algorithms, 2-D
-// helpers. Sources: GRPOBJECTBUILDER.cpp (lifecycle), GRPOBJECTBUILDEREAR.cpp
-// (with EARPOLYGON.h, the clipper's working polygon),
-// GRPOBJECTBUILDEREXTRUDE.cpp, GRPOBJECTBUILDERFLATTEN.cpp,
-// GRPOBJECTBUILDERHOLES.cpp, GRPOBJECTBUILDERELEMENT.cpp,
-// GRPOBJECTBUILDERPREDICATES.cpp.
+// Sections: GRPOBJECTBUILDER (lifecycle, element primitives, contour
+// primitives, flattening, hole merging, elements, predicates, ear
+// predicates), the three algorithms, 2-D helpers. Sources:
+// GRPOBJECTBUILDER.cpp (lifecycle), GRPOBJECTBUILDERPLANE.cpp,
+// GRPOBJECTBUILDERRECTANGLES.cpp (rectangles, rounded rectangles, borders),
+// GRPOBJECTBUILDERVERTEXELEMENTS.cpp (lines, curves, ellipses, quad, point),
+// GRPOBJECTBUILDERCUBE.cpp, GRPOBJECTBUILDERCONTOURS.cpp,
+// GRPOBJECTBUILDEREAR.cpp (with EARPOLYGON.h, the clipper's working polygon),
+// GRPOBJECTBUILDEREXTRUDE.cpp, GRPOBJECTBUILDERSTROKE.cpp,
+// GRPOBJECTBUILDERFLATTEN.cpp, GRPOBJECTBUILDERHOLES.cpp,
+// GRPOBJECTBUILDERELEMENT.cpp, GRPOBJECTBUILDERPREDICATES.cpp; TABLEDFACES.h
+// writes tabled triangles into meshes.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "GRPSHAPE.h"
 #include "GRPVECTOR.h"
@@ -47,6 +61,7 @@
 
 class GRPELEMENT;
 class GRPFACE;
+class GRPFONTMANAGER;
 class GRPMESH;
 class GRPOBJECT;
 class ZMUTEX;
@@ -121,9 +136,19 @@ class GRPOBJECTBUILDER {
   // to the old builder's algorithms must not be used afterwards.
   static void DestroyInstance();
 
-  // Makes whatever member is missing: the mutex (platform factory), the
-  // ear-clipping algorithm, the extrude algorithm. Members present stay.
+  // The singleton when one exists, else null (never makes one).
+  static GRPOBJECTBUILDER* FindInstance();
+
+  // Makes whatever member is missing, in this order: the mutex (platform
+  // factory), the font manager, the ear-clipping algorithm, the extrude
+  // algorithm. Members present stay.
   void Init();
+
+  // The font manager, made first when missing.
+  GRPFONTMANAGER* CreateFontManager();
+  // The same manager on every call until DestroyInstance; null only before
+  // Init (or when memory ran out).
+  GRPFONTMANAGER* GetFontManager() const { return fontManager; }
 
   GRPOBJECTBUILDER(const GRPOBJECTBUILDER&) = delete;
   GRPOBJECTBUILDER& operator=(const GRPOBJECTBUILDER&) = delete;
@@ -141,11 +166,72 @@ class GRPOBJECTBUILDER {
   // backFaces is set. Texture coordinates span 0 to 1 on the square.
   static GRPELEMENT* CreatePlane(int orientation, bool backFaces);
 
+  // The rectangle (0,0)–(width,height) at z 0 facing +z, u = x / width ·
+  // uScale + uOffset and v alike. The element owns its mesh.
+  static GRPELEMENT* CreateRectangle(float width, float height, float uScale, float vScale, float uOffset,
+                                     float vOffset);
+  // The same with corners rounded by the radius (clamped to the half
+  // sizes), ear-clipped from CreateRoundedRectangleShape with mask 15; a
+  // radius of 0 or below gives CreateRectangle. Texture coordinates as
+  // CreateRectangle's (a zero width or height gives that term 0).
+  GRPELEMENT* CreateRoundedRectangle(float width, float height, float radius, float uScale, float vScale, float uOffset,
+                                     float vOffset);
+  // A band of the given thickness outside the edges of
+  // CreateRoundedRectangleShape(edge mask), mitred at its corners, with
+  // texture coordinates as CreateRoundedRectangle's.
+  GRPELEMENT* CreateRoundedRectangleBorder(float width, float height, float radius, float thickness, int edgeMask,
+                                           float uScale, float vScale, float uOffset, float vOffset);
+  // The same band keeping the stroke's coordinates (u 1 outside, 0 inside).
+  GRPELEMENT* CreateBorder(float width, float height, float radius, float thickness, int edgeMask);
+
+  // Elements loaded from vertex arrays (three floats per vertex each; the
+  // third texture-coordinate float is not read), drawn with the program
+  // currently in use. They keep the element's default primitive mode.
+  static GRPELEMENT* CreateVertexElement(int count, const float* positions, const float* normals,
+                                         const float* texcoords);
+  // Two vertices, texture coordinates (0,0) and (1,0).
+  static GRPELEMENT* CreateLine(GRPPOINT a, GRPPOINT b);
+  // steps + 1 vertices on the quadratic Bezier curve (x and y, z 0), t as
+  // in CreateBezierSpline, texture coordinate (t, 0).
+  static GRPELEMENT* CreateBezierCurve(GRPPOINT start, GRPPOINT end, GRPPOINT control, unsigned steps);
+  // A line strip of segments + 1 vertices (no minimum): (xScale·radius·(sin
+  // a + cx), radius·(cos a + cy), cz) for a from 0 to 360 degrees.
+  static GRPELEMENT* CreateEllipse(GRPPOINT centre, float radius, float xScale, unsigned segments);
+  static GRPELEMENT* CreateCircle(GRPPOINT centre, float radius, unsigned segments);
+  // The 2 × 2 quad at z 0 as two face records (corner numbers 0, 1, 2 and
+  // 0, 2, 3), draw order 400.
+  static GRPELEMENT* CreateQuad();
+  // One vertex with everything zero.
+  static GRPELEMENT* CreatePoint();
+
+  // The library's mesh "GRPOBJECTBUILDER::cube" when one is registered
+  // (still the library's), else a new unit cube centred on the origin that
+  // the caller owns. Null when no mesh can be made.
+  static GRPMESH* cube();
+
   // ---------------------------------------------------------- contour primitives
   // steps + 1 line points on the quadratic Bezier curve from start to end
   // (x, y and z), t growing by 1/steps in single precision; curve steps =
   // steps. Null when the contour cannot be allocated.
   static GRPSPLINE* CreateBezierSpline(GRPPOINT start, GRPPOINT end, GRPPOINT control, unsigned steps);
+  // The edges of the rectangle from–to chosen by the mask (y up: 1 the edge
+  // at y2, 2 at x2, 4 at x1, 8 at y1), flattened at 10 steps per rounded
+  // corner; a corner is rounded when both its edges are drawn. With all
+  // four the contour runs clockwise from (x2, y2 − r) back to it. Radius 0
+  // takes fixed point lists by the whole mask (6, 9, 0, above 15 and
+  // negative masks give an empty contour); otherwise only bits 1–8 are read
+  // and the radius is clamped to the half sizes.
+  static GRPSPLINE* CreateRoundedRectangleShape(GRPPOINT from, GRPPOINT to, float radius, int edgeMask);
+  // (a.x, a.y, 1) and (b.x, b.y, 1).
+  static GRPSPLINE* CreateLineContour(GRPPOINT a, GRPPOINT b);
+  // The centre, segments + 1 arc points at angles measured from +y towards
+  // +x, and the centre again.
+  static GRPSPLINE* CreateSectorContour(GRPPOINT centre, float radius, float startDegrees, float endDegrees,
+                                        unsigned segments);
+  // segments + 1 points (at least 3 segments), the last repeating the
+  // first: (xScale·radius·(sin a + cx), radius·(cos a + cy), cz).
+  static GRPSPLINE* CreateEllipseContour(GRPPOINT centre, float radius, float xScale, unsigned segments);
+  static GRPSPLINE* CreateCircleContour(GRPPOINT centre, float radius, unsigned segments);
 
   // ---------------------------------------------------------- flattening
   // A new contour of line points: each quadratic run (anchor, anchor,
@@ -293,6 +379,7 @@ class GRPOBJECTBUILDER {
  private:
   GRPOBJECTBUILDER();
 
+  GRPFONTMANAGER* fontManager = nullptr;
   ZMUTEX* mutex = nullptr;
 
   static ZLAZY<GRPOBJECTBUILDER> instance;
@@ -341,6 +428,84 @@ class GRPOBJECTBUILDERALGORITHMEXTRUDE : public GRPOBJECTBUILDER::ALGORITHM {
   // Side walls of contour 0 of the shape's merged outline from z 0 to z
   // depth in `segments` slices; no caps. Null when no mesh comes.
   GRPMESH* BuildMesh(GRPSHAPE* shape) override;
+};
+
+// ============================================================ stroke
+
+class GRPOBJECTBUILDERALGORITHMSTROKE : public GRPOBJECTBUILDER::ALGORITHM {
+ public:
+  // Depth 0, z shift 0, outer width 0, inner width 0.02, no back faces,
+  // reserve factor 1, join mode 0, merge distance 0.
+  GRPOBJECTBUILDERALGORITHMSTROKE();
+  ~GRPOBJECTBUILDERALGORITHMSTROKE() override = default;
+
+  // How consecutive segments meet.
+  enum JOIN : int32_t {
+    JOIN_NONE = 0,   // each segment adds its end pair as it is
+    JOIN_MITRE = 2,  // the previous end pair moves to the offset lines' crossings
+    JOIN_BEVEL = 3,  // Bevel
+  };
+
+  GRPELEMENT* Execute(GRPSHAPE* shape) override;
+  // The band along contour 0: an offset ring of (outer, inner) pairs, the
+  // outer edge to the left of the contour's direction (y up), joined back
+  // to its first pair; front faces facing +z with u 1 outside and 0
+  // inside, back faces at z + depth when asked, and side walls when the
+  // depth is not 0. The mesh holds face records only; null when no mesh
+  // comes.
+  GRPMESH* BuildMesh(GRPSHAPE* shape) override;
+
+  // The ring's points carry their vertex numbers in their index fields.
+  typedef std::vector<GRPPOINT> RING;
+  // Join mode 3 for one segment: moves the ring's last pair or appends the
+  // segment's end pair by how the offset lines cross; `counter` hands out
+  // vertex numbers. The segment number and the shape are not read.
+  void Bevel(RING& ring, int32_t segment, const GRPPOINT& outer0, const GRPPOINT& inner0, GRPPOINT& outer1,
+             GRPPOINT& inner1, GRPSHAPE* shape, int32_t& counter);
+
+  // The stroke's depth is the base setting (SetDepth), 0 here by default.
+  void SetZShift(float value) { zShift = value; }
+  float GetZShift() const { return zShift; }
+  void SetOuterWidth(float value) { outerWidth = value; }
+  float GetOuterWidth() const { return outerWidth; }
+  void SetInnerWidth(float value) { innerWidth = value; }
+  float GetInnerWidth() const { return innerWidth; }
+  // Non-zero: every front face gets a back face at z + depth.
+  void SetBackFaces(float value) { backFaces = value; }
+  float GetBackFaces() const { return backFaces; }
+  // The face list is reserved for records × 2 × this factor entries.
+  void SetReserveFactor(int32_t value) { reserveFactor = value; }
+  int32_t GetReserveFactor() const { return reserveFactor; }
+  void SetJoinMode(int32_t value) { joinMode = value; }
+  int32_t GetJoinMode() const { return joinMode; }
+  // Mitred corners whose two crossings lie closer (squared) than this get a
+  // bevel pair instead.
+  void SetMergeDistance(float value) { mergeDistance = value; }
+  float GetMergeDistance() const { return mergeDistance; }
+  // Kept for callers that set them; the build does not read them.
+  void SetUnusedOption(int32_t value) { unusedOption = value; }
+  int32_t GetUnusedOption() const { return unusedOption; }
+  void SetUnusedValue1(int32_t value) { unusedValue1 = value; }
+  int32_t GetUnusedValue1() const { return unusedValue1; }
+  void SetUnusedValue2(int32_t value) { unusedValue2 = value; }
+  int32_t GetUnusedValue2() const { return unusedValue2; }
+
+ private:
+  // The offset ring of contour 0, numbered from the counter on.
+  void BuildRing(const GRPSPLINE* contour, RING& ring, int32_t& counter);
+  bool AddFrontFaces(const RING& ring, GRPMESH* mesh, int32_t& counter);
+  bool AddSideWalls(const RING& ring, int32_t records, GRPMESH* mesh, int32_t& counter);
+
+  float zShift = 0.0f;
+  float outerWidth = 0.0f;
+  float innerWidth = 0.02f;
+  float backFaces = 0.0f;
+  int32_t reserveFactor = 1;
+  int32_t unusedOption = 0;
+  int32_t joinMode = JOIN_NONE;
+  int32_t unusedValue1 = 0;
+  int32_t unusedValue2 = 0;
+  float mergeDistance = 0.0f;
 };
 
 // ============================================================ 2-D helpers

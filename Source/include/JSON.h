@@ -8,11 +8,12 @@
 //
 // Shape of the tree:
 //   - an object node keeps its members in `children` (ordered by key, byte
-//     order) and, as its value, its own text between "{" and "}" as the
+//     order; a compact table with a std::map's interface) and, as its value, its own text between "{" and "}" as the
 //     reader saw it (comments, line feeds, tabs and carriage returns gone);
 //   - names and values are `text`s viewing the one cleaned text the parse
 //     keeps, shared by the nodes made from it (see `text`);
-//   - an array node keeps its elements in `elements` (document order) and has
+//   - an array node keeps its elements in `elements` (document order; a
+//     compact list with a std::vector's interface) and has
 //     the value "array"; scalar elements are named "0", "1", ... by position,
 //     nested arrays "array", nested objects have no name;
 //   - the top node is named "root"; a parse that ran out of memory, or was
@@ -23,17 +24,21 @@
 // int64_t/uint64_t ARE long/unsigned long. For 64-bit values convert with
 // `(long long)node` or `(unsigned long long)node`.
 //
-// Sections: limits; tree storage; node; parsing helpers; file.
+// Sections: limits; tree storage; text; child storage; node; parsing
+// helpers; file.
 #pragma once
 
 #include <atomic>
+#include <compare>
 #include <cstddef>
-#include <map>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
 #include <ostream>
 #include <string_view>
 #include <string>
 #include <type_traits>
-#include <vector>
+#include <utility>
 
 namespace std {
 namespace json {
@@ -52,21 +57,22 @@ struct node;
 // is charged against that bound before it is made; a text whose tree would
 // pass it is refused, with a log line, as "invalid json". The tree keeps the
 // cleaned text once (see `text`), so depth and long strings cost nothing
-// more; its weight is the node layout's:
-//   - arrays of one-character values ("[0,0,0,...]"): one node, sizeof(node)
-//     = 112 bytes, for every two bytes of text, 56 bytes per byte;
-//   - object members: a node and a map entry (and a key longer than 15
-//     bytes once more) for every member;
+// more; its weight is the node layout's (sizeof(node) = 48 bytes: two texts
+// and two pointers):
+//   - arrays of one-character values ("[0,0,0,...]"): one node for every two
+//     bytes of text, 24 bytes per byte;
+//   - object members: a member (key and node, 56 bytes) in the parent's
+//     table, and the key's bytes once more when it is longer than 7 bytes;
 //   - objects left without their closing brace: the reader reads the rest
 //     once more as members of every enclosing level, so their members are
 //     copied once per level. Texts that leave large objects open a few
 //     dozen levels deep are the ones refused.
 //
 // After a thread's trees are freed, what it keeps for its next parses (the
-// working buffers and the slabs of the tree storage) stays within
-// cached_bytes_per_thread.
+// working buffers, the slabs of the tree storage and one document's text)
+// stays within cached_bytes_per_thread.
 inline constexpr std::size_t max_text_bytes = std::size_t(256) << 20;
-inline constexpr std::size_t peak_bytes_per_text_byte = 64;
+inline constexpr std::size_t peak_bytes_per_text_byte = 32;
 inline constexpr std::size_t peak_bytes_base = std::size_t(16) << 20;
 inline constexpr std::size_t cached_bytes_per_thread = std::size_t(48) << 20;
 
@@ -77,86 +83,95 @@ namespace detail {
 struct access;
 
 // The cleaned text of one parse, its bytes following this header. Every
-// node made from it holds one reference; the last one to go frees it.
+// text viewing it holds one reference; the last one to go frees it.
 struct document {
   std::atomic<long long> references;
-  std::size_t size;
+  std::size_t size;      // of the text
+  std::size_t capacity;  // bytes after the header
   char* bytes() noexcept { return reinterpret_cast<char*>(this + 1); }
 };
 void Retain(document* shared) noexcept;
 void Release(document* shared) noexcept;
+// A document with room for `capacity` bytes and `references` references.
+// A thread keeps the last one freed on it, up to spare_document_bytes, for
+// its next parse: a parse then writes its text into warm memory.
+document* NewDocument(std::size_t capacity, long long references);
+void FreeDocument(document* shared) noexcept;
+inline constexpr std::size_t spare_document_bytes = std::size_t(8) << 20;
 
-// Map entries and short element arrays (and the XML reader's elements) are
-// cut in order from 64 KB slabs that return to a per-thread cache once all
-// their blocks are freed, so building a tree writes memory in sequence and a
-// tree built after another was freed reuses warm memory. Blocks may be freed
-// on any thread.
+// Members, child tables and element lists of the trees (and the XML
+// reader's elements) are cut in order from 64 KB slabs that return to a
+// per-thread cache once all their blocks are freed, so building a tree
+// writes memory in sequence and a tree built after another was freed reuses
+// warm memory. Blocks above 512 bytes come from the heap. Blocks may be
+// freed on any thread.
 void* PoolAllocate(std::size_t bytes);
 void PoolRelease(void* block, std::size_t bytes) noexcept;
 
-template <class T>
-struct pool_allocator {
-  using value_type = T;
-  pool_allocator() noexcept = default;
-  template <class U>
-  pool_allocator(const pool_allocator<U>&) noexcept {}
-  T* allocate(std::size_t n) { return static_cast<T*>(PoolAllocate(n * sizeof(T))); }
-  void deallocate(T* block, std::size_t n) noexcept { PoolRelease(block, n * sizeof(T)); }
-  template <class U>
-  bool operator==(const pool_allocator<U>&) const noexcept {
-    return true;
-  }
-};
-
-// Byte order of keys, as std::less<std::string>, compared inline (keys are
-// short, so a library call per comparison would cost more than the loop).
-struct key_order {
-  bool operator()(const std::string& a, const std::string& b) const noexcept {
-    const std::size_t n = a.size() < b.size() ? a.size() : b.size();
-    const unsigned char* x = reinterpret_cast<const unsigned char*>(a.data());
-    const unsigned char* y = reinterpret_cast<const unsigned char*>(b.data());
-    for (std::size_t i = 0; i < n; ++i)
-      if (x[i] != y[i]) return x[i] < y[i];
-    return a.size() < b.size();
-  }
-};
+// Byte order of keys (as std::less<std::string>), inline: keys are short.
+inline bool KeyLess(std::string_view a, std::string_view b) noexcept {
+  const std::size_t n = a.size() < b.size() ? a.size() : b.size();
+  const unsigned char* x = reinterpret_cast<const unsigned char*>(a.data());
+  const unsigned char* y = reinterpret_cast<const unsigned char*>(b.data());
+  for (std::size_t i = 0; i < n; ++i)
+    if (x[i] != y[i]) return x[i] < y[i];
+  return a.size() < b.size();
+}
 
 }  // namespace detail
 
-// Object members by key (byte order of the keys).
-using node_map =
-    std::map<std::string, node, detail::key_order, detail::pool_allocator<std::pair<const std::string, node>>>;
-// Array elements in document order.
-using node_list = std::vector<node, detail::pool_allocator<node>>;
-
 // --- text -------------------------------------------------------------------
 
-// A node's name or value. A parse keeps its cleaned text once, in a document
-// shared by the nodes it made, and their names and values are views into it:
-// an object's value, a long string or a key costs no copy, however deep it
-// sits. Short texts (up to 12 bytes: "array", "root", positions) are kept in
-// place; a text that is written, or copied out of its node, holds its own
-// bytes. Reads as a std::string_view; compares, concatenates and converts
-// like a std::string. Not NUL-terminated: use str() for a C text.
+// A node's name or value. A parse keeps its cleaned text once, in a document,
+// and the names and values it makes are views into it: an object's value, a
+// long string or a key costs no copy, however deep it sits. A view holds the
+// document, so it stays readable wherever it is copied or moved to, after
+// its tree is gone. Short texts (up to 15 bytes: keys, numbers, "array") are
+// kept in place; a text that is written holds its own bytes. Reads as a
+// std::string_view; compares, concatenates and converts like a std::string.
+// Not NUL-terminated: use str() for a C text.
 class text {
  public:
   text() noexcept { SetSmall(0); }
-  text(const char* bytes) { assign(bytes ? std::string_view(bytes) : std::string_view()); }
-  text(std::string_view bytes) { assign(bytes); }
-  text(const std::string& bytes) { assign(std::string_view(bytes)); }
-  // Copies and moves hold their own bytes: the copy may outlive the
-  // document the original views into.
-  text(const text& other) { assign(other.view()); }
-  text(text&& other) noexcept;
+  text(const char* bytes) {
+    SetSmall(0);
+    assign(bytes ? std::string_view(bytes) : std::string_view());
+  }
+  text(std::string_view bytes) {
+    SetSmall(0);
+    assign(bytes);
+  }
+  text(const std::string& bytes) {
+    SetSmall(0);
+    assign(std::string_view(bytes));
+  }
+  // A copy of a view is a view of the same document.
+  text(const text& other);
+  text(text&& other) noexcept {
+    std::memcpy(raw, other.raw, sizeof raw);
+    other.SetSmall(0);
+  }
   text& operator=(const text& other);
   text& operator=(text&& other) noexcept;
   text& operator=(std::string_view bytes) { return assign(bytes); }
   text& operator=(const std::string& bytes) { return assign(std::string_view(bytes)); }
   text& operator=(const char* bytes) { return assign(bytes ? std::string_view(bytes) : std::string_view()); }
-  ~text() { Drop(); }
+  ~text() {
+    if (Tag() >= SHARED) Drop();
+  }
 
-  const char* data() const noexcept;
-  std::size_t size() const noexcept;
+  const char* data() const noexcept {
+    const unsigned char tag = Tag();
+    if (tag <= SMALL_BYTES) return reinterpret_cast<const char*>(raw);
+    if (tag == SHARED) return Document()->bytes() + (Packed() & FIELD);
+    return Owned()->data();
+  }
+  std::size_t size() const noexcept {
+    const unsigned char tag = Tag();
+    if (tag <= SMALL_BYTES) return tag;
+    if (tag == SHARED) return static_cast<std::size_t>(Packed() >> 28) + 1;
+    return Owned()->size();
+  }
   std::size_t length() const noexcept { return size(); }
   bool empty() const noexcept { return size() == 0; }
   char operator[](std::size_t i) const noexcept { return data()[i]; }
@@ -187,7 +202,7 @@ class text {
 
   text& assign(std::string_view bytes);
   void clear() noexcept {
-    Drop();
+    if (Tag() >= SHARED) Drop();
     SetSmall(0);
   }
   // The text as a std::string of its own that may be changed in place
@@ -207,30 +222,253 @@ class text {
   friend std::ostream& operator<<(std::ostream& out, const text& t) { return out << t.view(); }
 
  private:
-  friend struct node;
   friend struct detail::access;
-  enum : unsigned char { SMALL, SHARED, OWNED };
-  static constexpr std::size_t SMALL_BYTES = 12;
+  // The last byte tells the kind: up to SMALL_BYTES, the length of the
+  // bytes kept in place; SHARED: a document pointer, then its offset and
+  // length less one, 28 bits each; OWNED: a pointer to a std::string.
+  static constexpr unsigned char SMALL_BYTES = 15;
+  static constexpr unsigned char SHARED = 0x40;
+  static constexpr unsigned char OWNED = 0x80;
+  static constexpr uint64_t FIELD = (uint64_t(1) << 28) - 1;
 
-  // A view into text kept alive by someone else (the node's document).
-  void Share(const char* at, std::size_t count) noexcept;
-  // As `other`, a view when it is one (both nodes hold its document).
-  void ShareFrom(const text& other);
-  // Takes over other's bytes or view, leaving it empty.
-  void TakeFrom(text& other) noexcept;
+  // A view of `count` bytes at `offset` of the document, or a copy in place
+  // when short. Answers whether it holds the document; the reference is
+  // the caller's to add (the parser counts them and adds them at once).
+  bool Share(detail::document* shared, std::size_t offset, std::size_t count) noexcept;
   void Drop() noexcept;
-  void SetSmall(std::size_t count) noexcept {
-    kind = SMALL;
-    smallSize = static_cast<unsigned char>(count);
+  void SetSmall(std::size_t count) noexcept { raw[SMALL_BYTES] = static_cast<unsigned char>(count); }
+  unsigned char Tag() const noexcept { return raw[SMALL_BYTES]; }
+  detail::document* Document() const noexcept {
+    detail::document* at;
+    std::memcpy(&at, raw, sizeof at);
+    return at;
   }
-  const char* Pointer() const noexcept;
-  void SetPointer(const void* at) noexcept;
+  std::string* Owned() const noexcept {
+    std::string* at;
+    std::memcpy(&at, raw, sizeof at);
+    return at;
+  }
+  uint64_t Packed() const noexcept {
+    uint64_t packed = 0;
+    std::memcpy(&packed, raw + 8, 7);
+    return packed;
+  }
 
-  // SMALL: the bytes themselves; SHARED: a pointer and a 32-bit length;
-  // OWNED: a pointer to a std::string.
-  alignas(8) char raw[SMALL_BYTES];
-  unsigned char kind;
-  unsigned char smallSize;
+  alignas(8) unsigned char raw[16];
+};
+
+// --- child storage ----------------------------------------------------------
+
+// An object member's key: up to 7 bytes in place (nearly every key a data
+// file uses), a longer one in a block of its own. 8 bytes. Reads as a
+// std::string_view; compares, concatenates and converts like a std::string.
+class key {
+ public:
+  key() noexcept { bytes[TAG] = 0; }
+  key(std::string_view text);
+  key(const key& other) : key(other.view()) {}
+  key(key&& other) noexcept {
+    std::memcpy(bytes, other.bytes, sizeof bytes);
+    other.bytes[TAG] = 0;
+  }
+  key& operator=(const key& other);
+  key& operator=(key&& other) noexcept;
+  ~key() {
+    if (bytes[TAG] == LONG) Free();
+  }
+
+  const char* data() const noexcept {
+    return bytes[TAG] == LONG ? reinterpret_cast<const char*>(Block() + 1) : reinterpret_cast<const char*>(bytes);
+  }
+  std::size_t size() const noexcept { return bytes[TAG] == LONG ? *Block() : bytes[TAG]; }
+  std::size_t length() const noexcept { return size(); }
+  bool empty() const noexcept { return size() == 0; }
+  std::string_view view() const noexcept { return std::string_view(data(), size()); }
+  operator std::string_view() const noexcept { return view(); }
+  std::string str() const { return std::string(data(), size()); }
+  operator std::string() const { return str(); }
+  int compare(std::string_view other) const noexcept { return view().compare(other); }
+  char operator[](std::size_t i) const noexcept { return data()[i]; }
+  std::string substr(std::size_t position, std::size_t count = std::string::npos) const {
+    return std::string(view().substr(position, count));
+  }
+  std::size_t find(std::string_view what, std::size_t position = 0) const noexcept {
+    return view().find(what, position);
+  }
+  std::size_t find(char what, std::size_t position = 0) const noexcept { return view().find(what, position); }
+  std::size_t rfind(std::string_view what, std::size_t position = std::string::npos) const noexcept {
+    return view().rfind(what, position);
+  }
+  std::size_t rfind(char what, std::size_t position = std::string::npos) const noexcept {
+    return view().rfind(what, position);
+  }
+  bool starts_with(std::string_view what) const noexcept { return view().starts_with(what); }
+  bool ends_with(std::string_view what) const noexcept { return view().ends_with(what); }
+  const char* begin() const noexcept { return data(); }
+  const char* end() const noexcept { return data() + size(); }
+
+  friend bool operator==(const key& a, const key& b) noexcept { return a.view() == b.view(); }
+  friend bool operator==(const key& a, const text& b) noexcept { return a.view() == b.view(); }
+  friend bool operator==(const key& a, std::string_view b) noexcept { return a.view() == b; }
+  friend bool operator==(const key& a, const std::string& b) noexcept { return a.view() == b; }
+  friend bool operator==(const key& a, const char* b) noexcept { return b != nullptr && a.view() == b; }
+  friend bool operator<(const key& a, const key& b) noexcept { return a.view() < b.view(); }
+  friend std::string operator+(const std::string& a, const key& b) { return std::string(a).append(b.view()); }
+  friend std::string operator+(std::string&& a, const key& b) { return std::move(a.append(b.view())); }
+  friend std::string operator+(const char* a, const key& b) { return std::string(a).append(b.view()); }
+  friend std::string operator+(const key& a, const std::string& b) { return a.str() + b; }
+  friend std::string operator+(const key& a, const char* b) { return a.str() + b; }
+  friend std::ostream& operator<<(std::ostream& out, const key& k) { return out << k.view(); }
+
+ private:
+  // The last byte: the length of the bytes in place (0-7), or LONG: the
+  // other bytes point to a block of a 32-bit length and the bytes.
+  static constexpr std::size_t TAG = 7;
+  static constexpr unsigned char LONG = 0xFF;
+  const uint32_t* Block() const noexcept {
+    uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    return reinterpret_cast<const uint32_t*>(static_cast<uintptr_t>(word & ((uint64_t(1) << 56) - 1)));
+  }
+  void Free() noexcept;
+
+  alignas(8) unsigned char bytes[8];
+};
+
+// One object member: its key and its node, as in a std::map.
+using member = std::pair<const key, node>;
+
+// Object members by key, byte order of the keys: the interface of a
+// std::map<std::string, node> that the reader's callers use (find, at,
+// count, operator[], insertion, erase, iteration in key order). One pointer
+// wide. The parser makes a table of the members themselves, in key order,
+// at its exact size. The first member added or removed afterwards gives the
+// table a sorted index of member pointers, and new members are made on
+// their own: members never move, so references to them stay valid while
+// others are added or removed, as in a std::map. Iterators do not survive
+// an insertion or a removal.
+class node_map {
+  struct table;
+
+ public:
+  using key_type = key;
+  using mapped_type = node;
+  using value_type = member;
+  using size_type = std::size_t;
+  using difference_type = std::ptrdiff_t;
+
+  // Walks the members in place, or the index once there is one.
+  template <bool CONST>
+  class basic_iterator;
+  using iterator = basic_iterator<false>;
+  using const_iterator = basic_iterator<true>;
+
+  node_map() noexcept = default;
+  node_map(const node_map& other);
+  node_map(node_map&& other) noexcept : members(other.members) { other.members = nullptr; }
+  node_map& operator=(const node_map& other);
+  node_map& operator=(node_map&& other) noexcept;
+  ~node_map() { clear(); }
+
+  size_type size() const noexcept;
+  bool empty() const noexcept { return size() == 0; }
+  iterator begin() noexcept;
+  iterator end() noexcept;
+  const_iterator begin() const noexcept;
+  const_iterator end() const noexcept;
+  const_iterator cbegin() const noexcept;
+  const_iterator cend() const noexcept;
+
+  iterator find(std::string_view key) noexcept;
+  const_iterator find(std::string_view key) const noexcept;
+  size_type count(std::string_view key) const noexcept;
+  bool contains(std::string_view key) const noexcept { return count(key) != 0; }
+  iterator lower_bound(std::string_view key) noexcept;
+  // The node of the key; std::out_of_range when there is none.
+  node& at(std::string_view key);
+  const node& at(std::string_view key) const { return const_cast<node_map*>(this)->at(key); }
+  // The node of the key, added empty (empty name and value) when missing.
+  node& operator[](std::string_view key);
+
+  std::pair<iterator, bool> try_emplace(std::string_view key);
+  std::pair<iterator, bool> insert_or_assign(std::string_view key, const node& child);
+  std::pair<iterator, bool> insert_or_assign(std::string_view key, node&& child);
+  std::pair<iterator, bool> insert(const member& entry);
+  iterator erase(const_iterator position);
+  size_type erase(std::string_view key);
+  void clear() noexcept;
+  void swap(node_map& other) noexcept { std::swap(members, other.members); }
+
+ private:
+  friend struct detail::access;
+  iterator Position(std::size_t index) const noexcept;
+  std::size_t IndexOf(const_iterator position) const noexcept;
+  // Adds a member made by `make` (given its memory) at `position` of the
+  // key order, through the index.
+  template <class MAKE>
+  iterator Insert(std::size_t position, MAKE make);
+  // The parser's tables: room for `count` members in place, then each
+  // member in key order.
+  void Reserve(std::size_t count);
+  void Append(key&& name, node&& child);
+
+  table* members = nullptr;
+};
+
+// Array elements in document order: the interface of a std::vector<node>
+// that callers use. One pointer wide; the parser makes the list at its
+// exact size.
+class node_list {
+  struct block;
+
+ public:
+  using value_type = node;
+  using size_type = std::size_t;
+  using difference_type = std::ptrdiff_t;
+  using iterator = node*;
+  using const_iterator = const node*;
+  using reference = node&;
+  using const_reference = const node&;
+
+  node_list() noexcept = default;
+  node_list(const node_list& other);
+  node_list(node_list&& other) noexcept : items(other.items) { other.items = nullptr; }
+  node_list& operator=(const node_list& other);
+  node_list& operator=(node_list&& other) noexcept;
+  ~node_list() { clear(); }
+
+  size_type size() const noexcept;
+  size_type capacity() const noexcept;
+  bool empty() const noexcept { return size() == 0; }
+  node* data() noexcept;
+  const node* data() const noexcept { return const_cast<node_list*>(this)->data(); }
+  iterator begin() noexcept { return data(); }
+  iterator end() noexcept;
+  const_iterator begin() const noexcept { return data(); }
+  const_iterator end() const noexcept { return const_cast<node_list*>(this)->end(); }
+  const_iterator cbegin() const noexcept { return begin(); }
+  const_iterator cend() const noexcept { return end(); }
+  node& operator[](size_type i) noexcept;
+  const node& operator[](size_type i) const noexcept { return const_cast<node_list*>(this)->operator[](i); }
+  // std::out_of_range past the end.
+  node& at(size_type i);
+  const node& at(size_type i) const { return const_cast<node_list*>(this)->at(i); }
+  node& front() noexcept { return *data(); }
+  const node& front() const noexcept { return *data(); }
+  node& back() noexcept;
+  const node& back() const noexcept { return const_cast<node_list*>(this)->back(); }
+
+  void reserve(size_type count);
+  node& emplace_back();
+  void push_back(const node& element);
+  void push_back(node&& element);
+  void pop_back() noexcept;
+  void resize(size_type count);
+  void clear() noexcept;
+  void swap(node_list& other) noexcept { std::swap(items, other.items); }
+
+ private:
+  block* items = nullptr;
 };
 
 // --- node -------------------------------------------------------------------
@@ -271,14 +509,14 @@ struct node {
   node& operator=(unsigned int number);  // decimal
   node& operator=(float number);         // "%f": 1.5 becomes "1.500000"
   node& operator=(double number);        // "%f"
-  // Copying replaces name, value, children and elements with deep copies;
-  // moving takes them over.
+  // Copying replaces name, value, children and elements with deep copies
+  // (texts share their document); moving takes them over.
   node& operator=(const node& other);
   node& operator=(node&& other) noexcept;
   node() = default;
-  node(const node& other);
-  node(node&& other) noexcept;
-  ~node();
+  node(const node& other) = default;
+  node(node&& other) noexcept = default;
+  ~node() = default;
 
   // The child of the key. A missing key is added as an empty child (empty
   // name and value) first, so a lookup can change the tree, on any node.
@@ -299,10 +537,10 @@ struct node {
   node& path(const std::string& dotted);
 
   // Iteration over the children in key order.
-  node_map::iterator begin() { return children.begin(); }
-  node_map::iterator end() { return children.end(); }
-  node_map::const_iterator begin() const { return children.begin(); }
-  node_map::const_iterator end() const { return children.end(); }
+  node_map::iterator begin();
+  node_map::iterator end();
+  node_map::const_iterator begin() const;
+  node_map::const_iterator end() const;
 
   // Removes all children and elements; name and value stay.
   void clear();
@@ -310,20 +548,90 @@ struct node {
   void swap(node& other) noexcept;
 
  private:
-  friend struct detail::access;
   node& ChildAt(unsigned long long index);
-  // The parsed text the names and values view into; each node made from
-  // it holds one reference.
-  detail::document* document = nullptr;
 };
 
+// Walks the members in place, or the index once there is one.
+template <bool CONST>
+class node_map::basic_iterator {
+ public:
+  using iterator_category = std::random_access_iterator_tag;
+  using value_type = member;
+  using difference_type = std::ptrdiff_t;
+  using pointer = std::conditional_t<CONST, const member*, member*>;
+  using reference = std::conditional_t<CONST, const member&, member&>;
+
+  basic_iterator() noexcept = default;
+  basic_iterator(member* at, member* const* slot) noexcept : at(at), slot(slot) {}
+  operator basic_iterator<true>() const noexcept { return basic_iterator<true>(at, slot); }
+  reference operator*() const noexcept { return slot ? **slot : *at; }
+  pointer operator->() const noexcept { return slot ? *slot : at; }
+  reference operator[](difference_type n) const noexcept { return slot ? *slot[n] : at[n]; }
+  basic_iterator& operator+=(difference_type n) noexcept {
+    if (slot)
+      slot += n;
+    else
+      at += n;
+    return *this;
+  }
+  basic_iterator& operator-=(difference_type n) noexcept { return *this += -n; }
+  basic_iterator& operator++() noexcept { return *this += 1; }
+  basic_iterator operator++(int) noexcept {
+    basic_iterator was = *this;
+    *this += 1;
+    return was;
+  }
+  basic_iterator& operator--() noexcept { return *this += -1; }
+  basic_iterator operator--(int) noexcept {
+    basic_iterator was = *this;
+    *this += -1;
+    return was;
+  }
+  friend basic_iterator operator+(basic_iterator i, difference_type n) noexcept { return i += n; }
+  friend basic_iterator operator+(difference_type n, basic_iterator i) noexcept { return i += n; }
+  friend basic_iterator operator-(basic_iterator i, difference_type n) noexcept { return i -= n; }
+  friend difference_type operator-(basic_iterator a, basic_iterator b) noexcept {
+    return a.slot ? a.slot - b.slot : a.at - b.at;
+  }
+  friend bool operator==(basic_iterator a, basic_iterator b) noexcept { return a.at == b.at && a.slot == b.slot; }
+  friend auto operator<=>(basic_iterator a, basic_iterator b) noexcept {
+    return a.slot ? a.slot <=> b.slot : a.at <=> b.at;
+  }
+
+ private:
+  friend class node_map;
+  member* at = nullptr;
+  member* const* slot = nullptr;
+};
+
+inline node_map::iterator node_map::begin() noexcept { return Position(0); }
+inline node_map::iterator node_map::end() noexcept { return Position(size()); }
+inline node_map::const_iterator node_map::begin() const noexcept { return Position(0); }
+inline node_map::const_iterator node_map::end() const noexcept { return Position(size()); }
+inline node_map::const_iterator node_map::cbegin() const noexcept { return begin(); }
+inline node_map::const_iterator node_map::cend() const noexcept { return end(); }
+inline node_map::const_iterator node_map::find(std::string_view key) const noexcept {
+  return const_cast<node_map*>(this)->find(key);
+}
+inline node_map::size_type node_map::count(std::string_view key) const noexcept { return find(key) != end() ? 1 : 0; }
+inline node_map::iterator node::begin() { return children.begin(); }
+inline node_map::iterator node::end() { return children.end(); }
+inline node_map::const_iterator node::begin() const { return children.begin(); }
+inline node_map::const_iterator node::end() const { return children.end(); }
+inline node_list::iterator node_list::end() noexcept { return data() + size(); }
+inline node& node_list::operator[](size_type i) noexcept { return data()[i]; }
+inline node& node_list::back() noexcept { return data()[size() - 1]; }
+
 namespace detail {
-// How the parser builds nodes on a document: the views and holds it makes
-// are counted by the parser and settled on the document at the end.
+// How the parser builds trees on a document: views of it (each hold counted
+// by the parser and settled on the document at the end) and member tables
+// made at their final size, in key order.
 struct access {
-  static void Share(text& into, const char* at, std::size_t count) noexcept { into.Share(at, count); }
-  static void Hold(node& into, document* shared) noexcept { into.document = shared; }
-  static document* Of(const node& n) noexcept { return n.document; }
+  static bool Share(text& into, document* shared, std::size_t offset, std::size_t count) noexcept {
+    return into.Share(shared, offset, count);
+  }
+  static void Reserve(node_map& into, std::size_t count) { into.Reserve(count); }
+  static void Append(node_map& into, key&& name, node&& child) { into.Append(std::move(name), std::move(child)); }
 };
 }  // namespace detail
 

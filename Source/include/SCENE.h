@@ -33,6 +33,11 @@ class SCENE {
   static CAMERA* GetActiveCamera() { return activeCamera; }
   static void SetActiveCamera(CAMERA* camera) { activeCamera = camera; }
 
+  // The whole milliseconds between the previous and the current update of
+  // the scene being updated; the objects' animations advance by it. Tests
+  // set it themselves.
+  static inline int32_t FrameDelta = 0;
+
  private:
   static inline CAMERA* activeCamera = nullptr;
 

@@ -1,13 +1,16 @@
 // QUORL::SKELETON: the bones of a skinned entity and the palette of bone
 // matrices its vertex shader blends.
 //
-// Each bone is driven by a node; its palette entry is the node's world
-// matrix (its local one without a parent) times the bone's inverse bind
-// matrix (glTF bones) or offset matrix (FBX bones). The palette is a fixed
-// array of 128 matrices: bones past the 128th never reach it. Model readers
-// fill the bones and bind them to their object's nodes; an entity clone
-// copies them (CloneBones). Drawing computes and uploads the palette to the
-// current program's "boneMatrices" on every draw of a skinned entity.
+// Each bone is driven by a node of the skeleton's object, chosen by the
+// bone's node index (the bone's own node pointer stands in for a skeleton
+// not attached to an object); its palette entry is the node's world matrix
+// (its local one without a parent) times the bone's inverse bind matrix
+// (glTF bones) or offset matrix (FBX bones). The palette is a fixed array of
+// 128 matrices: bones past the 128th never reach it. Model readers fill the
+// bones and attach them to their object; an entity clone copies them
+// (CloneBones) and an object clone attaches the copy to itself (Copy).
+// Drawing computes and uploads the palette to the current program's
+// "boneMatrices" on every draw of a skinned entity.
 #pragma once
 
 #include <cstdint>
@@ -45,14 +48,21 @@ class SKELETON {
   SKELETON(const SKELETON&) = delete;
   SKELETON& operator=(const SKELETON&) = delete;
 
+  // Every bone takes the object's node of its name (index 0 and no node
+  // when there is none; the bone then keeps its name); the skeleton takes
+  // the object's entity of its entity name (or none) and the object.
+  void Attach(OBJECT* target);
+  // Attach, as an object's clone calls it.
+  void Copy(OBJECT* target) { Attach(target); }
   // Makes this skeleton a deep copy of the source: its entity name, entity,
   // object, palette and a new record for each bone.
   void CloneBones(const SKELETON& source);
   // With an entity: ComputeMatrices, then UploadMatrices.
   void Apply();
   // Palette entry i = the bone's node matrix x its bind matrix, for the
-  // first min(bones, 128) bones. A bone without a node takes its bind
-  // matrix alone.
+  // first min(bones, 128) bones. The node is the object's node at the
+  // bone's index; without an object (or with the index out of its list),
+  // the bone's node; a bone without either takes its bind matrix alone.
   void ComputeMatrices();
   // min(bones, 128) palette entries to "boneMatrices" of the current
   // program; nothing when it has none.

@@ -18,6 +18,9 @@
 #include <type_traits>
 #include <utility>
 
+// Sets to null every pointer that equals an earlier one (ZVECTOR.cpp).
+void ZVECTORClearRepeats(const void** pointers, uint32_t count);
+
 template <class T>
 class ZVECTOR {
  public:
@@ -170,11 +173,15 @@ class ZVECTOR {
   // twice do not free it twice. The array stays allocated until the next
   // growth, DeleteAll or the destructor.
   bool DeleteContents() requires std::is_pointer_v<T> {
+    // A long list finds its repeats through a hash set, so freeing a mesh of
+    // 100k faces stays linear; a short one compares pairs.
+    if (count > kPairwiseRepeatLimit) ForgetRepeats();
     for (uint32_t i = 0; i < count; ++i) {
       T object = array[i];
       if (object == nullptr) continue;
-      for (uint32_t j = i + 1; j < count; ++j)
-        if (array[j] == object) array[j] = nullptr;
+      if (count <= kPairwiseRepeatLimit)
+        for (uint32_t j = i + 1; j < count; ++j)
+          if (array[j] == object) array[j] = nullptr;
       array[i] = nullptr;
       delete object;
     }
@@ -205,6 +212,18 @@ class ZVECTOR {
   void SetStep(int step) { SetGrowthStep(step); }
 
  private:
+  static constexpr uint32_t kPairwiseRepeatLimit = 64;
+
+  // Clears every slot that repeats an earlier slot's pointer.
+  void ForgetRepeats() requires std::is_pointer_v<T> {
+    const void** pointers = new const void*[count];
+    for (uint32_t i = 0; i < count; ++i) pointers[i] = array[i];
+    ZVECTORClearRepeats(pointers, count);
+    for (uint32_t i = 0; i < count; ++i)
+      if (pointers[i] == nullptr) array[i] = nullptr;
+    delete[] pointers;
+  }
+
   void CopyFrom(const ZVECTOR& other) {
     if (other.capacity == 0) return;
     array = new T[other.capacity]();

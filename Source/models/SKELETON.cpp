@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "ENTITY.h"
 #include "NODE.h"
+#include "OBJECT.h"
 #include "SHADER.h"
 
 namespace QUORL {
@@ -32,6 +34,17 @@ void SKELETON::CloneBones(const SKELETON& source) {
   for (const BONE* bone : source.bones) bones.push_back(new BONE(*bone));
 }
 
+void SKELETON::Attach(OBJECT* target) {
+  if (!target) return;
+  for (BONE* bone : bones) {
+    bone->nodeIndex = target->FindNodeIndex(bone->name);
+    bone->node = target->FindNode(bone->name);
+    if (bone->node) bone->name = bone->node->GetName();
+  }
+  entity = target->FindEntity(entityName);
+  object = target;
+}
+
 void SKELETON::Apply() {
   if (!entity) return;
   ComputeMatrices();
@@ -40,12 +53,16 @@ void SKELETON::Apply() {
 
 void SKELETON::ComputeMatrices() {
   const int count = std::min(GetBoneCount(), MaxBones);
+  const std::vector<NODE*>* nodes = object ? &object->GetNodes() : nullptr;
   GRPMATRIX entry;
   for (int i = 0; i < count; i++) {
     const BONE* bone = bones[i];
     const GRPMATRIX& bind = bone->useInverseBind ? bone->inverseBindMatrix : bone->offsetMatrix;
-    if (bone->node)
-      entry.SetProduct(bone->node->GetWorldMatrixOrLocal(), bind);
+    const NODE* node = bone->node;
+    if (nodes && bone->nodeIndex >= 0 && static_cast<size_t>(bone->nodeIndex) < nodes->size())
+      node = (*nodes)[static_cast<size_t>(bone->nodeIndex)];
+    if (node)
+      entry.SetProduct(node->GetWorldMatrixOrLocal(), bind);
     else
       entry = bind;
     std::memcpy(palette[i], entry.elements, sizeof(palette[i]));

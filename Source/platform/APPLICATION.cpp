@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <vector>
 
+#include "ANIMATION.h"
 #include "ENTITY.h"
 #include "FONT.h"
 #include "GRPCOLOR.h"
@@ -18,6 +19,7 @@
 #include "MATERIAL.h"
 #include "MESH.h"
 #include "NODE.h"
+#include "OBJECT.h"
 #include "SHADER.h"
 #include "SPRITE.h"
 #include "ZLAZY.h"
@@ -47,6 +49,8 @@ void APPLICATION::DestroyAll() {
   ENTITY::DeleteAll();
   MATERIAL::LIBRARY::Destroy();
   IMAGECACHE::DestroyInstance();
+  // The animation sets belong to whoever made them (the model cache).
+  ANIMATION::ClearRegistry();
   // The fonts after the material library, whose atlas textures point at
   // their images (without touching them when deleted).
   FONT::LIBRARY::Destroy();
@@ -57,6 +61,8 @@ void APPLICATION::DestroyAll() {
   // A restart starts again without the lighting program, as the process did.
   ENTITY::DefaultShader = SHADER();
   NODE::DeleteAll();
+  // Last: the object list only forgets its objects.
+  OBJECT::ClearAll();
 }
 
 bool APPLICATION::OnWindowCreated() {

@@ -302,6 +302,20 @@ TEST_F(ZVECTOROwnership, DeleteContentsDeletesEachDistinctObjectOnce) {
   EXPECT_EQ(Tracked::alive, 0);
 }
 
+TEST_F(ZVECTOROwnership, DeleteContentsOfALongListDeletesEachObjectOnce) {
+  // Past the pairwise limit repeats are found through a hash set.
+  ZVECTOR<Tracked*> v;
+  std::vector<Tracked*> objects;
+  for (int i = 0; i < 500; ++i) objects.push_back(new Tracked);
+  for (int round = 0; round < 3; ++round)
+    for (Tracked* p : objects) v.Add(p);
+  v.Add(nullptr);
+  EXPECT_EQ(Tracked::alive, 500);
+  EXPECT_TRUE(v.DeleteContents());
+  EXPECT_EQ(Tracked::alive, 0);
+  for (int i = 0; i < 1501; ++i) ASSERT_EQ(v.GetData()[i], nullptr) << "slot " << i;
+}
+
 TEST(ZVECTOR, DeleteContentsOfVectorPointersReleasesInnerArrays) {
   ZVECTOR<ZVECTOR<int>*> groups;
   for (int g = 0; g < 3; ++g) {

@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <fstream>
 #include <future>
+#include <map>
 #include <random>
 #include <string>
 #include <thread>
@@ -673,6 +674,29 @@ TEST(JsonReference, RandomTextsMatch) {
   }
 }
 
+TEST(JsonReference, LongTextsCleanLikeTheReference) {
+  // The cleaning pass reads the text in blocks; comments, strings,
+  // escapes and dropped characters that straddle the blocks must come out
+  // as the plain rules say. An object's value is its cleaned text.
+  const std::vector<std::string> pieces = {"a",  "bc", "\"", "\\", "/", "*", "//", "/*", "*/", "\n",
+                                           "\t", "\r", " ",  ":",  ",", "[", "]",  "{",  "}",  "\"k\": 1, "};
+  std::mt19937 random(41);
+  for (int i = 0; i < 300; ++i) {
+    std::string text = "{";
+    const std::size_t length = 64 + random() % 900;
+    while (text.size() < length) text += pieces[random() % pieces.size()];
+    text += "}";
+    std::string expected = reference::StripComments(text);
+    for (char c : {'\n', '\t', '\r'}) expected.erase(std::remove(expected.begin(), expected.end(), c), expected.end());
+    // The object runs to the last closing brace; without one it gets one.
+    std::size_t last = expected.rfind('}');
+    if (last == std::string::npos || last == 0) last = expected.size();
+    expected = "{" + expected.substr(1, last - 1) + "}";
+    const node root = std::json::parse(text);
+    ASSERT_EQ(root.value, expected) << "text: " << text;
+  }
+}
+
 TEST(JsonReference, MutatedDocumentsMatch) {
   const std::string text = GAMEDATA(13).Document(4 << 10);
   const std::string noise = "{}[]\":,/*\\";
@@ -1002,6 +1026,83 @@ TEST(JsonStorage, TreesMoveBetweenThreads) {
   }
   EXPECT_GE(kept.elements.size(), 20u);
   EXPECT_EQ(kept.elements[0]["id"].value, "card_0");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(JsonStorage, MembersStayPutAndInKeyOrderAsTheMapChanges) {
+  // The parser's tables hold their members in place; the first change
+  // orders them through an index. A std::map is the model: same keys in the
+  // same order after every change, and references to members stay valid.
+  node root = std::json::parse(R"({"m": "0", "b": "1", "a key longer than seven": "2", "d": "3"})");
+  node& held = root["b"];
+  const node* heldLong = &root.children.at("a key longer than seven");
+  std::map<std::string, std::string> model = {{"m", "0"}, {"b", "1"}, {"a key longer than seven", "2"}, {"d", "3"}};
+  std::mt19937 random(23);
+  for (int step = 0; step < 3000; ++step) {
+    std::string key = (random() % 4 ? "k" : "a somewhat longer key ") + std::to_string(random() % 200);
+    if (random() % 3) {
+      root[key].value = std::to_string(step);  // added, or replaced
+      model[key] = std::to_string(step);
+    } else {
+      EXPECT_EQ(root.children.erase(key), model.erase(key));
+    }
+    if (step % 500 == 0 || step == 2999) {
+      ASSERT_EQ(root.children.size(), model.size());
+      auto expected = model.begin();
+      for (const auto& [name, child] : root.children) {
+        ASSERT_EQ(name, expected->first);
+        ASSERT_EQ(child.value, expected->second) << name;
+        ++expected;
+      }
+    }
+  }
+  EXPECT_EQ(&root["b"], &held);
+  EXPECT_EQ(held.value, "1");
+  EXPECT_EQ(heldLong->value, "2");
+  EXPECT_EQ(held.name, "b");
+  EXPECT_EQ(root["added"].name, "");  // a missing key comes in unnamed
+
+  // A sibling given as the value of a new member; copies keep every member.
+  root.children.insert_or_assign("zz", held);
+  EXPECT_EQ(root["zz"].value, "1");
+  const node copy = root;
+  EXPECT_EQ(Difference(copy, root), "");
+  EXPECT_EQ(copy.children.at("a key longer than seven").value, "2");
+  EXPECT_THROW(copy.children.at("absent"), std::out_of_range);
+  EXPECT_EQ(copy.children.count("absent"), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(JsonStorage, ElementListsGrowAndCopyLikeAVector) {
+  node root = std::json::parse(R"(["zero", {"k": "one"}, [2]])");
+  std::json::node_list& list = root.elements;
+  ASSERT_EQ(list.size(), 3u);
+  // An element given back to its own list while the list grows.
+  for (int i = 0; i < 40; ++i) list.push_back(list[static_cast<std::size_t>(i % 3)]);
+  ASSERT_EQ(list.size(), 43u);
+  EXPECT_EQ(list[42].value, "zero");
+  EXPECT_EQ(list[40].children.at("k").value, "one");
+  EXPECT_EQ(list[41].elements.at(0).value, "2");
+  EXPECT_THROW(list.at(43), std::out_of_range);
+
+  const std::json::node_list copy = list;
+  list.resize(2);
+  EXPECT_EQ(list.size(), 2u);
+  EXPECT_EQ(copy.size(), 43u);
+  EXPECT_EQ(copy[40].children.at("k").value, "one");
+  list.pop_back();
+  list.emplace_back().value = "new";
+  EXPECT_EQ(list.front().value, "zero");
+  EXPECT_EQ(list[1].value, "new");
+  std::size_t seen = 0;
+  for (const node& element : copy) seen += element.value.empty() ? 0 : 1;
+  EXPECT_EQ(seen, 43u);
 }
 
 }  // namespace

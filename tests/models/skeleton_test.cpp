@@ -9,6 +9,7 @@
 #include "ENTITY.h"
 #include "MORPH.h"
 #include "NODE.h"
+#include "OBJECT.h"
 #include "SKELETON.h"
 
 using QUORL::ANIMATION;
@@ -137,6 +138,51 @@ TEST(ModelsMorph, AnimateTakesOneWeightPerCurve) {
   EXPECT_EQ(target.vertexCount, 100);
   EXPECT_EQ(target.deltas[99].tangent[2], 0.0f);
   EXPECT_FALSE(morph.IsBuilt());
+}
+
+}  // namespace
+
+namespace {
+
+// Attached to an object, a bone is driven by the object's node at its index,
+// whatever its own node pointer says; with the index past the list, by that
+// pointer again.
+TEST(ModelsSkeleton, AttachedBonesFollowTheObjectsNodesByIndex) {
+  QUORL::OBJECT object;
+  NODE* hips = NODE::Create();
+  hips->SetName("hips");
+  hips->SetPosition(0, 3, 0);
+  hips->UpdateLocalMatrix();
+  object.AddNode(NODE::Create());
+  object.AddNode(hips);
+  QUORL::ENTITY* body = object.AddEntity(QUORL::ENTITY::Create());
+  body->name = "body";
+
+  SKELETON skeleton;
+  skeleton.entityName = "body";
+  SKELETON::BONE* bone = skeleton.AddBone();
+  bone->name = "hips";
+  bone->offsetMatrix.LoadIdentity();
+  skeleton.Attach(&object);
+  EXPECT_EQ(skeleton.entity, body);
+  EXPECT_EQ(skeleton.object, &object);
+  EXPECT_EQ(bone->nodeIndex, 1);
+
+  NODE elsewhere;
+  elsewhere.SetPosition(0, 7, 0);
+  elsewhere.UpdateLocalMatrix();
+  bone->node = &elsewhere;
+  skeleton.ComputeMatrices();
+  EXPECT_EQ(skeleton.GetPaletteEntry(0)[13], 3.0f);
+  bone->nodeIndex = 5;
+  skeleton.ComputeMatrices();
+  EXPECT_EQ(skeleton.GetPaletteEntry(0)[13], 7.0f);
+
+  skeleton.entityName = "nobody";
+  skeleton.Copy(&object);
+  EXPECT_EQ(skeleton.entity, nullptr);
+  QUORL::ENTITY::DeleteAll();
+  NODE::DeleteAll();
 }
 
 }  // namespace

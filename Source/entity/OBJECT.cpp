@@ -1,0 +1,185 @@
+// QUORL::OBJECT: the object list, life cycle, the frame and look-ups.
+#include "OBJECT.h"
+
+#include <algorithm>
+
+#include "CAMERA.h"
+#include "ENTITY.h"
+#include "FACTORY.h"
+#include "LOG.h"
+#include "MATERIAL.h"
+#include "SCENE.h"
+#include "SHADER.h"
+#include "SKELETON.h"
+#include "ZMUTEX.h"
+
+namespace QUORL {
+
+// ============================================================ the object list
+
+namespace {
+
+struct OBJECTLIST {
+  OBJECTLIST() {
+    if (FACTORY* factory = FACTORY::Instance()) mutex = factory->CreateMutex();
+  }
+  std::vector<OBJECT*> objects;  // not owned
+  ZMUTEX* mutex = nullptr;       // lives as long as the process
+};
+
+// Made on first use: the load thread builds objects while the main thread
+// builds its own.
+OBJECTLIST& List() {
+  static OBJECTLIST* list = new OBJECTLIST;
+  return *list;
+}
+
+bool IsBlended(const ENTITY* entity) { return entity->GetMaterial() && entity->GetMaterial()->blending; }
+
+}  // namespace
+
+void OBJECT::Register(OBJECT* object) {
+  if (!object) return;
+  OBJECTLIST& list = List();
+  ZMUTEXLOCK lock(list.mutex);
+  list.objects.push_back(object);
+}
+
+bool OBJECT::Unregister(OBJECT* object) {
+  OBJECTLIST& list = List();
+  ZMUTEXLOCK lock(list.mutex);
+  const auto found = std::find(list.objects.begin(), list.objects.end(), object);
+  if (found == list.objects.end()) return false;
+  list.objects.erase(found);
+  return true;
+}
+
+void OBJECT::ClearAll() {
+  OBJECTLIST& list = List();
+  ZMUTEXLOCK lock(list.mutex);
+  list.objects.clear();
+}
+
+int OBJECT::GetListCount() {
+  OBJECTLIST& list = List();
+  ZMUTEXLOCK lock(list.mutex);
+  return static_cast<int>(list.objects.size());
+}
+
+// ============================================================ life cycle
+
+OBJECT::OBJECT() {
+  hitBox.minX = hitBox.minY = hitBox.minZ = -1.0f;
+  hitBox.maxX = hitBox.maxY = hitBox.maxZ = 1.0f;
+}
+
+OBJECT::~OBJECT() {
+  DEBUG::Print(1, "QUORL::OBJECT::~OBJECT", "Destroying %p %s", static_cast<void*>(this), secondName.c_str());
+  player.SetAnimation(nullptr);
+  entities.clear();
+  nodes.clear();
+  // A dead object must not stay listed: a later object at the same address
+  // would be mistaken for it.
+  Unregister(this);
+}
+
+OBJECT* OBJECT::Create() {
+  OBJECT* object = new OBJECT;
+  Register(object);
+  return object;
+}
+
+// ============================================================ per frame
+
+void OBJECT::Update() {
+  player.Update(this);
+  for (NODE* node : nodes)
+    if (node) node->UpdateLocalMatrix();
+  root.UpdateLocalMatrix();
+  for (CAMERA* camera : cameras)
+    if (camera) camera->Update();
+  for (NODE* node : nodes)
+    if (node) node->UpdateWorldMatrix();
+  hasBlended = false;
+  for (ENTITY* entity : entities) {
+    if (!entity) continue;
+    if (IsBlended(entity)) hasBlended = true;
+    entity->Update();
+  }
+  root.UpdateWorldMatrix();
+}
+
+void OBJECT::Draw() {
+  if (!visible || culled) return;
+  CAMERA* camera = SCENE::GetActiveCamera();
+  for (const bool blendedPass : {false, true}) {
+    for (ENTITY* entity : entities) {
+      if (!entity || IsBlended(entity) != blendedPass) continue;
+      SHADER* shader = entity->GetShader();
+      // A program without sources (the default one before a light fills
+      // it) cannot be built; the entity's own draw skips it too.
+      if (shader && (shader->loaded || !shader->sources.empty())) {
+        shader->Enable();
+        if (camera) {
+          const GRPVECTOR& eye = camera->GetEye();
+          SHADER::SetCameraValues(*camera->GetViewMatrix(), *camera->GetProjectionMatrix(), eye.x, eye.y, eye.z);
+        }
+      }
+      if (entity->GetSkeleton()) entity->GetSkeleton()->Apply();
+      entity->Draw();
+    }
+  }
+}
+
+// ============================================================ contents and look-ups
+
+ENTITY* OBJECT::AddEntity(ENTITY* entity) {
+  if (!entity) return nullptr;
+  entities.push_back(entity);
+  if (!entity->GetNode()) {
+    NODE* node = NODE::Create();
+    node->SetParent(&root);
+    entity->SetNode(node);
+  }
+  return entity;
+}
+
+NODE* OBJECT::AddNode(NODE* node) {
+  if (node) nodes.push_back(node);
+  return node;
+}
+
+void OBJECT::SetShader(SHADER* shader) {
+  for (ENTITY* entity : entities)
+    if (entity) entity->SetShader(shader);
+}
+
+NODE* OBJECT::FindNode(const std::string& nodeName) const {
+  for (NODE* node : nodes)
+    if (node && node->GetName() == nodeName) return node;
+  return nullptr;
+}
+
+int32_t OBJECT::FindNodeIndex(const std::string& nodeName) const {
+  for (size_t i = 0; i < nodes.size(); i++)
+    if (nodes[i] && nodes[i]->GetName() == nodeName) return static_cast<int32_t>(i);
+  DEBUG::Print(3, "QUORL::OBJECT::FindNodeIndex", "No node %s in %s: the first node stands in", nodeName.c_str(),
+               name.c_str());
+  return 0;
+}
+
+ENTITY* OBJECT::FindEntity(const std::string& entityName) const {
+  for (ENTITY* entity : entities)
+    if (entity && entity->name == entityName) return entity;
+  return nullptr;
+}
+
+void OBJECT::ShowTree() const {
+  DEBUG::Print(1, "QUORL::OBJECT::ShowTree", "Object name: %s", name.c_str());
+  DEBUG::Print(1, "QUORL::OBJECT::ShowTree", "Entities: %d", static_cast<int>(entities.size()));
+  for (const ENTITY* entity : entities)
+    if (entity) entity->ShowTree(0);
+  DEBUG::Print(1, "QUORL::OBJECT::ShowTree", "Nodes: %d", static_cast<int>(nodes.size()));
+}
+
+}  // namespace QUORL
