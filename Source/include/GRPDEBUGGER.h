@@ -65,6 +65,10 @@ class GRPDEBUGPOINTS : public ZVECTOR<GRPPOINT*> {
   GRPDEBUGPOINTS(const GRPDEBUGPOINTS&) = delete;
   GRPDEBUGPOINTS& operator=(const GRPDEBUGPOINTS&) = delete;
 
+  // Room for n points in one allocation (the vector grows by small steps).
+  void Reserve(uint32_t n) {
+    if (n > GetCapacity()) Resize(n);
+  }
   void AddPoint(float x, float y, float z);
   void AddPoint(const GRPPOINT& p) { AddPoint(p.x, p.y, p.z); }
   void AddSegment(const GRPPOINT& a, const GRPPOINT& b) {
@@ -145,8 +149,8 @@ class GRPDEBUGGERPASS : public GRPPASS {
   float scale = 1.0f;
   // What Setup built: the elements the pass deletes, the nodes it places
   // before the first draw.
-  ZVECTOR<GRPELEMENT*> built;
-  ZVECTOR<GRPNODE*> newNodes;
+  std::vector<GRPELEMENT*> built;
+  std::vector<GRPNODE*> newNodes;
 };
 
 // ---------------------------------------------------------------- GRPVISUALDEBUGGER

@@ -33,10 +33,16 @@ constexpr int BlendMultiplyAdd = 3;
 GRPDEBUGGERPASS::GRPDEBUGGERPASS() : GRPPASS("DebuggerPass") {}
 
 GRPDEBUGGERPASS::~GRPDEBUGGERPASS() {
-  // Only what the pass built: anything else listed belongs to someone else.
-  for (uint32_t i = 0; i < built.GetSize(); ++i)
-    if (drawList) drawList->Delete(built.Get(i));
-  built.DeleteContents();
+  // Only what the pass built is deleted: anything else listed belongs to
+  // someone else. The own list goes with the pass, so it is only emptied; a
+  // list shared since then loses just the built entries.
+  if (drawList && drawListShared) {
+    for (GRPELEMENT* element : built) drawList->Delete(element);
+  } else if (drawList) {
+    ClearDrawList();
+  }
+  for (GRPELEMENT* element : built) delete element;
+  built.clear();
 }
 
 bool GRPDEBUGGERPASS::SetIntParameter(int id, int value) {
@@ -60,8 +66,11 @@ void GRPDEBUGGERPASS::ForEachMainElement(VISIT visit) {
   GRPDRAWLIST* list = main->GetDrawList();
   // Walking the list that receives the lines would visit them too.
   if (!list || list == drawList) return;
-  for (uint32_t i = 0; i < list->GetSize(); ++i) {
-    GRPDRAWABLE* drawable = list->Get(i);
+  // By index with the size read at every step, following the links rather
+  // than counting from the head each time.
+  ZLISTDATA<GRPDRAWABLE*>* entry = list->GetFirst();
+  for (uint32_t i = 0; entry && i < list->GetSize(); ++i, entry = entry->next) {
+    GRPDRAWABLE* drawable = entry->data;
     // Widgets and particles share the list; only elements have meshes.
     if (!GRPDRAWLISTCOMPARATOR::IsElement(drawable)) continue;
     visit(static_cast<GRPELEMENT*>(drawable));
@@ -75,7 +84,7 @@ bool GRPDEBUGGERPASS::Setup() {
     DeleteDrawList();
     CreateDrawList();
   }
-  newNodes.DeleteAll();
+  newNodes.clear();
   // Nodes made below get no axes of their own.
   const uint32_t nodeCount = scene ? scene->GetNodes().GetSize() : 0;
 
@@ -92,11 +101,11 @@ bool GRPDEBUGGERPASS::Setup() {
 
   // The scene placed its nodes before the passes ran; the new ones are
   // placed here so that this very frame draws them where they belong.
-  for (uint32_t i = 0; i < newNodes.GetSize(); ++i) {
-    newNodes.Get(i)->Update();
-    newNodes.Get(i)->UpdateWorldMatrix();
+  for (GRPNODE* node : newNodes) {
+    node->Update();
+    node->UpdateWorldMatrix();
   }
-  newNodes.DeleteAll();
+  newNodes.clear();
 
   enabled = false;
   return true;
@@ -145,8 +154,8 @@ GRPNODE* GRPDEBUGGERPASS::Attach(GRPELEMENT* element, GRPNODE* source, const GRP
     return nullptr;
   }
   if (drawList) drawList->Add(element);
-  built.Add(element);
-  newNodes.Add(node);
+  built.push_back(element);
+  newNodes.push_back(node);
   element->SetColor(colour);
   element->SetNode(node);
   node->AttachTo(source);
@@ -179,6 +188,7 @@ bool GRPDEBUGGERPASS::CreateNormals(GRPELEMENT* element, float length) {
     return false;
   }
   GRPDEBUGPOINTS points;
+  points.Reserve(2 * static_cast<uint32_t>(count));
   const GRPMESH::VERTEX* vertices = mesh->GetVertices();
   for (int32_t i = 0; i < count; ++i) {
     const float* p = vertices[i].position;

@@ -150,6 +150,7 @@ GRPELEMENT* GRPVISUALDEBUGGER::CreateNormalViewerElement(GRPELEMENT* element) {
   }
   const float length = static_cast<float>(scale);
   GRPDEBUGPOINTS points;
+  points.Reserve(2 * static_cast<uint32_t>(count));
   const GRPMESH::VERTEX* vertices = mesh->GetVertices();
   for (int32_t i = 0; i < count; ++i) {
     const float* p = vertices[i].position;
@@ -185,6 +186,7 @@ GRPELEMENT* GRPVISUALDEBUGGER::CreateCurveGraph(GRPANIMATION::CURVE* curve, GRPA
   const int64_t halfStep = static_cast<int64_t>(static_cast<uint64_t>(static_cast<double>(ticksPerSecond) * 0.5));
 
   GRPDEBUGPOINTS points;
+  if (seconds < INT32_MAX / 4) points.Reserve(static_cast<uint32_t>(4 * seconds));
   int64_t t = start;
   for (double x = 0.0; x < static_cast<double>(seconds); x += 0.5) {
     curve->Evaluate(t);
