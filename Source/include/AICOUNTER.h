@@ -109,6 +109,9 @@ class INTERPOLATOR : public CONTROLLER {
   // used after it was stored), and a way to empty it.
   static SNDINSTANCE* GetSharedSound();
   static void ClearSharedSound();
+  // The number truncated toward zero, held within the integer range (NaN
+  // gives 0): a float cast outside it would be undefined.
+  static int64_t WholePart(float number, int64_t lowest, int64_t highest);
 
  protected:
   int32_t mode = JUMP;

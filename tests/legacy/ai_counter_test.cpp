@@ -309,6 +309,25 @@ TEST_F(Counters, ScoreWritesWholeAndFractionParts) {
   EXPECT_EQ(fraction.GetText(), "000");
 }
 
+TEST_F(Counters, UnboundedHugeValuesAreHeldWithinTheIntegerRange) {
+  TextBox whole;
+  AI::SCORE* score = Make<AI::SCORE>();
+  score->SetTextBox(&whole);
+  score->SetLimitFlags(0);
+  score->SetFactor(1);
+  score->SetValue(1e20f);
+  score->Refresh();
+  EXPECT_EQ(whole.GetText(), "2147483647");
+  uint32_t value = 0, target = 0;
+  float speed = 0;
+  score->SetValue(-5);
+  score->SetTarget(7);
+  score->GetValues(value, target, speed);
+  EXPECT_EQ(value, static_cast<uint32_t>(-5));
+  EXPECT_EQ(target, 7u);
+  EXPECT_FLOAT_EQ(speed, 6.75f);
+}
+
 TEST_F(Counters, ScoreUpdateMovesThenWritesWithoutAFractionBox) {
   TextBox whole;
   AI::SCORE* score = Make<AI::SCORE>();

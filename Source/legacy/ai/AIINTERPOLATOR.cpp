@@ -1,6 +1,7 @@
 // The interpolator: a value that moves toward its target once a frame by the
 // milliseconds its clock measured, with the shared moving sound.
 #include <cmath>
+#include <cstdint>
 #include <new>
 
 #include "AICOUNTER.h"
@@ -46,6 +47,14 @@ SNDINSTANCE* INTERPOLATOR::GetSharedSound() { return sharedSound; }
 
 void INTERPOLATOR::ClearSharedSound() { sharedSound = nullptr; }
 
+int64_t INTERPOLATOR::WholePart(float number, int64_t lowest, int64_t highest) {
+  if (std::isnan(number)) return 0;
+  const double whole = std::trunc(static_cast<double>(number));
+  if (whole <= static_cast<double>(lowest)) return lowest;
+  if (whole >= static_cast<double>(highest)) return highest;
+  return static_cast<int64_t>(whole);
+}
+
 GRPANIMATION::STACK* INTERPOLATOR::SetStack(int32_t id) {
   stackId = id;
   stack = FindStack(id);
@@ -53,8 +62,8 @@ GRPANIMATION::STACK* INTERPOLATOR::SetStack(int32_t id) {
 }
 
 void INTERPOLATOR::GetValues(uint32_t& valueOut, uint32_t& targetOut, float& speedOut) {
-  valueOut = static_cast<uint32_t>(static_cast<int64_t>(value));
-  targetOut = static_cast<uint32_t>(static_cast<int64_t>(target));
+  valueOut = static_cast<uint32_t>(WholePart(value, INT32_MIN, UINT32_MAX));
+  targetOut = static_cast<uint32_t>(WholePart(target, INT32_MIN, UINT32_MAX));
   speedOut = speed;
 }
 
@@ -97,7 +106,7 @@ bool INTERPOLATOR::Update() {
   const float whole = std::trunc(value);
   Step(elapsed);
   // An id without a stack behind it leaves nothing to drive.
-  if (stackId != -1 && stack) stack->SetFrame(static_cast<int64_t>(value));
+  if (stackId != -1 && stack) stack->SetFrame(WholePart(value, INT32_MIN, INT32_MAX));
   UpdateSound();
   if (value != whole) {
     NotifyFrom(GRPMESSAGE::VALUE_CHANGED, this);
@@ -216,7 +225,10 @@ void INTERPOLATOR::UpdateSound() {
     if (SNDSOURCE* source = sharedSound->GetSource()) {
       source->SetVolume(volume);
       // A maximum of 0 gives no position within the sound: it starts at 0.
-      const double fraction = maximum != 0.0f ? static_cast<double>(value) / maximum : 0.0;
+      // A value outside 0..maximum starts at the nearer end of the sound.
+      double fraction = maximum != 0.0f ? static_cast<double>(value) / maximum : 0.0;
+      if (!(fraction > 0.0)) fraction = 0.0;
+      if (fraction > 1.0) fraction = 1.0;
       source->SetSampleOffset(static_cast<int>(fraction * sound->GetSamples()));
     }
   } else if (target == value && sharedSound) {

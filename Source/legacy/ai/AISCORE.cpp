@@ -32,7 +32,7 @@ bool SCORE::Update() {
 // A factor whose whole part is below 1 would divide by zero (and take a
 // modulo by zero): it counts as 1.
 void SCORE::Refresh() {
-  const auto n = static_cast<int32_t>(value);
+  const auto n = static_cast<int32_t>(WholePart(value, INT32_MIN, INT32_MAX));
   const auto wholeFactor = static_cast<int64_t>(factor);
   const bool usable = wholeFactor >= 1;
   const double divisor = usable ? static_cast<double>(factor) : 1.0;
@@ -65,7 +65,7 @@ bool TIMER::Update() {
   const auto elapsed = static_cast<int64_t>(clock ? clock->GetElapsedSeconds() : 0);
   // The expiring update of a countdown is a second past zero: it shows zero
   // rather than a negative clock.
-  int64_t shown = mode == FOLLOW_DOWN ? static_cast<int64_t>(target) - elapsed : elapsed;
+  int64_t shown = mode == FOLLOW_DOWN ? WholePart(target, INT32_MIN, INT32_MAX) - elapsed : elapsed;
   if (shown < 0) shown = 0;
   if (textBox) {
     if (shown >= 3600)
