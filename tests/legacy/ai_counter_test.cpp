@@ -467,6 +467,20 @@ TEST_F(CounterSound, ZeroMaximumStartsAtTheBeginningAndRefusalsRetry) {
   EXPECT_EQ(sound->calls.size(), 2u);
 }
 
+TEST_F(CounterSound, DeletingTheMovingInterpolatorStopsItsSoundAndFreesTheSlot) {
+  AI::INTERPOLATOR* counter = Curve(AI::INTERPOLATOR::LINEAR, 0, 40, 100);
+  counter->SetSound(&element);
+  Frame();
+  ASSERT_NE(AI::INTERPOLATOR::GetSharedSound(), nullptr);
+  logic->GetControllers().Delete(counter);
+  delete counter;
+  EXPECT_EQ(AI::INTERPOLATOR::GetSharedSound(), nullptr);
+  AI::INTERPOLATOR* next = Curve(AI::INTERPOLATOR::LINEAR, 0, 40, 100);
+  next->SetSound(&element);
+  Frame();
+  EXPECT_EQ(sound->calls, (std::vector<std::string>{"play whoosh", "stop whoosh", "play whoosh"}));
+}
+
 TEST_F(CounterSound, NothingPlaysWhileSoundIsOff) {
   GRPCONFIG::SoundActive = false;
   AI::INTERPOLATOR* counter = Curve(AI::INTERPOLATOR::LINEAR, 0, 40, 100);

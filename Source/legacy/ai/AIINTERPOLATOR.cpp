@@ -20,6 +20,14 @@ namespace {
 // The moving sound of whichever interpolator started it; a token compared
 // with null, never dereferenced once stored (the back end owns it).
 SNDINSTANCE* sharedSound = nullptr;
+// The interpolator that started it, so that deleting it mid-move does not
+// leave the slot taken (and its sound playing) for good.
+const INTERPOLATOR* soundStarter = nullptr;
+
+SNDFACTORY* SoundFactory() {
+  QUORL::FACTORY* platform = QUORL::FACTORY::Instance();
+  return platform ? platform->GetSoundFactory() : nullptr;
+}
 
 // Below this the carried fraction of the proportional curve counts as 0.
 constexpr float REMAINDER_EPSILON = 0.0000001f;
@@ -31,6 +39,11 @@ INTERPOLATOR::INTERPOLATOR(uint8_t enabledFlag) : enabled(enabledFlag) {
 }
 
 INTERPOLATOR::~INTERPOLATOR() {
+  if (sharedSound && soundStarter == this) {
+    sharedSound = nullptr;
+    soundStarter = nullptr;
+    if (SNDFACTORY* factory = sound ? SoundFactory() : nullptr) factory->StopSound(sound);
+  }
   delete clock;
   clock = nullptr;
 }
@@ -45,7 +58,10 @@ bool INTERPOLATOR::SetClock(QUORL::TIMER* replacement) {
 
 SNDINSTANCE* INTERPOLATOR::GetSharedSound() { return sharedSound; }
 
-void INTERPOLATOR::ClearSharedSound() { sharedSound = nullptr; }
+void INTERPOLATOR::ClearSharedSound() {
+  sharedSound = nullptr;
+  soundStarter = nullptr;
+}
 
 int64_t INTERPOLATOR::WholePart(float number, int64_t lowest, int64_t highest) {
   if (std::isnan(number)) return 0;
@@ -216,12 +232,12 @@ bool INTERPOLATOR::OnComplete() {
 
 void INTERPOLATOR::UpdateSound() {
   if (!sound || !GRPCONFIG::SoundActive) return;
-  QUORL::FACTORY* platform = QUORL::FACTORY::Instance();
-  SNDFACTORY* factory = platform ? platform->GetSoundFactory() : nullptr;
+  SNDFACTORY* factory = SoundFactory();
   if (!factory) return;
   if (target != value && !sharedSound) {
     sharedSound = factory->PlaySound(sound);
     if (!sharedSound) return;  // tried again next update
+    soundStarter = this;
     if (SNDSOURCE* source = sharedSound->GetSource()) {
       source->SetVolume(volume);
       // A maximum of 0 gives no position within the sound: it starts at 0.
@@ -233,6 +249,7 @@ void INTERPOLATOR::UpdateSound() {
     }
   } else if (target == value && sharedSound) {
     sharedSound = nullptr;
+    soundStarter = nullptr;
     factory->StopSound(sound);
   }
 }
