@@ -157,6 +157,20 @@ TEST_F(EntitySceneFile, LightsTakeTypeAttachmentColourAttenuationAndTheirIndex) 
   for (int32_t i = 0; i < 3; i++) EXPECT_EQ(scene.GetLight(size_t(i))->GetIndex(), i);
 }
 
+// A later file that brings only cameras deletes the camera a light was
+// attached to: the light gets a node of its own where the camera was.
+TEST_F(EntitySceneFile, ReplacedCamerasLeaveNoAttachedLightOnAFreedNode) {
+  ASSERT_TRUE(scene.Load("stage.quorlscene"));
+  LIGHT* omni = scene.GetLight(1);
+  ASSERT_TRUE(scene.Load("cameras_only.quorlscene"));
+  ASSERT_EQ(scene.GetCameras().size(), 1u);
+  EXPECT_EQ(scene.GetCameras().front()->GetName(), "other");
+  ASSERT_EQ(scene.GetLight(1), omni);
+  ASSERT_NE(omni->GetNode(), nullptr);
+  EXPECT_NE(omni->GetNode(), scene.GetCameras().front()->GetNode());
+  ExpectVector(omni->GetNode()->GetPosition(), 0, 3, 0);
+}
+
 TEST_F(EntitySceneFile, HdrPostProcessesDefaultGammaAndExposure) {
   ASSERT_TRUE(scene.Load("stage.quorlscene"));
   ASSERT_EQ(scene.GetPostProcesses().size(), 2u);  // the unknown type makes nothing
