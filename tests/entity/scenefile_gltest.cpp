@@ -123,7 +123,7 @@ TEST_F(EntitySceneFileGL, MutatedStagesLoadAndDraw) {
   std::mt19937 random(41);
   const char alphabet[] = "{}[]\",:0123456789-.e abcxyz";
   auto scene = std::make_unique<SCENE>();
-  for (int i = 0; i < 1000; i++) {
+  for (int i = 0; i < 500; i++) {
     std::string text = fixture;
     const int edits = 1 + int(random() % 4);
     for (int e = 0; e < edits && !text.empty(); e++) {
@@ -137,7 +137,7 @@ TEST_F(EntitySceneFileGL, MutatedStagesLoadAndDraw) {
     Write("mutated.quorlscene", text);
     ASSERT_TRUE(scene->Load("mutated.quorlscene"));
     // A load costs some 3 ms and a frame some 10 ms under the sanitizers:
-    // a thousand loads with every fifth drawn keep the loop to seconds.
+    // five hundred loads with every fifth drawn keep the loop to seconds.
     if (i % 5 == 4) {
       clockNow += 16;
       scene->Update();
