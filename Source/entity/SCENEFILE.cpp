@@ -17,6 +17,7 @@
 #include "LIGHT.h"
 #include "MATERIAL.h"
 #include "MESH.h"
+#include "MODEL.h"
 #include "NODE.h"
 #include "OBJECT.h"
 #include "SCENE.h"
@@ -142,6 +143,13 @@ void SCENE::LoadCameras(const std::json::node& list) {
 
 void SCENE::LoadEntity(const std::json::node& entry) {
   OBJECT* object = nullptr;
+  if (const JSONNODE& model = Member(entry, "model"); Present(model)) {
+    object = MODEL::Get(Text(model));
+    if (object) Add(object);
+  }
+  // The shader names a program for the model's object only.
+  if (const JSONNODE& shader = Member(entry, "shader"); Present(shader) && object)
+    object->SetShader(SHADER::Get(Text(shader)));
   if (const JSONNODE& mesh = Member(entry, "mesh"); Present(mesh)) {
     object = OBJECT::Create();
     ENTITY* entity = ENTITY::Create();

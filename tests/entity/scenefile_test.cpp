@@ -15,6 +15,7 @@
 #include "LogCapture.h"
 #include "MATERIAL.h"
 #include "MESH.h"
+#include "MODEL.h"
 #include "NODE.h"
 #include "OBJECT.h"
 #include "SCENE.h"
@@ -26,6 +27,7 @@ using QUORL::FRAMEBUFFER;
 using QUORL::HDRFIX;
 using QUORL::LIGHT;
 using QUORL::MATERIAL;
+using QUORL::MODEL;
 using QUORL::NODE;
 using QUORL::OBJECT;
 using QUORL::SCENE;
@@ -42,6 +44,7 @@ class EntitySceneFile : public ::testing::Test {
   }
   void TearDown() override {
     SCENE::SetProcessActiveCamera(nullptr);
+    MODEL::ClearCache();
     MATERIAL::LIBRARY::Destroy();
     QUORL::IMAGECACHE::DestroyInstance();
     QUORL::TEXTURE::SetRoot("");
@@ -123,6 +126,33 @@ TEST_F(EntitySceneFile, PrimitiveEntitiesTakeMaterialNameAndTransform) {
   EXPECT_EQ(nothing->name, "nothing drawn");
   ASSERT_EQ(nothing->GetEntities().size(), 1u);
   EXPECT_EQ(nothing->GetEntities().front()->GetMesh(), nullptr);
+}
+
+// "model" and "mesh" in one element: two objects, "shader" on the model's,
+// the rest on the primitive's. A model that cannot be loaded makes nothing.
+TEST_F(EntitySceneFile, ModelAndMeshSplitTheElementsKeys) {
+  OBJECT* prototype = OBJECT::CreateBox(nullptr);
+  prototype->name = "crate";
+  prototype->sourcePath = MODEL::ResolvePath("props/crate.fbx");
+  ASSERT_TRUE(MODEL::AddToCache(prototype));
+
+  LogCapture log;
+  ASSERT_TRUE(scene.Load("model_and_mesh.quorlscene"));
+  ASSERT_EQ(scene.GetObjects().size(), 2u);
+  OBJECT* model = scene.GetObjects()[0];
+  OBJECT* primitive = scene.GetObjects()[1];
+  EXPECT_NE(model, prototype);  // a clone
+  EXPECT_EQ(model->name, "crate");
+  EXPECT_EQ(model->GetEntities().front()->GetShader(), QUORL::SHADER::Get("basic"));
+  ExpectVector(model->GetRootNode()->GetPosition(), 0, 0, 0);
+  ExpectVector(model->GetRootNode()->GetScale(), 1, 1, 1);
+
+  EXPECT_EQ(primitive->name, "primitive");
+  EXPECT_EQ(primitive->GetEntities().front()->GetShader(), QUORL::SHADER::Get("texture"));
+  EXPECT_EQ(primitive->GetEntities().front()->GetMaterial(), MATERIAL::LIBRARY::Instance()->Find("stone"));
+  ExpectVector(primitive->GetRootNode()->GetPosition(), 0, 0, 3);
+  ExpectVector(primitive->GetRootNode()->GetScale(), 2, 2, 2);
+  EXPECT_EQ(scene.FindObject("never"), nullptr);
 }
 
 TEST_F(EntitySceneFile, LightsTakeTypeAttachmentColourAttenuationAndTheirIndex) {
