@@ -94,6 +94,16 @@ void SCENE::DeleteLights() {
 
 void SCENE::DeleteCameras() {
   for (CAMERA* camera : cameras) {
+    // A light a scene file attached to the camera would keep the camera's
+    // node past it: it gets a node of its own again, where the camera was.
+    for (LIGHT* light : lights)
+      if (light && light->GetNode() == camera->GetNode()) {
+        NODE* own = NODE::Create();
+        own->SetName(own->GetName() + " Light");
+        const GRPVECTOR& at = camera->GetNode()->GetPosition();
+        own->SetPosition(at.x, at.y, at.z);
+        light->SetNode(own);
+      }
     ForgetCamera(camera);
     delete camera;
   }

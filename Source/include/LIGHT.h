@@ -72,6 +72,8 @@ class LIGHT {
   const COLOR& GetDiffuse() const { return diffuse; }
   const COLOR& GetSpecular() const { return specular; }
   void SetAttenuation(float constant, float linear, float quadratic);
+  // Constant, linear and quadratic factors.
+  const float* GetAttenuation() const { return attenuation; }
   // Inner and outer cone angles in degrees, kept as their cosines.
   void SetCut(float inner, float outer);
   const float* GetCut() const { return cut; }

@@ -156,6 +156,9 @@ class OBJECT {
   BOUNDINGBOX bounds;
   std::string name;
   std::string secondName;
+  // The resolved path a model was read from (the model cache's key); clones
+  // leave it empty.
+  std::string sourcePath;
   BOUNDINGBOX hitBox;
 
  private:

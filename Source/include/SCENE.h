@@ -29,6 +29,11 @@
 #include "GRPBB.h"
 #include "GRPVECTOR.h"
 
+// The JSON reader's node (JSON.h), named here for the scene-file readers.
+namespace std::json {
+struct node;
+}
+
 namespace QUORL {
 
 class CAMERA;
@@ -135,6 +140,10 @@ class SCENE : public RENDERORDER, public ENTITY {
   CAMERA* CreateCamera();
   void SetActiveCamera(CAMERA* camera);
   void AddPostProcess(FRAMEBUFFER* postProcess);
+  // A ".quorlscene" file below the texture root added to the scene (its
+  // cameras and lights replace the scene's). Always true: a missing or
+  // invalid file leaves the scene as it was.
+  bool Load(std::string fileName);
 
   // ============================================================ look-ups
 
@@ -162,6 +171,13 @@ class SCENE : public RENDERORDER, public ENTITY {
   int Pick(const GRPRAY& ray, std::vector<HIT>& hits, int32_t mask);
 
  private:
+  // Sections of a scene file, in the order Load reads them.
+  void LoadNodes(const std::json::node& list);
+  void LoadCameras(const std::json::node& list);
+  void LoadEntity(const std::json::node& entry);
+  void LoadLights(const std::json::node& list);
+  void LoadPostProcesses(const std::json::node& list);
+
   // Forgets a released camera wherever it is referenced.
   void ForgetCamera(CAMERA* camera);
   // True when a camera is there; logs the first time one is missing.

@@ -18,6 +18,7 @@
 #include "LOG.h"
 #include "MATERIAL.h"
 #include "MESH.h"
+#include "MODEL.h"
 #include "NODE.h"
 #include "OBJECT.h"
 #include "PARTICLE.h"
@@ -47,6 +48,8 @@ void APPLICATION::DestroyAll() {
   // lets the built-in programs be registered again after a restart, then
   // the nodes. Each is made again on first use.
   MESH::LIBRARY::Destroy();
+  // The model cache's prototypes before the entities they hold.
+  MODEL::ClearCache();
   ENTITY::DeleteAll();
   // Particle generators and affectors: entities of their own lists.
   PARTICLE::DeleteAll();
