@@ -16,7 +16,10 @@ endif()
 string(REPLACE "\n" ";" lines "${listing}")
 # No test reaches a real sound device: OpenAL Soft opens its silent driver
 # unless a test points it elsewhere itself (the sound tests' wave capture).
-set(environment "${TEST_ENVIRONMENT};ALSOFT_DRIVERS=null")
+# Mesa's software rasterizer draws on the calling thread: its worker threads,
+# still winding down when LeakSanitizer stops the world at exit, could crash
+# the leak check of a drawing test that had passed.
+set(environment "${TEST_ENVIRONMENT};ALSOFT_DRIVERS=null;LP_NUM_THREADS=0")
 string(REPLACE ";" " " extra "${EXTRA_PROPERTIES}")
 set(content "")
 foreach(line IN LISTS lines)
