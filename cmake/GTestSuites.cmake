@@ -2,7 +2,8 @@
 # with one test per GoogleTest suite, so that each suite runs in one process
 # (starting a sanitized process, and a GL context, costs seconds, not the test).
 #
-# In: TEST_EXECUTABLE, CTEST_FILE, TARGET, LABEL, WORKING_DIR, TEST_ENVIRONMENT,
+# In: TEST_EXECUTABLE, LAUNCHER (tests/support/run-suite.sh, which runs each suite),
+# CTEST_FILE, TARGET, LABEL, WORKING_DIR, TEST_ENVIRONMENT,
 # EXTRA_PROPERTIES (further CTest properties as name;value pairs, may be empty).
 execute_process(
   COMMAND ${TEST_EXECUTABLE} --gtest_list_tests
@@ -16,10 +17,10 @@ endif()
 string(REPLACE "\n" ";" lines "${listing}")
 # No test reaches a real sound device: OpenAL Soft opens its silent driver
 # unless a test points it elsewhere itself (the sound tests' wave capture).
-# Mesa's software rasterizer draws on the calling thread: its worker threads,
-# still winding down when LeakSanitizer stops the world at exit, could crash
-# the leak check of a drawing test that had passed.
-set(environment "${TEST_ENVIRONMENT};ALSOFT_DRIVERS=null;LP_NUM_THREADS=0")
+# Mesa keeps no shader cache on disk for the tests: its writer thread, still
+# busy at exit after a suite compiled many programs, crashed LeakSanitizer's
+# exit-time check.
+set(environment "${TEST_ENVIRONMENT};ALSOFT_DRIVERS=null;MESA_SHADER_CACHE_DISABLE=true")
 string(REPLACE ";" " " extra "${EXTRA_PROPERTIES}")
 set(content "")
 foreach(line IN LISTS lines)
@@ -27,7 +28,7 @@ foreach(line IN LISTS lines)
   if(line MATCHES "^([^ #][^ ]*)\\.( .*)?$")
     set(suite ${CMAKE_MATCH_1})
     string(APPEND content
-      "add_test([=[${TARGET}.${suite}]=] [=[${TEST_EXECUTABLE}]=] [=[--gtest_filter=${suite}.*]=])\n"
+      "add_test([=[${TARGET}.${suite}]=] [=[${LAUNCHER}]=] [=[${TEST_EXECUTABLE}]=] [=[--gtest_filter=${suite}.*]=])\n"
       "set_tests_properties([=[${TARGET}.${suite}]=] PROPERTIES LABELS ${LABEL} "
       "WORKING_DIRECTORY [=[${WORKING_DIR}]=] ENVIRONMENT [=[${environment}]=] ${extra})\n")
   endif()
