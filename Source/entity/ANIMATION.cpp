@@ -6,6 +6,7 @@
 #include "NODE.h"
 #include "OBJECT.h"
 #include "SCENE.h"
+#include "PROCESSLIST.h"
 #include "ZMUTEX.h"
 
 namespace QUORL {
@@ -14,20 +15,9 @@ namespace QUORL {
 
 namespace {
 
-struct REGISTRY {
-  REGISTRY() {
-    if (FACTORY* factory = FACTORY::Instance()) mutex = factory->CreateMutex();
-  }
-  std::map<std::string, ANIMATION*> sets;  // not owned
-  ZMUTEX* mutex = nullptr;                 // lives as long as the process
-};
-
-// Made on first use: the load thread registers the sets of the models it
-// reads while the main thread may look one up.
-REGISTRY& Registry() {
-  static REGISTRY* registry = new REGISTRY;
-  return *registry;
-}
+// The animation sets by name (not owned).
+using REGISTRY = PROCESSLIST<std::map<std::string, ANIMATION*>>;
+REGISTRY& Registry() { return REGISTRY::Instance(); }
 
 }  // namespace
 
@@ -35,26 +25,26 @@ void ANIMATION::Register(ANIMATION* set) {
   if (!set) return;
   REGISTRY& registry = Registry();
   ZMUTEXLOCK lock(registry.mutex);
-  registry.sets[set->name] = set;
+  registry.items[set->name] = set;
 }
 
 ANIMATION* ANIMATION::Find(const std::string& setName) {
   REGISTRY& registry = Registry();
   ZMUTEXLOCK lock(registry.mutex);
-  const auto found = registry.sets.find(setName);
-  return found == registry.sets.end() ? nullptr : found->second;
+  const auto found = registry.items.find(setName);
+  return found == registry.items.end() ? nullptr : found->second;
 }
 
 void ANIMATION::ClearRegistry() {
   REGISTRY& registry = Registry();
   ZMUTEXLOCK lock(registry.mutex);
-  registry.sets.clear();
+  registry.items.clear();
 }
 
 int ANIMATION::GetRegistryCount() {
   REGISTRY& registry = Registry();
   ZMUTEXLOCK lock(registry.mutex);
-  return static_cast<int>(registry.sets.size());
+  return static_cast<int>(registry.items.size());
 }
 
 // ============================================================ the set
@@ -63,8 +53,8 @@ ANIMATION::~ANIMATION() {
   {
     REGISTRY& registry = Registry();
     ZMUTEXLOCK lock(registry.mutex);
-    const auto found = registry.sets.find(name);
-    if (found != registry.sets.end() && found->second == this) registry.sets.erase(found);
+    const auto found = registry.items.find(name);
+    if (found != registry.items.end() && found->second == this) registry.items.erase(found);
   }
   DeleteClips();
 }

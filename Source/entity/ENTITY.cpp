@@ -10,6 +10,7 @@
 #include "MATERIAL.h"
 #include "NODE.h"
 #include "SKELETON.h"
+#include "PROCESSLIST.h"
 #include "ZMUTEX.h"
 
 namespace QUORL {
@@ -20,20 +21,9 @@ SHADER ENTITY::DefaultShader;
 
 namespace {
 
-struct REGISTRY {
-  REGISTRY() {
-    if (FACTORY* factory = FACTORY::Instance()) mutex = factory->CreateMutex();
-  }
-  std::vector<ENTITY*> entities;  // owned
-  ZMUTEX* mutex = nullptr;        // lives as long as the process
-};
-
-// Made on first use (thread-safe static initialisation): the load thread
-// may make the first entity.
-REGISTRY& Registry() {
-  static REGISTRY* registry = new REGISTRY;
-  return *registry;
-}
+// The entity registry (owned).
+using REGISTRY = PROCESSLIST<std::vector<ENTITY*>>;
+REGISTRY& Registry() { return REGISTRY::Instance(); }
 
 }  // namespace
 
@@ -47,7 +37,7 @@ void ENTITY::Register(ENTITY* entity) {
   if (!entity) return;
   REGISTRY& registry = Registry();
   ZMUTEXLOCK lock(registry.mutex);
-  registry.entities.push_back(entity);
+  registry.items.push_back(entity);
 }
 
 void ENTITY::DeleteAll() {
@@ -55,7 +45,7 @@ void ENTITY::DeleteAll() {
   std::vector<ENTITY*> entities;
   {
     ZMUTEXLOCK lock(registry.mutex);
-    entities.swap(registry.entities);
+    entities.swap(registry.items);
   }
   for (ENTITY* entity : entities) delete entity;
 }
@@ -63,7 +53,7 @@ void ENTITY::DeleteAll() {
 int ENTITY::GetRegistryCount() {
   REGISTRY& registry = Registry();
   ZMUTEXLOCK lock(registry.mutex);
-  return static_cast<int>(registry.entities.size());
+  return static_cast<int>(registry.items.size());
 }
 
 ENTITY::~ENTITY() {

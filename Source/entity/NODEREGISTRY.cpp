@@ -4,26 +4,16 @@
 
 #include "FACTORY.h"
 #include "NODE.h"
+#include "PROCESSLIST.h"
 #include "ZMUTEX.h"
 
 namespace QUORL {
 
 namespace {
 
-struct REGISTRY {
-  REGISTRY() {
-    if (FACTORY* factory = FACTORY::Instance()) mutex = factory->CreateMutex();
-  }
-  std::vector<NODE*> nodes;  // owned
-  ZMUTEX* mutex = nullptr;   // lives as long as the process
-};
-
-// Made on first use (thread-safe static initialisation): the load thread
-// may make the first node.
-REGISTRY& Registry() {
-  static REGISTRY* registry = new REGISTRY;
-  return *registry;
-}
+// The node registry (owned).
+using REGISTRY = PROCESSLIST<std::vector<NODE*>>;
+REGISTRY& Registry() { return REGISTRY::Instance(); }
 
 }  // namespace
 
@@ -31,8 +21,8 @@ NODE* NODE::Create() {
   NODE* node = new NODE;
   REGISTRY& registry = Registry();
   ZMUTEXLOCK lock(registry.mutex);
-  node->SetName("Node " + std::to_string(registry.nodes.size()));
-  registry.nodes.push_back(node);
+  node->SetName("Node " + std::to_string(registry.items.size()));
+  registry.items.push_back(node);
   return node;
 }
 
@@ -41,7 +31,7 @@ void NODE::DeleteAll() {
   std::vector<NODE*> nodes;
   {
     ZMUTEXLOCK lock(registry.mutex);
-    nodes.swap(registry.nodes);
+    nodes.swap(registry.items);
   }
   for (NODE* node : nodes) delete node;
 }
@@ -49,16 +39,16 @@ void NODE::DeleteAll() {
 bool NODE::Unregister(NODE* node) {
   REGISTRY& registry = Registry();
   ZMUTEXLOCK lock(registry.mutex);
-  const auto entry = std::find(registry.nodes.begin(), registry.nodes.end(), node);
-  if (entry == registry.nodes.end()) return false;
-  registry.nodes.erase(entry);
+  const auto entry = std::find(registry.items.begin(), registry.items.end(), node);
+  if (entry == registry.items.end()) return false;
+  registry.items.erase(entry);
   return true;
 }
 
 int NODE::GetRegistryCount() {
   REGISTRY& registry = Registry();
   ZMUTEXLOCK lock(registry.mutex);
-  return static_cast<int>(registry.nodes.size());
+  return static_cast<int>(registry.items.size());
 }
 
 }  // namespace QUORL

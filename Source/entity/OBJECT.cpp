@@ -11,6 +11,7 @@
 #include "SCENE.h"
 #include "SHADER.h"
 #include "SKELETON.h"
+#include "PROCESSLIST.h"
 #include "ZMUTEX.h"
 
 namespace QUORL {
@@ -19,20 +20,9 @@ namespace QUORL {
 
 namespace {
 
-struct OBJECTLIST {
-  OBJECTLIST() {
-    if (FACTORY* factory = FACTORY::Instance()) mutex = factory->CreateMutex();
-  }
-  std::vector<OBJECT*> objects;  // not owned
-  ZMUTEX* mutex = nullptr;       // lives as long as the process
-};
-
-// Made on first use: the load thread builds objects while the main thread
-// builds its own.
-OBJECTLIST& List() {
-  static OBJECTLIST* list = new OBJECTLIST;
-  return *list;
-}
+// The object list (not owned).
+using OBJECTLIST = PROCESSLIST<std::vector<OBJECT*>>;
+OBJECTLIST& List() { return OBJECTLIST::Instance(); }
 
 bool IsBlended(const ENTITY* entity) { return entity->GetMaterial() && entity->GetMaterial()->blending; }
 
@@ -42,28 +32,28 @@ void OBJECT::Register(OBJECT* object) {
   if (!object) return;
   OBJECTLIST& list = List();
   ZMUTEXLOCK lock(list.mutex);
-  list.objects.push_back(object);
+  list.items.push_back(object);
 }
 
 bool OBJECT::Unregister(OBJECT* object) {
   OBJECTLIST& list = List();
   ZMUTEXLOCK lock(list.mutex);
-  const auto found = std::find(list.objects.begin(), list.objects.end(), object);
-  if (found == list.objects.end()) return false;
-  list.objects.erase(found);
+  const auto found = std::find(list.items.begin(), list.items.end(), object);
+  if (found == list.items.end()) return false;
+  list.items.erase(found);
   return true;
 }
 
 void OBJECT::ClearAll() {
   OBJECTLIST& list = List();
   ZMUTEXLOCK lock(list.mutex);
-  list.objects.clear();
+  list.items.clear();
 }
 
 int OBJECT::GetListCount() {
   OBJECTLIST& list = List();
   ZMUTEXLOCK lock(list.mutex);
-  return static_cast<int>(list.objects.size());
+  return static_cast<int>(list.items.size());
 }
 
 // ============================================================ life cycle
