@@ -59,6 +59,8 @@ class INTRO : public ENTITY, public GRPSUBJECT {
   ~INTRO() override;
 
   int GetSubjectType() override;
+  // The entity's name; the subject part's name is GetName().
+  using ENTITY::name;
 
   // Set-up on the first call, then the running step's timing and fade.
   void Update() override;

@@ -109,6 +109,8 @@ class EntityIntro : public ::testing::Test {
 
 TEST_F(EntityIntro, WithoutStepsItFinishesAtTheFirstUpdateOnce) {
   EXPECT_EQ(intro.GetSubjectType(), 40);
+  intro.name = "intro";  // the entity's name, as for any entity
+  EXPECT_EQ(intro.ENTITY::name, "intro");
   EXPECT_EQ(intro.GetCurrent(), 0);
   EXPECT_FALSE(intro.IsSetUp());
   At(0);
