@@ -37,7 +37,7 @@
 // No lock: a document is read on the thread of its reader's Load.
 //
 // Sections: records; section walk; declarations (head, config, definitions,
-// strings, the declarations routine); tables.
+// strings, the declarations routine); build; tables.
 #pragma once
 
 #include <cstdint>
@@ -52,6 +52,7 @@
 #include "GRPVECTOR.h"
 #include "XML.h"
 
+class GRPOBJECT;
 namespace AI {
 class CONTROLLER;
 }
@@ -152,6 +153,16 @@ class GRPSCENARIODOCUMENT {
   // Variables go into controller 0's variable map (a variable of an id held
   // already replaces it); false without a controller.
   bool ProcessVariables(XML::ELEMENT* element);
+
+  // ---------------------------------------------------------------- build
+  // The light adjustments on the object's lights "Model::" + name (the newer
+  // reader first gives its root node the scale, and walks the lights by
+  // name). True.
+  bool ApplyLights(GRPOBJECT* object);
+  // The kept languages' strings into the root node's user data (older: by
+  // ascending id; newer: in document order); a key the node holds already
+  // keeps its value. True.
+  bool LoadStrings(GRPOBJECT* object);
 
   // ---------------------------------------------------------------- tables
   // In document order (older: duplicates kept; newer: one entry per key, a
