@@ -66,19 +66,23 @@ XML::ELEMENT* GRPSCENARIODOCUMENT::FindSection(XML::ELEMENT* root, const char* n
 bool GRPSCENARIODOCUMENT::ParseFile(XML::ELEMENT* root) {
   if (!root) return false;
   const char* source = Source("GRPFILE3DXML::ParseFile", "GRPMODELXML::ParseFile");
-  for (int order = 1; order <= sectionCount; ++order) {
-    for (const SECTION& section : sections) {
-      if ((dialect == OLDER ? section.olderOrder : section.newerOrder) != order) continue;
-      XML::ELEMENT* element = FindSection(root, section.name);
-      if (!element) {
-        if (section.missingLevel >= 0)
-          QUORL::DEBUG::Print(section.missingLevel, source, section.missingFormat, documentPath.c_str());
-        continue;
-      }
-      if (section.reader && !(this->*section.reader)(element)) {
-        if (dialect == NEWER) QUORL::DEBUG::Print(4, source, "%s", section.newerError);
-        return false;
-      }
+  // The rows in the dialect's order; a row of order 0 is not a section of it.
+  const SECTION* walk[sectionCount] = {};
+  for (const SECTION& section : sections) {
+    const int order = dialect == OLDER ? section.olderOrder : section.newerOrder;
+    if (order > 0) walk[order - 1] = &section;
+  }
+  for (const SECTION* section : walk) {
+    if (!section) continue;
+    XML::ELEMENT* element = FindSection(root, section->name);
+    if (!element) {
+      if (section->missingLevel >= 0)
+        QUORL::DEBUG::Print(section->missingLevel, source, section->missingFormat, documentPath.c_str());
+      continue;
+    }
+    if (section->reader && !(this->*section->reader)(element)) {
+      if (dialect == NEWER) QUORL::DEBUG::Print(4, source, "%s", section->newerError);
+      return false;
     }
   }
   return true;
