@@ -1,0 +1,113 @@
+// GRPLOADERPASS: the program, the per-frame uniforms, and the loading thread
+// with the messages it sends.
+#include "GRPLOADERPASS.h"
+
+#include "CODES.h"
+#include "EMBEDDED.h"
+#include "FACTORY.h"
+#include "GRPMATERIAL.h"
+#include "GRPSCENE.h"
+#include "GRPSCREEN.h"
+#include "GRPSHADER.h"
+#include "GRPSHADERLIBRARY.h"
+#include "LOG.h"
+#include "ZTHREAD.h"
+
+namespace {
+
+constexpr char ProgramName[] = "Loader";
+constexpr char ThreadName[] = "loaderpassthread";
+constexpr float StartTime = 0.4f;
+constexpr float BarColour[3] = {0.65f, 0.07f, 0.4f};
+
+// Advanced by every loader pass's Begin, on the main thread.
+std::atomic<float> frameCounter{0.0f};
+
+// The embedded stage of that name; an empty text (which fails to compile,
+// logged by the program) if the build lost it.
+const char* Stage(const char* path) {
+  const QUORL::EMBEDDED::FILE* file = QUORL::EMBEDDED::Find(path);
+  return file ? file->text : "";
+}
+
+}  // namespace
+
+GRPLOADERPASS::GRPLOADERPASS() : GRPBACKGROUNDPASS("background") { files.SetGrowthStep(10); }
+
+GRPLOADERPASS::GRPLOADERPASS(const char* imagePath, const std::vector<std::string>& paths) : GRPLOADERPASS() {
+  CreateProgram(imagePath, paths);
+}
+
+GRPLOADERPASS::~GRPLOADERPASS() {
+  // The thread reads the files and the model and writes to the pass: it ends
+  // before any of them does.
+  Stop();
+}
+
+float GRPLOADERPASS::GetFrameCounter() { return frameCounter.load(); }
+
+// ============================================================ program
+
+void GRPLOADERPASS::CreateProgram(const char* imagePath, const std::vector<std::string>& paths) {
+  percent = 0.0f;
+  for (const std::string& path : paths) files.Add(GRPSTRING(path));
+  if (imagePath) SetMaterial(GRPMATERIALLIBRARY::GetInstance()->CreateMaterialWithTexture(imagePath, imagePath));
+  GRPSHADERLIBRARY* library = GRPSHADERLIBRARY::Instance();
+  GRPSHADERPROGRAM* loader = library->FindByName(ProgramName);
+  if (!loader) loader = library->AddProgram(ProgramName, Stage("legacy/Loader.vert"), Stage("legacy/Loader.frag"));
+  SetProgram(loader);
+}
+
+// ============================================================ drawing
+
+bool GRPLOADERPASS::Setup() {
+  GRPSCREEN* screen = scene ? scene->GetScreen() : nullptr;
+  if (!GRPBACKGROUNDPASS::Setup()) return false;
+  if (program) {
+    UseProgram(program);
+    if (screen)
+      program->SetVector2("iResolution", static_cast<float>(screen->GetWidth()),
+                          static_cast<float>(screen->GetHeight()));
+    program->SetFloat("fGlobalTime", StartTime);
+    program->SetFloat("percent", 0.0f);
+    program->SetVector3("barcolor", BarColour[0], BarColour[1], BarColour[2]);
+  }
+  return true;
+}
+
+void GRPLOADERPASS::Begin() {
+  const float counter = frameCounter.load() + 1.0f;
+  frameCounter.store(counter);
+  if (program) {
+    UseProgram(program);
+    program->SetFloat("fGlobalTime", counter);
+    program->SetFloat("percent", percent.load());
+    // Not declared by "Loader": the setter finds no location and sets nothing.
+    program->SetFloat("iTime", counter);
+  }
+  GRPBACKGROUNDPASS::Begin();
+}
+
+// ============================================================ loading
+
+void GRPLOADERPASS::Stop() {
+  stopRequested = true;
+  if (!thread) return;
+  thread->Wait();
+  thread->Kill();
+  delete thread;
+  thread = nullptr;
+}
+
+bool GRPLOADERPASS::Notify(int message, GRPSUBJECT* subject) {
+  switch (message) {
+    case GRPMESSAGE::ENDED: GRPSUBJECT::NotifyFrom(GRPMESSAGE::LOADING_FAILED, this); break;
+    case GRPMESSAGE::DESTROYED:
+      // The scene deleting the plane's node first: the background part must
+      // forget it, or the pass would delete it again.
+      GRPBACKGROUNDPASS::Notify(message, subject);
+      break;
+    default: break;
+  }
+  return true;
+}
