@@ -51,7 +51,14 @@ float GRPLOADERPASS::GetFrameCounter() { return frameCounter.load(); }
 void GRPLOADERPASS::CreateProgram(const char* imagePath, const std::vector<std::string>& paths) {
   percent = 0.0f;
   for (const std::string& path : paths) files.Add(GRPSTRING(path));
-  if (imagePath) SetMaterial(GRPMATERIALLIBRARY::GetInstance()->CreateMaterialWithTexture(imagePath, imagePath));
+  if (imagePath) {
+    // A second material of a taken name would be the caller's to delete:
+    // loader passes showing one picture share its material instead.
+    GRPMATERIALLIBRARY* materials = GRPMATERIALLIBRARY::GetInstance();
+    GRPMATERIAL* picture = materials->FindMaterial(imagePath);
+    if (!picture) picture = materials->CreateMaterialWithTexture(imagePath, imagePath);
+    SetMaterial(picture);
+  }
   GRPSHADERLIBRARY* library = GRPSHADERLIBRARY::Instance();
   GRPSHADERPROGRAM* loader = library->FindByName(ProgramName);
   if (!loader) loader = library->AddProgram(ProgramName, Stage("legacy/Loader.vert"), Stage("legacy/Loader.frag"));
