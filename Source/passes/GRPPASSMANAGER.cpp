@@ -4,12 +4,14 @@
 #include <cstring>
 
 #include "GRPBACKGROUNDPASS.h"
+#include "GRPCONSOLE.h"
 #include "GRPDEBUGGER.h"
 #include "GRPLOADERPASS.h"
 #include "GRPPASS.h"
 #include "GRPRENDERTARGETPASS.h"
 #include "GRPSHADOWPASS.h"
 #include "GRPSTATEPASS.h"
+#include "GRPWIDGETPASS.h"
 #include "ZLAZY.h"
 
 namespace {
@@ -31,22 +33,15 @@ GRPPASS* Make() {
 
 // Tried in this order; the first exact match wins.
 const PASSKIND Kinds[] = {
-    {"skybox", Make<GRPSKYBOXPASS>},
-    {"blending", Make<GRPBLENDINGPASS>},
-    {"background", Make<GRPBACKGROUNDPASS>},
-    {"reflection", Make<GRPREFLECTIONPASS>},
-    {"environment", Make<GRPENVIRONMENTMAPPASS>},
-    {"shadows", Make<GRPSHADOWPASS>},
-    {"pointshadows", Make<GRPSHADOWPOINTLIGHTPASS>},
-    {"stencil", Make<GRPSTENCILPASS>},
-    {"debug", Make<GRPDEBUGGERPASS>},
-    {"viewport", Make<GRPVIEWPORTPASS>},
-    {"overlay", Make<GRPOVERLAYPASS>},
-    {"depth", Make<GRPDEPTHPASS>},
-    {"offscreen", Make<GRPRENDERTARGETPASS>},
-    {"hdr", Make<GRPHIGHDINAMICRANGEPASS>},
-    {"video", Make<GRPVIDEOPASS>},
-    {"loader", Make<GRPLOADERPASS>},
+    {"console", Make<GRPCONSOLE>},           {"skybox", Make<GRPSKYBOXPASS>},
+    {"blending", Make<GRPBLENDINGPASS>},     {"background", Make<GRPBACKGROUNDPASS>},
+    {"reflection", Make<GRPREFLECTIONPASS>}, {"environment", Make<GRPENVIRONMENTMAPPASS>},
+    {"shadows", Make<GRPSHADOWPASS>},        {"pointshadows", Make<GRPSHADOWPOINTLIGHTPASS>},
+    {"stencil", Make<GRPSTENCILPASS>},       {"debug", Make<GRPDEBUGGERPASS>},
+    {"viewport", Make<GRPVIEWPORTPASS>},     {"overlay", Make<GRPOVERLAYPASS>},
+    {"depth", Make<GRPDEPTHPASS>},           {"offscreen", Make<GRPRENDERTARGETPASS>},
+    {"hdr", Make<GRPHIGHDINAMICRANGEPASS>},  {"widget", Make<GRPWIDGETPASS>},
+    {"video", Make<GRPVIDEOPASS>},           {"loader", Make<GRPLOADERPASS>},
 };
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "GLFixture.h"
 #include "GRPBACKGROUNDPASS.h"
+#include "GRPCONSOLE.h"
 #include "GRPDEBUGGER.h"
 #include "GRPLOADERPASS.h"
 #include "GRPMATERIAL.h"
@@ -22,6 +23,7 @@
 #include "GRPSHADERLIBRARY.h"
 #include "GRPSHADOWPASS.h"
 #include "GRPSTATEPASS.h"
+#include "GRPWIDGETPASS.h"
 #include "pass_probes.h"
 
 namespace {
@@ -65,6 +67,7 @@ struct KIND {
 
 TEST_F(PassManager, EveryTypeNameMakesItsClassUnderItsPassName) {
   const KIND kinds[] = {
+      {"console", typeid(GRPCONSOLE), "quorl::console"},
       {"skybox", typeid(GRPSKYBOXPASS), "skybox"},
       {"blending", typeid(GRPBLENDINGPASS), "blending"},
       {"background", typeid(GRPBACKGROUNDPASS), "background"},
@@ -79,6 +82,7 @@ TEST_F(PassManager, EveryTypeNameMakesItsClassUnderItsPassName) {
       {"depth", typeid(GRPDEPTHPASS), "depth"},
       {"offscreen", typeid(GRPRENDERTARGETPASS), "offscreen"},
       {"hdr", typeid(GRPHIGHDINAMICRANGEPASS), "offscreen"},
+      {"widget", typeid(GRPWIDGETPASS), "UI"},
       {"video", typeid(GRPVIDEOPASS), "videopass"},
       {"loader", typeid(GRPLOADERPASS), "background"},
       // Exact and case-sensitive: anything else is a plain pass.
