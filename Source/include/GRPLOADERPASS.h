@@ -17,8 +17,14 @@
 //
 // Threads: the main thread draws; the loader thread writes the percent and
 // the enabled flag (atomics) and sends the messages, so observers hear 31
-// and 32 on the loader thread. The model is the loader thread's alone until
-// the run has ended.
+// and 32 on the loader thread, while it holds the scene's mutex (no frame is
+// drawn meanwhile). The model is the loader thread's alone until the run has
+// ended. The pass observes its model once, from its construction, so each
+// progress message reaches it once.
+//
+// Ownership: the pass owns its thread and its model; the model's object
+// belongs to the scene once added, and until then (a failed or stopped run)
+// to the pass, which deletes it when it dies.
 #pragma once
 
 #include <atomic>
@@ -27,6 +33,7 @@
 #include <vector>
 
 #include "GRPBACKGROUNDPASS.h"
+#include "GRPMODEL.h"
 #include "GRPSTRING.h"
 #include "ZVECTOR.h"
 
@@ -66,12 +73,29 @@ class GRPLOADERPASS : public GRPBACKGROUNDPASS {
 
   float GetPercent() const { return percent.load(); }
   const ZVECTOR<GRPSTRING>& GetFiles() const { return files; }
+  GRPMODEL& GetModel() { return model; }
   // The counter every loader pass's Begin advances by 1.
   static float GetFrameCounter();
+
+  // The loading thread's function; the argument is the pass.
+  static uint32_t Thread(void* argument);
 
  protected:
   ZVECTOR<GRPSTRING> files;
   ZTHREAD* thread = nullptr;
+  GRPMODEL model;
   std::atomic<float> percent{0.0f};
   std::atomic<bool> stopRequested{false};
+
+ private:
+  // The run's outcome, told to the pass's own Notify and its observers under
+  // the scene's mutex, so it never overlaps a frame's broadcasts.
+  void Finish(bool failed);
+
+  // Set once the first Setup started the run: a later Setup (the pass added
+  // to a scene again) only redoes the drawing set-up.
+  bool runStarted = false;
+  // Set once the model's object belongs to the scene; until then it is the
+  // pass's to delete.
+  std::atomic<bool> objectHandedOver{false};
 };

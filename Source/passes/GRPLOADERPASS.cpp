@@ -6,11 +6,13 @@
 #include "EMBEDDED.h"
 #include "FACTORY.h"
 #include "GRPMATERIAL.h"
+#include "GRPOBJECT.h"
 #include "GRPSCENE.h"
 #include "GRPSCREEN.h"
 #include "GRPSHADER.h"
 #include "GRPSHADERLIBRARY.h"
 #include "LOG.h"
+#include "ZMUTEX.h"
 #include "ZTHREAD.h"
 
 namespace {
@@ -32,7 +34,11 @@ const char* Stage(const char* path) {
 
 }  // namespace
 
-GRPLOADERPASS::GRPLOADERPASS() : GRPBACKGROUNDPASS("background") { files.SetGrowthStep(10); }
+GRPLOADERPASS::GRPLOADERPASS() : GRPBACKGROUNDPASS("background") {
+  files.SetGrowthStep(10);
+  // Once for the whole run: its progress messages reach the pass once each.
+  Subscribe(&model);
+}
 
 GRPLOADERPASS::GRPLOADERPASS(const char* imagePath, const std::vector<std::string>& paths) : GRPLOADERPASS() {
   CreateProgram(imagePath, paths);
@@ -42,6 +48,13 @@ GRPLOADERPASS::~GRPLOADERPASS() {
   // The thread reads the files and the model and writes to the pass: it ends
   // before any of them does.
   Stop();
+  Unsubscribe(&model);
+  // What a failed or stopped run built never reached the scene.
+  if (!objectHandedOver) {
+    GRPOBJECT* unclaimed = model.GetObject();
+    model.SetObject(nullptr);
+    delete unclaimed;
+  }
 }
 
 float GRPLOADERPASS::GetFrameCounter() { return frameCounter.load(); }
@@ -79,6 +92,16 @@ bool GRPLOADERPASS::Setup() {
     program->SetFloat("percent", 0.0f);
     program->SetVector3("barcolor", BarColour[0], BarColour[1], BarColour[2]);
   }
+  if (runStarted) return true;
+  QUORL::FACTORY* factory = QUORL::FACTORY::Instance();
+  ZTHREAD* made = factory ? factory->CreateThread(ThreadName, Thread, this) : nullptr;
+  if (!made || !made->Start()) {
+    delete made;
+    QUORL::DEBUG::Print(4, "GRPLOADERPASS::Setup", "%s", "Unable to start the loading thread");
+    return false;
+  }
+  thread = made;
+  runStarted = true;
   return true;
 }
 
@@ -109,12 +132,48 @@ void GRPLOADERPASS::Stop() {
 bool GRPLOADERPASS::Notify(int message, GRPSUBJECT* subject) {
   switch (message) {
     case GRPMESSAGE::ENDED: GRPSUBJECT::NotifyFrom(GRPMESSAGE::LOADING_FAILED, this); break;
+    case GRPMESSAGE::PROGRESS:
+      if (auto* reader = dynamic_cast<GRPMODEL*>(subject)) percent = reader->GetProgress() / 100.0f;
+      break;
+    case GRPMESSAGE::FINISHED: {
+      SetEnabled(false);
+      // An empty list loads nothing: no object to add.
+      GRPOBJECT* loaded = model.GetObject();
+      if (loaded && scene) {
+        objectHandedOver = true;
+        scene->Add(loaded);
+      }
+      GRPSUBJECT::NotifyFrom(GRPMESSAGE::LOADING_DONE, this);
+      break;
+    }
     case GRPMESSAGE::DESTROYED:
-      // The scene deleting the plane's node first: the background part must
-      // forget it, or the pass would delete it again.
-      GRPBACKGROUNDPASS::Notify(message, subject);
+      // Only what the drawing part observes (the plane's node, the pass
+      // camera, listed elements): the model's readers die at every load.
+      if (subject && subject->GetSubjectType() != GRPKIND::LOADER_TASK) GRPBACKGROUNDPASS::Notify(message, subject);
       break;
     default: break;
   }
   return true;
+}
+
+uint32_t GRPLOADERPASS::Thread(void* argument) {
+  auto* pass = static_cast<GRPLOADERPASS*>(argument);
+  bool failed = false;
+  for (uint32_t i = 0; i < pass->files.GetSize() && !pass->stopRequested; ++i) {
+    const std::string path = pass->files.Get(i).ConvertToStdString();
+    QUORL::DEBUG::Print(1, "GRPLOADERPASS::Thread", "----- loading %s", path.c_str());
+    if (!pass->model.Load(path, -1)) {
+      failed = true;
+      break;
+    }
+  }
+  if (pass->stopRequested) return 0;
+  pass->Finish(failed);
+  return 0;
+}
+
+void GRPLOADERPASS::Finish(bool failed) {
+  ZMUTEXLOCK lock(scene ? scene->GetMutex() : nullptr);
+  Notify(failed ? GRPMESSAGE::ENDED : GRPMESSAGE::FINISHED, &model);
+  SetEnabled(false);
 }

@@ -5,10 +5,16 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CODES.h"
@@ -16,6 +22,9 @@
 #include "GRPGL.h"
 #include "GRPLOADERPASS.h"
 #include "GRPMATERIAL.h"
+#include "GRPMODEL.h"
+#include "GRPOBJECT.h"
+#include "GRPOBJECTBUILDER.h"
 #include "GRPSCENE.h"
 #include "GRPSHADER.h"
 #include "GRPSHADERLIBRARY.h"
@@ -66,6 +75,95 @@ class PERCENTLOADER : public GRPLOADERPASS {
   void SetPercent(float value) { percent = value; }
 };
 
+// What the scripted reader does and saw, shared with the test.
+struct SCRIPT {
+  std::mutex lock;
+  std::vector<std::string> tried;
+  std::string failing;  // the path that fails
+  // While closed, a load waits at its start (after counting itself).
+  std::atomic<bool> gateOpen{true};
+  std::atomic<int> started{0};
+
+  // Opens the gate a while later, from another thread, so that a caller
+  // blocked until the load ends can be released.
+  std::thread OpenGateLater() {
+    return std::thread([this] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      gateOpen = true;
+    });
+  }
+  std::vector<std::string> Tried() {
+    std::lock_guard<std::mutex> guard(lock);
+    return tried;
+  }
+  // True once `count` loads have begun, within two seconds.
+  bool WaitForStarts(int count) {
+    for (int i = 0; i < 2000 && started < count; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return started >= count;
+  }
+};
+SCRIPT* script = nullptr;
+
+// The reader the model makes for "fbx": reports progress 25 per file loaded
+// so far (message 17, once), adds a plane to the model's object, and fails
+// on the scripted path.
+class SCRIPTEDREADER : public GRPMODEL {
+ public:
+  GRPOBJECT* Load(const std::string& path, int32_t) override {
+    size_t count = 0;
+    {
+      std::lock_guard<std::mutex> guard(script->lock);
+      script->tried.push_back(path);
+      count = script->tried.size();
+    }
+    ++script->started;
+    while (!script->gateOpen) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    SetProgress(25.0f * static_cast<float>(count));
+    Notify(GRPMESSAGE::PROGRESS);
+    if (path == script->failing || !object) return nullptr;
+    object->AddElement(GRPOBJECTBUILDER::CreatePlane(1, false));
+    return object;
+  }
+};
+
+// The loader pass's end messages, heard on the loader thread.
+class ENDPROBE : public GRPOBSERVER {
+ public:
+  bool Notify(int message, GRPSUBJECT*) override {
+    if (message != GRPMESSAGE::LOADING_DONE && message != GRPMESSAGE::LOADING_FAILED) return true;
+    std::lock_guard<std::mutex> guard(lock);
+    seen.push_back(message);
+    heard.notify_all();
+    return true;
+  }
+  // The messages heard once the first one came (or none after two seconds).
+  std::vector<int> Wait() {
+    std::unique_lock<std::mutex> guard(lock);
+    heard.wait_for(guard, std::chrono::seconds(2), [this] { return !seen.empty(); });
+    return seen;
+  }
+  std::vector<int> Seen() {
+    std::lock_guard<std::mutex> guard(lock);
+    return seen;
+  }
+
+ private:
+  std::mutex lock;
+  std::condition_variable heard;
+  std::vector<int> seen;
+};
+
+// Counts the progress messages that reach the pass.
+class COUNTINGLOADER : public GRPLOADERPASS {
+ public:
+  bool Notify(int message, GRPSUBJECT* subject) override {
+    if (message == GRPMESSAGE::PROGRESS) ++progressMessages;
+    return GRPLOADERPASS::Notify(message, subject);
+  }
+  using GRPSUBJECT::Notify;
+  std::atomic<int> progressMessages{0};
+};
+
 constexpr char Picture[] = "loading.png";
 const RGBA Clear{0, 0, 0, 0}, Green{0, 255, 0, 255};
 
@@ -91,9 +189,13 @@ class LoaderPass : public GLFixture {
     ASSERT_TRUE(picture->Create(green, 0, 1, 1, 4, 32, 0));
     picture->SetName(Picture);
     ASSERT_TRUE(GRPMATERIALLIBRARY::GetInstance()->AddTexture(picture));
+    script = &scripted;
+    GRPMODEL::RegisterReader("fbx", [] { return new SCRIPTEDREADER; });
   }
   void TearDown() override {
     scene.reset();
+    GRPMODEL::RegisterReader("fbx", nullptr);
+    script = nullptr;
     screen.reset();
     target.reset();
     GRPMATERIALLIBRARY::DestroyInstance();
@@ -124,6 +226,25 @@ class LoaderPass : public GLFixture {
     return expected;
   }
 
+  // A loader pass of the files in the scene, heard by the probe; the first
+  // frame sets it up and starts its thread.
+  COUNTINGLOADER* StartLoader(const std::vector<std::string>& files) {
+    auto* pass = new COUNTINGLOADER;
+    pass->CreateProgram(Picture, files);
+    probe.Subscribe(pass);
+    EXPECT_TRUE(scene->AddPass(pass, false));
+    RenderFrame();
+    return pass;
+  }
+  // The pass leaves the scene's list before it is deleted.
+  void DeletePass(GRPPASS* pass) {
+    std::vector<GRPPASS*>& passes = scene->GetPasses();
+    passes.erase(std::remove(passes.begin(), passes.end(), pass), passes.end());
+    delete pass;
+  }
+
+  SCRIPT scripted;
+  ENDPROBE probe;
   std::unique_ptr<TARGET> target;
   std::unique_ptr<PLAINSCREEN> screen;
   std::unique_ptr<GRPSCENE> scene;
@@ -146,7 +267,10 @@ TEST_F(LoaderPass, BarCoversThePercentOfTheBottomSixPercentAndThePictureTheCentr
   EXPECT_EQ(pass->GetMaterial()->GetTexture(0), GRPMATERIALLIBRARY::GetInstance()->FindTexture(Picture));
   ASSERT_TRUE(scene->AddPass(pass, false));
 
+  // The empty list's run ends at once and switches the pass off: ended and
+  // joined, it is switched on again to draw.
   RenderFrame();
+  pass->Stop();
   pass->SetEnabled(true);
   pass->SetPercent(0.5f);
   RenderFrame();
@@ -183,6 +307,8 @@ TEST_F(LoaderPass, EveryLoaderPassAdvancesTheSharedCounterOncePerFrame) {
   ASSERT_TRUE(scene->AddPass(first, false));
   ASSERT_TRUE(scene->AddPass(second, false));
   RenderFrame();
+  first->Stop();
+  second->Stop();
   first->SetEnabled(true);
   second->SetEnabled(true);
   for (int frame = 0; frame < 3; ++frame) {
@@ -190,4 +316,84 @@ TEST_F(LoaderPass, EveryLoaderPassAdvancesTheSharedCounterOncePerFrame) {
     RenderFrame();
     EXPECT_FLOAT_EQ(GRPLOADERPASS::GetFrameCounter(), before + 2.0f);
   }
+}
+
+TEST_F(LoaderPass, AFailingFileEndsTheRunWith32AndThePassStopsDrawing) {
+  scripted.failing = "b.fbx";
+  COUNTINGLOADER* pass = StartLoader({"a.fbx", "b.fbx", "c.fbx"});
+  EXPECT_EQ(probe.Wait(), std::vector<int>{GRPMESSAGE::LOADING_FAILED});
+  pass->Stop();
+  EXPECT_EQ(scripted.Tried(), (std::vector<std::string>{"a.fbx", "b.fbx"}));
+  EXPECT_FALSE(pass->IsEnabled());
+  EXPECT_EQ(scene->GetAnimatedObjects().GetSize(), 0u);
+  RenderFrame();
+  EXPECT_EQ(target->Read(Size / 2, Size / 2), (RGBA{0, 0, 0, 255})) << "a disabled pass draws nothing";
+  // What the first file built stays the pass's and goes with it (ASan).
+  DeletePass(pass);
+  EXPECT_EQ(probe.Seen(), std::vector<int>{GRPMESSAGE::LOADING_FAILED});
+}
+
+TEST_F(LoaderPass, AnUnknownFormatFailsTheRun) {
+  COUNTINGLOADER* pass = StartLoader({"model.obj", "a.fbx"});
+  EXPECT_EQ(probe.Wait(), std::vector<int>{GRPMESSAGE::LOADING_FAILED});
+  pass->Stop();
+  EXPECT_TRUE(scripted.Tried().empty());
+  EXPECT_FALSE(pass->IsEnabled());
+}
+
+TEST_F(LoaderPass, AnEmptyListSends31AtOnceAndAddsNothing) {
+  COUNTINGLOADER* pass = StartLoader({});
+  EXPECT_EQ(probe.Wait(), std::vector<int>{GRPMESSAGE::LOADING_DONE});
+  pass->Stop();
+  EXPECT_FALSE(pass->IsEnabled());
+  EXPECT_EQ(scene->GetAnimatedObjects().GetSize(), 0u);
+  EXPECT_EQ(pass->GetModel().GetObject(), nullptr);
+}
+
+TEST_F(LoaderPass, EveryFileLoadedPutsTheObjectInTheSceneAndEachProgressArrivesOnce) {
+  COUNTINGLOADER* pass = StartLoader({"a.fbx", "b.fbx", "c.fbx"});
+  EXPECT_EQ(probe.Wait(), std::vector<int>{GRPMESSAGE::LOADING_DONE});
+  pass->Stop();
+  EXPECT_EQ(scripted.Tried().size(), 3u);
+  EXPECT_EQ(pass->progressMessages.load(), 3);
+  EXPECT_FLOAT_EQ(pass->GetPercent(), 0.75f);
+  EXPECT_FALSE(pass->IsEnabled());
+  GRPOBJECT* loaded = pass->GetModel().GetObject();
+  ASSERT_NE(loaded, nullptr);
+  ASSERT_EQ(scene->GetAnimatedObjects().GetSize(), 1u);
+  EXPECT_EQ(scene->GetAnimatedObjects().Get(0), loaded);
+  EXPECT_EQ(loaded->GetElements().GetSize(), 3u);
+  // The elements went to the scene's current pass, the main one.
+  EXPECT_EQ(scene->GetMainPass()->GetDrawList()->GetSize(), 3u);
+  // The scene owns the object now: deleting the pass leaves it there.
+  DeletePass(pass);
+  EXPECT_EQ(scene->GetAnimatedObjects().GetSize(), 1u);
+}
+
+TEST_F(LoaderPass, StopDuringASlowLoadReturnsAfterThatFileWithoutAMessage) {
+  scripted.gateOpen = false;
+  COUNTINGLOADER* pass = StartLoader({"a.fbx", "b.fbx", "c.fbx"});
+  ASSERT_TRUE(scripted.WaitForStarts(1));
+  std::thread opener = scripted.OpenGateLater();
+  pass->Stop();
+  opener.join();
+  EXPECT_EQ(scripted.Tried(), std::vector<std::string>{"a.fbx"});
+  EXPECT_TRUE(probe.Seen().empty());
+  EXPECT_TRUE(pass->IsEnabled());
+  // Stopping again, or after the end, is harmless.
+  pass->Stop();
+  RenderFrame();
+  EXPECT_EQ(target->Read(Size / 2, Size / 2), Green);
+}
+
+TEST_F(LoaderPass, APassDestroyedWhileItsThreadRunsWaitsForTheFileAndSendsNothing) {
+  scripted.gateOpen = false;
+  COUNTINGLOADER* pass = StartLoader({"a.fbx", "b.fbx"});
+  ASSERT_TRUE(scripted.WaitForStarts(1));
+  std::thread opener = scripted.OpenGateLater();
+  DeletePass(pass);
+  opener.join();
+  EXPECT_EQ(scripted.Tried(), std::vector<std::string>{"a.fbx"});
+  EXPECT_TRUE(probe.Seen().empty());
+  EXPECT_EQ(scene->GetAnimatedObjects().GetSize(), 0u);
 }
