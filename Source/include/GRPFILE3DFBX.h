@@ -10,8 +10,9 @@
 //                  document passes that fill its id maps
 //
 // A reader serves one load. Records come from two pools of POOL_SIZE slots
-// inside the reader, built as they are handed out; past that they come from
-// the heap and are listed for release. Everything is freed with the reader.
+// allocated with the reader and built as they are handed out; past that they
+// come from the heap one by one and are listed for release. Everything is
+// freed with the reader.
 //
 // The file is untrusted: array counts are checked against the text that is
 // left, nesting deeper than MAX_DEPTH fails the load, and nothing reads past
@@ -97,6 +98,15 @@ class FBXData {
   ZVECTOR<double>* Doubles = nullptr;    // owned
   ZVECTOR<int64_t>* Integers = nullptr;  // owned
 };
+
+// Appends to a list that may grow long (the records of a large file): the
+// list doubles instead of growing ten slots at a time.
+template <class T>
+bool AddDoubling(ZVECTOR<T>& list, const T& value) {
+  if (list.GetSize() >= list.GetCapacity())
+    list.SetGrowthStep(list.GetSize() < 16 ? 16 : static_cast<int>(list.GetSize()));
+  return list.Add(value);
+}
 
 class FBXNode {
  public:
@@ -240,6 +250,9 @@ class GRPFILE3DFBX : public GRPSUBJECT {
   // ---- records and searches
   FBXNode* NewNode();
   FBXData* NewData();
+  // True for a record of the pools, false for one from the heap.
+  bool IsPooled(const FBXNode* node) const;
+  bool IsPooled(const FBXData* data) const;
   // Depth first from the start node, each node's children from its cursor
   // round to it; a hit moves the start node's cursor past the child it lay in.
   FBXNode* FindNode(const char16_t* name, FBXNode* start);
@@ -304,7 +317,9 @@ class GRPFILE3DFBX : public GRPSUBJECT {
   ZVECTOR<T>* ReadArray(int64_t count, T (*parse)(const char16_t*));
   // False, the load failed, for a count below 0 or above the characters left.
   bool CheckArrayCount(int64_t count);
-  // Moves to the next line; false at the end of the lines.
+  // Moves to the next line, never past the line count; false at the end.
+  bool Advance();
+  // The same, as a step of the progress.
   bool NextArrayLine();
   bool LineHolds(char16_t c) const;
   // After an array: the index on its closing line.
@@ -349,8 +364,9 @@ class GRPFILE3DFBX : public GRPSUBJECT {
   uint64_t dataCounter = 0;
   ZVECTOR<FBXNode*> nodeOverflow;
   ZVECTOR<FBXData*> dataOverflow;
-  alignas(FBXNode) unsigned char nodeStorage[POOL_SIZE * sizeof(FBXNode)];
-  alignas(FBXData) unsigned char dataStorage[POOL_SIZE * sizeof(FBXData)];
+  // The slots, allocated with the reader and built as they are handed out.
+  unsigned char* nodeStorage = nullptr;
+  unsigned char* dataStorage = nullptr;
 
   std::map<int64_t, std::string> ObjectLabels;
 };

@@ -15,6 +15,10 @@
 // ---------------------------------------------------------------- life cycle
 
 GRPFILE3DFBX::GRPFILE3DFBX() {
+  // Untouched until records are handed out: the system maps these pages
+  // only when a load reaches them.
+  nodeStorage = static_cast<unsigned char*>(::operator new(POOL_SIZE * sizeof(FBXNode)));
+  dataStorage = static_cast<unsigned char*>(::operator new(POOL_SIZE * sizeof(FBXData)));
   timer = QUORL::FACTORY::Instance()->CreateTimer();
   FillSkipList();
   Reset();
@@ -25,6 +29,8 @@ GRPFILE3DFBX::~GRPFILE3DFBX() {
   lineReader = nullptr;
   skipList.DeleteContents();
   ReleaseTree();
+  ::operator delete(nodeStorage);
+  ::operator delete(dataStorage);
   AnimationStacks.DeleteAll();
   Materials.DeleteAll();
   delete timer;
@@ -96,10 +102,20 @@ FBXNode* GRPFILE3DFBX::NewNode() {
   } else {
     node = new (std::nothrow) FBXNode;
     if (node == nullptr) return nullptr;
-    nodeOverflow.Add(node);
+    AddDoubling(nodeOverflow, node);
   }
   ++nodeCounter;
   return node;
+}
+
+bool GRPFILE3DFBX::IsPooled(const FBXNode* node) const {
+  const auto* at = reinterpret_cast<const unsigned char*>(node);
+  return at >= nodeStorage && at < nodeStorage + POOL_SIZE * sizeof(FBXNode);
+}
+
+bool GRPFILE3DFBX::IsPooled(const FBXData* data) const {
+  const auto* at = reinterpret_cast<const unsigned char*>(data);
+  return at >= dataStorage && at < dataStorage + POOL_SIZE * sizeof(FBXData);
 }
 
 FBXData* GRPFILE3DFBX::NewData() {
@@ -109,7 +125,7 @@ FBXData* GRPFILE3DFBX::NewData() {
   } else {
     data = new (std::nothrow) FBXData;
     if (data == nullptr) return nullptr;
-    dataOverflow.Add(data);
+    AddDoubling(dataOverflow, data);
   }
   ++dataCounter;
   return data;

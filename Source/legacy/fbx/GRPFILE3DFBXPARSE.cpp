@@ -119,7 +119,7 @@ bool GRPFILE3DFBX::ParseBlockLines(FBXNode* node) {
     if (broken) return false;
     // The line that opened the block (for the root, the file's first line)
     // is never parsed.
-    if (++lineIndex >= lineCount) return true;
+    if (!Advance()) return true;
     const GRPSTRING& line = *lineReader->GetLine(lineIndex);
     const char16_t* units = line.Get();
     const int length = line.GetSize();
@@ -170,7 +170,7 @@ bool GRPFILE3DFBX::ParseBlockLines(FBXNode* node) {
   }
 }
 
-bool GRPFILE3DFBX::AddChild(FBXNode* parent, FBXNode* child) { return parent->Children->Add(child); }
+bool GRPFILE3DFBX::AddChild(FBXNode* parent, FBXNode* child) { return AddDoubling(*parent->Children, child); }
 
 // ---------------------------------------------------------------- line kinds
 
@@ -272,10 +272,15 @@ bool GRPFILE3DFBX::CheckArrayCount(int64_t count) {
   return false;
 }
 
-bool GRPFILE3DFBX::NextArrayLine() {
-  ++lineIndex;
-  UpdateProgress();
+bool GRPFILE3DFBX::Advance() {
+  if (lineIndex < lineCount) ++lineIndex;
   return lineIndex < lineCount;
+}
+
+bool GRPFILE3DFBX::NextArrayLine() {
+  const bool more = Advance();
+  UpdateProgress();
+  return more;
 }
 
 bool GRPFILE3DFBX::LineHolds(char16_t c) const {
@@ -329,10 +334,8 @@ ZVECTOR<int64_t>* GRPFILE3DFBX::ReadIntegers(int64_t count) { return ReadArray<i
 // ---------------------------------------------------------------- skipping
 
 void GRPFILE3DFBX::SkipArray() {
-  do {
-    ++lineIndex;
-    UpdateProgress();
-  } while (lineIndex < lineCount && !LineHolds(u'}'));
+  while (NextArrayLine() && !LineHolds(u'}')) {
+  }
 }
 
 void GRPFILE3DFBX::SkipBlock() { SkipNested(1); }
@@ -348,7 +351,7 @@ void GRPFILE3DFBX::SkipNested(int level) {
     return;
   }
   while (!broken) {
-    if (++lineIndex >= lineCount) return;
+    if (!Advance()) return;
     const GRPSTRING* line = lineReader->GetLine(lineIndex);
     if (line->FindCharacter(u'{', 0) >= 0) SkipNested(level + 1);
     if (line->FindCharacterFromEnd(u'}', 0) >= 0) return;
