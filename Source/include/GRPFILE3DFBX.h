@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "GRPCOLOR.h"
+#include "GRPFILE3D.h"
 #include "GRPMATRIX.h"
 #include "GRPSTRING.h"
 #include "GRPVECTOR.h"
@@ -38,9 +39,6 @@ class GRPMATERIAL;
 class GRPOBJECT;
 namespace GRPANIMATION {
 class STACK;
-}
-namespace QUORL {
-class TIMER;
 }
 
 // ---------------------------------------------------------------- FBXLINEREADER
@@ -145,7 +143,9 @@ class FBXNode {
 
 // ---------------------------------------------------------------- GRPFILE3DFBX
 
-class GRPFILE3DFBX : public GRPSUBJECT {
+// The reader GRPFILE3D makes for ".fbx" files; it takes its settings (target
+// object, load mask, log flags, layer id) from the loader's fields.
+class GRPFILE3DFBX : public GRPFILE3D {
  public:
   static constexpr uint32_t POOL_SIZE = 12000;
   // Blocks nested deeper than this fail the load.
@@ -183,34 +183,18 @@ class GRPFILE3DFBX : public GRPSUBJECT {
   // Document modes: the application named in the header.
   enum MODE : int { MODE_NONE = 0, MODE_MAYA = 1, MODE_3DSMAX = 2 };
 
-  // Bits of the load mask and of the log flags this reader tests.
-  static constexpr uint32_t LOAD_GEOMETRY = 0x1 | 0x2;
-  static constexpr uint32_t LOAD_MATERIALS = 0x4;
-  static constexpr uint32_t LOAD_ANIMATION = 0x8;
-  static constexpr uint32_t LOAD_DEFORMERS = 0x100;
-  static constexpr uint32_t LOG_ERRORS = 0x1;
-  static constexpr uint32_t LOG_WARNINGS = 0x2;
-  static constexpr uint32_t LOG_PROGRESS = 0x40;
+  // Geometry is read when the load mask has either geometry bit.
+  static constexpr uint32_t LOAD_ANY_GEOMETRY = LOAD_ALL | LOAD_GEOMETRY;
 
   GRPFILE3DFBX();
   ~GRPFILE3DFBX() override;
   GRPFILE3DFBX(const GRPFILE3DFBX&) = delete;
   GRPFILE3DFBX& operator=(const GRPFILE3DFBX&) = delete;
 
-  int GetSubjectType() override;
-
-  // ---- loader settings
-  void SetObject(GRPOBJECT* target) { object = target; }
-  GRPOBJECT* GetObject() const { return object; }
-  void SetLoadFlags(uint32_t mask) { loadMask = mask; }
-  void SetLogFlags(uint32_t flags) { logFlags = flags; }
-  void SetLayerId(int32_t id) { layerId = id; }
-  float GetProgress() const { return progress; }
-
   // ---- the load
   // Reads graphics folder + path into the target object; the object, or
   // null (with a log line) when the file cannot be read or a pass fails.
-  GRPOBJECT* Load(const char* path);
+  GRPOBJECT* Load(const std::string& file) override;
   // Skips from the line after the current one to the end of the block the
   // current line opens; the line index is left on the closing line.
   virtual void SkipBlock();
@@ -325,14 +309,6 @@ class GRPFILE3DFBX : public GRPSUBJECT {
   // After an array: the index on its closing line.
   void FinishArray();
 
-  // ---- loader settings
-  GRPOBJECT* object = nullptr;
-  uint32_t loadMask = 1021;
-  uint32_t logFlags = 1;
-  int32_t layerId = 0;
-  float progress = 0.0f;
-  QUORL::TIMER* timer = nullptr;
-
   // ---- reader
   ZVECTOR<GRPSTRING*> skipList;
   uint32_t skipLastHit = 0;                 // this reader's own: readers run on several threads
@@ -343,7 +319,7 @@ class GRPFILE3DFBX : public GRPSUBJECT {
   float unitScale = 1.0f;
   float sourceUnitScale = 1.0f;
   GRPSTRING defaultCamera;
-  GRPSTRING path;
+  GRPSTRING widePath;  // the path given to Load
   FBXLINEREADER* lineReader = nullptr;
   int32_t lineIndex = 0;
   int32_t lineCount = 0;

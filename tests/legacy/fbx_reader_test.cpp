@@ -19,6 +19,7 @@
 
 #include "CODES.h"
 #include "GRPANIMATION.h"
+#include "GRPFILE3D.h"
 #include "GRPFILE3DFBX.h"
 #include "GRPMATERIAL.h"
 #include "GRPNODE.h"
@@ -75,14 +76,15 @@ bool Contains(const std::vector<std::string>& names, const std::string& name) {
   return false;
 }
 
-// Counts the messages it hears from one subject.
+// Counts the progress messages it hears and keeps their last sender.
 class ProgressCounter : public GRPOBSERVER {
  public:
-  bool Notify(int message, GRPSUBJECT*) override {
-    if (message == GRPMESSAGE::PROGRESS) ++heard;
+  bool Notify(int message, GRPSUBJECT* subject) override {
+    if (message == GRPMESSAGE::PROGRESS) ++heard, sender = subject;
     return true;
   }
   int heard = 0;
+  GRPSUBJECT* sender = nullptr;
 };
 
 // The header, connection and objects blocks a document needs to load; a
@@ -671,6 +673,32 @@ TEST_F(FbxReader, MissingPartsFailTheLoad) {
   ASSERT_EQ(log.lines.size(), 1u);
   EXPECT_EQ(log.lines[0].level, 4);
   EXPECT_EQ(log.lines[0].text, "Unable to open FBX file : gen/missing.fbx");
+}
+
+// The loader picks this reader for ".fbx" in any case and passes its
+// progress on with the reader as sender; a failed read leaves no object.
+TEST_F(FbxReader, TheModelLoaderRunsThisReader) {
+  std::filesystem::copy_file(root + "/graphics/gen/full.fbx", root + "/graphics/gen/Upper.FBX",
+                             std::filesystem::copy_options::overwrite_existing);
+  GRPFILE3D loader;
+  ProgressCounter counter;
+  counter.Subscribe(&loader);
+  GRPOBJECT* loaded = loader.Load("gen/Upper.FBX");
+  ASSERT_NE(loaded, nullptr);
+  auto* fbx = dynamic_cast<GRPFILE3DFBX*>(loader.GetReader());
+  ASSERT_NE(fbx, nullptr);
+  EXPECT_EQ(fbx->GetObject(), loaded);
+  EXPECT_EQ(loaded->GetRootNode()->GetName(), "RootObject");
+  EXPECT_GT(counter.heard, 0);
+  EXPECT_EQ(counter.sender, static_cast<GRPSUBJECT*>(fbx));
+  EXPECT_NEAR(loader.GetReader()->GetProgress(), 100.0f, 1e-3f);
+  loader.SetObject(nullptr);
+  delete loaded;  // the caller's now
+
+  LogCapture log;
+  EXPECT_EQ(loader.Load("gen/missing.fbx"), nullptr);
+  EXPECT_EQ(loader.GetObject(), nullptr);
+  EXPECT_EQ(loader.GetReader()->GetObject(), nullptr);
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include "GRPFILE3DFBX.h"
 
 #include "CODES.h"
-#include "FACTORY.h"
 #include "LOG.h"
 #include "RESOURCEFOLDERS.h"
 #include "TIMER.h"
@@ -19,7 +18,6 @@ GRPFILE3DFBX::GRPFILE3DFBX() {
   // only when a load reaches them.
   nodeStorage = static_cast<unsigned char*>(::operator new(POOL_SIZE * sizeof(FBXNode)));
   dataStorage = static_cast<unsigned char*>(::operator new(POOL_SIZE * sizeof(FBXData)));
-  timer = QUORL::FACTORY::Instance()->CreateTimer();
   FillSkipList();
   Reset();
 }
@@ -33,10 +31,7 @@ GRPFILE3DFBX::~GRPFILE3DFBX() {
   ::operator delete(dataStorage);
   AnimationStacks.DeleteAll();
   Materials.DeleteAll();
-  delete timer;
 }
-
-int GRPFILE3DFBX::GetSubjectType() { return GRPKIND::LOADER_TASK; }
 
 void GRPFILE3DFBX::Reset() {
   delete lineReader;
@@ -46,6 +41,7 @@ void GRPFILE3DFBX::Reset() {
   charactersFrom.clear();
   ReleaseTree();
   progress = 0.0f;
+  currentSubLoad = 0;
   axisMap[0] = 1, axisMap[1] = 1;  // y from y
   axisMap[2] = 2, axisMap[3] = 1;  // z from z
   axisMap[4] = 0, axisMap[5] = 1;  // x from x
@@ -140,7 +136,7 @@ void GRPFILE3DFBX::FillSkipList() {
 }
 
 void GRPFILE3DFBX::ExtendSkipList() {
-  if ((loadMask & LOAD_GEOMETRY) == 0) skipList.Add(new GRPSTRING(u"Geometry"));
+  if ((loadMask & LOAD_ANY_GEOMETRY) == 0) skipList.Add(new GRPSTRING(u"Geometry"));
   if ((loadMask & LOAD_MATERIALS) == 0)
     for (const char16_t* name : {u"Material", u"Texture", u"Video"}) skipList.Add(new GRPSTRING(name));
   if ((loadMask & LOAD_ANIMATION) == 0)
@@ -211,16 +207,17 @@ void GRPFILE3DFBX::UpdateProgress() {
 
 // ---------------------------------------------------------------- load
 
-GRPOBJECT* GRPFILE3DFBX::Load(const char* file) {
+GRPOBJECT* GRPFILE3DFBX::Load(const std::string& requested) {
   static const char* const source = "GRPFILE3DFBX::Load";
+  const std::string fileText = requested;  // the argument may be our own path field
+  const char* file = fileText.c_str();
   Reset();
   const uint64_t startedAt = timer->Reset();
-  if (file == nullptr) file = "";
   rootNode = NewNode();
   if (rootNode == nullptr) return nullptr;
 
   lineReader = new FBXLINEREADER;
-  path.Set(file);
+  widePath.Set(file);
   const GRPSTRING fullPath((RESOURCEFOLDERS::Instance()->GetFolder("graphics") + file).c_str());
   if (!lineReader->Open(fullPath)) {
     QUORL::DEBUG::Print(QUORL::DEBUG::LEVEL_ERROR, source, "Unable to open FBX file : %s", file);
@@ -259,6 +256,7 @@ GRPOBJECT* GRPFILE3DFBX::Load(const char* file) {
   } else {
     timer->Reset();
     result = LoadDictionary();
+    if (result == nullptr) Clear();
     if (result) {
       // The time of the whole load, from the opening of the file.
       const uint64_t milliseconds = (timer->Reset() - startedAt) / 1000;

@@ -14,7 +14,7 @@
 
 GRPOBJECT* GRPFILE3DFBX::LoadDictionary() {
   static const char* const source = "GRPFILE3DFBX::LoadDictionary";
-  const std::string file = path.ConvertToStdString();
+  const std::string file = widePath.ConvertToStdString();
   const bool errors = (logFlags & LOG_ERRORS) != 0;
   const bool steps = (logFlags & LOG_PROGRESS) != 0;
   if (object == nullptr) {
@@ -23,7 +23,7 @@ GRPOBJECT* GRPFILE3DFBX::LoadDictionary() {
     return nullptr;
   }
 
-  if (loadMask & LOAD_GEOMETRY) {
+  if (loadMask & LOAD_ANY_GEOMETRY) {
     if (object->GetRootNode() == nullptr) object->SetRootNode(object->CreateNode());
     if (GRPNODE* root = object->GetRootNode()) root->SetName("RootObject");
   }
@@ -101,7 +101,7 @@ bool GRPFILE3DFBX::LoadConnectionsAndProperties() {
   if (connectionsNode->GetChildCount() == 0) {
     if (logFlags & LOG_ERRORS)
       QUORL::DEBUG::Print(QUORL::DEBUG::LEVEL_ERROR, source, "FBX: Error no Connections on File %s!",
-                          path.ConvertToStdString().c_str());
+                          widePath.ConvertToStdString().c_str());
     return false;
   }
   for (uint32_t i = 0; i < connectionsNode->GetChildCount(); ++i) {

@@ -49,7 +49,7 @@ struct ARRAYRULE {
   ARRAYREAD read;
   uint32_t mask;
 };
-constexpr uint32_t kGeometry = GRPFILE3DFBX::LOAD_GEOMETRY;
+constexpr uint32_t kGeometry = GRPFILE3DFBX::LOAD_ANY_GEOMETRY;
 constexpr uint32_t kDeformers = GRPFILE3DFBX::LOAD_DEFORMERS;
 constexpr ARRAYRULE kArrayRules[] = {
     {u"KeyValueFloat", READ_DOUBLES, 0},
