@@ -9,10 +9,10 @@
 //                  its skip list and array readers, the tree searches, and the
 //                  document passes that fill its id maps
 //
-// A reader serves one load. Records come from two pools of POOL_SIZE slots
-// allocated with the reader and built as they are handed out; past that they
-// come from the heap one by one and are listed for release. Everything is
-// freed with the reader.
+// A reader serves one load. Records come from two pools of POOL_SIZE slots,
+// allocated in chunks as the load reaches them and built as they are handed
+// out; past that they come from the heap one by one and are listed for
+// release. Everything is freed with the reader.
 //
 // The file is untrusted: array counts are checked against the text that is
 // left, nesting deeper than MAX_DEPTH fails the load, and nothing reads past
@@ -148,6 +148,8 @@ class FBXNode {
 class GRPFILE3DFBX : public GRPFILE3D {
  public:
   static constexpr uint32_t POOL_SIZE = 12000;
+  // Slots allocated at a time: a small file touches one chunk of each pool.
+  static constexpr uint32_t POOL_CHUNK = 1000;
   // Blocks nested deeper than this fail the load.
   static constexpr int MAX_DEPTH = 256;
 
@@ -280,8 +282,10 @@ class GRPFILE3DFBX : public GRPFILE3D {
   ZMAP<int64_t, GRPANIMATION::STACK*> AnimationStacks;
 
  private:
-  FBXNode* PoolNode(uint32_t index) { return std::launder(reinterpret_cast<FBXNode*>(nodeStorage)) + index; }
-  FBXData* PoolData(uint32_t index) { return std::launder(reinterpret_cast<FBXData*>(dataStorage)) + index; }
+  // The storage of a slot, its chunk allocated on first use (null when
+  // memory runs out). Slots below the counters are built records.
+  FBXNode* PoolNode(uint32_t index);
+  FBXData* PoolData(uint32_t index);
   // Destroys every record handed out and empties what points into them.
   void ReleaseTree();
   void FillSkipList();
@@ -340,9 +344,9 @@ class GRPFILE3DFBX : public GRPFILE3D {
   uint64_t dataCounter = 0;
   ZVECTOR<FBXNode*> nodeOverflow;
   ZVECTOR<FBXData*> dataOverflow;
-  // The slots, allocated with the reader and built as they are handed out.
-  unsigned char* nodeStorage = nullptr;
-  unsigned char* dataStorage = nullptr;
+  static constexpr uint32_t POOL_CHUNKS = POOL_SIZE / POOL_CHUNK;
+  unsigned char* nodeChunks[POOL_CHUNKS] = {};
+  unsigned char* dataChunks[POOL_CHUNKS] = {};
 
   std::map<int64_t, std::string> ObjectLabels;
 };

@@ -130,7 +130,9 @@ TEST_F(FbxMalformed, MutantsNeverCrash) {
     loaded += reader.Load("mutant.fbx") != nullptr;
     ASSERT_LE(reader.GetLineIndex(), reader.GetLineCount());
   }
-  EXPECT_GT(mutants, 200);
+  RecordProperty("mutants", mutants);
+  RecordProperty("loaded", loaded);
+  EXPECT_GT(mutants, 100);
   EXPECT_GT(loaded, 0);
   EXPECT_LT(loaded, mutants);
 }

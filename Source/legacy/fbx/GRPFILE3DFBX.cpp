@@ -14,10 +14,6 @@
 // ---------------------------------------------------------------- life cycle
 
 GRPFILE3DFBX::GRPFILE3DFBX() {
-  // Untouched until records are handed out: the system maps these pages
-  // only when a load reaches them.
-  nodeStorage = static_cast<unsigned char*>(::operator new(POOL_SIZE * sizeof(FBXNode)));
-  dataStorage = static_cast<unsigned char*>(::operator new(POOL_SIZE * sizeof(FBXData)));
   FillSkipList();
   Reset();
 }
@@ -27,8 +23,10 @@ GRPFILE3DFBX::~GRPFILE3DFBX() {
   lineReader = nullptr;
   skipList.DeleteContents();
   ReleaseTree();
-  ::operator delete(nodeStorage);
-  ::operator delete(dataStorage);
+  for (uint32_t i = 0; i < POOL_CHUNKS; ++i) {
+    ::operator delete(nodeChunks[i]);
+    ::operator delete(dataChunks[i]);
+  }
   AnimationStacks.DeleteAll();
   Materials.DeleteAll();
 }
@@ -89,12 +87,29 @@ std::string GRPFILE3DFBX::GetObjectLabel(int64_t id) const {
 
 // ---------------------------------------------------------------- pools
 
-// Slots are built when handed out; the pool's storage is never touched
-// before, so a reader of a small file costs little more than its records.
+// The pools come in chunks allocated when a load first reaches them, and a
+// slot is built only when handed out: a small file costs little more than
+// its records.
+FBXNode* GRPFILE3DFBX::PoolNode(uint32_t index) {
+  unsigned char*& chunk = nodeChunks[index / POOL_CHUNK];
+  if (chunk == nullptr) chunk = static_cast<unsigned char*>(::operator new(POOL_CHUNK * sizeof(FBXNode), std::nothrow));
+  if (chunk == nullptr) return nullptr;
+  return std::launder(reinterpret_cast<FBXNode*>(chunk)) + index % POOL_CHUNK;
+}
+
+FBXData* GRPFILE3DFBX::PoolData(uint32_t index) {
+  unsigned char*& chunk = dataChunks[index / POOL_CHUNK];
+  if (chunk == nullptr) chunk = static_cast<unsigned char*>(::operator new(POOL_CHUNK * sizeof(FBXData), std::nothrow));
+  if (chunk == nullptr) return nullptr;
+  return std::launder(reinterpret_cast<FBXData*>(chunk)) + index % POOL_CHUNK;
+}
+
 FBXNode* GRPFILE3DFBX::NewNode() {
   FBXNode* node;
   if (nodeCounter < POOL_SIZE) {
-    node = new (PoolNode(static_cast<uint32_t>(nodeCounter))) FBXNode;
+    void* slot = PoolNode(static_cast<uint32_t>(nodeCounter));
+    if (slot == nullptr) return nullptr;
+    node = new (slot) FBXNode;
   } else {
     node = new (std::nothrow) FBXNode;
     if (node == nullptr) return nullptr;
@@ -106,18 +121,24 @@ FBXNode* GRPFILE3DFBX::NewNode() {
 
 bool GRPFILE3DFBX::IsPooled(const FBXNode* node) const {
   const auto* at = reinterpret_cast<const unsigned char*>(node);
-  return at >= nodeStorage && at < nodeStorage + POOL_SIZE * sizeof(FBXNode);
+  for (const unsigned char* chunk : nodeChunks)
+    if (chunk && at >= chunk && at < chunk + POOL_CHUNK * sizeof(FBXNode)) return true;
+  return false;
 }
 
 bool GRPFILE3DFBX::IsPooled(const FBXData* data) const {
   const auto* at = reinterpret_cast<const unsigned char*>(data);
-  return at >= dataStorage && at < dataStorage + POOL_SIZE * sizeof(FBXData);
+  for (const unsigned char* chunk : dataChunks)
+    if (chunk && at >= chunk && at < chunk + POOL_CHUNK * sizeof(FBXData)) return true;
+  return false;
 }
 
 FBXData* GRPFILE3DFBX::NewData() {
   FBXData* data;
   if (dataCounter < POOL_SIZE) {
-    data = new (PoolData(static_cast<uint32_t>(dataCounter))) FBXData;
+    void* slot = PoolData(static_cast<uint32_t>(dataCounter));
+    if (slot == nullptr) return nullptr;
+    data = new (slot) FBXData;
   } else {
     data = new (std::nothrow) FBXData;
     if (data == nullptr) return nullptr;

@@ -260,14 +260,19 @@ bool GRPFILE3DFBX::ParseArrayLine(FBXNode* node, int star) {
   return !broken;
 }
 
+// A line of k values holds at least k digits and k - 1 commas, so the lines
+// after the array's own hold at most (characters + lines) / 2 values: a
+// count above that is a broken file, and the list is never sized beyond it.
 bool GRPFILE3DFBX::CheckArrayCount(int64_t count) {
   const size_t next = static_cast<size_t>(lineIndex) + 1;
-  const int64_t left = next < charactersFrom.size() ? charactersFrom[next] : 0;
-  if (count >= 0 && count <= left) return true;
+  const int64_t characters = next < charactersFrom.size() ? charactersFrom[next] : 0;
+  const int64_t lines = next < static_cast<size_t>(lineCount) ? lineCount - static_cast<int64_t>(next) : 0;
+  const int64_t most = (characters + lines) / 2;
+  if (count >= 0 && count <= most) return true;
   if (logFlags & LOG_ERRORS)
     QUORL::DEBUG::Print(QUORL::DEBUG::LEVEL_ERROR, "GRPFILE3DFBX::ParseNodes",
                         "FBX: Error! Array of %lld values at line %d: the file holds at most %lld",
-                        static_cast<long long>(count), lineIndex + 1, static_cast<long long>(left));
+                        static_cast<long long>(count), lineIndex + 1, static_cast<long long>(most));
   broken = true;
   return false;
 }
