@@ -15,6 +15,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CODES.h"
@@ -699,6 +700,38 @@ TEST_F(FbxReader, TheModelLoaderRunsThisReader) {
   EXPECT_EQ(loader.Load("gen/missing.fbx"), nullptr);
   EXPECT_EQ(loader.GetObject(), nullptr);
   EXPECT_EQ(loader.GetReader()->GetObject(), nullptr);
+}
+
+// Readers with different skip lists on two threads at once: each keeps its
+// own place in its list, and each gets the tree it gets alone.
+TEST_F(FbxReader, ReadersOnTwoThreadsDoNotDisturbEachOther) {
+  const uint32_t masks[2] = {1021, 0x4};
+  std::string alone[2];
+  for (int i = 0; i < 2; i++) {
+    GRPOBJECT target;
+    GRPFILE3DFBX fbx;
+    fbx.SetObject(&target);
+    fbx.SetLoadFlags(masks[i]);
+    ASSERT_EQ(fbx.Load("gen/full.fbx"), &target);
+    alone[i] = Dump(fbx.GetRootNode());
+  }
+  ASSERT_NE(alone[0], alone[1]);
+
+  bool same[2] = {true, true};
+  auto run = [&](int i) {
+    for (int round = 0; round < 20; round++) {
+      GRPOBJECT target;
+      GRPFILE3DFBX fbx;
+      fbx.SetObject(&target);
+      fbx.SetLoadFlags(masks[i]);
+      same[i] = same[i] && fbx.Load("gen/full.fbx") == &target && Dump(fbx.GetRootNode()) == alone[i];
+    }
+  };
+  std::thread first(run, 0), second(run, 1);
+  first.join();
+  second.join();
+  EXPECT_TRUE(same[0]);
+  EXPECT_TRUE(same[1]);
 }
 
 }  // namespace
