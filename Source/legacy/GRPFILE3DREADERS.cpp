@@ -3,6 +3,7 @@
 // its files are refused with a log line.
 #include "GRPFILE3D.h"
 #include "GRPFILE3DFBX.h"
+#include "GRPFILE3DXML.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ struct BUILTIN {
 const BUILTIN builtIn[] = {
     {"obj", nullptr},
     {"fbx", MakeFBX},
-    {"xml", nullptr},
+    {"xml", []() -> GRPFILE3D* { return new GRPFILE3DXML(); }},
 };
 
 }  // namespace
