@@ -734,4 +734,20 @@ TEST_F(FbxReader, ReadersOnTwoThreadsDoNotDisturbEachOther) {
   EXPECT_TRUE(same[1]);
 }
 
+// A second load on one reader starts from scratch: the same tree, counts and
+// skip list, the first tree's records released.
+TEST_F(FbxReader, ASecondLoadStartsAfresh) {
+  reader->SetLoadFlags(0x8);
+  ASSERT_EQ(reader->Load("gen/full.fbx"), object.get());
+  const std::string first = Dump(reader->GetRootNode());
+  const uint64_t nodes = reader->GetNodeCount();
+  const uint32_t names = reader->ObjectNames.GetSize();
+  EXPECT_EQ(reader->GetSkipList().GetSize(), 11u);
+  ASSERT_EQ(reader->Load("gen/full.fbx"), object.get());
+  EXPECT_EQ(Dump(reader->GetRootNode()), first);
+  EXPECT_EQ(reader->GetNodeCount(), nodes);
+  EXPECT_EQ(reader->ObjectNames.GetSize(), names);
+  EXPECT_EQ(reader->GetSkipList().GetSize(), 11u);
+}
+
 }  // namespace

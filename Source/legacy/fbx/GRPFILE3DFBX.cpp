@@ -150,6 +150,13 @@ FBXData* GRPFILE3DFBX::NewData() {
 
 // ---------------------------------------------------------------- skip list
 
+namespace {
+
+// The names FillSkipList puts first, whatever the load mask.
+constexpr uint32_t kConstantSkips = 7;
+
+}  // namespace
+
 void GRPFILE3DFBX::FillSkipList() {
   for (const char16_t* name :
        {u"Documents", u"Definitions", u"LayerElementVisibility", u"LayerElementMaterial", u"Takes", u"Edges", u"Layer"})
@@ -157,6 +164,11 @@ void GRPFILE3DFBX::FillSkipList() {
 }
 
 void GRPFILE3DFBX::ExtendSkipList() {
+  // A second load on the reader starts again from the constant names.
+  while (skipList.GetSize() > kConstantSkips) {
+    delete skipList.GetLast();
+    skipList.DeleteIndex(skipList.GetSize() - 1);
+  }
   if ((loadMask & LOAD_ANY_GEOMETRY) == 0) skipList.Add(new GRPSTRING(u"Geometry"));
   if ((loadMask & LOAD_MATERIALS) == 0)
     for (const char16_t* name : {u"Material", u"Texture", u"Video"}) skipList.Add(new GRPSTRING(name));
