@@ -2,6 +2,7 @@
 // they are tested. A reader that is not part of this build yet has no maker:
 // its files are refused with a log line.
 #include "GRPFILE3D.h"
+#include "GRPFILE3DOBJ.h"
 
 namespace {
 
@@ -11,7 +12,7 @@ struct BUILTIN {
 };
 
 const BUILTIN builtIn[] = {
-    {"obj", nullptr},
+    {"obj", []() -> GRPFILE3D* { return new GRPFILE3DOBJ(); }},
     {"fbx", nullptr},
     {"xml", nullptr},
 };
