@@ -157,12 +157,14 @@ class OBJBUILD {
         return;
       }
 
-    auto* face = new GRPFACE(positions[size_t(at[0])], positions[size_t(at[3])], positions[size_t(at[6])]);
+    GRPPOINT corners[3], coordinates[3], cornerNormals[3];
     for (int corner = 0; corner < 3; corner++) {
-      face->texturecoordinates[corner] = new GRPPOINT(textureCoordinates[size_t(at[3 * corner + 1])]);
-      face->normals[corner] = new GRPPOINT(normals[size_t(at[3 * corner + 2])]);
+      corners[corner] = positions[size_t(at[3 * corner])];
+      coordinates[corner] = textureCoordinates[size_t(at[3 * corner + 1])];
+      cornerNormals[corner] = normals[size_t(at[3 * corner + 2])];
     }
-    face->normal = GRPVECTOR(face->normals[0]->x, face->normals[0]->y, face->normals[0]->z);
+    auto* face = new GRPFACE(corners, coordinates, cornerNormals);
+    face->normal = GRPVECTOR(cornerNormals[0].x, cornerNormals[0].y, cornerNormals[0].z);
 
     ZVECTOR<GRPFACE*>& faces = element->GetMesh()->GetFaces();
     // The list grows by doubling: a fixed step would copy it once per few faces.
