@@ -29,8 +29,8 @@ class OBJBUILD {
   OBJBUILD(GRPFILE3DOBJ& reader, GRPOBJECT* object, const std::string& path, GRPELEMENT*& current)
       : reader(reader), object(object), path(path), current(current) {}
 
-  void Line(std::string_view line) {
-    lineNumber++;
+  void Line(std::string_view line, uint32_t number) {
+    lineNumber = number;
     OBJSCAN::CURSOR cursor(line);
     const std::string_view keyword = cursor.Word();
     if (keyword.empty()) return;
@@ -235,7 +235,7 @@ GRPOBJECT* GRPFILE3DOBJ::Load(const std::string& file) {
 
   OBJBUILD build(*this, object, modelPath, currentElement);
   OBJSCAN::ForEachLine(reinterpret_cast<const char*>(handle->GetData()), bytes,
-                       [&build](std::string_view line) { build.Line(line); });
+                       [&build](std::string_view line, uint32_t number) { build.Line(line, number); });
   build.Finish();
   handle->Close();
 

@@ -119,7 +119,7 @@ bool GRPFILE3DOBJ::LoadMaterialLibrary(const std::string& name, const std::strin
   bool inBlock = false;             // after a "newmtl" line, until the next line that mentions "newmtl"
   GRPMATERIAL* material = nullptr;  // null in a block that is skipped
   std::string line;
-  OBJSCAN::ForEachLine(reinterpret_cast<const char*>(file->GetData()), bytes, [&](std::string_view raw) {
+  OBJSCAN::ForEachLine(reinterpret_cast<const char*>(file->GetData()), bytes, [&](std::string_view raw, uint32_t) {
     if (inBlock && raw.find("newmtl") != std::string_view::npos) inBlock = false;
     if (!inBlock) {
       OBJSCAN::CURSOR cursor(raw);

@@ -17,18 +17,21 @@ namespace OBJSCAN {
 
 inline bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
-// Every non-empty piece between line feeds, in order; a piece ends at its
-// first zero byte, as a C string would.
+// Every non-empty piece between line feeds, in order, with its line number
+// (from 1, blank lines counted); a piece ends at its first zero byte, as a C
+// string would.
 template <class VISIT>
 void ForEachLine(const char* data, size_t size, VISIT&& visit) {
   const char* at = data;
   const char* end = data + size;
+  uint32_t number = 0;
   while (at < end) {
+    number++;
     const char* feed = static_cast<const char*>(std::memchr(at, '\n', static_cast<size_t>(end - at)));
     const char* lineEnd = feed ? feed : end;
     if (lineEnd > at) {
       const char* zero = static_cast<const char*>(std::memchr(at, '\0', static_cast<size_t>(lineEnd - at)));
-      visit(std::string_view(at, static_cast<size_t>((zero ? zero : lineEnd) - at)));
+      visit(std::string_view(at, static_cast<size_t>((zero ? zero : lineEnd) - at)), number);
     }
     at = lineEnd + 1;
   }

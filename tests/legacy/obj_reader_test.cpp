@@ -228,6 +228,19 @@ TEST_F(ObjReader, SkipsBrokenFacesWithOneWarningOfEachKindPerElement) {
   }
 }
 
+TEST_F(ObjReader, NamesTheLineOfTheFirstSkippedFace) {
+  Write("obj/blank_lines.obj",
+        "# object a\n\nv 0 0 0\nvt 0 0\nvn 0 0 1\n\n\nf 1/1/1 1/1/1 2/1/1\nf 1/1/1 1/1/1 3/1/1\n");
+  LogCapture log;
+  auto object = Load("obj/blank_lines.obj");
+  ASSERT_NE(object, nullptr);
+  std::vector<std::string> warnings;
+  for (const LogLine& line : log.From(Source))
+    if (line.level == 3) warnings.push_back(line.text);
+  EXPECT_EQ(warnings, (std::vector<std::string>{"Face on line 8 skipped: an index is 0 or names no point of its object",
+                                                "2 faces of element \"a\" skipped"}));
+}
+
 TEST_F(ObjReader, TruncatedLinesReadWhatTheyHold) {
   auto object = Load("obj/malformed/truncated.obj");
   ASSERT_NE(object, nullptr);
