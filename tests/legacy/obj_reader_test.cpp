@@ -309,7 +309,7 @@ TEST_F(ObjReader, SurvivesThousandsOfMutants) {
   const char alphabet[] = "/-+0123456789 \t\r\n#fvtngeo.E";
   std::mt19937 random(20261215);
   QUORL::DEBUG::SetLevel(5);  // thousands of loads: no trace lines
-  for (int round = 0; round < 1500; round++) {
+  for (int round = 0; round < 2500; round++) {
     std::string text = seeds[random() % 3];
     const int edits = 1 + int(random() % 8);
     for (int e = 0; e < edits && !text.empty(); e++) {
