@@ -3,6 +3,7 @@
 // its files are refused with a log line.
 #include "GRPFILE3D.h"
 #include "GRPFILE3DFBX.h"
+#include "GRPFILE3DOBJ.h"
 #include "GRPFILE3DXML.h"
 
 namespace {
@@ -15,7 +16,7 @@ struct BUILTIN {
 };
 
 const BUILTIN builtIn[] = {
-    {"obj", nullptr},
+    {"obj", []() -> GRPFILE3D* { return new GRPFILE3DOBJ(); }},
     {"fbx", MakeFBX},
     {"xml", []() -> GRPFILE3D* { return new GRPFILE3DXML(); }},
 };
