@@ -340,6 +340,9 @@ class MODELFBX : public MODEL {
 
   // ---------------------------------------------------------------- grammar
 
+  // Copies the text (CR LF made LF; blocks point into the copy until
+  // ReleaseAll) and reads its top-level blocks into the root block.
+  void ReadBlocks(const std::string& source);
   // Reads blocks from [begin, end) into the parent's children; the parent.
   FBX::BLOCK* ParseBlocks(char* begin, char* end, FBX::BLOCK* parent);
   // The grammar over the block's body, once.

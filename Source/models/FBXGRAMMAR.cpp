@@ -187,17 +187,19 @@ bool MODELFBX::IndexObjects(FBX::BLOCK* objects) {
 
 // ============================================================ the parse
 
-bool MODELFBX::Parse(const std::string& source) {
+void MODELFBX::ReadBlocks(const std::string& source) {
   if (!root) CreateObject(animationId);
-  // The grammar writes into its text, so it works on a copy of its own, with
-  // CR LF line ends made LF.
+  // The grammar writes into its text, so it works on a copy of its own.
   text.clear();
   text.reserve(source.size());
   for (size_t i = 0; i < source.size(); ++i)
     if (!(source[i] == '\r' && i + 1 < source.size() && source[i + 1] == '\n')) text.push_back(source[i]);
+  ParseBlocks(text.data(), text.data() + text.size(), root);
+}
 
-  if (!text.empty()) {
-    ParseBlocks(text.data(), text.data() + text.size(), root);
+bool MODELFBX::Parse(const std::string& source) {
+  ReadBlocks(source);
+  if (!root->children.empty()) {
     ParseGlobalSettings();
     FBX::BLOCK* objects = FindTopLevel("Objects:", 6);
     FBX::BLOCK* connections = FindTopLevel("Connections:", 7);

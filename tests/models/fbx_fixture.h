@@ -65,17 +65,16 @@ inline std::string FbxFile(const std::string& objects, const std::string& connec
 }
 
 // A reader over a text split into blocks and indexed, as Parse leaves it
-// before the connections; the text lives as long as the reader.
+// before the connections.
 class IndexedFbx {
  public:
-  explicit IndexedFbx(const std::string& source, const std::string& fileName = "test.fbx") : text(source) {
+  explicit IndexedFbx(const std::string& text, const std::string& fileName = "test.fbx") {
     reader.SetFileName(fileName);
     reader.CreateObject(0);
-    reader.ParseBlocks(text.data(), text.data() + text.size(), reader.GetRoot());
+    reader.ReadBlocks(text);
     reader.IndexObjects(reader.FindTopLevel("Objects:", 6));
   }
   QUORL::FBX::BLOCK* Block(uint64_t id) const { return reader.FindBlock(id); }
 
   QUORL::MODELFBX reader;
-  std::string text;
 };
