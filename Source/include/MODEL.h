@@ -56,6 +56,9 @@ class MODEL {
   // clip -1 takes the next free clip id of the object's animation set (0
   // without one). The object's player is not switched.
   static OBJECT* AddFBX(OBJECT* object, const char* name, int32_t buildMode, int32_t clip);
+  // The clip id AddFBX takes for -1: one more than the largest clip id of
+  // the object's animation set, 0 without a set or clips.
+  static int32_t NextFreeClip(OBJECT* object);
   // A new object read from the FBX file at the resolved path, its player
   // switched to clip 0; null when the file cannot be opened, is refused by
   // the format check, holds a malformed number or has no objects.

@@ -190,10 +190,14 @@ bool MODELFBX::IndexObjects(FBX::BLOCK* objects) {
 void MODELFBX::ReadBlocks(const std::string& source) {
   if (!root) CreateObject(animationId);
   // The grammar writes into its text, so it works on a copy of its own.
-  text.clear();
-  text.reserve(source.size());
-  for (size_t i = 0; i < source.size(); ++i)
-    if (!(source[i] == '\r' && i + 1 < source.size() && source[i + 1] == '\n')) text.push_back(source[i]);
+  text = source;
+  char* const begin = text.data();
+  char* const end = begin + text.size();
+  if (char* out = static_cast<char*>(std::memchr(begin, '\r', text.size()))) {
+    for (const char* in = out; in < end; ++in)
+      if (!(*in == '\r' && in + 1 < end && in[1] == '\n')) *out++ = *in;
+    text.resize(size_t(out - begin));
+  }
   ParseBlocks(text.data(), text.data() + text.size(), root);
 }
 

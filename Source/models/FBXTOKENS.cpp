@@ -288,7 +288,13 @@ std::vector<T> ReadStandardArray(std::string_view body, int64_t count, CONVERSIO
     if (!ReadStandardInteger<T>(position, end, std::numeric_limits<T>::min(), std::numeric_limits<T>::max(), value,
                                 ended)) {
       value = 0;
-      if (!ended) status.Fail(std::string_view(start, size_t(std::min<std::ptrdiff_t>(end - start, 40))));
+      if (!ended) {
+        // The offending value alone, for the log line.
+        while (start < end && IsSpace(*start)) ++start;
+        const char* stop = start;
+        while (stop < end && *stop != ',' && *stop != '\0' && !IsSpace(*stop)) ++stop;
+        status.Fail(std::string_view(start, size_t(stop - start)));
+      }
       break;
     }
     if (position < end) ++position;  // the separator

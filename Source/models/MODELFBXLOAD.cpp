@@ -53,14 +53,13 @@ void LogMalformed(const MODELFBX& reader, const std::string& fileName, const cha
                reader.GetConversion().token.c_str());
 }
 
-// One more than the largest clip id of the object's set; 0 without clips.
-int32_t NextFreeClip(OBJECT* object) {
-  ANIMATION* set = object->GetPlayer().GetAnimation();
+}  // namespace
+
+int32_t MODEL::NextFreeClip(OBJECT* object) {
+  ANIMATION* set = object ? object->GetPlayer().GetAnimation() : nullptr;
   if (!set || set->clips.empty()) return 0;
   return set->clips.rbegin()->first + 1;
 }
-
-}  // namespace
 
 OBJECT* MODEL::LoadFBX(const char* path, int32_t clip, int32_t buildMode) {
   const char* source = "QUORL::MODEL::LoadFBX";
