@@ -146,6 +146,9 @@ namespace {
 
 constexpr double ExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr long double LongPowers[] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,
+                                      1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L,
+                                      1e20L, 1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L};
 constexpr int MaxExponent = 400;  // what a written exponent is clamped to
 constexpr int SignificantDigits = 19;
 
@@ -209,6 +212,12 @@ double ReadDouble(const char*& position, const char* end) {
   } else if (mantissa <= (uint64_t(1) << 53) && exponent >= -22 && exponent <= 22) {
     // Both exact: one correctly rounded operation.
     value = exponent < 0 ? double(mantissa) / ExactPowers[-exponent] : double(mantissa) * ExactPowers[exponent];
+  } else if (exponent >= -27 && exponent <= 27) {
+    // Mantissas past 2^53 (17 or more digits, as "%.17g" writes them) are
+    // exact in long double, and so are these powers of ten.
+    const long double power = LongPowers[exponent < 0 ? -exponent : exponent];
+    value =
+        double(exponent < 0 ? static_cast<long double>(mantissa) / power : static_cast<long double>(mantissa) * power);
   } else {
     value = double(static_cast<long double>(mantissa) * std::pow(10.0L, static_cast<long double>(exponent)));
   }
