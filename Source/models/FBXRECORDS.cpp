@@ -6,7 +6,9 @@
 // Sections: kinds; record helpers; settings; models; geometries; materials,
 // textures and videos; cameras and lights; skins and clusters.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "GRPSTRING.h"
 #include "LOG.h"
@@ -95,9 +97,18 @@ void ReadFloats(const FBX::BLOCK* line, size_t first, float* out, FBX::CONVERSIO
   for (size_t i = 0; i < 3; ++i) out[i] = FBX::ToFloat(line->Value(first + i), status);
 }
 
+// A double beyond float's range becomes an infinity, as the hardware would
+// make it (a plain cast of such a value is undefined).
+float Narrow(double value) {
+  constexpr float infinity = std::numeric_limits<float>::infinity();
+  if (std::isfinite(value) && std::fabs(value) > double(std::numeric_limits<float>::max()))
+    return value > 0 ? infinity : -infinity;
+  return float(value);
+}
+
 // Through double precision, as the model's transform lines are written.
 void ReadDoublesAsFloats(const FBX::BLOCK* line, size_t first, float* out, FBX::CONVERSION& status) {
-  for (size_t i = 0; i < 3; ++i) out[i] = float(FBX::ToDouble(line->Value(first + i), status));
+  for (size_t i = 0; i < 3; ++i) out[i] = Narrow(FBX::ToDouble(line->Value(first + i), status));
 }
 
 }  // namespace
@@ -171,7 +182,7 @@ FBX::MODEL* MODELFBX::ParseModel(FBX::BLOCK* block) {
     else if (property == "GeometricScaling")
       ReadDoublesAsFloats(line, 4, model->geometricScaling, conversion);
     else if (property == "Visibility")
-      model->visibility = float(FBX::ToDouble(line->Value(4), conversion));
+      model->visibility = Narrow(FBX::ToDouble(line->Value(4), conversion));
   }
   return model;
 }
