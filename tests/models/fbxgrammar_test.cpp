@@ -143,15 +143,37 @@ TEST(FbxGrammar, IndexKeepsTheLaterBlockOfAnIdAndLeavesUnaskedBodiesAlone) {
   EXPECT_EQ(file.reader.FindKind(0), FBX::KIND_MESHMODEL);
 }
 
-TEST(FbxGrammar, BracesThatNeverBalanceRunToTheEndOfTheRange) {
-  MODELFBX reader;
-  reader.CreateObject(0);
-  std::string text = "A: 1 {\n\tB: 2 {\n\tC: 3\n";
-  reader.ParseBlocks(text.data(), text.data() + text.size(), reader.GetRoot());
-  ASSERT_EQ(reader.GetRoot()->children.size(), 1u);
-  const FBX::BLOCK* a = reader.GetRoot()->children[0];
-  EXPECT_EQ(a->bodyLength, int64_t(text.size() - 8));
-  EXPECT_EQ(text.back(), '\0');
+TEST(FbxGrammar, UnusualLinesKeepTheirBlocksApart) {
+  const struct {
+    std::string text;
+    std::vector<std::string> names;  // the top-level blocks
+    std::vector<std::vector<std::string>> values;
+    std::vector<int64_t> bodyLengths;
+  } cases[] = {
+      // Lines indented with blanks.
+      {"A: {\n  B: 1\n}\n  C: 2\n", {"A:", "C:"}, {{}, {"2"}}, {8, 0}},
+      // A line holding only a name does not take the next line's values.
+      {"Lone\nD: 4, 5\n", {"Lone", "D:"}, {{}, {"4", "5"}}, {0, 0}},
+      // A comment behind an indented empty line, stray NULs between blocks.
+      {std::string("E: 1\n\t\t\n; note\n\0\0F: 2\n", 22), {"E:", "F:"}, {{"1"}, {"2"}}, {0, 0}},
+      // A surplus closing brace ends the body at its line.
+      {"G: {\n}}\nH: 3\n", {"G:", "H:"}, {{}, {"3"}}, {2, 0}},
+      // Braces that never balance run to the end of the range.
+      {"I: 1 {\n\tJ: 2 {\n\tK: 3\n", {"I:"}, {{"1"}}, {13}},
+  };
+  for (const auto& c : cases) {
+    MODELFBX reader;
+    reader.CreateObject(0);
+    std::string text = c.text;
+    reader.ParseBlocks(text.data(), text.data() + text.size(), reader.GetRoot());
+    const std::vector<FBX::BLOCK*>& blocks = reader.GetRoot()->children;
+    ASSERT_EQ(blocks.size(), c.names.size()) << c.text;
+    for (size_t i = 0; i < blocks.size(); ++i) {
+      EXPECT_EQ(blocks[i]->name, c.names[i]) << c.text;
+      EXPECT_EQ(blocks[i]->values, c.values[i]) << c.text;
+      EXPECT_EQ(blocks[i]->bodyLength, c.bodyLengths[i]) << c.text;
+    }
+  }
 }
 
 TEST(FbxGrammar, ParseBuildsAnObjectOnlyWithObjectsAndConnections) {
