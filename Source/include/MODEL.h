@@ -29,7 +29,9 @@ class MODEL {
   virtual ~MODEL() = default;
 
   // The reader's three steps: make sure a target object exists, parse the
-  // whole text into it, and check the start of the file's bytes.
+  // whole text into it, and check the start of the file's bytes. Parse
+  // answers false only for a text holding a value the reader could not
+  // convert; the loaders then drop the file.
   virtual bool CreateObject(int32_t clip) = 0;
   virtual bool Parse(const std::string& text) = 0;
   virtual bool CheckFormat(const char* data, std::string& error) = 0;

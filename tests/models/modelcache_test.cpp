@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "ENTITY.h"
 #include "IMAGE.h"
 #include "LogCapture.h"
 #include "MATERIAL.h"
@@ -65,6 +66,24 @@ TEST_F(ModelCache, GetHandsOutDistinctClonesOfTheCachedPrototype) {
   LogCapture log;
   EXPECT_EQ(MODEL::Get("gloam/CARD.FBX"), nullptr);
   EXPECT_TRUE(Logged(log, "Unable to open file: /tmp/quorlmodels/gloam/CARD.FBX"));
+}
+
+TEST_F(ModelCache, GetPlacesTheCloneAndGetEntityClonesTheFirstEntity) {
+  OBJECT* prototype = OBJECT::CreateBox(nullptr);
+  prototype->sourcePath = MODEL::ResolvePath("gloam/box.fbx");
+  ASSERT_TRUE(MODEL::AddToCache(prototype));
+  OBJECT* placed = MODEL::Get("gloam/box.fbx", 1.0f, -2.0f, 3.5f);
+  ASSERT_NE(placed, nullptr);
+  EXPECT_EQ(placed->GetRootNode()->GetPosition().y, -2.0f);
+  EXPECT_EQ(prototype->GetRootNode()->GetPosition().y, 0.0f);
+  delete placed;
+
+  QUORL::ENTITY* entity = MODEL::GetEntity("gloam/box.fbx");
+  ASSERT_NE(entity, nullptr);
+  EXPECT_NE(entity, prototype->GetEntities()[0]);
+  EXPECT_EQ(entity->GetMesh(), prototype->GetEntities()[0]->GetMesh()) << "meshes are shared";
+  LogCapture quiet;
+  EXPECT_EQ(MODEL::GetEntity("gloam/none.fbx"), nullptr);
 }
 
 TEST_F(ModelCache, FilesWithoutAReaderLoadNothing) {
