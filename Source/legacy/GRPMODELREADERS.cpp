@@ -2,6 +2,7 @@
 // they are tested. A reader that is not part of this build yet has no maker:
 // its files are refused with a log line.
 #include "GRPMODEL.h"
+#include "GRPMODELXML.h"
 
 namespace {
 
@@ -12,7 +13,7 @@ struct BUILTIN {
 
 const BUILTIN builtIn[] = {
     {"fbx", nullptr},
-    {"xml", nullptr},
+    {"xml", []() -> GRPMODEL* { return new GRPMODELXML(); }},
 };
 
 }  // namespace
