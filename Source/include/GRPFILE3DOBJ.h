@@ -7,7 +7,9 @@
 // ("f 1/1/1 2/2/2 3/3/3"; negative indices count back from the end of the
 // current object's lists, positive ones count over the whole file), "g" to
 // name the element, "usemtl" to give its node a material and "mtllib" to read
-// a material library. Every element ends with the shader program "Texture".
+// a material library (the first library of the first "mtllib" line; later
+// ones are logged and not read). Every element ends with the shader program
+// "Texture".
 //
 // A file is outside input, so:
 // - words are read within the line and names within 200 (object) or 255

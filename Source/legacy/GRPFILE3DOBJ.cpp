@@ -55,7 +55,14 @@ class OBJBUILD {
     } else if (keyword == "mtllib") {
       const std::string library(cursor.Word());
       QUORL::DEBUG::Print(1, Source, "GRPFILE3DWAVEFRONTFILESECTION_ELEMENT_MATERIAL_LIBRARY : %s ", library.c_str());
-      reader.LoadMaterialLibrary(library, path);
+      // One library per model: a file cannot make the reader read libraries
+      // again and again, line after line.
+      if (libraryRead)
+        QUORL::DEBUG::Print(3, Source, "Line %u: only the first material library is read; %s is not", number,
+                            library.c_str());
+      else
+        reader.LoadMaterialLibrary(library, path);
+      libraryRead = true;
     }
   }
 
@@ -207,6 +214,7 @@ class OBJBUILD {
   uint32_t skippedFaces = 0;
   bool warnedMalformed = false;
   bool warnedIndex = false;
+  bool libraryRead = false;
 };
 
 }  // namespace

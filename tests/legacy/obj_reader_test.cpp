@@ -164,9 +164,10 @@ TEST_F(ObjReader, ReadsTheMaterialLibraryBesideTheModel) {
   // A 2 x 2 picture of one colour, for "map_Kd checker.png".
   const uint8_t pixels[16] = {10, 200, 30, 255, 10, 200, 30, 255, 10, 200, 30, 255, 10, 200, 30, 255};
   ASSERT_NE(stbi_write_png((root + "/graphics/obj/checker.png").c_str(), 2, 2, 4, pixels, 8), 0);
+  Write("obj/more.mtl", "newmtl blue\nKd 0 0 1\n");
   Write("obj/textured.obj",
         "mtllib materials.mtl\n# object t\nusemtl textured\nusemtl nowhere\n# object u\n"
-        "usemtl textured\n");
+        "usemtl textured\nmtllib more.mtl\n");
 
   auto object = Load("obj/textured.obj");
   ASSERT_NE(object, nullptr);
@@ -196,6 +197,9 @@ TEST_F(ObjReader, ReadsTheMaterialLibraryBesideTheModel) {
   EXPECT_EQ(texture->GetWidth(), 2.0f);
   EXPECT_EQ(library->FindTexture("obj/checker.png"), texture);  // the library owns it
 
+  // Only the first "mtllib" line is read.
+  EXPECT_EQ(library->FindMaterial("blue"), nullptr);
+
   // An unknown name clears the node's material; the next element keeps its own.
   ASSERT_EQ(object->GetElements().GetSize(), 2u);
   EXPECT_EQ(object->GetElements().Get(0)->GetNode()->GetMaterial(), nullptr);
@@ -214,7 +218,7 @@ TEST_F(ObjReader, SkipsBrokenFacesWithOneWarningOfEachKindPerElement) {
       {"truncated.obj", {1}, 2},       // cut faces, the last one at the very end of the file
       {"six_numbers.obj", {1, 0}, 3},  // a warning in each element and one count
       {"absolute_paths.obj", {1}, 0},  // refusals come from the library reader
-      {"dotdot.obj", {1}, 0},
+      {"drive_letter.obj", {1}, 0},   {"dotdot.obj", {1}, 0}, {"escaping_maps.obj", {1}, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -252,10 +256,23 @@ TEST_F(ObjReader, TruncatedLinesReadWhatTheyHold) {
 }
 
 TEST_F(ObjReader, RefusesLibrariesAndPicturesOutsideTheGraphicsFolder) {
-  for (const char* file : {"absolute_paths.obj", "dotdot.obj"}) {
-    SCOPED_TRACE(file);
+  struct Case {
+    const char* file;
+    int refusedLibraries;
+    int refusedTextures;
+  };
+  const Case cases[] = {
+      {"absolute_paths.obj", 1, 0},
+      {"drive_letter.obj", 1, 0},
+      {"dotdot.obj", 1, 0},
+      // "sub/../absolute_maps.mtl" stays beside the model and is read; its
+      // two pictures ("/etc/passwd", "../../../outside.png") are refused.
+      {"escaping_maps.obj", 0, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
     LogCapture log;
-    auto object = Load(std::string("obj/malformed/") + file);
+    auto object = Load(std::string("obj/malformed/") + c.file);
     ASSERT_NE(object, nullptr);
     const std::vector<std::string> texts = log.TextsFrom("GRPFILE3DOBJ::LoadMaterialLibrary");
     auto count = [&texts](const std::string& start) {
@@ -263,14 +280,16 @@ TEST_F(ObjReader, RefusesLibrariesAndPicturesOutsideTheGraphicsFolder) {
       for (const std::string& t : texts) n += t.rfind(start, 0) == 0;
       return n;
     };
-    EXPECT_EQ(count("Material library \""), std::string(file) == "dotdot.obj" ? 1 : 2)
-        << ::testing::PrintToString(texts);
-    // The library that was allowed was read, without its two escaping pictures.
-    EXPECT_EQ(count("Texture \""), 2);
+    EXPECT_EQ(count("Material library \""), c.refusedLibraries) << ::testing::PrintToString(texts);
+    EXPECT_EQ(count("Texture \""), c.refusedTextures) << ::testing::PrintToString(texts);
     GRPMATERIAL* escaped = GRPMATERIALLIBRARY::GetInstance()->FindMaterial("escaped");
-    ASSERT_NE(escaped, nullptr);
-    EXPECT_EQ(escaped->GetLayerCount(), 0);
-    EXPECT_FLOAT_EQ(escaped->GetAttributes().GetDiffuse().g, 1.0f);
+    if (c.refusedLibraries == 0) {
+      ASSERT_NE(escaped, nullptr);
+      EXPECT_EQ(escaped->GetLayerCount(), 0);
+      EXPECT_FLOAT_EQ(escaped->GetAttributes().GetDiffuse().g, 1.0f);
+    } else {
+      EXPECT_EQ(escaped, nullptr);
+    }
     GRPMATERIALLIBRARY::DestroyInstance();
   }
 }
