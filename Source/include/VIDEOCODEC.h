@@ -92,8 +92,10 @@ class VIDEOCODECH264 : public VIDEOCODEC {
   bool Decode() override { return false; }
 
   // Width, height and frame rate from the parameter set's payload (after the
-  // NAL header byte, emulation-prevention bytes left in). Always true: a
-  // payload cut short reads its missing fields as 0.
+  // NAL header byte). The bytes are read as they stand: a caller holding a
+  // NAL unit from a stream takes its emulation-prevention bytes (the 03 of
+  // 00 00 03) out first. Always true: a payload cut short reads its missing
+  // fields as 0.
   bool ReadSPS(ZVECTOR<unsigned char>& payload) override;
   // The VUI parameters up to the timing information, which sets the frame
   // rate (and prints it) when num_units_in_tick is not 0.
