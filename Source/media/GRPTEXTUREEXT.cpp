@@ -42,6 +42,9 @@ bool GRPTEXTUREEXT::Upload(const void* data) {
   ZVECTOR<int32_t>& names = GetGLNames();
   const int32_t name = names.Get(names.GetSize() - 1);
   GRPGL::TEXTURE::Bind(0, GL_TEXTURE_2D, static_cast<unsigned int>(name));
+  // A bind the unit table already knows changes nothing, not even the active
+  // unit, which a draw may have left elsewhere: the image must go to unit 0.
+  GRPGL::TEXTURE::SetActiveUnit(0);
   if (filterMode == FILTER_NEAREST) SetLinearSampling(false);
   // An empty picture (the size not known yet) keeps the name without storage.
   if (pixelWidth == 0 || pixelHeight == 0) return true;
