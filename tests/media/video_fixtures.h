@@ -47,8 +47,10 @@ struct OPENEDVIDEO {
   std::unique_ptr<VIDEOCODECH264FFMPEG> codec = std::make_unique<VIDEOCODECH264FFMPEG>();
   HANDTIMER* timer = new HANDTIMER;
 
+  // An empty name leaves the codec unopened, for a file of the test's own.
   explicit OPENEDVIDEO(const std::string& name, bool start = true) {
     codec->SetTimer(timer);
+    if (name.empty()) return;
     codec->SetFile(VideoFixture(name));
     if (start) codec->Ini();
   }
