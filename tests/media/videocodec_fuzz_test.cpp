@@ -1,8 +1,9 @@
-// Damaged MP4 files through the whole codec: a thousand mutations of two
-// fixtures (fixed seed) are opened, started and played for 50 frames. None
-// may crash or upset the sanitizers; what each one shows does not matter.
-// Its time goes to the decoders FFmpeg opens for every file (about 20 ms a
-// file under the sanitizers), so it is a suite of its own.
+// Damaged MP4 files through the whole codec: mutations of two fixtures
+// (fixed seed) are opened, started and played for 50 frames. None may crash
+// or upset the sanitizers; what each one shows does not matter. The count is
+// held to what runs in a few seconds: nearly all the time goes to the two
+// decoders FFmpeg opens for every file (20 to 70 ms a file under the
+// sanitizers). Longer runs: raise `files` by hand.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -50,13 +51,14 @@ std::vector<unsigned char> Mutate(std::vector<unsigned char> bytes, std::mt19937
 
 }  // namespace
 
-TEST(VideoCodecFuzz, AThousandDamagedFilesPlayFiftyFramesWithoutFault) {
+TEST(VideoCodecFuzz, DamagedFilesPlayFiftyFramesWithoutFault) {
+  constexpr int files = 160;
   QUORL::LOG::GetInstance()->SetEnabled(false);
   const int previousLevel = av_log_get_level();
   av_log_set_level(AV_LOG_QUIET);
   LogCapture quiet;
   const int previousPrintLevel = QUORL::DEBUG::GetLevel();
-  QUORL::DEBUG::SetLevel(5);  // the codec's lines for a thousand files would cost more than the files
+  QUORL::DEBUG::SetLevel(5);  // the codec's lines for hundreds of files cost more than the files
 
   const std::vector<unsigned char> sources[2] = {ReadVideoBytes(VideoFixture("red.mp4")),
                                                  ReadVideoBytes(VideoFixture("av.mp4"))};
@@ -68,7 +70,7 @@ TEST(VideoCodecFuzz, AThousandDamagedFilesPlayFiftyFramesWithoutFault) {
 
   std::mt19937 random(6868);
   int played = 0;
-  for (int run = 0; run < 1000; ++run) {
+  for (int run = 0; run < files; ++run) {
     // Mostly the small video; every tenth the one with sound.
     const std::vector<unsigned char> bytes = Mutate(sources[run % 10 == 9 ? 1 : 0], random);
     {
@@ -81,7 +83,7 @@ TEST(VideoCodecFuzz, AThousandDamagedFilesPlayFiftyFramesWithoutFault) {
     played += video.codec->IsPlaying();
     for (int frame = 0; frame < 50; ++frame) video.Frame();
   }
-  EXPECT_GT(played, 100) << "most damage leaves a file that still starts";
+  EXPECT_GT(played, files / 10) << "much damage leaves a file that still starts";
 
   std::filesystem::remove_all(folder);
   av_log_set_level(previousLevel);
