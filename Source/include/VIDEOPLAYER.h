@@ -56,6 +56,9 @@ class PLAYER : public GRPSUBJECT {
   // first.
   GRPPASS* PlayFile(const char16_t* file);
   GRPPASS* PlayFileString(const GRPSTRING& file);
+  // Uses these factories (not owned) in place of the platform's, as if
+  // fetched: what tests give a player to see a factory without codecs.
+  void SetFactories(VIDEOFACTORY* video, SNDFACTORY* sound);
 
   // The per-frame step: nothing unless a file plays. While the codec plays
   // it decodes the due picture (unless paused) and reads packets; once it

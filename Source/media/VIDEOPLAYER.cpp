@@ -55,6 +55,12 @@ bool PLAYER::InitFactories() {
   return factoriesFetched;
 }
 
+void PLAYER::SetFactories(VIDEOFACTORY* video, SNDFACTORY* sound) {
+  videoFactory = video;
+  soundFactory = sound;
+  factoriesFetched = true;
+}
+
 GRPPASS* PLAYER::PlayFile(const char16_t* file) {
   const char16_t* name = file ? file : u"";
   LOG::GetInstance()->PrintW("QUORL::VIDEO::PLAYER::PlayFile", 0, u"Playing video %ls", name);
