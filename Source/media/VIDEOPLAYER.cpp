@@ -7,6 +7,7 @@
 #include "CODES.h"
 #include "FACTORY.h"
 #include "GRPBACKGROUNDPASS.h"
+#include "GRPPASSMANAGER.h"
 #include "GRPSHADERLIBRARY.h"
 #include "GRPSTRING.h"
 #include "LOG.h"
@@ -20,13 +21,6 @@ namespace VIDEO {
 
 namespace {
 constexpr int VideoPassPriority = 101;
-
-// The full-screen pass that shows the player's pictures.
-GRPVIDEOPASS* MakeVideoPass() {
-  auto* pass = new (std::nothrow) GRPVIDEOPASS;
-  if (pass) pass->SetPriority(VideoPassPriority);
-  return pass;
-}
 }  // namespace
 
 PLAYER* PLAYER::GetInstance() {
@@ -69,9 +63,9 @@ GRPPASS* PLAYER::PlayFile(const char16_t* file) {
 
   // The file that plays gives way to the new one.
   if (codec) Stop();
-  VIDEOCODEC* made = videoFactory ? videoFactory->CreateCodec() : nullptr;
-  if (!made) return nullptr;
-  codec = made;
+  VIDEOCODEC* created = videoFactory ? videoFactory->CreateCodec() : nullptr;
+  if (!created) return nullptr;
+  codec = created;
 
   size_t length = 0;
   while (name[length]) ++length;
@@ -84,8 +78,10 @@ GRPPASS* PLAYER::PlayFile(const char16_t* file) {
   playing = true;
   stopped = false;
 
-  GRPVIDEOPASS* pass = MakeVideoPass();
-  if (!pass) return nullptr;
+  // The manager records the pass; the caller adds it to a scene.
+  GRPPASS* made = GRPPASSMANAGER::GetInstance()->Create("video", VideoPassPriority);
+  auto* pass = dynamic_cast<GRPVIDEOPASS*>(made);
+  if (!pass) return made;
   pass->SetVideoSource(codec);
   pass->SetMaterial(codec->GetTexture());
   pass->SetProgram(GRPSHADERLIBRARY::Find("Video"));

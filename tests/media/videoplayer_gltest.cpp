@@ -18,6 +18,7 @@
 #include "GRPBACKGROUNDPASS.h"
 #include "GRPGL.h"
 #include "GRPMATERIAL.h"
+#include "GRPPASSMANAGER.h"
 #include "GRPSCENE.h"
 #include "GRPSHADER.h"
 #include "GRPSHADERLIBRARY.h"
@@ -89,6 +90,7 @@ class VideoPlayerGL : public GLFixture {
     scene.reset();
     screen.reset();
     target.reset();
+    GRPPASSMANAGER::DestroyInstance();
     QUORL::FACTORY::Destroy();  // the video factory takes the player with it
     QUORL::VIDEO::PLAYER::DestroyInstance();
     GRPMATERIALLIBRARY::DestroyInstance();
@@ -140,6 +142,9 @@ TEST_F(VideoPlayerGL, PlayFileMakesAVideoPassThatDrawsTheDecodedPictures) {
   auto* pass = dynamic_cast<GRPVIDEOPASS*>(made);
   ASSERT_NE(pass, nullptr);
   EXPECT_EQ(pass->GetPriority(), 101);
+  GRPPASSMANAGER* manager = GRPPASSMANAGER::GetInstance();
+  ASSERT_GT(manager->GetCount(), 0u);
+  EXPECT_EQ(manager->Get(manager->GetCount() - 1), pass) << "made and recorded by the pass manager";
   EXPECT_EQ(pass->GetScene(), nullptr) << "not added to a scene";
   EXPECT_EQ(pass->GetProgram(), GRPSHADERLIBRARY::Find("Video"));
   ASSERT_NE(player->GetCodec(), nullptr);
