@@ -223,6 +223,9 @@ class FBXGEOMETRY {
 class GRPMODELFBX {
  public:
   GRPMODELFBX() = default;
+  // Loads the path at once (stack index -1) and resets the animations of
+  // the object it yields.
+  explicit GRPMODELFBX(const char* path);
   // Clear; the target object is not deleted.
   virtual ~GRPMODELFBX();
   GRPMODELFBX(const GRPMODELFBX&) = delete;
@@ -246,7 +249,10 @@ class GRPMODELFBX {
   // position 0; stops after the first failure. The last result.
   GRPOBJECT* LoadList(const char* const* paths);
 
-  // ---- document (GRPMODELFBXDOCUMENT.cpp)
+  // ---- document
+  // The whole text into the target: ReadDocument, ReadConnections, Finish,
+  // then Clear. On failure the target is deleted and forgotten; null.
+  GRPOBJECT* ParseDocument(std::string text);
   // Takes the text as the document: prepares the target, splits the top
   // level, reads the global settings and indexes the objects. False for an
   // empty text or without an objects block; the index and records stay for

@@ -725,6 +725,86 @@ TEST_F(FbxModel, DecayTypesGiveAttenuationKinds) {
   }
 }
 
+// ================================================================ links
+
+TEST_F(FbxModel, TheCardFixtureTakesItsFirstMaterial) {
+  Write("card.fbx", ReadFixture("card.fbx"));
+  std::unique_ptr<GRPOBJECT> object(GRPMODELFBX::LoadFile("gloamwick/card.fbx"));
+  ASSERT_NE(object, nullptr);
+  GRPELEMENT* card = object->FindElement("Model::justcard");
+  ASSERT_NE(card, nullptr);
+  EXPECT_EQ(card->GetMesh()->GetVertexCount(), 36);
+  EXPECT_FALSE(card->IsInstance());
+  ASSERT_NE(card->GetNode()->GetMaterial(), nullptr);
+  EXPECT_EQ(card->GetNode()->GetMaterial()->GetName(), "Material::card_back");
+}
+
+TEST_F(FbxModel, LinksAttachCamerasLightsTexturesVideosAndLines) {
+  const pngfixture::Bytes png = pngfixture::StillPNG(pngfixture::Solid(2, 1, {9, 8, 7, 255}));
+  std::ofstream(root + "/graphics/wood.png", std::ios::binary)
+      .write(reinterpret_cast<const char*>(png.data()), png.size());
+  const std::string objects =
+      Model(10, "Cam", "Camera") + "\tNodeAttribute: 11, \"NodeAttribute::\", \"Camera\" {\n\t\tProperties70:  {\n" +
+      Line("FieldOfView", "40") + "\t\t}\n\t}\n" + Model(12, "Lamp", "Light") +
+      "\tNodeAttribute: 13, \"NodeAttribute::\", \"Light\" {\n\t\tProperties70:  {\n" + Line("DecayType", "1") +
+      "\t\t}\n\t}\n" + Model(14, "Aim", "Null") +
+      "\tTexture: 15, \"Texture::Back\", \"\" {\n\t\tRelativeFilename: \"back.png\"\n\t}\n" +
+      "\tMaterial: 16, \"Material::Bumpy\", \"\" {\n\t\tVersion: 102\n\t}\n" +
+      "\tTexture: 17, \"Texture::Wood\", \"\" {\n\t\tRelativeFilename: \"maps\\wood.png\"\n\t}\n" +
+      "\tVideo: 18, \"Video::Wood\", \"Clip\" {\n\t\tFilename: \"wood.png\"\n\t}\n" + Model(19, "Tri", "Mesh") +
+      Geometry(20, TRIANGLE, 9, "0,1,-3", 3) + "\tMaterial: 21, \"Material::Late\", \"\" {\n\t}\n" +
+      Model(22, "Path", "Line", Line("Lcl Translation", "1,0,0") + Line("Lcl Scaling", "2,2,2")) +
+      "\tGeometry: 23, \"Geometry::Path\", \"Line\" {\n\t\tPoints: *6 {\n\t\t\ta: 0,0,0,1,1,1\n\t\t}\n"
+      "\t\tPointsIndex: *2 {\n\t\t\ta: 0,-2\n\t\t}\n\t}\n";
+  // Property links first: they still see every object link of the file.
+  const std::string links =
+      "\tC: \"OP\",14,10, \"LookAtProperty\"\n\tC: \"OP\",14,12, \"LookAtProperty\"\n"
+      "\tC: \"OP\",15,10, \"BackgroundTexture\"\n\tC: \"OP\",17,16, \"NormalMap\"\n"
+      "\tC: \"OO\",10,0\n\tC: \"OO\",11,10\n\tC: \"OO\",12,0\n\tC: \"OO\",13,12\n\tC: \"OO\",14,0\n"
+      "\tC: \"OO\",18,17\n\tC: \"OO\",19,14\n\tC: \"OO\",20,19\n\tC: \"OO\",16,19\n\tC: \"OO\",21,19\n"
+      "\tC: \"OO\",22,0\n\tC: \"OO\",23,22\n";
+  Write("links.fbx", Document(objects, links, Line("UnitScaleFactor", "2")));
+  LogCapture log;
+  GRPMODELFBX reader;
+  std::unique_ptr<GRPOBJECT> object(reader.Load("links.fbx", -1));
+  ASSERT_NE(object, nullptr);
+
+  GRPCAMERA* camera = object->FindCamera("Model::Cam");
+  ASSERT_NE(camera, nullptr);
+  EXPECT_EQ(camera->GetFieldOfView(), 40.0f);
+  EXPECT_EQ(camera->GetParent(), object->GetRootNode());
+  EXPECT_EQ(camera->GetTarget(), object->FindNode("Model::Aim"));
+  EXPECT_EQ(camera->GetTargetMode(), 1);
+  GRPLIGHT* lamp = object->FindLight("Model::Lamp");
+  ASSERT_NE(lamp, nullptr);
+  EXPECT_EQ(lamp->GetAttenuationKind(), 4);
+  EXPECT_EQ(lamp->GetType(), GRPLIGHT::SPOT);
+  EXPECT_EQ(log.TextsFrom("GRPMODELFBX::ConnectProperty"),
+            std::vector<std::string>{"Camera Background are not implemented"});
+
+  GRPNODE* tri = object->FindNode("Model::Tri");
+  ASSERT_NE(tri, nullptr);
+  EXPECT_EQ(tri->GetParent(), object->FindNode("Model::Aim"));
+  GRPMATERIAL* bumpy = tri->GetMaterial();
+  ASSERT_NE(bumpy, nullptr);
+  EXPECT_EQ(bumpy->GetName(), "Material::Bumpy");  // the later material is not applied
+  GRPTEXTURE* wood = bumpy->GetTexture(2);
+  ASSERT_NE(wood, nullptr);
+  EXPECT_EQ(wood->GetKind(), 2);
+  EXPECT_EQ(wood->GetWidth(), 2.0f);  // pixels from the video
+  ASSERT_NE(object->FindElement("Model::Tri"), nullptr);
+  EXPECT_EQ(object->FindElement("Model::Tri")->GetMesh()->GetVertexCount(), 3);
+
+  // Line points are placed by the Model's scale and position, over the unit.
+  ASSERT_EQ(object->GetShapes().GetSize(), 1u);
+  GRPSHAPE* path = object->GetShapes().Get(0);
+  ASSERT_EQ(path->contours.size(), 1u);
+  ASSERT_EQ(path->contours[0]->points.size(), 2u);
+  EXPECT_EQ(path->contours[0]->points[0]->point.x, 0.5f);
+  EXPECT_EQ(path->contours[0]->points[1]->point.x, 1.5f);
+  EXPECT_EQ(path->contours[0]->points[1]->point.y, 1.0f);
+}
+
 // ================================================================ broken files
 
 TEST_F(FbxModel, MalformedDocumentsNeverCrash) {
@@ -745,9 +825,7 @@ TEST_F(FbxModel, MalformedDocumentsNeverCrash) {
   for (const std::string& text : cases) {
     GRPMODELFBX reader;
     LogCapture quiet;
-    if (reader.ReadDocument(text) && reader.ReadConnections()) reader.Finish();
-    delete reader.GetObject();
-    reader.Clear();
+    delete reader.ParseDocument(text);
   }
 }
 
@@ -772,8 +850,6 @@ TEST_F(FbxModel, MutatedFixturesNeverReadOutsideTheirText) {
     }
     text.shrink_to_fit();
     GRPMODELFBX reader;
-    if (reader.ReadDocument(text) && reader.ReadConnections()) reader.Finish();
-    delete reader.GetObject();
-    reader.Clear();
+    delete reader.ParseDocument(text);
   }
 }

@@ -27,6 +27,10 @@ const char BINARY_SIGNATURE[] = "Kaydara FBX Binary";
 
 }  // namespace
 
+GRPMODELFBX::GRPMODELFBX(const char* path) {
+  if (GRPOBJECT* object = Load(path, -1)) object->ResetAnimations();
+}
+
 GRPMODELFBX::~GRPMODELFBX() { Clear(); }
 
 // ================================================================ 1. load
@@ -62,15 +66,7 @@ GRPOBJECT* GRPMODELFBX::Load(const char* path, int32_t stackIndexValue) {
   }
 
   stackIndex = stackIndexValue;
-  if (ReadDocument(std::move(text)) && ReadConnections() && Finish()) {
-    Clear();
-    return target;
-  }
-  // A failed document takes its object with it: nobody may use it after.
-  delete target;
-  target = nullptr;
-  Clear();
-  return nullptr;
+  return ParseDocument(std::move(text));
 }
 
 GRPOBJECT* GRPMODELFBX::LoadFile(const char* path) {
@@ -126,6 +122,18 @@ void GRPMODELFBX::PrepareTarget() {
   documentRoot->type = FBX::MODEL;
   objectRecords[0] = documentRoot;
   objectTypes[0] = FBX::MODEL;
+}
+
+GRPOBJECT* GRPMODELFBX::ParseDocument(std::string text) {
+  if (ReadDocument(std::move(text)) && ReadConnections() && Finish()) {
+    Clear();
+    return target;
+  }
+  // A failed document takes its object with it: nobody may use it after.
+  delete target;
+  target = nullptr;
+  Clear();
+  return nullptr;
 }
 
 bool GRPMODELFBX::ReadDocument(std::string text) {
