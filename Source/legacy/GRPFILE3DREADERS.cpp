@@ -1,0 +1,29 @@
+// The readers GRPFILE3D::Load knows, by lower-case extension, in the order
+// they are tested. A reader that is not part of this build yet has no maker:
+// its files are refused with a log line.
+#include "GRPFILE3D.h"
+
+namespace {
+
+struct BUILTIN {
+  const char* extension;
+  GRPFILE3D* (*make)();
+};
+
+const BUILTIN builtIn[] = {
+    {"obj", nullptr},
+    {"fbx", nullptr},
+    {"xml", nullptr},
+};
+
+}  // namespace
+
+GRPFILE3D* GRPFILE3D::MakeBuiltInReader(const std::string& extension, bool& known) {
+  for (const BUILTIN& entry : builtIn)
+    if (extension == entry.extension) {
+      known = true;
+      return entry.make ? entry.make() : nullptr;
+    }
+  known = false;
+  return nullptr;
+}
