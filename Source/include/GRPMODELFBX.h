@@ -32,6 +32,7 @@
 
 #include "GRPCOLOR.h"
 #include "GRPMATRIX.h"
+#include "GRPMODEL.h"
 #include "GRPVECTOR.h"
 
 class GRPANIMATABLE;
@@ -220,7 +221,7 @@ class FBXGEOMETRY {
 
 // ============================================================ GRPMODELFBX
 
-class GRPMODELFBX {
+class GRPMODELFBX : public GRPMODEL {
  public:
   GRPMODELFBX() = default;
   // Loads the path at once (stack index -1) and resets the animations of
@@ -235,16 +236,19 @@ class GRPMODELFBX {
   // dropped) into the target, made when there is none. A stack index of 0
   // or less becomes the number of stacks the target holds. Null when the
   // file cannot be opened or is binary (the target untouched), and when the
-  // document lacks its objects or connections block (the target deleted and
-  // forgotten).
-  virtual GRPOBJECT* Load(const char* path, int32_t stackIndex);
-  virtual void SetObject(GRPOBJECT* object) { target = object; }
-  GRPOBJECT* GetObject() const { return target; }
+  // document lacks its objects or connections block: the target is then
+  // forgotten, and deleted when this reader made it (one handed over through
+  // SetObject is its giver's to delete, as the loader GRPMODEL does).
+  GRPOBJECT* Load(const std::string& path, int32_t stackIndex) override;
+  void SetObject(GRPOBJECT* value) override {
+    object = value;
+    ownsTarget = false;
+  }
   // Forgets the document, the index and every record; the target stays.
-  virtual bool Clear();
+  void Clear() override;
 
   // One reader per call: the object (animations reset), or null.
-  static GRPOBJECT* LoadFile(const char* path);
+  static GRPOBJECT* LoadFile(const std::string& path);
   // Every path of the null-ended list into one target, the first at stack
   // position 0; stops after the first failure. The last result.
   GRPOBJECT* LoadList(const char* const* paths);
@@ -324,7 +328,7 @@ class GRPMODELFBX {
   FBXNODE* documentRoot = nullptr;
   std::string document;  // every body points into it
   std::string filePath;
-  GRPOBJECT* target = nullptr;
+  bool ownsTarget = false;  // made by PrepareTarget, not handed over
   std::string token;
   bool locators = false;
 };

@@ -2,6 +2,7 @@
 // they are tested. A reader that is not part of this build yet has no maker:
 // its files are refused with a log line.
 #include "GRPMODEL.h"
+#include "GRPMODELFBX.h"
 
 namespace {
 
@@ -10,8 +11,10 @@ struct BUILTIN {
   GRPMODEL* (*make)();
 };
 
+GRPMODEL* MakeFBX() { return new GRPMODELFBX; }
+
 const BUILTIN builtIn[] = {
-    {"fbx", nullptr},
+    {"fbx", MakeFBX},
     {"xml", nullptr},
 };
 

@@ -23,6 +23,7 @@
 #include "GRPLIGHT.h"
 #include "GRPMATERIAL.h"
 #include "GRPMESH.h"
+#include "GRPMODEL.h"
 #include "GRPMODELFBX.h"
 #include "GRPOBJECT.h"
 #include "GRPSHAPE.h"
@@ -803,6 +804,35 @@ TEST_F(FbxModel, LinksAttachCamerasLightsTexturesVideosAndLines) {
   EXPECT_EQ(path->contours[0]->points[0]->point.x, 0.5f);
   EXPECT_EQ(path->contours[0]->points[1]->point.x, 1.5f);
   EXPECT_EQ(path->contours[0]->points[1]->point.y, 1.0f);
+}
+
+// ================================================================ through the loader
+
+TEST_F(FbxModel, TheModelLoaderRunsThisReaderForFbxFiles) {
+  Write("cube.fbx", ReadFixture("cube.fbx"));
+  Write("six.fbx", Document("").substr(0, Document("").find("Connections:")));
+  GRPMODEL loader;
+  std::unique_ptr<GRPOBJECT> object(loader.Load("models/cube.FBX", 7));
+  ASSERT_NE(object, nullptr);
+  EXPECT_NE(dynamic_cast<GRPMODELFBX*>(loader.GetReader()), nullptr);
+  EXPECT_NE(object->FindElement("Model::Cube"), nullptr);
+  object.release();  // the loader's target: a second file fills it
+  EXPECT_EQ(loader.GetObject(), loader.GetReader()->GetObject());
+  delete loader.GetObject();
+
+  // A document that fails: the loader deletes the target it made, once; the
+  // reader forgot it.
+  GRPMODEL failing;
+  EXPECT_EQ(failing.Load("six.fbx", -1), nullptr);
+  EXPECT_EQ(failing.GetObject(), nullptr);
+  EXPECT_EQ(failing.GetReader()->GetObject(), nullptr);
+
+  // A caller's object survives a failed document.
+  GRPOBJECT mine;
+  GRPMODEL given;
+  given.SetObject(&mine);
+  EXPECT_EQ(given.Load("six.fbx", -1), nullptr);
+  EXPECT_EQ(given.GetReader()->GetObject(), nullptr);
 }
 
 // ================================================================ broken files

@@ -28,15 +28,15 @@ const char BINARY_SIGNATURE[] = "Kaydara FBX Binary";
 }  // namespace
 
 GRPMODELFBX::GRPMODELFBX(const char* path) {
-  if (GRPOBJECT* object = Load(path, -1)) object->ResetAnimations();
+  if (GRPOBJECT* loaded = Load(path ? path : "", -1)) loaded->ResetAnimations();
 }
 
 GRPMODELFBX::~GRPMODELFBX() { Clear(); }
 
 // ================================================================ 1. load
 
-GRPOBJECT* GRPMODELFBX::Load(const char* path, int32_t stackIndexValue) {
-  const std::string given = path ? path : "";
+GRPOBJECT* GRPMODELFBX::Load(const std::string& path, int32_t stackIndexValue) {
+  const std::string given = path;  // the argument may be one of our own fields
   GRPFACTORY* graphics = QUORL::FACTORY::Instance()->GetGraphicsFactory();
   GRPFILE* file = graphics ? graphics->CreateFile() : nullptr;
   if (!file) {
@@ -69,11 +69,11 @@ GRPOBJECT* GRPMODELFBX::Load(const char* path, int32_t stackIndexValue) {
   return ParseDocument(std::move(text));
 }
 
-GRPOBJECT* GRPMODELFBX::LoadFile(const char* path) {
+GRPOBJECT* GRPMODELFBX::LoadFile(const std::string& path) {
   GRPMODELFBX reader;
-  GRPOBJECT* object = reader.Load(path, -1);
-  if (object) object->ResetAnimations();
-  return object;
+  GRPOBJECT* loaded = reader.Load(path, -1);
+  if (loaded) loaded->ResetAnimations();
+  return loaded;
 }
 
 GRPOBJECT* GRPMODELFBX::LoadList(const char* const* paths) {
@@ -89,29 +89,30 @@ GRPOBJECT* GRPMODELFBX::LoadList(const char* const* paths) {
 // ================================================================ 2. document
 
 void GRPMODELFBX::PrepareTarget() {
-  if (!target) {
-    target = new GRPOBJECT();
-    GRPNODE* root = target->CreateNode();
+  if (!object) {
+    object = new GRPOBJECT();
+    ownsTarget = true;
+    GRPNODE* root = object->CreateNode();
     root->SetName(ROOT_NAME);
-    target->SetRootNode(root);
+    object->SetRootNode(root);
   } else {
     nodes.clear();
     objectRecords.clear();
     objectTypes.clear();
   }
-  GRPNODE* root = target->FindNode(ROOT_NAME);
+  GRPNODE* root = object->FindNode(ROOT_NAME);
   if (!root) {
-    root = target->GetRootNode();
+    root = object->GetRootNode();
     if (!root) {
-      root = target->CreateNode();
-      target->SetRootNode(root);
+      root = object->CreateNode();
+      object->SetRootNode(root);
     }
     root->SetName(ROOT_NAME);
   }
   nodes[0] = root;
 
   if (stackIndex <= 0) {
-    GRPANIMATION::CONTROL* control = target->GetAnimationControl();
+    GRPANIMATION::CONTROL* control = object->GetAnimationControl();
     stackIndex = control ? static_cast<int32_t>(control->GetStacks().GetSize()) : 0;
   }
 
@@ -127,11 +128,13 @@ void GRPMODELFBX::PrepareTarget() {
 GRPOBJECT* GRPMODELFBX::ParseDocument(std::string text) {
   if (ReadDocument(std::move(text)) && ReadConnections() && Finish()) {
     Clear();
-    return target;
+    return object;
   }
-  // A failed document takes its object with it: nobody may use it after.
-  delete target;
-  target = nullptr;
+  // A failed document takes the object it made with it; one handed over is
+  // its giver's to delete. Either way this reader is done with it.
+  if (ownsTarget) delete object;
+  object = nullptr;
+  ownsTarget = false;
   Clear();
   return nullptr;
 }
@@ -150,7 +153,7 @@ bool GRPMODELFBX::ReadGlobalSettings() {
   FBXNODE* settings = GetTopBlock(1);
   if (!settings) return false;
   ParseBody(settings);
-  GRPANIMATION::CONTROL* control = target->GetAnimationControl();
+  GRPANIMATION::CONTROL* control = object->GetAnimationControl();
   for (FBXNODE* block : settings->children) {
     if (block->name != "Properties70:") continue;
     ParseBody(block);
@@ -158,9 +161,9 @@ bool GRPMODELFBX::ReadGlobalSettings() {
       const std::string& name = line->GetProperty(0);
       const std::string& value = line->GetProperty(4);
       if (name == "UpAxis") {
-        target->SetUpAxis(static_cast<int>(FBX::ToInt64(value)));
+        object->SetUpAxis(static_cast<int>(FBX::ToInt64(value)));
       } else if (name == "OriginalUpAxis") {
-        target->SetOriginalUpAxis(static_cast<int>(FBX::ToInt64(value)));
+        object->SetOriginalUpAxis(static_cast<int>(FBX::ToInt64(value)));
       } else if (name == "UnitScaleFactor") {
         float scale = static_cast<float>(FBX::ToDouble(value));
         // The root is scaled by the inverse and lights multiplied by it.
@@ -169,9 +172,9 @@ bool GRPMODELFBX::ReadGlobalSettings() {
                               "UnitScaleFactor %s unusable, 1 taken", value.c_str());
           scale = 1.0f;
         }
-        target->SetUnitScale(scale);
+        object->SetUnitScale(scale);
       } else if (name == "OriginalUnitScaleFactor") {
-        target->SetOriginalUnitScale(static_cast<float>(FBX::ToDouble(value)));
+        object->SetOriginalUnitScale(static_cast<float>(FBX::ToDouble(value)));
       } else if (name == "TimeMode") {
         if (control) control->SetTimeMode(static_cast<int32_t>(FBX::ToInt64(value)));
       } else if (name == "TimeProtocol") {
@@ -213,7 +216,7 @@ GRPNODE* GRPMODELFBX::FindNodeById(uint64_t id) const {
 // ================================================================ 3. finishing
 
 bool GRPMODELFBX::Finish() {
-  if (!target) return false;
+  if (!object) return false;
   // The first element of a geometry owns its mesh; later ones share it and
   // keep a copy should the owner go first.
   std::unordered_map<FBXGEOMETRY*, GRPELEMENT*> owners;
@@ -231,10 +234,10 @@ bool GRPMODELFBX::Finish() {
     if (geometry->skin) element->SetSkin(geometry->skin);
   }
 
-  ZVECTOR<GRPNODE*>& nodeList = target->GetNodes();
+  ZVECTOR<GRPNODE*>& nodeList = object->GetNodes();
   for (uint32_t i = 0; i < nodeList.GetSize(); i++)
     if (GRPNODE* node = nodeList.Get(i)) node->ResetMatrices();
-  ZVECTOR<GRPCAMERA*>& cameras = target->GetCameras();
+  ZVECTOR<GRPCAMERA*>& cameras = object->GetCameras();
   for (uint32_t i = 0; i < cameras.GetSize(); i++) {
     if (GRPCAMERA* camera = cameras.Get(i)) {
       camera->ResetMatrices();
@@ -242,14 +245,14 @@ bool GRPMODELFBX::Finish() {
     }
   }
 
-  ZVECTOR<GRPELEMENT*>& elementList = target->GetElements();
+  ZVECTOR<GRPELEMENT*>& elementList = object->GetElements();
   for (uint32_t i = 0; i < elementList.GetSize(); i++)
     if (GRPELEMENT* element = elementList.Get(i)) element->SetProgram(element->ChooseShaderProgram());
 
-  if (locators) target->CreateTextsFromLocators();
+  if (locators) object->CreateTextsFromLocators();
 
-  if (GRPNODE* root = target->GetRootNode()) {
-    const float scale = target->GetUnitScale();
+  if (GRPNODE* root = object->GetRootNode()) {
+    const float scale = object->GetUnitScale();
     root->SetScale(scale != 0.0f ? 1.0f / scale : 1.0f);
   }
   return true;
@@ -257,7 +260,7 @@ bool GRPMODELFBX::Finish() {
 
 // ================================================================ 4. clearing
 
-bool GRPMODELFBX::Clear() {
+void GRPMODELFBX::Clear() {
   delete documentRoot;
   documentRoot = nullptr;
   document.clear();
@@ -269,5 +272,4 @@ bool GRPMODELFBX::Clear() {
   geometries.clear();
   animatables.clear();
   elements.clear();
-  return true;
 }

@@ -45,7 +45,7 @@ GRPCAMERA* GRPMODELFBX::ParseCamera(FBXNODE* record, GRPCAMERA* camera) {
 
 GRPLIGHT* GRPMODELFBX::ParseLight(FBXNODE* record, GRPLIGHT* light) {
   if (!light || light->GetPropertiesRead()) return light;
-  const float multiplier = target ? target->GetUnitScale() : 1.0f;
+  const float multiplier = object ? object->GetUnitScale() : 1.0f;
   light->SetAttenuationKind(0);
   if (record) {
     ParseBody(record);

@@ -14,7 +14,7 @@
 
 bool GRPMODELFBX::ReadConnections() {
   FBXNODE* connections = GetTopBlock(6);
-  if (!connections || !target) return false;
+  if (!connections || !object) return false;
   ParseBody(connections);
   for (int pass = 0; pass < 2; pass++) {
     const char wanted = pass == 0 ? 'O' : 'P';
@@ -139,8 +139,8 @@ bool GRPMODELFBX::ConnectProperty(int64_t child, FBX::CONNECTION childType, int6
 }
 
 void GRPMODELFBX::AddGeometryElement(GRPNODE* node, FBXGEOMETRY* geometry) {
-  if (!geometry || target->FindElement(node->GetName())) return;
-  GRPELEMENT* element = target->CreateElement();
+  if (!geometry || object->FindElement(node->GetName())) return;
+  GRPELEMENT* element = object->CreateElement();
   if (!element) return;
   element->SetName(node->GetName().c_str());
   element->SetNode(node);
@@ -152,7 +152,7 @@ void GRPMODELFBX::PlaceLineShape(GRPNODE* node, GRPSHAPE* shape) {
   if (!shape) return;
   const GRPVECTOR& scale = node->GetScale();
   const GRPVECTOR& position = node->GetPosition();
-  const float unit = target->GetUnitScale() != 0.0f ? target->GetUnitScale() : 1.0f;
+  const float unit = object->GetUnitScale() != 0.0f ? object->GetUnitScale() : 1.0f;
   for (GRPSPLINE* contour : shape->contours) {
     if (!contour) continue;
     for (GRPSPLINE::POINT* record : contour->points) {
@@ -162,5 +162,5 @@ void GRPMODELFBX::PlaceLineShape(GRPNODE* node, GRPSHAPE* shape) {
       point.z = (point.z * scale.z + position.z) / unit;
     }
   }
-  target->AddShape(shape);
+  object->AddShape(shape);
 }

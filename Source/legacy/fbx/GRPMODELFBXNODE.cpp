@@ -23,15 +23,15 @@ void WarnInheritance(GRPNODE* node) {
 }  // namespace
 
 GRPNODE* GRPMODELFBX::ParseNode(FBXNODE* record, FBX::CONNECTION type) {
-  if (!record || !target) return nullptr;
+  if (!record || !object) return nullptr;
   const std::string& name = record->GetProperty(1);
   GRPNODE* node = nullptr;
   if (type == FBX::MODEL_CAMERA)
-    node = target->FindCamera(name);
+    node = object->FindCamera(name);
   else if (type == FBX::MODEL_LIGHT)
-    node = target->FindLight(name);
+    node = object->FindLight(name);
   else
-    node = target->FindNode(name);
+    node = object->FindNode(name);
   const uint64_t id = FBX::ToUInt64(record->GetProperty(0));
   if (!node) node = FindNodeById(id);
   if (node) return node;
@@ -44,11 +44,11 @@ GRPNODE* GRPMODELFBX::ParseNode(FBXNODE* record, FBX::CONNECTION type) {
 
   // Limb-node Models are plain nodes until the skin readers give them limbs.
   if (type == FBX::MODEL_CAMERA)
-    node = target->CreateCamera();
+    node = object->CreateCamera();
   else if (type == FBX::MODEL_LIGHT)
-    node = target->CreateLight();
+    node = object->CreateLight();
   else
-    node = target->CreateNode();
+    node = object->CreateNode();
   if (!node) return nullptr;
   node->SetLoaded(true);
   node->SetID(static_cast<int64_t>(id));
