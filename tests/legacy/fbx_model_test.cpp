@@ -187,11 +187,13 @@ TEST(FbxParser, LinesPropertiesAndBodies) {
       "}\n"
       "  ; word\n"
       "Crlf: 1,2\r\n"
-      "P: \"Lcl Translation\", \"Lcl Translation\", \"\", \"A\",1,2,3\n";
+      "P: \"Lcl Translation\", \"Lcl Translation\", \"\", \"A\",1,2,3\n"
+      "Alone:\n"
+      "Last: 5";
   FBXNODE root;
   GRPMODELFBX reader;
   reader.ParseBlock(text.data(), text.data() + text.size(), &root);
-  ASSERT_EQ(root.children.size(), 4u);
+  ASSERT_EQ(root.children.size(), 6u);
 
   FBXNODE* named = root.children[0];
   EXPECT_EQ(named->name, "Name:");
@@ -221,6 +223,10 @@ TEST(FbxParser, LinesPropertiesAndBodies) {
   const GRPVECTOR v = p->GetVector();
   EXPECT_EQ(v.x, 1.0f);
   EXPECT_EQ(v.z, 3.0f);
+
+  EXPECT_TRUE(root.children[4]->properties.empty());
+  EXPECT_EQ(root.children[5]->name, "Last:");
+  EXPECT_EQ(root.children[5]->GetProperty(0), "5");  // the text ends without a line feed
 }
 
 TEST(FbxParser, ClassifiesObjectsByNameAndKind) {

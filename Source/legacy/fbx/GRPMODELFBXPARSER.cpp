@@ -52,15 +52,17 @@ FBXNODE* GRPMODELFBX::ParseBlock(char* start, char* end, FBXNODE* parent) {
 
     FBXNODE* node = new FBXNODE;
     ReadToken(p, end, node->name);
-    if (p < end) p++;
-    while (p < end && *p == ' ') p++;
-
-    while (p < end && *p != '{') {
-      while (p < end && (*p == ' ' || *p == '\t')) p++;
-      ReadToken(p, end, token);
-      node->properties.push_back(token);
-      if (p >= end || *p == '\n') break;
+    // A name alone on its line keeps the next line out of its properties.
+    if (p < end && *p != '\n') {
       p++;
+      while (p < end && *p == ' ') p++;
+      while (p < end && *p != '{') {
+        while (p < end && (*p == ' ' || *p == '\t')) p++;
+        ReadToken(p, end, token);
+        node->properties.push_back(token);
+        if (p >= end || *p == '\n') break;
+        p++;
+      }
     }
 
     if (p < end && *p == '{') {
