@@ -301,6 +301,9 @@ TEST_F(FbxModel, BinaryEmptyAndMissingFilesGiveNoObject) {
 
 TEST_F(FbxModel, LoadsTheCubeFixtureWhole) {
   Write("cube.fbx", ReadFixture("cube.fbx"));
+  const pngfixture::Bytes png = pngfixture::StillPNG(pngfixture::Solid(2, 1, {9, 8, 7, 255}));
+  std::ofstream(root + "/graphics/wood.png", std::ios::binary)
+      .write(reinterpret_cast<const char*>(png.data()), png.size());
   GRPMODELFBX reader;
   // Folders of the given path are dropped: the file lies in graphics.
   std::unique_ptr<GRPOBJECT> object(reader.Load("some/where/cube.fbx", -1));
@@ -335,6 +338,12 @@ TEST_F(FbxModel, LoadsTheCubeFixtureWhole) {
   ASSERT_NE(material, nullptr);
   EXPECT_EQ(material->GetName(), "Material::cube_paint");
   EXPECT_FLOAT_EQ(material->GetAttributes().GetDiffuse().g, 0.5f);
+  // Its texture: named after the file, pixels from the video's file, which
+  // is looked for in graphics whatever folder the file names.
+  GRPTEXTURE* wood = material->GetTexture(0);
+  ASSERT_NE(wood, nullptr);
+  EXPECT_EQ(wood->GetName(), "wood.png");
+  EXPECT_EQ(wood->GetWidth(), 2.0f);
   EXPECT_EQ(reader.GetObjectCount(), 0u);  // the records go with the load
 }
 

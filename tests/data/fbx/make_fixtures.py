@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Writes the text FBX fixtures of the model reader's tests through
 tools/fbxgen.py: "cube.fbx", a cube of 8 control points and 12 triangles on
-one mesh model under a null, with a material; "card.fbx", the game's card
+one mesh model under a null, with a material and its texture (a video
+naming "wood.png" in another folder); "card.fbx", the game's card
 model. Run from anywhere; the files land next to this script."""
 
 import os
@@ -26,7 +27,9 @@ def cube_document():
     document = fbxgen.FbxDocument()
     holder = document.add_null("Holder", translation=(1.0, 2.0, 3.0))
     model = document.add_mesh("Cube", mesh, parent=holder, scaling=(2.0, 2.0, 2.0))
-    document.connect(document.add_material("cube_paint", (0.25, 0.5, 0.75)), model)
+    material = document.add_material("cube_paint", (0.25, 0.5, 0.75))
+    document.connect(document.add_texture("Wood", "textures\\wood.png"), material, "DiffuseColor")
+    document.connect(material, model)
     return document
 
 
