@@ -122,6 +122,8 @@ TEST(FbxNumbers, ParseDoubleReadsTheWrittenForms) {
       {"-0", 0.0},
       {"", 0.0},
       {"abc", 0.0},
+      {"0e400", 0.0},
+      {"123456789012345678901234567890", 1.2345678901234568e29},
       // The point starts the number: ".5" is half, not 5 as a scan that
       // skipped the point would read it.
       {".5", 0.5},
@@ -866,6 +868,8 @@ TEST_F(FbxModel, MalformedDocumentsNeverCrash) {
       Document("\tModel: 12\n\tModel:\n\tNodeAttribute: 13, \"\", \"Light\"\n\tMaterial: 14\n",
                "\tC: \"OO\",13,12\n\tC: \"OO\",14,12\n\tC: \"OP\",14,12, \"DiffuseColor\"\n"),
       std::string("GlobalSettings:\0\0{\n}}}}\n{{{\n", 24),
+      // A camera under a model that hangs under the camera.
+      Document(Model(10, "Cam", "Camera") + Model(14, "Arm", "Null"), "\tC: \"OO\",14,10\n\tC: \"OO\",10,14\n"),
   };
   for (const std::string& text : cases) {
     GRPMODELFBX reader;

@@ -53,7 +53,7 @@ bool Scan(const char*& p, const char* end, SCANNED& out) {
     if (digits < 19) {
       out.mantissa = out.mantissa * 10 + static_cast<uint64_t>(*p - '0');
       if (out.mantissa) digits++;
-    } else {
+    } else if (out.exponent < MAXIMUM_EXPONENT) {
       out.exponent++;  // digits past the precision only scale
     }
     p++;
@@ -62,7 +62,9 @@ bool Scan(const char*& p, const char* end, SCANNED& out) {
     out.fraction = true;
     p++;
     while (p < end && IsDigit(*p)) {
-      if (digits < 19) {
+      // Past 800 places a number is 0 whatever follows; the bound keeps the
+      // exponent far from overflowing on endless zeros.
+      if (digits < 19 && out.exponent > -2 * MAXIMUM_EXPONENT) {
         out.mantissa = out.mantissa * 10 + static_cast<uint64_t>(*p - '0');
         if (out.mantissa) digits++;
         out.exponent--;
@@ -90,6 +92,8 @@ bool Scan(const char*& p, const char* end, SCANNED& out) {
 }
 
 double ToValue(const SCANNED& number) {
+  // Zero stays zero however large its exponent (0 x infinity is no number).
+  if (number.mantissa == 0) return number.negative ? -0.0 : 0.0;
   double value = static_cast<double>(number.mantissa);
   if (number.exponent < 0) {
     int exponent = -number.exponent;

@@ -12,6 +12,18 @@
 #include "GRPTEXTURE.h"
 #include "LOG.h"
 
+namespace {
+
+// Whether `node` is `under` or lies above it: following it there would close
+// a loop that every matrix walk would run round for ever.
+bool WouldLoop(GRPNODE* node, GRPNODE* under) {
+  for (GRPNODE* step = under; step; step = step->GetParent())
+    if (step == node) return true;
+  return false;
+}
+
+}  // namespace
+
 bool GRPMODELFBX::ReadConnections() {
   FBXNODE* connections = GetTopBlock(6);
   if (!connections || !object) return false;
@@ -51,7 +63,7 @@ bool GRPMODELFBX::ConnectObject(int64_t child, FBX::CONNECTION childType, int64_
       if (parentType == FBX::MODEL) {
         GRPNODE* node = ParseNode(childRecord, childType);
         GRPNODE* under = ParseNode(parentRecord, parentType);
-        if (node && under) node->AttachTo(under);
+        if (node && under && !WouldLoop(node, under)) node->AttachTo(under);
       }
       break;
     case FBX::LIGHT_ATTRIBUTE:
