@@ -228,7 +228,7 @@ class GRPMODELFBX : public GRPMODEL {
   // the object it yields.
   explicit GRPMODELFBX(const char* path);
   // Clear; the target object is not deleted.
-  virtual ~GRPMODELFBX();
+  ~GRPMODELFBX() override;
   GRPMODELFBX(const GRPMODELFBX&) = delete;
   GRPMODELFBX& operator=(const GRPMODELFBX&) = delete;
 
@@ -255,16 +255,21 @@ class GRPMODELFBX : public GRPMODEL {
 
   // ---- document
   // The whole text into the target: ReadDocument, ReadConnections, Finish,
-  // then Clear. On failure the target is deleted and forgotten; null.
+  // then Clear. On failure null, the target forgotten (deleted when this
+  // reader made it).
   GRPOBJECT* ParseDocument(std::string text);
   // Takes the text as the document: prepares the target, splits the top
   // level, reads the global settings and indexes the objects. False for an
   // empty text or without an objects block; the index and records stay for
   // the object readers until Clear.
   bool ReadDocument(std::string text);
-  // Links the objects through the connections block, then finishes the
-  // target. False without a connections block.
+  // Links the objects through the connections block: every object link,
+  // then every property link between two known objects. False without a
+  // connections block.
   bool ReadConnections();
+  // Meshes to their elements (the first element of a geometry owns its
+  // mesh, later ones share it), node and camera matrices, element programs,
+  // locator texts, and the root scaled by 1 / the unit scale factor.
   bool Finish();
 
   // ---- parser (GRPMODELFBXPARSER.cpp)
@@ -299,6 +304,11 @@ class GRPMODELFBX : public GRPMODEL {
   GRPLIGHT* ParseLight(FBXNODE* record, GRPLIGHT* light);
 
   // ---- links (GRPMODELFBXLINKS.cpp)
+  // Object links: models under models and cameras, cameras and lights on
+  // models, their attributes, mesh geometry (one element per node name),
+  // the first material of a model, videos into textures, line geometry.
+  // Property links: camera and light targets, texture layers of materials,
+  // materials of models. Other pairings are passed over.
   bool ConnectObject(int64_t child, FBX::CONNECTION childType, int64_t parent, FBX::CONNECTION parentType);
   bool ConnectProperty(int64_t child, FBX::CONNECTION childType, int64_t parent, FBX::CONNECTION parentType,
                        const std::string& property);
