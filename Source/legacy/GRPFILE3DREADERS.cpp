@@ -2,6 +2,7 @@
 // they are tested. A reader that is not part of this build yet has no maker:
 // its files are refused with a log line.
 #include "GRPFILE3D.h"
+#include "GRPFILE3DXML.h"
 
 namespace {
 
@@ -13,7 +14,7 @@ struct BUILTIN {
 const BUILTIN builtIn[] = {
     {"obj", nullptr},
     {"fbx", nullptr},
-    {"xml", nullptr},
+    {"xml", []() -> GRPFILE3D* { return new GRPFILE3DXML(); }},
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 // its files are refused with a log line.
 #include "GRPMODEL.h"
 #include "GRPMODELFBX.h"
+#include "GRPMODELXML.h"
 
 namespace {
 
@@ -11,11 +12,9 @@ struct BUILTIN {
   GRPMODEL* (*make)();
 };
 
-GRPMODEL* MakeFBX() { return new GRPMODELFBX; }
-
 const BUILTIN builtIn[] = {
-    {"fbx", MakeFBX},
-    {"xml", nullptr},
+    {"fbx", []() -> GRPMODEL* { return new GRPMODELFBX(); }},
+    {"xml", []() -> GRPMODEL* { return new GRPMODELXML(); }},
 };
 
 }  // namespace
