@@ -655,6 +655,15 @@ TEST_F(FbxModel, CubeMapFacesFollowTheMarkInTheirOrder) {
   // mark (face6) is ignored.
   const int slotFile[6] = {3, 2, 1, 0, 4, 5};
   for (int slot = 0; slot < 6; slot++) EXPECT_EQ(texture->GetFrameData(slot)[0], slotFile[slot] * 10) << slot;
+
+  // A second model naming the same cube gets the same texture.
+  GRPMODELFBX again;
+  GRPOBJECT* second = again.ReadDocument(Document("\tTexture: 50, \"Texture::Sky\", \"\" {\n\t\tProperties70:  {\n" +
+                                                  lines + "\t\t}\n\t}\n"))
+                          ? again.GetObject()
+                          : nullptr;
+  std::unique_ptr<GRPOBJECT> secondOwned(second);
+  EXPECT_EQ(again.ParseTexture(again.GetObjectRecord(50)), texture);
 }
 
 TEST_F(FbxModel, TexturesByRelativeFileNameAndVideosFromBase64OrGraphics) {

@@ -118,7 +118,9 @@ GRPTEXTURE* GRPMODELFBX::ParseTexture(FBXNODE* record) {
 
   GRPTEXTURE* texture = nullptr;
   if (cube) {
-    if (!library->CreateCubeMapMaterial(faces, name.c_str())) return nullptr;
+    // A cube another model made is taken as it is: making it again would
+    // leave a second material nobody keeps.
+    if (!library->FindMaterial(name.c_str()) && !library->CreateCubeMapMaterial(faces, name.c_str())) return nullptr;
     texture = library->FindTexture(name.c_str());
     if (!texture)
       if (GRPMATERIAL* material = library->FindMaterial(name.c_str())) texture = material->GetTexture(0);
