@@ -2,9 +2,12 @@
 // they are tested. A reader that is not part of this build yet has no maker:
 // its files are refused with a log line.
 #include "GRPFILE3D.h"
+#include "GRPFILE3DFBX.h"
 #include "GRPFILE3DXML.h"
 
 namespace {
+
+GRPFILE3D* MakeFBX() { return new GRPFILE3DFBX; }
 
 struct BUILTIN {
   const char* extension;
@@ -13,7 +16,7 @@ struct BUILTIN {
 
 const BUILTIN builtIn[] = {
     {"obj", nullptr},
-    {"fbx", nullptr},
+    {"fbx", MakeFBX},
     {"xml", []() -> GRPFILE3D* { return new GRPFILE3DXML(); }},
 };
 

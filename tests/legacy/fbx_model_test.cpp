@@ -108,7 +108,7 @@ GRPMESH::VERTEX VertexAt(GRPMESH* mesh, int index) { return mesh->GetVertices()[
 
 // ================================================================ numbers
 
-TEST(FbxNumbers, ParseDoubleReadsTheWrittenForms) {
+TEST(FbxModelNumbers, ParseDoubleReadsTheWrittenForms) {
   struct CASE {
     const char* text;
     double value;
@@ -141,7 +141,7 @@ TEST(FbxNumbers, ParseDoubleReadsTheWrittenForms) {
   EXPECT_EQ(FBX::ParseDouble(tiny, tiny + sizeof(tiny) - 1, nullptr), 0.0);
 }
 
-TEST(FbxNumbers, ParseDoubleStopsAtTheEndAndReportsWhereItStopped) {
+TEST(FbxModelNumbers, ParseDoubleStopsAtTheEndAndReportsWhereItStopped) {
   const char text[] = "12.5,7";
   const char* after = nullptr;
   EXPECT_DOUBLE_EQ(FBX::ParseDouble(text, text + 2, &after), 12.0);  // "12" only
@@ -150,7 +150,7 @@ TEST(FbxNumbers, ParseDoubleStopsAtTheEndAndReportsWhereItStopped) {
   EXPECT_EQ(after, text + 4);
 }
 
-TEST(FbxNumbers, ArraysAreBoundedByTheirBody) {
+TEST(FbxModelNumbers, ArraysAreBoundedByTheirBody) {
   std::string body = "a: 1,-2,3.5\n";
   const char* end = body.data() + body.size();
   std::unique_ptr<double[]> doubles(FBX::ParseDoubleArray(body.data(), end, 3));
@@ -181,7 +181,7 @@ TEST(FbxNumbers, ArraysAreBoundedByTheirBody) {
 
 // ================================================================ parser
 
-TEST(FbxParser, LinesPropertiesAndBodies) {
+TEST(FbxModelParser, LinesPropertiesAndBodies) {
   std::string text =
       "; a comment\n"
       "Name: \"a, b c\", \"\",7 {\n"
@@ -231,7 +231,7 @@ TEST(FbxParser, LinesPropertiesAndBodies) {
   EXPECT_EQ(root.children[5]->GetProperty(0), "5");  // the text ends without a line feed
 }
 
-TEST(FbxParser, ClassifiesObjectsByNameAndKind) {
+TEST(FbxModelParser, ClassifiesObjectsByNameAndKind) {
   struct CASE {
     const char* name;
     const char* kind;
@@ -257,7 +257,7 @@ TEST(FbxParser, ClassifiesObjectsByNameAndKind) {
   }
 }
 
-TEST(FbxParser, MatrixAndArrayReadsStayInsideTheBody) {
+TEST(FbxModelParser, MatrixAndArrayReadsStayInsideTheBody) {
   std::string text = "Matrix: *16 {\n\ta: 1,2,3\n}\nNext: *4 {\n\ta: 1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16\n}\n";
   FBXNODE root;
   GRPMODELFBX reader;

@@ -1,73 +1,103 @@
-// One line of a text FBX document and the values read from it.
-#include "GRPMODELFBX.h"
-
-#include <cstring>
-
+// The records of a parsed text FBX file: values read from a node, and the
+// debug dump of a subtree.
+#include "GRPFILE3DFBX.h"
 #include "LOG.h"
 
-FBXNODE::~FBXNODE() {
-  for (FBXNODE* child : children) delete child;
+// ---------------------------------------------------------------- FBXData
+
+FBXData::~FBXData() {
+  delete Doubles;
+  delete Integers;
 }
 
-const std::string& FBXNODE::GetProperty(size_t index) const {
-  static const std::string empty;
-  return index < properties.size() ? properties[index] : empty;
+bool FBXData::HasName(const char16_t* name) const {
+  return name != nullptr && Name.Compare(name, StringLength(name)) == 0;
 }
 
-FBXNODE* FBXNODE::FindChild(const char* childName) const {
-  for (FBXNODE* child : children)
-    if (child->name == childName) return child;
-  return nullptr;
-}
-
-GRPVECTOR FBXNODE::GetVector() const {
-  float values[3] = {};
-  const size_t count = properties.size();
-  for (size_t i = 0; i < 3; i++)
-    if (count >= 3 - i) values[i] = static_cast<float>(FBX::ToDouble(properties[count - (3 - i)]));
-  return GRPVECTOR(values[0], values[1], values[2], 0.0f);
-}
-
-bool FBXNODE::GetMatrix(GRPMATRIX& out) const {
-  if (!body) return false;
-  const char* p = body;
-  float values[16];
-  for (float& value : values) {
-    double number = 0.0;
-    if (!FBX::ScanDouble(p, body + bodyLength, number)) return false;
-    value = static_cast<float>(number);
-  }
-  std::memcpy(out.elements, values, sizeof(values));
-  return true;
-}
-
-int64_t FBXNODE::GetArrayCount() const {
-  const std::string& first = GetProperty(0);
-  if (first.empty() || first[0] != '*') return 0;
-  return FBX::ToInt64(first.substr(1));
-}
+// ---------------------------------------------------------------- values
 
 namespace {
 
-template <class T, class READER>
-T* ReadArray(const FBXNODE& node, int32_t& count, READER read) {
-  count = 0;
-  const int64_t wanted = node.GetArrayCount();
-  if (wanted < 1) return nullptr;
-  T* values = node.body ? read(node.body, node.GetBodyEnd(), wanted) : nullptr;
-  if (!values) {
-    QUORL::DEBUG::Print(QUORL::DEBUG::LEVEL_WARNING, "FBXNODE::ReadArray", "%s of %lld values does not fit its block",
-                        node.name.c_str(), static_cast<long long>(wanted));
-    return nullptr;
-  }
-  count = static_cast<int32_t>(wanted);  // no larger than the body's length
-  return values;
+// "%f,%f,%f" over the Value; the components the text lacks stay 0.
+void ScanTriple(const FBXData* data, float (&xyz)[3]) {
+  xyz[0] = xyz[1] = xyz[2] = 0.0f;
+  if (data == nullptr || data->Value.Get() == nullptr) return;
+  ScanUTF16(data->Value.Get(), u"%f,%f,%f", &xyz[0], &xyz[1], &xyz[2]);
 }
 
 }  // namespace
 
-double* FBXNODE::ReadDoubleArray(int32_t& count) const {
-  return ReadArray<double>(*this, count, FBX::ParseDoubleArray);
+uint32_t FBXNode::GetDWordValue() const { return Data ? Data->Value.ConvertToDWord() : 0; }
+
+float FBXNode::GetFloatValue() const { return Data ? Data->Value.ConvertToFloat() : 0.0f; }
+
+GRPVECTOR FBXNode::GetVectorValue() const {
+  float xyz[3];
+  ScanTriple(Data, xyz);
+  return GRPVECTOR(xyz[0], xyz[1], xyz[2]);
 }
 
-int32_t* FBXNODE::ReadIntArray(int32_t& count) const { return ReadArray<int32_t>(*this, count, FBX::ParseIntArray); }
+GRPPOINT FBXNode::GetPointValue() const {
+  float xyz[3];
+  ScanTriple(Data, xyz);
+  return GRPPOINT(xyz[0], xyz[1], xyz[2], 0);
+}
+
+GRPCOLOR FBXNode::GetColorValue() const {
+  float xyz[3];
+  ScanTriple(Data, xyz);
+  return GRPCOLOR(xyz[0], xyz[1], xyz[2], 1.0f);
+}
+
+GRPMATRIX FBXNode::GetMatrixValue() const {
+  GRPMATRIX matrix;  // zeros
+  if (Data == nullptr || Data->Doubles == nullptr) return matrix;
+  // A short list (a broken file) leaves the rest of the elements 0.
+  const uint32_t count = Data->Doubles->GetSize() < 16 ? Data->Doubles->GetSize() : 16;
+  for (uint32_t i = 0; i < count; ++i) matrix.elements[i] = static_cast<float>(Data->Doubles->FastGet(i));
+  return matrix;
+}
+
+// ---------------------------------------------------------------- dump
+
+void FBXNode::Show(int depth) const {
+  GRPSTRING indent(nullptr);
+  for (int i = 0; i < depth; ++i) indent.Add(u"  ");
+  const char16_t* prefix = indent.Get() ? indent.Get() : u"";
+
+  if (Data) {
+    GRPSTRING line(nullptr);
+    line.Add(prefix);
+    line.Add(Data->Name);
+    line.Add(u" Type:");
+    line.Add(Data->Type);
+    line.Add(u" Label:");
+    line.Add(Data->Label);
+    line.Add(u" Value:");
+    line.Add(Data->Value);
+    QUORL::DEBUG::PrintLineW(QUORL::DEBUG::LEVEL_VERBOSE, "FBXNode::Show", line.Get() ? line.Get() : u"");
+
+    GRPSTRING numbers(nullptr);
+    if (Data->Integers)
+      for (uint32_t i = 0; i < Data->Integers->GetSize(); ++i)
+        numbers.AddFormat(u"%u,", static_cast<uint32_t>(Data->Integers->FastGet(i)));
+    QUORL::DEBUG::PrintLineW(QUORL::DEBUG::LEVEL_INFO, "FBXNode::Show", numbers.Get() ? numbers.Get() : u"");
+    numbers.Empty();
+    if (Data->Doubles)
+      for (uint32_t i = 0; i < Data->Doubles->GetSize(); ++i) numbers.AddFormat(u"%f,", Data->Doubles->FastGet(i));
+    QUORL::DEBUG::PrintLineW(QUORL::DEBUG::LEVEL_INFO, "FBXNode::Show", numbers.Get() ? numbers.Get() : u"");
+  }
+
+  if (Children) {
+    GRPSTRING bracket(nullptr);
+    bracket.Add(prefix);
+    bracket.Add(u'{');
+    QUORL::DEBUG::PrintLineW(QUORL::DEBUG::LEVEL_INFO, "FBXNode::Show", bracket.Get());
+    for (uint32_t i = 0; i < Children->GetSize(); ++i)
+      if (FBXNode* child = Children->FastGet(i)) child->Show(depth + 1);
+    bracket.Empty();
+    bracket.Add(prefix);
+    bracket.Add(u'}');
+    QUORL::DEBUG::PrintLineW(QUORL::DEBUG::LEVEL_INFO, "FBXNode::Show", bracket.Get());
+  }
+}

@@ -1,42 +1,62 @@
 #!/usr/bin/python3
-"""Writes the text FBX fixtures of the model reader's tests through
-tools/fbxgen.py: "cube.fbx", a cube of 8 control points and 12 triangles on
-one mesh model under a null, with a material and its texture (a video
-naming "wood.png" in another folder); "card.fbx", the game's card
-model. Run from anywhere; the files land next to this script."""
+"""Writes the text FBX fixtures of the retained-layer FBX reader's tests into
+the folder given, through tools/fbxgen.py.
+
+Every fixture is one model: a skinned, animated cube with a material, a
+texture, a camera and a light, varied by file: the application in the
+header, the GlobalSettings keys, carriage returns, comments and blank lines,
+and a file of many nodes (more records than the reader's pools hold)."""
 
 import os
 import sys
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "tools"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "tools"))
 import fbxgen  # noqa: E402
 
 
-def cube_document():
+def model(application="quorl fbxgen", settings=None, omit_settings=False, nulls=0):
+    document = fbxgen.FixtureDocument(application, settings, omit_settings)
     mesh = fbxgen.Mesh()
-    mesh.vertices = [(x, y, z) for z in (-1.0, 1.0) for y in (-1.0, 1.0) for x in (-1.0, 1.0)]
-    faces = [((0, 2, 3, 1), (0.0, 0.0, -1.0)), ((4, 5, 7, 6), (0.0, 0.0, 1.0)), ((0, 1, 5, 4), (0.0, -1.0, 0.0)),
-             ((2, 6, 7, 3), (0.0, 1.0, 0.0)), ((0, 4, 6, 2), (-1.0, 0.0, 0.0)), ((1, 3, 7, 5), (1.0, 0.0, 0.0))]
-    corner_uvs = [(0.0, 0.0), (1.0, 0.0), (1.0, 1.0), (0.0, 1.0)]
-    for quad, normal in faces:
-        for triangle in ((0, 1, 2), (0, 2, 3)):
-            mesh.triangles.append((tuple(quad[i] for i in triangle), 0))
-            mesh.normals += [normal] * 3
-            mesh.uvs += [corner_uvs[i] for i in triangle]
-    document = fbxgen.FbxDocument()
-    holder = document.add_null("Holder", translation=(1.0, 2.0, 3.0))
-    model = document.add_mesh("Cube", mesh, parent=holder, scaling=(2.0, 2.0, 2.0))
-    material = document.add_material("cube_paint", (0.25, 0.5, 0.75))
-    document.connect(document.add_texture("Wood", "textures\\wood.png"), material, "DiffuseColor")
-    document.connect(material, model)
+    mesh.add_box((-1.0, -1.0, -1.0), (1.0, 1.0, 1.0))
+    cube = document.add_model("Cube", "Mesh")
+    geometry = document.add_geometry(mesh, cube)
+    document.add_skin(geometry, [("Hip", [0, 1, 2, 3], [1.0, 0.5, 0.5, 1.0]), ("Knee", [4, 5], [0.25, 0.75])])
+    material = document.add_material("wood", (0.6, 0.4, 0.2))
+    document.connect(document.add_texture("Wood", "textures/wood.png"), material, "DiffuseColor")
+    document.connect(material, cube)
+    document.add_animation("Walk", cube, [0.0, 0.5, 1.0], [0.0, 2.5, 5.0])
+    document.add_camera("Camera01")
+    document.add_light("Sun", 1)
+    for index in range(nulls):
+        document.add_null("Locator%05d" % index)
     return document
 
 
+def fixtures():
+    base = model(application="3ds Max")
+    settings = {"UpAxis": 1, "UpAxisSign": 1, "OriginalUnitScaleFactor": 2.54, "UnitScaleFactor": 0.5,
+                "TimeMode": 6, "TimeProtocol": 2, "CustomFrameRate": 24, "DefaultCamera": "Camera01"}
+    return {
+        "full.fbx": base.text(),
+        "full_crlf.fbx": base.text(line_end="\r\n"),
+        "full_commented.fbx": base.text(comments=True, blank_lines=True),
+        "maya.fbx": model(application="Maya").text(),
+        "other_application.fbx": model(application="Blender (stable FBX IO)").text(),
+        "settings.fbx": model(settings=settings).text(),
+        "z_down.fbx": model(settings={"UpAxis": 2, "UpAxisSign": -1}).text(),
+        "no_settings.fbx": model(omit_settings=True).text(),
+        "no_unit_scale.fbx": model(settings={"UnitScaleFactor": None}).text(),
+        "bad_up_axis.fbx": model(settings={"UpAxis": 5}).text(),
+        "many_nodes.fbx": model(nulls=2500).text(),
+    }
+
+
 def main():
-    fbxgen.write(os.path.join(HERE, "cube.fbx"), cube_document().text())
-    fbxgen.write(os.path.join(HERE, "card.fbx"), fbxgen.card_document().text())
+    folder = sys.argv[1]
+    os.makedirs(folder, exist_ok=True)
+    for name, text in fixtures().items():
+        fbxgen.write(os.path.join(folder, name), text)
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    main()
