@@ -49,6 +49,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -380,7 +381,8 @@ class GRPSCENARIODOCUMENT {
   bool LoadFonts();
   bool ReadLayer(XML::ELEMENT* entry, int position);
   void ListLayers() const;
-  bool ReadState(XML::ELEMENT* entry);
+  // `held`: the state ids the controller holds so far.
+  bool ReadState(XML::ELEMENT* entry, std::unordered_set<int32_t>& held);
   // The animations attached to a step: one per child with an "id".
   void ReadAttached(XML::ELEMENT* step, AI::ANIMATION* animation);
   bool ReadMilestone(XML::ELEMENT* entry, int32_t layerId);

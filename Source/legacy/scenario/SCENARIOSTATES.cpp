@@ -2,6 +2,7 @@
 // transitions, straight into controller 0) and the "milestones" section
 // (milestone records hung on their layers).
 #include <new>
+#include <unordered_set>
 
 #include "AI.h"
 #include "GRPSCENARIODOCUMENT.h"
@@ -72,15 +73,20 @@ bool GRPSCENARIODOCUMENT::ProcessStates(XML::ELEMENT* section) {
     const std::string verbose = section->GetAttributeString("verbose");
     if (!verbose.empty()) controller->SetVerbose(verbose == "true");
   }
+  // The ids the controller holds, so that a redefinition is found without
+  // a walk of its state map for every state.
+  std::unordered_set<int32_t> held;
+  ZMAP<int32_t, AI::STATE*>& states = controller->GetStates();
+  for (uint32_t index = 0; index < states.GetSize(); ++index) held.insert(states.GetKey(index));
   const int count = section->GetNumberOfElements();
   for (int index = 0; index < count; ++index) {
     XML::ELEMENT* entry = section->GetElement(index);
-    if (IsEntry(entry)) ReadState(entry);
+    if (IsEntry(entry)) ReadState(entry, held);
   }
   return true;
 }
 
-bool GRPSCENARIODOCUMENT::ReadState(XML::ELEMENT* entry) {
+bool GRPSCENARIODOCUMENT::ReadState(XML::ELEMENT* entry, std::unordered_set<int32_t>& held) {
   const std::string idText = entry->GetAttributeString("id");
   if (idText.empty()) return true;
   const int32_t id = GetValueByDefinition(idText);
@@ -100,7 +106,7 @@ bool GRPSCENARIODOCUMENT::ReadState(XML::ELEMENT* entry) {
   if (XML::ELEMENT* transitions = FindElementFrom("transitions", position, entry))
     ProcessTransitions(transitions, state);
 
-  if (controller->GetStates().Find(id) >= 0) {
+  if (held.count(id)) {
     if (dialect == OLDER)
       QUORL::DEBUG::Print(4, "GRPFILE3DXML::ProcessStates", "GRPFILE3DXML::ProcessStates: state redefinition %s",
                           idText.c_str());
@@ -110,7 +116,11 @@ bool GRPSCENARIODOCUMENT::ReadState(XML::ELEMENT* entry) {
     delete state;
     return true;
   }
-  if (!controller->AddState(id, state)) delete state;
+  if (!controller->AddState(id, state)) {
+    delete state;
+    return true;
+  }
+  held.insert(id);
   return true;
 }
 
