@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -184,15 +185,18 @@ BENCHMARK(BM_ParseFile)
 
 // Both in every iteration; "ratio" is ParseFile's time (the engine's XML
 // load and the section walk into records) over the bare parse's (parse and
-// count). The shares of the engine's side: "load" the XML document, "walk"
-// the sections, "teardown" the records, the controller's states and the
-// document, which is reported apart (the bare parse frees a pool).
+// count), each side's fastest iteration, as the heap's state after the other
+// side moves single iterations by half on a busy machine. The shares of the
+// engine's side: "load" the XML document, "walk" the sections, "teardown"
+// the records, the controller's states and the document, which is reported
+// apart (the bare parse frees a pool); "bare_ms" the bare parse.
 void BM_ParseFileOverBareParse(benchmark::State& state) {
   const auto dialect = static_cast<GRPSCENARIODOCUMENT::DIALECT>(state.range(0));
   state.SetLabel(dialect == GRPSCENARIODOCUMENT::OLDER ? "older" : "newer");
   if (!SameRecords(state, dialect)) return;
   typedef std::chrono::steady_clock CLOCK;
-  CLOCK::duration bare{}, load{}, walk{}, teardown{};
+  const CLOCK::duration longest = CLOCK::duration::max();
+  CLOCK::duration bare = longest, load = longest, walk = longest, teardown = longest;
   for (auto _ : state) {
     const auto start = CLOCK::now();
     benchmark::DoNotOptimize(BareParse());
@@ -209,16 +213,17 @@ void BM_ParseFileOverBareParse(benchmark::State& state) {
     controller.reset();
     xml.reset();
     const auto end = CLOCK::now();
-    bare += loading - start;
-    load += walking - loading;
-    walk += tearing - walking;
-    teardown += end - tearing;
+    bare = std::min(bare, loading - start);
+    load = std::min(load, walking - loading);
+    walk = std::min(walk, tearing - walking);
+    teardown = std::min(teardown, end - tearing);
   }
   const double bareTime = static_cast<double>(bare.count());
   state.counters["ratio"] = static_cast<double>((load + walk).count()) / bareTime;
   state.counters["load"] = static_cast<double>(load.count()) / bareTime;
   state.counters["walk"] = static_cast<double>(walk.count()) / bareTime;
   state.counters["teardown"] = static_cast<double>(teardown.count()) / bareTime;
+  state.counters["bare_ms"] = std::chrono::duration<double, std::milli>(bare).count();
 }
 BENCHMARK(BM_ParseFileOverBareParse)
     ->Arg(GRPSCENARIODOCUMENT::OLDER)

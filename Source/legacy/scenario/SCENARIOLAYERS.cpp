@@ -95,6 +95,7 @@ bool GRPSCENARIODOCUMENT::ReadLayer(XML::ELEMENT* entry, int position) {
 }
 
 void GRPSCENARIODOCUMENT::ListLayers() const {
+  if (QUORL::DEBUG::GetLevel() > QUORL::DEBUG::LEVEL_INFO) return;  // not even the texts are made
   // The zero flags on "%s" pad with blanks in this formatter: the line is
   // for people, not for parsers.
   for (size_t index = 0; index < layers.size(); ++index) {
