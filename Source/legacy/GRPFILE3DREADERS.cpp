@@ -2,9 +2,13 @@
 // they are tested. A reader that is not part of this build yet has no maker:
 // its files are refused with a log line.
 #include "GRPFILE3D.h"
+#include "GRPFILE3DFBX.h"
+#include "GRPFILE3DOBJ.h"
 #include "GRPFILE3DXML.h"
 
 namespace {
+
+GRPFILE3D* MakeFBX() { return new GRPFILE3DFBX; }
 
 struct BUILTIN {
   const char* extension;
@@ -12,8 +16,8 @@ struct BUILTIN {
 };
 
 const BUILTIN builtIn[] = {
-    {"obj", nullptr},
-    {"fbx", nullptr},
+    {"obj", []() -> GRPFILE3D* { return new GRPFILE3DOBJ(); }},
+    {"fbx", MakeFBX},
     {"xml", []() -> GRPFILE3D* { return new GRPFILE3DXML(); }},
 };
 

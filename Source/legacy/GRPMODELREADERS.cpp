@@ -2,6 +2,7 @@
 // they are tested. A reader that is not part of this build yet has no maker:
 // its files are refused with a log line.
 #include "GRPMODEL.h"
+#include "GRPMODELFBX.h"
 #include "GRPMODELXML.h"
 
 namespace {
@@ -12,7 +13,7 @@ struct BUILTIN {
 };
 
 const BUILTIN builtIn[] = {
-    {"fbx", nullptr},
+    {"fbx", []() -> GRPMODEL* { return new GRPMODELFBX(); }},
     {"xml", []() -> GRPMODEL* { return new GRPMODELXML(); }},
 };
 
