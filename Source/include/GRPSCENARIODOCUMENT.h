@@ -26,6 +26,10 @@
 //   - names of definitions become their integers through
 //     GetValueByDefinition (0 and a log line for an unknown name).
 //
+// The sections that make the state machine (states, commands) go straight
+// into controller 0; layers, milestones (hung on their layers), overlays and
+// texts become records the build reads.
+//
 // File names a document gives (fonts here) are taken only when they stay
 // inside their resource folder's tree (IsResourceRelative); others are
 // refused with a log line.
@@ -37,13 +41,15 @@
 // No lock: a document is read on the thread of its reader's Load.
 //
 // Sections: records; section walk; declarations (head, config, definitions,
-// strings, the declarations routine); build; tables.
+// strings, the declarations routine); layers; states and milestones;
+// overlays and texts; commands; build; tables.
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -54,8 +60,11 @@
 
 class GRPOBJECT;
 namespace AI {
+class ANIMATION;
+class COMMAND;
 class CONTROLLER;
-}
+class STATE;
+}  // namespace AI
 
 class GRPSCENARIODOCUMENT {
  public:
@@ -101,6 +110,101 @@ class GRPSCENARIODOCUMENT {
     float cubic = 0.0f;
   };
 
+  // An event on a layer's animation stack; the build turns it into an
+  // animation event of the stack (name: the "name" text, whose definition
+  // value is the id).
+  struct MILESTONE : DATA {
+    enum TYPE : int32_t {
+      NONE = 0,
+      HARDSTOP = 1,
+      FINISH = 2,
+      HARDFINISH = 3,
+      SPRING = 4,
+      DECCELERATE = 5,
+      BOUNCE = 6,
+      NOTIFY = 7,
+    };
+    bool active = false;
+    float start = 0.0f;
+    float end = 0.0f;
+    int32_t id = 0;
+    int32_t passes = 0;
+    int32_t type = NONE;
+  };
+
+  // One model file of the scenario object, loaded under its id with its
+  // load mask; the id also names the file's animation stack. The name is the
+  // id's text. Owns its milestones.
+  struct LAYER : DATA {
+    // "flags" words (found as substrings) and their load-mask bits; 0x8
+    // (animation) is always set.
+    static constexpr uint32_t DEFAULT_FLAGS = 0x8;
+    enum LOOP : int32_t { LOOP_NONE = 0, LOOP_REPEAT = 1, LOOP_PINGPONG = 2 };
+    enum TRIM : uint8_t { TRIM_START = 0x1, TRIM_END = 0x2 };
+
+    std::string file;
+    int32_t id = 0;
+    bool status = false;
+    uint32_t flags = DEFAULT_FLAGS;
+    int32_t loop = LOOP_NONE;
+    double speed = 1.0;
+    int64_t trimStart = 0;
+    int64_t trimEnd = 0;
+    uint8_t trimFlags = 0;  // which trims the document gave (TRIM)
+    std::vector<std::unique_ptr<MILESTONE>> milestones;
+  };
+
+  // An overlay: the stack `id` played beside the states under a status of
+  // its own (the codes of AI::OVERLAY::STATUS; 0 no status). `requirements`
+  // holds overlay ids it depends on, `attach` (overlay id, status) pairs it
+  // hands on; the older reader keeps repeated attach ids, the newer the last
+  // status of an id. `start` and `end` (newer) replace the stack's play
+  // range when not 0.
+  struct OVERLAY : DATA {
+    virtual ~OVERLAY() = default;
+    int32_t id = 0;
+    int32_t status = 0;
+    int32_t loops = 0;
+    std::vector<int32_t> requirements;  // the "requires" children
+    std::vector<std::pair<int32_t, int32_t>> attach;
+    int32_t start = 0;
+    int32_t end = 0;
+  };
+
+  // A text box the build puts on the locator of the same name. A cell value
+  // given with "%" holds the fraction (25% → 0.25) and sets its percent
+  // flag. `color` has no attribute: it stays empty.
+  struct TEXTBOX : DATA {
+    enum DISTRIBUTION : uint32_t {
+      DIVIDE_EVENLY = 0x1,
+      OBJECTS_AT_END = 0x2,
+      CENTERED = 0x4,
+      START_OFFSET = 0x8,
+      END_OFFSET = 0x10,
+      SPECIFY_SPACING = 0x20,
+      FOLLOW = 0x40,
+      FIXED = 0x80,
+      MARGINS = 0x100,
+      DEFAULT_DISTRIBUTION = 0x200,  // no word of its own: absent or empty
+    };
+    std::string value;
+    std::string mask;
+    std::string material;
+    std::string font;
+    std::string color;
+    std::string align;
+    std::string shader;  // newer
+    uint32_t distribution = DEFAULT_DISTRIBUTION;
+    bool cellspacingPercent = false;
+    float cellspacing = 0.1f;
+    bool cellpaddingPercent = false;
+    float cellpadding = 0.0f;
+    bool cellwidthPercent = false;
+    float cellwidth = 0.2f;
+    bool cellheightPercent = false;
+    float cellheight = 0.0f;
+  };
+
   explicit GRPSCENARIODOCUMENT(DIALECT dialect);
   ~GRPSCENARIODOCUMENT();
   GRPSCENARIODOCUMENT(const GRPSCENARIODOCUMENT&) = delete;
@@ -124,8 +228,9 @@ class GRPSCENARIODOCUMENT {
   // The first direct child of the root named exactly `name`; null when none.
   static XML::ELEMENT* FindSection(XML::ELEMENT* root, const char* name);
 
-  // Deletes every parsed record. The older reader keeps its head and
-  // definitions for its life; the newer empties them too.
+  // Deletes every parsed record. The older reader keeps its head,
+  // definitions and layer options for its life; the newer empties them too.
+  // What went into the controller stays there.
   void Clear();
 
   // ---------------------------------------------------------------- declarations
@@ -154,6 +259,53 @@ class GRPSCENARIODOCUMENT {
   // already replaces it); false without a controller.
   bool ProcessVariables(XML::ELEMENT* element);
 
+  // ---------------------------------------------------------------- layers
+  // The attributes of "layers" as layer options, then every "layer" child
+  // as a record. False, naming the layer's position among the children, for
+  // a layer without file or id; the layers read before it stay.
+  bool ProcessLayers(XML::ELEMENT* section);
+  // The first layer of the id; null when none.
+  LAYER* FindLayer(int32_t id) const;
+
+  // ---------------------------------------------------------------- states and milestones
+  // States with their tracks and transitions into controller 0; a second
+  // state of an id is refused ("state redefinition") and deleted. False
+  // only without a controller.
+  bool ProcessStates(XML::ELEMENT* section);
+  // One track of steps (an "animations" or "track" element) for the state.
+  bool ProcessAnimations(XML::ELEMENT* element, AI::STATE* state);
+  // The first "transitions" element of a state: accept and reject lists.
+  bool ProcessTransitions(XML::ELEMENT* element, AI::STATE* state);
+  // Milestone groups by layer id; a group whose layer is unknown is dropped
+  // without a message. Run after the layers.
+  bool ProcessMilestones(XML::ELEMENT* section);
+  // The indexed search the state section walks with: from `position` on,
+  // the first child of `parent` named `name`, or a hit inside a child of
+  // another name searched the same way from the same position; the hit's
+  // position within its own parent goes to `position`. Null when none.
+  static XML::ELEMENT* FindElementFrom(const char* name, int& position, XML::ELEMENT* parent);
+
+  // ---------------------------------------------------------------- overlays and texts
+  // Every child of "overlays" is an overlay, whatever its name. False only
+  // when a record cannot be made.
+  bool ProcessOverlays(XML::ELEMENT* section);
+  // Only the "text" children. The older reader keeps repeated names in
+  // document order; the newer keeps one record per name, the last, in
+  // ascending name order.
+  bool ProcessTexts(XML::ELEMENT* section);
+
+  // ---------------------------------------------------------------- commands
+  // "layout" children are definitions, known to the commands after them;
+  // "command" children become AI::COMMANDs in controller 0's command map
+  // (a repeated id is appended behind the first). Never fails a document
+  // that has a controller; false without one.
+  bool ProcessCommands(XML::ELEMENT* section);
+  bool ProcessChangeState(XML::ELEMENT* element, AI::COMMAND* command);
+  bool ProcessPushState(XML::ELEMENT* element, AI::COMMAND* command);
+  bool ProcessSetState(XML::ELEMENT* element, AI::COMMAND* command);  // newer
+  bool ProcessChangeOverlay(XML::ELEMENT* element, AI::COMMAND* command);
+  bool ProcessAlterProperty(XML::ELEMENT* element, AI::COMMAND* command);
+
   // ---------------------------------------------------------------- build
   // The light adjustments on the object's lights "Model::" + name (the newer
   // reader first gives its root node the scale, and walks the lights by
@@ -178,6 +330,13 @@ class GRPSCENARIODOCUMENT {
   const std::map<int32_t, std::unique_ptr<GRPCOLOR>>& GetColors() const { return colors; }
   // (1, 1, 1) until a "scale" entry; the newer build scales the root node.
   const GRPVECTOR& GetScale() const { return scale; }
+  // The attributes of "layers" in document order ("order" is the build's).
+  const std::vector<std::pair<std::string, std::string>>& GetLayerOptions() const { return layerOptions; }
+  // In document order; repeated ids kept.
+  const std::vector<std::unique_ptr<LAYER>>& GetLayers() const { return layers; }
+  const std::vector<std::unique_ptr<OVERLAY>>& GetOverlays() const { return overlays; }
+  // Older: document order, repeated names kept; newer: ascending names.
+  const std::vector<std::unique_ptr<TEXTBOX>>& GetTexts() const { return texts; }
 
   // ---------------------------------------------------------------- reading rules
   // Calls `read` for every entry of the section that is not of kind 2, in
@@ -204,6 +363,12 @@ class GRPSCENARIODOCUMENT {
   // resource folder: relative (no leading '/' or '\\', no drive letter), not
   // empty, and no ".." leaving the resource tree (the folder's parent).
   static bool IsResourceRelative(const std::string& name);
+  // Number texts as the attribute readers take them, never throwing: the
+  // leading number after blanks, 0 for none or one out of range.
+  static int32_t TextToInt(const std::string& text);
+  static float TextToFloat(const std::string& text);
+  // The pieces of the text between ':' separators, empty pieces dropped.
+  static std::vector<std::string> SplitAtColons(const std::string& text);
 
  private:
   // The source of a message: the class and method of the dialect's reader.
@@ -214,6 +379,16 @@ class GRPSCENARIODOCUMENT {
   bool ReadLight(XML::ELEMENT* entry);
   void ReadScale(XML::ELEMENT* entry);
   bool LoadFonts();
+  bool ReadLayer(XML::ELEMENT* entry, int position);
+  void ListLayers() const;
+  // `held`: the state ids the controller holds so far.
+  bool ReadState(XML::ELEMENT* entry, std::unordered_set<int32_t>& held);
+  // The animations attached to a step: one per child with an "id".
+  void ReadAttached(XML::ELEMENT* step, AI::ANIMATION* animation);
+  bool ReadMilestone(XML::ELEMENT* entry, int32_t layerId);
+  bool ReadOverlay(XML::ELEMENT* entry);
+  bool ReadText(XML::ELEMENT* entry);
+  bool ReadCommand(XML::ELEMENT* entry);
   // Reads a declaration flag: older AsBool ("true" only) when not empty,
   // newer the truth reader when present.
   void ReadFlag(XML::ELEMENT* entry, const char* name, bool& out) const;
@@ -234,4 +409,8 @@ class GRPSCENARIODOCUMENT {
   std::vector<std::unique_ptr<FONT>> fonts;
   std::vector<std::unique_ptr<LIGHT>> lights;
   GRPVECTOR scale{1.0f, 1.0f, 1.0f};
+  std::vector<std::pair<std::string, std::string>> layerOptions;
+  std::vector<std::unique_ptr<LAYER>> layers;
+  std::vector<std::unique_ptr<OVERLAY>> overlays;
+  std::vector<std::unique_ptr<TEXTBOX>> texts;
 };
