@@ -27,12 +27,15 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "GRPCOLOR.h"
+#include "GRPDEFORMER.h"
 #include "GRPMATRIX.h"
 #include "GRPMODEL.h"
+#include "GRPSKIN.h"
 #include "GRPVECTOR.h"
 
 class GRPANIMATABLE;
@@ -48,6 +51,13 @@ class GRPOBJECT;
 class GRPSHAPE;
 class GRPSKIN;
 class GRPTEXTURE;
+
+namespace GRPANIMATION {
+class CURVE;
+class LAYER;
+class NODE;
+class STACK;
+}  // namespace GRPANIMATION
 
 // ============================================================ FBX::
 
@@ -149,6 +159,8 @@ class FBXNODE {
   // for a count its body cannot hold.
   double* ReadDoubleArray(int32_t& count) const;
   int32_t* ReadIntArray(int32_t& count) const;
+  int64_t* ReadInt64Array(int32_t& count) const;
+  uint64_t* ReadUInt64Array(int32_t& count) const;
 
   char* body = nullptr;  // first character of the block, or null
   int32_t bodyLength = 0;
@@ -263,13 +275,20 @@ class GRPMODELFBX : public GRPMODEL {
   // empty text or without an objects block; the index and records stay for
   // the object readers until Clear.
   bool ReadDocument(std::string text);
-  // Links the objects through the connections block: every object link,
-  // then every property link between two known objects. False without a
-  // connections block.
+  // Links the objects through the connections block: every object link
+  // (those of layers to stacks first, so that a curve node finds its layer
+  // whatever the order of the file), then every property link between two
+  // known objects; then the bind poses. False without a connections block.
   bool ReadConnections();
+  // The Pose objects into pose entries: each PoseNode's node (its limb,
+  // else its plain node) and bind matrix.
+  bool ReadPoses();
+  void ParsePose(FBXNODE* record);
   // Meshes to their elements (the first element of a geometry owns its
-  // mesh, later ones share it), node and camera matrices, element programs,
-  // locator texts, and the root scaled by 1 / the unit scale factor.
+  // mesh, later ones share it) with their skins, node and camera matrices,
+  // morph deformers bound, a bind pose for the skins, element programs,
+  // animation curves prepared, locator texts, and the root scaled by
+  // 1 / the unit scale factor.
   bool Finish();
 
   // ---- parser (GRPMODELFBXPARSER.cpp)
@@ -303,6 +322,30 @@ class GRPMODELFBX : public GRPMODEL {
   GRPCAMERA* ParseCamera(FBXNODE* record, GRPCAMERA* camera);
   GRPLIGHT* ParseLight(FBXNODE* record, GRPLIGHT* light);
 
+  // ---- animation (GRPMODELFBXANIMATION.cpp): one stack per file, at the
+  // stack index; every layer of the file is its first layer.
+  GRPANIMATION::STACK* ParseStack(FBXNODE* record);
+  GRPANIMATION::LAYER* ParseLayer(FBXNODE* record);
+  GRPANIMATION::NODE* ParseCurveNode(FBXNODE* record);
+  GRPANIMATION::CURVE* ParseCurve(FBXNODE* record);
+  // The channel of a curve-node property line or of a curve's link ("d|X" 2,
+  // "d|Y" 3 ...); 0 for a name that is none.
+  static int32_t GetChannelCode(const std::string& name);
+  // The animated property a link's property name names ("Lcl Translation"
+  // 1 ...), or, as a curve node's own name past its class prefix, `nodeName`
+  // ("T" 1 ...); 0 when unknown.
+  static int32_t GetPropertyKind(const std::string& name, bool nodeName = false);
+
+  // ---- deformers (GRPMODELFBXDEFORMERS.cpp)
+  GRPDEFORMER* ParseBlendShape(FBXNODE* record);
+  GRPSUBDEFORMER* ParseChannel(FBXNODE* record);
+  GRPSUBDEFORMER::SHAPE* ParseShape(FBXNODE* record, FBXGEOMETRY* geometry);
+  GRPSKIN* ParseSkin(FBXNODE* record);
+  // Indices with their non-zero weights (a zero weight drops its index
+  // too), the bind transform and the INVERTED link transform.
+  GRPSKIN::CLUSTER* ParseCluster(FBXNODE* record);
+  GRPSKIN::LIMB* ParseLimb(FBXNODE* record);
+
   // ---- links (GRPMODELFBXLINKS.cpp)
   // Object links: models under models and cameras, cameras and lights on
   // models, their attributes, mesh geometry (one element per node name),
@@ -319,6 +362,17 @@ class GRPMODELFBX : public GRPMODEL {
 
  private:
   void PrepareTarget();
+  // Fills a node made by the caller from a Model record and registers it.
+  void ReadModel(GRPNODE* node, FBXNODE* record);
+  // The first object links: layers into their stacks.
+  bool ConnectLayerToStack(int64_t child, int64_t parent);
+  // A curve node onto the Model, material or channel it animates.
+  void ConnectCurveNode(FBXNODE* nodeRecord, FBXNODE* parentRecord, FBX::CONNECTION parentType,
+                        const std::string& property);
+  void ConnectChannelShape(FBXNODE* shapeRecord, FBXNODE* channelRecord);
+  void AddMorphDeformer(FBXNODE* blendShapeRecord, uint64_t geometryId);
+  // Deletes what was made and never handed on to the target or an owner.
+  void DropUnclaimed();
   bool ReadGlobalSettings();
   bool IndexObjects();
   // The node made for the id, null when none.
@@ -334,6 +388,19 @@ class GRPMODELFBX : public GRPMODEL {
   std::unordered_map<uint64_t, GRPANIMATABLE*> animatables;
   // Geometry and the element that shows it, in the order they were paired.
   std::vector<std::pair<FBXGEOMETRY*, GRPELEMENT*>> elements;
+  // Deformer records by object id. The reader owns each until it is handed
+  // on: a channel to its deformer, a cluster to its skin, a skin to its
+  // element, pose entries to the pose, curve nodes and curves to a layer.
+  std::unordered_map<uint64_t, GRPDEFORMER*> deformers;  // the elements'
+  std::unordered_map<uint64_t, GRPSUBDEFORMER*> channels;
+  std::unordered_map<uint64_t, GRPSKIN::CLUSTER*> clusters;
+  std::unordered_map<uint64_t, GRPSKIN*> skins;
+  std::unordered_map<uint64_t, GRPSKIN::LIMB*> limbs;  // the target's
+  std::vector<GRPSKIN::POSE::NODE*> poseEntries;
+  std::unordered_set<const void*> handedOn;  // everything an owner took
+  std::unordered_map<uint64_t, GRPANIMATION::NODE*> curveNodes;
+  std::unordered_map<uint64_t, GRPANIMATION::CURVE*> curves;
+  GRPANIMATION::LAYER* pendingLayer = nullptr;  // made, not in a stack yet
   int32_t stackIndex = -1;
   FBXNODE* documentRoot = nullptr;
   std::string document;  // every body points into it

@@ -71,3 +71,11 @@ double* FBXNODE::ReadDoubleArray(int32_t& count) const {
 }
 
 int32_t* FBXNODE::ReadIntArray(int32_t& count) const { return ReadArray<int32_t>(*this, count, FBX::ParseIntArray); }
+
+int64_t* FBXNODE::ReadInt64Array(int32_t& count) const {
+  return ReadArray<int64_t>(*this, count, FBX::ParseInt64Array);
+}
+
+uint64_t* FBXNODE::ReadUInt64Array(int32_t& count) const {
+  return ReadArray<uint64_t>(*this, count, FBX::ParseUInt64Array);
+}

@@ -217,8 +217,8 @@ GRPNODE* GRPMODELFBX::FindNodeById(uint64_t id) const {
 
 bool GRPMODELFBX::Finish() {
   if (!object) return false;
-  // The first element of a geometry owns its mesh; later ones share it and
-  // keep a copy should the owner go first.
+  // 1. The first element of a geometry owns its mesh; later ones share it
+  // and keep a copy should the owner go first. A skin has one element.
   std::unordered_map<FBXGEOMETRY*, GRPELEMENT*> owners;
   for (auto& [geometry, element] : elements) {
     if (GRPELEMENT* owner = owners[geometry]) {
@@ -231,9 +231,13 @@ bool GRPMODELFBX::Finish() {
       element->SetMesh(mesh);
       owners[geometry] = element;
     }
-    if (geometry->skin) element->SetSkin(geometry->skin);
+    if (geometry->skin && !handedOn.count(geometry->skin)) {
+      element->SetSkin(geometry->skin);
+      handedOn.insert(geometry->skin);
+    }
   }
 
+  // 2. Matrices.
   ZVECTOR<GRPNODE*>& nodeList = object->GetNodes();
   for (uint32_t i = 0; i < nodeList.GetSize(); i++)
     if (GRPNODE* node = nodeList.Get(i)) node->ResetMatrices();
@@ -245,17 +249,79 @@ bool GRPMODELFBX::Finish() {
     }
   }
 
+  // 3. Morph deformers.
+  for (auto& [id, deformer] : deformers) deformer->Bind();
+
+  // 4. The bind pose, which the target owns, and the skins on it.
   ZVECTOR<GRPELEMENT*>& elementList = object->GetElements();
+  auto* pose = new GRPSKIN::POSE();
+  object->AddPose(pose);
+  if (!poseEntries.empty()) {
+    for (GRPSKIN::POSE::NODE* entry : poseEntries) pose->AddNode(entry);
+    poseEntries.clear();
+    for (uint32_t i = 0; i < elementList.GetSize(); i++) {
+      GRPELEMENT* element = elementList.Get(i);
+      GRPSKIN* skin = element ? element->GetSkin() : nullptr;
+      if (!skin) continue;
+      skin->SetPose(pose);
+      skin->AllocateMatrices();
+      skin->ChooseProgram();
+    }
+  }
+
+  // 5. Programs.
   for (uint32_t i = 0; i < elementList.GetSize(); i++)
     if (GRPELEMENT* element = elementList.Get(i)) element->SetProgram(element->ChooseShaderProgram());
 
+  // 6. Curves.
+  GRPANIMATION::CONTROL* control = object->GetAnimationControl();
+  if (control && control->GetStacks().GetSize() > 0) {
+    if (GRPANIMATION::STACK* stack = control->GetStack(stackIndex))
+      for (GRPANIMATION::LAYER* layer : stack->GetLayers())
+        if (layer)
+          for (GRPANIMATION::CURVE* curve : layer->GetCurves())
+            if (curve) curve->Init();
+    control->ComputeFrameRanges();
+  }
+
+  // 7. Locator texts.
   if (locators) object->CreateTextsFromLocators();
 
+  // 8. The root by the unit scale.
   if (GRPNODE* root = object->GetRootNode()) {
     const float scale = object->GetUnitScale();
     root->SetScale(scale != 0.0f ? 1.0f / scale : 1.0f);
   }
   return true;
+}
+
+void GRPMODELFBX::DropUnclaimed() {
+  // Only pointers are looked up here: the target may be gone already, and
+  // with it everything that was handed on.
+  for (auto& [id, curve] : curves)
+    if (!handedOn.count(curve)) delete curve;
+  curves.clear();
+  for (auto& [id, node] : curveNodes)
+    if (!handedOn.count(node)) delete node;
+  curveNodes.clear();
+  delete pendingLayer;  // with the nodes and curves it took
+  pendingLayer = nullptr;
+
+  for (auto& [id, channel] : channels)
+    if (!handedOn.count(channel)) delete channel;
+  channels.clear();
+  // A skin nobody took deletes the clusters it took.
+  for (auto& [id, skin] : skins)
+    if (!handedOn.count(skin)) delete skin;
+  skins.clear();
+  for (auto& [id, cluster] : clusters)
+    if (!handedOn.count(cluster)) delete cluster;
+  clusters.clear();
+  for (GRPSKIN::POSE::NODE* entry : poseEntries) delete entry;
+  poseEntries.clear();
+  handedOn.clear();
+  deformers.clear();
+  limbs.clear();
 }
 
 // ================================================================ 4. clearing
@@ -272,4 +338,5 @@ void GRPMODELFBX::Clear() {
   geometries.clear();
   animatables.clear();
   elements.clear();
+  DropUnclaimed();
 }

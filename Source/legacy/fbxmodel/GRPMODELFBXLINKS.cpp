@@ -1,6 +1,9 @@
 // GRPMODELFBX: the connections block, which alone decides what is read.
 // Object links come first, all of them, then property links, so a property
-// link always finds the objects the object links made.
+// link always finds the objects the object links made. Among the object
+// links those of layers to their stacks go first, so that a curve node's
+// link to its layer finds the stack whatever the order of the file.
+#include "GRPANIMATION.h"
 #include "GRPCAMERA.h"
 #include "GRPELEMENT.h"
 #include "GRPIMAGE.h"
@@ -28,8 +31,8 @@ bool GRPMODELFBX::ReadConnections() {
   FBXNODE* connections = GetTopBlock(6);
   if (!connections || !object) return false;
   ParseBody(connections);
-  for (int pass = 0; pass < 2; pass++) {
-    const char wanted = pass == 0 ? 'O' : 'P';
+  for (int pass = 0; pass < 3; pass++) {
+    const char wanted = pass < 2 ? 'O' : 'P';
     for (FBXNODE* line : connections->children) {
       const std::string& kind = line->GetProperty(0);
       if (kind.size() < 2 || kind[1] != wanted) continue;
@@ -37,13 +40,17 @@ bool GRPMODELFBX::ReadConnections() {
       const int64_t parent = FBX::ToInt64(line->GetProperty(2));
       const FBX::CONNECTION childType = GetObjectType(child);
       const FBX::CONNECTION parentType = GetObjectType(parent);
-      if (pass == 0)
-        ConnectObject(child, childType, parent, parentType);
-      else if (childType != FBX::NONE && parentType != FBX::NONE)
+      const bool layerToStack = childType == FBX::ANIMATION_LAYER && parentType == FBX::ANIMATION_STACK;
+      if (pass == 0) {
+        if (layerToStack) ConnectObject(child, childType, parent, parentType);
+      } else if (pass == 1) {
+        if (!layerToStack) ConnectObject(child, childType, parent, parentType);
+      } else if (childType != FBX::NONE && parentType != FBX::NONE) {
         ConnectProperty(child, childType, parent, parentType, line->GetProperty(3));
+      }
     }
   }
-  return true;
+  return ReadPoses();
 }
 
 bool GRPMODELFBX::ConnectObject(int64_t child, FBX::CONNECTION childType, int64_t parent, FBX::CONNECTION parentType) {
@@ -54,7 +61,7 @@ bool GRPMODELFBX::ConnectObject(int64_t child, FBX::CONNECTION childType, int64_
     case FBX::MODEL:
       if (parentType == FBX::MODEL || parentType == FBX::MODEL_CAMERA || parentType == FBX::LIMB_NODE) {
         GRPNODE* node = ParseNode(childRecord, childType);
-        GRPNODE* under = ParseNode(parentRecord, parentType);
+        GRPNODE* under = parentType == FBX::LIMB_NODE ? ParseLimb(parentRecord) : ParseNode(parentRecord, parentType);
         if (node && under) node->LinkTo(under);
       }
       break;
@@ -95,6 +102,66 @@ bool GRPMODELFBX::ConnectObject(int64_t child, FBX::CONNECTION childType, int64_
     case FBX::LINE_GEOMETRY:
       if (parentType == FBX::MODEL)
         if (GRPNODE* node = ParseNode(parentRecord, parentType)) PlaceLineShape(node, ParseGeometryLine(childRecord));
+      break;
+    case FBX::ANIMATION_LAYER:
+      if (parentType == FBX::ANIMATION_STACK) ConnectLayerToStack(child, parent);
+      break;
+    case FBX::ANIMATION_CURVE_NODE:
+      if (parentType == FBX::ANIMATION_LAYER) {
+        GRPANIMATION::LAYER* layer = ParseLayer(parentRecord);
+        GRPANIMATION::NODE* node = ParseCurveNode(childRecord);
+        // A node is in one layer, which owns it.
+        if (layer && node && !node->GetLayer()) {
+          layer->AddNode(node);
+          handedOn.insert(node);
+        }
+      }
+      break;
+    case FBX::BLEND_SHAPE:
+      if (parentType == FBX::MESH_GEOMETRY) AddMorphDeformer(childRecord, static_cast<uint64_t>(parent));
+      break;
+    case FBX::SKIN:
+      if (parentType == FBX::MESH_GEOMETRY)
+        if (FBXGEOMETRY* geometry = ParseGeometryMesh(parentRecord)) geometry->skin = ParseSkin(childRecord);
+      break;
+    case FBX::BLEND_SHAPE_CHANNEL:
+      if (parentType == FBX::BLEND_SHAPE) {
+        auto found = deformers.find(static_cast<uint64_t>(parent));
+        GRPSUBDEFORMER* channel = ParseChannel(childRecord);
+        // A channel has one deformer, which owns it.
+        if (found != deformers.end() && channel && !handedOn.count(channel)) {
+          found->second->AddSubDeformer(channel);
+          channel->SetDeformer(found->second);
+          handedOn.insert(channel);
+        }
+      }
+      break;
+    case FBX::CLUSTER:
+      if (parentType == FBX::MESH_GEOMETRY) {
+        ParseCluster(childRecord);
+      } else if (parentType == FBX::SKIN) {
+        GRPSKIN* skin = ParseSkin(parentRecord);
+        GRPSKIN::CLUSTER* cluster = ParseCluster(childRecord);
+        // A cluster has one skin, which owns it.
+        if (skin && cluster && !handedOn.count(cluster)) {
+          skin->AddCluster(cluster);
+          handedOn.insert(cluster);
+        }
+      }
+      break;
+    case FBX::SHAPE_GEOMETRY:
+      if (parentType == FBX::BLEND_SHAPE_CHANNEL) ConnectChannelShape(childRecord, parentRecord);
+      break;
+    case FBX::LIMB_NODE:
+      if (parentType == FBX::MODEL || parentType == FBX::LIMB_NODE) {
+        GRPSKIN::LIMB* limb = ParseLimb(childRecord);
+        GRPNODE* under = parentType == FBX::LIMB_NODE ? ParseLimb(parentRecord) : ParseNode(parentRecord, parentType);
+        if (limb && under && !WouldLoop(limb, under)) limb->AttachTo(under);
+      } else if (parentType == FBX::CLUSTER) {
+        GRPSKIN::CLUSTER* cluster = ParseCluster(parentRecord);
+        GRPSKIN::LIMB* limb = ParseLimb(childRecord);
+        if (cluster && limb) cluster->AddLimb(limb);
+      }
       break;
     default: break;
   }
@@ -146,8 +213,52 @@ bool GRPMODELFBX::ConnectProperty(int64_t child, FBX::CONNECTION childType, int6
     }
   } else if (childType == FBX::MATERIAL && parentType == FBX::MODEL) {
     if (GRPNODE* node = ParseNode(parentRecord, parentType)) node->SetMaterial(ParseMaterial(childRecord));
+  } else if (childType == FBX::ANIMATION_CURVE_NODE) {
+    ConnectCurveNode(childRecord, parentRecord, parentType, property);
+  } else if (childType == FBX::ANIMATION_CURVE && parentType == FBX::ANIMATION_CURVE_NODE) {
+    GRPANIMATION::NODE* node = ParseCurveNode(parentRecord);
+    GRPANIMATION::CURVE* curve = ParseCurve(childRecord);
+    if (node && curve) {
+      node->AddCurve(GetChannelCode(property), curve);
+      // The node's layer now owns the curve; a node in no layer leaves it
+      // to this reader.
+      if (node->GetLayer()) handedOn.insert(curve);
+    }
   }
   return true;
+}
+
+void GRPMODELFBX::ConnectCurveNode(FBXNODE* nodeRecord, FBXNODE* parentRecord, FBX::CONNECTION parentType,
+                                   const std::string& property) {
+  GRPANIMATION::NODE* node = ParseCurveNode(nodeRecord);
+  if (!node) return;
+  switch (parentType) {
+    case FBX::MODEL:
+    case FBX::MODEL_CAMERA:
+    case FBX::MODEL_LIGHT:
+    case FBX::LIMB_NODE: {
+      GRPNODE* target = parentType == FBX::LIMB_NODE ? ParseLimb(parentRecord) : ParseNode(parentRecord, parentType);
+      if (!target) return;
+      node->SetTargetId(FBX::ToInt64(parentRecord->GetProperty(0)));
+      node->SetTargetName(target->GetName());
+      node->SetTarget(target);
+      node->SetPropertyType(GetPropertyKind(property));
+      break;
+    }
+    case FBX::MATERIAL:
+      if (GRPMATERIAL* material = ParseMaterial(parentRecord)) node->SetTarget(material);
+      break;
+    case FBX::BLEND_SHAPE_CHANNEL: {
+      // Only a channel a deformer owns lives on; one that found no mesh is
+      // deleted with the reader.
+      GRPSUBDEFORMER* channel = ParseChannel(parentRecord);
+      if (!channel || !handedOn.count(channel)) return;
+      node->SetTarget(channel);
+      node->SetPropertyType(GetPropertyKind(property));
+      break;
+    }
+    default: break;
+  }
 }
 
 void GRPMODELFBX::AddGeometryElement(GRPNODE* node, FBXGEOMETRY* geometry) {

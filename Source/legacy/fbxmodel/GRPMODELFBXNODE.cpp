@@ -36,13 +36,8 @@ GRPNODE* GRPMODELFBX::ParseNode(FBXNODE* record, FBX::CONNECTION type) {
   if (!node) node = FindNodeById(id);
   if (node) return node;
 
-  ParseBody(record);
-  // The properties block of a Model is its second line; without it the
-  // node keeps its defaults.
-  FBXNODE* properties = record->GetChild(1);
-  if (properties) ParseBody(properties);
-
-  // Limb-node Models are plain nodes until the skin readers give them limbs.
+  // Limb-node Models read through here are plain nodes; ParseLimb makes
+  // limbs of them.
   if (type == FBX::MODEL_CAMERA)
     node = object->CreateCamera();
   else if (type == FBX::MODEL_LIGHT)
@@ -50,6 +45,19 @@ GRPNODE* GRPMODELFBX::ParseNode(FBXNODE* record, FBX::CONNECTION type) {
   else
     node = object->CreateNode();
   if (!node) return nullptr;
+  ReadModel(node, record);
+  return node;
+}
+
+void GRPMODELFBX::ReadModel(GRPNODE* node, FBXNODE* record) {
+  const std::string& name = record->GetProperty(1);
+  const uint64_t id = FBX::ToUInt64(record->GetProperty(0));
+  ParseBody(record);
+  // The properties block of a Model is its second line; without it the
+  // node keeps its defaults.
+  FBXNODE* properties = record->GetChild(1);
+  if (properties) ParseBody(properties);
+
   node->SetLoaded(true);
   node->SetID(static_cast<int64_t>(id));
   node->SetName(name.c_str());
@@ -122,5 +130,4 @@ GRPNODE* GRPMODELFBX::ParseNode(FBXNODE* record, FBX::CONNECTION type) {
 
   nodes[id] = node;
   animatables[static_cast<uint64_t>(node->GetID())] = node;
-  return node;
 }
