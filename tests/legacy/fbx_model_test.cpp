@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "BASE64.h"
+#include "GRPANIMATION.h"
 #include "GRPCAMERA.h"
 #include "GRPELEMENT.h"
 #include "GRPIMAGE.h"
@@ -907,6 +908,254 @@ TEST_F(FbxModel, MutatedFixturesNeverReadOutsideTheirText) {
       if (text.empty()) text = "x";
     }
     text.shrink_to_fit();
+    GRPMODELFBX reader;
+    delete reader.ParseDocument(text);
+  }
+}
+
+// ================================================================ connections: animation, skins, shapes
+
+namespace {
+
+std::string Array(const std::string& name, int count, const std::string& values) {
+  return "\t\t" + name + ": *" + std::to_string(count) + " {\n\t\t\ta: " + values + "\n\t\t}\n";
+}
+
+std::string Stack(int64_t id, int64_t start, int64_t stop) {
+  return "\tAnimationStack: " + std::to_string(id) + ", \"AnimStack::Take\", \"\" {\n\t\tProperties70:  {\n" +
+         "\t\t\tP: \"LocalStart\", \"KTime\", \"Time\", \"\"," + std::to_string(start) + "\n" +
+         "\t\t\tP: \"LocalStop\", \"KTime\", \"Time\", \"\"," + std::to_string(stop) + "\n\t\t}\n\t}\n";
+}
+
+std::string Layer(int64_t id) {
+  return "\tAnimationLayer: " + std::to_string(id) + ", \"AnimLayer::Base\", \"\" {\n\t}\n";
+}
+
+std::string CurveNode(int64_t id, const std::string& name, const std::string& lines = "") {
+  return "\tAnimationCurveNode: " + std::to_string(id) + ", \"" + name + "\", \"\" {\n\t\tProperties70:  {\n" + lines +
+         "\t\t}\n\t}\n";
+}
+
+std::string Link(const char* kind, int64_t child, int64_t parent, const std::string& property = "") {
+  std::string text = std::string("\tC: \"") + kind + "\"," + std::to_string(child) + "," + std::to_string(parent);
+  if (!property.empty()) text += ", \"" + property + "\"";
+  return text + "\n";
+}
+
+const char IDENTITY[] = "1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1";
+const int64_t SECOND = GRPANIMATION::TICKS_PER_SECOND;
+
+}  // namespace
+
+TEST(FbxModelCodes, ChannelCodesAndPropertyKinds) {
+  for (const auto& [name, code] : {std::pair{"d|X", 2}, std::pair{"d|Z", 4}, std::pair{"d|value", 9},
+                                   std::pair{"d|B", 17}, std::pair{"d|FieldOfViewY", 20}, std::pair{"X", 0}})
+    EXPECT_EQ(GRPMODELFBX::GetChannelCode(name), code) << name;
+  for (const auto& [name, kind] : {std::pair{"Lcl Translation", 1}, std::pair{"Lcl Scaling", 3}, std::pair{"Color", 5},
+                                   std::pair{"DeformPercent", 21}, std::pair{"T", 0}, std::pair{"Roll", 0}})
+    EXPECT_EQ(GRPMODELFBX::GetPropertyKind(name), kind) << name;
+  // A curve node's own name: the short forms, and no link names.
+  for (const auto& [name, kind] : {std::pair{"T", 1}, std::pair{"R", 2}, std::pair{"Roll", 18},
+                                   std::pair{"Visibility", 4}, std::pair{"Lcl Rotation", 0}, std::pair{"", 0}})
+    EXPECT_EQ(GRPMODELFBX::GetPropertyKind(name, true), kind) << name;
+}
+
+// The links are written in the worst order: property links first, a curve
+// node's layer link before its layer's stack link, two stacks and two layers.
+TEST_F(FbxModel, AnimationLandsInOneStackAndItsFirstLayerWhateverTheOrder) {
+  const std::string objects =
+      Model(10, "Box", "Null") + Stack(30, 0, SECOND) + Stack(31, 5, 7 * SECOND) + Layer(40) + Layer(41) +
+      CurveNode(50, "AnimCurveNode::T", Line("d|X", "1") + Line("d|Y", "2") + Line("d|Z", "3")) +
+      CurveNode(51, "AnimCurveNode::S") + CurveNode(52, "AnimCurveNode:") +
+      "\tAnimationCurve: 60, \"AnimCurve::\", \"\" {\n\t\tDefault: 0\n" +
+      Array("KeyTime", 2, "0," + std::to_string(SECOND)) + Array("KeyValueFloat", 2, "0,10") +
+      Array("KeyAttrFlags", 1, "24836") + Array("KeyAttrDataFloat", 4, "0,0,218434821,0") +
+      Array("KeyAttrRefCount", 1, "2") + "\t}\n";
+  const std::string links = Link("OP", 60, 50, "d|X") + Link("OP", 50, 10, "Lcl Translation") + Link("OO", 50, 40) +
+                            Link("OO", 51, 41) + Link("OO", 52, 40) + Link("OO", 50, 40) + Link("OO", 10, 0) +
+                            Link("OO", 40, 30) + Link("OO", 41, 31);
+  Write("anim.fbx", Document(objects, links));
+  GRPMODELFBX reader;
+  std::unique_ptr<GRPOBJECT> object(reader.Load("anim.fbx", -1));
+  ASSERT_NE(object, nullptr);
+
+  GRPNODE* box = object->FindNode("Model::Box");
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->GetParent(), object->FindNode("Model::RootNode"));  // id 0 is the scene root
+
+  GRPANIMATION::CONTROL* control = object->GetAnimationControl();
+  ASSERT_EQ(control->GetStacks().GetSize(), 1u);
+  GRPANIMATION::STACK* stack = control->GetStack(0);
+  ASSERT_NE(stack, nullptr);
+  EXPECT_NE(stack->GetName().find("anim.fbx"), std::string::npos);
+  EXPECT_EQ(stack->GetLocalStart(), 0);  // the first stack read sets the times
+  EXPECT_EQ(stack->GetLocalStop(), SECOND);
+  ASSERT_EQ(stack->GetLayers().size(), 1u);
+  GRPANIMATION::LAYER* layer = stack->GetLayers()[0];
+  ASSERT_EQ(layer->GetNodes().size(), 3u);  // 50 once, 51 from the second layer, 52
+
+  GRPANIMATION::NODE* translation = layer->GetNodes()[0];
+  EXPECT_EQ(translation->GetID(), 50);
+  EXPECT_EQ(translation->GetTarget(), box);
+  EXPECT_EQ(translation->GetTargetId(), 10);
+  EXPECT_EQ(translation->GetTargetName(), "Model::Box");
+  EXPECT_EQ(translation->GetPropertyType(), 1);
+  EXPECT_EQ(translation->GetDefaultValues().Get(2), 1.0f);
+  EXPECT_EQ(translation->GetDefaultValues().Get(4), 3.0f);
+  GRPANIMATION::CURVE* curve = translation->GetCurves().Get(2);
+  ASSERT_NE(curve, nullptr);
+  EXPECT_EQ(curve->keyCount, 2);  // initialised
+  EXPECT_EQ(curve->lastKeyTime, SECOND);
+  EXPECT_EQ(curve->attributeData[2], 218434821u);
+  EXPECT_EQ(curve->attributeRefCounts, std::vector<int32_t>{2});
+  EXPECT_EQ(layer->GetNodes()[1]->GetPropertyType(), 3);  // "S"
+  // A name no longer than its class prefix names nothing.
+  EXPECT_EQ(layer->GetNodes()[2]->GetPropertyType(), 0);
+  EXPECT_EQ(layer->GetNodes()[2]->GetTarget(), nullptr);
+  // The frame range comes from the layer, which took the stack's times.
+  EXPECT_EQ(stack->GetRangeEnd(), stack->TimeToFrame(SECOND));
+
+  // Played half way, the box moves half way.
+  control->SetFrame(stack->TimeToFrame(SECOND / 2));
+  EXPECT_NEAR(box->GetPosition().x, 5.0f, 0.5f);
+}
+
+TEST_F(FbxModel, SkinsClustersLimbsAndTheBindPose) {
+  // TransformLink moves by (2, 0, 0); the cluster keeps its inverse.
+  const std::string objects = Model(10, "Body", "Mesh") + Geometry(20, TRIANGLE, 9, "0,1,-3", 3) +
+                              "\tDeformer: 70, \"Deformer::Skin\", \"Skin\" {\n\t}\n" +
+                              "\tDeformer: 71, \"SubDeformer::Bone\", \"Cluster\" {\n" + Array("Indexes", 3, "0,1,2") +
+                              Array("Weights", 3, "0.5,0,1") + Array("Transform", 16, IDENTITY) +
+                              Array("TransformLink", 16, "1,0,0,0,0,1,0,0,0,0,1,0,2,0,0,1") + "\t}\n" +
+                              "\tDeformer: 72, \"SubDeformer::Loose\", \"Cluster\" {\n" + Array("Indexes", 2, "0,1") +
+                              "\t}\n" + Model(80, "Bone", "LimbNode", Line("Lcl Translation", "0,1,0")) +
+                              Model(81, "Tip", "LimbNode") +
+                              "\tPose: 90, \"Pose::BIND_POSES\", \"BindPose\" {\n\t\tNbPoseNodes: 3\n"
+                              "\t\tPoseNode:  {\n\t\t\tNode: 80\n" +
+                              Array("Matrix", 16, IDENTITY) + "\t\t}\n\t\tPoseNode:  {\n\t\t\tNode: 81\n\t\t}\n" +
+                              "\t\tPoseNode:  {\n\t\t\tNode: 99\n\t\t}\n\t}\n";
+  const std::string links = Link("OO", 10, 0) + Link("OO", 20, 10) + Link("OO", 70, 20) + Link("OO", 71, 70) +
+                            Link("OO", 72, 20) + Link("OO", 80, 10) + Link("OO", 81, 80) + Link("OO", 80, 71) +
+                            Link("OO", 71, 70);  // a cluster linked twice is added once
+  Write("skin.fbx", Document(objects, links));
+  GRPMODELFBX reader;
+  std::unique_ptr<GRPOBJECT> object(reader.Load("skin.fbx", -1));
+  ASSERT_NE(object, nullptr);
+
+  GRPELEMENT* body = object->FindElement("Model::Body");
+  ASSERT_NE(body, nullptr);
+  GRPSKIN* skin = body->GetSkin();
+  ASSERT_NE(skin, nullptr);
+  ASSERT_EQ(skin->GetClusters().GetSize(), 1u);
+  GRPSKIN::CLUSTER* cluster = skin->GetClusters().Get(0);
+  // The zero weight took its index with it.
+  ASSERT_EQ(cluster->indices.GetSize(), 2u);
+  ASSERT_EQ(cluster->weights.GetSize(), 2u);
+  EXPECT_EQ(cluster->indices.Get(1), 2);
+  EXPECT_EQ(cluster->weights.Get(1), 1.0);
+  EXPECT_FLOAT_EQ(cluster->transformLink[12], -2.0f);
+  EXPECT_FLOAT_EQ(cluster->transform[0], 1.0f);
+
+  auto* bone = dynamic_cast<GRPSKIN::LIMB*>(object->FindNode("Model::Bone"));
+  auto* tip = dynamic_cast<GRPSKIN::LIMB*>(object->FindNode("Model::Tip"));
+  ASSERT_NE(bone, nullptr);
+  ASSERT_NE(tip, nullptr);
+  ASSERT_EQ(cluster->GetLimbs().GetSize(), 1u);
+  EXPECT_EQ(cluster->GetLimbs().Get(0), bone);
+  EXPECT_EQ(bone->GetParent(), object->FindNode("Model::Body"));
+  EXPECT_EQ(tip->GetParent(), bone);
+  EXPECT_EQ(bone->GetPosition().y, 1.0f);  // read as a Model
+
+  ASSERT_EQ(object->GetPoses().GetSize(), 1u);
+  GRPSKIN::POSE* pose = object->GetPoses().Get(0);
+  EXPECT_EQ(skin->GetPose(), pose);
+  ASSERT_EQ(pose->GetNodes().GetSize(), 3u);
+  EXPECT_EQ(pose->GetNodes().Get(0)->GetNode(), bone);
+  EXPECT_EQ(pose->GetNodes().Get(1)->GetNode(), tip);
+  EXPECT_EQ(pose->GetNodes().Get(2)->GetNode(), nullptr);  // no object 99
+  EXPECT_EQ(pose->GetNodes().Get(2)->GetID(), 99);
+  EXPECT_NE(skin->GetBoneMatrices(), nullptr);  // allocated for the programs
+}
+
+TEST_F(FbxModel, AFileWithoutPosesStillGetsAnEmptyPose) {
+  Write("plain.fbx", Document(Model(10, "Body", "Mesh") + Geometry(20, TRIANGLE, 9, "0,1,-3", 3) +
+                                  "\tDeformer: 70, \"Deformer::Skin\", \"Skin\" {\n\t}\n",
+                              Link("OO", 10, 0) + Link("OO", 20, 10) + Link("OO", 70, 20)));
+  GRPMODELFBX reader;
+  std::unique_ptr<GRPOBJECT> object(reader.Load("plain.fbx", -1));
+  ASSERT_NE(object, nullptr);
+  ASSERT_EQ(object->GetPoses().GetSize(), 1u);
+  EXPECT_EQ(object->GetPoses().Get(0)->GetNodes().GetSize(), 0u);
+  GRPSKIN* skin = object->FindElement("Model::Body")->GetSkin();
+  ASSERT_NE(skin, nullptr);
+  EXPECT_EQ(skin->GetPose(), nullptr);  // skins take the pose only when it has entries
+}
+
+// Meshes are built when the object is finished, so a blend shape read by the
+// links finds no element; its channel, shape and the curve node that
+// animates the channel must then neither leak nor point at freed memory.
+TEST_F(FbxModel, ABlendShapeBeforeItsMeshIsBuiltMakesNoDeformer) {
+  const std::string objects =
+      Model(10, "Face", "Mesh") + Geometry(20, TRIANGLE, 9, "0,1,-3", 3) + Stack(30, 0, SECOND) + Layer(40) +
+      "\tDeformer: 100, \"Deformer::Smile\", \"BlendShape\" {\n\t}\n" +
+      "\tDeformer: 101, \"SubDeformer::Smile\", \"BlendShapeChannel\" {\n\t\tDeformPercent: 0\n\t}\n" +
+      "\tGeometry: 102, \"Geometry::Smile\", \"Shape\" {\n" + Array("Indexes", 1, "0") + Array("Vertices", 3, "0,1,0") +
+      "\t}\n" + CurveNode(103, "AnimCurveNode::DeformPercent");
+  const std::string links = Link("OO", 10, 0) + Link("OO", 20, 10) + Link("OO", 100, 20) + Link("OO", 101, 100) +
+                            Link("OO", 102, 101) + Link("OO", 40, 30) + Link("OO", 103, 40) +
+                            Link("OP", 103, 101, "DeformPercent");
+  Write("shape.fbx", Document(objects, links));
+  GRPMODELFBX reader;
+  std::unique_ptr<GRPOBJECT> object(reader.Load("shape.fbx", -1));
+  ASSERT_NE(object, nullptr);
+  GRPELEMENT* face = object->FindElement("Model::Face");
+  ASSERT_NE(face, nullptr);
+  EXPECT_EQ(face->GetMorphDeformer(), nullptr);
+  GRPANIMATION::LAYER* layer = object->GetAnimationControl()->GetStack(0)->GetLayers()[0];
+  ASSERT_EQ(layer->GetNodes().size(), 1u);
+  EXPECT_EQ(layer->GetNodes()[0]->GetTarget(), nullptr);
+  EXPECT_EQ(layer->GetNodes()[0]->GetPropertyType(), 21);
+}
+
+// Ids swapped, unknown, pointed at the wrong kinds and linked in cycles:
+// a partial object or none, and ASan sees no double delete or leak.
+TEST_F(FbxModel, MutatedConnectionsNeverCrash) {
+  const std::string original = ReadFixture("character.fbx");
+  ASSERT_FALSE(original.empty());
+  const size_t block = original.find("Connections:");
+  ASSERT_NE(block, std::string::npos);
+  std::vector<std::string> links;
+  std::vector<std::string> ids = {"0", "1", "-1", "99999999"};
+  std::istringstream lines(original.substr(block));
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("C: ") == std::string::npos) continue;
+    links.push_back(line);
+    std::istringstream fields(line.substr(line.find(',') + 1));
+    for (std::string id; std::getline(fields, id, ',') && ids.size() < 400;)
+      if (!id.empty() && id[0] != ' ') ids.push_back(id);
+  }
+  ASSERT_GT(links.size(), 10u);
+  std::mt19937 random(76);
+  LogCapture quiet;
+  for (int round = 0; round < 300; round++) {
+    std::vector<std::string> mutated = links;
+    const int edits = 1 + int(random() % 6);
+    for (int e = 0; e < edits; e++) {
+      const std::string a = ids[random() % ids.size()], b = ids[random() % ids.size()];
+      switch (random() % 5) {
+        case 0: mutated[random() % mutated.size()] = "\tC: \"OO\"," + a + "," + b; break;
+        case 1: mutated[random() % mutated.size()] = "\tC: \"OP\"," + a + "," + b + ", \"d|X\""; break;
+        case 2:  // a cycle of two parents
+          mutated.push_back("\tC: \"OO\"," + a + "," + b);
+          mutated.push_back("\tC: \"OO\"," + b + "," + a);
+          break;
+        case 3: mutated.push_back(mutated[random() % mutated.size()]); break;
+        default: std::swap(mutated[random() % mutated.size()], mutated[random() % mutated.size()]); break;
+      }
+    }
+    std::string text = original.substr(0, block) + "Connections:  {\n";
+    for (const std::string& line : mutated) text += line + "\n";
+    text += "}\n";
     GRPMODELFBX reader;
     delete reader.ParseDocument(text);
   }

@@ -3,7 +3,9 @@
 tools/fbxgen.py: "cube.fbx", a cube of 8 control points and 12 triangles on
 one mesh model under a null, with a material and its texture (a video
 naming "wood.png" in another folder); "card.fbx", the game's card
-model. Run from anywhere; the files land next to this script."""
+model; "character.fbx", a floor-sized quad skinned to a chain of two limbs
+with a bind pose, whose second limb slides along x for one second. Run from
+anywhere; the files land next to this script."""
 
 import os
 import sys
@@ -33,9 +35,34 @@ def cube_document():
     return document
 
 
+def model_id(document, name):
+    """The id of the Model object named "Model::" + name."""
+    for lines in document.objects:
+        if '"Model::%s"' % name in lines[0]:
+            return int(lines[0].split()[1].rstrip(","))
+    raise KeyError(name)
+
+
+def character_document():
+    mesh = fbxgen.Mesh()
+    mesh.add_quad([(-200.0, 0.0, 200.0), (200.0, 0.0, 200.0), (200.0, 0.0, -200.0), (-200.0, 0.0, -200.0)],
+                  (0.0, 1.0, 0.0))
+    document = fbxgen.FixtureDocument()
+    body = document.add_model("Body", "Mesh")
+    geometry = document.add_geometry(mesh, body)
+    material = document.add_material("Skin", (1.0, 0.0, 0.0))
+    document.connect(material, body)
+    # The second cluster drops one vertex through its zero weight.
+    document.add_skin(geometry, [("Hips", [0, 1, 2, 3], [1.0, 1.0, 1.0, 1.0]),
+                                 ("Spine", [0, 1, 2, 3], [1.0, 0.0, 1.0, 1.0])])
+    document.add_animation("Walk", model_id(document, "Spine"), [0.0, 1.0], [0.0, 150.0], "T")
+    return document
+
+
 def main():
     fbxgen.write(os.path.join(HERE, "cube.fbx"), cube_document().text())
     fbxgen.write(os.path.join(HERE, "card.fbx"), fbxgen.card_document().text())
+    fbxgen.write(os.path.join(HERE, "character.fbx"), character_document().text())
 
 
 if __name__ == "__main__":
