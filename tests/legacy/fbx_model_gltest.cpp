@@ -10,8 +10,10 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "../passes/pass_probes.h"
+#include "GRPANIMATION.h"
 #include "GRPELEMENT.h"
 #include "GRPGL.h"
 #include "GRPMATERIAL.h"
@@ -21,6 +23,7 @@
 #include "GRPPASS.h"
 #include "GRPSCENE.h"
 #include "GRPSHADERLIBRARY.h"
+#include "GRPSKIN.h"
 #include "RESOURCEFOLDERS.h"
 #include "RetainedGLFixture.h"
 
@@ -67,6 +70,8 @@ class FbxModelGL : public RetainedGLFixture {
     std::filesystem::create_directories(root + "/graphics");
     RESOURCEFOLDERS::Instance()->SetBase(root);
     std::ofstream(root + "/graphics/floor.fbx", std::ios::binary) << FLOOR;
+    std::filesystem::copy_file(std::string(QUORL_TEST_DATA_DIR) + "/fbx/character.fbx",
+                               root + "/graphics/character.fbx");
   }
   void TearDown() override {
     GRPMATERIALLIBRARY::DestroyInstance();
@@ -109,5 +114,89 @@ TEST_F(FbxModelGL, ALoadedFloorDrawsUnderTheDefaultCamera) {
     EXPECT_GT(middle[0], 100);
     EXPECT_LT(middle[1], 30);
     EXPECT_LT(middle[2], 30);
+  }
+}
+
+namespace {
+
+std::vector<unsigned char> Frame(int width, int height) {
+  std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * 4);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  return pixels;
+}
+
+// Pixels that are not the blue of the clear colour.
+int Covered(const std::vector<unsigned char>& pixels) {
+  int count = 0;
+  for (size_t i = 0; i < pixels.size(); i += 4)
+    if (!(pixels[i] == 0 && pixels[i + 1] == 0 && pixels[i + 2] == 255)) count++;
+  return count;
+}
+
+}  // namespace
+
+// The generated character: a floor-sized quad skinned to two limbs, the
+// second sliding along x for a second.
+TEST_F(FbxModelGL, TheSkinnedCharacterLoadsWholeAndMovesWithItsAnimation) {
+  if (HasFatalFailure()) return;
+  PLAINSCREEN screen(64, 64);
+  {
+    GRPSCENE scene(&screen);
+    ASSERT_TRUE(scene.Init(GRPSCENE::INIT_ALL));
+    GRPPASS* main = scene.GetMainPass();
+    main->SetClearColor(GRPCOLOR(0.0f, 0.0f, 1.0f, 1.0f));
+    main->SetClearMask(GRPGL::ClearAllBits);
+
+    GRPMODEL loader;
+    GRPOBJECT* object = loader.Load("models/character.fbx", -1);
+    ASSERT_NE(object, nullptr);
+    GRPNODE* rootNode = object->FindNode("Model::RootNode");
+    auto* hips = dynamic_cast<GRPSKIN::LIMB*>(object->FindNode("Model::Hips"));
+    auto* spine = dynamic_cast<GRPSKIN::LIMB*>(object->FindNode("Model::Spine"));
+    ASSERT_NE(hips, nullptr);
+    ASSERT_NE(spine, nullptr);
+    EXPECT_EQ(hips->GetParent(), rootNode);
+    EXPECT_EQ(spine->GetParent(), hips);
+    GRPELEMENT* body = object->FindElement("Model::Body");
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->GetNode()->GetParent(), rootNode);
+    EXPECT_EQ(body->GetMesh()->GetVertexCount(), 6);
+
+    // The bind pose with an entry per limb, and the skin bound to it.
+    ASSERT_EQ(object->GetPoses().GetSize(), 1u);
+    GRPSKIN::POSE* pose = object->GetPoses().Get(0);
+    ASSERT_EQ(pose->GetNodes().GetSize(), 2u);
+    EXPECT_EQ(pose->GetNodes().Get(0)->GetNode(), hips);
+    EXPECT_EQ(pose->GetNodes().Get(1)->GetNode(), spine);
+    GRPSKIN* skin = body->GetSkin();
+    ASSERT_NE(skin, nullptr);
+    EXPECT_EQ(skin->GetPose(), pose);
+    EXPECT_EQ(skin->GetElement(), body);
+    ASSERT_EQ(skin->GetClusters().GetSize(), 2u);
+    EXPECT_EQ(skin->GetClusters().Get(1)->GetLimbs().Get(0), spine);
+    EXPECT_EQ(skin->GetClusters().Get(1)->indices.GetSize(), 3u);  // the zero weight went with its index
+    EXPECT_NE(skin->GetBoneMatrices(), nullptr);
+    EXPECT_EQ(body->GetProgram(), GRPSHADERLIBRARY::Find("Skinning"));
+
+    GRPANIMATION::CONTROL* control = object->GetAnimationControl();
+    GRPANIMATION::STACK* stack = control->GetStack(0);
+    ASSERT_NE(stack, nullptr);
+    ASSERT_EQ(stack->GetLayers().size(), 1u);
+    EXPECT_EQ(stack->GetLayers()[0]->GetNodes()[0]->GetTarget(), spine);
+
+    ASSERT_TRUE(scene.Add(object));
+    scene.Refresh();
+    control->SetFrame(stack->TimeToFrame(0));
+    scene.Render();
+    const std::vector<unsigned char> start = Frame(64, 64);
+    EXPECT_NEAR(spine->GetPosition().x, 0.0f, 0.01f);
+    control->SetFrame(stack->TimeToFrame(GRPANIMATION::TICKS_PER_SECOND));
+    scene.Render();
+    const std::vector<unsigned char> end = Frame(64, 64);
+    EXPECT_NEAR(spine->GetPosition().x, 150.0f, 0.01f);
+    EXPECT_GT(Covered(start), 0);
+    EXPECT_GT(Covered(end), 0);
+    // The skinned quad slid along with its limb, partly out of view.
+    EXPECT_LT(Covered(end), Covered(start) * 9 / 10);
   }
 }
