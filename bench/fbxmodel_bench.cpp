@@ -3,20 +3,32 @@
 // (positions, polygon indices, normals by polygon vertex, coordinates
 // through an index): the whole document into an object with its unrolled
 // mesh, and the array reader alone beside std::from_chars and std::strtod
-// on the same one million numbers (values checked equal first).
+// on the same one million numbers (values checked equal first). The same
+// document is also loaded from a file through the model loader GRPMODEL
+// (this reader) and by assimp's importer from memory, triangle counts
+// compared first.
+#include <assimp/scene.h>
 #include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <assimp/Importer.hpp>
 
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "GRPELEMENT.h"
 #include "GRPMESH.h"
+#include "GRPMODEL.h"
 #include "GRPMODELFBX.h"
 #include "GRPOBJECT.h"
+#include "LOG.h"
+#include "RESOURCEFOLDERS.h"
 
 namespace {
 
@@ -64,7 +76,9 @@ const std::string& GridDocument() {
         }
       }
     std::string out =
-        "; FBX 7.4.0 project file\nFBXHeaderExtension:  {\n\tFBXVersion: 7400\n}\n"
+        "; FBX 7.4.0 project file\nFBXHeaderExtension:  {\n\tFBXVersion: 7400\n"
+        "\tSceneInfo: \"SceneInfo::GlobalInfo\", \"UserData\" {\n\t\tProperties70:  {\n"
+        "\t\t\tP: \"Original|ApplicationName\", \"KString\", \"\", \"\", \"quorl\"\n\t\t}\n\t}\n}\n"
         "GlobalSettings:  {\n\tVersion: 1000\n\tProperties70:  {\n"
         "\t\tP: \"UnitScaleFactor\", \"double\", \"Number\", \"\",1\n\t}\n}\n"
         "Documents:  {\n\tCount: 1\n}\nReferences:  {\n}\nDefinitions:  {\n\tVersion: 100\n}\nObjects:  {\n"
@@ -103,6 +117,76 @@ void BM_ReadDocumentWithMesh(benchmark::State& state) {
   state.counters["triangles"] = GRID * GRID * 2;
 }
 BENCHMARK(BM_ReadDocumentWithMesh)->Unit(benchmark::kMillisecond);
+
+// The grid document as "graphics/grid.fbx" of a temporary resource root.
+class GRIDFILE {
+ public:
+  GRIDFILE() {
+    char pattern[] = "/tmp/quorlfbxbenchXXXXXX";
+    if (!mkdtemp(pattern)) std::abort();
+    root = pattern;
+    std::filesystem::create_directories(root + "/graphics");
+    RESOURCEFOLDERS::Instance()->SetBase(root);
+    QUORL::DEBUG::SetLevel(2);  // traces are not what is measured
+    std::ofstream(root + "/graphics/grid.fbx", std::ios::binary) << GridDocument();
+  }
+  ~GRIDFILE() { std::filesystem::remove_all(root); }
+  std::string root;
+};
+
+GRIDFILE& File() {
+  static GRIDFILE file;
+  return file;
+}
+
+// Triangles of every element's mesh.
+size_t Triangles(GRPOBJECT* object) {
+  size_t count = 0;
+  for (uint32_t i = 0; object && i < object->GetElements().GetSize(); i++)
+    if (GRPMESH* mesh = object->GetElements().Get(i)->GetMesh()) count += size_t(mesh->GetIndexCount()) / 3;
+  return count;
+}
+
+template <class LOADER>
+void RunLoader(benchmark::State& state) {
+  File();
+  for (auto _ : state) {
+    LOADER loader;
+    std::unique_ptr<GRPOBJECT> object(loader.Load("grid.fbx"));
+    if (Triangles(object.get()) != size_t(GRID) * GRID * 2) {
+      const std::string error = "the grid did not load whole: " + std::to_string(Triangles(object.get())) +
+                                " triangles in " + std::to_string(object ? object->GetElements().GetSize() : 0u) +
+                                " elements";
+      state.SkipWithError(error.c_str());
+      break;
+    }
+  }
+  state.counters["triangles"] = GRID * GRID * 2;
+}
+
+struct MODELLOADER {
+  GRPMODEL loader;
+  GRPOBJECT* Load(const std::string& name) { return loader.Load(name, -1); }
+};
+
+void BM_File_GRPMODEL(benchmark::State& state) { RunLoader<MODELLOADER>(state); }
+BENCHMARK(BM_File_GRPMODEL)->Unit(benchmark::kMillisecond);
+
+void BM_File_assimp(benchmark::State& state) {
+  const std::string& text = GridDocument();
+  for (auto _ : state) {
+    Assimp::Importer importer;
+    const aiScene* scene = importer.ReadFileFromMemory(text.data(), text.size(), 0, "fbx");
+    size_t triangles = 0;
+    for (unsigned i = 0; scene && i < scene->mNumMeshes; i++) triangles += scene->mMeshes[i]->mNumFaces;
+    if (triangles != size_t(GRID) * GRID * 2) {
+      state.SkipWithError("assimp did not read the grid whole");
+      break;
+    }
+  }
+  state.counters["triangles"] = GRID * GRID * 2;
+}
+BENCHMARK(BM_File_assimp)->Unit(benchmark::kMillisecond);
 
 // One million numbers of the kind a vertex array holds.
 const std::string& NumberLine() {

@@ -52,9 +52,10 @@ GRPOBJECT* GRPMODELFBX::Load(const std::string& path, int32_t stackIndexValue) {
     delete file;
     return nullptr;
   }
-  file->ReadAll();
+  // Straight into the text the document keeps: one buffer, one copy.
   std::string text;
-  if (const unsigned char* data = file->GetData()) text.assign(reinterpret_cast<const char*>(data), file->GetSize());
+  text.resize(file->GetFileSize());
+  if (!text.empty()) text.resize(file->Read(text.data(), static_cast<uint32_t>(text.size())));
   filePath = file->GetPath();
   file->Close();
   delete file;
