@@ -1,6 +1,7 @@
 // A text FBX loaded through the model loader GRPMODEL draws in a retained
 // scene on a real context: a red floor quad under the scene's default
-// camera, lit by the file's own lamp, covers the middle of the frame.
+// camera, lit by the file's own lamp, covers the middle of the frame; the
+// generated skinned character moves with its animation.
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 

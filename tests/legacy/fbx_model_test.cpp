@@ -1,7 +1,8 @@
 // The FBX model reader: the document parser, number readers, Model objects,
 // mesh and line geometry, materials, textures, videos, cameras and lights,
-// whole loads of the fixtures of tests/data/fbx (made by make_fixtures.py
-// through tools/fbxgen.py) and broken files.
+// animation, skins, limbs, poses and blend shapes through the links, whole
+// loads of the fixtures of tests/data/fbx (made by make_model_fixtures.py
+// through tools/fbxgen.py) and broken files and connections.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
