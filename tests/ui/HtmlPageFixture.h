@@ -26,6 +26,8 @@ class RECORDINGWIDGET : public GRPWIDGET {
  public:
   bool Notify(int message, GRPSUBJECT* subject) override {
     heard.push_back({message, subject});
+    if (journal) journal->push_back({this, message});
+    if (message == 56 && raiseOnPress && page) page->Notify(GRPMESSAGE::WIDGET_ACTION, this);
     return message == 56 && takesPress;
   }
   std::vector<int> Messages() const {
@@ -35,6 +37,10 @@ class RECORDINGWIDGET : public GRPWIDGET {
   }
   std::vector<std::pair<int, GRPSUBJECT*>> heard;
   bool takesPress = false;
+  // Publishes a click to its page when pressed, as a button does.
+  bool raiseOnPress = false;
+  // Every widget's messages in the order they came, when set.
+  std::vector<std::pair<GRPWIDGET*, int>>* journal = nullptr;
 };
 
 class RECORDINGFACTORY : public HTMLWIDGETFACTORY {
