@@ -30,7 +30,7 @@ std::string MakePage(int rules) {
     const std::string n = std::to_string(row);
     page += "<DIV id=\"Row" + n + "\" class=\"c" + std::to_string(row % (rules ? rules : 1)) + " Row\">";
     page += "<H2>T&iacute;tulo " + n + "</H2>";
-    page += "<P style=\"color:red\">Caf&eacute; &amp; t&eacute; &#8212; n&#xBA; " + n + " &lt;ok&gt;</P>";
+    page += "<P style=\"color:red\">Caf&eacute; &amp; t&eacute; &#8212; n&#xBA; " + n + " &hellip;</P>";
     page += "<SPAN>Hola &quot;mundo&quot;</SPAN>";
     page += "<BUTTON id=\"B" + n + "\" action=\"go\">Vale</BUTTON></DIV>\n";
     count += 5;
