@@ -78,6 +78,16 @@ class GRPWIDGETPAGE : public GRPOBSERVER, public GRPSUBJECT {
   // Depth first from the root, each widget before its children; null
   // without a root.
   GRPWIDGET* FindWidgetByName(const std::string& name);
+  GRPWIDGET* FindWidgetByTag(const std::string& tag);
+  // The first widget one of whose matched rules has that name.
+  GRPWIDGET* FindWidgetByRule(const std::string& name);
+  // The first "form" of the widget list, in creation order.
+  GRPWIDGET* FindForm();
+  // Takes the widget out of the tree (its parent lays out again) and
+  // deletes it with its children.
+  void RemoveWidget(GRPWIDGET* widget);
+  // Appends a rule to the first sheet; false without one.
+  bool AddStyleRule(GRPWIDGETSTYLECLASS* rule);
   // The widgets that carry the form name, in the order they were built.
   std::map<std::string, std::vector<GRPWIDGET*>>& GetNamedWidgets() { return namedWidgets; }
   // The size of the screen the page is shown on, in pixels; zeros and

@@ -42,3 +42,45 @@ bool GRPWIDGETPAGE::GetScreenSize(float& width, float& height) {
 }
 
 void GRPWIDGETPAGE::PublishFromPass(int) {}
+
+GRPWIDGET* GRPWIDGETPAGE::FindWidgetByTag(const std::string& tag) {
+  return root ? root->FindByTag(tag, root) : nullptr;
+}
+
+static GRPWIDGET* FindByRuleName(GRPWIDGET* widget, const std::string& name) {
+  for (GRPWIDGETSTYLECLASS* rule : widget->GetMatchedRules()) {
+    if (rule && rule->GetName() == name) return widget;
+  }
+  for (GRPWIDGET* child : widget->GetChildren()) {
+    if (GRPWIDGET* found = FindByRuleName(child, name)) return found;
+  }
+  return nullptr;
+}
+
+GRPWIDGET* GRPWIDGETPAGE::FindWidgetByRule(const std::string& name) {
+  return root ? FindByRuleName(root, name) : nullptr;
+}
+
+GRPWIDGET* GRPWIDGETPAGE::FindForm() {
+  ZMUTEXLOCK lock(mutex);
+  for (uint32_t i = 0; i < widgets.GetSize(); i++) {
+    GRPWIDGET* widget = widgets.FastGet(i);
+    if (widget && widget->GetTag() == "form") return widget;
+  }
+  return nullptr;
+}
+
+void GRPWIDGETPAGE::RemoveWidget(GRPWIDGET* widget) {
+  if (!widget) return;
+  ZMUTEXLOCK lock(mutex);
+  widget->RemoveAllChildren();
+  if (GRPWIDGET* parent = widget->GetParent()) parent->SetDirty(GRPWIDGETDIRTY::LAYOUT);
+  // Its death takes it out of its parent's children and out of the list.
+  delete widget;
+}
+
+bool GRPWIDGETPAGE::AddStyleRule(GRPWIDGETSTYLECLASS* rule) {
+  if (!rule || styleSheets.empty()) return false;
+  styleSheets.front()->rules.Add(rule);
+  return true;
+}

@@ -293,3 +293,23 @@ TEST_F(HtmlPage, OpenBuildsAFileUnderANamedWidget) {
   EXPECT_EQ(built->GetParent(), page.FindWidgetByName("menu"));
   EXPECT_NE(page.FindWidgetByName("scores"), nullptr);
 }
+
+TEST_F(HtmlPage, LookupsAndRemovalWalkTheBuiltTree) {
+  GRPWIDGETPAGEHTML page("form.html");
+  EXPECT_EQ(page.FindWidgetByTag("form"), nullptr);
+  ASSERT_EQ(page.Load(), 0);
+  GRPWIDGET* form = page.FindWidgetByName("options");
+  EXPECT_EQ(page.FindForm(), form);
+  EXPECT_EQ(page.FindWidgetByTag("form"), form);
+  EXPECT_EQ(page.FindWidgetByTag("select"), page.GetNamedWidgets()["level"][0]);
+
+  GRPWIDGET* select = page.FindWidgetByTag("select");
+  const uint32_t before = page.GetWidgets().GetSize();
+  page.SetPointedWidget(select);
+  page.RemoveWidget(select);
+  EXPECT_EQ(page.GetWidgets().GetSize(), before - 3);  // the list and its two options
+  EXPECT_EQ(page.FindWidgetByTag("select"), nullptr);
+  EXPECT_EQ(page.GetPointedWidget(), nullptr);
+  EXPECT_TRUE(page.GetNamedWidgets()["level"].empty());
+  EXPECT_NE(form->GetDirty() & GRPWIDGETDIRTY::LAYOUT, 0u);
+}
