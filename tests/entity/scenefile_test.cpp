@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <string>
 
 #include "APPLICATION.h"
@@ -126,6 +127,26 @@ TEST_F(EntitySceneFile, PrimitiveEntitiesTakeMaterialNameAndTransform) {
   EXPECT_EQ(nothing->name, "nothing drawn");
   ASSERT_EQ(nothing->GetEntities().size(), 1u);
   EXPECT_EQ(nothing->GetEntities().front()->GetMesh(), nullptr);
+}
+
+// Only the four primitive words, exactly as written, give a mesh; every
+// other word still makes an object whose one entity draws with "texture".
+TEST_F(EntitySceneFile, OnlyThePrimitiveWordsGiveAMesh) {
+  struct WORD {
+    const char* word;
+    bool mesh;
+  };
+  const WORD table[] = {{"cube", true},  {"plane", true},    {"cylinder", true}, {"sphere", true},
+                        {"Cube", false}, {"sphere ", false}, {"box", false},     {"4", false}};
+  ASSERT_TRUE(scene.Load("mesh_words.quorlscene"));
+  ASSERT_EQ(scene.GetObjects().size(), std::size(table));
+  for (size_t i = 0; i < std::size(table); i++) {
+    SCOPED_TRACE(table[i].word);
+    ASSERT_EQ(scene.GetObjects()[i]->GetEntities().size(), 1u);
+    const QUORL::ENTITY* entity = scene.GetObjects()[i]->GetEntities().front();
+    EXPECT_EQ(entity->GetMesh() != nullptr, table[i].mesh);
+    EXPECT_EQ(entity->GetShader(), QUORL::SHADER::Get("texture"));
+  }
 }
 
 // "model" and "mesh" in one element: two objects, "shader" on the model's,
