@@ -40,6 +40,7 @@ class GRPMATERIAL;
 class GRPSHADERPROGRAM;
 class GRPWIDGETALIGNER;
 class GRPWIDGETPAGE;
+class GRPWIDGETPASS;
 class ZMUTEX;
 
 // The work the next Update does; several bits may be set.
@@ -283,6 +284,10 @@ class GRPWIDGET : public GRPDRAWABLE, public GRPSUBJECT, public GRPOBSERVER, pub
   virtual bool IsShown();
   bool IsDisplayed();
   bool SetDisplayed(bool on);
+  // On: state 0, node and flag visible. Off: state 128 (disabled), flag and
+  // node invisible, which hides the whole subtree.
+  void SetVisible(bool on);
+  bool GetVisibleFlag() const { return visible; }
 
   // ---- dirty bits and the frame's work
   uint32_t GetDirty() const { return dirty; }
@@ -350,6 +355,10 @@ class GRPWIDGET : public GRPDRAWABLE, public GRPSUBJECT, public GRPOBSERVER, pub
   // shows, the shader library's program of the key's name. Null when there
   // is none.
   GRPSHADERPROGRAM* GetPassProgram(int key);
+  // The pass that shows the page of the tree's top widget, or null.
+  GRPWIDGETPASS* GetPass();
+  // The root, or the topmost ancestor when there is no root.
+  GRPWIDGET* GetTopWidget();
   // The screen the page is shown on, in pixels: the pass's screen, else the
   // root's available size (styles 1 and 2). False with zeros when there is
   // neither.
@@ -503,6 +512,9 @@ class GRPWIDGET : public GRPDRAWABLE, public GRPSUBJECT, public GRPOBSERVER, pub
   // Texture scale and offset that map the content image onto a rectangle.
   void ContentMapping(float w, float h, float mapping[4]);
   GRPMATERIAL* PartMaterial(int kind);
+  // "text-decoration" of a word: its own, else its parent's, so that the
+  // words of an underlined element are underlined.
+  int WordDecoration();
   // The text element of an anonymous word (CreateText's last step).
   bool CreateWordElement();
 };

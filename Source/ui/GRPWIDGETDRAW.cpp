@@ -8,6 +8,7 @@
 #include "GRPSHADER.h"
 #include "GRPWIDGET.h"
 #include "GRPWIDGETPAGE.h"
+#include "GRPWIDGETPASS.h"
 #include "PROFILER.h"
 #include "WIDGETNUMBERS.h"
 
@@ -78,8 +79,14 @@ bool GRPWIDGET::DrawParts(GRPMATRIX& view, GRPPASS* pass, GRPMATRIX& projection)
     GRPNODE* partNode = element->GetNode();
     if (GRPMATERIAL* material = partNode ? partNode->GetMaterial() : nullptr) {
       material->GetAttributes().SetDiffuse(partNode->GetMaterialAttributes().GetDiffuse());
-      // The page queues the message for the pass, which publishes it.
-      if (material->TakeTexturesChanged() && page) page->Notify(GRPMESSAGE::WIDGET_TRANSITION, this);
+      if (material->TakeTexturesChanged()) {
+        // The pass publishes it at once; a page that no pass shows queues it.
+        if (GRPWIDGETPASS* shower = GetPass()) {
+          shower->NotifyFrom(GRPMESSAGE::WIDGET_TRANSITION, this);
+        } else if (page) {
+          page->Notify(GRPMESSAGE::WIDGET_TRANSITION, this);
+        }
+      }
     }
     element->DrawDirect(view, pass, projection);
     GRPPROFILER::Elements++;

@@ -21,11 +21,13 @@
 #include "GRPGL.h"
 #include "GRPMATERIAL.h"
 #include "GRPOBJECTBUILDER.h"
+#include "GRPSCREEN.h"
 #include "GRPSHADER.h"
 #include "GRPSHADERLIBRARY.h"
 #include "GRPTEXTURE.h"
 #include "GRPWIDGET.h"
 #include "GRPWIDGETPAGE.h"
+#include "GRPWIDGETPASS.h"
 #include "SPRITE.h"
 #include "WIDGETNUMBERS.h"
 #include "WIDGETSTYLEREAD.h"
@@ -286,6 +288,8 @@ bool GRPWIDGET::UpdateShadow() {
       program->SetFloat("gradient_factor", shadowGradient);
     }
     part.element->SetBlending(true);
+    // The shadow fades through its alpha, which only shows with blending.
+    usesBlending = true;
   }
   dirty &= ~DIRTY::SHADOW_UPDATE;
   return true;
@@ -306,7 +310,7 @@ bool GRPWIDGET::CreateBorder() {
   int mask = 0;
   if (IsAnonymousText()) {
     // A word's border is its text decoration: a line a tenth of its height.
-    const int decoration = Cut(GetStyleValue(ID::TEXT_DECORATION));
+    const int decoration = WordDecoration();
     if (decoration == DECORATION_OTHER) {
       dirty &= ~DIRTY::BORDER_CREATE;
       return true;
@@ -489,15 +493,34 @@ const char* GRPWIDGETPROGRAM::Name(int key) {
   return key >= 0 && key < COUNT ? NAMES[key] : nullptr;
 }
 
+GRPWIDGETPASS* GRPWIDGET::GetPass() {
+  GRPWIDGET* top = GetTopWidget();
+  GRPWIDGETPAGE* shownPage = top->page ? top->page : page;
+  return shownPage ? shownPage->GetPass() : nullptr;
+}
+
+GRPWIDGET* GRPWIDGET::GetTopWidget() {
+  GRPWIDGET* top = root ? root : this;
+  while (top->parent) top = top->parent;
+  return top;
+}
+
 GRPSHADERPROGRAM* GRPWIDGET::GetPassProgram(int key) {
+  if (GRPWIDGETPASS* pass = GetPass()) return pass->GetProgram(key);
   const char* name = GRPWIDGETPROGRAM::Name(key);
   return name ? GRPSHADERLIBRARY::Find(name) : nullptr;
 }
 
 bool GRPWIDGET::GetScreenSize(float& screenWidth, float& screenHeight) {
-  screenWidth = screenHeight = 0.0f;
-  GRPWIDGET* top = root ? root : this;
-  while (top->parent) top = top->parent;
+  GRPWIDGETPASS* pass = GetPass();
+  if (GRPSCREEN* screen = pass ? pass->GetScreen() : nullptr) {
+    screenWidth = static_cast<float>(screen->GetWidth());
+    screenHeight = static_cast<float>(screen->GetHeight());
+    return true;
+  }
+  // A page no pass shows yet measures the screen by its root, which a page
+  // sizes to the screen.
+  GRPWIDGET* top = GetTopWidget();
   screenWidth = top->GetOwnStyleValue(ID::AVAILABLE_WIDTH);
   screenHeight = top->GetOwnStyleValue(ID::AVAILABLE_HEIGHT);
   return screenWidth > 0.0f || screenHeight > 0.0f;

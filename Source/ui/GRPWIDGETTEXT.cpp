@@ -194,7 +194,7 @@ bool GRPWIDGET::CreateWordElement() {
   const GRPCOLOR color = GetColor(GRPWIDGETPART::TEXT);
   element->SetColor(color);
   part.node->GetMaterialAttributes().SetDiffuse(color);
-  if (WIDGETNUMBERS::Cut(GetStyleValue(ID::TEXT_DECORATION)) == DECORATION_UNDERLINE) dirty |= DIRTY::BORDER_CREATE;
+  if (WordDecoration() == DECORATION_UNDERLINE) dirty |= DIRTY::BORDER_CREATE;
 
   part.element = element;
   usesBlending = true;
@@ -203,6 +203,12 @@ bool GRPWIDGET::CreateWordElement() {
   SetPartOrder(GRPWIDGETPART::TEXT);
   dirty |= DIRTY::LAYOUT;
   return true;
+}
+
+int GRPWIDGET::WordDecoration() {
+  int decoration = WIDGETNUMBERS::Cut(GetStyleValue(ID::TEXT_DECORATION));
+  if (decoration == 0 && parent) decoration = WIDGETNUMBERS::Cut(parent->GetStyleValue(ID::TEXT_DECORATION));
+  return decoration;
 }
 
 // ================================================================ CreateTextWidgets
