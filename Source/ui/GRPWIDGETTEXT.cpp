@@ -184,7 +184,10 @@ bool GRPWIDGET::CreateWordElement() {
   element->SetProgram(GetPassProgram(GRPWIDGETPROGRAM::DIFFUSE));
 
   SetMargin(RIGHT, rightMargin * s);
-  if (!HasStyle(ID::WIDTH)) width = std::max(width, box.width);
+  // The box reaches the right edge of the ink, which starts after the first
+  // letter's bearing: the glyphs' width alone would leave that much of the
+  // word outside its box, over the next word.
+  if (!HasStyle(ID::WIDTH)) width = std::max(width, std::max(box.width, box.maximum.x));
   SetMargin(RIGHT, GetMargin(RIGHT) + GetStyleValue(WORD_SPACING));
   SetMargin(LEFT, GetStyleValue(ID::MARGIN_LEFT));
   if (!HasStyle(ID::HEIGHT)) {
