@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdlib>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "GRPSHADER.h"
 #include "GRPSHADERLIBRARY.h"
 #include "GRPWIDGETPASS.h"
+#include "LogCapture.h"
 #include "OffscreenTarget.h"
 #include "TextPageFixture.h"
 
@@ -310,3 +312,101 @@ TEST_F(WidgetDrawGL, PositiveZIndexWaitsForTheDeferredDraw) {
 }
 
 }  // namespace
+
+namespace {
+
+// Texts that have broken layouts before: blanks and control characters,
+// every UTF-8 length, broken sequences, format directives, long words.
+std::string RandomText(std::mt19937& random) {
+  static const char* const PIECES[] = {"a", "Hola", " ",    "  ",   "\r\n", "\t", "%s%n%d",   "%", "ñ",    "中",
+                                       "😀", "\x80", "\xC3", "\xFF", "ü.",   ".",  "\xE2\x82", "-", "1234", ""};
+  std::string text;
+  const int count = std::uniform_int_distribution<int>(0, 6)(random);
+  for (int i = 0; i < count; i++) {
+    if (random() % 40 == 0) {
+      text += std::string(std::uniform_int_distribution<int>(50, 300)(random), 'w');
+    } else {
+      text += PIECES[random() % (sizeof(PIECES) / sizeof(PIECES[0]))];
+    }
+  }
+  return text;
+}
+
+std::string RandomStyle(std::mt19937& random) {
+  static const char* const DECLARATIONS[] = {"white-space: normal",
+                                             "white-space: nowrap",
+                                             "text-transform: uppercase",
+                                             "text-transform: capitalize",
+                                             "text-security: disc",
+                                             "text-security: zz",
+                                             "text-maxlength: 3",
+                                             "text-maxlength: -2",
+                                             "font-size: 12px",
+                                             "font-size: 5vh",
+                                             "font-size: 0",
+                                             "font-size: 300%",
+                                             "font-family: nowhere",
+                                             "font-family: ''",
+                                             "font-family: 'DejaVu Sans', x",
+                                             "border: 2px solid red",
+                                             "border-style: hidden",
+                                             "border-top: 3px solid",
+                                             "outline: 1px solid blue",
+                                             "outline-offset: -40",
+                                             "box-shadow: 3px 3px 0px 2px black",
+                                             "box-shadow: 1px 1px 6px 9px red",
+                                             "background-color: #0f0",
+                                             "overflow: hidden",
+                                             "overflow: scroll",
+                                             "opacity: 0.5",
+                                             "opacity: abc",
+                                             "text-decoration: underline",
+                                             "text-decoration: overline",
+                                             "width: -5px",
+                                             "height: 1e9px",
+                                             "width: 30px",
+                                             "z-index: 3",
+                                             "border-radius: 10",
+                                             "text-indent: 5",
+                                             "padding: 4px",
+                                             "word-spacing: 6px",
+                                             "font-weight: bold",
+                                             "color: rgba(1,2,3,0.5)"};
+  std::string style;
+  const int count = std::uniform_int_distribution<int>(0, 6)(random);
+  for (int i = 0; i < count; i++) {
+    style += DECLARATIONS[random() % (sizeof(DECLARATIONS) / sizeof(DECLARATIONS[0]))];
+    style += "; ";
+  }
+  return style;
+}
+
+}  // namespace
+
+// About 2,000 texts and style mixes, each set, laid out and drawn once: no
+// sanitizer report, no scissor left pushed.
+TEST_F(WidgetDrawGL, RandomTextsAndStylesLayOutAndDraw) {
+  std::mt19937 random(53);
+  std::vector<TESTWIDGET*> widgets;
+  for (int i = 0; i < 6; i++) {
+    GRPWIDGET* parent = i < 2 ? root : widgets[random() % widgets.size()];
+    TESTWIDGET* widget = Make(i % 3 == 0 ? "input" : "p", "", parent);
+    if (i % 3 == 0) widget->GetAttributes()["type"] = "password";
+    widgets.push_back(widget);
+  }
+  LogCapture quiet;  // thousands of font warnings
+  for (int round = 0; round < 2000; round++) {
+    TESTWIDGET* widget = widgets[random() % widgets.size()];
+    if (random() % 3 == 0) widget->SetInlineStyle(RandomStyle(random));
+    widget->SetText(RandomText(random));
+    root->Update();
+    // The changed widget's subtree is drawn; the whole page now and then.
+    (round % 100 == 0 ? static_cast<GRPWIDGET*>(root) : widget)->DrawDirect(view, nullptr, projection);
+    for (size_t i = 0; i < page.GetDeferredWidgets().size(); i++) {
+      page.GetDeferredWidgets()[i]->DrawDeferred(view, nullptr, projection);
+    }
+    page.GetDeferredWidgets().clear();
+    ASSERT_EQ(GRPGL::GetScissorCount(), 0) << round;
+  }
+  glFinish();
+}
