@@ -97,10 +97,19 @@ const char* Name(int key);
 
 class GRPWIDGET : public GRPDRAWABLE, public GRPSUBJECT, public GRPOBSERVER, public GRPANIMATABLE {
  public:
+  // What a part's geometry was built from: a create operation that would
+  // build the same geometry again keeps the element it has (an update loop
+  // may ask many times in one frame).
+  struct PARTKEY {
+    const void* source = nullptr;
+    float values[10] = {};
+    bool operator==(const PARTKEY&) const = default;
+  };
   // The mesh element of a part and the scene node that carries it; owned.
   struct PART {
     GRPELEMENT* element = nullptr;
     GRPNODE* node = nullptr;
+    PARTKEY key;
   };
 
   // Name "undefined", displayed, visible and enabled, no dirty bits, and the
@@ -515,6 +524,8 @@ class GRPWIDGET : public GRPDRAWABLE, public GRPSUBJECT, public GRPOBSERVER, pub
   // "text-decoration" of a word: its own, else its parent's, so that the
   // words of an underlined element are underlined.
   int WordDecoration();
+  // The part of the kind when it has an element built from `key`.
+  PART* FindBuiltPart(int kind, const PARTKEY& key);
   // The text element of an anonymous word (CreateText's last step).
   bool CreateWordElement();
 };

@@ -106,6 +106,12 @@ void GRPWIDGET::ContentMapping(float w, float h, float mapping[4]) {
   mapping[3] = contentSize[3] / contentHeight;
 }
 
+GRPWIDGET::PART* GRPWIDGET::FindBuiltPart(int kind, const PARTKEY& key) {
+  auto found = parts.find(kind);
+  if (found == parts.end() || !found->second.element || !found->second.node) return nullptr;
+  return found->second.key == key ? &found->second : nullptr;
+}
+
 GRPMATERIAL* GRPWIDGET::PartMaterial(int kind) {
   auto found = partMaterials.find(kind);
   return found == partMaterials.end() ? nullptr : found->second;
@@ -114,22 +120,35 @@ GRPMATERIAL* GRPWIDGET::PartMaterial(int kind) {
 // ================================================================ background
 
 bool GRPWIDGET::CreateBackground() {
-  const float previousFrame = PartFrame(PARTKIND::BACKGROUND);
-  RemovePart(PARTKIND::BACKGROUND);
   GRPMATERIAL* material = PartMaterial(PARTKIND::BACKGROUND);
-  if (!colors.count(PARTKIND::BACKGROUND) && !material) {
-    dirty &= ~DIRTY::BACKGROUND_CREATE;
-    return true;
-  }
+  const bool wanted = colors.count(PARTKIND::BACKGROUND) || material;
   const float w = GetStyleValue(ID::WIDTH);
   const float h = GetStyleValue(ID::HEIGHT);
   const float radius = GetStyleValue(BORDER_RADIUS);
   const int kind = Cut(GetStyleValue(ID::BACKGROUND_KIND));
+  float mapping[4];
+  ContentMapping(w, h, mapping);
+  const PARTKEY key{material,
+                    {float(kind), w, h, radius, mapping[0], mapping[1], mapping[2], mapping[3],
+                     GetStyleValue(ID::SPRITE_COLUMNS), GetStyleValue(ID::SPRITE_ROWS)}};
+  if (PART* built = wanted ? FindBuiltPart(PARTKIND::BACKGROUND, key) : nullptr) {
+    // The same rectangle again: only the node's settings are renewed.
+    ApplyPartAnimation(built->node, built->node->GetClock());
+    built->node->GetMaterialAttributes().SetOpacity(HasStyle(OPACITY) ? GetStyleValue(OPACITY) / 100.0f : 1.0f);
+    dirty &= ~DIRTY::BACKGROUND_CREATE;
+    dirty |= DIRTY::BACKGROUND_UPDATE | DIRTY::BORDER_CREATE;
+    SetPartOrder(PARTKIND::BACKGROUND);
+    return true;
+  }
+  const float previousFrame = PartFrame(PARTKIND::BACKGROUND);
+  RemovePart(PARTKIND::BACKGROUND);
+  if (!wanted) {
+    dirty &= ~DIRTY::BACKGROUND_CREATE;
+    return true;
+  }
 
   GRPELEMENT* element = nullptr;
   if (kind == KIND_URL || kind == KIND_IMAGE) {
-    float mapping[4];
-    ContentMapping(w, h, mapping);
     element = GRPOBJECTBUILDER::GetInstance()->CreateRoundedRectangle(w, h, radius, mapping[0], mapping[1], mapping[2],
                                                                       mapping[3]);
   } else if (kind == KIND_SPRITE && material) {
@@ -165,6 +184,7 @@ bool GRPWIDGET::CreateBackground() {
   part.node->GetMaterialAttributes().SetOpacity(HasStyle(OPACITY) ? GetStyleValue(OPACITY) / 100.0f : 1.0f);
   DeletePartElement(part.element);
   part.element = element;
+  part.key = key;
 
   dirty &= ~DIRTY::BACKGROUND_CREATE;
   dirty |= DIRTY::BACKGROUND_UPDATE | DIRTY::BORDER_CREATE;
@@ -215,19 +235,30 @@ bool GRPWIDGET::UpdateBackground() {
 // ================================================================ content image
 
 bool GRPWIDGET::CreateContent() {
+  GRPMATERIAL* material = PartMaterial(PARTKIND::CONTENT);
+  if (material) {
+    width = GetStyleValue(ID::WIDTH);
+    height = GetStyleValue(ID::HEIGHT);
+    contentSize[0] = width;
+    contentSize[1] = height;
+  }
+  float mapping[4];
+  ContentMapping(width, height, mapping);
+  const PARTKEY key{material,
+                    {width, height, GetStyleValue(BORDER_RADIUS), mapping[0], mapping[1], mapping[2], mapping[3]}};
+  if (PART* built = material ? FindBuiltPart(PARTKIND::CONTENT, key) : nullptr) {
+    ApplyPartAnimation(built->node, built->node->GetClock());
+    built->node->GetMaterialAttributes().SetOpacity(HasStyle(OPACITY) ? GetStyleValue(OPACITY) / 100.0f : 1.0f);
+    dirty &= ~DIRTY::CONTENT_CREATE;
+    SetPartOrder(PARTKIND::CONTENT);
+    return true;
+  }
   const float previousFrame = PartFrame(PARTKIND::CONTENT);
   RemovePart(PARTKIND::CONTENT);
-  GRPMATERIAL* material = PartMaterial(PARTKIND::CONTENT);
   if (!material) {
     dirty &= ~DIRTY::CONTENT_CREATE;
     return true;
   }
-  width = GetStyleValue(ID::WIDTH);
-  height = GetStyleValue(ID::HEIGHT);
-  contentSize[0] = width;
-  contentSize[1] = height;
-  float mapping[4];
-  ContentMapping(width, height, mapping);
   GRPELEMENT* element = GRPOBJECTBUILDER::GetInstance()->CreateRoundedRectangle(
       width, height, GetStyleValue(BORDER_RADIUS), mapping[0], mapping[1], mapping[2], mapping[3]);
   if (!element) {
@@ -243,6 +274,7 @@ bool GRPWIDGET::CreateContent() {
   part.node->GetMaterialAttributes().SetOpacity(HasStyle(OPACITY) ? GetStyleValue(OPACITY) / 100.0f : 1.0f);
   element->SetBlending(true);
   part.element = element;
+  part.key = key;
   dirty &= ~DIRTY::CONTENT_CREATE;
   SetPartOrder(PARTKIND::CONTENT);
   if (parent) parent->dirty |= DIRTY::LAYOUT;
@@ -252,6 +284,13 @@ bool GRPWIDGET::CreateContent() {
 // ================================================================ box shadow
 
 bool GRPWIDGET::CreateShadow() {
+  const PARTKEY key{nullptr,
+                    {width, height, GetStyleValue(SHADOW_BLUR), GetStyleValue(SHADOW_X), GetStyleValue(SHADOW_Y)}};
+  if (GetStyleValue(ID::BOX_SHADOW) != 0.0f && FindBuiltPart(PARTKIND::SHADOW, key)) {
+    dirty &= ~DIRTY::SHADOW_CREATE;
+    dirty |= DIRTY::SHADOW_UPDATE;
+    return true;
+  }
   RemovePart(PARTKIND::SHADOW);
   if (GetStyleValue(ID::BOX_SHADOW) == 0.0f) {
     dirty &= ~(DIRTY::SHADOW_CREATE | DIRTY::SHADOW_UPDATE);
@@ -267,6 +306,7 @@ bool GRPWIDGET::CreateShadow() {
   element->SetNode(part.node);
   part.node->SetPosition(GetStyleValue(SHADOW_X), GetStyleValue(SHADOW_Y), 0.0f);
   part.element = element;
+  part.key = key;
   dirty &= ~DIRTY::SHADOW_CREATE;
   dirty |= DIRTY::SHADOW_UPDATE;
   SetPartOrder(PARTKIND::SHADOW);
@@ -341,9 +381,20 @@ bool GRPWIDGET::CreateBorder() {
     dirty &= ~DIRTY::BORDER_CREATE;
     return true;
   }
-  RemovePart(PARTKIND::BORDER);
   float mapping[4];
   ContentMapping(width, height, mapping);
+  const PARTKEY key{nullptr,
+                    {width, height, GetStyleValue(BORDER_RADIUS), GetStyleValue(ID::BORDER_WIDTH), float(mask),
+                     mapping[0], mapping[1], mapping[2], mapping[3]}};
+  if (PART* built = FindBuiltPart(PARTKIND::BORDER, key)) {
+    // The same frame again: shown (a hidden one too), nothing rebuilt.
+    if (HasStyle(BORDER_SPEED)) built->node->SetSpeed(GetStyleValue(BORDER_SPEED) / 100.0f);
+    built->node->SetVisible(true);
+    dirty &= ~DIRTY::BORDER_CREATE;
+    dirty |= DIRTY::BORDER_UPDATE;
+    return true;
+  }
+  RemovePart(PARTKIND::BORDER);
   // Every side is drawn as thick as "border-width"; the side widths only
   // set the box measures.
   GRPELEMENT* element = GRPOBJECTBUILDER::GetInstance()->CreateRoundedRectangleBorder(
@@ -358,6 +409,7 @@ bool GRPWIDGET::CreateBorder() {
   element->SetNode(part.node);
   part.node->SetVisible(true);
   part.element = element;
+  part.key = key;
   dirty &= ~DIRTY::BORDER_CREATE;
   dirty |= DIRTY::BORDER_UPDATE;
   if (parent) parent->dirty |= DIRTY::LAYOUT;
@@ -403,11 +455,6 @@ bool GRPWIDGET::CreateOutline() {
     dirty &= ~(DIRTY::OUTLINE_CREATE | DIRTY::OUTLINE_UPDATE);
     return true;
   }
-  auto found = parts.find(PARTKIND::OUTLINE);
-  if (found != parts.end()) {
-    DeletePartElement(found->second.element);
-    found->second.element = nullptr;
-  }
   const float offset = GetStyleValue(OUTLINE_OFFSET);
   const float right = GetBorderWidth(RIGHT), left = GetBorderWidth(LEFT);
   const float top = GetBorderWidth(TOP), bottom = GetBorderWidth(BOTTOM);
@@ -415,6 +462,19 @@ bool GRPWIDGET::CreateOutline() {
   const float h = height + top + bottom + 2.0f * offset;
   float mapping[4];
   ContentMapping(w, h, mapping);
+  const PARTKEY key{nullptr,
+                    {w, h, GetStyleValue(ID::OUTLINE_WIDTH), -right - offset, -top - offset, mapping[0], mapping[1],
+                     mapping[2], mapping[3]}};
+  if (FindBuiltPart(PARTKIND::OUTLINE, key)) {
+    dirty &= ~DIRTY::OUTLINE_CREATE;
+    dirty |= DIRTY::OUTLINE_UPDATE;
+    return true;
+  }
+  auto found = parts.find(PARTKIND::OUTLINE);
+  if (found != parts.end()) {
+    DeletePartElement(found->second.element);
+    found->second.element = nullptr;
+  }
   GRPELEMENT* element = GRPOBJECTBUILDER::GetInstance()->CreateRoundedRectangleBorder(
       w, h, 0.0f, GetStyleValue(ID::OUTLINE_WIDTH), ALL_SIDES, mapping[0], mapping[1], mapping[2], mapping[3]);
   if (!element) {
@@ -426,6 +486,7 @@ bool GRPWIDGET::CreateOutline() {
   // The x offset uses the right border width, as the outline always has.
   part.node->SetPosition(-right - offset, -top - offset, 0.0f);
   part.element = element;
+  part.key = key;
   dirty &= ~DIRTY::OUTLINE_CREATE;
   dirty |= DIRTY::OUTLINE_UPDATE;
   if (parent) parent->dirty |= DIRTY::LAYOUT;

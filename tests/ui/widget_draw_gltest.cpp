@@ -383,9 +383,12 @@ std::string RandomStyle(std::mt19937& random) {
 
 }  // namespace
 
+// A suite of its own, so it runs beside the others.
+class WidgetDrawFuzzGL : public WidgetDrawGL {};
+
 // About 2,000 texts and style mixes, each set, laid out and drawn once: no
 // sanitizer report, no scissor left pushed.
-TEST_F(WidgetDrawGL, RandomTextsAndStylesLayOutAndDraw) {
+TEST_F(WidgetDrawFuzzGL, RandomTextsAndStylesLayOutAndDraw) {
   std::mt19937 random(53);
   std::vector<TESTWIDGET*> widgets;
   for (int i = 0; i < 6; i++) {
