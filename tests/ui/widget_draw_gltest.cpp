@@ -135,7 +135,10 @@ TEST_F(WidgetDrawGL, PicturesPickTheirProgramsFromThePass) {
   WritePicture("tile.png", 8, 8);  // solid (10, 20, 30)
   GRPWIDGETPASS pass;              // made after the library: it holds every program
   page.SetPass(&pass);
-  ASSERT_NE(pass.GetProgram(GRPWIDGETPROGRAM::TEXTURE_OPERATION), nullptr);
+  for (int key = 0; key < GRPWIDGETPROGRAM::COUNT; key++) {
+    ASSERT_NE(pass.GetProgram(key), nullptr) << key;
+    EXPECT_EQ(pass.GetProgram(key), GRPSHADERLIBRARY::Find(GRPWIDGETPROGRAM::Name(key)));
+  }
   TESTWIDGET* image = Box("div", "width: 40px; height: 40px; background: url(tile.png)");
   TESTWIDGET* tinted = Box("div", "width: 40px; height: 40px; background: url(tile.png); background-color: red");
   TESTWIDGET* sprite = Box("div", "width: 40px; height: 40px; background: sprite(tile.png,2,2,4)");
