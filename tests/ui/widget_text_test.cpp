@@ -15,7 +15,6 @@
 namespace {
 
 namespace ID = GRPSTYLEID;
-constexpr int KEYWORD = GRPSTYLEUNIT::KEYWORD;
 
 class WidgetText : public TextPageFixture {
  protected:
