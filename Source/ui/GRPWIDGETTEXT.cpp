@@ -10,6 +10,7 @@
 //   CreateTextWidgets
 //   FindSuitableFont
 //   RemoveTextChildren, UpdateTextColor
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
