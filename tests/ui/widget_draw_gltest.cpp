@@ -20,6 +20,7 @@
 #include "GRPWIDGETPASS.h"
 #include "LogCapture.h"
 #include "OffscreenTarget.h"
+#include "PROFILER.h"
 #include "TextPageFixture.h"
 
 namespace {
@@ -120,7 +121,9 @@ class WidgetDrawGL : public TextPageFixture {
 TEST_F(WidgetDrawGL, ABackgroundColourFillsTheBoxWithTheDiffuseProgram) {
   // No pass shows this page: the programs come from the library by name.
   TESTWIDGET* box = Box("div", "width: 100px; height: 50px; background-color: red");
+  GRPPROFILER::Elements = 0;
   Draw(box, 20, 30);
+  EXPECT_EQ(GRPPROFILER::Elements, 2);  // the root's background and the box's
   GRPELEMENT* background = PartElement(box, GRPWIDGETPART::BACKGROUND);
   ASSERT_NE(background, nullptr);
   EXPECT_EQ(background->GetProgram(), GRPSHADERLIBRARY::Find("WidgetDiffuse"));
