@@ -246,6 +246,200 @@ class Mesh:
             '\t\t}', '\t}']
 
 
+# --- reader fixtures -----------------------------------------------------------
+#
+# What the readers' tests need beyond the game's models: every kind of block a
+# text FBX file holds (cameras, lights, skins with clusters and a bind pose,
+# animation stacks down to their curves, takes), the header's application and
+# the GlobalSettings keys chosen per file, carriage returns, comments and
+# blank lines, and deliberately broken forms of a good file.
+
+
+class FixtureDocument(FbxDocument):
+    """An FbxDocument with the rest of the block kinds, written with the
+    options of `text`."""
+
+    def __init__(self, application="quorl fbxgen", settings=None, omit_settings=False, takes=True):
+        """`settings` replaces or adds GlobalSettings keys ({name: value}; a
+        value None drops the key); `omit_settings` drops the whole block."""
+        super().__init__(application)
+        self.settings = dict(settings or {})
+        self.omit_settings = omit_settings
+        self.takes = takes
+
+    def add_geometry(self, mesh, model_id, extra_arrays=True):
+        """The geometry of `mesh` connected to an existing Mesh model, with the
+        arrays readers pass over (Edges, a vertex colour layer) and a
+        visibility layer; returns the geometry id."""
+        geometry_id = self._new_id()
+        lines = mesh.lines(geometry_id)
+        if extra_arrays:
+            closing = lines.pop()
+            corners = sum(3 for _ in mesh.triangles)
+            lines += ['\t\tEdges: *%d {' % corners, '\t\t\ta: %s' % numbers(range(corners)), '\t\t}',
+                      '\t\tLayerElementColor: 0 {', '\t\t\tVersion: 101',
+                      '\t\t\tColors: *%d {' % (4 * corners), '\t\t\t\ta: %s' % numbers([1.0] * (4 * corners)),
+                      '\t\t\t}', '\t\t}',
+                      '\t\tLayerElementVisibility: 0 {', '\t\t\tVersion: 101',
+                      '\t\t\tVisibility: *1 {', '\t\t\t\ta: 1', '\t\t\t}', '\t\t}', closing]
+        self._add("Geometry", lines)
+        self.connect(geometry_id, model_id)
+        return geometry_id
+
+    def add_camera(self, name, position=(0.0, 0.0, 10.0), parent=0):
+        model_id = self.add_model(name, "Camera", parent, translation=position)
+        attribute_id = self._new_id()
+        self._add("NodeAttribute", [
+            '\tNodeAttribute: %d, "NodeAttribute::%s", "Camera" {' % (attribute_id, name), '\t\tProperties70:  {',
+            '\t\t\tP: "Position", "Vector", "", "A",%s' % numbers(position),
+            '\t\t\tP: "FieldOfView", "FieldOfView", "", "A",45', '\t\t}', '\t\tTypeFlags: "Camera"', '\t}'])
+        self.connect(attribute_id, model_id)
+        return model_id
+
+    def add_light(self, name, light_type=0, colour=(1.0, 1.0, 1.0), parent=0):
+        model_id = self.add_model(name, "Light", parent)
+        attribute_id = self._new_id()
+        self._add("NodeAttribute", [
+            '\tNodeAttribute: %d, "NodeAttribute::%s", "Light" {' % (attribute_id, name), '\t\tProperties70:  {',
+            '\t\t\tP: "Color", "Color", "", "A",%s' % numbers(colour),
+            '\t\t\tP: "LightType", "enum", "", "",%d' % light_type,
+            '\t\t\tP: "Intensity", "Number", "", "A",100', '\t\t}', '\t\tTypeFlags: "Light"', '\t}'])
+        self.connect(attribute_id, model_id)
+        return model_id
+
+    def add_skin(self, geometry_id, limbs):
+        """A Skin on the geometry with one Cluster per (limb name, indices,
+        weights), a LimbNode model per limb and a bind Pose; returns the skin id."""
+        skin_id = self._new_id()
+        self._add("Deformer", ['\tDeformer: %d, "Deformer::", "Skin" {' % skin_id, '\t\tVersion: 101',
+                               '\t\tLink_DeformAcuracy: 50', '\t}'])
+        self.connect(skin_id, geometry_id)
+        identity = [1.0, 0, 0, 0, 0, 1.0, 0, 0, 0, 0, 1.0, 0, 0, 0, 0, 1.0]
+        pose_nodes = []
+        parent = 0
+        for name, indices, weights in limbs:
+            limb_id = self.add_model(name, "LimbNode", parent)
+            parent = limb_id
+            cluster_id = self._new_id()
+            self._add("Deformer", [
+                '\tDeformer: %d, "SubDeformer::%s", "Cluster" {' % (cluster_id, name), '\t\tVersion: 100',
+                '\t\tIndexes: *%d {' % len(indices), '\t\t\ta: %s' % numbers(indices), '\t\t}',
+                '\t\tWeights: *%d {' % len(weights), '\t\t\ta: %s' % numbers(weights), '\t\t}',
+                '\t\tTransform: *16 {', '\t\t\ta: %s' % numbers(identity), '\t\t}',
+                '\t\tTransformLink: *16 {', '\t\t\ta: %s' % numbers(identity), '\t\t}', '\t}'])
+            self.connect(cluster_id, skin_id)
+            self.connect(limb_id, cluster_id)
+            pose_nodes += ['\t\tPoseNode:  {', '\t\t\tNode: %d' % limb_id,
+                           '\t\t\tMatrix: *16 {', '\t\t\t\ta: %s' % numbers(identity), '\t\t\t}', '\t\t}']
+        pose_id = self._new_id()
+        self._add("Pose", ['\tPose: %d, "Pose::BIND_POSES", "BindPose" {' % pose_id, '\t\tType: "BindPose"',
+                           '\t\tVersion: 100', '\t\tNbPoseNodes: %d' % len(limbs)] + pose_nodes + ['\t}'])
+        return skin_id
+
+    def add_animation(self, name, model_id, times, values, channel="T"):
+        """A stack with one layer and one curve node on the model's property
+        ("T" Lcl Translation, "R", "S") whose X curve has the keys (times in
+        seconds); returns the stack id."""
+        ticks = [int(round(t * 46186158000)) for t in times]
+        stack_id, layer_id, node_id, curve_id = self._new_id(), self._new_id(), self._new_id(), self._new_id()
+        self._add("AnimationStack", [
+            '\tAnimationStack: %d, "AnimStack::%s", "" {' % (stack_id, name), '\t\tProperties70:  {',
+            '\t\t\tP: "LocalStart", "KTime", "Time", "",%d' % ticks[0],
+            '\t\t\tP: "LocalStop", "KTime", "Time", "",%d' % ticks[-1], '\t\t}', '\t}'])
+        self._add("AnimationLayer", ['\tAnimationLayer: %d, "AnimLayer::BaseLayer", "" {' % layer_id, '\t}'])
+        self._add("AnimationCurveNode", [
+            '\tAnimationCurveNode: %d, "AnimCurveNode::%s", "" {' % (node_id, channel), '\t\tProperties70:  {',
+            '\t\t\tP: "d|X", "Number", "", "A",%s' % number(values[0]),
+            '\t\t\tP: "d|Y", "Number", "", "A",0', '\t\t\tP: "d|Z", "Number", "", "A",0', '\t\t}', '\t}'])
+        self._add("AnimationCurve", [
+            '\tAnimationCurve: %d, "AnimCurve::", "" {' % curve_id, '\t\tDefault: 0', '\t\tKeyVer: 4009',
+            '\t\tKeyTime: *%d {' % len(ticks), '\t\t\ta: %s' % numbers(ticks), '\t\t}',
+            '\t\tKeyValueFloat: *%d {' % len(values), '\t\t\ta: %s' % numbers(values), '\t\t}',
+            '\t\tKeyAttrFlags: *1 {', '\t\t\ta: 24836', '\t\t}',
+            '\t\tKeyAttrDataFloat: *4 {', '\t\t\ta: 0,0,218434821,0', '\t\t}',
+            '\t\tKeyAttrRefCount: *1 {', '\t\t\ta: %d' % len(ticks), '\t\t}', '\t}'])
+        property_name = {"T": "Lcl Translation", "R": "Lcl Rotation", "S": "Lcl Scaling"}[channel]
+        self.connect(layer_id, stack_id)
+        self.connect(node_id, layer_id)
+        self.connect(node_id, model_id, property_name)
+        self.connect(curve_id, node_id, "d|X")
+        return stack_id
+
+    def text(self, line_end="\n", comments=False, blank_lines=False):
+        """The file; `line_end` "\r\n" for carriage returns, `comments` puts a
+        ';' line before every top-level block, `blank_lines` an empty line
+        after every block's closing brace."""
+        lines = super().text().split("\n")
+        lines = self._settings_lines(lines)
+        if self.takes:
+            lines[-1:-1] = ['Takes:  {', '\tCurrent: ""', '\tTake: "Take 001" {', '\t\tFileName: "Take_001.tak"',
+                            '\t\tLocalTime: 0,46186158000', '\t}', '}']
+        written = []
+        for line in lines:
+            if comments and line.endswith("{") and not line.startswith(("\t", ";")):
+                written.append("; block %s" % line.split(":")[0])
+            written.append(line)
+            if blank_lines and line.strip() == "}":
+                written.append("")
+        return line_end.join(written)
+
+    def _settings_lines(self, lines):
+        start = lines.index("GlobalSettings:  {")
+        end = lines.index("}", start)
+        if self.omit_settings:
+            return lines[:start] + lines[end + 1:]
+        body = []
+        known = {}
+        for name, kind, label, value in AXIS_SETTINGS:
+            known[name] = (kind, label, value)
+        known["DefaultCamera"] = ("KString", "", "Producer Perspective")
+        for name, value in self.settings.items():
+            if name not in known:
+                known[name] = ("KString", "", value) if isinstance(value, str) else ("double", "Number", value)
+            else:
+                known[name] = known[name][:2] + (value,)
+        for name, (kind, label, value) in known.items():
+            if value is None:
+                continue
+            if isinstance(value, str):
+                body.append('\t\tP: "%s", "%s", "%s", "", %s' % (name, kind, label, quoted(value)))
+            else:
+                body.append('\t\tP: "%s", "%s", "%s", "",%s' % (name, kind, label, number(value)))
+        return lines[:start] + ['GlobalSettings:  {', '\tVersion: 1000', '\tProperties70:  {'] + body + \
+            ['\t}', '}'] + lines[end + 1:]
+
+
+def broken_forms(text):
+    """Broken variants of a good file's text, by name: array counts negative
+    or far beyond the file, values cut short, blocks left open, a file cut in
+    the middle, nesting ten thousand levels deep, and a binary header."""
+    lines = text.split("\n")
+    first_array = next(i for i, line in enumerate(lines) if "*" in line and line.rstrip().endswith("{"))
+
+    def with_count(count):
+        changed = list(lines)
+        head = changed[first_array]
+        changed[first_array] = head[:head.index("*") + 1] + count + " {"
+        return "\n".join(changed)
+
+    objects = lines.index("Objects:  {")
+    deep = ["; nested", "Objects:  {"] + ["\tLevel: {"] * 10000 + ["\t}"] * 10000 + ["}"]
+    return {
+        "negative_count": with_count("-5"),
+        "huge_count": with_count("999999999999"),
+        "overflowing_count": with_count("99999999999999999999999"),
+        "short_values": with_count("20"),
+        "unclosed_blocks": "\n".join(line for line in lines if line.strip() != "}"),
+        "truncated": text[:len(text) // 2],
+        "truncated_in_array": "\n".join(lines[:first_array + 1]) + "\n\t\t\ta: 1,2,",
+        "deep_nesting": "\n".join(lines[:objects] + deep),
+        "deep_skipped_nesting": "\n".join(lines[:objects] + ["Takes:  {"] + ["\tTake: {"] * 10000),
+        "binary_header": "Kaydara FBX Binary  \x00\x1a\x00" + text[:200],
+        "only_braces": "{\n" * 300 + "}\n" * 300,
+        "empty": "",
+    }
+
+
 # --- the game's models ---------------------------------------------------------
 
 

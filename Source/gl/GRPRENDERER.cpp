@@ -5,6 +5,7 @@
 #include "GRPGL.h"
 #include "GRPMATERIAL.h"
 #include "GRPOBJECTBUILDER.h"
+#include "GRPPASSMANAGER.h"
 #include "GRPRENDERTARGET.h"
 #include "GRPSCENE.h"
 #include "GRPSCREEN.h"
@@ -27,6 +28,8 @@ GRPRENDERER::GRPRENDERER(GRPSCREEN* screenValue, GRPCONTEXT* contextValue)
 }
 
 GRPRENDERER::~GRPRENDERER() {
+  // The passes live on with their scenes; only the record of them goes.
+  GRPPASSMANAGER::DestroyInstance();
   scenes.DeleteContents();
   scenes.DeleteAll();
   // Textures delete their GL names, so the library goes while the context lives.

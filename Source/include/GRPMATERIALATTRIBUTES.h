@@ -55,6 +55,10 @@ class GRPMATERIALATTRIBUTES {
   void SetDiffuse(GRPCOLOR color);
   void SetEmissive(GRPCOLOR color);
   void SetTransparentColor(GRPCOLOR color);
+  // Material files' dissolve value and illumination switch: kept in the
+  // block (and copied with it), never part of the matrix.
+  void SetDissolve(float value);
+  void SetIllumination(bool flag);
   // ... these two do not: reflectivity is not in the matrix, and the diffuse
   // factor is written into m13 by every upload anyway.
   void SetReflectivity(float value) { reflectivity = value; }
@@ -72,6 +76,8 @@ class GRPMATERIALATTRIBUTES {
   float GetDiffuseFactor() const { return diffuseFactor; }
   float GetOpacity() const { return opacity; }
   float GetBumpFactor() const { return bumpFactor; }
+  float GetDissolve() const { return dissolve; }
+  bool GetIllumination() const { return illumination; }
   // The colours themselves: whoever changes channels in place calls
   // SetChanged, or the matrix keeps the old values.
   GRPCOLOR& GetSpecular() { return specular; }
@@ -127,6 +133,8 @@ class GRPMATERIALATTRIBUTES {
   float opacity = 1.0f;
   float bumpFactor = 1.0f;
   GRPCOLOR transparentColor{0.0f, 0.0f, 0.0f, 0.0f};
+  float dissolve = 1.0f;
+  bool illumination = false;
   GRPMATRIX matrix;
   bool changed = false;
 };

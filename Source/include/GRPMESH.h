@@ -44,6 +44,11 @@ class GRPFACE {
   // Copies of the three points as corners; their index fields become the
   // corner numbers.
   GRPFACE(const GRPPOINT& a, const GRPPOINT& b, const GRPPOINT& c);
+  // A whole corner set at once: copies of the three positions (their index
+  // fields become the corner numbers), texture coordinates and normals, held
+  // in one block the face owns (one allocation instead of nine, for readers
+  // that make a face per line of a large file). The plane normal stays 0.
+  GRPFACE(const GRPPOINT (&positions)[3], const GRPPOINT (&coordinates)[3], const GRPPOINT (&cornerNormals)[3]);
   // New copies of every record the other face holds (null stays null), its
   // plane normal and corner numbers; corner count 3.
   GRPFACE(const GRPFACE& other);
@@ -74,6 +79,13 @@ class GRPFACE {
 
  private:
   void CopyRecords(const GRPFACE& other);
+  // Frees the point unless it lives in the block; nulls the slot.
+  void Release(GRPPOINT*& point);
+  void ReleaseAll(GRPPOINT* (&points)[3]);
+
+  // The nine points of the corner-set constructor; the slots above point
+  // into it until a setter replaces one with a point of its own.
+  GRPPOINT* block = nullptr;
 };
 
 // ============================================================ GRPMESH

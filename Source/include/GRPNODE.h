@@ -183,6 +183,16 @@ class GRPNODE : public GRPANIMATABLE, public GRPATTACHEABLE {
   void SetGeometricOffset(bool flag) { hasGeometricOffset = flag; }
   void SetInheritType(int32_t value) { inheritType = value; }
   int32_t GetInheritType() const { return inheritType; }
+  // A model file's scaling pivot offset, kept as read (the matrices ignore it).
+  void SetScalingOffset(float x, float y, float z) {
+    scalingOffset.Set(x, y, z);
+    scalingOffsetSet = true;
+  }
+  GRPVECTOR& GetScalingOffset() { return scalingOffset; }
+  bool IsScalingOffsetSet() const { return scalingOffsetSet; }
+  // Set by the model readers on the nodes they made from a file.
+  void SetLoaded(bool flag) { loaded = flag; }
+  bool IsLoaded() const { return loaded; }
 
   // Rebuilds the geometric, pre- and post-rotation matrices from the offsets;
   // creators call it after setting the mode and offsets.
@@ -322,4 +332,7 @@ class GRPNODE : public GRPANIMATABLE, public GRPATTACHEABLE {
   GRPVECTOR geometricTranslation;
   GRPVECTOR geometricRotation;
   GRPVECTOR geometricScaling;
+  GRPVECTOR scalingOffset;
+  bool scalingOffsetSet = false;
+  bool loaded = false;
 };

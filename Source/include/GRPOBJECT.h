@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "GRPBB.h"
+#include "GRPVECTOR.h"
 #include "GRPSKIN.h"
 #include "OBSERVER.h"
 #include "ZVECTOR.h"
@@ -110,6 +111,9 @@ class GRPOBJECT : public GRPOBSERVER, public GRPSUBJECT {
   void SetOriginalUpAxis(int axis) { originalUpAxis = axis; }
   int GetUpAxis() const { return upAxis; }
   int GetOriginalUpAxis() const { return originalUpAxis; }
+  // The file's up direction: (0, 0, 0, 0) until a reader sets the component
+  // of its up axis; cameras a reader makes take it.
+  GRPVECTOR& GetUpVector() { return upVector; }
 
   ZVECTOR<GRPNODE*>& GetNodes() { return nodes; }
   ZVECTOR<GRPELEMENT*>& GetElements() { return elements; }
@@ -211,4 +215,5 @@ class GRPOBJECT : public GRPOBSERVER, public GRPSUBJECT {
   float unitScale = 1.0f;
   int upAxis = 1;
   int originalUpAxis = 1;
+  GRPVECTOR upVector;
 };

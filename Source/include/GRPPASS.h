@@ -13,6 +13,7 @@
 // viewport, light, scene; program, target, material; state block; fields.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -252,7 +253,8 @@ class GRPPASS : public GRPSUBJECT, public GRPOBSERVER {
   int32_t priority = 100;
   bool useOwnProgram = false;
   bool uploadLights = true;
-  bool enabled = true;
+  // Atomic: a loader thread may switch a pass off while the main thread draws.
+  std::atomic<bool> enabled{true};
   int32_t renderFlags = GRPRENDERFLAG::DEFAULT;
   GRPSCENE* scene = nullptr;
   GRPCAMERA* camera = nullptr;

@@ -93,6 +93,8 @@ class GRPSCENE : public GRPSUBJECT, public GRPOBSERVER {
   GRPRENDERER* GetRenderer() { return renderer; }
   void SetRenderer(GRPRENDERER* value) { renderer = value; }
   GRPSCREEN* GetScreen() { return screen; }
+  // The re-entrant mutex Render holds for the whole frame.
+  ZMUTEX* GetMutex() { return mutex; }
   GRPPASS* GetMainPass() { return mainPass; }
   // The pass that additions fill; the main pass again after every Render.
   GRPPASS* GetCurrentPass() { return currentPass; }

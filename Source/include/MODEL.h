@@ -3,13 +3,16 @@
 //
 // The cache maps the resolved path of a model file (the texture root + the
 // name, or the name itself when it is absolute) to a prototype object it
-// owns; Get and Load hand out clones that belong to the caller. Storing
-// under a key that has an entry replaces it without deleting the old
-// prototype. Nothing here locks: one thread at a time.
+// owns; Get and Load hand out clones that belong to the caller. Load always
+// reads the file again and stores the new prototype under its key, replacing
+// (not deleting: clones share its meshes) an earlier one. Nothing here locks:
+// one thread at a time.
 //
-// Readers: a file is dispatched by its lower-case extension. No reader is
-// built in yet, so every file, of a known format or not, loads nothing and
-// answers null (logged); prototypes enter the cache through AddToCache.
+// Readers: a file is dispatched by the lower-case extension of its last
+// component. ".fbx" goes to the text FBX reader (MODELFBX.h); the readers of
+// ".gltf", ".glb" and ".quorl" are not built in yet, so those files load
+// nothing (logged). A reader never makes a GL call: loading may run on a
+// loader thread.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +21,7 @@
 
 namespace QUORL {
 
+class ENTITY;
 class OBJECT;
 
 class MODEL {
@@ -25,7 +29,9 @@ class MODEL {
   virtual ~MODEL() = default;
 
   // The reader's three steps: make sure a target object exists, parse the
-  // whole text into it, and check the start of the file's bytes.
+  // whole text into it, and check the start of the file's bytes. Parse
+  // answers false only for a text holding a value the reader could not
+  // convert; the loaders then drop the file.
   virtual bool CreateObject(int32_t clip) = 0;
   virtual bool Parse(const std::string& text) = 0;
   virtual bool CheckFormat(const char* data, std::string& error) = 0;
@@ -35,9 +41,30 @@ class MODEL {
   // A clone of a freshly read prototype (cached under its resolved path),
   // or null. Never looks into the cache first.
   static OBJECT* Load(const char* name, int32_t clip, int32_t unused);
+  static OBJECT* Load(const char16_t* name, int32_t clip, int32_t unused);
   // A clone of the cached prototype of the name, loading it first when it
   // is not cached; null when it cannot be loaded.
   static OBJECT* Get(const std::string& name);
+  // Get, then the clone's root node is put at (x, y, z).
+  static OBJECT* Get(const std::string& name, float x, float y, float z);
+  // A clone of the first entity of the (cached or loaded) prototype; null
+  // when the file cannot be loaded or the prototype has no entity.
+  static ENTITY* GetEntity(const std::string& name);
+  // Merges what the file gives into an existing object (build mode 3
+  // everything, 2 only the animation clip); ".fbx" only. The object, or
+  // null.
+  static OBJECT* Add(OBJECT* object, const char* name, int32_t clip, int32_t buildMode);
+  // Add's FBX merge. The name is put behind the texture root as it stands;
+  // clip -1 takes the next free clip id of the object's animation set (0
+  // without one). The object's player is not switched.
+  static OBJECT* AddFBX(OBJECT* object, const char* name, int32_t buildMode, int32_t clip);
+  // The clip id AddFBX takes for -1: one more than the largest clip id of
+  // the object's animation set, 0 without a set or clips.
+  static int32_t NextFreeClip(OBJECT* object);
+  // A new object read from the FBX file at the resolved path, its player
+  // switched to clip 0; null when the file cannot be opened, is refused by
+  // the format check, holds a malformed number or has no objects.
+  static OBJECT* LoadFBX(const char* path, int32_t clip, int32_t buildMode);
   // Stores a non-null prototype under its source path, or under the key.
   static bool AddToCache(OBJECT* prototype);
   static bool AddToCache(OBJECT* prototype, const std::string& key);
@@ -47,6 +74,9 @@ class MODEL {
 
   // The texture root + the name, or the name alone when it is absolute.
   static std::string ResolvePath(const std::string& name);
+  // The lower-case extension of the last path component, from its last
+  // "." (".fbx"); empty when that component has none.
+  static std::string LowerExtension(const std::string& path);
 
  protected:
   std::string fileName;

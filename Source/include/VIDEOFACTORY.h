@@ -1,6 +1,7 @@
 // VIDEOFACTORY: the video factory, made once by the platform factory and kept
-// there. It serves one video player and makes the decoders that player
-// plays files with; the base makes none.
+// there. It serves the video player singleton and makes the decoders that
+// player plays files with; the base makes none. Its destruction destroys the
+// player singleton.
 #pragma once
 
 class VIDEOCODEC;
@@ -13,6 +14,7 @@ class PLAYER;
 class VIDEOFACTORY {
  public:
   explicit VIDEOFACTORY(QUORL::VIDEO::PLAYER* player) : player(player) {}
+  // Destroys the player singleton (with the codec of a file that plays).
   virtual ~VIDEOFACTORY();
   VIDEOFACTORY(const VIDEOFACTORY&) = delete;
   VIDEOFACTORY& operator=(const VIDEOFACTORY&) = delete;
@@ -22,6 +24,7 @@ class VIDEOFACTORY {
   VIDEOCODEC* CreateCodec() { return CreateDecoder(); }
 
   QUORL::VIDEO::PLAYER* GetPlayer() const { return player; }
+  void DeleteCodec(VIDEOCODEC* codec);
 
  protected:
   QUORL::VIDEO::PLAYER* player;

@@ -1,5 +1,10 @@
-// VIDEOFACTORY: the factory's life. No video player exists yet: the platform
-// makes its factory without one, so there is nothing to release with it.
+// VIDEOFACTORY: the factory's life. The player it serves is the singleton,
+// which goes with the factory.
 #include "VIDEOFACTORY.h"
 
-VIDEOFACTORY::~VIDEOFACTORY() = default;
+#include "VIDEOCODEC.h"
+#include "VIDEOPLAYER.h"
+
+VIDEOFACTORY::~VIDEOFACTORY() { QUORL::VIDEO::PLAYER::DestroyInstance(); }
+
+void VIDEOFACTORY::DeleteCodec(VIDEOCODEC* codec) { delete codec; }

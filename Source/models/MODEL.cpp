@@ -1,10 +1,13 @@
 // QUORL::MODEL: name resolution, extension dispatch and the prototype cache.
+// The FBX loaders are in MODELFBXLOAD.cpp.
 #include "MODEL.h"
 
 #include <algorithm>
 #include <cctype>
 #include <vector>
 
+#include "ENTITY.h"
+#include "GRPSTRING.h"
 #include "LOG.h"
 #include "MATERIAL.h"
 #include "OBJECT.h"
@@ -14,9 +17,14 @@ namespace QUORL {
 
 namespace {
 
-// The extension of the last path component, from its last '.', in lower
-// case; empty when that component has none.
-std::string LowerExtension(const std::string& path) {
+// The readers of these come later; until then their files load nothing.
+bool IsPendingFormat(const std::string& extension) {
+  return extension == ".quorl" || extension == ".gltf" || extension == ".glb";
+}
+
+}  // namespace
+
+std::string MODEL::LowerExtension(const std::string& path) {
   const size_t slash = path.find_last_of("/\\");
   const size_t dot = path.find_last_of('.');
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
@@ -24,12 +32,6 @@ std::string LowerExtension(const std::string& path) {
   for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
   return extension;
 }
-
-bool IsKnownFormat(const std::string& extension) {
-  return extension == ".fbx" || extension == ".quorl" || extension == ".gltf" || extension == ".glb";
-}
-
-}  // namespace
 
 std::map<std::string, OBJECT*>& MODEL::Cache() {
   static std::map<std::string, OBJECT*> cache;
@@ -43,22 +45,48 @@ std::string MODEL::ResolvePath(const std::string& name) {
 }
 
 OBJECT* MODEL::Load(const char* name, int32_t clip, int32_t) {
-  (void)clip;
   const std::string path = ResolvePath(name ? name : "");
   const std::string extension = LowerExtension(path);
-  if (!IsKnownFormat(extension)) {
+  OBJECT* prototype = nullptr;
+  if (extension == ".fbx") {
+    prototype = LoadFBX(path.c_str(), clip, 3);
+  } else if (IsPendingFormat(extension)) {
+    DEBUG::Print(4, "QUORL::MODEL::Load", "No reader for %s", path.c_str());
+  } else {
     DEBUG::Print(1, "QUORL::MODEL::Load", "Unknown format %s", path.c_str());
-    return nullptr;
   }
-  // The readers of these formats come with the model loaders; until then a
-  // file of them loads nothing and the cache stays as it was.
-  DEBUG::Print(4, "QUORL::MODEL::Load", "No reader for %s", path.c_str());
-  return nullptr;
+  if (!prototype) return nullptr;
+  prototype->sourcePath = path;
+  AddToCache(prototype, path);
+  return prototype->clone();
+}
+
+OBJECT* MODEL::Load(const char16_t* name, int32_t clip, int32_t unused) {
+  const std::string narrow = name ? GRPSTRING(name).ConvertToStdString() : std::string();
+  return Load(narrow.c_str(), clip, unused);
 }
 
 OBJECT* MODEL::Get(const std::string& name) {
   if (OBJECT* prototype = FindInCache(ResolvePath(name))) return prototype->clone();
   return Load(name.c_str(), 0, 0);
+}
+
+OBJECT* MODEL::Get(const std::string& name, float x, float y, float z) {
+  OBJECT* clone = Get(name);
+  if (clone) clone->GetRootNode()->SetPosition(x, y, z);
+  return clone;
+}
+
+ENTITY* MODEL::GetEntity(const std::string& name) {
+  const std::string path = ResolvePath(name);
+  OBJECT* prototype = FindInCache(path);
+  if (!prototype) {
+    // Loading caches the prototype; the object clone it hands out is not wanted.
+    delete Load(name.c_str(), 0, 0);
+    prototype = FindInCache(path);
+  }
+  if (!prototype || prototype->GetEntities().empty()) return nullptr;
+  return ENTITY::Clone(prototype->GetEntities()[0]);
 }
 
 bool MODEL::AddToCache(OBJECT* prototype) { return prototype ? AddToCache(prototype, prototype->sourcePath) : true; }

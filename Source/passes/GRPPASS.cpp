@@ -5,6 +5,7 @@
 #include "CODES.h"
 #include "FACTORY.h"
 #include "GRPCAMERA.h"
+#include "GRPPASSMANAGER.h"
 #include "LOG.h"
 #include "ZMUTEX.h"
 
@@ -19,6 +20,8 @@ GRPPASS::GRPPASS(const char* name) {
 }
 
 GRPPASS::~GRPPASS() {
+  // The manager must never hand out a pass that is gone.
+  GRPPASSMANAGER::Forget(this);
   // Only the camera the pass made is its own: a camera set by pointer or by
   // name belongs to the scene and may serve other passes.
   if (ownCamera) {

@@ -1,16 +1,11 @@
 // GRPFACE: the triangle record. Every point it points to is its own.
+#include <functional>
+
 #include "GRPMESH.h"
 
 namespace {
 
 GRPPOINT* CopyOf(const GRPPOINT* point) { return point ? new GRPPOINT(*point) : nullptr; }
-
-void FreeAll(GRPPOINT* (&points)[3]) {
-  for (GRPPOINT*& point : points) {
-    delete point;
-    point = nullptr;
-  }
-}
 
 }  // namespace
 
@@ -23,6 +18,17 @@ GRPFACE::GRPFACE(const GRPPOINT& a, const GRPPOINT& b, const GRPPOINT& c) {
   indices[2] = c.index;
 }
 
+GRPFACE::GRPFACE(const GRPPOINT (&positions)[3], const GRPPOINT (&coordinates)[3], const GRPPOINT (&cornerNormals)[3])
+    : block(new GRPPOINT[9]) {
+  for (int corner = 0; corner < 3; ++corner) {
+    vertices[corner] = &(block[corner] = positions[corner]);
+    texturecoordinates[corner] = &(block[3 + corner] = coordinates[corner]);
+    normals[corner] = &(block[6 + corner] = cornerNormals[corner]);
+    indices[corner] = positions[corner].index;
+  }
+  vertexcount = 3;
+}
+
 GRPFACE::GRPFACE(const GRPFACE& other) { CopyRecords(other); }
 
 GRPFACE::GRPFACE(const GRPFACE* other) {
@@ -30,11 +36,23 @@ GRPFACE::GRPFACE(const GRPFACE* other) {
 }
 
 GRPFACE::~GRPFACE() {
-  FreeAll(vertices);
-  FreeAll(texturecoordinates);
-  FreeAll(normals);
-  FreeAll(further[0]);
-  FreeAll(further[1]);
+  ReleaseAll(vertices);
+  ReleaseAll(texturecoordinates);
+  ReleaseAll(normals);
+  ReleaseAll(further[0]);
+  ReleaseAll(further[1]);
+  delete[] block;
+}
+
+void GRPFACE::Release(GRPPOINT*& point) {
+  const std::less<const GRPPOINT*> before;
+  const bool inBlock = block && !before(point, block) && before(point, block + 9);
+  if (!inBlock) delete point;
+  point = nullptr;
+}
+
+void GRPFACE::ReleaseAll(GRPPOINT* (&points)[3]) {
+  for (GRPPOINT*& point : points) Release(point);
 }
 
 void GRPFACE::CopyRecords(const GRPFACE& other) {
@@ -52,7 +70,7 @@ void GRPFACE::CopyRecords(const GRPFACE& other) {
 
 bool GRPFACE::AddVertex(const GRPPOINT& point) {
   if (vertexcount < 0 || vertexcount >= 3) return false;
-  delete vertices[vertexcount];  // a copied face may hold fewer than three corners
+  Release(vertices[vertexcount]);  // a copied face may hold fewer than three corners
   vertices[vertexcount] = new GRPPOINT(point);
   ++vertexcount;
   return true;
@@ -60,14 +78,14 @@ bool GRPFACE::AddVertex(const GRPPOINT& point) {
 
 bool GRPFACE::SetTexCoord(int corner, float u, float v) {
   if (corner < 0 || corner > 2) return false;
-  delete texturecoordinates[corner];
+  Release(texturecoordinates[corner]);
   texturecoordinates[corner] = new GRPPOINT(u, v, 0.0f);
   return true;
 }
 
 bool GRPFACE::SetNormal(int corner, float x, float y, float z) {
   if (corner < 0 || corner > 2) return false;
-  delete normals[corner];
+  Release(normals[corner]);
   normals[corner] = new GRPPOINT(x, y, z);
   return true;
 }

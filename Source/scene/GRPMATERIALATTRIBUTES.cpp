@@ -56,6 +56,16 @@ void GRPMATERIALATTRIBUTES::SetTransparency(float value) {
   changed = true;
 }
 
+void GRPMATERIALATTRIBUTES::SetDissolve(float value) {
+  dissolve = value;
+  changed = true;
+}
+
+void GRPMATERIALATTRIBUTES::SetIllumination(bool flag) {
+  illumination = flag;
+  changed = true;
+}
+
 void GRPMATERIALATTRIBUTES::SetLighting(bool flag) {
   lighting = flag;
   changed = true;
@@ -165,5 +175,7 @@ void GRPMATERIALATTRIBUTES::CopyFrom(const GRPMATERIALATTRIBUTES& other) {
   opacity = other.opacity;
   bumpFactor = other.bumpFactor;
   transparentColor = other.transparentColor;
+  dissolve = other.dissolve;
+  illumination = other.illumination;
   changed = true;
 }

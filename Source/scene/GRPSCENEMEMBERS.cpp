@@ -6,6 +6,7 @@
 #include "GRPLIGHT.h"
 #include "GRPNODE.h"
 #include "GRPPASS.h"
+#include "GRPPASSMANAGER.h"
 #include "GRPRENDERTARGET.h"
 #include "GRPSCENE.h"
 #include "GRPSCREEN.h"
@@ -90,10 +91,10 @@ GRPRENDERTARGET* GRPSCENE::CreateRenderTarget(int32_t width, int32_t height) {
 }
 
 GRPPASS* GRPSCENE::CreatePass(const char* typeName, int32_t priority, bool add) {
-  // The pass factory makes a plain pass named "pass" for every type name it
-  // does not know, "main" among them.
-  if (!typeName) return nullptr;
-  GRPPASS* pass = new GRPPASS("pass");
+  // The manager makes a plain pass named "pass" for every type name it does
+  // not know, "main" among them.
+  GRPPASS* pass = GRPPASSMANAGER::GetInstance()->Create(typeName, 101);
+  if (!pass) return nullptr;
   pass->SetPriority(priority);
   pass->SetScene(this);
   if (add) passes.push_back(pass);

@@ -13,7 +13,9 @@
 #include "GRPSHADERLIBRARY.h"
 #include "INPFACTORY.h"
 #include "INPMANAGER.h"
+#include "VIDEOCODEC.h"
 #include "VIDEOFACTORY.h"
+#include "VIDEOPLAYER.h"
 #include "platform/windows/GRPWINDOWSFACTORY.h"
 #include "platform/windows/INPWINDOWSDEVICEGAMEPAD.h"
 #include "platform/windows/INPWINDOWSFACTORY.h"
@@ -32,8 +34,12 @@ TEST(Factories, ThePlatformFactoryMakesAndKeepsEachFactoryOnce) {
   EXPECT_EQ(factory->GetInputFactory(), input);
   EXPECT_EQ(factory->GetVideoFactory(), video);
   EXPECT_EQ(graphics->GetDPI(), 96.0f);
-  EXPECT_EQ(video->CreateDecoder(), nullptr);
-  QUORL::FACTORY::Destroy();  // deletes all three
+  // The video factory serves the player singleton with FFmpeg H.264 codecs.
+  EXPECT_EQ(video->GetPlayer(), QUORL::VIDEO::PLAYER::GetInstance());
+  std::unique_ptr<VIDEOCODEC> codec(video->CreateDecoder());
+  EXPECT_NE(dynamic_cast<VIDEOCODECH264FFMPEG*>(codec.get()), nullptr);
+  codec.reset();
+  QUORL::FACTORY::Destroy();  // deletes all three, and the player with the video factory
 }
 
 TEST(Factories, TheGraphicsBaseMakesOnlyProgramLists) {

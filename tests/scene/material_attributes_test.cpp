@@ -68,6 +68,8 @@ TEST(MaterialAttributes, EverySetterButReflectivityAndDiffuseFactorMarksTheBlock
       {"Diffuse", [&](auto& b) { b.SetDiffuse(red); }, true},
       {"Emissive", [&](auto& b) { b.SetEmissive(red); }, true},
       {"TransparentColor", [&](auto& b) { b.SetTransparentColor(red); }, true},
+      {"Dissolve", [](auto& b) { b.SetDissolve(0.5f); }, true},
+      {"Illumination", [](auto& b) { b.SetIllumination(true); }, true},
       {"CopyFrom", [](auto& b) { b.CopyFrom(GRPMATERIALATTRIBUTES()); }, true},
       {"Reflectivity", [](auto& b) { b.SetReflectivity(0.5f); }, false},
       {"DiffuseFactor", [](auto& b) { b.SetDiffuseFactor(0.5f); }, false},
@@ -80,6 +82,22 @@ TEST(MaterialAttributes, EverySetterButReflectivityAndDiffuseFactorMarksTheBlock
     block.BuildMatrix();
     EXPECT_FALSE(block.IsChanged());
   }
+}
+
+TEST(MaterialAttributes, DissolveAndIlluminationAreKeptAndCopiedButStayOutOfTheMatrix) {
+  GRPMATERIALATTRIBUTES block;
+  EXPECT_FLOAT_EQ(block.GetDissolve(), 1.0f);
+  EXPECT_FALSE(block.GetIllumination());
+  block.BuildMatrix();
+  const GRPMATRIX before = block.GetMatrix();
+  block.SetDissolve(0.25f);
+  block.SetIllumination(true);
+  block.BuildMatrix();
+  for (int i = 0; i < 16; i++) EXPECT_EQ(block.GetMatrix().elements[i], before.elements[i]) << i;
+  GRPMATERIALATTRIBUTES copy;
+  copy.CopyFrom(block);
+  EXPECT_FLOAT_EQ(copy.GetDissolve(), 0.25f);
+  EXPECT_TRUE(copy.GetIllumination());
 }
 
 TEST(MaterialAttributes, BuildMatrixLaysOutColoursAndFactors) {

@@ -114,6 +114,28 @@ TEST(Face, CopiesOwnNewRecordsAndKeepNullRecordsNull) {
 
 // ============================================================ faces to arrays
 
+TEST(Face, ACornerSetLivesInOneBlockThatSettersAndCopiesLeave) {
+  const GRPPOINT positions[3] = {GRPPOINT(1, 2, 3, 4), GRPPOINT(5, 6, 7, 5), GRPPOINT(8, 9, 10, 6)};
+  const GRPPOINT coordinates[3] = {GRPPOINT(0.1f, 0.2f, 0), GRPPOINT(0.3f, 0.4f, 0), GRPPOINT(0.5f, 0.6f, 0)};
+  const GRPPOINT normals[3] = {GRPPOINT(0, 0, 1), GRPPOINT(0, 1, 0), GRPPOINT(1, 0, 0)};
+  auto* face = new GRPFACE(positions, coordinates, normals);
+  EXPECT_EQ(face->vertexcount, 3);
+  EXPECT_EQ(face->indices[1], 5);
+  EXPECT_FLOAT_EQ(face->vertices[2]->z, 10.0f);
+  EXPECT_FLOAT_EQ(face->texturecoordinates[1]->y, 0.4f);
+  EXPECT_FLOAT_EQ(face->normals[2]->x, 1.0f);
+  // A setter swaps a block point for one of its own; a copy owns separate
+  // points. Deleting all of them frees each once (the sanitizers watch).
+  EXPECT_TRUE(face->SetNormal(0, 0, 0, -1));
+  EXPECT_TRUE(face->SetTexCoord(2, 1, 1));
+  GRPFACE copy(*face);
+  EXPECT_FLOAT_EQ(copy.normals[0]->z, -1.0f);
+  EXPECT_FLOAT_EQ(copy.vertices[1]->x, 5.0f);
+  EXPECT_NE(copy.vertices[1], face->vertices[1]);
+  delete face;
+  EXPECT_FLOAT_EQ(copy.texturecoordinates[2]->x, 1.0f);
+}
+
 TEST(Mesh, SetFacesCopiesInReverseOrderAndGivesEveryCornerItsOwnVertex) {
   ZVECTOR<GRPFACE*> list;
   list.Add(MakeFace(0, true, true));      // A

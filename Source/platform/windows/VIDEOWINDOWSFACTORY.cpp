@@ -1,4 +1,7 @@
 #include "platform/windows/VIDEOWINDOWSFACTORY.h"
 
-// The H.264 decoder is not part of the engine yet.
-VIDEOCODEC* VIDEOWINDOWSFACTORY::CreateDecoder() { return nullptr; }
+#include <new>
+
+#include "VIDEOCODEC.h"
+
+VIDEOCODEC* VIDEOWINDOWSFACTORY::CreateDecoder() { return new (std::nothrow) VIDEOCODECH264FFMPEG(player); }

@@ -6,6 +6,6 @@
 class VIDEOWINDOWSFACTORY : public VIDEOFACTORY {
  public:
   explicit VIDEOWINDOWSFACTORY(QUORL::VIDEO::PLAYER* player) : VIDEOFACTORY(player) {}
-  // No decoder can be made yet: null, like the base.
+  // A new FFmpeg H.264 codec for the player, owned by the caller.
   VIDEOCODEC* CreateDecoder() override;
 };

@@ -4,6 +4,7 @@
 
 #include "GRPCONFIG.h"
 #include "SNDFACTORY.h"
+#include "VIDEOPLAYER.h"
 #include "platform/windows/GRPWINDOWSFACTORY.h"
 #include "platform/windows/GRPWINDOWSFILE.h"
 #include "platform/windows/INPWINDOWSFACTORY.h"
@@ -41,5 +42,7 @@ SNDFACTORY* ZWINDOWSFACTORY::CreateSoundFactory() {
 
 INPFACTORY* ZWINDOWSFACTORY::CreateInputFactory() { return new (std::nothrow) INPWINDOWSFACTORY; }
 
-// No video player exists yet, so the factory serves none.
-VIDEOFACTORY* ZWINDOWSFACTORY::CreateVideoFactory() { return new (std::nothrow) VIDEOWINDOWSFACTORY(nullptr); }
+// The factory serves the player singleton (made here when it is not yet).
+VIDEOFACTORY* ZWINDOWSFACTORY::CreateVideoFactory() {
+  return new (std::nothrow) VIDEOWINDOWSFACTORY(QUORL::VIDEO::PLAYER::GetInstance());
+}

@@ -1,0 +1,416 @@
+// GRPSCENARIODOCUMENT: what both scenario readers (GRPFILE3DXML, the older,
+// and GRPMODELXML, the newer) hold of a scenario document: the parsed
+// records, the section walk (ParseFile) and the section readers. One class
+// serves both through its DIALECT; where the readers differ, the code asks
+// `dialect` and the comments say which reader a rule belongs to.
+//
+// A document's sections are the direct children of its root element,
+// whatever the root is called; each is the FIRST child of its exact name
+// (FindSection). ParseFile runs them in the dialect's order; a section absent
+// from the document is logged (or not) as its row of the section table says
+// and is never an error; the first section reader that answers false ends
+// the walk with false.
+//
+// Reading rules every section reader keeps:
+//   - a section's entries are its child elements in document order, those of
+//     kind 2 skipped (ForEachEntry);
+//   - an attribute is read "when present" (the typed readers with an output,
+//     which leave the field alone when it is absent), "when not empty"
+//     (only a non-empty text is converted; ReadWhenNotEmpty) or "0 when
+//     absent" (AsInt, AsDouble);
+//   - numbers never throw: leading blanks are skipped, the number ends at
+//     the first character that cannot continue it ("12px" reads 12), and a
+//     text without a number, or one out of range, reads 0;
+//   - truth: "true", "yes" and "si" with the readers with an output; the
+//     older reader's AsBool rows take "true" only;
+//   - names of definitions become their integers through
+//     GetValueByDefinition (0 and a log line for an unknown name).
+//
+// The sections that make the state machine (states, commands) go straight
+// into controller 0; layers, milestones (hung on their layers), overlays and
+// texts become records the build reads.
+//
+// File names a document gives (fonts here) are taken only when they stay
+// inside their resource folder's tree (IsResourceRelative); others are
+// refused with a log line.
+//
+// Ownership: the document owns every record it parsed and its colours, and
+// deletes them in Clear (the tables that Clear keeps depend on the dialect)
+// and in its destructor. It never owns the controller it fills.
+//
+// No lock: a document is read on the thread of its reader's Load.
+//
+// Sections: records; section walk; declarations (head, config, definitions,
+// strings, the declarations routine); layers; states and milestones;
+// overlays and texts; commands; build; tables.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "GRPCOLOR.h"
+#include "GRPFONT.h"
+#include "GRPVECTOR.h"
+#include "XML.h"
+
+class GRPOBJECT;
+namespace AI {
+class ANIMATION;
+class COMMAND;
+class CONTROLLER;
+class STATE;
+}  // namespace AI
+
+class GRPSCENARIODOCUMENT {
+ public:
+  enum DIALECT { OLDER, NEWER };
+
+  // ---------------------------------------------------------------- records
+  // The head every parsed record begins with: its name (each section says
+  // what fills it) and the mark the build sets when it has used the record.
+  struct DATA {
+    std::string name;
+    bool mark = false;
+  };
+
+  // The kept language of the "strings" section; its name stays empty. The
+  // older reader keeps its strings in ascending id order, a later string of
+  // an id replacing the earlier; the newer in document order, repeats kept.
+  struct LANGUAGE : DATA {
+    std::vector<std::pair<std::string, std::string>> strings;
+  };
+
+  // A font of the "config" section: its alias (name), its TrueType file
+  // (relative to the "fonts" folder) and the request for the font manager.
+  struct FONT : DATA {
+    std::string file;
+    GRPFONTDESCRIPTION description;
+  };
+
+  // A light adjustment of the "config" section for the model's light
+  // "Model::" + name: `given` tells which values the document gave.
+  struct LIGHT : DATA {
+    enum GIVEN : uint32_t {
+      GIVEN_MULTIPLIER = 0x1,
+      GIVEN_CONSTANT = 0x2,
+      GIVEN_LINEAR = 0x4,
+      GIVEN_QUADRATIC = 0x8,
+      GIVEN_CUBIC = 0x10,
+    };
+    uint32_t given = 0;
+    float multiplier = 0.0f;
+    float constant = 0.0f;
+    float linear = 0.0f;
+    float quadratic = 0.0f;
+    float cubic = 0.0f;
+  };
+
+  // An event on a layer's animation stack; the build turns it into an
+  // animation event of the stack (name: the "name" text, whose definition
+  // value is the id).
+  struct MILESTONE : DATA {
+    enum TYPE : int32_t {
+      NONE = 0,
+      HARDSTOP = 1,
+      FINISH = 2,
+      HARDFINISH = 3,
+      SPRING = 4,
+      DECCELERATE = 5,
+      BOUNCE = 6,
+      NOTIFY = 7,
+    };
+    bool active = false;
+    float start = 0.0f;
+    float end = 0.0f;
+    int32_t id = 0;
+    int32_t passes = 0;
+    int32_t type = NONE;
+  };
+
+  // One model file of the scenario object, loaded under its id with its
+  // load mask; the id also names the file's animation stack. The name is the
+  // id's text. Owns its milestones.
+  struct LAYER : DATA {
+    // "flags" words (found as substrings) and their load-mask bits; 0x8
+    // (animation) is always set.
+    static constexpr uint32_t DEFAULT_FLAGS = 0x8;
+    enum LOOP : int32_t { LOOP_NONE = 0, LOOP_REPEAT = 1, LOOP_PINGPONG = 2 };
+    enum TRIM : uint8_t { TRIM_START = 0x1, TRIM_END = 0x2 };
+
+    std::string file;
+    int32_t id = 0;
+    bool status = false;
+    uint32_t flags = DEFAULT_FLAGS;
+    int32_t loop = LOOP_NONE;
+    double speed = 1.0;
+    int64_t trimStart = 0;
+    int64_t trimEnd = 0;
+    uint8_t trimFlags = 0;  // which trims the document gave (TRIM)
+    std::vector<std::unique_ptr<MILESTONE>> milestones;
+  };
+
+  // An overlay: the stack `id` played beside the states under a status of
+  // its own (the codes of AI::OVERLAY::STATUS; 0 no status). `requirements`
+  // holds overlay ids it depends on, `attach` (overlay id, status) pairs it
+  // hands on; the older reader keeps repeated attach ids, the newer the last
+  // status of an id. `start` and `end` (newer) replace the stack's play
+  // range when not 0.
+  struct OVERLAY : DATA {
+    virtual ~OVERLAY() = default;
+    int32_t id = 0;
+    int32_t status = 0;
+    int32_t loops = 0;
+    std::vector<int32_t> requirements;  // the "requires" children
+    std::vector<std::pair<int32_t, int32_t>> attach;
+    int32_t start = 0;
+    int32_t end = 0;
+  };
+
+  // A text box the build puts on the locator of the same name. A cell value
+  // given with "%" holds the fraction (25% → 0.25) and sets its percent
+  // flag. `color` has no attribute: it stays empty.
+  struct TEXTBOX : DATA {
+    enum DISTRIBUTION : uint32_t {
+      DIVIDE_EVENLY = 0x1,
+      OBJECTS_AT_END = 0x2,
+      CENTERED = 0x4,
+      START_OFFSET = 0x8,
+      END_OFFSET = 0x10,
+      SPECIFY_SPACING = 0x20,
+      FOLLOW = 0x40,
+      FIXED = 0x80,
+      MARGINS = 0x100,
+      DEFAULT_DISTRIBUTION = 0x200,  // no word of its own: absent or empty
+    };
+    std::string value;
+    std::string mask;
+    std::string material;
+    std::string font;
+    std::string color;
+    std::string align;
+    std::string shader;  // newer
+    uint32_t distribution = DEFAULT_DISTRIBUTION;
+    bool cellspacingPercent = false;
+    float cellspacing = 0.1f;
+    bool cellpaddingPercent = false;
+    float cellpadding = 0.0f;
+    bool cellwidthPercent = false;
+    float cellwidth = 0.2f;
+    bool cellheightPercent = false;
+    float cellheight = 0.0f;
+  };
+
+  explicit GRPSCENARIODOCUMENT(DIALECT dialect);
+  ~GRPSCENARIODOCUMENT();
+  GRPSCENARIODOCUMENT(const GRPSCENARIODOCUMENT&) = delete;
+  GRPSCENARIODOCUMENT& operator=(const GRPSCENARIODOCUMENT&) = delete;
+
+  DIALECT GetDialect() const { return dialect; }
+  // The document's path as given to Load; the section messages name it.
+  void SetDocumentPath(const std::string& value) { documentPath = value; }
+  const std::string& GetDocumentPath() const { return documentPath; }
+  // Controller 0 of the target object's logic, which the sections that touch
+  // the state machine fill; not owned.
+  void SetController(AI::CONTROLLER* value) { controller = value; }
+  AI::CONTROLLER* GetController() const { return controller; }
+
+  // ---------------------------------------------------------------- section walk
+  // Runs the section readers in the dialect's order over the sections of the
+  // root; false for a null root or when a section reader fails (the newer
+  // reader then logs "Error proccessing <section>"). Records read before a
+  // failure stay until Clear.
+  bool ParseFile(XML::ELEMENT* root);
+  // The first direct child of the root named exactly `name`; null when none.
+  static XML::ELEMENT* FindSection(XML::ELEMENT* root, const char* name);
+
+  // Deletes every parsed record. The older reader keeps its head,
+  // definitions and layer options for its life; the newer empties them too.
+  // What went into the controller stays there.
+  void Clear();
+
+  // ---------------------------------------------------------------- declarations
+  bool ProcessHead(XML::ELEMENT* section);
+  // Fonts, light adjustments and the scale; then loads every font through
+  // the font manager of the geometry builder. False for a font without
+  // "name" or "file", and for a font that cannot be loaded ("TTF file not
+  // loaded! %s").
+  bool ProcessConfig(XML::ELEMENT* section);
+  // Also called for the nested "definitions" children of other sections;
+  // definitions accumulate over the whole document.
+  bool ProcessDefinitions(XML::ELEMENT* section);
+  // Keeps only the language named by the section's "default".
+  bool ProcessStrings(XML::ELEMENT* section);
+  bool ProcessLanguage(XML::ELEMENT* element, LANGUAGE* language);
+  // The definition's value (the first of its name in the older reader); 0
+  // and "Definition name not found: %s" when there is none.
+  int32_t GetValueByDefinition(const std::string& name);
+
+  // Definitions, colours and variables of one element. ParseFile never runs
+  // it: a document's colours and variables are read only by callers that
+  // ask for them.
+  bool ProcessDeclarations(XML::ELEMENT* element);
+  bool ProcessColors(XML::ELEMENT* element);
+  // Variables go into controller 0's variable map (a variable of an id held
+  // already replaces it); false without a controller.
+  bool ProcessVariables(XML::ELEMENT* element);
+
+  // ---------------------------------------------------------------- layers
+  // The attributes of "layers" as layer options, then every "layer" child
+  // as a record. False, naming the layer's position among the children, for
+  // a layer without file or id; the layers read before it stay.
+  bool ProcessLayers(XML::ELEMENT* section);
+  // The first layer of the id; null when none.
+  LAYER* FindLayer(int32_t id) const;
+
+  // ---------------------------------------------------------------- states and milestones
+  // States with their tracks and transitions into controller 0; a second
+  // state of an id is refused ("state redefinition") and deleted. False
+  // only without a controller.
+  bool ProcessStates(XML::ELEMENT* section);
+  // One track of steps (an "animations" or "track" element) for the state.
+  bool ProcessAnimations(XML::ELEMENT* element, AI::STATE* state);
+  // The first "transitions" element of a state: accept and reject lists.
+  bool ProcessTransitions(XML::ELEMENT* element, AI::STATE* state);
+  // Milestone groups by layer id; a group whose layer is unknown is dropped
+  // without a message. Run after the layers.
+  bool ProcessMilestones(XML::ELEMENT* section);
+  // The indexed search the state section walks with: from `position` on,
+  // the first child of `parent` named `name`, or a hit inside a child of
+  // another name searched the same way from the same position; the hit's
+  // position within its own parent goes to `position`. Null when none.
+  static XML::ELEMENT* FindElementFrom(const char* name, int& position, XML::ELEMENT* parent);
+
+  // ---------------------------------------------------------------- overlays and texts
+  // Every child of "overlays" is an overlay, whatever its name. False only
+  // when a record cannot be made.
+  bool ProcessOverlays(XML::ELEMENT* section);
+  // Only the "text" children. The older reader keeps repeated names in
+  // document order; the newer keeps one record per name, the last, in
+  // ascending name order.
+  bool ProcessTexts(XML::ELEMENT* section);
+
+  // ---------------------------------------------------------------- commands
+  // "layout" children are definitions, known to the commands after them;
+  // "command" children become AI::COMMANDs in controller 0's command map
+  // (a repeated id is appended behind the first). Never fails a document
+  // that has a controller; false without one.
+  bool ProcessCommands(XML::ELEMENT* section);
+  bool ProcessChangeState(XML::ELEMENT* element, AI::COMMAND* command);
+  bool ProcessPushState(XML::ELEMENT* element, AI::COMMAND* command);
+  bool ProcessSetState(XML::ELEMENT* element, AI::COMMAND* command);  // newer
+  bool ProcessChangeOverlay(XML::ELEMENT* element, AI::COMMAND* command);
+  bool ProcessAlterProperty(XML::ELEMENT* element, AI::COMMAND* command);
+
+  // ---------------------------------------------------------------- build
+  // The light adjustments on the object's lights "Model::" + name (the newer
+  // reader first gives its root node the scale, and walks the lights by
+  // name). True.
+  bool ApplyLights(GRPOBJECT* object);
+  // The kept languages' strings into the root node's user data (older: by
+  // ascending id; newer: in document order); a key the node holds already
+  // keeps its value. True.
+  bool LoadStrings(GRPOBJECT* object);
+
+  // ---------------------------------------------------------------- tables
+  // In document order (older: duplicates kept; newer: one entry per key, a
+  // later entry replacing the earlier's value in place).
+  const std::vector<std::pair<std::string, std::string>>& GetHead() const { return head; }
+  // Every definition read, in document order (the newer reader refuses
+  // redefinitions, so its names are unique).
+  const std::vector<std::pair<std::string, int32_t>>& GetDefinitions() const { return definitions; }
+  // Older: every font in document order; newer: one per name.
+  const std::vector<std::unique_ptr<FONT>>& GetFonts() const { return fonts; }
+  const std::vector<std::unique_ptr<LIGHT>>& GetLights() const { return lights; }
+  const std::vector<std::unique_ptr<LANGUAGE>>& GetLanguages() const { return languages; }
+  const std::map<int32_t, std::unique_ptr<GRPCOLOR>>& GetColors() const { return colors; }
+  // (1, 1, 1) until a "scale" entry; the newer build scales the root node.
+  const GRPVECTOR& GetScale() const { return scale; }
+  // The attributes of "layers" in document order ("order" is the build's).
+  const std::vector<std::pair<std::string, std::string>>& GetLayerOptions() const { return layerOptions; }
+  // In document order; repeated ids kept.
+  const std::vector<std::unique_ptr<LAYER>>& GetLayers() const { return layers; }
+  const std::vector<std::unique_ptr<OVERLAY>>& GetOverlays() const { return overlays; }
+  // Older: document order, repeated names kept; newer: ascending names.
+  const std::vector<std::unique_ptr<TEXTBOX>>& GetTexts() const { return texts; }
+
+  // ---------------------------------------------------------------- reading rules
+  // Calls `read` for every entry of the section that is not of kind 2, in
+  // document order; stops at, and answers, the first false.
+  template <class READ>
+  static bool ForEachEntry(XML::ELEMENT* section, READ read) {
+    const int count = section ? section->GetNumberOfElements() : 0;
+    for (int index = 0; index < count; ++index) {
+      XML::ELEMENT* entry = section->GetElement(index);
+      if (!entry || entry->GetType() == 2) continue;
+      if (!read(entry)) return false;
+    }
+    return true;
+  }
+  // "When not empty": converts the attribute only when its text is not
+  // empty; true when it did.
+  template <class VALUE>
+  static bool ReadWhenNotEmpty(XML::ELEMENT* entry, const char* name, VALUE& out) {
+    std::string text;
+    if (!entry->GetAttributeValue(name, text) || text.empty()) return false;
+    return entry->ReadAttribute(name, out);
+  }
+  // True when a file name taken from a document may be joined to its
+  // resource folder: relative (no leading '/' or '\\', no drive letter), not
+  // empty, and no ".." leaving the resource tree (the folder's parent).
+  static bool IsResourceRelative(const std::string& name);
+  // Number texts as the attribute readers take them, never throwing: the
+  // leading number after blanks, 0 for none or one out of range.
+  static int32_t TextToInt(const std::string& text);
+  static float TextToFloat(const std::string& text);
+  // The pieces of the text between ':' separators, empty pieces dropped.
+  static std::vector<std::string> SplitAtColons(const std::string& text);
+
+ private:
+  // The source of a message: the class and method of the dialect's reader.
+  const char* Source(const char* olderSource, const char* newerSource) const {
+    return dialect == OLDER ? olderSource : newerSource;
+  }
+  bool ReadFont(XML::ELEMENT* entry);
+  bool ReadLight(XML::ELEMENT* entry);
+  void ReadScale(XML::ELEMENT* entry);
+  bool LoadFonts();
+  bool ReadLayer(XML::ELEMENT* entry, int position);
+  void ListLayers() const;
+  // `held`: the state ids the controller holds so far.
+  bool ReadState(XML::ELEMENT* entry, std::unordered_set<int32_t>& held);
+  // The animations attached to a step: one per child with an "id".
+  void ReadAttached(XML::ELEMENT* step, AI::ANIMATION* animation);
+  bool ReadMilestone(XML::ELEMENT* entry, int32_t layerId);
+  bool ReadOverlay(XML::ELEMENT* entry);
+  bool ReadText(XML::ELEMENT* entry);
+  bool ReadCommand(XML::ELEMENT* entry);
+  // Reads a declaration flag: older AsBool ("true" only) when not empty,
+  // newer the truth reader when present.
+  void ReadFlag(XML::ELEMENT* entry, const char* name, bool& out) const;
+  // Reads a float: older a double when not empty, newer a float when
+  // present; true when read.
+  bool ReadReal(XML::ELEMENT* entry, const char* name, float& out) const;
+
+  DIALECT dialect;
+  std::string documentPath;
+  AI::CONTROLLER* controller = nullptr;
+
+  std::vector<std::pair<std::string, std::string>> head;
+  std::vector<std::pair<std::string, int32_t>> definitions;
+  // The value a lookup finds for each name: the first definition of it.
+  std::map<std::string, int32_t> definitionIndex;
+  std::map<int32_t, std::unique_ptr<GRPCOLOR>> colors;
+  std::vector<std::unique_ptr<LANGUAGE>> languages;
+  std::vector<std::unique_ptr<FONT>> fonts;
+  std::vector<std::unique_ptr<LIGHT>> lights;
+  GRPVECTOR scale{1.0f, 1.0f, 1.0f};
+  std::vector<std::pair<std::string, std::string>> layerOptions;
+  std::vector<std::unique_ptr<LAYER>> layers;
+  std::vector<std::unique_ptr<OVERLAY>> overlays;
+  std::vector<std::unique_ptr<TEXTBOX>> texts;
+};

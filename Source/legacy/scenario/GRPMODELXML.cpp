@@ -1,0 +1,147 @@
+// The newer scenario reader: its Load, Clear, messages, progress and build.
+#include "GRPMODELXML.h"
+
+#include <new>
+
+#include "AI.h"
+#include "FACTORY.h"
+#include "GRPCONFIG.h"
+#include "GRPFILE.h"
+#include "GRPOBJECT.h"
+#include "GRPSTRING.h"
+#include "LOG.h"
+#include "RESOURCEFOLDERS.h"
+#include "TIMER.h"
+#include "XML.h"
+
+GRPMODELXML::GRPMODELXML() : soundProgress(GRPCONFIG::SoundActive ? 0.0f : 100.0f) {}
+
+GRPMODELXML::~GRPMODELXML() = default;
+
+bool GRPMODELXML::Notify(int message, GRPSUBJECT*) { return GRPMODEL::Notify(message, this); }
+
+float GRPMODELXML::GetProgress() {
+  if (!GRPCONFIG::SoundActive) return layerProgress;
+  return (layerProgress + soundProgress) / 2.0f;
+}
+
+GRPOBJECT* GRPMODELXML::Fail() {
+  if (madeTarget) {
+    delete object;
+    object = nullptr;
+    madeTarget = false;
+  }
+  return nullptr;
+}
+
+GRPOBJECT* GRPMODELXML::Load(const std::string& file, int32_t) {
+  const char* source = "GRPMODELXML::Load";
+  const std::string given = file;  // the argument may be one of our own fields
+  QUORL::DEBUG::Print(1, source, "GRPMODELXML::Load %s", given.c_str());
+  SetMasterVolume(1.0f);
+
+  madeTarget = false;
+  if (!object) {
+    object = new GRPOBJECT();
+    madeTarget = true;
+  }
+  if (AI::LOGIC* old = object->GetLogic()) {
+    object->SetLogic(nullptr);
+    delete old;
+  }
+
+  QUORL::FACTORY* factory = QUORL::FACTORY::Instance();
+  loadTimer.reset(factory ? factory->CreateTimer() : nullptr);
+
+  const std::string fullPath = RESOURCEFOLDERS::Instance()->GetFolder("graphics") + given;
+  QUORL::DEBUG::Print(1, source, "GRPMODELXML::Load::Open %s", fullPath.c_str());
+  GRPFILE* input = factory ? factory->CreateFile() : nullptr;
+  if (!input || input->Open(fullPath, GRPFILE::MODE_READ) != 0) {
+    QUORL::DEBUG::Print(4, source, "Unable to open XML file %s", fullPath.c_str());
+    Clear();
+    delete input;
+    return Fail();
+  }
+  QUORL::DEBUG::Print(1, source, "GRPMODELXML::Load::Read %s %d", fullPath.c_str(),
+                      static_cast<int>(input->GetFileSize()));
+  const uint32_t size = input->ReadAll();
+  const char* data = reinterpret_cast<const char*>(input->GetData());
+  if (size == 0 || !data) {
+    QUORL::DEBUG::Print(4, source, "Unable to read XML file %s", fullPath.c_str());
+    Clear();
+    delete input;
+    return Fail();
+  }
+  QUORL::DEBUG::Print(1, source, "GRPMODELXML::Load::data %s", fullPath.c_str());
+  const std::string text(data, input->GetSize());
+  delete input;
+  SetPath(given);
+  scenario.SetDocumentPath(given);
+
+  QUORL::DEBUG::Print(1, source, "GRPMODELXML::Load::Parsing %s", fullPath.c_str());
+  document.reset(new RAPIDXML());
+  XML::ELEMENT* root = nullptr;
+  try {
+    root = document->Load(text.c_str());
+  } catch (const rapidxml::parse_error& error) {
+    QUORL::DEBUG::Print(4, source, "XML: Parse error: %s", error.what());
+    document.reset();
+    return Fail();
+  }
+  QUORL::DEBUG::Print(1, source, "GRPMODELXML::Load::root %s", fullPath.c_str());
+  if (!root) {
+    document.reset();
+    return Fail();
+  }
+
+  AI::LOGIC* logic = object->GetLogic();
+  if (!logic) {
+    logic = new (std::nothrow) AI::LOGIC();
+    if (!logic) return Fail();
+    object->SetLogic(logic);
+  }
+  if (logic->GetControllers().GetSize() == 0) {
+    AI::CONTROLLER* controller = new (std::nothrow) AI::CONTROLLER();
+    if (!controller) return Fail();
+    controller->SetObject(object);
+    logic->AddController(controller);
+  }
+  scenario.SetController(logic->GetControllers().Get(0));
+
+  QUORL::DEBUG::Print(1, source, "%s", "GRPMODELXML::Load::parse");
+  if (!ParseFile()) {
+    QUORL::DEBUG::PrintLineW(4, source, u"Error parsing XML");
+    Clear();
+    if (!madeTarget) object = nullptr;  // the loader deletes the object it made
+    return Fail();
+  }
+  // The sections live on in their records; the parsed text is not needed.
+  document.reset();
+  const long long parsed = loadTimer ? static_cast<long long>(loadTimer->GetElapsedMilliseconds()) : 0;
+  QUORL::DEBUG::PrintW(1, source, u"XML Parsed in %lld", parsed);
+
+  if (!LoadModel()) {
+    Clear();
+    return Fail();
+  }
+  const long long loaded = loadTimer ? static_cast<long long>(loadTimer->GetElapsedMilliseconds()) : 0;
+  QUORL::DEBUG::PrintW(1, source, u"-------------------------------------- loaded in  %lld", loaded);
+  Clear();
+  madeTarget = false;
+  return object;
+}
+
+bool GRPMODELXML::ParseFile() { return scenario.ParseFile(document ? document->GetRoot() : nullptr); }
+
+bool GRPMODELXML::LoadModel() {
+  scenario.ApplyLights(object);
+  scenario.LoadStrings(object);
+  return true;
+}
+
+void GRPMODELXML::Clear() {
+  scenario.Clear();
+  scenario.SetController(nullptr);
+  loadTimer.reset();
+  document.reset();
+}

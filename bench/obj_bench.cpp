@@ -1,0 +1,176 @@
+// The OBJ reader beside tinyobjloader on a generated grid model of about
+// 100 000 triangles (one "# object" section, every corner with position,
+// texture and normal indices). tinyobjloader only parses into flat arrays;
+// GRPFILE3DOBJ also builds the face records and the mesh's vertex and index
+// arrays, so the target is to stay within twice tinyobjloader's time.
+//
+// Before timing, both readers must agree on the counts (faces and corners).
+// The figure "heap/byte" is the heap the loaded object holds per byte of the
+// file, at two sizes, to show memory linear in the input.
+//
+// Each load here starts on a cold heap: the reader's face records, file
+// buffer and vertex array (about 55 MB for this model) are fresh pages, and
+// on virtual machines their first touch costs more than the reading itself.
+// Run it also with GLIBC_TUNABLES=glibc.malloc.hugetlb=1 (transparent huge
+// pages for the heap) to see the reader without most of that cost.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <tiny_obj_loader.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "GRPELEMENT.h"
+#include "GRPFILE3D.h"
+#include "GRPMATERIAL.h"
+#include "GRPMESH.h"
+#include "GRPOBJECT.h"
+#include "LOG.h"
+#include "RESOURCEFOLDERS.h"
+
+namespace {
+
+// A temporary resource root holding grid<N>.obj below "graphics".
+class GRIDFILES {
+ public:
+  GRIDFILES() {
+    char pattern[] = "/tmp/quorlobjbenchXXXXXX";
+    if (!mkdtemp(pattern)) std::abort();
+    root = pattern;
+    std::filesystem::create_directories(root + "/graphics");
+    RESOURCEFOLDERS::Instance()->SetBase(root);
+    QUORL::DEBUG::SetLevel(2);  // the reader's per-line trace is not what is measured
+  }
+  ~GRIDFILES() { std::filesystem::remove_all(root); }
+
+  // N x N quads, two triangles each; the relative name below "graphics".
+  std::string Grid(int n) {
+    const std::string name = "grid" + std::to_string(n) + ".obj";
+    const std::string path = root + "/graphics/" + name;
+    if (std::filesystem::exists(path)) return name;
+    std::ofstream out(path);
+    char line[160];
+    out << "# object grid\n";
+    for (int y = 0; y <= n; y++)
+      for (int x = 0; x <= n; x++) {
+        std::snprintf(line, sizeof(line), "v %.6f %.6f %.6f\n", x * 0.01, y * 0.01, 0.001 * ((x * 7 + y * 3) % 11));
+        out << line;
+      }
+    for (int y = 0; y <= n; y++)
+      for (int x = 0; x <= n; x++) {
+        std::snprintf(line, sizeof(line), "vt %.6f %.6f 0.000000\n", double(x) / n, double(y) / n);
+        out << line;
+      }
+    for (int i = 0; i < (n + 1) * (n + 1); i++) out << "vn 0.000000 0.000000 1.000000\n";
+    for (int y = 0; y < n; y++)
+      for (int x = 0; x < n; x++) {
+        const int a = y * (n + 1) + x + 1, b = a + 1, c = a + n + 1, d = c + 1;
+        std::snprintf(line, sizeof(line), "f %d/%d/%d %d/%d/%d %d/%d/%d\n", a, a, a, b, b, b, d, d, d);
+        out << line;
+        std::snprintf(line, sizeof(line), "f %d/%d/%d %d/%d/%d %d/%d/%d\n", a, a, a, d, d, d, c, c, c);
+        out << line;
+      }
+    return name;
+  }
+
+  std::string Path(const std::string& name) const { return root + "/graphics/" + name; }
+
+ private:
+  std::string root;
+};
+
+GRIDFILES& Files() {
+  static GRIDFILES files;
+  return files;
+}
+
+constexpr int GridSide = 224;  // 2 x 224 x 224 = 100 352 triangles
+
+struct COUNTS {
+  size_t faces = 0;
+  size_t corners = 0;
+};
+
+COUNTS LoadWithEngine(const std::string& name, size_t* heapBytes = nullptr) {
+  const size_t before = mallinfo2().uordblks;
+  GRPFILE3D loader;
+  std::unique_ptr<GRPOBJECT> object(loader.Load(name));
+  COUNTS counts;
+  if (!object) return counts;
+  if (heapBytes) *heapBytes = mallinfo2().uordblks - before;
+  for (uint32_t i = 0; i < object->GetElements().GetSize(); i++) {
+    GRPMESH* mesh = object->GetElements().Get(i)->GetMesh();
+    counts.faces += mesh->GetFaces().GetSize();
+    counts.corners += size_t(mesh->GetIndexCount());
+  }
+  return counts;
+}
+
+COUNTS LoadWithTinyObj(const std::string& path) {
+  tinyobj::ObjReaderConfig config;
+  config.triangulate = false;
+  tinyobj::ObjReader reader;
+  COUNTS counts;
+  if (!reader.ParseFromFile(path, config)) return counts;
+  for (const tinyobj::shape_t& shape : reader.GetShapes()) {
+    counts.faces += shape.mesh.num_face_vertices.size();
+    counts.corners += shape.mesh.indices.size();
+  }
+  return counts;
+}
+
+// Both readers must see the same model before either is timed.
+bool CountsAgree(benchmark::State& state, const std::string& name) {
+  const COUNTS engine = LoadWithEngine(name);
+  const COUNTS tiny = LoadWithTinyObj(Files().Path(name));
+  if (engine.faces == 0 || engine.faces != tiny.faces || engine.corners != tiny.corners) {
+    state.SkipWithError("the readers disagree on the model's faces or corners");
+    return false;
+  }
+  state.counters["faces"] = double(engine.faces);
+  return true;
+}
+
+void BM_ObjReader(benchmark::State& state) {
+  const std::string name = Files().Grid(GridSide);
+  if (!CountsAgree(state, name)) return;
+  for (auto _ : state) {
+    COUNTS counts = LoadWithEngine(name);
+    benchmark::DoNotOptimize(counts);
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(std::filesystem::file_size(Files().Path(name))));
+  GRPMATERIALLIBRARY::DestroyInstance();
+}
+
+void BM_TinyObjLoader(benchmark::State& state) {
+  const std::string name = Files().Grid(GridSide);
+  if (!CountsAgree(state, name)) return;
+  const std::string path = Files().Path(name);
+  for (auto _ : state) {
+    COUNTS counts = LoadWithTinyObj(path);
+    benchmark::DoNotOptimize(counts);
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(std::filesystem::file_size(path)));
+}
+
+// Heap held by the loaded object per byte of file, for a grid of side N.
+void BM_ObjReaderMemory(benchmark::State& state) {
+  const std::string name = Files().Grid(int(state.range(0)));
+  size_t heap = 0;
+  for (auto _ : state) {
+    COUNTS counts = LoadWithEngine(name, &heap);
+    benchmark::DoNotOptimize(counts);
+  }
+  state.counters["heap/byte"] = double(heap) / double(std::filesystem::file_size(Files().Path(name)));
+}
+
+}  // namespace
+
+BENCHMARK(BM_ObjReader)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TinyObjLoader)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ObjReaderMemory)->Arg(GridSide / 2)->Arg(GridSide)->Unit(benchmark::kMillisecond)->Iterations(3);

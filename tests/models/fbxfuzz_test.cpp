@@ -1,0 +1,136 @@
+// Mutated FBX files (fixed seed: byte flips, cuts, runs of digits) through
+// the loader and through every record parser on every object block: an
+// object or null each time, and nothing for the sanitizers to report.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <random>
+#include <string>
+
+#include "IMAGE.h"
+#include "LOG.h"
+#include "MATERIAL.h"
+#include "MODEL.h"
+#include "MODELFBX.h"
+#include "OBJECT.h"
+#include "SHADER.h"
+#include "TEXTURE.h"
+#include "fbx_fixture.h"
+
+using QUORL::MODEL;
+namespace FBX = QUORL::FBX;
+
+namespace {
+
+// Objects the generated files lack: a camera, a light, a video with content,
+// a skin with two clusters and its bind pose.
+std::string RichObjects() {
+  const std::string matrix = "\t\t\tMatrix: *16 {\n\t\t\t\ta: 1,0,0,0,0,1,0,0,0,0,1,0,5,6,7,1\n\t\t\t}\n";
+  return "\tNodeAttribute: 11, \"NodeAttribute::cam\", \"Camera\" {\n\t\tProperties70:  {\n"
+         "\t\t\tP: \"AspectWidth\", \"double\", \"Number\", \"\",1920\n"
+         "\t\t\tP: \"FieldOfView\", \"FieldOfView\", \"\", \"A\",40\n\t\t}\n"
+         "\t\tPosition: 1,2,3\n\t\tUp: 0,1,0\n\t\tLookAt: 0,0,-1\n\t}\n"
+         "\tNodeAttribute: 12, \"NodeAttribute::lamp\", \"Light\" {\n\t\tProperties70:  {\n"
+         "\t\t\tP: \"3dsMax|ParamBlock_0|Color\", \"Color\", \"\", \"A\",1,0.5,0\n\t\t}\n"
+         "\t\tTypeFlags: \"Light\"\n\t}\n"
+         "\tVideo: 13, \"Video::clip\", \"Clip\" {\n\t\tFilename: \"a.png\"\n\t\tContent: ,\n"
+         "\t\t\t,\"iVBORw0KGgo\"\n\t\t\t,\"AAAA\"\n\t}\n"
+         "\tTexture: 14, \"Texture::solid\", \"\" {\n\t\tProperties70:  {\n"
+         "\t\t\tP: \"3dsMax|params|solidcolor\", \"Color\", \"\", \"A\",0.5,0.25,0,1\n\t\t}\n\t}\n"
+         "\tPose: 15, \"Pose::bind\", \"BindPose\" {\n\t\tPoseNode:  {\n\t\t\tNode: 16\n" +
+         matrix + "\t\t}\n\t\tPoseNode:  {\n\t\t\tNode: 17\n" + matrix +
+         "\t\t}\n\t}\n"
+         "\tDeformer: 18, \"Deformer::skin\", \"Skin\" {\n\t}\n"
+         "\tDeformer: 19, \"SubDeformer::bone\", \"Cluster\" {\n\t\tIndexes: *3 {\n\t\t\ta: 0,1,2\n\t\t}\n"
+         "\t\tWeights: *3 {\n\t\t\ta: 1,0.5,0.25\n\t\t}\n\t\tTransform: *16 {\n\t\t\ta: "
+         "1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1\n"
+         "\t\t}\n\t}\n";
+}
+
+// Every parser on every object block, whatever its kind.
+void ReadEveryRecord(const std::string& text) {
+  IndexedFbx file(text);
+  file.reader.ParseGlobalSettings();
+  const FBX::BLOCK* objects = file.reader.FindTopLevel("Objects:", 6);
+  if (!objects) return;
+  for (FBX::BLOCK* block : objects->children) {
+    if (file.reader.FindBlock(block->id) != block) continue;  // replaced by a later one
+    file.reader.ParseModel(block);
+    file.reader.ParseGeometry(block);
+    file.reader.ParseMaterial(block);
+    file.reader.ParseTexture(block);
+    file.reader.ParseVideo(block);
+    file.reader.ParseCamera(block);
+    file.reader.ParseLight(block);
+    file.reader.ParseSkin(block);
+    file.reader.ParseCluster(block);
+  }
+}
+
+void Mutate(std::string& text, std::mt19937& random) {
+  static const char palette[] = "0123456789-+.,eE{}\"*;\n\t :a\r";
+  const int edits = 1 + int(random() % 4);
+  for (int e = 0; e < edits && !text.empty(); ++e) {
+    const size_t at = random() % text.size();
+    switch (random() % 4) {
+      case 0:  // a flip to a character the grammar cares about, or any byte
+        text[at] = random() % 4 ? palette[random() % (sizeof palette - 1)] : char(random() % 256);
+        break;
+      case 1:  // a cut inside
+        text.erase(at, 1 + random() % 64);
+        break;
+      case 2:  // the rest cut away
+        text.resize(at);
+        break;
+      default: {  // a run of digits, at times a sign or an exponent in it
+        std::string run(1 + random() % 40, '9');
+        for (char& c : run) c = char('0' + random() % 10);
+        if (random() % 3 == 0) run.insert(random() % run.size(), random() % 2 ? "e" : "-");
+        text.insert(at, run);
+        break;
+      }
+    }
+  }
+}
+
+TEST(FbxFuzz, MutatedFilesLoadOrFailCleanly) {
+  char pattern[] = "/tmp/quorlfbxfuzzXXXXXX";
+  const std::string root = mkdtemp(pattern);
+  QUORL::MATERIAL::LIBRARY::Instance()->SetRoot(root);
+  QUORL::DEBUG::SetLevel(5);  // quiet: thousands of refusals
+  const std::string card = FbxFiles::Text("card.fbx");
+  std::string rich = card;
+  rich.insert(rich.find("Connections:") - 2, RichObjects());
+  const std::string sources[] = {card, rich, FbxFiles::Text("shelves.fbx")};
+  ASSERT_FALSE(sources[2].empty());
+
+  std::mt19937 random(4646);
+  int objects = 0;
+  const auto start = std::chrono::steady_clock::now();
+  // 2,000 files of one to four edits each: about 5,000 edits.
+  for (int i = 0; i < 2000; ++i) {
+    // The shelves are large: one round in twenty.
+    std::string text = sources[i % 20 == 19 ? 2 : i % 2];
+    Mutate(text, random);
+    ReadEveryRecord(text);
+    WriteText(root + "/fuzz.fbx", text);
+    QUORL::OBJECT* object = MODEL::Get("fuzz.fbx");
+    if (object) ++objects;
+    delete object;
+    MODEL::ClearCache();
+  }
+  QUORL::DEBUG::SetLevel(0);
+  // Most mutations leave a loadable file; some must not.
+  EXPECT_GT(objects, 400);
+  EXPECT_LT(objects, 2000);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+
+  QUORL::MATERIAL::LIBRARY::Destroy();
+  QUORL::IMAGECACHE::DestroyInstance();
+  QUORL::TEXTURE::SetRoot("");
+  QUORL::SHADER::SetGraphicsRoot("");
+  std::filesystem::remove_all(root);
+}
+
+}  // namespace
