@@ -95,6 +95,9 @@ class GRPLOADERINTERFACE : public GRPOBSERVER, public GRPSUBJECT {
   void LeaveSubjects(GRPSUBJECT* keep1 = nullptr, GRPSUBJECT* keep2 = nullptr);
   // Takes the plane out of the scene and deletes it and its node.
   void DeletePlane();
+  // While the plane is shown, the main pass tests depth with GL_LEQUAL so
+  // that the plane, on the far plane, is drawn; off restores the pass.
+  void LetMainPassDrawTheFarPlane(bool on);
 
   float percent = 0.0f;
   std::string textureName;
@@ -105,6 +108,7 @@ class GRPLOADERINTERFACE : public GRPOBSERVER, public GRPSUBJECT {
   GRPSCREEN* screen = nullptr;
   GRPSHADERPROGRAM* program = nullptr;
   bool aborted = false;
+  bool mainPassDepthChanged = false;  // LetMainPassDrawTheFarPlane set it
 
   static inline int lastShownPercent = 0;
 };

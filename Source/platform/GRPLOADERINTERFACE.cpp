@@ -6,10 +6,12 @@
 //   Abort, Close, the plane's end
 #include "GRPLOADERINTERFACE.h"
 
+#include <GL/glew.h>
+
 #include <algorithm>
-#include <vector>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "FACTORY.h"
 #include "GRPCAMERA.h"
@@ -166,8 +168,28 @@ bool GRPLOADERINTERFACE::Init() {
   if (scene) {
     Listen(scene);
     scene->AddElement(plane);
+    LetMainPassDrawTheFarPlane(true);
   }
   return true;
+}
+
+void GRPLOADERINTERFACE::LetMainPassDrawTheFarPlane(bool on) {
+  GRPPASS* main = scene ? scene->GetMainPass() : nullptr;
+  if (!main) {
+    mainPassDepthChanged = false;
+    return;
+  }
+  // The plane's stage puts it on the far plane (depth 1), which the scene's
+  // GL_LESS rejects against a cleared depth buffer. A pass that chose its
+  // own depth function keeps it.
+  if (on && !(main->GetRenderFlags() & GRPRENDERFLAG::DEPTH_FUNC)) {
+    main->SetDepthFunc(GL_LEQUAL);
+    main->AddRenderFlags(GRPRENDERFLAG::DEPTH_FUNC);
+    mainPassDepthChanged = true;
+  } else if (!on && mainPassDepthChanged) {
+    main->RemoveRenderFlags(GRPRENDERFLAG::DEPTH_FUNC);
+    mainPassDepthChanged = false;
+  }
 }
 
 bool GRPLOADERINTERFACE::Update() {
@@ -192,7 +214,10 @@ bool GRPLOADERINTERFACE::Notify(int message, GRPSUBJECT* subject) {
     // Compared as pointers first: a dying member may be half destroyed.
     if (subject == static_cast<GRPSUBJECT*>(plane)) plane = nullptr;
     if (loader && subject == static_cast<GRPSUBJECT*>(loader)) loader = nullptr;
-    if (kind == GRPKIND::SCENE && scene && subject == static_cast<GRPSUBJECT*>(scene)) scene = nullptr;
+    if (kind == GRPKIND::SCENE && scene && subject == static_cast<GRPSUBJECT*>(scene)) {
+      scene = nullptr;
+      mainPassDepthChanged = false;
+    }
     Unsubscribe(subject);
     return true;
   }
@@ -226,6 +251,7 @@ bool GRPLOADERINTERFACE::Notify(int message, GRPSUBJECT* subject) {
     if (!task) return true;
     percent = 100.0f;
     if (plane) plane->SetVisible(false);
+    LetMainPassDrawTheFarPlane(false);
     if (scene) {
       if (GRPOBJECT* object = task->GetObject()) {
         scene->Add(object);
@@ -277,6 +303,7 @@ void GRPLOADERINTERFACE::DeletePlane() {
   GRPNODE* node = planeNode;
   plane = nullptr;
   planeNode = nullptr;
+  LetMainPassDrawTheFarPlane(false);
   if (element) {
     Unsubscribe(element);
     if (scene) scene->RemoveFromPasses(element);

@@ -18,6 +18,7 @@
 #include "GRPOBJECT.h"
 #include "GRPOBJECTBUILDER.h"
 #include "GRPOBJECTLIBRARY.h"
+#include "GRPPASS.h"
 #include "GRPSCENE.h"
 #include "GRPSHADERLIBRARY.h"
 #include "LOG.h"
@@ -295,11 +296,15 @@ TEST_F(LoaderTest, TaskFinishReachesTheApplicationAndFillsTheScene) {
     int loadingDone = 0;
   } app;
   GRPSCENE scene;
+  ASSERT_TRUE(scene.Init(GRPSCENE::INIT_MAIN_PASS));
   GRPLOADERINTERFACE screen(&scene, "", nullptr);
   app.Subscribe(&screen);
   Recorder recorder;
   recorder.Subscribe(&screen);
   ASSERT_TRUE(screen.Init());
+  // The plane lies on the far plane: the main pass lets depth 1 through
+  // while it is shown.
+  EXPECT_TRUE(scene.GetMainPass()->GetRenderFlags() & GRPRENDERFLAG::DEPTH_FUNC);
   ASSERT_TRUE(screen.AddTask("models/quad.obj", 0));
   GRPLOADERTASK* task = Loader()->GetTasks().GetLast();
   ASSERT_NE(task, nullptr);
@@ -310,6 +315,7 @@ TEST_F(LoaderTest, TaskFinishReachesTheApplicationAndFillsTheScene) {
   EXPECT_EQ(recorder.Count(GRPMESSAGE::FINISHED), 1);  // once, not once per listing
   EXPECT_EQ(screen.GetPercent(), 100.0f);
   EXPECT_FALSE(screen.GetPlane()->IsVisible());
+  EXPECT_FALSE(scene.GetMainPass()->GetRenderFlags() & GRPRENDERFLAG::DEPTH_FUNC);
   ASSERT_EQ(scene.GetAnimatedObjects().GetSize(), 1u);
   EXPECT_EQ(scene.GetAnimatedObjects().Get(0), task->GetObject());
   // The load is over: the loader is left, the scene still watched for its end.
