@@ -284,6 +284,14 @@ TEST_F(LoaderTest, LoadingScreenIsListedOnceAndLeavesWhenDeleted) {
   EXPECT_EQ(Listings(Loader(), screen), 0);
   EXPECT_EQ(Listings(&scene, screen), 0);
   EXPECT_EQ(scene.GetElements().GetSize(), 0u);
+
+  // The library (and its loader with its tasks) may go first.
+  GRPLOADERINTERFACE survivor(&scene, "", nullptr);
+  ASSERT_TRUE(survivor.Init());
+  ASSERT_TRUE(survivor.AddTask("a.obj", 0));
+  GRPOBJECTLIBRARY::DestroyInstance();
+  EXPECT_EQ(survivor.GetLoader(), nullptr);
+  survivor.Abort();  // nothing left to abort; no dangling loader
 }
 
 TEST_F(LoaderTest, TaskFinishReachesTheApplicationAndFillsTheScene) {
