@@ -334,6 +334,7 @@ class MODELGLTF : public MODEL {
     object = nullptr;
     return taken;
   }
+  OBJECT* GetTarget() const { return object; }
   GLTF::DOCUMENT& GetDocument() { return document; }
   const std::vector<NODE*>& GetNodes() const { return nodes; }
   const std::vector<MESH*>& GetMeshes() const { return meshes; }

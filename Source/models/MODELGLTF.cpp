@@ -294,7 +294,7 @@ GLTF::ACCESSOR MODELGLTF::ParseAccessor(JSONNODE& node) {
   accessor.bufferView = Int(node, "bufferView");
   JSONNODE* offset = Member(node, "byteOffset");
   accessor.byteOffset = offset ? static_cast<unsigned long long>(*offset) : 0;
-  accessor.componentType = Int(node, "componentType");
+  IntIf(node, "componentType", accessor.componentType);
   accessor.componentSize = ComponentSize(accessor.componentType);
   accessor.count = Int(node, "count");
   accessor.type = TypeCode(Text(node, "type"));

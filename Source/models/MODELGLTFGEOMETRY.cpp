@@ -28,6 +28,11 @@ bool KnownComponentType(int32_t type) {
   return type == 5120 || type == 5121 || type == 5122 || type == 5123 || type == 5125 || type == 5126;
 }
 
+template <class LIST>
+bool InRange(int32_t index, const LIST& list) {
+  return index >= 0 && static_cast<size_t>(index) < list.size();
+}
+
 template <class T>
 T LoadValue(const uint8_t* at) {
   T value;
@@ -80,6 +85,40 @@ uint32_t GLTF::STREAM::Unsigned(size_t k) const {
 
 // ================================================================ accessors
 
+namespace {
+
+// The bytes of element 0 of the accessor when its view and buffer exist and
+// `count` elements of `elementSize` bytes, `stride` apart, lie inside the
+// buffer; null (logged) otherwise. Every term is checked against the buffer
+// before it is added, so the 64-bit sum cannot wrap.
+const uint8_t* Locate(const GLTF::DOCUMENT& document, int32_t index, uint64_t stride, uint64_t elementSize) {
+  const GLTF::ACCESSOR& accessor = document.accessors[index];
+  if (accessor.bufferView < 0 || static_cast<size_t>(accessor.bufferView) >= document.bufferViews.size()) {
+    DEBUG::Print(3, ReadSource, "Accessor %d names no buffer view (%d)", index, accessor.bufferView);
+    return nullptr;
+  }
+  const GLTF::BUFFERVIEW& view = document.bufferViews[accessor.bufferView];
+  if (view.buffer < 0 || static_cast<size_t>(view.buffer) >= document.buffers.size()) {
+    DEBUG::Print(3, ReadSource, "Buffer view %d names no buffer (%d)", accessor.bufferView, view.buffer);
+    return nullptr;
+  }
+  const std::vector<uint8_t>& bytes = document.buffers[view.buffer].data;
+  const uint64_t size = bytes.size();
+  const bool fits = view.byteOffset >= 0 && accessor.byteOffset <= size &&
+                    static_cast<uint64_t>(view.byteOffset) <= size &&
+                    static_cast<uint64_t>(view.byteOffset) + accessor.byteOffset +
+                            static_cast<uint64_t>(accessor.count - 1) * stride + elementSize <=
+                        size;
+  if (!fits) {
+    DEBUG::Print(3, ReadSource, "Accessor %d (%d elements) lies outside its buffer of %llu bytes", index,
+                 accessor.count, static_cast<unsigned long long>(size));
+    return nullptr;
+  }
+  return bytes.data() + view.byteOffset + accessor.byteOffset;
+}
+
+}  // namespace
+
 GLTF::STREAM MODELGLTF::ReadAccessor(int32_t index) {
   GLTF::STREAM stream;
   if (index < 0 || static_cast<size_t>(index) >= document.accessors.size()) {
@@ -96,32 +135,17 @@ GLTF::STREAM MODELGLTF::ReadAccessor(int32_t index) {
     DEBUG::Print(3, ReadSource, "Accessor %d has the unknown component type %d", index, accessor.componentType);
     return stream;
   }
-  if (accessor.bufferView < 0 || static_cast<size_t>(accessor.bufferView) >= document.bufferViews.size()) {
-    DEBUG::Print(3, ReadSource, "Accessor %d names no buffer view (%d)", index, accessor.bufferView);
-    return stream;
-  }
-  const GLTF::BUFFERVIEW& view = document.bufferViews[accessor.bufferView];
-  if (view.buffer < 0 || static_cast<size_t>(view.buffer) >= document.buffers.size()) {
-    DEBUG::Print(3, ReadSource, "Buffer view %d names no buffer (%d)", accessor.bufferView, view.buffer);
-    return stream;
-  }
-  const std::vector<uint8_t>& bytes = document.buffers[view.buffer].data;
   const uint64_t elementSize = static_cast<uint64_t>(stream.components) * stream.componentSize;
-  const uint64_t stride = view.byteStride != 0 ? static_cast<uint64_t>(view.byteStride) : elementSize;
-  // Every term is checked against the buffer before it is added, so the
-  // sum cannot wrap: an offset past the end alone already fails.
-  const uint64_t size = bytes.size();
-  const bool fits = view.byteOffset >= 0 && view.byteStride >= 0 && accessor.byteOffset <= size &&
-                    static_cast<uint64_t>(view.byteOffset) <= size &&
-                    static_cast<uint64_t>(view.byteOffset) + accessor.byteOffset +
-                            static_cast<uint64_t>(accessor.count - 1) * stride + elementSize <=
-                        size;
-  if (!fits) {
-    DEBUG::Print(3, ReadSource, "Accessor %d (%d elements) lies outside its buffer of %llu bytes", index,
-                 accessor.count, static_cast<unsigned long long>(size));
+  const int32_t byteStride = InRange(accessor.bufferView, document.bufferViews)
+                                 ? document.bufferViews[accessor.bufferView].byteStride
+                                 : 0;
+  if (byteStride < 0) {
+    DEBUG::Print(3, ReadSource, "Accessor %d has the stride %d", index, byteStride);
     return stream;
   }
-  const uint8_t* source = bytes.data() + view.byteOffset + accessor.byteOffset;
+  const uint64_t stride = byteStride != 0 ? static_cast<uint64_t>(byteStride) : elementSize;
+  const uint8_t* source = Locate(document, index, stride, elementSize);
+  if (!source) return stream;
   stream.count = accessor.count;
   stream.stride = static_cast<int32_t>(stride);
   stream.data.resize(static_cast<size_t>(stream.count) * elementSize);
@@ -169,30 +193,24 @@ bool MODELGLTF::BuildStreams() {
         for (int32_t i = 0; i < indices.count; i++) values[i] = static_cast<uint32_t>(i);
       } else {
         // Indices are read tightly packed whatever the view's stride says.
-        GLTF::STREAM raw = ReadAccessor(primitive.indices);
-        if (raw.count > 0 && raw.componentType != 5121 && raw.componentType != 5123 && raw.componentType != 5125) {
+        const int32_t a = primitive.indices;
+        const GLTF::ACCESSOR* accessor = InRange(a, document.accessors) ? &document.accessors[a] : nullptr;
+        const int32_t type = accessor ? accessor->componentType : 0;
+        if (!accessor) {
+          DEBUG::Print(3, ReadSource, "No accessor %d", a);
+        } else if (type != 5121 && type != 5123 && type != 5125) {
           DEBUG::Print(3, "QUORL::MODELGLTF::BuildStreams", "Mesh %s: indices of component type %d are not read",
-                       mesh.name.c_str(), raw.componentType);
-        } else if (raw.count > 0) {
-          const GLTF::ACCESSOR& accessor = document.accessors[primitive.indices];
-          const GLTF::BUFFERVIEW& view = document.bufferViews[accessor.bufferView];
-          const std::vector<uint8_t>& bytes = document.buffers[view.buffer].data;
-          const uint64_t start = static_cast<uint64_t>(view.byteOffset) + accessor.byteOffset;
-          const uint64_t size = static_cast<uint64_t>(raw.count) * raw.componentSize;
-          // Read tightly, the span is no longer than the one checked with
-          // the stride, but check it on its own all the same.
-          if (start + size <= bytes.size()) {
-            indices.count = raw.count;
-            indices.data.resize(static_cast<size_t>(raw.count) * 4);
+                       mesh.name.c_str(), type);
+        } else if (accessor->count > 0) {
+          const uint64_t size = static_cast<uint64_t>(accessor->componentSize);
+          if (const uint8_t* source = Locate(document, a, size, size)) {
+            indices.count = accessor->count;
+            indices.data.resize(static_cast<size_t>(indices.count) * 4);
             uint32_t* values = reinterpret_cast<uint32_t*>(indices.data.data());
-            const uint8_t* source = bytes.data() + start;
-            for (int32_t i = 0; i < raw.count; i++) {
-              if (raw.componentSize == 1)
-                values[i] = source[i];
-              else if (raw.componentSize == 2)
-                values[i] = LoadValue<uint16_t>(source + 2 * i);
-              else
-                values[i] = LoadValue<uint32_t>(source + 4 * i);
+            for (int32_t i = 0; i < indices.count; i++) {
+              if (size == 1) values[i] = source[i];
+              else if (size == 2) values[i] = LoadValue<uint16_t>(source + 2 * i);
+              else values[i] = LoadValue<uint32_t>(source + 4 * i);
             }
           }
         }
