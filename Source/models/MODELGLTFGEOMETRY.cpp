@@ -136,9 +136,8 @@ GLTF::STREAM MODELGLTF::ReadAccessor(int32_t index) {
     return stream;
   }
   const uint64_t elementSize = static_cast<uint64_t>(stream.components) * stream.componentSize;
-  const int32_t byteStride = InRange(accessor.bufferView, document.bufferViews)
-                                 ? document.bufferViews[accessor.bufferView].byteStride
-                                 : 0;
+  const int32_t byteStride =
+      InRange(accessor.bufferView, document.bufferViews) ? document.bufferViews[accessor.bufferView].byteStride : 0;
   if (byteStride < 0) {
     DEBUG::Print(3, ReadSource, "Accessor %d has the stride %d", index, byteStride);
     return stream;
@@ -208,9 +207,12 @@ bool MODELGLTF::BuildStreams() {
             indices.data.resize(static_cast<size_t>(indices.count) * 4);
             uint32_t* values = reinterpret_cast<uint32_t*>(indices.data.data());
             for (int32_t i = 0; i < indices.count; i++) {
-              if (size == 1) values[i] = source[i];
-              else if (size == 2) values[i] = LoadValue<uint16_t>(source + 2 * i);
-              else values[i] = LoadValue<uint32_t>(source + 4 * i);
+              if (size == 1)
+                values[i] = source[i];
+              else if (size == 2)
+                values[i] = LoadValue<uint16_t>(source + 2 * i);
+              else
+                values[i] = LoadValue<uint32_t>(source + 4 * i);
             }
           }
         }

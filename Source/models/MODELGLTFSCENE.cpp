@@ -82,7 +82,7 @@ bool MODELGLTF::LoadFromBuffer(GLTF::BUFFER& buffer, const std::string& root) {
       DEBUG::Print(3, "QUORL::MODELGLTF::LoadFromBuffer", "Buffer %s says %d bytes, its file has %llu",
                    buffer.uri.c_str(), buffer.byteLength, static_cast<unsigned long long>(size));
     buffer.data.assign(static_cast<size_t>(kept), 0);
-    std::memcpy(buffer.data.data(), file->GetData(), static_cast<size_t>(std::min(kept, size)));
+    if (kept) std::memcpy(buffer.data.data(), file->GetData(), static_cast<size_t>(std::min(kept, size)));
   }
   file->Close();
   delete file;

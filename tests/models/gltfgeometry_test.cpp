@@ -169,9 +169,9 @@ TEST_F(GltfTest, InterleavedStrideAndTightByteIndices) {
   // Byte indices in a view that claims a stride of 4: still one byte each.
   const uint8_t bytes[8] = {2, 1, 0, 2, 7, 7, 7, 7};
   const int indices = writer.Accessor(writer.View(bytes, sizeof bytes, 4), 5121, 4, "SCALAR");
-  writer.meshes.push_back(Mesh("{\"POSITION\": " + std::to_string(position) + ", \"NORMAL\": " +
-                                   std::to_string(normal) + "}",
-                               ", \"indices\": " + std::to_string(indices)));
+  writer.meshes.push_back(
+      Mesh("{\"POSITION\": " + std::to_string(position) + ", \"NORMAL\": " + std::to_string(normal) + "}",
+           ", \"indices\": " + std::to_string(indices)));
   MODELGLTF& reader = Read(writer);
   const QUORL::GLTF::STREAM& stream = reader.GetDocument().meshes[0].streams.at("NORMAL");
   EXPECT_EQ(stream.stride, 32);
@@ -234,8 +234,8 @@ TEST_F(GltfTest, ColoursTangentsAndIntegerAttributes) {
 TEST_F(GltfTest, SecondPrimitiveStaysEmptyWithAWarning) {
   GltfWriter writer;
   const GltfCube cube = AddCube(writer);
-  writer.meshes.push_back("{\"primitives\": [{\"attributes\": " + cube.attributes + "}, {\"attributes\": " +
-                          cube.attributes + "}]}");
+  writer.meshes.push_back("{\"primitives\": [{\"attributes\": " + cube.attributes +
+                          "}, {\"attributes\": " + cube.attributes + "}]}");
   writer.nodes.push_back(R"({"mesh": 0})");
   LogCapture log;
   MODELGLTF& reader = Read(writer);
@@ -253,8 +253,10 @@ TEST_F(GltfTest, AccessorsOutsideTheirBufferAreSkipped) {
     std::string accessor;
   } cases[] = {
       {"count past the end", R"({"bufferView": 0, "componentType": 5126, "count": 4, "type": "VEC3"})"},
-      {"offset past the end", R"({"bufferView": 0, "componentType": 5126, "count": 1, "type": "VEC3", "byteOffset": 30})"},
-      {"huge offset", R"({"bufferView": 0, "componentType": 5126, "count": 1, "type": "VEC3", "byteOffset": 18446744073709551615})"},
+      {"offset past the end",
+       R"({"bufferView": 0, "componentType": 5126, "count": 1, "type": "VEC3", "byteOffset": 30})"},
+      {"huge offset",
+       R"({"bufferView": 0, "componentType": 5126, "count": 1, "type": "VEC3", "byteOffset": 18446744073709551615})"},
       {"no such view", R"({"bufferView": 9, "componentType": 5126, "count": 3, "type": "VEC3"})"},
       {"negative view", R"({"bufferView": -1, "componentType": 5126, "count": 3, "type": "VEC3"})"},
       {"unknown component type", R"({"bufferView": 0, "componentType": 5124, "count": 3, "type": "VEC3"})"},

@@ -206,14 +206,14 @@ TEST_F(GltfTest, SkinGoesToTheEntitiesOfItsNodes) {
 TEST_F(GltfTest, OutOfRangeIndicesAreSkippedEverywhere) {
   GltfWriter writer;
   const GltfCube cube = AddCube(writer);
-  writer.meshes.push_back("{\"primitives\": [{\"attributes\": {\"POSITION\": 77, \"NORMAL\": -3}, \"indices\": 55, "
-                          "\"material\": -1, \"targets\": [{\"POSITION\": 88, \"NORMAL\": 1}]}]}");
+  writer.meshes.push_back(
+      "{\"primitives\": [{\"attributes\": {\"POSITION\": 77, \"NORMAL\": -3}, \"indices\": 55, "
+      "\"material\": -1, \"targets\": [{\"POSITION\": 88, \"NORMAL\": 1}]}]}");
   writer.meshes.push_back(CubeMesh(cube, 0));
   writer.materials.push_back(R"({"name": "m", "pbrMetallicRoughness": {"baseColorTexture": {"index": 4}},
                                  "emissiveTexture": {"index": 0}})");
   writer.textures.push_back(R"({"source": 12})");
-  writer.nodes = {R"({"mesh": 0, "skin": 5, "children": [-1, 0]})", R"({"mesh": 1, "skin": -7})",
-                  R"({"mesh": -2})"};
+  writer.nodes = {R"({"mesh": 0, "skin": 5, "children": [-1, 0]})", R"({"mesh": 1, "skin": -7})", R"({"mesh": -2})"};
   writer.skins = {R"({"joints": [-1, 1000000], "inverseBindMatrices": 2})"};
   writer.views.push_back(R"({"buffer": 9, "byteLength": 4})");
   writer.accessors.push_back(R"({"bufferView": 4, "componentType": 5126, "count": 1, "type": "VEC3"})");

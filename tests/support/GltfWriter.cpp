@@ -20,8 +20,8 @@ int GltfWriter::View(const void* bytes, size_t size, int stride) {
   const size_t offset = bin.size();
   bin.resize(offset + size);
   if (size) std::memcpy(bin.data() + offset, bytes, size);
-  std::string view = "{\"buffer\": 0, \"byteOffset\": " + std::to_string(offset) +
-                     ", \"byteLength\": " + std::to_string(size);
+  std::string view =
+      "{\"buffer\": 0, \"byteOffset\": " + std::to_string(offset) + ", \"byteLength\": " + std::to_string(size);
   if (stride) view += ", \"byteStride\": " + std::to_string(stride);
   views.push_back(view + "}");
   return static_cast<int>(views.size()) - 1;
@@ -54,12 +54,11 @@ std::string GltfWriter::Json(const std::string& binUri) const {
   for (const std::string& section :
        {JoinSection("nodes", nodes), JoinSection("meshes", meshes), JoinSection("materials", materials),
         JoinSection("textures", textures), JoinSection("images", images), JoinSection("skins", skins),
-        JoinSection("animations", animations), JoinSection("bufferViews", views),
-        JoinSection("accessors", accessors)})
+        JoinSection("animations", animations), JoinSection("bufferViews", views), JoinSection("accessors", accessors)})
     if (!section.empty()) members.push_back(section);
-  const std::string buffer = bufferOverride.empty() ? "{\"uri\": \"" + binUri + "\", \"byteLength\": " +
-                                                          std::to_string(bin.size()) + "}"
-                                                    : bufferOverride;
+  const std::string buffer = bufferOverride.empty()
+                                 ? "{\"uri\": \"" + binUri + "\", \"byteLength\": " + std::to_string(bin.size()) + "}"
+                                 : bufferOverride;
   members.push_back("\"buffers\": [" + buffer + "]");
   for (const std::string& member : extra) members.push_back(member);
   std::string text = "{";
