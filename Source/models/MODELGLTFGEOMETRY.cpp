@@ -147,10 +147,10 @@ GLTF::STREAM MODELGLTF::ReadAccessor(int32_t index) {
   if (!source) return stream;
   stream.count = accessor.count;
   stream.stride = static_cast<int32_t>(stride);
-  stream.data.resize(static_cast<size_t>(stream.count) * elementSize);
   if (stride == elementSize) {
-    std::memcpy(stream.data.data(), source, stream.data.size());
+    stream.data.assign(source, source + static_cast<size_t>(stream.count) * elementSize);
   } else {
+    stream.data.resize(static_cast<size_t>(stream.count) * elementSize);
     for (int32_t i = 0; i < stream.count; i++)
       std::memcpy(stream.data.data() + i * elementSize, source + i * stride, elementSize);
   }
@@ -241,6 +241,12 @@ void Fill(std::vector<VERTEX>& vertices, const GLTF::STREAM& stream, int32_t cou
   const size_t c = static_cast<size_t>(stream.components);
   const size_t n = std::min(vertices.size(), static_cast<size_t>(std::max(stream.count, 0)));
   const size_t used = std::min(c, static_cast<size_t>(count));
+  if (stream.componentType == 5126) {
+    // Floats as they are: no conversion per value.
+    const uint8_t* source = stream.data.data();
+    for (size_t i = 0; i < n; i++) std::memcpy(field(vertices[i]), source + i * c * 4, used * 4);
+    return;
+  }
   for (size_t i = 0; i < n; i++) {
     float* target = field(vertices[i]);
     for (size_t j = 0; j < used; j++) target[j] = stream.Float(i * c + j);
@@ -327,7 +333,8 @@ bool MODELGLTF::BuildVertices() {
         used.insert(name);
         if (name == "NORMAL") {
           Fill(vertices, stream, 3, [](VERTEX& v) { return v.normal; });
-          for (VERTEX& v : vertices) v.normal[2] = -v.normal[2];
+          const size_t n = std::min(vertices.size(), static_cast<size_t>(stream.count));
+          for (size_t i = 0; i < n; i++) vertices[i].normal[2] = -vertices[i].normal[2];
         } else if (name == "JOINTS_0") {
           if (stream.componentSize != 1 && stream.componentSize != 2) continue;
           const size_t c = static_cast<size_t>(stream.components);

@@ -81,8 +81,9 @@ bool MODELGLTF::LoadFromBuffer(GLTF::BUFFER& buffer, const std::string& root) {
     if (kept != length)
       DEBUG::Print(3, "QUORL::MODELGLTF::LoadFromBuffer", "Buffer %s says %d bytes, its file has %llu",
                    buffer.uri.c_str(), buffer.byteLength, static_cast<unsigned long long>(size));
-    buffer.data.assign(static_cast<size_t>(kept), 0);
-    if (kept) std::memcpy(buffer.data.data(), file->GetData(), static_cast<size_t>(std::min(kept, size)));
+    const uint8_t* bytes = file->GetData();
+    buffer.data.assign(bytes, bytes + std::min(kept, size));
+    buffer.data.resize(static_cast<size_t>(kept), 0);
   }
   file->Close();
   delete file;
