@@ -253,6 +253,9 @@ bool MODELGLTF::BuildSkins() {
     // unskinned entity that happens to come first.
     skeleton->entityName = users.front()->name;
     skeleton->Attach(object);
+    // Attach finds the entity by name; two nodes of one name must not hand
+    // the skeleton to the wrong one.
+    skeleton->entity = users.front();
   }
   return true;
 }

@@ -162,7 +162,8 @@ TEST_F(GltfTest, SkinGoesToTheEntitiesOfItsNodes) {
   for (int i = 0; i < 4; i++) binds[i * 5] = 2.0f;  // one matrix: 2 x identity
   const int bindAccessor = writer.Floats(binds, "MAT4");
   writer.meshes.push_back(CubeMesh(cube));
-  writer.nodes = {R"({"name": "plain", "mesh": 0})", R"({"name": "skinned", "mesh": 0, "skin": 0})",
+  // The unskinned first node shares the skinned node's name.
+  writer.nodes = {R"({"name": "skinned", "mesh": 0})", R"({"name": "skinned", "mesh": 0, "skin": 0})",
                   R"({"name": "hip"})", R"({"name": "knee"})", R"({"name": "loose", "mesh": 0, "skin": 1})"};
   writer.skins = {"{\"joints\": [2, 3, 42], \"inverseBindMatrices\": " + std::to_string(bindAccessor) + "}",
                   R"({"joints": [3]})", R"({"joints": [2]})"};
