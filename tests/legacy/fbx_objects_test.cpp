@@ -328,6 +328,15 @@ TEST_F(FbxObjects, MaterialsAndTextures) {
 
   // Without FileName nothing is made.
   EXPECT_EQ(reader->Textures.Find(IdOf("Texture::Nothing")), -1);
+
+  // Six faces taken in the order 2, 3, 1, 0, 5, 4: the first names the
+  // material, the last loaded sets the size; an empty first face makes none.
+  GRPMATERIAL* sky = library->FindMaterial("cube_2.png");
+  ASSERT_NE(sky, nullptr);
+  ASSERT_NE(sky->GetTexture(0), nullptr);
+  EXPECT_EQ(reader->Textures.Get(IdOf("Texture::Sky")), sky->GetTexture(0));
+  EXPECT_EQ(sky->GetTexture(0)->GetWidth(), 5.0f);
+  EXPECT_EQ(reader->Textures.Find(IdOf("Texture::NoSky")), -1);
 }
 
 // ---------------------------------------------------------------- attributes

@@ -99,6 +99,10 @@ def objects_document(outside_file):
     document.add_texture_named("Brick", "C:\\art\\maps\\brick.png")
     document.add_texture_named("Outside", outside_file)
     document.add_texture_named("Nothing")
+    faces = [P("3dsMax|parameters|bitmapName|bitmapName[%d]" % k, "C:\\sky\\cube_%d.png" % k, "KString")
+             for k in range(6)]
+    document.add_texture_named("Sky", "", faces)
+    document.add_texture_named("NoSky", "", [P("3dsMax|parameters|bitmapName|bitmapName[0]", "", "KString")])
 
     document.add_model("Cam", "Camera")
     document.add_attribute("NodeAttribute::Cam", "Camera", "Camera", [
@@ -201,6 +205,9 @@ def main():
         fbxgen.write(os.path.join(folder, name), text)
     for path in (os.path.join(graphics, "wood.png"), os.path.join(graphics, "brick.png"), outside):
         fbxgen.write(path, fbxgen.png(2, 2, (200, 120, 40)))
+    # The faces of the six-sided texture, told apart by their widths.
+    for k in range(6):
+        fbxgen.write(os.path.join(graphics, "cube_%d.png" % k), fbxgen.png(k + 1, 1, (10 * k, 0, 0)))
 
 
 if __name__ == "__main__":
