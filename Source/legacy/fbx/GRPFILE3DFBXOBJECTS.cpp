@@ -3,6 +3,7 @@
 // the scene nodes of Model objects and their transform properties.
 //
 // Sections: helpers; records; dispatch; model objects; model properties.
+#include <cstdlib>
 #include <string>
 
 #include "GRPCAMERA.h"
