@@ -56,6 +56,12 @@ int ENTITY::GetRegistryCount() {
   return static_cast<int>(registry.items.size());
 }
 
+void ENTITY::SetSkeleton(SKELETON* value) {
+  if (ownsSkeleton && skeleton != value) delete skeleton;
+  skeleton = value;
+  ownsSkeleton = false;
+}
+
 ENTITY::~ENTITY() {
   DEBUG::Print(1, "QUORL::ENTITY::~ENTITY", "Deleting Entity %p %s", static_cast<void*>(this), name.c_str());
   if (ownsSkeleton) delete skeleton;

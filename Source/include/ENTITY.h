@@ -103,7 +103,14 @@ class ENTITY : public DRAWABLE {
   void SetExtraMaterial(MATERIAL* value) { extraMaterial = value; }
   void SetShader(SHADER* value) { shader = value; }
   void SetSpeed(float value) { speed = value; }
-  void SetSkeleton(SKELETON* value) { skeleton = value; }
+  // A skeleton the entity does not own; one it owned is deleted.
+  void SetSkeleton(SKELETON* value);
+  // Sets the skeleton and makes the entity its owner: model readers hand
+  // the skeletons they build over this way, so they die with the entity.
+  void AdoptSkeleton(SKELETON* value) {
+    SetSkeleton(value);
+    ownsSkeleton = value != nullptr;
+  }
   void SetMorph(MORPH* value) { morph = value; }
   void AddSubMaterial(MATERIAL* value) { subMaterials.push_back(value); }
   // Outline colour (0, 1, 0, 1), width 1 and the flag; true.

@@ -67,6 +67,9 @@ class SKELETON {
   // min(bones, 128) palette entries to "boneMatrices" of the current
   // program; nothing when it has none.
   void UploadMatrices();
+  // Makes the entity's default program current (nothing without an
+  // entity or a program).
+  void EnableShader();
   // A new bone appended to the list; the skeleton owns it.
   BONE* AddBone();
 

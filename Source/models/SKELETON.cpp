@@ -69,6 +69,10 @@ void SKELETON::ComputeMatrices() {
   }
 }
 
+void SKELETON::EnableShader() {
+  if (entity && entity->GetShader()) entity->GetShader()->Enable();
+}
+
 void SKELETON::UploadMatrices() {
   SHADER* program = SHADER::GetCurrent();
   uploadCount = 0;
