@@ -1,6 +1,7 @@
 // Scenario documents: ParseFile of a generated document (1000 states of
 // three steps, 1000 definitions, 100 layers with milestones, 100 overlays,
-// texts and commands) by both readers, beside the bare RapidXML parse of
+// texts, commands, materials of two slots, passes, elements, samples and
+// sounds, 10 musics) by both readers, beside the bare RapidXML parse of
 // the same text with a walk that counts the same records. Before timing,
 // both sides must count the same records. The paired cases run both in
 // every iteration and report the ratio of their times (target: within 4).
@@ -43,6 +44,8 @@ constexpr int DEFINITIONS = 1000;
 constexpr int LAYERS = 100;
 constexpr int OVERLAYS = 100;
 constexpr int COMMANDS = 100;
+constexpr int RECORDS = 100;  // materials, passes, elements, samples, sounds
+constexpr int MUSICS = 10;
 
 // Definition names d0..d999; states, steps and layers name them.
 std::string Document() {
@@ -80,7 +83,28 @@ std::string Document() {
   for (int i = 0; i < COMMANDS; ++i)
     out += "  <command id=\"d" + std::to_string(i) + "\" type=\"changestate\" command=\"d" + std::to_string(i + 1) +
            "\"/>\n";
-  out += "</commands>\n<audio/>\n</scenario>\n";
+  out += "</commands>\n<materials>\n";
+  for (int i = 0; i < RECORDS; ++i)
+    out += "  <material name=\"m" + std::to_string(i) + "\"><slot id=\"diffuse\" file=\"m" + std::to_string(i) +
+           ".png\"/><slot id=\"environment\"><face id=\"front\" file=\"f.png\"/><face id=\"back\" "
+           "file=\"b.png\"/></slot></material>\n";
+  out += "</materials>\n<elements>\n";
+  for (int i = 0; i < RECORDS; ++i)
+    out += "  <element name=\"e" + std::to_string(i) + "\" priority=\"5\" visibility=\"true\" shader=\"s\"/>\n";
+  out += "</elements>\n<passes>\n";
+  for (int i = 0; i < RECORDS; ++i)
+    out += "  <pass name=\"p" + std::to_string(i) +
+           "\" type=\"blending\" priority=\"7\"><clear flags=\"color|depth\"/><camera name=\"c\"/>"
+           "<rect><top value=\"0.5\"/></rect><set id=\"k\" value=\"v\"/></pass>\n";
+  out += "</passes>\n<audio>\n<media><playlist name=\"main\">\n";
+  for (int i = 0; i < RECORDS; ++i)
+    out += "  <sample id=\"d" + std::to_string(i) + "\" file=\"s" + std::to_string(i) + ".ogg\" volume=\"80%\"/>\n";
+  out += "</playlist></media>\n<sounds mastervolume=\"0.5\"><layer id=\"d0\">\n";
+  for (int i = 0; i < RECORDS; ++i)
+    out += "  <sound sample=\"d" + std::to_string(i) + "\" type=\"play\" frame=\"+10\" end=\"30\" loop=\"yes\"/>\n";
+  out += "</layer></sounds>\n<musics>\n";
+  for (int i = 0; i < MUSICS; ++i) out += "  <music sample=\"d" + std::to_string(i) + "\" status=\"true\"/>\n";
+  out += "</musics>\n</audio>\n</scenario>\n";
   return out;
 }
 
@@ -111,11 +135,18 @@ int Children(NODE* node) {
   return count;
 }
 
-// Definitions, layers, states, steps, milestones, overlays, texts, commands.
+// Definitions, layers, states, steps, milestones, overlays, texts, commands,
+// materials and their slots, elements, passes, samples, sounds, musics.
 long CountBare(NODE* root) {
   long count = Children(Section(root, "definitions")) + Children(Section(root, "layers")) +
                Children(Section(root, "overlays")) + Children(Section(root, "texts")) +
-               Children(Section(root, "commands"));
+               Children(Section(root, "commands")) + Children(Section(root, "elements")) +
+               Children(Section(root, "passes"));
+  for (NODE* material = Section(root, "materials")->first_node(); material; material = material->next_sibling())
+    count += 1 + Children(material);
+  NODE* audio = Section(root, "audio");
+  count += Children(Section(audio, "media")->first_node("playlist")) +
+           Children(Section(audio, "sounds")->first_node("layer")) + Children(Section(audio, "musics"));
   for (NODE* state = Section(root, "states")->first_node(); state; state = state->next_sibling())
     count += 1 + Children(state->first_node("animations"));
   for (NODE* group = Section(root, "milestones")->first_node(); group; group = group->next_sibling())
@@ -131,6 +162,9 @@ long CountParsed(GRPSCENARIODOCUMENT& scenario, AI::CONTROLLER& controller) {
   for (uint32_t i = 0; i < states.GetSize(); ++i)
     count += 1 + states.GetElement(i)->GetTracks().Get(0)->GetAnimations().GetSize();
   for (const auto& layer : scenario.GetLayers()) count += static_cast<long>(layer->milestones.size());
+  for (const auto& material : scenario.GetMaterials()) count += 1 + static_cast<long>(material->slots.size());
+  count += static_cast<long>(scenario.GetElements().size() + scenario.GetPasses().size() +
+                             scenario.GetSamples().size() + scenario.GetSounds().size() + scenario.GetMusics().size());
   return count;
 }
 

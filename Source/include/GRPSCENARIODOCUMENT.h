@@ -27,8 +27,9 @@
 //     GetValueByDefinition (0 and a log line for an unknown name).
 //
 // The sections that make the state machine (states, commands) go straight
-// into controller 0; layers, milestones (hung on their layers), overlays and
-// texts become records the build reads.
+// into controller 0; the others (layers, milestones hung on their layers,
+// overlays, texts, materials, schemes, passes, samples, sounds, musics,
+// elements, counters, particle generators) become records the build reads.
 //
 // File names a document gives (fonts here) are taken only when they stay
 // inside their resource folder's tree (IsResourceRelative); others are
@@ -42,7 +43,8 @@
 //
 // Sections: records; section walk; declarations (head, config, definitions,
 // strings, the declarations routine); layers; states and milestones;
-// overlays and texts; commands; build; tables.
+// overlays and texts; commands; materials, schemes and passes; audio;
+// elements, GUI counters and particles; build; tables.
 #pragma once
 
 #include <cstdint>
@@ -205,6 +207,206 @@ class GRPSCENARIODOCUMENT {
     float cellheight = 0.0f;
   };
 
+  // A material of the "materials" section (its name in `materialName`; the
+  // head name stays empty): one slot per child, each holding a texture file
+  // per cube face. The slot type is the material's texture layer.
+  struct MATERIAL : DATA {
+    enum SLOTTYPE : int32_t {
+      DIFFUSE = 0,
+      SPECULAR = 1,
+      NORMAL = 2,
+      REFLEXIVE = 3,
+      OPACITY = 4,
+      BUMPMAP = 5,
+      ENVIRONMENT = 6,
+      DEPTH = 8,
+      EMISSIVE = 10,  // written "emisive"
+    };
+    enum FACE : int32_t { FRONT = 0, BACK = 1, LEFT = 2, RIGHT = 3, TOP = 4, BOTTOM = 5 };
+    // Older: files in document order, a repeated face adds a further entry;
+    // newer: ascending faces, a repeated face replacing the earlier file.
+    struct SLOT {
+      int32_t type = DIFFUSE;
+      std::vector<std::pair<int32_t, std::string>> files;
+      // The first file of the face; null when none.
+      const std::string* FindFile(int32_t face) const;
+    };
+    std::string materialName;
+    // Older: document order, repeated types kept; newer: ascending types,
+    // one slot per type (the last).
+    std::vector<SLOT> slots;
+    // The first slot of the type; null when none.
+    const SLOT* FindSlot(int32_t type) const;
+  };
+
+  // A numbered group of element settings; only the newer reader reads its
+  // entries.
+  struct SCHEME {
+    struct ENTRY {
+      std::string name;
+      std::string shader;
+      std::string material;
+    };
+    std::vector<ENTRY> entries;
+    int32_t id = 0;
+    std::string name;
+  };
+
+  // A render pass the build makes through the pass manager: its kind is
+  // `type` (not checked here), its name `passName` (the head name stays
+  // empty).
+  struct PASS : DATA {
+    // The buffer bits of OpenGL's clear call.
+    enum CLEAR : uint32_t { CLEAR_DEPTH = 0x100, CLEAR_STENCIL = 0x400, CLEAR_COLOR = 0x4000 };
+    struct RECTANGLE {
+      float left = 0.0f;
+      float bottom = 0.0f;
+      float right = 0.0f;
+      float top = 0.0f;
+    };
+    std::string passName;
+    std::string type;
+    int32_t priority = 100;
+    uint32_t clearFlags = 0;
+    bool clone = false;
+    std::string camera;
+    std::string light;
+    std::string viewport;
+    std::string material;
+    RECTANGLE rect;
+    std::vector<std::string> accept;
+    std::vector<std::string> reject;
+    std::map<std::string, std::string> parameters;  // the "set" children
+  };
+
+  // A sound file of a playlist; the name is the text of its id.
+  struct MEDIA : DATA {
+    int32_t id = 0;
+    std::string file;
+    float volume = 1.0f;
+    std::string playlist;
+  };
+
+  // What to do with a sample (or a playlist) while the animation stack
+  // `layerId` plays. The name is the text of its sample. A frame or end
+  // written with a sign is relative. The build multiplies `volume` by
+  // `sampleVolume` and the class's master volume.
+  struct SOUND : DATA {
+    enum TYPE : int32_t { PLAY = 1, STOP = 3, PLAYLIST = 8 };
+    int32_t type = PLAY;
+    int32_t sampleId = 0;
+    std::string playlist;
+    std::string file;
+    float sampleVolume = 1.0f;
+    int32_t layerId = 0;
+    std::string layerIdText;
+    bool frameRelative = false;
+    float frame = 1.0f;
+    bool endRelative = false;
+    float end = 1.0f;
+    float volume = 1.0f;
+    int32_t passes = 0;
+    bool loop = false;
+    bool isRemote = false;
+    bool isLocal = true;
+  };
+
+  // A music: a sample by its definition (the name is the sample's text), or
+  // a playlist by `musicName` with the plain number "default" as its id.
+  struct MUSIC : DATA {
+    int32_t id = 0;
+    std::string musicName;
+    std::string file;
+    float volume = 1.0f;
+    bool loop = false;
+    bool status = false;  // played as soon as the build has loaded it
+  };
+
+  // The settings of one of the model's elements (the name is the element's
+  // node name); `flags` tells which the document gave.
+  struct ELEMENT : DATA {
+    enum GIVEN : uint32_t { GIVEN_SHADER = 0x1, GIVEN_PRIORITY = 0x2, GIVEN_MATERIAL = 0x4, GIVEN_VISIBILITY = 0x8 };
+    std::string shader;
+    std::string material;
+    int32_t priority = 0;
+    uint32_t flags = 0;
+    bool visible = false;
+  };
+
+  // The on-screen counters of the "gui" section (newer reader).
+  struct GUI {
+    enum LIMIT : int32_t { LIMIT_MAXIMUM = 2, LIMIT_MINIMUM = 4, LIMIT_RANGE = 6 };
+    enum DIRECTION : int32_t { INCREMENTAL = 1, DECREMENTAL = 2, BOTH = 3 };
+    enum CURVE : int32_t { LINEAR = 1, EXPONENTIAL = 2 };
+
+    // A score shown by the text elements of `textNames` (whole part, then
+    // fraction). Without a "mode" child the curve is the counter's own
+    // default, exponential.
+    struct SCORE : DATA {
+      std::string id;
+      int32_t variable = 0;  // kept, not used by the build
+      int32_t limitFlags = LIMIT_RANGE;
+      int32_t direction = BOTH;
+      int32_t maximum = 0;
+      int32_t minimum = 0;
+      int32_t current = 0;
+      int32_t curve = EXPONENTIAL;
+      float speed = 1.0f;
+      int32_t multiplier = 1;
+      std::vector<std::string> textNames;
+    };
+
+    // A value driving the animation stack `layer`; `type` (1 absolute, 2
+    // relative, 3 limit, 0 not given) becomes the counter's enabled flag.
+    struct PROGRESSIVE : DATA {
+      enum TYPE : int32_t { TYPE_ABSOLUTE = 1, TYPE_RELATIVE = 2, TYPE_LIMIT = 3 };
+      std::string id;
+      int32_t variable = 0;  // kept, not used by the build
+      int32_t layer = 0;
+      int32_t type = 0;
+      int32_t direction = 0;
+      int32_t curve = 0;
+      int32_t limitFlags = 0;
+      int32_t maximum = 0;
+      int32_t minimum = 0;
+      int32_t current = 0;
+      float speed = 0.0f;
+      std::string soundName;
+      float volume = 1.0f;
+    };
+
+    // A clock in the text element `textBoxName`: `type` 2 counts down from
+    // `value` seconds, 1 counts up, 0 without a "type" child.
+    struct TIMER : DATA {
+      enum TYPE : int32_t { COUNT_UP = 1, COUNT_DOWN = 2 };
+      enum DIRECTION : int32_t { FORWARDS = 1, BACKWARDS = 2 };
+      std::string id;
+      int32_t variable = 0;  // kept, not used by the build
+      std::string textBoxName;
+      int32_t type = 0;
+      int32_t direction = 0;  // kept, not used by the build
+      int32_t value = 0;
+    };
+  };
+
+  // A particle generator (newer reader) following the node `locator`. The
+  // progressive's fields only hold what a "limit" child gave; nothing uses
+  // them. Amount and sprite grid are kept within the bounds below.
+  struct GENERATOR : GUI::PROGRESSIVE {
+    static constexpr int32_t MAXIMUM_AMOUNT = 65536;
+    static constexpr int32_t MAXIMUM_GRID = 256;  // columns or rows
+    std::string locator;
+    std::string texture;
+    int32_t columns = 1;
+    int32_t rows = 1;
+    float size = 1.0f;
+    float emitSpeed = 1.0f;
+    float filter = 0.0f;
+    GRPVECTOR emitDirection{0.0f, 0.0f, 0.0f};
+    GRPVECTOR jitter{0.0f, 0.0f, 0.0f};
+    int32_t amount = 100;
+  };
+
   explicit GRPSCENARIODOCUMENT(DIALECT dialect);
   ~GRPSCENARIODOCUMENT();
   GRPSCENARIODOCUMENT(const GRPSCENARIODOCUMENT&) = delete;
@@ -230,7 +432,7 @@ class GRPSCENARIODOCUMENT {
 
   // Deletes every parsed record. The older reader keeps its head,
   // definitions and layer options for its life; the newer empties them too.
-  // What went into the controller stays there.
+  // Both keep the schemes. What went into the controller stays there.
   void Clear();
 
   // ---------------------------------------------------------------- declarations
@@ -306,6 +508,41 @@ class GRPSCENARIODOCUMENT {
   bool ProcessChangeOverlay(XML::ELEMENT* element, AI::COMMAND* command);
   bool ProcessAlterProperty(XML::ELEMENT* element, AI::COMMAND* command);
 
+  // ---------------------------------------------------------------- materials, schemes and passes
+  // Each "material" child with one slot per child of its own. True.
+  bool ProcessMaterials(XML::ELEMENT* section);
+  // Each "scheme" child under its id (a repeat replaces). True.
+  bool ProcessSchemes(XML::ELEMENT* section);
+  // Every child with a name and a type, whatever its element name. True.
+  bool ProcessPasses(XML::ELEMENT* section);
+  // The first material of the name; null when none.
+  MATERIAL* FindMaterial(const std::string& name) const;
+  // The first pass of the name; null when none.
+  PASS* FindPass(const std::string& name) const;
+
+  // ---------------------------------------------------------------- audio
+  // Samples, musics and sounds; "sounds" sets the reader class's master
+  // volume (the newer reader hands it to the sound factory too). False only
+  // when a "definitions" child fails.
+  bool ProcessAudio(XML::ELEMENT* section);
+  bool ProcessMedia(XML::ELEMENT* element);
+  bool ProcessPlaylist(XML::ELEMENT* element, const std::string& playlist);
+  bool ProcessSounds(XML::ELEMENT* element);
+  bool ProcessMusics(XML::ELEMENT* element);
+  // The volume rule: absent 1.0; a text with "%" is a percentage (50% →
+  // 0.5); anything else a float.
+  static float ReadVolume(XML::ELEMENT* entry, const char* name);
+  // The sample of the id; null when none.
+  MEDIA* FindSample(int32_t id) const;
+
+  // ---------------------------------------------------------------- elements, GUI counters and particles
+  // Every "element" child; a nameless one is added with no settings. True.
+  bool ProcessElements(XML::ELEMENT* section);
+  // Scores, progressives and timers (newer reader). True.
+  bool ProcessGUI(XML::ELEMENT* section);
+  // Particle generators (newer reader). True.
+  bool ProcessParticles(XML::ELEMENT* section);
+
   // ---------------------------------------------------------------- build
   // The light adjustments on the object's lights "Model::" + name (the newer
   // reader first gives its root node the scale, and walks the lights by
@@ -337,6 +574,26 @@ class GRPSCENARIODOCUMENT {
   const std::vector<std::unique_ptr<OVERLAY>>& GetOverlays() const { return overlays; }
   // Older: document order, repeated names kept; newer: ascending names.
   const std::vector<std::unique_ptr<TEXTBOX>>& GetTexts() const { return texts; }
+
+  // Older: document order, repeated names kept; newer: ascending material
+  // names, a repeated name replacing the earlier.
+  const std::vector<std::unique_ptr<MATERIAL>>& GetMaterials() const { return materials; }
+  // By id; kept by Clear.
+  const std::map<int32_t, SCHEME>& GetSchemes() const { return schemes; }
+  // Older: document order, repeated names kept; newer: ascending names.
+  const std::vector<std::unique_ptr<PASS>>& GetPasses() const { return passes; }
+  // By id, the first sample of an id.
+  const std::map<int32_t, std::unique_ptr<MEDIA>>& GetSamples() const { return samples; }
+  // In document order.
+  const std::vector<std::unique_ptr<SOUND>>& GetSounds() const { return sounds; }
+  // In document order; repeated ids kept.
+  const std::vector<std::unique_ptr<MUSIC>>& GetMusics() const { return musics; }
+  // In document order; repeated names kept (the build applies each).
+  const std::vector<std::unique_ptr<ELEMENT>>& GetElements() const { return elements; }
+  const std::vector<std::unique_ptr<GUI::SCORE>>& GetScores() const { return scores; }
+  const std::vector<std::unique_ptr<GUI::PROGRESSIVE>>& GetProgressives() const { return progressives; }
+  const std::vector<std::unique_ptr<GUI::TIMER>>& GetTimers() const { return timers; }
+  const std::vector<GENERATOR>& GetGenerators() const { return generators; }
 
   // ---------------------------------------------------------------- reading rules
   // Calls `read` for every entry of the section that is not of kind 2, in
@@ -389,6 +646,15 @@ class GRPSCENARIODOCUMENT {
   bool ReadOverlay(XML::ELEMENT* entry);
   bool ReadText(XML::ELEMENT* entry);
   bool ReadCommand(XML::ELEMENT* entry);
+  bool ReadMaterial(XML::ELEMENT* entry);
+  void ReadPassChild(XML::ELEMENT* child, PASS& pass);
+  void ReadSound(XML::ELEMENT* entry, int32_t layerId, const std::string& layerIdText);
+  void ReadMusic(XML::ELEMENT* entry);
+  void ReadElement(XML::ELEMENT* entry);
+  void ReadScore(XML::ELEMENT* entry);
+  void ReadProgressive(XML::ELEMENT* entry);
+  void ReadTimer(XML::ELEMENT* entry);
+  void ReadGenerator(XML::ELEMENT* entry);
   // Reads a declaration flag: older AsBool ("true" only) when not empty,
   // newer the truth reader when present.
   void ReadFlag(XML::ELEMENT* entry, const char* name, bool& out) const;
@@ -413,4 +679,15 @@ class GRPSCENARIODOCUMENT {
   std::vector<std::unique_ptr<LAYER>> layers;
   std::vector<std::unique_ptr<OVERLAY>> overlays;
   std::vector<std::unique_ptr<TEXTBOX>> texts;
+  std::vector<std::unique_ptr<MATERIAL>> materials;
+  std::map<int32_t, SCHEME> schemes;
+  std::vector<std::unique_ptr<PASS>> passes;
+  std::map<int32_t, std::unique_ptr<MEDIA>> samples;
+  std::vector<std::unique_ptr<SOUND>> sounds;
+  std::vector<std::unique_ptr<MUSIC>> musics;
+  std::vector<std::unique_ptr<ELEMENT>> elements;
+  std::vector<std::unique_ptr<GUI::SCORE>> scores;
+  std::vector<std::unique_ptr<GUI::PROGRESSIVE>> progressives;
+  std::vector<std::unique_ptr<GUI::TIMER>> timers;
+  std::vector<GENERATOR> generators;
 };

@@ -6,6 +6,7 @@
 
 #include "CODES.h"
 #include "FACTORY.h"
+#include "GRPANIMATION.h"
 #include "GRPNODE.h"
 #include "GRPWIDGET.h"
 #include "GRPWIDGETSTYLE.h"
@@ -48,6 +49,10 @@ GRPWIDGETPAGE::~GRPWIDGETPAGE() {
   root = nullptr;
   for (GRPWIDGETSTYLESHEET* sheet : styleSheets) delete sheet;
   styleSheets.clear();
+  for (CURSOR* cursor : cursors) delete cursor;
+  cursors.clear();
+  delete animationControl;
+  animationControl = nullptr;
   delete factory;
   factory = nullptr;
   delete processor;
@@ -116,9 +121,12 @@ void GRPWIDGETPAGE::ForgetWidget(GRPWIDGET* widget) {
   widgets.Delete(widget);
   // Messages still waiting would hand the pass a widget that is gone.
   std::erase_if(messageQueue, [widget](const MESSAGE& message) { return message.widget == widget; });
+  std::erase(deferredWidgets, widget);
   if (pointedWidget == widget) pointedWidget = nullptr;
   if (focusedWidget == widget) focusedWidget = nullptr;
   if (root == widget) root = nullptr;
+  if (capturedWidget == widget) capturedWidget = nullptr;
+  for (auto& [name, named] : namedWidgets) std::erase(named, widget);
 }
 
 bool GRPWIDGETPAGE::MatchStyleRules(GRPWIDGET* widget) {

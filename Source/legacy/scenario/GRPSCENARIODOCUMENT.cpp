@@ -12,9 +12,8 @@ namespace {
 
 typedef bool (GRPSCENARIODOCUMENT::*SECTIONREADER)(XML::ELEMENT*);
 
-// One row per section. A row without a reader is a section whose records
-// this build does not read yet: when present it is passed over, when absent
-// it is logged as any other.
+// One row per section: its place in each reader's walk, its reader, and how
+// its absence is logged.
 struct SECTION {
   const char* name;
   int olderOrder;  // 0: the older reader has no such section
@@ -33,7 +32,7 @@ const SECTION sections[] = {
      "Error proccessing definitions"},
     {"strings", 4, 4, &GRPSCENARIODOCUMENT::ProcessStrings, 4, "No strings present on document: %s",
      "Error proccessing strings"},
-    {"materials", 12, 5, nullptr, -1, nullptr, "Error proccessing materials"},
+    {"materials", 12, 5, &GRPSCENARIODOCUMENT::ProcessMaterials, -1, nullptr, "Error proccessing materials"},
     {"layers", 5, 6, &GRPSCENARIODOCUMENT::ProcessLayers, 4, "No layers present on document: %s",
      "Error proccessing layers"},
     {"states", 6, 7, &GRPSCENARIODOCUMENT::ProcessStates, 4, "No states present on document: %s",
@@ -42,16 +41,17 @@ const SECTION sections[] = {
      "Error proccessing Milestones"},
     {"overlays", 8, 9, &GRPSCENARIODOCUMENT::ProcessOverlays, 4, "No overlays present on document: %s",
      "Error proccessing Overlays"},
-    {"elements", 9, 10, nullptr, -1, nullptr, "Error proccessing Elements"},
+    {"elements", 9, 10, &GRPSCENARIODOCUMENT::ProcessElements, -1, nullptr, "Error proccessing Elements"},
     {"texts", 10, 11, &GRPSCENARIODOCUMENT::ProcessTexts, 1, "No texts present on document: %s",
      "Error proccessing texts"},
-    {"gui", 0, 12, nullptr, 1, "No gui present on document: %s", "Error proccessing gui"},
-    {"particles", 0, 13, nullptr, -1, nullptr, "Error proccessing particles"},
+    {"gui", 0, 12, &GRPSCENARIODOCUMENT::ProcessGUI, 1, "No gui present on document: %s", "Error proccessing gui"},
+    {"particles", 0, 13, &GRPSCENARIODOCUMENT::ProcessParticles, -1, nullptr, "Error proccessing particles"},
     {"commands", 11, 14, &GRPSCENARIODOCUMENT::ProcessCommands, 1, "No commands present on document: %s",
      "Error proccessing commands"},
-    {"schemes", 13, 15, nullptr, -1, nullptr, "Error proccessing schemes"},
-    {"passes", 14, 16, nullptr, -1, nullptr, "Error proccessing passes"},
-    {"audio", 15, 17, nullptr, 4, "No audio present on document: %s", "Error proccessing audio"},
+    {"schemes", 13, 15, &GRPSCENARIODOCUMENT::ProcessSchemes, -1, nullptr, "Error proccessing schemes"},
+    {"passes", 14, 16, &GRPSCENARIODOCUMENT::ProcessPasses, -1, nullptr, "Error proccessing passes"},
+    {"audio", 15, 17, &GRPSCENARIODOCUMENT::ProcessAudio, 4, "No audio present on document: %s",
+     "Error proccessing audio"},
 };
 constexpr int sectionCount = static_cast<int>(sizeof(sections) / sizeof(sections[0]));
 
@@ -104,6 +104,17 @@ void GRPSCENARIODOCUMENT::Clear() {
   layers.clear();  // with their milestones
   overlays.clear();
   texts.clear();
+  materials.clear();
+  passes.clear();
+  samples.clear();
+  sounds.clear();
+  musics.clear();
+  elements.clear();
+  scores.clear();
+  progressives.clear();
+  timers.clear();
+  generators.clear();
+  // The schemes stay in both readers.
   if (dialect == NEWER) {
     layerOptions.clear();
     head.clear();
