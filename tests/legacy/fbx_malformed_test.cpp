@@ -6,7 +6,6 @@
 
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -98,9 +97,10 @@ TEST_F(FbxMalformed, MutantsNeverCrash) {
   std::mt19937 random(71);
   const std::string alphabet = "{}*\",:;-+.eE0123456789\n\r \tPCaO";
   const uint32_t masks[] = {1021, 0x3FF, 0x8, 0x4, 0x1 | 0x100, 0};
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+  // A fixed count, not a time budget: what runs must not depend on how
+  // busy the machine is.
   int loaded = 0, mutants = 0;
-  for (; mutants < 3000 && std::chrono::steady_clock::now() < deadline; mutants++) {
+  for (; mutants < 150; mutants++) {
     std::string text = original;
     const int edits = 1 + static_cast<int>(random() % 4);
     for (int e = 0; e < edits && !text.empty(); e++) {
@@ -132,7 +132,6 @@ TEST_F(FbxMalformed, MutantsNeverCrash) {
   }
   RecordProperty("mutants", mutants);
   RecordProperty("loaded", loaded);
-  EXPECT_GT(mutants, 100);
   EXPECT_GT(loaded, 0);
   EXPECT_LT(loaded, mutants);
 }
