@@ -187,13 +187,6 @@ def ending_documents():
     }
 
 
-def array_lines(name, values, depth=2, count=None):
-    """An array block as the files write it, its "*n" from `count` if given."""
-    tabs = "\t" * depth
-    return ['%s%s: *%d {' % (tabs, name, len(values) if count is None else count),
-            '%s\ta: %s' % (tabs, fbxgen.numbers(values)), '%s}' % tabs]
-
-
 def deformer_document(default_camera="Cam1"):
     """Skins, clusters, a bind pose, blend shapes and animation records, each
     object standing alone (no connections): a skeleton attribute with a
@@ -207,75 +200,38 @@ def deformer_document(default_camera="Cam1"):
     spot = document.add_null("Spot")
     body = document.add_model("Body", "Mesh")
     document.add_attribute("NodeAttribute::Hip", "LimbNode", "Skeleton", [P("Size", 2.5)])
-    document.add_object("Deformer", ['\tDeformer: %d, "Deformer::Body", "Skin" {' % document.new_id(),
-                                     '\t\tVersion: 101', '\t}'])
+    document.add_deformer("Deformer::Body", "Skin")
+    link = [2] + [0] * 14 + [1]
+    document.add_cluster("Paired", [4, 5, 6], [0.5, 0, 0.5], list(range(1, 17)), link)
+    document.add_cluster("FewWeights", [1, 2, 3], [0.25, 0.75])
+    document.add_cluster("ManyWeights", [7], [0.1, 0.2, 0.3])
+    document.add_pose([(node, [first] + [0] * 15) for node, first in ((hip, 1), (spot, 2), (body, 3))])
 
-    def cluster(name, indexes, weights, counts=(None, None)):
-        cluster_id = document.new_id()
-        document.add_object("Deformer", ['\tDeformer: %d, "SubDeformer::%s", "Cluster" {' % (cluster_id, name)] +
-                            array_lines("Indexes", indexes, count=counts[0]) +
-                            array_lines("Weights", weights, count=counts[1]) +
-                            array_lines("Transform", list(range(1, 17))) +
-                            array_lines("TransformLink", [2] + [0] * 14 + [1]) + ['\t}'])
-        return cluster_id
+    document.add_deformer("Deformer::Smile", "BlendShape")
+    document.add_deformer("SubDeformer::Grin", "BlendShapeChannel")
+    document.add_shape("Grin", [3, 9], [1, 2, 3, 4, 5, 6], [0, 0, 1])
 
-    cluster("Paired", [4, 5, 6], [0.5, 0, 0.5])
-    cluster("FewWeights", [1, 2, 3], [0.25, 0.75])
-    cluster("ManyWeights", [7], [0.1, 0.2, 0.3])
-
-    def pose_node(node_id, first):
-        return ['\t\tPoseNode:  {', '\t\t\tNode: %d' % node_id] + \
-            array_lines("Matrix", [first] + [0] * 15, depth=3) + ['\t\t}']
-    document.add_object("Pose", ['\tPose: %d, "Pose::BIND_POSES", "BindPose" {' % document.new_id(),
-                                 '\t\tType: "BindPose"', '\t\tNbPoseNodes: 3'] + pose_node(hip, 1) +
-                        pose_node(spot, 2) + pose_node(body, 3) + ['\t}'])
-
-    document.add_object("Deformer", ['\tDeformer: %d, "Deformer::Smile", "BlendShape" {' % document.new_id(),
-                                     '\t}'])
-    document.add_object("Deformer", ['\tDeformer: %d, "SubDeformer::Grin", "BlendShapeChannel" {' %
-                                     document.new_id(), '\t\tDeformPercent: 0', '\t}'])
-    document.add_object("Geometry", ['\tGeometry: %d, "Geometry::Grin", "Shape" {' % document.new_id()] +
-                        array_lines("Indexes", [3, 9]) + array_lines("Vertices", [1, 2, 3, 4, 5, 6]) +
-                        array_lines("Normals", [0, 0, 1]) + ['\t}'])
-
-    document.add_object("AnimationStack", ['\tAnimationStack: %d, "AnimStack::Idle", "" {' % document.new_id(),
-                                           '\t}'])
-    document.add_object("AnimationLayer", ['\tAnimationLayer: %d, "AnimLayer::Base", "" {' % document.new_id(),
-                                           '\t}'])
-
-    def curve_node(label, properties):
-        document.add_object("AnimationCurveNode", [
-            '\tAnimationCurveNode: %d, "%s", "" {' % (document.new_id(), label), '\t\tProperties70:  {'] +
-            properties + ['\t\t}', '\t}'])
-    curve_node("AnimCurveNode::Visibility", [P("d|Visibility", 0, "Visibility")])
-    curve_node("AnimCurveNode::S", [P("d|X", 4), P("d|Visibility", 0.25)])
-    curve_node("AnimCurveNode::lockInfluenceWeights", [P("d|X", 0)])
-    curve_node("ABC", [])
-
-    def curve(name, times, values, data):
-        document.add_object("AnimationCurve", [
-            '\tAnimationCurve: %d, "AnimCurve::%s", "" {' % (document.new_id(), name), '\t\tDefault: 0'] +
-            array_lines("KeyTime", times) + array_lines("KeyValueFloat", values) +
-            array_lines("KeyAttrFlags", [24836]) + array_lines("KeyAttrDataFloat", data) +
-            array_lines("KeyAttrRefCount", [len(times)]) + ['\t}'])
+    document.add_stack("Idle")
+    document.add_layer("Base")
+    document.add_curve_node("AnimCurveNode::Visibility", [P("d|Visibility", 0, "Visibility")])
+    document.add_curve_node("AnimCurveNode::S", [P("d|X", 4), P("d|Visibility", 0.25)])
+    document.add_curve_node("AnimCurveNode::lockInfluenceWeights", [P("d|X", 0)])
+    document.add_curve_node("ABC")
     # 0.5, -1.0 (written signed and unsigned) and 3.25 as bit patterns.
-    curve("Bits", [0, 46186158000], [1.5, 2.5], [1056964608, -1082130432, 3212836864, 1078984704])
-    curve("Uneven", [0, 1, 2], [1.0, 2.0], [0, 0, 0, 0])
+    document.add_curve("Bits", [0, 46186158000], [1.5, 2.5], data=[1056964608, -1082130432, 3212836864, 1078984704])
+    document.add_curve("Uneven", [0, 1, 2], [1.0, 2.0])
     return document
 
 
 def deformer_documents():
     no_vertices = fbxgen.ObjectsDocument()
     no_vertices.add_null("Holder")
-    no_vertices.add_object("Geometry", ['\tGeometry: %d, "Geometry::Flat", "Shape" {' % no_vertices.new_id()] +
-                           array_lines("Indexes", [0]) + ['\t}'])
+    no_vertices.add_shape("Flat", indexes=[0])
     negative = fbxgen.ObjectsDocument()
-    negative.add_object("Deformer", ['\tDeformer: %d, "SubDeformer::Broken", "Cluster" {' % negative.new_id()] +
-                        array_lines("Indexes", [0, 1], count=-2) + array_lines("Weights", [0.5, 0.5]) + ['\t}'])
+    negative.add_cluster("Broken", [0, 1], [0.5, 0.5], counts={"Indexes": -2})
     # Records are made, then the pass fails: the failed load deletes them.
     late_failure = deformer_document()
-    late_failure.add_object("Geometry", ['\tGeometry: %d, "Geometry::Late", "Shape" {' % late_failure.new_id(),
-                                         '\t}'])
+    late_failure.add_shape("Late")
     return {
         "deformers.fbx": deformer_document().text(),
         "deformers_no_camera.fbx": deformer_document("Nobody").text(),
@@ -283,7 +239,6 @@ def deformer_documents():
         "shape_no_vertices.fbx": no_vertices.text(),
         "cluster_negative_count.fbx": negative.text(),
     }
-
 
 def main():
     folder = sys.argv[1]
