@@ -14,7 +14,11 @@
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
 #include <memory>
 #include <string>
 
@@ -376,6 +380,53 @@ TEST_F(FbxDeformers, ClearLeavesWhatWasHandedOver) {
   EXPECT_TRUE(reader->AnimationCurves.IsEmpty());
   EXPECT_EQ(element->GetSkin(), skin);  // alive: ASan would see a freed skin
   EXPECT_EQ(skin->GetName(), "Deformer::Body");
+}
+
+// Cluster, pose, shape and curve arrays cut, repeated and given wild
+// counts: every mutant loads or fails, never reads outside its records.
+TEST_F(FbxDeformers, MutantsNeverCrash) {
+  std::ifstream in(root + "/graphics/gen/deformers.fbx", std::ios::binary);
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  const std::string original = buffer.str();
+  ASSERT_GT(original.size(), 1000u);
+  const size_t objects = original.find("Objects:");
+  ASSERT_NE(objects, std::string::npos);
+
+  std::mt19937 random(73);
+  const std::string alphabet = "{}*,:-.0123456789\n \tPa";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  int mutants = 0;
+  for (; mutants < 1500 && std::chrono::steady_clock::now() < deadline; mutants++) {
+    std::string text = original;
+    const int edits = 1 + static_cast<int>(random() % 3);
+    for (int e = 0; e < edits; e++) {
+      // Inside the Objects block, where the loaders read.
+      const size_t at = objects + random() % (text.size() - objects);
+      switch (random() % 4) {
+        case 0: text[at] = alphabet[random() % alphabet.size()]; break;
+        case 1: text.erase(at, 1 + random() % 30); break;
+        case 2: {
+          const size_t start = text.rfind('\n', at) + 1;
+          const size_t end = text.find('\n', at);
+          text.insert(start, text.substr(start, (end == std::string::npos ? text.size() : end + 1) - start));
+          break;
+        }
+        default:
+          if (size_t star = text.find('*', at); star != std::string::npos)
+            text.insert(star + 1, std::to_string(static_cast<int>(random() % 64) - 8));
+      }
+      if (text.size() <= objects + 1) break;
+    }
+    std::ofstream(root + "/graphics/gen/mutant.fbx", std::ios::binary) << text;
+    GRPOBJECT target;
+    GRPFILE3DFBX mutantReader;
+    mutantReader.SetObject(&target);
+    mutantReader.SetLogFlags(0);
+    mutantReader.Load("gen/mutant.fbx");
+    ASSERT_LE(mutantReader.GetLineIndex(), mutantReader.GetLineCount());
+  }
+  EXPECT_GT(mutants, 50);
 }
 
 }  // namespace
