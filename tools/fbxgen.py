@@ -514,6 +514,89 @@ class ObjectsDocument(FixtureDocument):
         self._add("NodeAttribute", lines + ['\t}'])
         return attribute_id
 
+    def add_cluster(self, name, indexes, weights, transform=None, link=None, counts=None):
+        """A Cluster "SubDeformer::" + name with its arrays as written;
+        `counts` overrides the "*n" of "Indexes" or "Weights". Returns its id."""
+        counts = counts or {}
+        identity = [1.0, 0, 0, 0, 0, 1.0, 0, 0, 0, 0, 1.0, 0, 0, 0, 0, 1.0]
+        cluster_id = self._new_id()
+        self._add("Deformer", ['\tDeformer: %d, "SubDeformer::%s", "Cluster" {' % (cluster_id, name)] +
+                  array_block("Indexes", indexes, count=counts.get("Indexes")) +
+                  array_block("Weights", weights, count=counts.get("Weights")) +
+                  array_block("Transform", transform or identity) +
+                  array_block("TransformLink", link or identity) + ['\t}'])
+        return cluster_id
+
+    def add_pose(self, entries, count=None):
+        """A bind Pose of (node id, 16 matrix values) entries; `count` writes
+        another NbPoseNodes. Returns its id."""
+        pose_id = self._new_id()
+        lines = ['\tPose: %d, "Pose::BIND_POSES", "BindPose" {' % pose_id, '\t\tType: "BindPose"',
+                 '\t\tNbPoseNodes: %d' % (len(entries) if count is None else count)]
+        for node_id, matrix in entries:
+            lines += ['\t\tPoseNode:  {', '\t\t\tNode: %d' % node_id] + array_block("Matrix", matrix, 3) + ['\t\t}']
+        self._add("Pose", lines + ['\t}'])
+        return pose_id
+
+    def add_deformer(self, label, subtype):
+        """A Deformer without arrays ("Skin", "BlendShape", "BlendShapeChannel")."""
+        deformer_id = self._new_id()
+        self._add("Deformer", ['\tDeformer: %d, "%s", "%s" {' % (deformer_id, label, subtype), '\t\tVersion: 100',
+                               '\t}'])
+        return deformer_id
+
+    def add_shape(self, name, indexes=None, vertices=None, normals=None):
+        """A Geometry Shape; an array given as None is left out."""
+        shape_id = self._new_id()
+        lines = ['\tGeometry: %d, "Geometry::%s", "Shape" {' % (shape_id, name)]
+        for array_name, values in (("Indexes", indexes), ("Vertices", vertices), ("Normals", normals)):
+            if values is not None:
+                lines += array_block(array_name, values)
+        self._add("Geometry", lines + ['\t}'])
+        return shape_id
+
+    def add_stack(self, name, start=None, stop=None):
+        """An AnimationStack with LocalStart and LocalStop ticks when given."""
+        stack_id = self._new_id()
+        lines = ['\tAnimationStack: %d, "AnimStack::%s", "" {' % (stack_id, name)]
+        ranges = [property_line(key, value, "KTime", "") for key, value in (("LocalStart", start),
+                                                                             ("LocalStop", stop)) if value is not None]
+        if ranges:
+            lines += ['\t\tProperties70:  {'] + ranges + ['\t\t}']
+        self._add("AnimationStack", lines + ['\t}'])
+        return stack_id
+
+    def add_layer(self, name):
+        layer_id = self._new_id()
+        self._add("AnimationLayer", ['\tAnimationLayer: %d, "AnimLayer::%s", "" {' % (layer_id, name), '\t}'])
+        return layer_id
+
+    def add_curve_node(self, label, properties=()):
+        """An AnimationCurveNode labelled as given, its Properties70 lines."""
+        node_id = self._new_id()
+        self._add("AnimationCurveNode", ['\tAnimationCurveNode: %d, "%s", "" {' % (node_id, label),
+                                         '\t\tProperties70:  {'] + list(properties) + ['\t\t}', '\t}'])
+        return node_id
+
+    def add_curve(self, name, times, values, flags=(24836,), data=(0, 0, 0, 0), refcounts=None):
+        """An AnimationCurve with its key arrays as written (times in ticks,
+        `data` the float bit patterns as integers)."""
+        curve_id = self._new_id()
+        self._add("AnimationCurve", ['\tAnimationCurve: %d, "AnimCurve::%s", "" {' % (curve_id, name),
+                                     '\t\tDefault: 0', '\t\tKeyVer: 4009'] +
+                  array_block("KeyTime", times) + array_block("KeyValueFloat", values) +
+                  array_block("KeyAttrFlags", flags) + array_block("KeyAttrDataFloat", data) +
+                  array_block("KeyAttrRefCount", refcounts if refcounts is not None else [len(times)]) + ['\t}'])
+        return curve_id
+
+
+def array_block(name, values, depth=2, count=None):
+    """An array as the files write it ("Name: *n {", "a: ...", "}"), `depth`
+    tabs deep; `count` writes another "*n"."""
+    tabs = "\t" * depth
+    return ['%s%s: *%d {' % (tabs, name, len(values) if count is None else count),
+            '%s\ta: %s' % (tabs, numbers(values)), '%s}' % tabs]
+
 
 def broken_forms(text):
     """Broken variants of a good file's text, by name: array counts negative

@@ -46,8 +46,11 @@ class GRPNODE;
 class GRPOBJECT;
 class GRPTEXTURE;
 namespace GRPANIMATION {
+class CURVE;
+class LAYER;
+class NODE;
 class STACK;
-}
+}  // namespace GRPANIMATION
 
 // ---------------------------------------------------------------- FBXLINEREADER
 
@@ -251,6 +254,36 @@ class GRPFILE3DFBX : public GRPFILE3D {
   // A vector of the file in the target's axes.
   GRPVECTOR MapVector(const GRPVECTOR& vector) const;
 
+  // ---- skins, deformers and animation (GRPFILE3DFBXDEFORMERS.cpp,
+  // ...ANIMATION.cpp); each records what it makes under the id
+  bool LoadNodeAttributeLimb(int64_t id, FBXNode* node);
+  bool LoadSkinDeformer(int64_t id, FBXNode* node);
+  // Indices and weights stay paired: a zero weight goes with its index.
+  bool LoadSkinCluster(int64_t id, FBXNode* node);
+  // One PoseNodes entry for each of the first NbPoseNodes "PoseNode" blocks.
+  bool LoadSkinPose(int64_t id, FBXNode* node);
+  bool LoadDeformer(int64_t id, FBXNode* node);
+  bool LoadSubdeformer(int64_t id, FBXNode* node);
+  // False without "Indexes" or "Vertices".
+  bool LoadMorpherShapeNode(int64_t id, FBXNode* node);
+  bool LoadAnimationStackNode(int64_t id, FBXNode* node);
+  bool LoadAnimationLayerNode(int64_t id, FBXNode* node);
+  // False for a label whose property (after "AnimCurveNode::") has no type.
+  bool LoadAnimationNode(int64_t id, FBXNode* node);
+  bool LoadAnimationCurve(int64_t id, FBXNode* node);
+  // The channel of an animated property name ("d|X" 2 ...), 0 when unknown.
+  static int GetAnimationChannel(const GRPSTRING& name);
+  // The target type of an animation node's property ("T" 1 ...), 0 when unknown.
+  static int GetAnimationPropertyType(const GRPSTRING& name);
+
+  // ---- after the connections (GRPFILE3DFBXSETUP.cpp)
+  // Curves, bind poses, programs, the default camera, light intensities,
+  // locator texts and the unit scale of the object; true.
+  bool Setup(GRPOBJECT* target);
+  // After a failed load: deletes what the reader still owns (animation
+  // records only with the animation bit) and forgets the target object.
+  void Clear() override;
+
   // ---- arrays and numbers
   // The values of the array whose "*count {" line is the current one, from
   // the following lines, at most count of them. The line index is left on
@@ -311,7 +344,7 @@ class GRPFILE3DFBX : public GRPFILE3D {
   ZMAP<int64_t, int64_t> PropertyConnections;
   ZMAP<int64_t, GRPSTRING*> PropertyConnectionNames;
   ZMAP<int64_t, GRPMATERIAL*> Materials;
-  ZMAP<int64_t, GRPANIMATION::STACK*> AnimationStacks;
+  ZMAP<int64_t, GRPANIMATION::STACK*> AnimationStacks;  // the reader's while here
 
   // What the objects pass made, by FBX id. Scene nodes (MeshNodes,
   // LocatorNodes, RootNodes, CameraModels, LightModels, LimbModels) belong to
@@ -332,6 +365,20 @@ class GRPFILE3DFBX : public GRPFILE3D {
   ZMAP<int64_t, GRPLIGHT*> LightAttributes;
   ZMAP<int64_t, GRPTEXTURE*> Textures;
 
+  // The records of the skin, deformer and animation loaders follow the same
+  // rule: the reader's while they stand here. PoseNodes is keyed by the id
+  // of the node an entry poses; Setup gives every skin its own copies.
+  ZMAP<int64_t, GRPSKIN::LIMB*> LimbAttributes;
+  ZMAP<int64_t, GRPSKIN*> Skins;
+  ZMAP<int64_t, GRPSKIN::CLUSTER*> SkinClusters;
+  ZMAP<int64_t, GRPSKIN::POSE::NODE*> PoseNodes;
+  ZMAP<int64_t, GRPDEFORMER*> Deformers;
+  ZMAP<int64_t, GRPSUBDEFORMER*> SubDeformers;
+  ZMAP<int64_t, GRPSUBDEFORMER::SHAPE*> Shapes;
+  ZMAP<int64_t, GRPANIMATION::LAYER*> AnimationLayers;
+  ZMAP<int64_t, GRPANIMATION::NODE*> AnimationNodes;
+  ZMAP<int64_t, GRPANIMATION::CURVE*> AnimationCurves;
+
  private:
   // The storage of a slot, its chunk allocated on first use (null when
   // memory runs out). Slots below the counters are built records.
@@ -343,6 +390,12 @@ class GRPFILE3DFBX : public GRPFILE3D {
   // Deletes the elements and attribute records the maps still own and
   // forgets every record of the objects pass.
   void ReleaseObjectRecords();
+  // Deletes the records of the skin and deformer loaders, and of the
+  // animation loaders, still in their maps.
+  void ReleaseDeformerRecords();
+  void ReleaseAnimationRecords();
+  // The allocation-failure line (level 4); false.
+  static bool OutOfMemory(const char* source, const char16_t* text);
   // One Model object: found in the target or made, recorded by kind.
   bool LoadModelObject(int64_t id, FBXNode* node);
   // The Processed line (16-bit, level 0) when log flag 0x10 is set.

@@ -599,18 +599,18 @@ TEST_F(FbxReader, ProgressRunsToAHundredInStepsOfObjectsAndLinks) {
 }
 
 TEST_F(FbxReader, TheFirstStackGoesToTheAnimationControlUnderTheLayerId) {
-  auto* first = new GRPANIMATION::STACK;
-  auto* second = new GRPANIMATION::STACK;
-  reader->AnimationStacks.Add(100, first);
-  reader->AnimationStacks.Add(101, second);
+  // A stack left from an earlier load is the reader's and goes with it.
+  reader->AnimationStacks.Add(100, new GRPANIMATION::STACK);
   reader->SetLayerId(7);
   ASSERT_EQ(reader->Load("gen/settings.fbx"), object.get());
   GRPANIMATION::CONTROL* control = object->GetAnimationControl();
-  EXPECT_EQ(control->GetStack(7), first);
+  ASSERT_NE(control->GetStack(7), nullptr);
+  EXPECT_EQ(control->GetStack(7)->GetName(), "settings.fbx");
   EXPECT_EQ(control->GetStacks().GetSize(), 1u);
+  // Handed over, so no longer the reader's.
+  EXPECT_TRUE(reader->AnimationStacks.IsEmpty());
   EXPECT_EQ(control->GetTimeMode(), 6);
   EXPECT_EQ(control->GetTimeProtocol(), 2);
-  delete second;  // nobody took it
 }
 
 TEST_F(FbxReader, FilesLargerThanThePoolsLoadWhole) {

@@ -56,7 +56,10 @@ GRPOBJECT* GRPFILE3DFBX::LoadDictionary() {
 
   GRPANIMATION::CONTROL* control = object->GetAnimationControl();
   if (!AnimationStacks.IsEmpty() && control) {
-    control->AddStack(AnimationStacks.GetElement(0), layerId);
+    // The control owns the stack from here on.
+    GRPANIMATION::STACK* stack = AnimationStacks.GetElement(0);
+    AnimationStacks.Delete(AnimationStacks.GetKey(0));
+    control->AddStack(stack, layerId);
     control->SetTimeMode(static_cast<int32_t>(timeMode));
     control->SetTimeProtocol(static_cast<int32_t>(timeProtocol));
   }
@@ -66,6 +69,7 @@ GRPOBJECT* GRPFILE3DFBX::LoadDictionary() {
     if (GRPNODE* node = nodes.FastGet(i)) node->ResetMatrices();
   for (uint32_t i = nodes.GetSize(); i-- > 0;)
     if (GRPNODE* node = nodes.FastGet(i)) node->SetModified(true);
+  Setup(object);
   return object;
 }
 

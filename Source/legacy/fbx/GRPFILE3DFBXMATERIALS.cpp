@@ -160,8 +160,7 @@ bool GRPFILE3DFBX::LoadNodeAttribute(int64_t id, FBXNode* node) {
   const std::string word = flags ? ValueText(flags) : node->Data->SubType.ConvertToStdString();
   if (word == "Camera") return LoadNodeAttributeCamera(id, node);
   if (word == "Light") return LoadNodeAttributeLight(id, node);
-  // "Skeleton" attributes belong to the skin readers; until they run, a
-  // skeleton is accepted like any other word.
+  if (word == "Skeleton") return LoadNodeAttributeLimb(id, node);
   if (node->Data->Label == u"Null") AddOnce(ObjectKinds, id, KIND_NULL_ATTRIBUTE);
   return true;
 }

@@ -61,6 +61,8 @@ void GRPFILE3DFBX::ReleaseObjectRecords() {
   LightModels.DeleteAll();
   LimbModels.DeleteAll();
   Textures.DeleteAll();
+  ReleaseDeformerRecords();
+  ReleaseAnimationRecords();
 }
 
 GRPVECTOR GRPFILE3DFBX::MapVector(const GRPVECTOR& vector) const {
@@ -104,9 +106,15 @@ bool GRPFILE3DFBX::LoadObjects() {
     const GRPSTRING& subType = data->SubType;
 
     if (data->HasName(u"AnimationCurve")) {
+      if (!LoadAnimationCurve(id, child)) {
+        if (logFlags & LOG_ERRORS)
+          QUORL::DEBUG::Print(QUORL::DEBUG::LEVEL_ERROR, kSource, "FBX: Error loading Animation Curve %u", Low(id));
+        return false;
+      }
       AddOnce(ObjectKinds, id, KIND_ANIMATION_CURVE);
       if (objects) QUORL::DEBUG::Print(QUORL::DEBUG::LEVEL_VERBOSE, kSource, "Processed AnimationCurve %u", Low(id));
-    } else if (data->HasName(u"AnimationCurveNode")) {
+    } else if (data->HasName(u"AnimationCurveNode") && LoadAnimationNode(id, child)) {
+      // A curve node that fails falls through to the warning of unknown kinds.
       AddOnce(ObjectKinds, id, KIND_ANIMATION_CURVE_NODE);
       if (objects)
         QUORL::DEBUG::Print(QUORL::DEBUG::LEVEL_VERBOSE, kSource, "Processed AnimationCurveNode %u", Low(id));
@@ -118,6 +126,7 @@ bool GRPFILE3DFBX::LoadObjects() {
         AddOnce(ObjectKinds, id, KIND_GEOMETRY_MESH);
         Processed(u"Processed Mesh Geometry %u", id);
       } else if (subType == u"Shape") {
+        if (!LoadMorpherShapeNode(id, child)) return ObjectError(u"FBX: Error loading geometry morph shape %u", id);
         AddOnce(ObjectKinds, id, KIND_GEOMETRY_SHAPE);
         Processed(u"Processed Morph Geometry %u", id);
       } else if (subType == u"NurbsSurface") {
@@ -142,26 +151,34 @@ bool GRPFILE3DFBX::LoadObjects() {
         QUORL::DEBUG::PrintW(QUORL::DEBUG::LEVEL_VERBOSE, kSource, u"Processed NodeAttribute %ls %u ", Wide(subType),
                              Low(id));
     } else if (data->HasName(u"AnimationStack")) {
+      if (!LoadAnimationStackNode(id, child)) return ObjectError(u"FBX: Error loading Animation Stack %u", id);
       AddOnce(ObjectKinds, id, KIND_ANIMATION_STACK);
       Processed(u"Processed AnimationStack %u", id);
     } else if (data->HasName(u"AnimationLayer")) {
+      if (!LoadAnimationLayerNode(id, child)) return ObjectError(u"FBX: Error loading Animation Layer %u", id);
       AddOnce(ObjectKinds, id, KIND_ANIMATION_LAYER);
       Processed(u"Processed AnimationLayer %u", id);
     } else if (data->HasName(u"Deformer")) {
+      // The results of these loaders do not end the pass.
       if (subType == u"BlendShape") {
+        LoadDeformer(id, child);
         AddOnce(ObjectKinds, id, KIND_BLEND_SHAPE);
         Processed(u"Processed BlendShape %u", id);
       } else if (subType == u"BlendShapeChannel") {
+        LoadSubdeformer(id, child);
         AddOnce(ObjectKinds, id, KIND_BLEND_SHAPE_CHANNEL);
         Processed(u"Processed BlendShapeChannel %u", id);
       } else if (subType == u"Skin") {
+        LoadSkinDeformer(id, child);
         AddOnce(ObjectKinds, id, KIND_SKIN);
         Processed(u"Processed Skin %u", id);
       } else if (subType == u"Cluster") {
+        LoadSkinCluster(id, child);
         AddOnce(ObjectKinds, id, KIND_CLUSTER);
         Processed(u"Processed Cluster %u", id);
       }
     } else if (data->HasName(u"Pose")) {
+      LoadSkinPose(id, child);
       AddOnce(ObjectKinds, id, KIND_POSE);
       Processed(u"Processed Pose %u", id);
     } else if (logFlags & LOG_WARNINGS) {

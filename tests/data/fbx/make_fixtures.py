@@ -187,6 +187,59 @@ def ending_documents():
     }
 
 
+def deformer_document(default_camera="Cam1"):
+    """Skins, clusters, a bind pose, blend shapes and animation records, each
+    object standing alone (no connections): a skeleton attribute with a
+    size, clusters whose weights hold a zero or do not match their indices,
+    a pose of three entries (a limb, a locator and a mesh), a shape whose
+    normals run short, a stack without start and stop, curve nodes of known,
+    unknown and too short labels, and curves with mismatched key lists."""
+    document = fbxgen.ObjectsDocument(settings={"DefaultCamera": default_camera,
+                                                "OriginalUnitScaleFactor": 2.0, "UnitScaleFactor": 0.5})
+    hip = document.add_model("Hip", "LimbNode")
+    spot = document.add_null("Spot")
+    body = document.add_model("Body", "Mesh")
+    document.add_attribute("NodeAttribute::Hip", "LimbNode", "Skeleton", [P("Size", 2.5)])
+    document.add_deformer("Deformer::Body", "Skin")
+    link = [2] + [0] * 14 + [1]
+    document.add_cluster("Paired", [4, 5, 6], [0.5, 0, 0.5], list(range(1, 17)), link)
+    document.add_cluster("FewWeights", [1, 2, 3], [0.25, 0.75])
+    document.add_cluster("ManyWeights", [7], [0.1, 0.2, 0.3])
+    document.add_pose([(node, [first] + [0] * 15) for node, first in ((hip, 1), (spot, 2), (body, 3))])
+
+    document.add_deformer("Deformer::Smile", "BlendShape")
+    document.add_deformer("SubDeformer::Grin", "BlendShapeChannel")
+    document.add_shape("Grin", [3, 9], [1, 2, 3, 4, 5, 6], [0, 0, 1])
+
+    document.add_stack("Idle")
+    document.add_layer("Base")
+    document.add_curve_node("AnimCurveNode::Visibility", [P("d|Visibility", 0, "Visibility")])
+    document.add_curve_node("AnimCurveNode::S", [P("d|X", 4), P("d|Visibility", 0.25)])
+    document.add_curve_node("AnimCurveNode::lockInfluenceWeights", [P("d|X", 0)])
+    document.add_curve_node("ABC")
+    # 0.5, -1.0 (written signed and unsigned) and 3.25 as bit patterns.
+    document.add_curve("Bits", [0, 46186158000], [1.5, 2.5], data=[1056964608, -1082130432, 3212836864, 1078984704])
+    document.add_curve("Uneven", [0, 1, 2], [1.0, 2.0])
+    return document
+
+
+def deformer_documents():
+    no_vertices = fbxgen.ObjectsDocument()
+    no_vertices.add_null("Holder")
+    no_vertices.add_shape("Flat", indexes=[0])
+    negative = fbxgen.ObjectsDocument()
+    negative.add_cluster("Broken", [0, 1], [0.5, 0.5], counts={"Indexes": -2})
+    # Records are made, then the pass fails: the failed load deletes them.
+    late_failure = deformer_document()
+    late_failure.add_shape("Late")
+    return {
+        "deformers.fbx": deformer_document().text(),
+        "deformers_no_camera.fbx": deformer_document("Nobody").text(),
+        "deformers_late_failure.fbx": late_failure.text(),
+        "shape_no_vertices.fbx": no_vertices.text(),
+        "cluster_negative_count.fbx": negative.text(),
+    }
+
 def main():
     folder = sys.argv[1]
     os.makedirs(folder, exist_ok=True)
@@ -201,6 +254,7 @@ def main():
         "objects_malformed.fbx": malformed_document().text(),
     }
     objects.update(ending_documents())
+    objects.update(deformer_documents())
     for name, text in objects.items():
         fbxgen.write(os.path.join(folder, name), text)
     for path in (os.path.join(graphics, "wood.png"), os.path.join(graphics, "brick.png"), outside):
