@@ -400,3 +400,26 @@ TEST_F(FbxBuild, LayersBuildOneClipOfChannelsUnderTheAnimationId) {
 }
 
 }  // namespace
+
+namespace {
+
+// The game's own models, as tools/fbxgen.py writes them.
+TEST_F(FbxBuild, TheGamesModelsBuildNodesItFindsByName) {
+  OBJECT* shelves = Load(FbxFiles::Text("shelves.fbx"), "shelves.fbx");
+  ASSERT_NE(shelves, nullptr);
+  for (const char* name : {"Model::WarriorStart", "Model::Shelf_A_001", "Model::Shelf_C_006", "Model::Lich"})
+    EXPECT_NE(shelves->FindNode(name), nullptr) << name;
+  ASSERT_EQ(shelves->GetEntities().size(), 3u);
+  EXPECT_EQ(shelves->GetEntities()[0]->name, "C003");
+  EXPECT_NE(shelves->GetEntities()[0]->GetMaterial(), nullptr);
+
+  OBJECT* card = Load(FbxFiles::Text("card.fbx"), "justcard.fbx");
+  ASSERT_NE(card, nullptr);
+  ASSERT_EQ(card->GetEntities().size(), 1u);
+  const QUORL::MESH* mesh = card->GetEntities()[0]->GetMesh();
+  EXPECT_EQ(mesh->GetVertexCount(), 36u);  // 12 triangles
+  EXPECT_TRUE(mesh->HasAttribute(0x200));
+  EXPECT_EQ(card->GetEntities()[0]->GetSubMaterials().size(), 2u);
+}
+
+}  // namespace
