@@ -423,3 +423,27 @@ TEST_F(FbxBuild, TheGamesModelsBuildNodesItFindsByName) {
 }
 
 }  // namespace
+
+namespace {
+
+// Build mode 2 adds the file's clip to an object that has the rest: no node,
+// entity, camera or light more.
+TEST_F(FbxBuild, AnimationOnlyModeAddsTheClipAlone) {
+  OBJECT* object = Load(fbxscenes::Animation(), "moves.fbx", 4);
+  ASSERT_NE(object, nullptr);
+  WriteText(root + "/scene.fbx", fbxscenes::Scene(true));
+  const size_t nodes = object->GetNodes().size();
+  EXPECT_EQ(MODEL::AddFBX(object, "moves.fbx", 2, 9), object);
+  EXPECT_EQ(MODEL::AddFBX(object, "scene.fbx", 2, 10), object);
+  EXPECT_EQ(object->GetNodes().size(), nodes);
+  EXPECT_TRUE(object->GetEntities().empty());
+  EXPECT_TRUE(object->GetCameras().empty());
+  ANIMATION* set = object->GetPlayer().GetAnimation();
+  ASSERT_NE(set, nullptr);
+  ASSERT_NE(set->GetClip(9), nullptr);
+  EXPECT_EQ(set->GetClip(9)->channels.size(), 2u);
+  EXPECT_EQ(set->GetClip(10), nullptr) << "a file without layers adds no clip";
+  EXPECT_NE(set->GetClip(4), nullptr);
+}
+
+}  // namespace
