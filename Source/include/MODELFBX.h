@@ -23,6 +23,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "ANIMATION.h"
@@ -32,6 +33,7 @@
 
 namespace QUORL {
 
+class NODE;
 class OBJECT;
 
 namespace FBX {
@@ -507,6 +509,8 @@ class MODELFBX : public MODEL {
   bool BuildAnimations();
   // The skeleton of a skinned geometry's entity, attached to the object.
   void BuildSkeleton(FBX::SKIN* skin, ENTITY* entity);
+  // The object's first node of the name (BuildNodes fills the map), or null.
+  NODE* NodeNamed(const std::string& name) const;
 
   // ---------------------------------------------------------------- loaders' side
 
@@ -555,6 +559,7 @@ class MODELFBX : public MODEL {
   // entity order of BuildMeshes the same on every load.
   std::map<uint64_t, std::pair<FBX::GEOMETRY*, FBX::MODEL*>> geometryModels;
   std::map<uint64_t, FBX::MODEL*> boneModels;  // limb models by id
+  std::unordered_map<std::string, NODE*> nodesByName;
   FBX::GLOBALSETTINGS settings;
   int32_t animationId = -1;
   int32_t loadFlags = 0;

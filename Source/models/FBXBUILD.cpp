@@ -42,9 +42,20 @@ bool MODELFBX::Build() {
 
 // ============================================================ nodes
 
+NODE* MODELFBX::NodeNamed(const std::string& name) const {
+  const auto found = nodesByName.find(name);
+  return found != nodesByName.end() ? found->second : nullptr;
+}
+
 bool MODELFBX::BuildNodes() {
+  // The object's first node of each name, as OBJECT::FindNode answers, kept
+  // in a map: files with thousands of models would make the lists' linear
+  // look-ups quadratic.
+  nodesByName.clear();
+  for (NODE* node : object->GetNodes())
+    if (node) nodesByName.emplace(node->GetName(), node);
   for (const auto& [id, model] : models) {
-    if (object->FindNode(model->name)) continue;
+    if (NodeNamed(model->name)) continue;
     NODE* node = NODE::Create();
     node->SetName(model->name);
     node->SetPositionV(GRPVECTOR(model->translation[0], model->translation[1], model->translation[2]));
@@ -67,15 +78,16 @@ bool MODELFBX::BuildNodes() {
       default: break;
     }
     object->AddNode(node);
+    nodesByName.emplace(model->name, node);
   }
   return true;
 }
 
 bool MODELFBX::LinkNodes() {
   for (const auto& [id, model] : models) {
-    NODE* node = object->FindNode(model->name);
+    NODE* node = NodeNamed(model->name);
     if (!node) continue;
-    NODE* parent = model->parent ? object->FindNode(model->parent->name) : object->GetRootNode();
+    NODE* parent = model->parent ? NodeNamed(model->parent->name) : object->GetRootNode();
     node->SetParent(parent ? parent : object->GetRootNode());
   }
   return true;
@@ -85,7 +97,7 @@ bool MODELFBX::LinkNodes() {
 
 bool MODELFBX::BuildCameras() {
   for (const auto& [id, record] : cameras) {
-    NODE* node = record->model ? object->FindNode(record->model->name) : nullptr;
+    NODE* node = record->model ? NodeNamed(record->model->name) : nullptr;
     if (!node) continue;
     CAMERA* camera = new CAMERA();
     camera->SetFieldOfView(record->fieldOfView);
@@ -103,7 +115,7 @@ bool MODELFBX::BuildCameras() {
 
 bool MODELFBX::BuildLights() {
   for (const auto& [id, record] : lights) {
-    NODE* node = record->model ? object->FindNode(record->model->name) : nullptr;
+    NODE* node = record->model ? NodeNamed(record->model->name) : nullptr;
     if (!node) continue;
     const float factor = record->multiplier * settings.unitScaleFactor * 25.0f;
     LIGHT* light = new LIGHT();

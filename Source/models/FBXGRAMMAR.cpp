@@ -52,6 +52,7 @@ bool MODELFBX::ReleaseAll() {
   DeleteRecords(curves);
   geometryModels.clear();
   boneModels.clear();
+  nodesByName.clear();
   std::string().swap(text);
   return true;
 }

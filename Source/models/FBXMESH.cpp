@@ -182,7 +182,7 @@ bool MODELFBX::BuildMeshes() {
     ENTITY* entity = ENTITY::Create();
     entity->name = model->name.substr(std::min<size_t>(7, model->name.size()));
     entity->SetMesh(mesh);
-    entity->SetNode(object->FindNode(model->name));
+    entity->SetNode(NodeNamed(model->name));
     if (!model->materials.empty()) {
       entity->SetMaterial(library->Find(model->materials.front()->name));
       for (const FBX::MATERIAL* material : model->materials) entity->AddSubMaterial(library->Find(material->name));
