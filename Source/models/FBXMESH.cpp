@@ -195,6 +195,38 @@ bool MODELFBX::BuildMeshes() {
 
 // ============================================================ skeletons
 
+namespace {
+
+// The vertices name their bones by position in the skin's cluster list, the
+// skeleton lists one bone per cluster that has one, by cluster ordinal. When
+// the two differ (a cluster without a bind-pose entry or matrices, clusters
+// connected out of order), the vertices are renumbered to the skeleton's
+// places; an influence of a cluster without a bone is dropped.
+void MatchBoneIndices(const FBX::SKIN* skin, const std::map<int32_t, int32_t>& boneOfOrdinal, QUORL::MESH* mesh) {
+  std::vector<int32_t> boneOfPosition(skin->clusters.size(), -1);
+  bool same = true;
+  for (size_t l = 0; l < skin->clusters.size(); ++l) {
+    const FBX::CLUSTER* cluster = skin->clusters[l];
+    const auto found = cluster ? boneOfOrdinal.find(cluster->ordinal) : boneOfOrdinal.end();
+    if (found != boneOfOrdinal.end()) boneOfPosition[l] = found->second;
+    same = same && boneOfPosition[l] == int32_t(l);
+  }
+  if (same || !mesh) return;
+  VERTEX* vertices = mesh->GetVertices();
+  for (uint32_t v = 0; v < mesh->GetVertexCount(); ++v) {
+    for (int s = 0; s < 4; ++s) {
+      if (vertices[v].boneWeights[s] == 0.0f) continue;
+      const float position = vertices[v].boneIndices[s];
+      const int32_t bone =
+          position >= 0.0f && position < float(boneOfPosition.size()) ? boneOfPosition[size_t(position)] : -1;
+      vertices[v].boneIndices[s] = float(bone < 0 ? 0 : bone);
+      if (bone < 0) vertices[v].boneWeights[s] = 0.0f;
+    }
+  }
+}
+
+}  // namespace
+
 void MODELFBX::BuildSkeleton(FBX::SKIN* skin, ENTITY* entity) {
   skin->meshName = entity->name;
   SKELETON* skeleton = new SKELETON();
@@ -221,7 +253,12 @@ void MODELFBX::BuildSkeleton(FBX::SKIN* skin, ENTITY* entity) {
     bone.offsetMatrix.SetFromDoubles(source->transform.data());
     bone.linkMatrix.SetFromDoubles(source->transformLink.data());
   }
-  for (const auto& [ordinal, bone] : bones) *skeleton->AddBone() = bone;
+  std::map<int32_t, int32_t> boneOfOrdinal;
+  for (const auto& [ordinal, bone] : bones) {
+    boneOfOrdinal[ordinal] = skeleton->GetBoneCount();
+    *skeleton->AddBone() = bone;
+  }
+  MatchBoneIndices(skin, boneOfOrdinal, entity->GetMesh());
 
   entity->AdoptSkeleton(skeleton);
   skeleton->Attach(object);

@@ -118,8 +118,9 @@ inline std::string Meshes() {
 // point 0 (weights 0.1 to 0.5) and the first also point 2 (0.9) and a point
 // 7 the triangle lacks. Cluster i follows the limb "Model::Bone<i>" and its
 // Transform moves by (i, 0, 0); the last has no TransformLink. The bind
-// pose lists the five limbs and a node no model has.
-inline std::string Skin() {
+// pose lists the five limbs (all but Bone1 when `withoutBone1`) and a node
+// no model has.
+inline std::string Skin(bool withoutBone1 = false) {
   const std::string identity = "1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1";
   std::string objects = Object("Model", 200, "Model::Body", "Mesh") +
                         Object("Geometry", 201, "Geometry::", "Mesh", Triangle()) +
@@ -136,7 +137,8 @@ inline std::string Skin() {
     objects += Object("Model", 220 + i, "Model::Bone" + Id(i), "LimbNode",
                       Props(Prop("Lcl Translation", Id(10 * (i + 1)) + ",0,0")));
     connections += OO(210 + i, 202) + OO(220 + i, i == 0 ? 0 : 219 + i) + OO(220 + i, 210 + i);
-    pose += "\t\tPoseNode:  {\n\t\t\tNode: " + Id(220 + i) + "\n\t" + Array("Matrix", 16, identity) + "\t\t}\n";
+    if (!(withoutBone1 && i == 1))
+      pose += "\t\tPoseNode:  {\n\t\t\tNode: " + Id(220 + i) + "\n\t" + Array("Matrix", 16, identity) + "\t\t}\n";
   }
   pose += "\t\tPoseNode:  {\n\t\t\tNode: 999\n\t" + Array("Matrix", 16, identity) + "\t\t}\n";
   objects += Object("Pose", 230, "Pose::BIND_POSES", "BindPose", pose);

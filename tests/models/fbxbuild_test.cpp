@@ -447,3 +447,26 @@ TEST_F(FbxBuild, AnimationOnlyModeAddsTheClipAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+// Without a bind-pose entry, Bone1's cluster makes no bone: the skeleton
+// holds Bone0, Bone2, Bone3, and point 0's influences follow them there,
+// Bone1's dropped.
+TEST_F(FbxBuild, VerticesNameTheBonesTheSkeletonHas) {
+  OBJECT* object = Load(fbxscenes::Skin(true), "gap.fbx");
+  ASSERT_NE(object, nullptr);
+  ENTITY* body = object->GetEntities()[0];
+  const QUORL::SKELETON* skeleton = body->GetSkeleton();
+  ASSERT_EQ(skeleton->GetBoneCount(), 3);
+  const char* names[] = {"Model::Bone0", "Model::Bone2", "Model::Bone3"};
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(skeleton->GetBones()[size_t(i)]->name, names[i]);
+  const float* point = Vertex(body->GetMesh(), 0);
+  const float indices[] = {0, 0, 1, 2}, weights[] = {0.1f, 0.0f, 0.3f, 0.4f};
+  for (int s = 0; s < 4; ++s) {
+    EXPECT_FLOAT_EQ(point[14 + s], indices[s]) << s;
+    EXPECT_FLOAT_EQ(point[18 + s], weights[s]) << s;
+  }
+}
+
+}  // namespace
