@@ -470,3 +470,40 @@ TEST_F(FbxBuild, VerticesNameTheBonesTheSkeletonHas) {
 }
 
 }  // namespace
+
+namespace {
+
+// A file of the project's FBX writer with every kind it writes: the box
+// with its skin of five limbs, a camera, a light and a walk.
+TEST_F(FbxBuild, TheWritersFixtureBuildsWhole) {
+  OBJECT* object = Load(FbxFiles::Text("rich.fbx"), "rich.fbx");
+  ASSERT_NE(object, nullptr);
+  ASSERT_EQ(object->GetEntities().size(), 1u);
+  ENTITY* body = object->GetEntities()[0];
+  EXPECT_EQ(body->name, "Body");
+  EXPECT_EQ(body->GetMesh()->GetVertexCount(), 36u);
+  ASSERT_NE(body->GetSkeleton(), nullptr);
+  ASSERT_EQ(body->GetSkeleton()->GetBoneCount(), 5);
+  for (int i = 0; i < 5; ++i) {
+    const QUORL::SKELETON::BONE* bone = body->GetSkeleton()->GetBones()[size_t(i)];
+    EXPECT_EQ(bone->name, "Model::Limb" + std::to_string(i));
+    EXPECT_NE(bone->node, nullptr);
+  }
+  ASSERT_EQ(object->GetCameras().size(), 1u);
+  EXPECT_FLOAT_EQ(object->GetCameras()[0]->GetFieldOfView(), 45.0f);
+  ASSERT_EQ(object->GetLights().size(), 1u);
+  EXPECT_EQ(object->GetLights()[0]->GetName(), "Model::Sun");
+
+  const ANIMATION::CLIP* clip = object->GetPlayer().GetAnimation()->GetClip(0);
+  ASSERT_NE(clip, nullptr);
+  ASSERT_EQ(clip->channels.size(), 1u);
+  EXPECT_EQ(clip->channels[0]->targetName, "Model::Body");
+  EXPECT_EQ(clip->channels[0]->property, ANIMATION::PROPERTY_TRANSLATION);
+  ASSERT_EQ(clip->curves.size(), 1u);
+  ASSERT_EQ(clip->curves[0]->keys.size(), 3u);
+  EXPECT_EQ(clip->curves[0]->keys[1].interpolation, ANIMATION::INTERPOLATION_LINEAR);
+  EXPECT_DOUBLE_EQ(clip->curves[0]->keys[1].values[0], 2.0);
+  EXPECT_EQ(clip->end, Second);
+}
+
+}  // namespace

@@ -140,21 +140,22 @@ TEST(FbxFuzz, MutatedFilesLoadOrFailCleanly) {
 }
 
 // The build's own fixtures (cameras, lights, materials, meshes with layers,
-// a skin, two animation layers), mutated and built whole.
+// a skin, two animation layers) and the writer's rich fixture, mutated and
+// built whole.
 TEST(FbxFuzz, MutatedScenesBuildOrFailCleanly) {
   char pattern[] = "/tmp/quorlfbxfuzzXXXXXX";
   const std::string root = mkdtemp(pattern);
   QUORL::MATERIAL::LIBRARY::Instance()->SetRoot(root);
   QUORL::DEBUG::SetLevel(5);
-  const std::string sources[] = {fbxscenes::Scene(true), fbxscenes::Meshes(), fbxscenes::Skin(),
-                                 fbxscenes::Animation()};
+  const std::string sources[] = {fbxscenes::Scene(true), fbxscenes::Meshes(), fbxscenes::Skin(), fbxscenes::Animation(),
+                                 FbxFiles::Text("rich.fbx")};
   const std::string path = root + "/fuzz.fbx";
 
   std::mt19937 random(4747);
   int objects = 0;
   const auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < 1000; ++i) {
-    std::string text = sources[i % 4];
+    std::string text = sources[i % 5];
     Mutate(text, random);
     WriteText(path, text);
     QUORL::OBJECT* object = MODEL::LoadFBX(path.c_str(), 0, 3);
