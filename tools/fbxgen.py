@@ -18,7 +18,9 @@ As a program it writes the game's card and shelves models under
 
 import argparse
 import os
+import struct
 import sys
+import zlib
 
 # --- numbers -------------------------------------------------------------------
 
@@ -82,12 +84,15 @@ class FbxDocument:
         ]
 
     def add_model(self, name, kind, parent=0, translation=(0.0, 0.0, 0.0), rotation=(0.0, 0.0, 0.0),
-                  scaling=(1.0, 1.0, 1.0)):
+                  scaling=(1.0, 1.0, 1.0), properties=()):
         """A Model ("Null" or "Mesh") named "Model::" + name under the parent
-        model id (0 is the file's root); returns its id."""
+        model id (0 is the file's root); `properties` are further "P:" lines
+        of its Properties70 block (see `property_line`); returns its id."""
         model_id = self._new_id()
         lines = ['\tModel: %d, "Model::%s", "%s" {' % (model_id, name, kind), '\t\tVersion: 232']
         lines += self._transform_lines(translation, rotation, scaling)
+        if properties:
+            lines[-1:-1] = list(properties)
         lines += ['\t\tShading: T', '\t\tCulling: "CullingOff"', '\t}']
         self._add("Model", lines)
         self.connect(model_id, parent)
@@ -409,6 +414,107 @@ class FixtureDocument(FbxDocument):
             ['\t}', '}'] + lines[end + 1:]
 
 
+def property_line(name, value, kind="Number", flags="A"):
+    """One "P:" line of a Properties70 block, three tabs deep: a text value
+    is written quoted, numbers and tuples of numbers as they are."""
+    if isinstance(value, str):
+        written = " " + quoted(value)
+    elif isinstance(value, (tuple, list)):
+        written = numbers(value)
+    else:
+        written = number(value)
+    return '\t\t\tP: "%s", "%s", "", "%s",%s' % (name, kind, flags, written)
+
+
+class ObjectsDocument(FixtureDocument):
+    """A FixtureDocument with objects written from raw values, for the
+    objects pass's corner cases: geometry arrays as given (broken ones
+    included), materials, textures and node attributes with chosen
+    properties, and blocks of any kind."""
+
+    def add_object(self, kind, lines):
+        """An object block of any kind, its lines as given (one tab deep)."""
+        self._add(kind, lines)
+
+    def new_id(self):
+        return self._new_id()
+
+    def add_raw_geometry(self, model_id, vertices, indices=None, normals=None, normal_mapping="ByPolygonVertex",
+                         normal_reference="Direct", uvs=None, uv_indices=None, uv_mapping="ByPolygonVertex",
+                         uv_reference="IndexToDirect", subtype="Mesh", colour=None, counts=None):
+        """A Geometry connected to the model (0: to none) from flat arrays as
+        written: `vertices` (None leaves "Vertices" out), `indices` (the
+        polygon list with each polygon's last index complemented), normals
+        and UVs with their layer words, `uv_indices` for "UVIndex". `counts`
+        overrides the "*n" an array announces ({"Vertices": -3}). Returns the
+        geometry id."""
+        counts = counts or {}
+        geometry_id = self._new_id()
+
+        def array(name, values, depth):
+            tabs = "\t" * depth
+            count = counts.get(name, len(values))
+            return ['%s%s: *%d {' % (tabs, name, count), '%s\ta: %s' % (tabs, numbers(values)), '%s}' % tabs]
+
+        lines = ['\tGeometry: %d, "Geometry::", "%s" {' % (geometry_id, subtype)]
+        if colour is not None:
+            lines += ['\t\tProperties70:  {', property_line("Color", colour, "ColorRGB"), '\t\t}']
+        if vertices is not None:
+            lines += array("Vertices", vertices, 2)
+        if indices is not None:
+            lines += array("PolygonVertexIndex", indices, 2)
+        if normals is not None:
+            lines += ['\t\tLayerElementNormal: 0 {', '\t\t\tVersion: 101',
+                      '\t\t\tMappingInformationType: %s' % quoted(normal_mapping),
+                      '\t\t\tReferenceInformationType: %s' % quoted(normal_reference)]
+            lines += array("Normals", normals, 3) + ['\t\t}']
+        if uvs is not None:
+            lines += ['\t\tLayerElementUV: 0 {', '\t\t\tVersion: 101', '\t\t\tName: "UVMap"',
+                      '\t\t\tMappingInformationType: %s' % quoted(uv_mapping),
+                      '\t\t\tReferenceInformationType: %s' % quoted(uv_reference)]
+            lines += array("UV", uvs, 3)
+            if uv_indices is not None:
+                lines += array("UVIndex", uv_indices, 3)
+            lines += ['\t\t}']
+        lines += ['\t}']
+        self._add("Geometry", lines)
+        if model_id:
+            self.connect(geometry_id, model_id)
+        return geometry_id
+
+    def add_material_with(self, name, properties):
+        """A Material "Material::" + name whose Properties70 holds the lines."""
+        material_id = self._new_id()
+        self._add("Material", ['\tMaterial: %d, "Material::%s", "" {' % (material_id, name), '\t\tVersion: 102',
+                               '\t\tShadingModel: "phong"', '\t\tProperties70:  {'] + list(properties) +
+                  ['\t\t}', '\t}'])
+        return material_id
+
+    def add_texture_named(self, name, file_name=None, properties=()):
+        """A Texture whose "FileName" is written as given (back-slashes and
+        drives included; None leaves it out), with further Properties70 lines."""
+        texture_id = self._new_id()
+        lines = ['\tTexture: %d, "Texture::%s", "" {' % (texture_id, name), '\t\tType: "TextureVideoClip"']
+        if properties:
+            lines += ['\t\tProperties70:  {'] + list(properties) + ['\t\t}']
+        if file_name is not None:
+            lines += ['\t\tFileName: %s' % quoted(file_name)]
+        self._add("Texture", lines + ['\t}'])
+        return texture_id
+
+    def add_attribute(self, label, subtype, type_flags=None, properties=()):
+        """A NodeAttribute with the label as written ("NodeAttribute::x" or
+        "Null"), its SubType, an optional TypeFlags word and Properties70."""
+        attribute_id = self._new_id()
+        lines = ['\tNodeAttribute: %d, "%s", "%s" {' % (attribute_id, label, subtype)]
+        if properties:
+            lines += ['\t\tProperties70:  {'] + list(properties) + ['\t\t}']
+        if type_flags is not None:
+            lines += ['\t\tTypeFlags: %s' % quoted(type_flags)]
+        self._add("NodeAttribute", lines + ['\t}'])
+        return attribute_id
+
+
 def broken_forms(text):
     """Broken variants of a good file's text, by name: array counts negative
     or far beyond the file, values cut short, blocks left open, a file cut in
@@ -523,12 +629,28 @@ def shelves_document():
     return document
 
 
+# --- images --------------------------------------------------------------------
+
+
+def png(width, height, rgb):
+    """A PNG of one colour (8-bit RGB), for the textures fixtures name."""
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+    row = b"\x00" + bytes(rgb) * width
+    header = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
+    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(row * height)) + \
+        chunk(b"IEND", b"")
+
+
 # --- main ----------------------------------------------------------------------
 
 
 def write(path, text):
-    """Temporary name and rename; an identical file is left untouched."""
-    data = text.encode("utf-8")
+    """Temporary name and rename; an identical file is left untouched. Text
+    is written as UTF-8, bytes as they are."""
+    data = text if isinstance(text, bytes) else text.encode("utf-8")
     os.makedirs(os.path.dirname(path), exist_ok=True)
     if os.path.exists(path):
         with open(path, "rb") as stream:

@@ -22,6 +22,9 @@
 // small trees keep small pages and touch only the slabs they use. A slab no thread keeps
 // waits in a shared list, where any thread takes it before making a new
 // batch; a batch goes back to the heap once all its slabs are in that list.
+// A slab not taken from the thread's own spares is faulted in whole before
+// it is cut (Prefault): one call maps its 16 pages where cutting would have
+// trapped 16 times, most of a small one-off load's cost here.
 #include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -234,6 +237,17 @@ CLOSER::~CLOSER() {
   for (; c.freshLeft > 0; --c.freshLeft, c.fresh += SLAB_BYTES) GiveBack(reinterpret_cast<SLAB*>(c.fresh));
 }
 
+// Maps every page of a slab about to be cut in one call rather than one
+// trap per page; pages already resident are left as they are.
+void Prefault(void* slab, std::size_t bytes) noexcept {
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+  madvise(slab, bytes, MADV_POPULATE_WRITE);
+#else
+  (void)slab;
+  (void)bytes;
+#endif
+}
+
 // The next slab to cut from: one the thread keeps, the next one of its
 // batch, one from the shared list, or the first of a new batch.
 SLAB* TakeSlab() {
@@ -248,17 +262,22 @@ SLAB* TakeSlab() {
     SLAB* slab = reinterpret_cast<SLAB*>(c.fresh);
     c.fresh += SLAB_BYTES;
     --c.freshLeft;
+    Prefault(slab, SLAB_BYTES);
     return slab;
   }
   SHARED_LIST& list = Shared();
+  SLAB* shared = nullptr;
   {
     std::lock_guard<std::mutex> guard(list.lock);
-    if (SLAB* slab = list.first) {
-      list.Unlink(slab);
-      ++BatchOf(slab).out;
+    if ((shared = list.first) != nullptr) {
+      list.Unlink(shared);
+      ++BatchOf(shared).out;
       ++slabsHeld;
-      return slab;
     }
+  }
+  if (shared != nullptr) {
+    Prefault(shared, SLAB_BYTES);  // its pages may have been trimmed
+    return shared;
   }
   char* batch = static_cast<char*>(std::aligned_alloc(BATCH_BYTES, BATCH_BYTES));
   if (batch == nullptr) throw std::bad_alloc();
@@ -274,6 +293,7 @@ SLAB* TakeSlab() {
   (void)large;
 #endif
   SLAB* slab = reinterpret_cast<SLAB*>(batch);
+  Prefault(slab, SLAB_BYTES);
   BatchOf(slab).out = static_cast<int64_t>(BATCH_SLABS);
   c.fresh = batch + SLAB_BYTES;
   c.freshLeft = BATCH_SLABS - 1;

@@ -172,6 +172,20 @@ static void AdviseHugePages(void* memory, std::size_t bytes) noexcept {
 #endif
 }
 
+// Cleaning writes the whole text in order: its pages are mapped in one call
+// instead of one trap each (most of a small one-off load here).
+static void Prefault(void* memory, std::size_t bytes) noexcept {
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+  const std::uintptr_t page = 4096;
+  const std::uintptr_t first = (reinterpret_cast<std::uintptr_t>(memory) + page - 1) & ~(page - 1);
+  const std::uintptr_t last = (reinterpret_cast<std::uintptr_t>(memory) + bytes) & ~(page - 1);
+  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+#else
+  (void)memory;
+  (void)bytes;
+#endif
+}
+
 document* NewDocument(std::size_t capacity, long long references) {
   (void)&spareCloser;  // made on first use, so it runs when the thread ends
   SPARE& s = spare;
@@ -187,6 +201,7 @@ document* NewDocument(std::size_t capacity, long long references) {
     memory = std::malloc(sizeof(document) + capacity);
     if (memory == nullptr) throw std::bad_alloc();
     AdviseHugePages(memory, sizeof(document) + capacity);
+    Prefault(memory, sizeof(document) + capacity);
   }
   auto* shared = new (memory) document;
   shared->references.store(references, std::memory_order_relaxed);

@@ -131,8 +131,8 @@ class GRPAPPLICATION : public GRPOBSERVER {
   // Start-up: resource root, Configure, configuration file, main screen or
   // input; false at the first step that fails.
   virtual bool Init();
-  // Shut-down: Teardown, then the renderer, the screen and the context go;
-  // answers OnEnd.
+  // Shut-down: Teardown, then the renderer, the screen, the context and the
+  // loading screen go; answers OnEnd.
   virtual bool End();
   // The running state's frame: clear, DrawScenes, UpdateLogic, Present.
   virtual bool RunFrame();
@@ -174,6 +174,13 @@ class GRPAPPLICATION : public GRPOBSERVER {
   // Writes "zrash.log" in the resource root with the version and the stored
   // crash lines; true.
   virtual bool WriteCrashLog();
+  // A loading screen over the main scene (the number, in decimal, names its
+  // background in "graphics"; the program is the library's of that name)
+  // that the application observes, with one task for the font file in
+  // "fonts" in the object library's loader, which is then started. False at
+  // the first step that fails; a loading screen made before is replaced.
+  virtual bool InitLoaderInterface(const std::string& fontFile, int number, const std::string& programName);
+  GRPLOADERINTERFACE* GetLoadingScreen() const { return loadingScreen; }
 
  protected:
   GRPSCREEN* screen = nullptr;
@@ -182,7 +189,7 @@ class GRPAPPLICATION : public GRPOBSERVER {
   GRPSCENE* mainScene = nullptr;
   INPDEVICE* keyboard = nullptr;  // owned by the input manager
   INPDEVICE* mouse = nullptr;     // owned by the input manager
-  // The loading screen's slot; nothing makes one yet, so it stays null.
+  // The loading screen InitLoaderInterface made; End deletes it.
   GRPLOADERINTERFACE* loadingScreen = nullptr;
   ZMAIN* main = nullptr;
   std::string name = "unnamed";

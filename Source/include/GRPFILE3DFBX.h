@@ -23,10 +23,12 @@
 #include <map>
 #include <new>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "GRPCOLOR.h"
 #include "GRPFILE3D.h"
+#include "GRPSKIN.h"
 #include "GRPMATRIX.h"
 #include "GRPSTRING.h"
 #include "GRPVECTOR.h"
@@ -34,9 +36,15 @@
 #include "ZMAP.h"
 #include "ZVECTOR.h"
 
+class GRPCAMERA;
+class GRPELEMENT;
 class GRPFILE;
+class GRPLIGHT;
 class GRPMATERIAL;
+class GRPMESH;
+class GRPNODE;
 class GRPOBJECT;
+class GRPTEXTURE;
 namespace GRPANIMATION {
 class STACK;
 }
@@ -104,6 +112,13 @@ bool AddDoubling(ZVECTOR<T>& list, const T& value) {
   if (list.GetSize() >= list.GetCapacity())
     list.SetGrowthStep(list.GetSize() < 16 ? 16 : static_cast<int>(list.GetSize()));
   return list.Add(value);
+}
+
+// Adds the entry unless the map holds the key already (ZMAP::Add would
+// append a second entry): false then, and nothing changes.
+template <class K, class V>
+bool AddOnce(ZMAP<K, V>& map, const std::type_identity_t<K>& key, const std::type_identity_t<V>& value) {
+  return map.Find(key) < 0 && map.Add(key, value);
 }
 
 class FBXNode {
@@ -219,6 +234,23 @@ class GRPFILE3DFBX : public GRPFILE3D {
   // Phase 2: 50 / objects; phase 3: 50 / connections; then message 17.
   void UpdateProgress();
 
+  // ---- the objects pass (GRPFILE3DFBXOBJECTS.cpp, ...GEOMETRY.cpp,
+  // ...MATERIALS.cpp); each takes the object's id and node, true on success
+  // Fills the node recorded for a Model id with the Model's transform and
+  // user values and appends it to the target object's nodes.
+  bool LoadModelNode(int64_t id, FBXNode* node);
+  // An element with a triangle mesh, recorded in GeometryElements; true
+  // also for a geometry whose model already has its element.
+  bool LoadGeometryNode(int64_t id, FBXNode* node);
+  bool LoadMaterialNode(int64_t id, FBXNode* node);
+  // A material of the library made from the texture file (or six faces).
+  bool LoadTextureNode(int64_t id, FBXNode* node);
+  bool LoadNodeAttribute(int64_t id, FBXNode* node);
+  bool LoadNodeAttributeCamera(int64_t id, FBXNode* node);
+  bool LoadNodeAttributeLight(int64_t id, FBXNode* node);
+  // A vector of the file in the target's axes.
+  GRPVECTOR MapVector(const GRPVECTOR& vector) const;
+
   // ---- arrays and numbers
   // The values of the array whose "*count {" line is the current one, from
   // the following lines, at most count of them. The line index is left on
@@ -281,6 +313,25 @@ class GRPFILE3DFBX : public GRPFILE3D {
   ZMAP<int64_t, GRPMATERIAL*> Materials;
   ZMAP<int64_t, GRPANIMATION::STACK*> AnimationStacks;
 
+  // What the objects pass made, by FBX id. Scene nodes (MeshNodes,
+  // LocatorNodes, RootNodes, CameraModels, LightModels, LimbModels) belong to
+  // the target object, which lists them; materials and textures to the
+  // library. The elements of GeometryElements and the records of
+  // CameraAttributes and LightAttributes belong to the reader while they
+  // stand in those maps: whoever hands one to the target object takes it
+  // out, and the reader deletes what is left at its end or its next load.
+  ZMAP<int64_t, GRPELEMENT*> GeometryElements;
+  ZVECTOR<GRPMESH*> GeometryMeshes;  // the meshes of those elements
+  ZMAP<int64_t, GRPNODE*> MeshNodes;
+  ZMAP<int64_t, GRPNODE*> LocatorNodes;
+  ZMAP<int64_t, GRPNODE*> RootNodes;
+  ZMAP<int64_t, GRPCAMERA*> CameraModels;
+  ZMAP<int64_t, GRPLIGHT*> LightModels;
+  ZMAP<int64_t, GRPSKIN::LIMB*> LimbModels;
+  ZMAP<int64_t, GRPCAMERA*> CameraAttributes;
+  ZMAP<int64_t, GRPLIGHT*> LightAttributes;
+  ZMAP<int64_t, GRPTEXTURE*> Textures;
+
  private:
   // The storage of a slot, its chunk allocated on first use (null when
   // memory runs out). Slots below the counters are built records.
@@ -289,6 +340,15 @@ class GRPFILE3DFBX : public GRPFILE3D {
   // Destroys every record handed out and empties what points into them.
   void ReleaseTree();
   void FillSkipList();
+  // Deletes the elements and attribute records the maps still own and
+  // forgets every record of the objects pass.
+  void ReleaseObjectRecords();
+  // One Model object: found in the target or made, recorded by kind.
+  bool LoadModelObject(int64_t id, FBXNode* node);
+  // The Processed line (16-bit, level 0) when log flag 0x10 is set.
+  void Processed(const char16_t* format, int64_t id);
+  // The error line (level 4) when log flag 0x1 is set; false.
+  bool ObjectError(const char16_t* format, int64_t id);
   void ExtendSkipList();
   bool IsSkipped(const GRPSTRING& name);
 

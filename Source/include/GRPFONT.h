@@ -150,6 +150,9 @@ class GRPFONT {
   void SetName(const std::string& value) { name = value; }
 
   float GetLineHeight() const { return lineHeight; }
+  // The vertical metrics read with the space, in scene units.
+  float GetAscent() const { return spaceAscent; }
+  float GetDescent() const { return spaceDescent; }
   float GetLineGap() const { return spaceLineGap; }
   float GetSpaceAdvance() const { return spaceAdvance; }
   float GetSpaceWidth() const { return spaceWidth; }

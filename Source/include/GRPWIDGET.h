@@ -35,9 +35,12 @@
 #include "ZMAP.h"
 
 class GRPELEMENT;
+class GRPFONT;
 class GRPMATERIAL;
+class GRPSHADERPROGRAM;
 class GRPWIDGETALIGNER;
 class GRPWIDGETPAGE;
+class GRPWIDGETPASS;
 class ZMUTEX;
 
 // The work the next Update does; several bits may be set.
@@ -74,14 +77,39 @@ inline constexpr int OUTLINE = 6;
 inline constexpr int CONTROL = 7;
 }  // namespace GRPWIDGETPART
 
+// Keys of the programs a widget draws its parts with: the widget pass keeps
+// one program per key, looked up by these names in the shader library (a
+// missing name gives a null program).
+namespace GRPWIDGETPROGRAM {
+inline constexpr int DIFFUSE = 0;            // plain coloured parts
+inline constexpr int TEXTURE = 1;            // pictures without a background colour
+inline constexpr int TEXTURE_COLOR = 2;      // pictures over a background colour
+inline constexpr int TEXTURE_OPERATION = 3;  // sprite-sheet backgrounds
+inline constexpr int TEXT = 4;
+inline constexpr int SHADOW = 5;  // box shadows, with the uniform "gradient_factor"
+inline constexpr int COUNT = 6;
+// "WidgetDiffuse", "Texture", "TextureColor", "TextureOperation", "text",
+// "2DShadow"; null for any other key.
+const char* Name(int key);
+}  // namespace GRPWIDGETPROGRAM
+
 // ---------------------------------------------------------------- GRPWIDGET
 
 class GRPWIDGET : public GRPDRAWABLE, public GRPSUBJECT, public GRPOBSERVER, public GRPANIMATABLE {
  public:
+  // What a part's geometry was built from: a create operation that would
+  // build the same geometry again keeps the element it has (an update loop
+  // may ask many times in one frame).
+  struct PARTKEY {
+    const void* source = nullptr;
+    float values[10] = {};
+    bool operator==(const PARTKEY&) const = default;
+  };
   // The mesh element of a part and the scene node that carries it; owned.
   struct PART {
     GRPELEMENT* element = nullptr;
     GRPNODE* node = nullptr;
+    PARTKEY key;
   };
 
   // Name "undefined", displayed, visible and enabled, no dirty bits, and the
@@ -97,8 +125,23 @@ class GRPWIDGET : public GRPDRAWABLE, public GRPSUBJECT, public GRPOBSERVER, pub
   GRPSHADERPROGRAM* GetProgram() override { return nullptr; }
   void SetProgram(GRPSHADERPROGRAM*) override {}
   void UpdateMatrices(GRPMATRIX&, GRPPASS*, GRPMATRIX&) override {}
-  // Draws the subtree: the parts first, then the children in order.
+  // Matches the rules again when asked, brings the part nodes up to date
+  // and, when displayed and visible, draws the parts, then the children
+  // inside the clip. A widget with a positive z-index goes to its page's
+  // deferred list instead (with its subtree); without a page it draws now.
   bool DrawDirect(GRPMATRIX& view, GRPPASS* pass, GRPMATRIX& projection) override;
+  // DrawDirect without the displayed, visible and z-index tests.
+  virtual bool DrawDeferred(GRPMATRIX& view, GRPPASS* pass, GRPMATRIX& projection);
+  // Every visible part element in kind order, each with the widget node's
+  // world matrix as its model matrix (part node positions do not move the
+  // drawn parts; the text's placement is baked into its mesh).
+  virtual bool DrawParts(GRPMATRIX& view, GRPPASS* pass, GRPMATRIX& projection);
+  virtual bool DrawChildren(GRPMATRIX& view, GRPPASS* pass, GRPMATRIX& projection);
+  // With "overflow" scroll or hidden: the scissor rectangle from the
+  // widget's origin to the far corner of its content box, in window pixels
+  // (y up). EndClip pops exactly what BeginClip pushed.
+  void BeginClip();
+  void EndClip();
   bool DrawForPass(GRPPASS*) override { return false; }
   // The visible flag set and IsDisplayed.
   bool IsVisible() override;
@@ -178,8 +221,34 @@ class GRPWIDGET : public GRPDRAWABLE, public GRPSUBJECT, public GRPOBSERVER, pub
   virtual bool HasAction() { return !action.empty(); }
 
   // ---- text
+  // Removes "\r", "\n" and "\t", then leading blanks, applies the
+  // text-transform and asks for the text part and a layout.
   virtual bool SetText(const std::string& text);
   virtual std::string GetText() { return sourceText; }
+  // One "anonymous_text" child per blank-separated word (white-space
+  // normal), else one for the whole text; false without a page.
+  virtual bool CreateTextWidgets(const std::string& text);
+  // The first family of the font-family list the font manager holds in the
+  // widget's style bits; else (logged) a loaded font, the default family or
+  // the first indexed font. Null for an empty list or no font at all.
+  GRPFONT* FindSuitableFont();
+  // Deletes the anonymous text children and the text part.
+  virtual bool RemoveTextChildren();
+  // Style 119 of the widget itself: a word made by CreateTextWidgets.
+  bool IsAnonymousText() const { return styleValues.Get(GRPSTYLEID::ANONYMOUS_TEXT) != 0.0f; }
+  int GetWordIndex() const { return wordIndex; }
+
+  // The text helpers, by themselves for their callers and tests.
+  // "\r", "\n", "\t" removed (not replaced), then leading blanks.
+  static std::string CleanText(const std::string& text);
+  // text-transform: 2 capitalize, 3 capitalize first, 4 upper, 5 lower case;
+  // others unchanged.
+  static std::string TransformText(const std::string& text, int transform);
+  // At most `count` code points, never cut inside a UTF-8 sequence.
+  static std::string CutToCodePoints(const std::string& text, size_t count);
+  // The mask once per byte: "*" (security 0), "" (1), "◌" (2), "·" (3),
+  // "■" (4); any other value masks with nothing.
+  static std::string MaskPassword(const std::string& text, int security);
   virtual std::string GetValue() { return sourceText; }
   const std::string& GetShownText() const { return shownText; }
 
@@ -224,6 +293,10 @@ class GRPWIDGET : public GRPDRAWABLE, public GRPSUBJECT, public GRPOBSERVER, pub
   virtual bool IsShown();
   bool IsDisplayed();
   bool SetDisplayed(bool on);
+  // On: state 0, node and flag visible. Off: state 128 (disabled), flag and
+  // node invisible, which hides the whole subtree.
+  void SetVisible(bool on);
+  bool GetVisibleFlag() const { return visible; }
 
   // ---- dirty bits and the frame's work
   uint32_t GetDirty() const { return dirty; }
@@ -287,6 +360,21 @@ class GRPWIDGET : public GRPDRAWABLE, public GRPSUBJECT, public GRPOBSERVER, pub
   std::map<int, PART>& GetParts() { return parts; }
   std::map<int, GRPMATERIAL*>& GetPartMaterials() { return partMaterials; }
 
+  // The program of the key: the widget pass's, or, for a page that no pass
+  // shows, the shader library's program of the key's name. Null when there
+  // is none.
+  GRPSHADERPROGRAM* GetPassProgram(int key);
+  // The pass that shows the page of the tree's top widget, or null.
+  GRPWIDGETPASS* GetPass();
+  // The root, or the topmost ancestor when there is no root.
+  GRPWIDGET* GetTopWidget();
+  // The screen the page is shown on, in pixels: the pass's screen, else the
+  // root's available size (styles 1 and 2). False with zeros when there is
+  // neither.
+  bool GetScreenSize(float& screenWidth, float& screenHeight);
+  // The value the shadow program's "gradient_factor" gets for this widget.
+  float GetShadowGradient() const { return shadowGradient; }
+
   // ---- colours: the slot's own, else the parent's, else white
   GRPCOLOR GetColor(int slot);
   void SetColor(int slot, const GRPCOLOR& color) { colors[slot] = color; }
@@ -345,6 +433,9 @@ class GRPWIDGET : public GRPDRAWABLE, public GRPSUBJECT, public GRPOBSERVER, pub
 
   // Deletes a widget marked as anonymous text (style 119); true when it did.
   static bool DeleteIfAnonymousText(GRPWIDGET* widget);
+  // Deletes a part element; a sprite lets go of the part node first (it
+  // would delete the node it holds, which the widget deletes itself).
+  static void DeletePartElement(GRPELEMENT* element);
 
   // Lets go of everything the widget holds: the content texture it made,
   // its page registration, its children, parts and node, colours and class
@@ -400,6 +491,8 @@ class GRPWIDGET : public GRPDRAWABLE, public GRPSUBJECT, public GRPOBSERVER, pub
   bool visible = true;
   bool displayed = true;
   bool needsRuleMatching = true;
+  bool clipPushed = false;
+  float shadowGradient = 0.0f;
   int zIndex = 0;
   std::string action;
   std::vector<GRPWIDGET*> children;  // owned
@@ -413,6 +506,28 @@ class GRPWIDGET : public GRPDRAWABLE, public GRPSUBJECT, public GRPOBSERVER, pub
   // Wraps every run of children whose display is not block into a new
   // anonymous holder; true when it wrapped any.
   bool WrapInlineRuns();
+
+  // ---- part helpers (GRPWIDGETPARTS.cpp)
+  // The part's entry with a node, made and hung below the widget's node
+  // when it has none.
+  PART& MakePartNode(int kind);
+  // Loop, speed and frame of the part node from the styles; the frame the
+  // part's previous node had when "frame" is not set.
+  void ApplyPartAnimation(GRPNODE* partNode, float previousFrame);
+  // The clock of the part's node, 0 without one.
+  float PartFrame(int kind);
+  // The element's colour and its node's diffuse colour and opacity.
+  static void ColorPart(PART& part, const GRPCOLOR& color);
+  // Texture scale and offset that map the content image onto a rectangle.
+  void ContentMapping(float w, float h, float mapping[4]);
+  GRPMATERIAL* PartMaterial(int kind);
+  // "text-decoration" of a word: its own, else its parent's, so that the
+  // words of an underlined element are underlined.
+  int WordDecoration();
+  // The part of the kind when it has an element built from `key`.
+  PART* FindBuiltPart(int kind, const PARTKEY& key);
+  // The text element of an anonymous word (CreateText's last step).
+  bool CreateWordElement();
 };
 
 // ---------------------------------------------------------------- GRPWIDGETFACTORY

@@ -23,6 +23,7 @@ class GRPNODE;
 class GRPSTYLEPROCESSORCSS;
 class GRPWIDGET;
 class GRPWIDGETFACTORY;
+class GRPWIDGETPASS;
 class GRPWIDGETSTYLECLASS;
 class GRPWIDGETSTYLESHEET;
 class ZMUTEX;
@@ -93,6 +94,12 @@ class GRPWIDGETPAGE : public GRPOBSERVER, public GRPSUBJECT {
   GRPWIDGET* GetPointedWidget() const { return pointedWidget; }
   void SetPointedWidget(GRPWIDGET* widget) { pointedWidget = widget; }
   ZVECTOR<GRPWIDGET*>& GetWidgets() { return widgets; }
+  // Widgets with a positive z-index that the tree's draw put aside, to be
+  // drawn after it (DrawDeferred); emptied at the start of each page draw.
+  std::vector<GRPWIDGET*>& GetDeferredWidgets() { return deferredWidgets; }
+  // The pass that shows the page (not owned); null until a pass takes it.
+  GRPWIDGETPASS* GetPass() const { return pass; }
+  void SetPass(GRPWIDGETPASS* value) { pass = value; }
   std::vector<MESSAGE>& GetMessageQueue() { return messageQueue; }
   const std::string& GetFileName() const { return fileName; }
 
@@ -106,6 +113,8 @@ class GRPWIDGETPAGE : public GRPOBSERVER, public GRPSUBJECT {
   GRPWIDGET* pointedWidget = nullptr;
   std::string fileName;
   std::string sourceText;
-  ZVECTOR<GRPWIDGET*> widgets;                    // owned
+  ZVECTOR<GRPWIDGET*> widgets;              // owned
+  std::vector<GRPWIDGET*> deferredWidgets;  // not owned
+  GRPWIDGETPASS* pass = nullptr;
   std::vector<GRPWIDGETSTYLESHEET*> styleSheets;  // owned
 };

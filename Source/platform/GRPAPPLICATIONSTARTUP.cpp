@@ -2,15 +2,23 @@
 //
 // Init: resource root → Configure → configuration file → main screen (window,
 // context, renderer with the main scene, input) or input alone.
-// End: Teardown → renderer, screen, context → the exit reason's line.
+// InitLoaderInterface: the loading screen over the main scene and its task.
+// End: Teardown → renderer, screen, context, loading screen → the exit
+// reason's line.
+#include <new>
+#include <string>
+
 #include "FACTORY.h"
 #include "GRPAPPLICATION.h"
 #include "GRPCONTEXT.h"
 #include "GRPFACTORY.h"
 #include "GRPIMAGE.h"
+#include "GRPLOADER.h"
+#include "GRPLOADERINTERFACE.h"
 #include "GRPRENDERER.h"
 #include "GRPSCENE.h"
 #include "GRPSCREEN.h"
+#include "GRPSHADERLIBRARY.h"
 #include "INPDEVICE.h"
 #include "INPFACTORY.h"
 #include "INPMANAGER.h"
@@ -172,6 +180,23 @@ bool GRPAPPLICATION::InitInput() {
   return true;
 }
 
+// ---- the loading screen ------------------------------------------------------------------------
+
+bool GRPAPPLICATION::InitLoaderInterface(const std::string& fontFile, int number, const std::string& programName) {
+  const std::string path = RESOURCEFOLDERS::Instance()->GetFolder("fonts") + fontFile;
+  delete loadingScreen;
+  loadingScreen =
+      new (std::nothrow) GRPLOADERINTERFACE(mainScene, std::to_string(number), GRPSHADERLIBRARY::Find(programName));
+  if (!loadingScreen) return false;
+  Subscribe(loadingScreen);
+  if (!loadingScreen->Init()) return false;
+  if (!loadingScreen->AddTask(path, 1021)) return false;
+  GRPLOADER* loader = loadingScreen->GetLoader();
+  if (!loader) return false;
+  loader->StartAll();
+  return true;
+}
+
 // ---- shut-down --------------------------------------------------------------------------------
 
 bool GRPAPPLICATION::End() {
@@ -185,6 +210,7 @@ bool GRPAPPLICATION::End() {
   // The window goes with the screen (and a full-screen display mode is
   // restored); the GL context itself is not deleted with its object.
   DeleteScreen();
+  delete loadingScreen;
   loadingScreen = nullptr;
 
   static const char* const texts[] = {

@@ -73,7 +73,7 @@ void GRPWIDGET::ReleaseResources() {
   RemoveAllChildren();
   SetAligner(nullptr);
   for (auto& [kind, part] : parts) {
-    delete part.element;
+    DeletePartElement(part.element);
     delete part.node;
   }
   parts.clear();
@@ -276,12 +276,6 @@ std::string GRPWIDGET::GetAttribute(const std::string& name) const {
 bool GRPWIDGET::ApplyAttributes() {
   if (!GetAttribute("readonly").empty()) SetEnabled(false);
   if (!GetAttribute("checked").empty()) initialState = GRPWIDGETSTATE::CHECKED;
-  return true;
-}
-
-bool GRPWIDGET::SetText(const std::string& text) {
-  sourceText = text;
-  dirty |= GRPWIDGETDIRTY::TEXT_CREATE;
   return true;
 }
 

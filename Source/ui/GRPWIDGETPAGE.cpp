@@ -116,6 +116,7 @@ void GRPWIDGETPAGE::ForgetWidget(GRPWIDGET* widget) {
   widgets.Delete(widget);
   // Messages still waiting would hand the pass a widget that is gone.
   std::erase_if(messageQueue, [widget](const MESSAGE& message) { return message.widget == widget; });
+  std::erase(deferredWidgets, widget);
   if (pointedWidget == widget) pointedWidget = nullptr;
   if (focusedWidget == widget) focusedWidget = nullptr;
   if (root == widget) root = nullptr;

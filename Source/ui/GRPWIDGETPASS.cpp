@@ -1,6 +1,10 @@
-// GRPWIDGETPASS: construction and the page requests.
+// GRPWIDGETPASS: construction, the widgets' programs, the screen and the
+// page requests.
 #include "GRPWIDGETPASS.h"
 
+#include "GRPSCENE.h"
+#include "GRPSHADERLIBRARY.h"
+#include "GRPWIDGET.h"
 #include "LOG.h"
 
 namespace {
@@ -19,6 +23,19 @@ GRPWIDGETPASS::GRPWIDGETPASS() : GRPPASS("UI") {
   SetCulling(false, 0x0405);  // GL_BACK once culling is switched on
   SetBlending(false, BLEND_ALPHA);
   SetClearMask(GL_DEPTH_BUFFER_BIT_MASK);
+  for (int key = 0; key < GRPWIDGETPROGRAM::COUNT; key++) {
+    programs[key] = GRPSHADERLIBRARY::Find(GRPWIDGETPROGRAM::Name(key));
+  }
+}
+
+GRPSHADERPROGRAM* GRPWIDGETPASS::GetProgram(int key) const {
+  auto found = programs.find(key);
+  return found == programs.end() ? nullptr : found->second;
+}
+
+GRPSCREEN* GRPWIDGETPASS::GetScreen() {
+  if (screen) return screen;
+  return scene ? scene->GetScreen() : nullptr;
 }
 
 GRPWIDGETPASS::~GRPWIDGETPASS() = default;

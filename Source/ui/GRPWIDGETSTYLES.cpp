@@ -118,6 +118,12 @@ bool GRPWIDGET::IsDisplayed() { return displayed && GetStyleValue(GRPSTYLEID::DI
 
 bool GRPWIDGET::IsVisible() { return visible && IsDisplayed(); }
 
+void GRPWIDGET::SetVisible(bool on) {
+  ForceState(on ? 0 : GRPWIDGETSTATE::DISABLED);
+  visible = on;
+  if (node) node->SetVisible(on);
+}
+
 bool GRPWIDGET::SetDisplayed(bool on) {
   if (displayed == on) return false;
   displayed = on;

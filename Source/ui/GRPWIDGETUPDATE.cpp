@@ -1,5 +1,7 @@
-// GRPWIDGET: the per-frame update loop, rebuilding, the part operations and
-// the debug tree dump.
+// GRPWIDGET: the per-frame update loop, rebuilding, the part dispatch and
+// the debug tree dump. The part operations themselves are in
+// GRPWIDGETPARTS.cpp (and the text part in GRPWIDGETTEXT.cpp), drawing in
+// GRPWIDGETDRAW.cpp.
 #include <string>
 
 #include "GRPELEMENT.h"
@@ -103,75 +105,8 @@ bool GRPWIDGET::UpdatePart(int kind) {
   }
 }
 
-// The plain widget builds no mesh for its parts: each operation only serves
-// its request, so that the update loop ends. Drawing widgets replace them.
-bool GRPWIDGET::CreateBackground() {
-  dirty &= ~GRPWIDGETDIRTY::BACKGROUND_CREATE;
-  return true;
-}
-
-bool GRPWIDGET::CreateShadow() {
-  dirty &= ~GRPWIDGETDIRTY::SHADOW_CREATE;
-  return true;
-}
-
-bool GRPWIDGET::CreateBorder() {
-  dirty &= ~GRPWIDGETDIRTY::BORDER_CREATE;
-  return true;
-}
-
-bool GRPWIDGET::CreateOutline() {
-  dirty &= ~GRPWIDGETDIRTY::OUTLINE_CREATE;
-  return true;
-}
-
-bool GRPWIDGET::CreateContent() {
-  dirty &= ~GRPWIDGETDIRTY::CONTENT_CREATE;
-  return true;
-}
-
-bool GRPWIDGET::CreateText() {
-  dirty &= ~(GRPWIDGETDIRTY::TEXT_CREATE | GRPWIDGETDIRTY::TEXT_CREATE_TOO);
-  return true;
-}
-
-bool GRPWIDGET::CreateTextShadow() {
-  dirty &= ~GRPWIDGETDIRTY::TEXTSHADOW_CREATE;
-  return true;
-}
-
-bool GRPWIDGET::UpdateTextColor() {
-  dirty &= ~GRPWIDGETDIRTY::TEXT_UPDATE;
-  return true;
-}
-
-bool GRPWIDGET::UpdateBackground() {
-  dirty &= ~GRPWIDGETDIRTY::BACKGROUND_UPDATE;
-  return true;
-}
-
-bool GRPWIDGET::UpdateBorder() {
-  dirty &= ~GRPWIDGETDIRTY::BORDER_UPDATE;
-  return true;
-}
-
 bool GRPWIDGET::UpdateContent() {
   dirty &= ~GRPWIDGETDIRTY::CONTENT_UPDATE;
-  return true;
-}
-
-bool GRPWIDGET::UpdateShadow() {
-  dirty &= ~GRPWIDGETDIRTY::SHADOW_UPDATE;
-  return true;
-}
-
-bool GRPWIDGET::UpdateTextShadow() {
-  dirty &= ~GRPWIDGETDIRTY::TEXTSHADOW_UPDATE;
-  return true;
-}
-
-bool GRPWIDGET::UpdateOutline() {
-  dirty &= ~GRPWIDGETDIRTY::OUTLINE_UPDATE;
   return true;
 }
 
@@ -184,19 +119,12 @@ void GRPWIDGET::SetPartOrder(int kind) {
 void GRPWIDGET::RemovePart(int kind) {
   auto found = parts.find(kind);
   if (found == parts.end()) return;
-  delete found->second.element;
+  DeletePartElement(found->second.element);
   delete found->second.node;
   parts.erase(found);
 }
 
-// ================================================================ drawing and the debug dump
-
-// The plain widget has no parts to draw yet: it draws its subtree.
-bool GRPWIDGET::DrawDirect(GRPMATRIX& view, GRPPASS* pass, GRPMATRIX& projection) {
-  for (size_t i = 0; i < children.size(); i++) children[i]->DrawDirect(view, pass, projection);
-  firstDraw = false;
-  return true;
-}
+// ================================================================ the debug dump
 
 void GRPWIDGET::ShowTree() {
   int depth = 0;

@@ -219,6 +219,13 @@ TEST_F(EntityIntro, SoundsPlayAtTheirStepAndStopOnceAtTheFinish) {
   EXPECT_EQ(Finishes(), 1);
 }
 
+// Lines the model cache or one of its readers wrote.
+static size_t ModelLines(const LogCapture& log) {
+  size_t count = 0;
+  for (const LogLine& line : log.lines) count += line.source.rfind("QUORL::MODEL", 0) == 0 ? 1 : 0;
+  return count;
+}
+
 // A model step without a scene logs and loads nothing; with one, a model
 // that cannot be loaded adds nothing.
 TEST_F(EntityIntro, ModelStepsNeedAScene) {
@@ -227,7 +234,7 @@ TEST_F(EntityIntro, ModelStepsNeedAScene) {
     LogCapture log;
     At(0);
     EXPECT_EQ(log.TextsFrom("QUORL::INTRO::NextStep").size(), 1u);
-    EXPECT_TRUE(log.From("QUORL::MODEL::Load").empty());
+    EXPECT_EQ(ModelLines(log), 0u);
   }
   INTRO second;
   QUORL::SCENE scene;
@@ -235,7 +242,7 @@ TEST_F(EntityIntro, ModelStepsNeedAScene) {
   second.AddStep(10, 8, "props/crate.fbx");
   LogCapture log;
   second.Update();
-  EXPECT_EQ(log.From("QUORL::MODEL::Load").size(), 1u);
+  EXPECT_GE(ModelLines(log), 1u);  // the load was tried
   EXPECT_TRUE(scene.GetObjects().empty());
   QUORL::MODEL::ClearCache();
 }

@@ -472,12 +472,9 @@ TEST_F(FbxReader, TheMaskExtendsTheSkipList) {
         woodId = fbx.PropertyConnections.GetElement(i);
     ASSERT_NE(woodId, 0);
     EXPECT_EQ(fbx.GetObjectLabel(woodId), "Material::wood");
-    if (c.mask & 0x4) {
-      EXPECT_EQ(fbx.Materials.Find(woodId), -1);
-    } else {
-      EXPECT_EQ(fbx.Materials.Get(woodId), wood);
-      EXPECT_EQ(fbx.GetKind(woodId), GRPFILE3DFBX::KIND_MATERIAL);
-    }
+    // Read or skipped, the material the library holds is the one recorded.
+    EXPECT_EQ(fbx.Materials.Get(woodId), wood);
+    EXPECT_EQ(fbx.GetKind(woodId), GRPFILE3DFBX::KIND_MATERIAL);
   }
 
   GRPFILE3DFBX fbx;

@@ -38,11 +38,13 @@ std::string Name(const ::testing::TestParamInfo<Dialect>& info) { return info.pa
 
 class ScenarioDocument : public ScenarioFolder, public ::testing::WithParamInterface<Dialect> {
  protected:
-  // Parses the text and walks its sections; the root stays in `xml`.
+  // Parses the text and walks its sections into `controller`; the root
+  // stays in `xml`.
   bool Parse(const std::string& text, const char* path = "doc.xml") {
     XML::ELEMENT* root = xml.Load(text.c_str());
     EXPECT_NE(root, nullptr);
     scenario.SetDocumentPath(path);
+    scenario.SetController(&controller);
     return scenario.ParseFile(root);
   }
   bool Older() const { return GetParam().dialect == GRPSCENARIODOCUMENT::OLDER; }
@@ -50,6 +52,7 @@ class ScenarioDocument : public ScenarioFolder, public ::testing::WithParamInter
   std::vector<std::string> WalkLines() const { return log.TextsFrom(Source("ParseFile")); }
 
   RAPIDXML xml;
+  AI::CONTROLLER controller;
   GRPSCENARIODOCUMENT scenario{GetParam().dialect};
 };
 

@@ -129,6 +129,53 @@ TEST_P(ScenarioReader, ALoaderMadeObjectComesBack) {
   delete object;  // the caller owns what a successful load returns
 }
 
+TEST_P(ScenarioReader, StateMachineSectionsReachTheObjectsController) {
+  GRPOBJECT object;
+  ASSERT_EQ(Load("sections.xml", &object), &object);
+  AI::CONTROLLER* controller = object.GetLogic()->GetControllers().Get(0);
+  EXPECT_EQ(controller->GetDefaultState(), 10);
+  ASSERT_EQ(controller->GetStates().GetSize(), 2u);
+  AI::STATE* idle = controller->GetStates().Get(10);
+  ASSERT_NE(idle, nullptr);
+  EXPECT_EQ(idle->GetName(), "IDLE");
+  ASSERT_EQ(idle->GetTracks().GetSize(), 1u);
+  AI::ANIMATION* step = idle->GetTracks().Get(0)->GetAnimations().Get(0);
+  ASSERT_NE(step, nullptr);
+  EXPECT_EQ(step->GetStackId(), 1);
+  EXPECT_EQ(step->onEnd, AI::ANIMATION::END_REWIND);
+  EXPECT_EQ(step->GetAttached().GetSize(), 1u);
+  EXPECT_TRUE(idle->IsAccepted(11));
+  EXPECT_TRUE(controller->GetStates().Get(11)->IsAccepted(10));
+
+  ZMAP<int32_t, AI::COMMAND*>& commands = controller->GetCommands();
+  ASSERT_EQ(commands.GetSize(), 2u);
+  EXPECT_EQ(commands.Get(57)->state, 11);
+  EXPECT_EQ(commands.Get(57)->name, Older() ? "" : "SPACE");
+  ASSERT_NE(commands.Get(7), nullptr);  // defined by the section's layout
+  EXPECT_EQ(commands.Get(7)->overlays.Get(3), AI::OVERLAY::STOPPED);
+
+  // The records went with Clear; the older reader keeps its layer options.
+  GRPSCENARIODOCUMENT& scenario = Older() ? static_cast<GRPFILE3DXML*>(file3d.GetReader())->GetScenario()
+                                          : static_cast<GRPMODELXML*>(model.GetReader())->GetScenario();
+  EXPECT_TRUE(scenario.GetLayers().empty());
+  EXPECT_TRUE(scenario.GetOverlays().empty());
+  EXPECT_TRUE(scenario.GetTexts().empty());
+  EXPECT_EQ(scenario.GetLayerOptions().size(), Older() ? 1u : 0u);
+}
+
+TEST_P(ScenarioReader, ALayerWithoutFileFailsTheLoad) {
+  WriteDocument("fileless_layer.xml",
+                "<scenario><definitions><d name='A' value='1'/></definitions>"
+                "<layers><layer file='a.fbx' id='A'/><layer id='A'/></layers><states><state id='A'/></states>"
+                "</scenario>");
+  GRPOBJECT object;
+  EXPECT_EQ(Load("fileless_layer.xml", &object), nullptr);
+  EXPECT_TRUE(Logged("ProcessLayers", "Layer 1 defined without a file definition"));
+  EXPECT_TRUE(Logged("Load", "Error parsing XML"));
+  // The states come after the layers: none reached the new logic.
+  EXPECT_EQ(object.GetLogic()->GetControllers().Get(0)->GetStates().GetSize(), 0u);
+}
+
 // ---------------------------------------------------------------- failures
 
 TEST_P(ScenarioReader, FontFailuresFailTheLoad) {
@@ -192,12 +239,13 @@ TEST_P(ScenarioReader, MalformedDocumentsFailCleanly) {
 }
 
 TEST_P(ScenarioReader, MutatedFixturesNeverEndTheProcess) {
-  const char* names[] = {"declarations.xml", "sparse.xml", "nameless_definition.xml", "missing_font.xml"};
+  const char* names[] = {"declarations.xml", "sparse.xml", "nameless_definition.xml", "missing_font.xml",
+                         "sections.xml"};
   std::mt19937 random(79);
   const std::string noise = "<>/&;\"'= x0-";
   int loaded = 0;
   for (int round = 0; round < 150; ++round) {
-    std::string text = FixtureText(names[round % 4]);
+    std::string text = FixtureText(names[round % 5]);
     const int edits = 1 + static_cast<int>(random() % 4);
     for (int e = 0; e < edits && !text.empty(); ++e) {
       const size_t at = random() % text.size();

@@ -4,7 +4,10 @@
 
 #include <memory>
 
+#include "GRPSHADERLIBRARY.h"
+#include "GRPWIDGET.h"
 #include "GRPWIDGETPASS.h"
+#include "TextPageFixture.h"
 
 TEST(WidgetPass, ANewPassIsAnEnabledUIPassWithoutPages) {
   std::unique_ptr<GRPPASS> pass(new GRPWIDGETPASS);  // deleted as a plain pass
@@ -30,4 +33,27 @@ TEST(WidgetPass, AddPageKeepsTheRequestAndAnswersNull) {
   EXPECT_EQ(pass.GetPageRequests()[1].id, 3);
   EXPECT_EQ(pass.GetPageRequests()[1].file, "options.html");
   EXPECT_TRUE(pass.IsEnabled());
+}
+
+// The pass's programs by key: the library's programs of the keys' names,
+// null entries (never a failure) when the library has none of them.
+TEST(WidgetPass, ProgramKeysNameTheWidgetPrograms) {
+  const char* names[] = {"WidgetDiffuse", "Texture", "TextureColor", "TextureOperation", "text", "2DShadow"};
+  for (int key = 0; key < GRPWIDGETPROGRAM::COUNT; key++) EXPECT_STREQ(GRPWIDGETPROGRAM::Name(key), names[key]);
+  EXPECT_EQ(GRPWIDGETPROGRAM::Name(-1), nullptr);
+  EXPECT_EQ(GRPWIDGETPROGRAM::Name(6), nullptr);
+
+  GRPSHADERLIBRARY::Release();  // an empty library: no program is known
+  GRPWIDGETPASS pass;
+  ASSERT_EQ(pass.GetPrograms().size(), 6u);
+  for (const auto& [key, program] : pass.GetPrograms()) EXPECT_EQ(program, nullptr) << key;
+  EXPECT_EQ(pass.GetProgram(9), nullptr);
+}
+
+TEST(WidgetPass, TheScreenIsTheOneSetElseNone) {
+  GRPWIDGETPASS pass;
+  EXPECT_EQ(pass.GetScreen(), nullptr);  // no scene yet
+  SIZEDSCREEN screen(640, 480);
+  pass.SetScreen(&screen);
+  EXPECT_EQ(pass.GetScreen(), &screen);
 }

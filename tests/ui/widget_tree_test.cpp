@@ -166,8 +166,9 @@ TEST_F(WidgetTree, AddChildMovesTheChildAndMarksLayout) {
   EXPECT_EQ(moved->GetNode()->GetParent(), b->GetNode());
   EXPECT_EQ(b->GetDirty(), GRPWIDGETDIRTY::LAYOUT);
   EXPECT_EQ(root->GetDirty(), GRPWIDGETDIRTY::LAYOUT | GRPWIDGETDIRTY::ALIGNERS);
-  // AddChild rebuilt the child: its styles are applied and nothing is left.
-  EXPECT_EQ(moved->GetDirty(), 0u);
+  // AddChild rebuilt the child: its styles are applied and only the layout
+  // its text part asks for is left.
+  EXPECT_EQ(moved->GetDirty(), GRPWIDGETDIRTY::LAYOUT);
   // Behind a sibling, and an unknown sibling appends.
   Make("p", "second", b);
   b->InsertChild(page.CreateElement("p", nullptr, "third", "p", "", nullptr), moved);
@@ -180,14 +181,16 @@ TEST_F(WidgetTree, UpdateServesPartWorkInItsOrder) {
   TESTWIDGET* root = Make("html");
   root->Update();
   root->calls.clear();
+  root->aligns = 0;
   EXPECT_FALSE(root->Update());
   EXPECT_TRUE(root->calls.empty());
   root->SetDirty(0x3FFFF);
   EXPECT_TRUE(root->Update());
   EXPECT_EQ(root->GetDirty(), 0u);
-  EXPECT_EQ(root->calls, (std::vector<std::string>{"create 3", "update 3", "create 1", "update 1", "create 0",
-                                                   "update 0", "create 5", "update 5", "create 6", "update 6",
-                                                   "create 2", "update 2", "create 4", "update 4"}));
+  // Creating no shadow and no outline also serves their update bits.
+  EXPECT_EQ(root->calls,
+            (std::vector<std::string>{"create 3", "update 3", "create 1", "update 1", "create 0", "create 5",
+                                      "update 5", "create 6", "create 2", "update 2", "create 4", "update 4"}));
   EXPECT_EQ(root->aligns, 1);
 }
 
@@ -203,6 +206,7 @@ TEST_F(WidgetTree, UpdateLoopsWhileAChildMarksTheParent) {
     }
   };
   root->aligns = 0;
+  child->aligns = 0;
   child->SetDirty(GRPWIDGETDIRTY::LAYOUT);
   // The child's own loop ends first; the parent then serves each mark and
   // starts its children again.
@@ -326,10 +330,11 @@ TEST_F(WidgetTree, TeardownInAnyOrder) {
     for (int i = 1; i < 7; i++) made[(i - 1) / 2]->AddChild(made[i]);
     other.GetWidgets().Delete(made[0]);
     other.GetWidgets().Add(made[0]);
-    // A widget deleted directly leaves its parent's children.
+    // A widget deleted directly leaves its parent's children. Each added
+    // widget holds its text in a word child "t"; the root was never added.
     delete made[4];
-    EXPECT_EQ(Names(made[1]), (std::vector<std::string>{"3"}));
-    EXPECT_EQ(other.GetWidgets().GetSize(), 6u);
+    EXPECT_EQ(Names(made[1]), (std::vector<std::string>{"t", "3"}));
+    EXPECT_EQ(other.GetWidgets().GetSize(), 11u);
   }
   // The page empties its root's observer list before deleting it: every
   // other widget tells of its death.

@@ -19,6 +19,7 @@ GRPFILE3DFBX::GRPFILE3DFBX() {
 }
 
 GRPFILE3DFBX::~GRPFILE3DFBX() {
+  ReleaseObjectRecords();
   delete lineReader;
   lineReader = nullptr;
   skipList.DeleteContents();
@@ -37,6 +38,7 @@ void GRPFILE3DFBX::Reset() {
   lineIndex = 0;
   lineCount = 0;
   charactersFrom.clear();
+  ReleaseObjectRecords();
   ReleaseTree();
   progress = 0.0f;
   currentSubLoad = 0;

@@ -3,7 +3,7 @@
 // passes, and the dictionary that runs them in order.
 //
 // Sections: dictionary; header; connection table; names; global settings;
-// objects and connection passes.
+// connection passes (the objects pass is GRPFILE3DFBXOBJECTS.cpp).
 #include "GRPANIMATION.h"
 #include "GRPFILE3DFBX.h"
 #include "GRPNODE.h"
@@ -173,18 +173,7 @@ bool GRPFILE3DFBX::LoadGlobalSettings() {
   return true;
 }
 
-// ---------------------------------------------------------------- objects and connection passes
-
-// Phase 2: every object of the Objects block, each a step of the first half
-// of the progress.
-bool GRPFILE3DFBX::LoadObjects() {
-  phase = 2;
-  LoadGlobalSettings();
-  const uint32_t count = objectsNode ? objectsNode->GetChildCount() : 0;
-  if (count == 0) return false;
-  for (uint32_t i = 0; i < count; ++i) UpdateProgress();
-  return true;
-}
+// ---------------------------------------------------------------- connection passes
 
 // Phase 3: every "OO" link, then every "OP" link, each a step of the second
 // half of the progress.

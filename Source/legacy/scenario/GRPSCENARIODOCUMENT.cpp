@@ -1,7 +1,9 @@
 // The scenario document's section walk, its tables' lifetime and the shared
-// path rule. The declaration sections are read in SCENARIODECLARATIONS.cpp.
+// path and number rules. The declaration sections are read in SCENARIODECLARATIONS.cpp.
 #include "GRPSCENARIODOCUMENT.h"
 
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "LOG.h"
@@ -10,9 +12,8 @@ namespace {
 
 typedef bool (GRPSCENARIODOCUMENT::*SECTIONREADER)(XML::ELEMENT*);
 
-// One row per section. A row without a reader is a section whose records
-// this build does not read yet: when present it is passed over, when absent
-// it is logged as any other.
+// One row per section: its place in each reader's walk, its reader, and how
+// its absence is logged.
 struct SECTION {
   const char* name;
   int olderOrder;  // 0: the older reader has no such section
@@ -31,19 +32,26 @@ const SECTION sections[] = {
      "Error proccessing definitions"},
     {"strings", 4, 4, &GRPSCENARIODOCUMENT::ProcessStrings, 4, "No strings present on document: %s",
      "Error proccessing strings"},
-    {"materials", 12, 5, nullptr, -1, nullptr, "Error proccessing materials"},
-    {"layers", 5, 6, nullptr, 4, "No layers present on document: %s", "Error proccessing layers"},
-    {"states", 6, 7, nullptr, 4, "No states present on document: %s", "Error proccessing states"},
-    {"milestones", 7, 8, nullptr, 4, "No milestones present on document: %s", "Error proccessing Milestones"},
-    {"overlays", 8, 9, nullptr, 4, "No overlays present on document: %s", "Error proccessing Overlays"},
-    {"elements", 9, 10, nullptr, -1, nullptr, "Error proccessing Elements"},
-    {"texts", 10, 11, nullptr, 1, "No texts present on document: %s", "Error proccessing texts"},
-    {"gui", 0, 12, nullptr, 1, "No gui present on document: %s", "Error proccessing gui"},
-    {"particles", 0, 13, nullptr, -1, nullptr, "Error proccessing particles"},
-    {"commands", 11, 14, nullptr, 1, "No commands present on document: %s", "Error proccessing commands"},
-    {"schemes", 13, 15, nullptr, -1, nullptr, "Error proccessing schemes"},
-    {"passes", 14, 16, nullptr, -1, nullptr, "Error proccessing passes"},
-    {"audio", 15, 17, nullptr, 4, "No audio present on document: %s", "Error proccessing audio"},
+    {"materials", 12, 5, &GRPSCENARIODOCUMENT::ProcessMaterials, -1, nullptr, "Error proccessing materials"},
+    {"layers", 5, 6, &GRPSCENARIODOCUMENT::ProcessLayers, 4, "No layers present on document: %s",
+     "Error proccessing layers"},
+    {"states", 6, 7, &GRPSCENARIODOCUMENT::ProcessStates, 4, "No states present on document: %s",
+     "Error proccessing states"},
+    {"milestones", 7, 8, &GRPSCENARIODOCUMENT::ProcessMilestones, 4, "No milestones present on document: %s",
+     "Error proccessing Milestones"},
+    {"overlays", 8, 9, &GRPSCENARIODOCUMENT::ProcessOverlays, 4, "No overlays present on document: %s",
+     "Error proccessing Overlays"},
+    {"elements", 9, 10, &GRPSCENARIODOCUMENT::ProcessElements, -1, nullptr, "Error proccessing Elements"},
+    {"texts", 10, 11, &GRPSCENARIODOCUMENT::ProcessTexts, 1, "No texts present on document: %s",
+     "Error proccessing texts"},
+    {"gui", 0, 12, &GRPSCENARIODOCUMENT::ProcessGUI, 1, "No gui present on document: %s", "Error proccessing gui"},
+    {"particles", 0, 13, &GRPSCENARIODOCUMENT::ProcessParticles, -1, nullptr, "Error proccessing particles"},
+    {"commands", 11, 14, &GRPSCENARIODOCUMENT::ProcessCommands, 1, "No commands present on document: %s",
+     "Error proccessing commands"},
+    {"schemes", 13, 15, &GRPSCENARIODOCUMENT::ProcessSchemes, -1, nullptr, "Error proccessing schemes"},
+    {"passes", 14, 16, &GRPSCENARIODOCUMENT::ProcessPasses, -1, nullptr, "Error proccessing passes"},
+    {"audio", 15, 17, &GRPSCENARIODOCUMENT::ProcessAudio, 4, "No audio present on document: %s",
+     "Error proccessing audio"},
 };
 constexpr int sectionCount = static_cast<int>(sizeof(sections) / sizeof(sections[0]));
 
@@ -93,11 +101,54 @@ void GRPSCENARIODOCUMENT::Clear() {
   fonts.clear();
   lights.clear();
   colors.clear();
+  layers.clear();  // with their milestones
+  overlays.clear();
+  texts.clear();
+  materials.clear();
+  passes.clear();
+  samples.clear();
+  sounds.clear();
+  musics.clear();
+  elements.clear();
+  scores.clear();
+  progressives.clear();
+  timers.clear();
+  generators.clear();
+  // The schemes stay in both readers.
   if (dialect == NEWER) {
+    layerOptions.clear();
     head.clear();
     definitions.clear();
     definitionIndex.clear();
   }
+}
+
+int32_t GRPSCENARIODOCUMENT::TextToInt(const std::string& text) {
+  char* end = nullptr;
+  errno = 0;
+  const long long number = std::strtoll(text.c_str(), &end, 10);
+  if (end == text.c_str() || errno == ERANGE || number < INT32_MIN || number > INT32_MAX) return 0;
+  return static_cast<int32_t>(number);
+}
+
+float GRPSCENARIODOCUMENT::TextToFloat(const std::string& text) {
+  char* end = nullptr;
+  errno = 0;
+  const float number = std::strtof(text.c_str(), &end);
+  if (end == text.c_str() || errno == ERANGE) return 0.0f;
+  return number;
+}
+
+std::vector<std::string> GRPSCENARIODOCUMENT::SplitAtColons(const std::string& text) {
+  std::vector<std::string> pieces;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find(':', start);
+    if (end == std::string::npos) end = text.size();
+    if (end > start) pieces.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return pieces;
 }
 
 bool GRPSCENARIODOCUMENT::IsResourceRelative(const std::string& name) {

@@ -1,49 +1,12 @@
 // The declarations routine: definitions, colours and variables of one
 // element. The section walk never runs it; callers that want a document's
 // colours and variables call ProcessDeclarations themselves.
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <new>
 
 #include "AI.h"
 #include "GRPSCENARIODOCUMENT.h"
 #include "LOG.h"
 #include "ZVAR.h"
-
-namespace {
-
-// Pieces of the text between ':' separators, empty ones dropped.
-std::vector<std::string> SplitAtColons(const std::string& text) {
-  std::vector<std::string> pieces;
-  size_t start = 0;
-  while (start <= text.size()) {
-    size_t end = text.find(':', start);
-    if (end == std::string::npos) end = text.size();
-    if (end > start) pieces.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return pieces;
-}
-
-// Decimal conversions that never throw: the leading number, else 0.
-int32_t LeadingInt(const std::string& text) {
-  char* end = nullptr;
-  errno = 0;
-  const long long number = std::strtoll(text.c_str(), &end, 10);
-  if (end == text.c_str() || errno == ERANGE || number < INT_MIN || number > INT_MAX) return 0;
-  return static_cast<int32_t>(number);
-}
-
-float LeadingFloat(const std::string& text) {
-  char* end = nullptr;
-  errno = 0;
-  const float number = std::strtof(text.c_str(), &end);
-  if (end == text.c_str() || errno == ERANGE) return 0.0f;
-  return number;
-}
-
-}  // namespace
 
 bool GRPSCENARIODOCUMENT::ProcessDeclarations(XML::ELEMENT* element) {
   const int count = element ? element->GetNumberOfElements() : 0;
@@ -107,9 +70,9 @@ bool GRPSCENARIODOCUMENT::ProcessVariables(XML::ELEMENT* element) {
       if (type == "bool")
         variable->Set(dialect == NEWER ? (value == "true" ? 1 : 0) : (value != "0" ? 1 : 0));
       else if (type == "int")
-        variable->Set(static_cast<int>(LeadingInt(value)));
+        variable->Set(static_cast<int>(TextToInt(value)));
       else if (type == "float")
-        variable->Set(LeadingFloat(value));
+        variable->Set(TextToFloat(value));
       else if (type == "string")
         variable->Set(value);
       else if (type == "color") {

@@ -5,7 +5,12 @@ the folder given, through tools/fbxgen.py.
 Every fixture is one model: a skinned, animated cube with a material, a
 texture, a camera and a light, varied by file: the application in the
 header, the GlobalSettings keys, carriage returns, comments and blank lines,
-and a file of many nodes (more records than the reader's pools hold)."""
+and a file of many nodes (more records than the reader's pools hold).
+
+The objects_*.fbx files hold the corner cases of the objects pass, one
+document per way a pass ends. The pictures their textures name are written
+to the graphics folder above the given folder (where the reader loads them
+from), and one outside the resources, next to the graphics folder."""
 
 import os
 import sys
@@ -51,11 +56,158 @@ def fixtures():
     }
 
 
+P = fbxgen.property_line
+
+
+def objects_document(outside_file):
+    """Everything the objects pass reads that loads whole: models found and
+    made, meshes with a later quad, shared normals, unmapped and repeated
+    faces, materials, textures by drive path and from outside, cameras,
+    lights, attributes and objects of unknown kinds."""
+    document = fbxgen.ObjectsDocument()
+    document.add_model("Kept", "Mesh", translation=(5.0, 6.0, 7.0))
+    document.add_model("Fresh", "Mesh", translation=(1.0, 2.0, 3.0), properties=[
+        P("InheritType", 0, "enum"), P("GeometricTranslation", (0.5, 0.0, 0.0), "Vector3D"),
+        P("PreRotation", (-90.0, 0.0, 0.0), "Vector3D"), P("Visibility", 0, "Visibility"),
+        P("Visibility Inheritance", 0, "Visibility Inheritance"), P("UserValue", "Hola", "KString", "A+U"),
+        P("UserMask", "7", "KString", "A+U"), P("font", "serif", "KString", "A+U"),
+        P("align", "1,2", "KString", "A+U")])
+    later = document.add_model("Later", "Mesh")
+    # A triangle, then a hexagon read three at a time: (1, 2, ~3) names no
+    # vertex and goes, (2, 3, 4) stays. Every corner takes the one normal.
+    document.add_raw_geometry(later, [0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 2, 2, 0],
+                              [0, 1, -3, 1, 2, 3, 2, 3, -5], normals=[0, 0, 1], normal_mapping="AllSame")
+    holes = document.add_model("Holes", "Mesh")
+    document.add_raw_geometry(holes, [0, 0, 0, 1, 0, 0, 1, 1, 0], [0, 1, -3, 0, 1, -3, 0, 1, -3],
+                              uvs=[0, 0, 1, 0, 1, 1], uv_indices=[0, 1, 2, -1, 1, 2, 0, -1, 2])
+    twice = document.add_model("Twice", "Mesh")
+    document.add_raw_geometry(twice, [0, 0, 0, 1, 0, 0, 1, 1, 0], [0, 1, -3])
+    document.add_raw_geometry(0, [0, 0, 0], subtype="Line")
+    document.add_object("Gadget", ['\tGadget: %d, "Gadget::Thing", "Widget" {' % document.new_id(), '\t}'])
+    # The same ids again: the nodes made for them go.
+    document.add_object("Model", ['\tModel: %d, "Model::LaterAgain", "Mesh" {' % later, '\t}'])
+    base = document.add_model("Base", "Root", translation=(4.0, 0.0, 0.0))
+    document.add_object("Model", ['\tModel: %d, "Model::BaseAgain", "Root" {' % base, '\t\tProperties70:  {',
+                                  P("Lcl Translation", (9.0, 0.0, 0.0), "Lcl Translation"), '\t\t}', '\t}'])
+
+    document.add_material_with("plain", [P("DiffuseColor", (0.2, 0.4, 0.6), "Color")])
+    document.add_material_with("glow", [P("Emissive", (0.0, 1.0, 0.0), "Vector3D"),
+                                        P("EmissiveColor", (1.0, 0.0, 0.0), "Color"),
+                                        P("DiffuseFactor", 0.25), P("Opacity", 0.5),
+                                        P("SpecularFactor", 0.75), P("ShininessExponent", 8)])
+    document.add_material_with("shared", [P("DiffuseColor", (0.9, 0.9, 0.9), "Color")])
+    document.add_texture_named("Brick", "C:\\art\\maps\\brick.png")
+    document.add_texture_named("Outside", outside_file)
+    document.add_texture_named("Nothing")
+    faces = [P("3dsMax|parameters|bitmapName|bitmapName[%d]" % k, "C:\\sky\\cube_%d.png" % k, "KString")
+             for k in range(6)]
+    document.add_texture_named("Sky", "", faces)
+    document.add_texture_named("NoSky", "", [P("3dsMax|parameters|bitmapName|bitmapName[0]", "", "KString")])
+
+    document.add_model("Cam", "Camera")
+    document.add_attribute("NodeAttribute::Cam", "Camera", "Camera", [
+        P("Position", (1.0, 2.0, 3.0), "Vector"), P("FieldOfView", 60, "FieldOfView"),
+        P("InterestPosition", (0.0, 0.0, -1.0), "Vector"), P("FocalLength", 35), P("Up", (0.0, 0.0, 1.0), "Vector"),
+        P("AspectWidth", 640), P("AspectHeight", 480)])
+    document.add_model("Lamp", "Light")
+    document.add_attribute("NodeAttribute::Lamp", "Light", "Light", [
+        P("Color", (1.0, 0.5, 0.25), "Color"), P("3dsMax|ParamBlock_0|Multiplier", 2.5), P("DecayType", 2, "enum"),
+        P("LightType", 0, "enum")])
+    document.add_attribute("NodeAttribute::Gizmo", "Gizmo", "Gizmo")
+    document.add_attribute("Null", "Null", "Null")
+    document.add_model("Bone", "LimbNode")
+    return document
+
+
+def max_lights_document(unit_scale):
+    """Lights of a 3ds Max document: decay kinds, a directional light with
+    its target distance and a spot light."""
+    document = fbxgen.ObjectsDocument("3ds Max", settings={"UnitScaleFactor": unit_scale,
+                                                           "OriginalUnitScaleFactor": 2.0})
+    lights = [("Decay2", [P("DecayType", 2, "enum"), P("Intensity", 80), P("LightType", 0, "enum")]),
+              ("Decay0", [P("DecayType", 0, "enum"), P("LightType", 0, "enum")]),
+              ("Sun", [P("LightType", 1, "enum"), P("3dsMax|ParamBlock_0|Target Distance", 50)]),
+              ("Spot", [P("LightType", 2, "enum"), P("InnerAngle", 20), P("OuterAngle", 40)])]
+    for name, properties in lights:
+        document.add_model(name, "Light")
+        document.add_attribute("NodeAttribute::" + name, "Light", "Light", properties)
+    return document
+
+
+def malformed_document():
+    """Meshes whose indices name points their lists do not hold: vertex
+    indices past the list and below it, normals by vertex with too few
+    normals, UV indices past the UVs and a UVIndex shorter than the polygon
+    list, and a long polygon list with every seventh triangle broken."""
+    document = fbxgen.ObjectsDocument()
+    triangle = [0, 0, 0, 1, 0, 0, 1, 1, 0]
+    meshes = [
+        ("PastVertices", dict(indices=[0, 1, -3, 0, 1, -9, 5, 0, -2, -7, 1, -3, 0, 1, 2**40])),
+        ("FewNormals", dict(indices=[0, 1, -2, 0, 1, -3], normals=[0, 0, 1, 0, 0, 1], normal_mapping="ByVertice")),
+        ("PastUVs", dict(indices=[0, 1, -3, 0, 1, -3, 0, 1, -3], uvs=[0, 0, 1, 0, 1, 1],
+                         uv_indices=[0, 1, 2, 0, 99, 2, 0])),
+        ("ByVertexUVs", dict(indices=[0, 1, -3, 0, 4, -3], uvs=[0, 0, 1, 0, 1, 1], uv_mapping="ByVertice",
+                             uv_reference="Direct")),
+    ]
+    for name, arrays in meshes:
+        document.add_raw_geometry(document.add_model(name, "Mesh"), triangle, **arrays)
+    long_list = []
+    for index in range(10000):
+        long_list += [0, 1, -3] if index % 7 else [0, 3, -3]
+    document.add_raw_geometry(document.add_model("Long", "Mesh"), triangle, long_list)
+    return document
+
+
+def ending_documents():
+    """One document per way the objects pass ends early."""
+    nurbs = fbxgen.ObjectsDocument()
+    nurbs.add_raw_geometry(0, [0, 0, 0], subtype="NurbsSurface")
+    nurbs.add_model("After", "Null")
+    first_quad = fbxgen.ObjectsDocument()
+    first_quad.add_raw_geometry(first_quad.add_model("Quad", "Mesh"), [0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0],
+                                [0, 1, 2, -4])
+    no_vertices = fbxgen.ObjectsDocument()
+    no_vertices.add_raw_geometry(no_vertices.add_model("Empty", "Mesh"), None, [0, 1, -3])
+    no_uv_indices = fbxgen.ObjectsDocument()
+    no_uv_indices.add_raw_geometry(no_uv_indices.add_model("Bare", "Mesh"), [0, 0, 0, 1, 0, 0, 1, 1, 0], [0, 1, -3],
+                                   uvs=[0, 0, 1, 0, 1, 1])
+    negative = fbxgen.ObjectsDocument()
+    negative.add_raw_geometry(negative.add_model("Negative", "Mesh"), [0, 0, 0, 1, 0, 0, 1, 1, 0], [0, 1, -3],
+                              counts={"Vertices": -9})
+    missing_texture = fbxgen.ObjectsDocument()
+    missing_texture.add_null("Holder")
+    missing_texture.add_texture_named("Gone", "D:\\nowhere\\gone.png")
+    return {
+        "objects_nurbs.fbx": nurbs.text(),
+        "objects_first_quad.fbx": first_quad.text(),
+        "objects_no_vertices.fbx": no_vertices.text(),
+        "objects_no_uv_indices.fbx": no_uv_indices.text(),
+        "objects_negative_count.fbx": negative.text(),
+        "objects_missing_texture.fbx": missing_texture.text(),
+    }
+
+
 def main():
     folder = sys.argv[1]
     os.makedirs(folder, exist_ok=True)
+    graphics = os.path.dirname(os.path.abspath(folder))
+    outside = os.path.join(os.path.dirname(graphics), "outside", "secret.png")
     for name, text in fixtures().items():
         fbxgen.write(os.path.join(folder, name), text)
+    objects = {
+        "objects.fbx": objects_document(outside).text(),
+        "objects_max.fbx": max_lights_document(1.0).text(),
+        "objects_max_zero_scale.fbx": max_lights_document(0.0).text(),
+        "objects_malformed.fbx": malformed_document().text(),
+    }
+    objects.update(ending_documents())
+    for name, text in objects.items():
+        fbxgen.write(os.path.join(folder, name), text)
+    for path in (os.path.join(graphics, "wood.png"), os.path.join(graphics, "brick.png"), outside):
+        fbxgen.write(path, fbxgen.png(2, 2, (200, 120, 40)))
+    # The faces of the six-sided texture, told apart by their widths.
+    for k in range(6):
+        fbxgen.write(os.path.join(graphics, "cube_%d.png" % k), fbxgen.png(k + 1, 1, (10 * k, 0, 0)))
 
 
 if __name__ == "__main__":
