@@ -312,11 +312,13 @@ void LoadWithAssimp(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(std::filesystem::file_size(path)));
 }
 
-// 128 nodes with parents and turns, and a skeleton of a bone per node.
+// 128 nodes with parents and turns, and a skeleton of a bone per node. The
+// GLM palette reads the same node and bone matrices each time, as a palette
+// must (the nodes move between frames), and multiplies them as glm::mat4.
 struct PALETTE {
   QUORL::OBJECT object;
   QUORL::SKELETON skeleton;
-  std::vector<glm::mat4> worlds, offsets, products;
+  std::vector<glm::mat4> products;
 
   PALETTE() {
     for (int i = 0; i < 128; ++i) {
@@ -332,14 +334,16 @@ struct PALETTE {
       bone->name = node->GetName();
       bone->offsetMatrix.RotateXYZ(float(i % 30), 5.0f, float(i % 11));
       bone->offsetMatrix.elements[12] = -float(i) * 0.1f;
-      worlds.push_back(glm::make_mat4(node->GetWorldMatrixOrLocal().elements));
-      offsets.push_back(glm::make_mat4(bone->offsetMatrix.elements));
     }
     skeleton.Attach(&object);
     products.resize(128);
   }
   void Glm() {
-    for (size_t i = 0; i < 128; ++i) products[i] = worlds[i] * offsets[i];
+    const std::vector<QUORL::NODE*>& nodes = object.GetNodes();
+    const std::vector<QUORL::SKELETON::BONE*>& bones = skeleton.GetBones();
+    for (size_t i = 0; i < 128; ++i)
+      products[i] =
+          glm::make_mat4(nodes[i]->GetWorldMatrixOrLocal().elements) * glm::make_mat4(bones[i]->offsetMatrix.elements);
   }
   bool Agree() {
     skeleton.ComputeMatrices();

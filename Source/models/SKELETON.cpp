@@ -85,6 +85,7 @@ void SKELETON::ComputeMatrices() {
   for (int i = 0; i < count; i++) {
     const BONE* bone = bones[size_t(i)];
     const GRPMATRIX& bind = bone->useInverseBind ? bone->inverseBindMatrix : bone->offsetMatrix;
+    // A negative index converts to a huge one: the bone's own node then.
     const NODE* node = size_t(bone->nodeIndex) < nodeCount ? nodes[bone->nodeIndex] : bone->node;
     if (node)
       MultiplyInto(palette[i], node->GetWorldMatrixOrLocal().elements, bind.elements);
