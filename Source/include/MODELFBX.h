@@ -23,14 +23,17 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
+#include "ANIMATION.h"
 #include "GRPMATRIX.h"
+#include "MESH.h"
 #include "MODEL.h"
 
 namespace QUORL {
 
-class MESH;
+class NODE;
 class OBJECT;
 
 namespace FBX {
@@ -227,12 +230,34 @@ struct GEOMETRY {
   void SetLayer(ELEMENTLAYER* element);
   ELEMENTLAYER* GetLayer(int32_t kind) const;
 
+  // The mesh library's mesh of the geometry's name, filled with one vertex
+  // per polygon corner (quads split in two triangles), made on the first
+  // call and kept; null (nothing made) without vertices or polygon vertex
+  // indexes. Values outside the arrays (indexes past the control points or
+  // the layer data) are left out, never read.
+  QUORL::MESH* CreateMesh();
+  // The layer's n components at float `first` of every control point
+  // ("ByVertice", "Direct").
+  void FillByControlPoint(const ELEMENTLAYER* layer, int32_t n, int32_t first);
+  // Every corner of polygon i takes index entry i in each of the n
+  // components ("ByPolygon", "IndexToDirect").
+  void FillByPolygon(const ELEMENTLAYER* layer, int32_t n, int32_t first);
+  // Corner i takes the layer's data entry index[i] ("ByPolygonVertex",
+  // "IndexToDirect") or i ("Direct").
+  void FillByPolygonVertex(const ELEMENTLAYER* layer, int32_t n, int32_t first);
+
   float color[3] = {0, 0, 0};
   int32_t hasColor = 0;
   std::map<int32_t, ELEMENTLAYER*> layers;  // owned
   QUORL::MESH* mesh = nullptr;              // not owned
   SKIN* skin = nullptr;                     // not owned
   std::string name;                         // file name + "::" + id: the mesh library's key
+
+ private:
+  // CreateMesh's scratch: control points, then corners, 31 floats each.
+  std::vector<VERTEX> points;
+  std::vector<VERTEX> corners;
+  std::vector<int32_t> polygonOf;  // polygon number of each corner
 };
 
 struct TEXTURE;
@@ -315,6 +340,68 @@ struct SKIN {
   std::string meshName;
 };
 
+// ============================================================ animation records
+
+namespace ANIMATION {
+
+// The keys of one channel of a curve node.
+struct CURVE {
+  // Per key its interpolation bits (2 constant, 4 linear, 8 cubic) and a
+  // Bezier segment per cubic key, in frames at 30 per second; stops at a
+  // TCB or unknown key (logged). Runs again from scratch when called again.
+  void Create();
+  // The keys that got an interpolation, and the segments, into the entity
+  // layer's curve; its range cache updated.
+  void CopyTo(QUORL::ANIMATION::CURVE& curve) const;
+  // The attribute flags of key i and its first attribute data position
+  // (4 x attribute); 0 and 0 when the reference counts or the flags say
+  // nothing for the key. Never reads past the arrays.
+  int32_t GetKeyAttribute(int64_t key, int64_t& position) const;
+  // The attribute data word at the position as its low 32 bits; 0 past
+  // the array.
+  uint32_t DataWord(int64_t position) const;
+
+  uint64_t id = 0;
+  std::string text;  // printed by the warnings; nothing fills it
+  std::vector<int64_t> keyTimes;
+  std::vector<double> keyValues;
+  std::vector<int32_t> flags;
+  std::vector<double> data;
+  std::vector<int32_t> refCounts;
+  std::vector<int32_t> interpolation;
+  std::vector<float> segments;       // eight floats per cubic key
+  std::vector<int32_t> segmentKeys;  // the key of each segment
+};
+
+struct CURVENODE {
+  // Name, target property and node, property kind and the defaults by axis.
+  void FillChannel(QUORL::ANIMATION::CHANNEL& channel) const;
+
+  std::string name;
+  uint64_t id = 0;
+  std::map<std::string, std::string> targets;  // model property -> model name
+  std::map<std::string, double> defaults;      // "d|X" -> value
+  std::map<std::string, CURVE*> curves;        // "d|X" -> curve; not owned
+};
+
+struct LAYER {
+  // Empties the clip and fills it with a channel per targeted curve node and
+  // a curve per channel of it; start and end span every curve's keys.
+  void BuildClip(QUORL::ANIMATION::CLIP& clip) const;
+
+  std::string name;
+  uint64_t id = 0;
+  std::vector<CURVENODE*> curveNodes;  // connection order; not owned
+};
+
+// "d|X" 0, "d|Y" 1, "d|Z" 2, "d|Visibility" 3; -1 for any other name.
+int32_t AxisOf(const std::string& channel);
+// "Lcl Translation" 1, "Lcl Rotation" 2, "Lcl Scaling" 3, "Visibility" 4,
+// anything else 0.
+int32_t PropertyOf(const std::string& property);
+
+}  // namespace ANIMATION
+
 }  // namespace FBX
 
 // ============================================================ the reader
@@ -371,6 +458,59 @@ class MODELFBX : public MODEL {
   FBX::SKIN* ParseSkin(FBX::BLOCK* block);
   void ParsePoseNodes(FBX::SKIN* skin);
   FBX::CLUSTER* ParseCluster(FBX::BLOCK* block);
+  FBX::ANIMATION::LAYER* ParseAnimationLayer(FBX::BLOCK* block);
+  FBX::ANIMATION::CURVENODE* ParseAnimationCurveNode(FBX::BLOCK* block);
+  FBX::ANIMATION::CURVE* ParseAnimationCurve(FBX::BLOCK* block);
+
+  // ---------------------------------------------------------------- connections
+  // Every "OO" line in file order, then every "OP" line; false without a
+  // Connections block.
+  bool ParseConnections();
+  // Dispatch by the kinds of child and parent. A pair the table does not
+  // know is logged and dropped, and so is a connection whose parent id
+  // names no object.
+  bool ConnectObject(uint64_t child, int32_t childKind, uint64_t parent, int32_t parentKind);
+  bool ConnectProperty(uint64_t child, int32_t childKind, uint64_t parent, int32_t parentKind,
+                       const std::string& property);
+  // The connect operations, each with the child's and the parent's block;
+  // false (and nothing changed) when a record cannot be made.
+  bool ConnectVideoToTexture(FBX::BLOCK* video, FBX::BLOCK* texture);
+  bool ConnectModelToModel(FBX::BLOCK* child, FBX::BLOCK* parent);
+  bool ConnectGeometryToModel(FBX::BLOCK* geometry, FBX::BLOCK* model);
+  bool ConnectTextureToMaterial(FBX::BLOCK* texture, FBX::BLOCK* material, const std::string& property);
+  bool ConnectMaterialToModel(FBX::BLOCK* material, FBX::BLOCK* model);
+  bool ConnectCurveNodeToLayer(FBX::BLOCK* curveNode, FBX::BLOCK* layer);
+  bool ConnectCurveNodeToModel(FBX::BLOCK* curveNode, FBX::BLOCK* model, const std::string& property);
+  bool ConnectCurveToCurveNode(FBX::BLOCK* curve, FBX::BLOCK* curveNode, const std::string& channel);
+  bool ConnectLimbToModel(FBX::BLOCK* limb, FBX::BLOCK* model);
+  bool ConnectModelToLimb(FBX::BLOCK* model, FBX::BLOCK* limb);
+  bool ConnectLimbToSkin(FBX::BLOCK* limb, FBX::BLOCK* skin);
+  bool ConnectModelToCluster(FBX::BLOCK* model, FBX::BLOCK* cluster);
+  bool ConnectLimbAttribute(FBX::BLOCK* attribute, FBX::BLOCK* model);
+  bool ConnectClusterToSkin(FBX::BLOCK* cluster, FBX::BLOCK* skin);
+  bool ConnectSkinToGeometry(FBX::BLOCK* skin, FBX::BLOCK* geometry);
+  bool ConnectCameraAttribute(FBX::BLOCK* attribute, FBX::BLOCK* model);
+  bool ConnectLightAttribute(FBX::BLOCK* attribute, FBX::BLOCK* model);
+
+  // ---------------------------------------------------------------- build
+  // Load flags 3: nodes, cameras, lights, textures, materials, meshes and
+  // the object's name; flag 2: the animation clip; then every entity of the
+  // object chooses its shader. True.
+  bool Build();
+  bool BuildNodes();
+  bool LinkNodes();
+  bool BuildCameras();
+  bool BuildLights();
+  bool BuildTextures();
+  bool CopyMaterial();
+  // An entity per geometry a model carries, in ascending geometry id, and a
+  // skeleton per skinned one.
+  bool BuildMeshes();
+  bool BuildAnimations();
+  // The skeleton of a skinned geometry's entity, attached to the object.
+  void BuildSkeleton(FBX::SKIN* skin, ENTITY* entity);
+  // The object's first node of the name (BuildNodes fills the map), or null.
+  NODE* NodeNamed(const std::string& name) const;
 
   // ---------------------------------------------------------------- loaders' side
 
@@ -412,6 +552,14 @@ class MODELFBX : public MODEL {
   std::map<uint64_t, FBX::LIGHT*> lights;
   std::map<uint64_t, FBX::SKIN*> skins;
   std::map<uint64_t, FBX::CLUSTER*> clusters;
+  std::map<uint64_t, FBX::ANIMATION::LAYER*> layers;
+  std::map<uint64_t, FBX::ANIMATION::CURVENODE*> curveNodes;
+  std::map<uint64_t, FBX::ANIMATION::CURVE*> curves;
+  // Geometry id -> (geometry, the model connected last); id order makes the
+  // entity order of BuildMeshes the same on every load.
+  std::map<uint64_t, std::pair<FBX::GEOMETRY*, FBX::MODEL*>> geometryModels;
+  std::map<uint64_t, FBX::MODEL*> boneModels;  // limb models by id
+  std::unordered_map<std::string, NODE*> nodesByName;
   FBX::GLOBALSETTINGS settings;
   int32_t animationId = -1;
   int32_t loadFlags = 0;

@@ -29,17 +29,19 @@ class SKELETON {
  public:
   static constexpr int MaxBones = 128;
 
+  // What the palette reads of a bone (the flag, the node, the offset
+  // matrix) comes first, close together.
   struct BONE {
     int32_t ordinal = 0;
     float spare = 1.0f;
-    std::string name;
-    GRPMATRIX linkMatrix;
-    GRPMATRIX offsetMatrix;
-    GRPMATRIX poseMatrix;
-    GRPMATRIX inverseBindMatrix;
     bool useInverseBind = false;
     int32_t nodeIndex = 0;
     NODE* node = nullptr;  // the driving node; not owned
+    GRPMATRIX offsetMatrix;
+    GRPMATRIX inverseBindMatrix;
+    GRPMATRIX linkMatrix;
+    GRPMATRIX poseMatrix;
+    std::string name;
   };
 
   SKELETON() = default;

@@ -47,6 +47,12 @@ bool MODELFBX::ReleaseAll() {
   DeleteRecords(skins);
   // Clusters belong here, not to their skins: one no skin lists goes too.
   DeleteRecords(clusters);
+  DeleteRecords(layers);
+  DeleteRecords(curveNodes);
+  DeleteRecords(curves);
+  geometryModels.clear();
+  boneModels.clear();
+  nodesByName.clear();
   std::string().swap(text);
   return true;
 }
@@ -212,8 +218,8 @@ bool MODELFBX::Parse(const std::string& source) {
         object = OBJECT::Create();
         object->name = fileName;
       }
-      // The connection walk and the build (nodes, cameras, lights,
-      // materials, meshes, clips) run here on the indexed objects.
+      ParseConnections();
+      if (!conversion.failed) Build();
     }
   }
   ReleaseAll();

@@ -4,6 +4,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 #include "ENTITY.h"
 #include "NODE.h"
 #include "OBJECT.h"
@@ -51,21 +55,42 @@ void SKELETON::Apply() {
   UploadMatrices();
 }
 
+namespace {
+
+// out = a x b (column-major), written straight into a palette entry: the
+// palette runs on every draw of a skinned entity.
+inline void MultiplyInto(float* out, const float* a, const float* b) {
+#if defined(__SSE__)
+  const __m128 a0 = _mm_loadu_ps(a), a1 = _mm_loadu_ps(a + 4), a2 = _mm_loadu_ps(a + 8), a3 = _mm_loadu_ps(a + 12);
+  for (int c = 0; c < 4; c++) {
+    const __m128 bc = _mm_loadu_ps(b + 4 * c);
+    _mm_storeu_ps(out + 4 * c, _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(a0, _mm_shuffle_ps(bc, bc, 0x00)),
+                                                                _mm_mul_ps(a1, _mm_shuffle_ps(bc, bc, 0x55))),
+                                                     _mm_mul_ps(a2, _mm_shuffle_ps(bc, bc, 0xAA))),
+                                          _mm_mul_ps(a3, _mm_shuffle_ps(bc, bc, 0xFF))));
+  }
+#else
+  GRPMATRIX product;
+  product.SetProduct(GRPMATRIX(a), GRPMATRIX(b));
+  std::memcpy(out, product.elements, sizeof(product.elements));
+#endif
+}
+
+}  // namespace
+
 void SKELETON::ComputeMatrices() {
   const int count = std::min(GetBoneCount(), MaxBones);
-  const std::vector<NODE*>* nodes = object ? &object->GetNodes() : nullptr;
-  GRPMATRIX entry;
+  NODE* const* nodes = object ? object->GetNodes().data() : nullptr;
+  const size_t nodeCount = object ? object->GetNodes().size() : 0;
   for (int i = 0; i < count; i++) {
-    const BONE* bone = bones[i];
+    const BONE* bone = bones[size_t(i)];
     const GRPMATRIX& bind = bone->useInverseBind ? bone->inverseBindMatrix : bone->offsetMatrix;
-    const NODE* node = bone->node;
-    if (nodes && bone->nodeIndex >= 0 && static_cast<size_t>(bone->nodeIndex) < nodes->size())
-      node = (*nodes)[static_cast<size_t>(bone->nodeIndex)];
+    // A negative index converts to a huge one: the bone's own node then.
+    const NODE* node = size_t(bone->nodeIndex) < nodeCount ? nodes[bone->nodeIndex] : bone->node;
     if (node)
-      entry.SetProduct(node->GetWorldMatrixOrLocal(), bind);
+      MultiplyInto(palette[i], node->GetWorldMatrixOrLocal().elements, bind.elements);
     else
-      entry = bind;
-    std::memcpy(palette[i], entry.elements, sizeof(palette[i]));
+      std::memcpy(palette[i], bind.elements, sizeof(palette[i]));
   }
 }
 

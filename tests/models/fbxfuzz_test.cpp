@@ -3,20 +3,26 @@
 // object or null each time, and nothing for the sanitizers to report.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <random>
 #include <string>
 
+#include "CAMERA.h"
+#include "ENTITY.h"
 #include "IMAGE.h"
+#include "LIGHT.h"
 #include "LOG.h"
 #include "MATERIAL.h"
 #include "MODEL.h"
 #include "MODELFBX.h"
 #include "OBJECT.h"
 #include "SHADER.h"
+#include "SKELETON.h"
 #include "TEXTURE.h"
 #include "fbx_fixture.h"
+#include "fbx_scenes.h"
 
 using QUORL::MODEL;
 namespace FBX = QUORL::FBX;
@@ -126,6 +132,57 @@ TEST(FbxFuzz, MutatedFilesLoadOrFailCleanly) {
   EXPECT_LT(objects, 2000);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
 
+  QUORL::MATERIAL::LIBRARY::Destroy();
+  QUORL::IMAGECACHE::DestroyInstance();
+  QUORL::TEXTURE::SetRoot("");
+  QUORL::SHADER::SetGraphicsRoot("");
+  std::filesystem::remove_all(root);
+}
+
+// The build's own fixtures (cameras, lights, materials, meshes with layers,
+// a skin, two animation layers) and the writer's rich fixture, mutated and
+// built whole.
+TEST(FbxFuzz, MutatedScenesBuildOrFailCleanly) {
+  char pattern[] = "/tmp/quorlfbxfuzzXXXXXX";
+  const std::string root = mkdtemp(pattern);
+  QUORL::MATERIAL::LIBRARY::Instance()->SetRoot(root);
+  QUORL::DEBUG::SetLevel(5);
+  const std::string sources[] = {fbxscenes::Scene(true), fbxscenes::Meshes(), fbxscenes::Skin(), fbxscenes::Animation(),
+                                 FbxFiles::Text("rich.fbx")};
+  const std::string path = root + "/fuzz.fbx";
+
+  std::mt19937 random(4747);
+  int objects = 0;
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 1000; ++i) {
+    std::string text = sources[i % 5];
+    Mutate(text, random);
+    WriteText(path, text);
+    QUORL::OBJECT* object = MODEL::LoadFBX(path.c_str(), 0, 3);
+    if (!object) continue;
+    ++objects;
+    // Nothing dangles: every entity draws a mesh of vertices it owns and
+    // its skeleton's bones point into the object's node list.
+    for (QUORL::ENTITY* entity : object->GetEntities()) {
+      ASSERT_NE(entity->GetMesh(), nullptr);
+      if (QUORL::SKELETON* skeleton = entity->GetSkeleton()) {
+        skeleton->ComputeMatrices();
+        for (const QUORL::SKELETON::BONE* bone : skeleton->GetBones())
+          ASSERT_LT(size_t(bone->nodeIndex), std::max<size_t>(1, object->GetNodes().size()));
+      }
+    }
+    for (QUORL::CAMERA* camera : object->GetCameras()) delete camera;
+    for (QUORL::LIGHT* light : object->GetLights()) delete light;
+    delete object;
+  }
+  QUORL::DEBUG::SetLevel(0);
+  EXPECT_GT(objects, 250);
+  EXPECT_LT(objects, 1000);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+
+  delete QUORL::ANIMATION::Find("fuzz.fbx");
+  QUORL::ENTITY::DeleteAll();
+  QUORL::MESH::LIBRARY::Destroy();
   QUORL::MATERIAL::LIBRARY::Destroy();
   QUORL::IMAGECACHE::DestroyInstance();
   QUORL::TEXTURE::SetRoot("");
