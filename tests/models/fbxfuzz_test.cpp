@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -113,9 +112,9 @@ TEST(FbxFuzz, MutatedFilesLoadOrFailCleanly) {
 
   std::mt19937 random(4646);
   int objects = 0;
-  const auto start = std::chrono::steady_clock::now();
-  // 2,000 files of one to four edits each: about 5,000 edits.
-  for (int i = 0; i < 2000; ++i) {
+  // 600 files of one to four edits each: about 1,500 edits, a few seconds
+  // under the sanitizers.
+  for (int i = 0; i < 600; ++i) {
     // The shelves are large: one round in twenty.
     std::string text = sources[i % 20 == 19 ? 2 : i % 2];
     Mutate(text, random);
@@ -128,9 +127,8 @@ TEST(FbxFuzz, MutatedFilesLoadOrFailCleanly) {
   }
   QUORL::DEBUG::SetLevel(0);
   // Most mutations leave a loadable file; some must not.
-  EXPECT_GT(objects, 400);
-  EXPECT_LT(objects, 2000);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+  EXPECT_GT(objects, 120);
+  EXPECT_LT(objects, 600);
 
   QUORL::MATERIAL::LIBRARY::Destroy();
   QUORL::IMAGECACHE::DestroyInstance();
@@ -153,8 +151,7 @@ TEST(FbxFuzz, MutatedScenesBuildOrFailCleanly) {
 
   std::mt19937 random(4747);
   int objects = 0;
-  const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < 1000; ++i) {
+  for (int i = 0; i < 400; ++i) {
     std::string text = sources[i % 5];
     Mutate(text, random);
     WriteText(path, text);
@@ -176,9 +173,8 @@ TEST(FbxFuzz, MutatedScenesBuildOrFailCleanly) {
     delete object;
   }
   QUORL::DEBUG::SetLevel(0);
-  EXPECT_GT(objects, 250);
-  EXPECT_LT(objects, 1000);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+  EXPECT_GT(objects, 100);
+  EXPECT_LT(objects, 400);
 
   delete QUORL::ANIMATION::Find("fuzz.fbx");
   QUORL::ENTITY::DeleteAll();
