@@ -13,6 +13,7 @@
 #include "FACTORY.h"
 #include "GRPANIMATION.h"
 #include "GRPCONFIG.h"
+#include "GRPELEMENT.h"
 #include "GRPFILE3D.h"
 #include "GRPFILE3DXML.h"
 #include "GRPMODEL.h"
@@ -45,6 +46,9 @@ GRPOBJECT* FillLayer(GRPOBJECT* object, const std::string& file, int32_t layerId
   stack->SetRangeEnd(kStop);
   control->AddStack(stack, layerId);
   if (file.find("main") == std::string::npos) return object;
+  auto* panel = new GRPELEMENT();
+  object->AddElement(panel);
+  if (panel->GetNode()) panel->GetNode()->SetName("panel");
   for (const char* name : {"Label", "whole", "fraction", "box", "chimney"}) {
     GRPNODE* node = object->CreateNode();
     node->SetName(name);
@@ -217,6 +221,46 @@ TEST_P(ScenarioBuild, FullScenarioBecomesAWorkingObject) {
   EXPECT_FLOAT_EQ(frames[4].v, 0.5f);
   EXPECT_FLOAT_EQ(frames[4].width, 0.25f);
   EXPECT_FLOAT_EQ(frames[4].height, 0.5f);
+}
+
+TEST_P(ScenarioBuild, ElementSettingsReachTheElementsOfTheirNodes) {
+  const std::string layers = "<layers><layer file='main.stk' id='BODY'/></layers>";
+  const std::string elements =
+      "<elements><element name='panel' priority='5' visibility='false'/>"
+      "<element name='nothing' priority='9'/></elements>";
+  ASSERT_EQ(Load(Document(layers, elements)), &target);
+  GRPELEMENT* panel = target.FindElement("panel");
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->GetRenderOrder(), 5);
+  EXPECT_FLOAT_EQ(panel->GetVisibility(), 0.0f);
+}
+
+// The older loader reads OBJ files fully: a scenario layer of one.
+TEST(ScenarioBuildObj, OlderReaderLoadsAnObjLayer) {
+  DejaVuFontsFolder fonts;
+  ASSERT_TRUE(fonts.ready);
+  std::filesystem::create_directory(fonts.root + "/graphics");
+  for (const char* name : {"two_objects.obj", "materials.mtl"})
+    std::filesystem::copy_file(std::string(QUORL_TEST_DATA_DIR) + "/obj/" + name, fonts.root + "/graphics/" + name);
+  {
+    std::ofstream out(fonts.root + "/graphics/obj.xml");
+    out << Document("<layers><layer file='two_objects.obj' id='BODY' flags='Geometry Materials'/></layers>", "");
+  }
+  GRPOBJECT target;
+  GRPFILE3D loader;
+  loader.SetObject(&target);
+  EXPECT_EQ(loader.Load("obj.xml"), &target);
+  EXPECT_EQ(target.GetElements().GetSize(), 2u);
+  EXPECT_NE(target.FindElementByName("second_group"), nullptr);
+  GRPOBJECTBUILDER::DestroyInstance();
+}
+
+TEST_P(ScenarioBuild, LayerFilesOutsideTheResourceTreeAreRefused) {
+  for (const char* file : {"/tmp/main.stk", "../../main.stk"}) {
+    const std::string layers = std::string("<layers><layer file='") + file + "' id='BODY'/></layers>";
+    EXPECT_EQ(Load(Document(layers, "")), nullptr) << file;
+    EXPECT_EQ(Stack(1), nullptr) << file;
+  }
 }
 
 TEST_P(ScenarioBuild, AFailingLayerStopsTheBuild) {
