@@ -23,6 +23,7 @@
 #include "GRPPARTICLE.h"
 #include "GRPPASS.h"
 #include "GRPPASSMANAGER.h"
+#include "GRPSCENE.h"
 #include "GRPTEXTCONTAINER.h"
 #include "ScenarioFixture.h"
 #include "SNDFACTORY.h"
@@ -365,6 +366,20 @@ TEST_P(ScenarioBuild, MutatedDocumentsNeverCrash) {
   }
 }
 
+TEST_P(ScenarioBuild, MainPassIsTheScenesForTheOlderReaderOnly) {
+  GRPSCENE scene;
+  scene.Init(GRPSCENE::INIT_MAIN_PASS);
+  ASSERT_NE(scene.GetMainPass(), nullptr);
+  file3d.SetScene(&scene);
+  model.SetScene(&scene);
+  const std::string passes =
+      "<passes><pass name='main' type='default'><clear flags='color|depth'/>"
+      "<material name='veil'/></pass></passes>";
+  ASSERT_EQ(Load(Document("<layers><layer file='door.stk' id='DOOR'/></layers>", passes)), &target);
+  EXPECT_EQ(scene.GetMainPass()->GetClearMask(), Older() ? 0x4100 : 0);
+  EXPECT_TRUE(target.GetPasses().empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Readers, ScenarioBuild, ::testing::ValuesIn(readers), Name);
 
 TEST(ScenarioBuildProgress, NewerLayerProgressGrowsBeforeEachLayer) {
@@ -395,6 +410,39 @@ TEST(ScenarioBuildProgress, NewerLayerProgressGrowsBeforeEachLayer) {
   watched = nullptr;
   EXPECT_EQ(seen, (std::vector<float>{50.0f, 100.0f}));
   EXPECT_FLOAT_EQ(reader.GetLayerProgress(), 100.0f);
+  GRPOBJECTBUILDER::DestroyInstance();
+}
+
+TEST(ScenarioBuildProgress, OlderPublishesProgressAfterEachLayer) {
+  class Counter : public GRPOBSERVER {
+   public:
+    bool Notify(int message, GRPSUBJECT* subject) override {
+      if (message == GRPMESSAGE::PROGRESS && subject == reader) seen.push_back(reader->GetProgress());
+      return true;
+    }
+    GRPFILE3DXML* reader = nullptr;
+    std::vector<float> seen;
+  };
+  GRPFILE3D::RegisterReader("stk", [] { return new StackFile3D(); });
+  DejaVuFontsFolder fonts;
+  ASSERT_TRUE(fonts.ready);
+  std::filesystem::create_directory(fonts.root + "/graphics");
+  {
+    std::ofstream out(fonts.root + "/graphics/two.xml");
+    out << Document("<layers><layer file='main.stk' id='BODY'/><layer file='door.stk' id='DOOR'/></layers>", "");
+  }
+  GRPOBJECT target;
+  GRPFILE3DXML reader;
+  Counter counter;
+  counter.reader = &reader;
+  counter.Subscribe(&reader);
+  reader.SetObject(&target);
+  EXPECT_EQ(reader.Load("two.xml"), &target);
+  // The opening 0, one message per layer, then 100 after the overlays.
+  ASSERT_EQ(counter.seen.size(), 4u);
+  EXPECT_EQ(counter.seen.back(), reader.GetProgress());
+  EXPECT_EQ(reader.GetSubLoadProgress().GetSize(), 2u);
+  EXPECT_EQ(reader.GetCurrentSubLoad(), 2u);
   GRPOBJECTBUILDER::DestroyInstance();
 }
 
