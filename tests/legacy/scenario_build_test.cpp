@@ -5,6 +5,8 @@
 // file the locators "Label", "whole", "fraction" and "box".
 #include <gtest/gtest.h>
 
+#include <map>
+#include <memory>
 #include <random>
 #include <string>
 
@@ -26,6 +28,7 @@
 #include "GRPSCENE.h"
 #include "GRPTEXTCONTAINER.h"
 #include "ScenarioFixture.h"
+#include "SNDELEMENT.h"
 #include "SNDFACTORY.h"
 #include "SNDMANAGER.h"
 
@@ -75,6 +78,25 @@ class StackFile3D : public GRPFILE3D {
 class StackModel : public GRPMODEL {
  public:
   GRPOBJECT* Load(const std::string& file, int32_t) override { return FillLayer(object, file, layerId); }
+};
+
+// A sound back end that has every file but those named "missing..." or
+// "gone...", and plays nothing.
+class FakeSounds : public SNDFACTORY {
+ public:
+  SNDELEMENT* AddFile(const char* name, bool) override {
+    const std::string file = name ? name : "";
+    if (file.rfind("missing", 0) == 0 || file.rfind("gone", 0) == 0) return nullptr;
+    std::unique_ptr<SNDELEMENT>& slot = files[file];
+    if (!slot) slot = std::make_unique<SNDELEMENT>();
+    return slot.get();
+  }
+  SNDELEMENT* GetFile(const char* name, bool) override {
+    auto found = files.find(name ? name : "");
+    return found == files.end() ? nullptr : found->second.get();
+  }
+  SNDINSTANCE* PlaySound(SNDELEMENT*) override { return nullptr; }
+  std::map<std::string, std::unique_ptr<SNDELEMENT>> files;
 };
 
 const char* kConfig =
@@ -304,20 +326,27 @@ TEST_P(ScenarioBuild, ASecondTextOnALocatorIsLoggedAndAMissingOneIsSilent) {
 TEST_P(ScenarioBuild, SoundCuesOnTheirStacks) {
   const bool sound = GRPCONFIG::SoundActive;
   GRPCONFIG::SoundActive = true;
-  QUORL::FACTORY::Instance()->SetSoundFactory(new SNDFACTORY());
+  QUORL::FACTORY::Instance()->SetSoundFactory(new FakeSounds());
   const std::string audio =
       "<audio><media><playlist name='A'><sample id='S1' file='a.ogg'/></playlist></media><sounds>"
       "<layer id='DOOR'><sound name='A' default='5' type='playlist' frame='-10' end='+5'/>"
-      "<sound type='play'/></layer></sounds>"
+      "<sound type='play'/><sound sample='S1' type='play'/><sound sample='S1' type='stop'/></layer></sounds>"
       "<musics><music name='theme' file='missing.ogg'/><music name='other' file='gone.ogg'/></musics></audio>";
   GRPOBJECT* loaded = Load(Document("<layers><layer file='door.stk' id='DOOR'/></layers>", audio));
-  QUORL::FACTORY::Instance()->SetSoundFactory(nullptr);
   SNDMANAGER::DestroyInstance();
   GRPCONFIG::SoundActive = sound;
   ASSERT_EQ(loaded, &target);
-
-  // The playlist cue only: the sample-0 play cue makes no listener.
-  ASSERT_EQ(Stack(2)->GetEvents().size(), 1u);
+  // The playlist cue and the two cues on sample S1 (the sample-0 play cue
+  // makes no listener).
+  ASSERT_EQ(Stack(2)->GetEvents().size(), 3u);
+  // Newer: one sample (100) and two bound sounds of four records (25 each);
+  // nothing caps the figure.
+  if (!Older()) EXPECT_FLOAT_EQ(static_cast<GRPMODELXML*>(model.GetReader())->GetSoundProgress(), 150.0f);
+  auto* cue = dynamic_cast<SNDANIMATIONLISTENER*>(Stack(2)->GetEvents()[1]);
+  ASSERT_NE(cue, nullptr);
+  EXPECT_EQ(cue->GetSoundName(), "a.ogg");
+  EXPECT_EQ(cue->GetID(), 2);
+  QUORL::FACTORY::Instance()->SetSoundFactory(nullptr);
   auto* listener = dynamic_cast<SNDANIMATIONLISTENER*>(Stack(2)->GetEvents()[0]);
   ASSERT_NE(listener, nullptr);
   EXPECT_EQ(listener->GetType(), 8);
@@ -330,7 +359,6 @@ TEST_P(ScenarioBuild, SoundCuesOnTheirStacks) {
     EXPECT_FLOAT_EQ(listener->GetEndFrame(), 5.0f);
   } else {
     EXPECT_FLOAT_EQ(listener->GetStartFrame(), static_cast<float>(kStop) - 10.0f);
-    EXPECT_FLOAT_EQ(static_cast<GRPMODELXML*>(model.GetReader())->GetSoundProgress(), 100.0f);
   }
   int musicLines = 0;
   for (const std::string& text : log.TextsFrom(Source("LoadSounds")))
