@@ -16,6 +16,7 @@
 #include "GRPANIMATION.h"
 #include "GRPCONFIG.h"
 #include "GRPELEMENT.h"
+#include "GRPMATERIAL.h"
 #include "GRPFILE3D.h"
 #include "GRPFILE3DXML.h"
 #include "GRPMODEL.h"
@@ -406,6 +407,41 @@ TEST_P(ScenarioBuild, MainPassIsTheScenesForTheOlderReaderOnly) {
   ASSERT_EQ(Load(Document("<layers><layer file='door.stk' id='DOOR'/></layers>", passes)), &target);
   EXPECT_EQ(scene.GetMainPass()->GetClearMask(), Older() ? 0x4100 : 0);
   EXPECT_TRUE(target.GetPasses().empty());
+}
+
+TEST_P(ScenarioBuild, MaterialTexturesLoadFromGraphicsAndARefusedOneFailsTheBuild) {
+  std::filesystem::copy_file(std::string(QUORL_TEST_DATA_DIR) + "/image/corner.gif",
+                             fonts.root + "/graphics/corner.gif", std::filesystem::copy_options::overwrite_existing);
+  const std::string layers = "<layers><layer file='door.stk' id='DOOR'/></layers>";
+  const std::string good =
+      "<materials><material name='skin'><slot id='diffuse' file='corner.gif'/></material>"
+      "</materials>";
+  ASSERT_EQ(Load(Document(layers, good)), &target);
+  GRPMATERIAL* skin = GRPMATERIALLIBRARY::GetInstance()->FindMaterial("skin");
+  ASSERT_NE(skin, nullptr);
+  EXPECT_TRUE(skin->HasTexture(GRPSCENARIODOCUMENT::MATERIAL::DIFFUSE));
+
+  GRPOBJECT other;
+  const std::string bad =
+      "<materials><material name='hide'><slot id='diffuse' file='../../nothere.gif'/></material>"
+      "</materials>"
+      "<passes><pass name='glow' type='blending'/></passes>";
+  WriteDocument("bad.xml", Document(layers, bad));
+  GRPOBJECT* loaded = nullptr;
+  if (Older()) {
+    GRPFILE3D loader;
+    loader.SetObject(&other);
+    loaded = loader.Load("bad.xml");
+  } else {
+    GRPMODEL loader;
+    loader.SetObject(&other);
+    loaded = loader.Load("bad.xml", -1);
+  }
+  EXPECT_EQ(loaded, nullptr);
+  EXPECT_TRUE(other.GetPasses().empty());
+  EXPECT_EQ(other.GetAnimationControl()->GetStack(2), nullptr);  // no layer step ran
+  ReleaseListed(other);
+  GRPMATERIALLIBRARY::DestroyInstance();
 }
 
 INSTANTIATE_TEST_SUITE_P(Readers, ScenarioBuild, ::testing::ValuesIn(readers), Name);
