@@ -510,5 +510,37 @@ TEST(ScenarioBuildProgress, OlderPublishesProgressAfterEachLayer) {
   GRPOBJECTBUILDER::DestroyInstance();
 }
 
+TEST(ScenarioBuildAbort, OlderBuildStopsBetweenRecordsOnALoadersEnd) {
+  // A layer reader that reports its end as a failure would: the older build
+  // stops before the next record and answers the object.
+  class Ending : public GRPFILE3D {
+   public:
+    GRPOBJECT* Load(const std::string& file) override {
+      GRPOBJECT* result = FillLayer(object, file, layerId);
+      GRPSUBJECT::Notify(GRPMESSAGE::ENDED);
+      return result;
+    }
+  };
+  GRPFILE3D::RegisterReader("end", [] { return new Ending(); });
+  DejaVuFontsFolder fonts;
+  ASSERT_TRUE(fonts.ready);
+  std::filesystem::create_directory(fonts.root + "/graphics");
+  {
+    std::ofstream out(fonts.root + "/graphics/ending.xml");
+    out << Document("<layers><layer file='main.end' id='BODY'/><layer file='door.end' id='DOOR'/></layers>", kRest);
+  }
+  GRPOBJECT target;
+  GRPFILE3D loader;
+  loader.SetObject(&target);
+  EXPECT_EQ(loader.Load("ending.xml"), &target);
+  EXPECT_NE(target.GetAnimationControl()->GetStack(1), nullptr);
+  EXPECT_EQ(target.GetAnimationControl()->GetStack(2), nullptr);
+  EXPECT_EQ(target.GetLogic()->GetControllers().Get(0)->GetOverlays().GetSize(), 0u);
+  EXPECT_TRUE(target.GetPasses().empty());
+  EXPECT_EQ(target.FindTextElement("Label"), nullptr);
+  GRPFILE3D::RegisterReader("end", nullptr);
+  GRPOBJECTBUILDER::DestroyInstance();
+}
+
 }  // namespace
 }  // namespace scenario
