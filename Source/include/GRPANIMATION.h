@@ -596,6 +596,7 @@ class CONTROL {
   void SetOwner(void* object) { owner = object; }
   void* GetOwner() const { return owner; }
   void SetReverseUpdate(int32_t reverse) { reverseUpdate = reverse; }
+  int32_t GetReverseUpdate() const { return reverseUpdate; }
   uint64_t GetLastStep() const { return lastStep; }
 
   // The time as a fraction of stack 0's local stop, never below 0; 0 (and

@@ -58,9 +58,18 @@ class GRPFILE3DXML : public GRPFILE3D {
 
   // The section walk over the loaded document.
   bool ParseFile();
-  // The build from the parsed records: the steps of the sections this build
-  // reads (light adjustments, the kept language's strings). True.
+  // The build from the parsed records, in order: materials, layers, sounds,
+  // overlays (each false ends the build), locator text boxes, lights, stack
+  // activity, strings, the last controller to its default state, the
+  // animation played; then the passes, whose result it answers. Between
+  // records the loader's abort flag ends the build with true.
   bool LoadModel();
+  // Build steps of this reader: the layer files through one loader, with
+  // their stacks, play order and elements; the sound step with its
+  // progress entries.
+  bool LoadLayers();
+  bool LoadSounds();
+  GRPFILE3D* GetLayerLoader() const { return layerLoader.get(); }
   int32_t GetValueByDefinition(const std::string& name) { return scenario.GetValueByDefinition(name); }
 
   GRPSCENARIODOCUMENT& GetScenario() { return scenario; }
@@ -79,6 +88,9 @@ class GRPFILE3DXML : public GRPFILE3D {
   std::unique_ptr<RAPIDXML> document;
   std::unique_ptr<QUORL::TIMER> loadTimer;  // made by Load, deleted by Clear
   bool madeTarget = false;                  // Load made the target itself
+  // The loader of the layer files: kept after a build, replaced by the next
+  // and deleted with the reader.
+  std::unique_ptr<GRPFILE3D> layerLoader;
 
   static inline std::atomic<float> masterVolume{1.0f};
 };

@@ -61,10 +61,17 @@ class GRPMODELXML : public GRPMODEL {
 
   // The section walk over the loaded document.
   bool ParseFile();
-  // The build from the parsed records: the steps of the sections this build
-  // reads (root scale and light adjustments, the kept language's strings).
-  // True.
+  // The build from the parsed records, in order: materials, layers, sounds,
+  // overlays (each false ends the build), locator text boxes, root scale and
+  // lights, stack activity, strings, the track check and the state machine
+  // started, the animation played, passes (false ends the build), GUI
+  // counters, elements, schemes, particles and the frame ranges.
   bool LoadModel();
+  // The layer files through one loader living for this step, with their
+  // stacks and play order; `layerProgress` grows by 100 / n before each.
+  bool LoadLayers();
+  // The sound step with `soundProgress`.
+  bool LoadSounds();
   int32_t GetValueByDefinition(const std::string& name) { return scenario.GetValueByDefinition(name); }
 
   GRPSCENARIODOCUMENT& GetScenario() { return scenario; }

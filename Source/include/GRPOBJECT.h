@@ -125,6 +125,21 @@ class GRPOBJECT : public GRPOBSERVER, public GRPSUBJECT {
   std::vector<GRPPASS*>& GetPasses() { return passes; }
   std::vector<GRPPARTICLE::GENERATOR*>& GetParticleGenerators() { return generators; }
   GRPBB& GetBoundingBox() { return boundingBox; }
+
+  // ---- schemes: named groups of (element, shader, material) settings a
+  // scenario keeps for the object to apply on request.
+  struct SCHEMEENTRY {
+    std::string name;
+    std::string shader;
+    std::string material;
+  };
+  // Replaces any list stored under the key.
+  void SetScheme(int32_t key, std::vector<SCHEMEENTRY> entries) { schemes[key] = std::move(entries); }
+  // Null when no list has the key.
+  const std::vector<SCHEMEENTRY>* GetScheme(int32_t key) const {
+    auto found = schemes.find(key);
+    return found == schemes.end() ? nullptr : &found->second;
+  }
   GRPANIMATION::CONTROL* GetAnimationControl() const { return control; }
 
   // ---- look-ups: exact names, the last match wins (FindFirstElement: the
@@ -211,6 +226,7 @@ class GRPOBJECT : public GRPOBSERVER, public GRPSUBJECT {
   GRPMATERIAL* material = nullptr;
   GRPBB boundingBox{-1.0f, -1.0f, 1.0f, 1.0f, 0, 0, 0, 0, 0, 0, 0, 0};
   std::vector<GRPPASS*> passes;
+  std::map<int32_t, std::vector<SCHEMEENTRY>> schemes;
   float originalUnitScale = 1.0f;
   float unitScale = 1.0f;
   int upAxis = 1;

@@ -48,6 +48,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -61,6 +62,11 @@
 #include "XML.h"
 
 class GRPOBJECT;
+class GRPPASS;
+class GRPSCENE;
+namespace GRPANIMATION {
+class STACK;
+}
 namespace AI {
 class ANIMATION;
 class COMMAND;
@@ -544,6 +550,61 @@ class GRPSCENARIODOCUMENT {
   bool ProcessParticles(XML::ELEMENT* section);
 
   // ---------------------------------------------------------------- build
+  // The steps below read the parsed records into the reader's target object
+  // in the order its LoadModel calls them. `aborted` is the older reader's
+  // test of its loader's abort flag, polled before every record (a step then
+  // ends with true); the newer reader passes none.
+  typedef std::function<bool()> ABORT;
+  // What LoadSounds tells its reader: `begin` on entry (after the abort
+  // test), `soundsOn` once sound is known to be on, `sampleAdded` after each
+  // sample (with the number of samples), `soundBinding` before each bound
+  // sound that is not a playlist loads its file (with the number of sound
+  // records); the sound volumes are scaled by `masterVolume`.
+  struct SOUNDHOOKS {
+    ABORT aborted;
+    std::function<void()> begin;
+    std::function<void()> soundsOn;
+    std::function<void(size_t)> sampleAdded;
+    std::function<void(size_t)> soundBinding;
+    float masterVolume = 1.0f;
+  };
+  // Materials with their textures (relative to "graphics"); false, ending
+  // the build, for a slot whose texture cannot be had.
+  bool LoadMaterials(const ABORT& aborted);
+  // Per layer with a stack: speed, loop, (newer: activity and state 3),
+  // trims and the milestone events.
+  bool ApplyStackSettings(GRPOBJECT* object, const ABORT& aborted);
+  // The layer option "order": exactly "NORMAL"/"DIRECT" or
+  // "REVERSED"/"REVERSE".
+  void ApplyPlayOrder(GRPOBJECT* object, const ABORT& aborted);
+  // The element records on the object's elements of their names. True.
+  bool LoadElements(GRPOBJECT* object, const ABORT& aborted);
+  // A text element on each text record's locator node.
+  void LoadTextBoxes(GRPOBJECT* object, const ABORT& aborted);
+  // Each layer's stack takes the layer's status as its activity.
+  void ApplyStackActivity(GRPOBJECT* object, const ABORT& aborted);
+  // Samples into the sound manager, sound cues on their stacks, musics into
+  // the sound factory. True.
+  bool LoadSounds(GRPOBJECT* object, const SOUNDHOOKS& hooks);
+  // The overlays into the logic's last controller. True.
+  bool LoadOverlays(GRPOBJECT* object, const ABORT& aborted);
+  // Render passes through the pass manager; the older reader's "main"
+  // configures the scene's main pass (skipped with a warning without a
+  // scene), the newer ignores it. True.
+  bool LoadPasses(GRPOBJECT* object, GRPSCENE* scene, const ABORT& aborted);
+  // Scores, progressives and timers into the object's logic. True.
+  bool LoadGUI(GRPOBJECT* object);
+  // Every scheme into the object under its key. True.
+  bool LoadSchemes(GRPOBJECT* object);
+  // A particle generator per record. True.
+  bool LoadParticles(GRPOBJECT* object);
+  // Animations of the first controller's tracks whose stack the object
+  // lacks get stack id -1.
+  void CheckTracks(GRPOBJECT* object);
+  // The last controller to its default state; the newer reader also has it
+  // follow the animation events.
+  void StartStateMachine(GRPOBJECT* object);
+
   // The light adjustments on the object's lights "Model::" + name (the newer
   // reader first gives its root node the scale, and walks the lights by
   // name). True.
@@ -655,6 +716,9 @@ class GRPSCENARIODOCUMENT {
   void ReadProgressive(XML::ELEMENT* entry);
   void ReadTimer(XML::ELEMENT* entry);
   void ReadGenerator(XML::ELEMENT* entry);
+  // A sound cue's frame: as given, or relative to the stack's play range.
+  float SoundStart(GRPANIMATION::STACK* stack, bool relative, float frame) const;
+  void ApplyPassParameters(const PASS& record, GRPPASS* pass) const;
   // Reads a declaration flag: older AsBool ("true" only) when not empty,
   // newer the truth reader when present.
   void ReadFlag(XML::ELEMENT* entry, const char* name, bool& out) const;

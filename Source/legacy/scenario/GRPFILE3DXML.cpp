@@ -5,6 +5,8 @@
 
 #include "AI.h"
 #include "FACTORY.h"
+#include "GRPANIMATION.h"
+#include "GRPCONFIG.h"
 #include "GRPFILE.h"
 #include "GRPOBJECT.h"
 #include "GRPSTRING.h"
@@ -144,9 +146,86 @@ GRPOBJECT* GRPFILE3DXML::Load(const std::string& file) {
 bool GRPFILE3DXML::ParseFile() { return scenario.ParseFile(document ? document->GetRoot() : nullptr); }
 
 bool GRPFILE3DXML::LoadModel() {
+  const GRPSCENARIODOCUMENT::ABORT aborted = [this] { return IsAborted(); };
+  progress = 0.0f;
+  GRPSUBJECT::Notify(GRPMESSAGE::PROGRESS);
+  if (!scenario.LoadMaterials(aborted)) return false;
+  if (!LoadLayers()) return false;
+  if (!LoadSounds()) return false;
+  if (!scenario.LoadOverlays(object, aborted)) return false;
+  progress = 100.0f;
+  GRPSUBJECT::Notify(GRPMESSAGE::PROGRESS);
+  if (IsAborted()) return true;
+
+  scenario.LoadTextBoxes(object, aborted);
+  if (IsAborted()) return true;
   scenario.ApplyLights(object);
+  scenario.ApplyStackActivity(object, aborted);
+  if (IsAborted()) return true;
   scenario.LoadStrings(object);
+  scenario.StartStateMachine(object);
+  if (GRPANIMATION::CONTROL* control = object->GetAnimationControl()) control->Play();
+  return scenario.LoadPasses(object, scene, aborted);
+}
+
+bool GRPFILE3DXML::LoadLayers() {
+  if (IsAborted()) return true;
+  progress = 0.0f;
+  const char* source = "GRPFILE3DXML::LoadLayers";
+  const GRPSCENARIODOCUMENT::ABORT aborted = [this] { return IsAborted(); };
+
+  // One loader for every layer; the reader keeps it until the next build or
+  // its own end.
+  layerLoader.reset(new (std::nothrow) GRPFILE3D());
+  if (!layerLoader) return false;
+  layerLoader->SetObject(object);
+  layerLoader->SetLogFlags(logFlags);
+  layerLoader->SetLoadFlags(loadMask);
+  Subscribe(layerLoader.get());
+
+  const auto& layers = scenario.GetLayers();
+  currentSubLoad = 0;
+  subLoadProgress.DeleteAll();
+  for (size_t i = 0; i < layers.size(); ++i) subLoadProgress.Add(0.0f);
+  if (GRPCONFIG::SoundActive)
+    for (size_t i = 0; i < scenario.GetSamples().size(); ++i) subLoadProgress.Add(0.0f);
+
+  for (size_t i = 0; i < layers.size(); ++i) {
+    if (IsAborted()) break;
+    LAYER& layer = *layers[i];
+    layerLoader->SetLoadFlags(layer.flags);
+    layerLoader->SetLayerId(layer.id);
+    QUORL::DEBUG::Print(1, source, "Loading layer[%d]: %s", static_cast<int>(i), layer.file.c_str());
+    const bool loaded = GRPSCENARIODOCUMENT::IsResourceRelative(layer.file) && layerLoader->Load(layer.file);
+    if (!loaded) {
+      QUORL::LOG::GetInstance()->Print(source, 4, "    Error loading layer[%d]: %s", static_cast<int>(i),
+                                       layer.file.c_str());
+      layerLoader.reset();
+      return false;
+    }
+    layer.mark = true;
+    GRPSUBJECT::Notify(GRPMESSAGE::PROGRESS);
+    currentSubLoad++;
+  }
+
+  scenario.ApplyStackSettings(object, aborted);
+  GRPANIMATION::CONTROL* control = object->GetAnimationControl();
+  if (control && control->GetStacks().GetSize() > 1 && !IsAborted()) object->MergeAnimations();
+  scenario.ApplyPlayOrder(object, aborted);
+  scenario.LoadElements(object, aborted);
   return true;
+}
+
+bool GRPFILE3DXML::LoadSounds() {
+  GRPSCENARIODOCUMENT::SOUNDHOOKS hooks;
+  hooks.aborted = [this] { return IsAborted(); };
+  hooks.masterVolume = GetMasterVolume();
+  hooks.sampleAdded = [this](size_t) {
+    if (currentSubLoad < subLoadProgress.GetSize()) subLoadProgress.Set(currentSubLoad, 100.0f);
+    currentSubLoad++;
+    GRPSUBJECT::Notify(GRPMESSAGE::PROGRESS);
+  };
+  return scenario.LoadSounds(object, hooks);
 }
 
 void GRPFILE3DXML::Clear() {

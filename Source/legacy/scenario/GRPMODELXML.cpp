@@ -5,6 +5,7 @@
 
 #include "AI.h"
 #include "FACTORY.h"
+#include "GRPANIMATION.h"
 #include "GRPCONFIG.h"
 #include "GRPFILE.h"
 #include "GRPOBJECT.h"
@@ -134,9 +135,76 @@ GRPOBJECT* GRPMODELXML::Load(const std::string& file, int32_t) {
 bool GRPMODELXML::ParseFile() { return scenario.ParseFile(document ? document->GetRoot() : nullptr); }
 
 bool GRPMODELXML::LoadModel() {
+  const GRPSCENARIODOCUMENT::ABORT never;
+  if (!scenario.LoadMaterials(never)) return false;
+  if (!LoadLayers()) return false;
+  if (!LoadSounds()) return false;
+  if (!scenario.LoadOverlays(object, never)) return false;
+  scenario.LoadTextBoxes(object, never);
   scenario.ApplyLights(object);
+  scenario.ApplyStackActivity(object, never);
   scenario.LoadStrings(object);
+  if (object->GetLogic()) {
+    scenario.CheckTracks(object);
+    scenario.StartStateMachine(object);
+  }
+  GRPANIMATION::CONTROL* control = object->GetAnimationControl();
+  if (control) control->Play();
+  if (!scenario.LoadPasses(object, scene, never)) return false;
+  scenario.LoadGUI(object);
+  scenario.LoadElements(object, never);
+  scenario.LoadSchemes(object);
+  scenario.LoadParticles(object);
+  if (control) control->ComputeFrameRanges();
   return true;
+}
+
+bool GRPMODELXML::LoadLayers() {
+  const char* source = "GRPMODELXML::LoadLayers";
+  GRPMODEL loader;
+  loader.SetObject(object);
+  // Once for the whole step: a loader's messages must reach the reader once.
+  Subscribe(&loader);
+  layerProgress = 0.0f;
+  const auto& layers = scenario.GetLayers();
+  const float share = layers.empty() ? 0.0f : 100.0f / static_cast<float>(layers.size());
+  for (size_t j = 0; j < layers.size(); ++j) {
+    LAYER& layer = *layers[j];
+    layerProgress += share;
+    QUORL::DEBUG::Print(1, source, "Loading layer[%d]: %s", static_cast<int>(j), layer.file.c_str());
+    loader.SetLoadFlags(layer.flags);
+    loader.SetLayerId(layer.id);
+    GRPOBJECT* loaded = nullptr;
+    if (GRPSCENARIODOCUMENT::IsResourceRelative(layer.file)) loaded = loader.Load(layer.file, -1);
+    if (!loaded) {
+      QUORL::LOG::GetInstance()->Print(source, 4, " -- Error loading layer[%d]: %s", static_cast<int>(j),
+                                       layer.file.c_str());
+      Unsubscribe(&loader);
+      return false;
+    }
+    object = loaded;
+    loader.SetObject(object);
+    layer.mark = true;
+  }
+  scenario.ApplyStackSettings(object, nullptr);
+  if (layers.size() > 1) object->MergeAnimations();
+  scenario.ApplyPlayOrder(object, nullptr);
+  layerProgress = 100.0f;
+  Unsubscribe(&loader);
+  return true;
+}
+
+bool GRPMODELXML::LoadSounds() {
+  GRPSCENARIODOCUMENT::SOUNDHOOKS hooks;
+  hooks.masterVolume = GetMasterVolume();
+  hooks.begin = [this] { soundProgress = 100.0f; };
+  hooks.soundsOn = [this] { soundProgress = 0.0f; };
+  hooks.sampleAdded = [this](size_t count) {
+    soundProgress += 100.0f / static_cast<float>(count);
+    Notify(GRPMESSAGE::PROGRESS, this);
+  };
+  hooks.soundBinding = [this](size_t count) { soundProgress += 100.0f / static_cast<float>(count); };
+  return scenario.LoadSounds(object, hooks);
 }
 
 void GRPMODELXML::Clear() {
