@@ -277,6 +277,9 @@ class GRPWIDGET : public GRPDRAWABLE, public GRPSUBJECT, public GRPOBSERVER, pub
 
   // ---- state
   int GetState() const { return state; }
+  // Set while the pointer is over the widget; the page's input keeps it.
+  bool IsPointerOver() const { return pointerOver; }
+  void SetPointerOver(bool on) { pointerOver = on; }
   bool IsState(int value) const { return state == value; }
   void SetInitialState(int value) { initialState = value; }
   int GetInitialState() const { return initialState; }

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@ class GRPWIDGETFACTORY;
 class GRPWIDGETPASS;
 class GRPWIDGETSTYLECLASS;
 class GRPWIDGETSTYLESHEET;
+class INPDEVICE;
 class ZMUTEX;
 
 class GRPWIDGETPAGE : public GRPOBSERVER, public GRPSUBJECT {
@@ -62,6 +64,72 @@ class GRPWIDGETPAGE : public GRPOBSERVER, public GRPSUBJECT {
                                    const std::string& classText, const std::string& style, const char* text);
   // Page text clean-up before SetText; plain pages keep the text as it is.
   virtual void ConvertEntities(std::string& text);
+  // The tree from the page's source; a plain page has none to build and
+  // answers 0. HTML pages answer 0 built, 1 no root element, 2 unreadable.
+  virtual int Load();
+  // Builds markup under the parent; a plain page builds nothing (null).
+  virtual GRPWIDGET* AppendMarkup(const std::string& markup, GRPWIDGET* parent, GRPWIDGET* position);
+  // Builds a file's content under the named widget; null on a plain page.
+  virtual GRPWIDGET* Open(const std::string& file, const std::string& elementName);
+  // State 0, no source text, no named widgets, then Load.
+  virtual int Reload();
+  // The child of the widget's parent just before it; null for a widget
+  // without a parent, the first child, or one the parent does not list.
+  virtual GRPWIDGET* GetPreviousSibling(GRPWIDGET* widget);
+  // Depth first from the root, each widget before its children; null
+  // without a root.
+  GRPWIDGET* FindWidgetByName(const std::string& name);
+  GRPWIDGET* FindWidgetByTag(const std::string& tag);
+  // The first widget one of whose matched rules has that name.
+  GRPWIDGET* FindWidgetByRule(const std::string& name);
+  // The first "form" of the widget list, in creation order.
+  GRPWIDGET* FindForm();
+  // Takes the widget out of the tree (its parent lays out again) and
+  // deletes it with its children.
+  void RemoveWidget(GRPWIDGET* widget);
+  // Appends a rule to the first sheet; false without one.
+  bool AddStyleRule(GRPWIDGETSTYLECLASS* rule);
+  // The widgets that carry the form name, in the order they were built.
+  std::map<std::string, std::vector<GRPWIDGET*>>& GetNamedWidgets() { return namedWidgets; }
+  // The size of the screen the page is shown on, in pixels; zeros and
+  // false when no pass shows it.
+  bool GetScreenSize(float& width, float& height);
+  // The owning pass sends the message with this page as the subject;
+  // nothing without a pass.
+  void PublishFromPass(int message);
+  // Page state: 0 not loaded, 1 loaded, 2 opening, 3 open, 4 closing, 5
+  // closed.
+  int32_t GetState() const { return pageState; }
+  void SetState(int32_t value) { pageState = value; }
+  int32_t GetPageId() const { return pageId; }
+  void SetPageId(int32_t value) { pageId = value; }
+
+  // ---- pointer input
+  // A pointer source: one input device (not owned).
+  struct CURSOR {
+    INPDEVICE* device = nullptr;
+  };
+  bool AddCursor(INPDEVICE* device);
+  std::vector<CURSOR*>& GetCursors() { return cursors; }
+  // Every cursor whose device offers cursors, under the page mutex; true
+  // when any of them hit a widget.
+  bool UpdateCursors();
+  // One cursor's frame: the left button's state and the first cursor's
+  // position (top-down window pixels times the scale) become messages 53 to
+  // 60 for the widgets under it, topmost first; 54 for those it left, 42 to
+  // a captured widget let go. Answers how many widgets are under it.
+  int UpdateInput(CURSOR* cursor, float& x, float& y);
+  // Pre-order: the widget when it contains the pointer, then its children
+  // whether or not it did.
+  void HitTest(GRPWIDGET* widget, std::vector<GRPWIDGET*>& hits);
+  float GetPointerX() const { return pointerX; }
+  float GetPointerY() const { return pointerY; }
+  // Hit testing starts here instead of at the root while set.
+  GRPWIDGET* GetCapturedWidget() const { return capturedWidget; }
+  void SetCapturedWidget(GRPWIDGET* widget) { capturedWidget = widget; }
+  // The factor the pointer position is multiplied by.
+  float GetInputScale() const { return inputScale; }
+  void SetInputScale(float value) { inputScale = value; }
   // The page observes the widget and lists it.
   bool AddWidget(GRPWIDGET* widget);
   // Takes the widget out of the list (its death does this itself), drops
@@ -117,4 +185,13 @@ class GRPWIDGETPAGE : public GRPOBSERVER, public GRPSUBJECT {
   std::vector<GRPWIDGET*> deferredWidgets;  // not owned
   GRPWIDGETPASS* pass = nullptr;
   std::vector<GRPWIDGETSTYLESHEET*> styleSheets;  // owned
+  // Pointer input, page life and form names.
+  std::vector<CURSOR*> cursors;  // owned records
+  std::map<std::string, std::vector<GRPWIDGET*>> namedWidgets;
+  GRPWIDGET* capturedWidget = nullptr;
+  float pointerX = 0.0f;
+  float pointerY = 0.0f;
+  float inputScale = 1.0f;
+  int32_t pageId = 0;
+  int32_t pageState = 0;
 };

@@ -48,6 +48,8 @@ GRPWIDGETPAGE::~GRPWIDGETPAGE() {
   root = nullptr;
   for (GRPWIDGETSTYLESHEET* sheet : styleSheets) delete sheet;
   styleSheets.clear();
+  for (CURSOR* cursor : cursors) delete cursor;
+  cursors.clear();
   delete factory;
   factory = nullptr;
   delete processor;
@@ -120,6 +122,8 @@ void GRPWIDGETPAGE::ForgetWidget(GRPWIDGET* widget) {
   if (pointedWidget == widget) pointedWidget = nullptr;
   if (focusedWidget == widget) focusedWidget = nullptr;
   if (root == widget) root = nullptr;
+  if (capturedWidget == widget) capturedWidget = nullptr;
+  for (auto& [name, named] : namedWidgets) std::erase(named, widget);
 }
 
 bool GRPWIDGETPAGE::MatchStyleRules(GRPWIDGET* widget) {

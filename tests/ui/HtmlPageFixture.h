@@ -1,0 +1,103 @@
+// HTML pages over a temporary resource root whose "graphics" folder holds
+// copies of the hand-written pages of tests/data/ui, and the test doubles
+// the pointer tests need: widgets that record the messages they hear and a
+// mouse whose left button and cursor the test sets.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "GRPMATERIAL.h"
+#include "GRPWIDGETPAGEHTML.h"
+#include "INPBUTTON.h"
+#include "INPCURSOR.h"
+#include "INPDEVICE.h"
+#include "LogCapture.h"
+#include "RESOURCEFOLDERS.h"
+
+// Keeps every (message, subject) it hears; answers the press when told to.
+class RECORDINGWIDGET : public GRPWIDGET {
+ public:
+  bool Notify(int message, GRPSUBJECT* subject) override {
+    heard.push_back({message, subject});
+    if (journal) journal->push_back({this, message});
+    if (message == 56 && raiseOnPress && page) page->Notify(GRPMESSAGE::WIDGET_ACTION, this);
+    return message == 56 && takesPress;
+  }
+  std::vector<int> Messages() const {
+    std::vector<int> codes;
+    for (const auto& [code, subject] : heard) codes.push_back(code);
+    return codes;
+  }
+  std::vector<std::pair<int, GRPSUBJECT*>> heard;
+  bool takesPress = false;
+  // Publishes a click to its page when pressed, as a button does.
+  bool raiseOnPress = false;
+  // Every widget's messages in the order they came, when set.
+  std::vector<std::pair<GRPWIDGET*, int>>* journal = nullptr;
+};
+
+class RECORDINGFACTORY : public HTMLWIDGETFACTORY {
+ public:
+  GRPWIDGET* CreateWidget(const std::string&, const std::string&) override { return new RECORDINGWIDGET(); }
+};
+
+// A mouse whose cursor (client pixels, y down) and left button the test sets.
+class SCRIPTEDMOUSE : public INPDEVICE {
+ public:
+  SCRIPTEDMOUSE() {
+    AddButton(0, INPBUTTON::MOUSE_LEFT_BUTTON);
+    cursors.Add(new INPCURSOR);
+  }
+  ~SCRIPTEDMOUSE() override {
+    buttons.DeleteContents();
+    cursors.DeleteContents();
+  }
+  bool Attach(GRPSCREEN*) override { return true; }
+  ZVECTOR<INPBUTTON*>* GetButtons() override { return &buttons; }
+  ZVECTOR<INPCURSOR*>* GetCursors() override { return &cursors; }
+  void Point(float x, float y) {
+    GetCursor(0)->GetClientPosition().x = x;
+    GetCursor(0)->GetClientPosition().y = y;
+  }
+  void Left(INPBUTTON::STATE state) {
+    INPBUTTON* button = GetButton(INPBUTTON::MOUSE_LEFT_BUTTON);
+    if (state == INPBUTTON::PRESSED) button->SetDown(true);
+    button->SetState(state);
+  }
+
+  ZVECTOR<INPBUTTON*> buttons;
+  ZVECTOR<INPCURSOR*> cursors;
+};
+
+class HtmlPageFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/quorlhtmlXXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder = pattern;
+    std::filesystem::create_directories(folder + "/graphics");
+    for (const auto& entry : std::filesystem::directory_iterator(QUORL_TEST_DATA_DIR "/ui")) {
+      std::filesystem::copy_file(entry.path(), folder + "/graphics/" + entry.path().filename().string());
+    }
+    RESOURCEFOLDERS::Instance()->SetBase(folder);
+  }
+
+  void TearDown() override {
+    GRPMATERIALLIBRARY::DestroyInstance();
+    RESOURCEFOLDERS::Destroy();
+    std::filesystem::remove_all(folder);
+  }
+
+  void WriteFile(const std::string& name, const std::string& bytes) {
+    std::ofstream(folder + "/graphics/" + name, std::ios::binary) << bytes;
+  }
+
+  std::string folder;
+};

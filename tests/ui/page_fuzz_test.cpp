@@ -1,0 +1,126 @@
+// Fixed-seed mutation fuzz: hand-written pages cut, spliced and salted with
+// markup, references and CSS pieces, each loaded and laid out. What is
+// checked is that nothing the sanitizers watch goes wrong and that a page
+// either builds or keeps its state 0.
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "HtmlPageFixture.h"
+
+namespace {
+
+const char* const PIECES[] = {
+    "<div>",
+    "</div>",
+    "<p id='x'>",
+    "</p>",
+    "<style>",
+    "</style>",
+    "<input type='hidden' name='n'/>",
+    "<select>",
+    "<option>",
+    "<table><tr><td colspan='2'>",
+    "</td></tr></table>",
+    "<br/>",
+    "<img src='a.png'/>",
+    "&amp;",
+    "&amp;lt;",
+    "&#37;",
+    "&#x41;",
+    "&#1114112;",
+    "&#-5;",
+    "&nbsp;",
+    "&foo;",
+    "& ;",
+    "&",
+    ";",
+    "\\u00e9",
+    "\\ud83d\\ude00",
+    "\\ud83d",
+    "\\udc00",
+    "\\u",
+    "%s%n%d",
+    " style='",
+    " width='100'",
+    " height='-3'",
+    " class='a b'",
+    " id=''",
+    " action='go'",
+    " maxlength='2'",
+    "div { width: 50%; }",
+    ":hover",
+    ":active",
+    "z-index: 3;",
+    "display: none;",
+    "position: absolute;",
+    "{",
+    "}",
+    "'",
+    "\"",
+    "<",
+    ">",
+    "/>",
+    "<!-- x -->",
+    "<![CDATA[<p>]]>",
+    "\xC3",
+    "\xF0\x9F",
+    "\n",
+    "\t",
+};
+
+std::string ReadData(const char* name) {
+  std::ifstream in(std::string(QUORL_TEST_DATA_DIR "/ui/") + name, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string Mutate(std::string text, std::mt19937& random) {
+  const int edits = 1 + static_cast<int>(random() % 4);
+  for (int e = 0; e < edits; e++) {
+    const size_t at = text.empty() ? 0 : random() % (text.size() + 1);
+    switch (random() % 4) {
+      case 0: text.insert(at, PIECES[random() % std::size(PIECES)]); break;
+      case 1: text.erase(at, random() % 24); break;
+      case 2:
+        if (!text.empty()) text[random() % text.size()] = static_cast<char>(random() % 256);
+        break;
+      default: {
+        const size_t from = text.empty() ? 0 : random() % text.size();
+        text.insert(at, text.substr(from, random() % 40));
+        break;
+      }
+    }
+  }
+  return text;
+}
+
+}  // namespace
+
+using HtmlPageFuzz = HtmlPageFixture;
+
+TEST_F(HtmlPageFuzz, MutatedPagesLoadOrFailCleanly) {
+  QUORL::DEBUG::PRINTER* quiet = new LogCapture();  // keeps the run's output short
+  const std::string seeds[] = {ReadData("menu.html"), ReadData("form.html"), ReadData("table.html")};
+  std::mt19937 random(20261215);
+  GRPWIDGETPAGEHTML page("fuzz.html");
+  int built = 0;
+  for (int round = 0; round < 3000; round++) {
+    const std::string text = Mutate(seeds[round % std::size(seeds)], random);
+    page.SetSource(text);
+    const int result = page.Load();
+    ASSERT_TRUE(result == 0 || result == 1 || result == 2) << result;
+    if (result == 0) {
+      built++;
+      ASSERT_EQ(page.GetState(), 1);
+      ASSERT_NE(page.GetRoot(), nullptr);
+      page.GetRoot()->Update();
+    } else {
+      ASSERT_EQ(page.GetState(), 0);
+    }
+    if (page.GetRoot() && round % 7 == 0) page.AppendMarkup(Mutate("<p id='f'>x</p>", random), page.GetRoot(), nullptr);
+  }
+  delete quiet;
+  EXPECT_GT(built, 300);
+}
