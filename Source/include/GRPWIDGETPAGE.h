@@ -20,7 +20,11 @@
 #include "OBSERVER.h"
 #include "ZVECTOR.h"
 
+class GRPMATRIX;
 class GRPNODE;
+namespace GRPANIMATION {
+class CONTROL;
+}
 class GRPSTYLEPROCESSORCSS;
 class GRPWIDGET;
 class GRPWIDGETFACTORY;
@@ -103,6 +107,16 @@ class GRPWIDGETPAGE : public GRPOBSERVER, public GRPSUBJECT {
   void SetState(int32_t value) { pageState = value; }
   int32_t GetPageId() const { return pageId; }
   void SetPageId(int32_t value) { pageId = value; }
+
+  // ---- drawing
+  // A page in state 0 loads first (again every frame while that fails);
+  // only an opening or open page (states 2, 3) draws: its root's Update,
+  // the tree, then the deferred widgets, and no scissor left on. The pass's
+  // view and projection, else page pixels (y down) over the screen.
+  bool Draw();
+  bool Draw(GRPMATRIX& view, GRPMATRIX& projection);
+  // Updated once every drawn frame; made on first use.
+  GRPANIMATION::CONTROL* GetAnimationControl();
 
   // ---- pointer input
   // A pointer source: one input device (not owned).
@@ -194,4 +208,5 @@ class GRPWIDGETPAGE : public GRPOBSERVER, public GRPSUBJECT {
   float inputScale = 1.0f;
   int32_t pageId = 0;
   int32_t pageState = 0;
+  GRPANIMATION::CONTROL* animationControl = nullptr;  // owned
 };

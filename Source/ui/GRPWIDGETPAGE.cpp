@@ -6,6 +6,7 @@
 
 #include "CODES.h"
 #include "FACTORY.h"
+#include "GRPANIMATION.h"
 #include "GRPNODE.h"
 #include "GRPWIDGET.h"
 #include "GRPWIDGETSTYLE.h"
@@ -50,6 +51,8 @@ GRPWIDGETPAGE::~GRPWIDGETPAGE() {
   styleSheets.clear();
   for (CURSOR* cursor : cursors) delete cursor;
   cursors.clear();
+  delete animationControl;
+  animationControl = nullptr;
   delete factory;
   factory = nullptr;
   delete processor;

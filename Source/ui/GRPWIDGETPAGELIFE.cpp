@@ -1,7 +1,9 @@
 // GRPWIDGETPAGE: what a plain page answers for loading, look-ups in its
 // tree, and the link to the pass that shows it.
+#include "GRPSCREEN.h"
 #include "GRPWIDGET.h"
 #include "GRPWIDGETPAGE.h"
+#include "GRPWIDGETPASS.h"
 #include "ZMUTEX.h"
 
 // A plain page is built by hand: it has no source of its own.
@@ -36,12 +38,15 @@ GRPWIDGET* GRPWIDGETPAGE::FindWidgetByName(const std::string& name) {
 }
 
 bool GRPWIDGETPAGE::GetScreenSize(float& width, float& height) {
-  width = 0.0f;
-  height = 0.0f;
-  return false;
+  GRPSCREEN* screen = pass ? pass->GetScreen() : nullptr;
+  width = screen ? static_cast<float>(screen->GetWidth()) : 0.0f;
+  height = screen ? static_cast<float>(screen->GetHeight()) : 0.0f;
+  return screen != nullptr;
 }
 
-void GRPWIDGETPAGE::PublishFromPass(int) {}
+void GRPWIDGETPAGE::PublishFromPass(int message) {
+  if (pass) pass->NotifyFrom(message, this);
+}
 
 GRPWIDGET* GRPWIDGETPAGE::FindWidgetByTag(const std::string& tag) {
   return root ? root->FindByTag(tag, root) : nullptr;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "GRPMATERIAL.h"
+#include "GRPSCREEN.h"
 #include "GRPWIDGETPAGEHTML.h"
 #include "INPBUTTON.h"
 #include "INPCURSOR.h"
@@ -74,6 +75,20 @@ class SCRIPTEDMOUSE : public INPDEVICE {
 
   ZVECTOR<INPBUTTON*> buttons;
   ZVECTOR<INPCURSOR*> cursors;
+};
+
+// A screen of a given size without a window.
+class PAGESCREEN : public GRPSCREEN {
+ public:
+  PAGESCREEN(int w, int h) {
+    SetWidth(w);
+    SetHeight(h);
+  }
+  int ShowCursor(bool) override { return 0; }
+  bool Show(bool) override { return true; }
+  bool Create() override { return true; }
+  bool SwapBuffers() override { return true; }
+  bool Destroy() override { return true; }
 };
 
 class HtmlPageFixture : public ::testing::Test {

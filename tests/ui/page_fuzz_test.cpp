@@ -102,12 +102,18 @@ using HtmlPageFuzz = HtmlPageFixture;
 
 TEST_F(HtmlPageFuzz, MutatedPagesLoadOrFailCleanly) {
   QUORL::DEBUG::PRINTER* quiet = new LogCapture();  // keeps the run's output short
-  const std::string seeds[] = {ReadData("menu.html"), ReadData("form.html"), ReadData("table.html")};
+  // The menu page whole, and small pages of the other kinds: a mutation of
+  // the menu keeps most of its words, which cost the most to build.
+  const std::string seeds[] = {
+      ReadData("menu.html"),
+      "<html><style>input:focus{width:5px}</style><form action='a'><input type='hidden' name='t'/>"
+      "<input type='checkbox' name='c' checked='1'/><select name='s'><option>&amp;</option></select></form></html>",
+      "<html><table><tr><td colspan='2' width='10%'>x</td></tr><tr><td rowspan='0'>&#37;</td></tr></table></html>"};
   std::mt19937 random(20261215);
   GRPWIDGETPAGEHTML page("fuzz.html");
   int built = 0;
   for (int round = 0; round < 3000; round++) {
-    const std::string text = Mutate(seeds[round % std::size(seeds)], random);
+    const std::string text = Mutate(seeds[round % 4 == 0 ? 0 : 1 + round % 2], random);
     page.SetSource(text);
     const int result = page.Load();
     ASSERT_TRUE(result == 0 || result == 1 || result == 2) << result;

@@ -1,9 +1,12 @@
 // HTML pages: the text clean-up before the parse, page files, the widget
 // tree an element becomes, fragments and the failures that must leave the
 // page usable.
+#include <functional>
 #include <set>
 
 #include "HtmlPageFixture.h"
+#include "GRPSCREEN.h"
+#include "GRPWIDGETPASS.h"
 #include "PngWriter.h"
 
 namespace {
@@ -304,12 +307,65 @@ TEST_F(HtmlPage, LookupsAndRemovalWalkTheBuiltTree) {
   EXPECT_EQ(page.FindWidgetByTag("select"), page.GetNamedWidgets()["level"][0]);
 
   GRPWIDGET* select = page.FindWidgetByTag("select");
+  // The list, its two options and their words.
+  uint32_t subtree = 0;
+  std::function<void(GRPWIDGET*)> count = [&](GRPWIDGET* widget) {
+    subtree++;
+    for (GRPWIDGET* child : widget->GetChildren()) count(child);
+  };
+  count(select);
+  ASSERT_GE(subtree, 3u);
   const uint32_t before = page.GetWidgets().GetSize();
   page.SetPointedWidget(select);
   page.RemoveWidget(select);
-  EXPECT_EQ(page.GetWidgets().GetSize(), before - 3);  // the list and its two options
+  EXPECT_EQ(page.GetWidgets().GetSize(), before - subtree);
   EXPECT_EQ(page.FindWidgetByTag("select"), nullptr);
   EXPECT_EQ(page.GetPointedWidget(), nullptr);
   EXPECT_TRUE(page.GetNamedWidgets()["level"].empty());
   EXPECT_NE(form->GetDirty() & GRPWIDGETDIRTY::LAYOUT, 0u);
+}
+
+TEST_F(HtmlPage, UnreadablePageTriesAgainEveryFrameItIsDrawn) {
+  LogCapture log;
+  GRPWIDGETPAGEHTML page("missing.html");
+  page.SetState(0);
+  for (int frame = 0; frame < 3; frame++) EXPECT_TRUE(page.Draw());
+  EXPECT_EQ(log.TextsFrom("GRPWIDGETPAGEHTML::LoadFromFile").size(), 3u);
+  EXPECT_EQ(page.GetState(), 0);
+
+  // Once the file is there, the next frame builds it; a loaded page that is
+  // not open draws nothing and loads no more.
+  std::filesystem::copy_file(folder + "/graphics/menu.html", folder + "/graphics/missing.html");
+  EXPECT_TRUE(page.Draw());
+  EXPECT_EQ(page.GetState(), 1);
+  EXPECT_NE(page.FindWidgetByName("start"), nullptr);
+  EXPECT_TRUE(page.Draw());
+  EXPECT_EQ(log.TextsFrom("GRPWIDGETPAGEHTML::LoadFromFile").size(), 3u);
+}
+
+TEST_F(HtmlPage, LoadSizesTheRootToThePassScreenAndTellsThePass) {
+  struct LISTENER : GRPOBSERVER {
+    bool Notify(int message, GRPSUBJECT* subject) override {
+      heard.push_back({message, subject});
+      return true;
+    }
+    std::vector<std::pair<int, GRPSUBJECT*>> heard;
+  } listener;
+  PAGESCREEN screen(640, 480);
+  GRPWIDGETPASS pass;
+  pass.SetScreen(&screen);
+  pass.AddObserver(&listener);
+  {
+    GRPWIDGETPAGEHTML page("menu.html");
+    page.SetPass(&pass);
+    ASSERT_EQ(page.Load(), 0);
+    EXPECT_EQ(page.GetRoot()->GetWidth(), 640.0f);
+    EXPECT_EQ(page.GetRoot()->GetHeight(), 480.0f);
+    EXPECT_EQ(page.GetRoot()->GetStyleValue(GRPSTYLEID::AVAILABLE_WIDTH), 640.0f);
+    EXPECT_EQ(page.GetRoot()->GetStyleValue(GRPSTYLEID::AVAILABLE_HEIGHT), 480.0f);
+    ASSERT_EQ(listener.heard.size(), 1u);
+    EXPECT_EQ(listener.heard[0].first, 31);
+    EXPECT_EQ(listener.heard[0].second, &page);
+  }
+  pass.RemoveObserver(&listener);
 }

@@ -1,0 +1,145 @@
+// HTML pages drawn for real into an off-screen target and read back: the
+// menu page's buttons where the layout put them, and a widget with a
+// positive z-index drawn after, so over, its later siblings. Page pixels
+// grow downwards from the top-left corner; the target's rows are read from
+// the bottom.
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "GLFixture.h"
+#include "GRPGL.h"
+#include "GRPMATERIAL.h"
+#include "HtmlPageFixture.h"
+#include "GRPSHADER.h"
+#include "GRPSHADERLIBRARY.h"
+#include "GRPWIDGETPAGEHTML.h"
+#include "GRPWIDGETPASS.h"
+#include "OffscreenTarget.h"
+#include "RESOURCEFOLDERS.h"
+
+namespace {
+
+constexpr int W = 480;
+constexpr int H = 320;
+
+using RGBA = std::array<unsigned char, 4>;
+
+class PageDrawGL : public GLFixture {
+ protected:
+  PageDrawGL() : GLFixture(W, H) {}
+
+  void SetUp() override {
+    GLFixture::SetUp();
+    if (HasFatalFailure()) return;
+    GRPCURRENTPROGRAM::Reset();
+    GRPSHADERLIBRARY::Release();
+    GRPSHADERLIBRARY::Instance()->CreateDefaults();
+    char pattern[] = "/tmp/quorlpagedrawXXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder = pattern;
+    std::filesystem::create_directories(folder + "/graphics");
+    std::filesystem::copy_file(QUORL_TEST_DATA_DIR "/ui/menu.html", folder + "/graphics/menu.html");
+    RESOURCEFOLDERS::Instance()->SetBase(folder);
+    pass = std::make_unique<GRPWIDGETPASS>();
+    pass->SetScreen(&screen);
+    target = std::make_unique<OffscreenTarget>(W, H);
+    glViewport(0, 0, W, H);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+  }
+
+  void TearDown() override {
+    page.reset();
+    pass.reset();
+    target.reset();
+    GRPMATERIALLIBRARY::DestroyInstance();
+    RESOURCEFOLDERS::Destroy();
+    std::filesystem::remove_all(folder);
+    GRPSHADERLIBRARY::Release();
+    GRPCURRENTPROGRAM::Reset();
+    GRPGL::ClearScissor();
+    GLFixture::TearDown();
+  }
+
+  // An open page of the pass, loaded.
+  GRPWIDGETPAGEHTML* Open(GRPWIDGETPAGEHTML* made) {
+    page.reset(made);
+    page->SetPass(pass.get());
+    EXPECT_EQ(page->Load(), 0);
+    page->SetState(3);
+    return made;
+  }
+
+  void Draw() {
+    glClearColor(0.5f, 0.5f, 0.5f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    page->Draw();
+    glFinish();
+  }
+
+  // The pixel at page coordinates (x, y).
+  RGBA At(float x, float y) const { return target->ReadRGBA8(int(x), H - 1 - int(y)); }
+
+  static bool Near(const RGBA& pixel, int r, int g, int b, int tolerance = 8) {
+    return std::abs(pixel[0] - r) <= tolerance && std::abs(pixel[1] - g) <= tolerance &&
+           std::abs(pixel[2] - b) <= tolerance;
+  }
+
+  std::string folder;
+  PAGESCREEN screen{W, H};
+  std::unique_ptr<GRPWIDGETPASS> pass;
+  std::unique_ptr<GRPWIDGETPAGEHTML> page;
+  std::unique_ptr<OffscreenTarget> target;
+};
+
+}  // namespace
+
+TEST_F(PageDrawGL, MenuButtonsAreDrawnWhereTheLayoutPutThem) {
+  Open(new GRPWIDGETPAGEHTML("menu.html"));
+  GRPWIDGET* root = page->GetRoot();
+  EXPECT_EQ(root->GetWidth(), float(W));
+  EXPECT_EQ(root->GetHeight(), float(H));
+  Draw();
+  GRPWIDGET* start = page->FindWidgetByName("start");
+  GRPWIDGET* exit = page->FindWidgetByName("exit");
+  ASSERT_TRUE(start && exit);
+  for (GRPWIDGET* button : {start, exit}) {
+    const GRPVECTOR at = button->GetWorldPosition();
+    const float w = button->GetWidth();
+    const float h = button->GetHeight();
+    ASSERT_GT(w, 100.0f);
+    ASSERT_GT(h, 30.0f);
+    // Away from the word in its top-left corner.
+    EXPECT_TRUE(Near(At(at.x + w - 4, at.y + h - 4), 0, 0, 255)) << button->GetName();
+    EXPECT_TRUE(Near(At(at.x + w / 2, at.y + h - 4), 0, 0, 255)) << button->GetName();
+    EXPECT_FALSE(Near(At(at.x + w + 4, at.y + h / 2), 0, 0, 255)) << button->GetName();
+  }
+  // One below the other, without overlapping.
+  EXPECT_GE(exit->GetWorldPosition().y, start->GetWorldPosition().y + start->GetHeight());
+}
+
+TEST_F(PageDrawGL, PositiveZIndexIsDrawnOverLaterSiblings) {
+  auto* made = new GRPWIDGETPAGEHTML();
+  made->SetSource(
+      "<html><body style='margin:0'>"
+      "<div id='over' style='z-index:2; width:100px; height:100px; background-color:#FF0000'/>"
+      "<div id='under' style='width:100px; height:100px; background-color:#00FF00'/>"
+      "</body></html>");
+  Open(made);
+  GRPWIDGET* over = page->FindWidgetByName("over");
+  GRPWIDGET* under = page->FindWidgetByName("under");
+  ASSERT_TRUE(over && under);
+  // Half of the later sibling under the first one.
+  over->GetNode()->SetPosition(0, 50, 0);
+  under->GetNode()->SetPosition(0, 100, 0);
+  Draw();
+  EXPECT_TRUE(Near(At(50, 120), 255, 0, 0));  // the overlap: the z-index wins
+  EXPECT_TRUE(Near(At(50, 180), 0, 255, 0));
+  EXPECT_TRUE(Near(At(50, 60), 255, 0, 0));
+  EXPECT_TRUE(page->GetDeferredWidgets().size() == 1 && page->GetDeferredWidgets()[0] == over);
+}
