@@ -9,9 +9,9 @@
 // one thread at a time.
 //
 // Readers: a file is dispatched by the lower-case extension of its last
-// component. ".fbx" goes to the text FBX reader (MODELFBX.h); the readers of
-// ".gltf", ".glb" and ".quorl" are not built in yet, so those files load
-// nothing (logged). A reader never makes a GL call: loading may run on a
+// component. ".fbx" goes to the text FBX reader (MODELFBX.h), ".gltf" to the
+// glTF reader (MODELGLTF.h); the readers of ".glb" and ".quorl" are not
+// built in yet, so those files load nothing (logged). A reader never makes a GL call: loading may run on a
 // loader thread.
 #pragma once
 
@@ -65,6 +65,10 @@ class MODEL {
   // switched to clip 0; null when the file cannot be opened, is refused by
   // the format check, holds a malformed number or has no objects.
   static OBJECT* LoadFBX(const char* path, int32_t clip, int32_t buildMode);
+  // A new object read from the glTF file at the resolved path (buffers and
+  // images next to it), its player switched to clip 0; null when the file
+  // cannot be opened or does not begin with "{".
+  static OBJECT* LoadGLTF(const char* path, int32_t clip);
   // Stores a non-null prototype under its source path, or under the key.
   static bool AddToCache(OBJECT* prototype);
   static bool AddToCache(OBJECT* prototype, const std::string& key);

@@ -18,9 +18,7 @@ namespace QUORL {
 namespace {
 
 // The readers of these come later; until then their files load nothing.
-bool IsPendingFormat(const std::string& extension) {
-  return extension == ".quorl" || extension == ".gltf" || extension == ".glb";
-}
+bool IsPendingFormat(const std::string& extension) { return extension == ".quorl" || extension == ".glb"; }
 
 }  // namespace
 
@@ -50,6 +48,8 @@ OBJECT* MODEL::Load(const char* name, int32_t clip, int32_t) {
   OBJECT* prototype = nullptr;
   if (extension == ".fbx") {
     prototype = LoadFBX(path.c_str(), clip, 3);
+  } else if (extension == ".gltf") {
+    prototype = LoadGLTF(path.c_str(), 0);
   } else if (IsPendingFormat(extension)) {
     DEBUG::Print(4, "QUORL::MODEL::Load", "No reader for %s", path.c_str());
   } else {

@@ -93,7 +93,7 @@ TEST_F(ModelCache, FilesWithoutAReaderLoadNothing) {
   } cases[] = {{"gloam/thing.obj", "Unknown format /tmp/quorlmodels/gloam/thing.obj"},
                {"gloam/noextension", "Unknown format /tmp/quorlmodels/gloam/noextension"},
                {"gloam.d/noextension", "Unknown format"},
-               {"gloam/a.gltf", "No reader for"},
+               {"gloam/a.gltf", "Unable to open file: /tmp/quorlmodels/gloam/a.gltf"},
                {"gloam/a.glb", "No reader for"},
                {"gloam/a.quorl", "No reader for"}};
   for (const auto& c : cases) {

@@ -127,7 +127,8 @@ TEST_F(PageDrawGL, PositiveZIndexIsDrawnOverLaterSiblings) {
   auto* made = new GRPWIDGETPAGEHTML();
   made->SetSource(
       "<html><body style='margin:0'>"
-      "<div id='over' style='z-index:2; width:100px; height:100px; background-color:#FF0000'/>"
+      "<div id='over' style='z-index:2; width:100px; height:100px; background-color:#FF0000'>"
+      "<div id='inner' style='z-index:3; width:20px; height:20px; background-color:#0000FF'/></div>"
       "<div id='under' style='width:100px; height:100px; background-color:#00FF00'/>"
       "</body></html>");
   Open(made);
@@ -141,5 +142,13 @@ TEST_F(PageDrawGL, PositiveZIndexIsDrawnOverLaterSiblings) {
   EXPECT_TRUE(Near(At(50, 120), 255, 0, 0));  // the overlap: the z-index wins
   EXPECT_TRUE(Near(At(50, 180), 0, 255, 0));
   EXPECT_TRUE(Near(At(50, 60), 255, 0, 0));
-  EXPECT_TRUE(page->GetDeferredWidgets().size() == 1 && page->GetDeferredWidgets()[0] == over);
+  // A positive z-index inside a deferred widget is deferred again while the
+  // deferred list is being drawn, and still drawn.
+  GRPWIDGET* inner = page->FindWidgetByName("inner");
+  ASSERT_NE(inner, nullptr);
+  const GRPVECTOR at = inner->GetWorldPosition();
+  EXPECT_TRUE(Near(At(at.x + 10, at.y + 10), 0, 0, 255));
+  ASSERT_EQ(page->GetDeferredWidgets().size(), 2u);
+  EXPECT_EQ(page->GetDeferredWidgets()[0], over);
+  EXPECT_EQ(page->GetDeferredWidgets()[1], inner);
 }

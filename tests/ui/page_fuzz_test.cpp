@@ -113,7 +113,7 @@ TEST_F(HtmlPageFuzz, MutatedPagesLoadOrFailCleanly) {
   GRPWIDGETPAGEHTML page("fuzz.html");
   int built = 0;
   for (int round = 0; round < 3000; round++) {
-    const std::string text = Mutate(seeds[round % 4 == 0 ? 0 : 1 + round % 2], random);
+    const std::string text = Mutate(seeds[round % 10 == 0 ? 0 : 1 + round % 2], random);
     page.SetSource(text);
     const int result = page.Load();
     ASSERT_TRUE(result == 0 || result == 1 || result == 2) << result;
@@ -128,5 +128,5 @@ TEST_F(HtmlPageFuzz, MutatedPagesLoadOrFailCleanly) {
     if (page.GetRoot() && round % 7 == 0) page.AppendMarkup(Mutate("<p id='f'>x</p>", random), page.GetRoot(), nullptr);
   }
   delete quiet;
-  EXPECT_GT(built, 300);
+  EXPECT_GT(built, 300);  // enough of them build to reach layout
 }

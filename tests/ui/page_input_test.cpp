@@ -156,9 +156,12 @@ TEST_F(PagePointer, HeldButtonPassesTheHoldLimit) {
   EXPECT_EQ(lines[0].text, "Hold over quick 30");
   EXPECT_EQ(lines[0].level, 1);
 
-  // Without a hold style the limit is three seconds.
+  // Without a hold style the limit is three seconds; a state 4 the buttons
+  // never store would still be a held button.
   Frame(250, 50, INPBUTTON::HELD);
   EXPECT_EQ(slow->Messages(), (std::vector<int>{55, 60}));
+  Frame(250, 50, INPBUTTON::HELD_PAST_THRESHOLD);
+  EXPECT_EQ(slow->Messages(), std::vector<int>{60});
 }
 
 TEST_F(PagePointer, ScaleMultipliesThePointer) {

@@ -1,0 +1,86 @@
+// A glTF reader test: files written by GltfWriter below a graphics root of
+// the test's own, read by readers that the fixture keeps, and everything
+// they built (unregistered entities, meshes, morphs, skeletons) freed after.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ENTITY.h"
+#include "GltfWriter.h"
+#include "IMAGE.h"
+#include "LogCapture.h"
+#include "MATERIAL.h"
+#include "MESH.h"
+#include "MODEL.h"
+#include "MODELGLTF.h"
+#include "MORPH.h"
+#include "NODE.h"
+#include "OBJECT.h"
+#include "SHADER.h"
+#include "SKELETON.h"
+#include "TEXTURE.h"
+
+class GltfTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = "/tmp/quorlgltf-" + std::to_string(getpid());
+    std::filesystem::remove_all(root);
+    QUORL::MATERIAL::LIBRARY::Instance()->SetRoot(root);
+  }
+  void TearDown() override {
+    for (auto& reader : readers) FreeBuilt(*reader);
+    readers.clear();
+    QUORL::MODEL::ClearCache();
+    QUORL::MATERIAL::LIBRARY::Destroy();
+    QUORL::IMAGECACHE::DestroyInstance();
+    QUORL::TEXTURE::SetRoot("");
+    QUORL::SHADER::SetGraphicsRoot("");
+    QUORL::ENTITY::DeleteAll();
+    QUORL::NODE::DeleteAll();
+    std::filesystem::remove_all(root);
+  }
+
+  // Writes root/m/<name>.gltf (+ .bin) and reads it with a reader of its own.
+  QUORL::MODELGLTF& Read(const GltfWriter& writer, const std::string& name = "model") {
+    writer.Write(root + "/m", name);
+    return ReadText(writer.Json(name + ".bin"), name);
+  }
+  // Reads a JSON text as if it were root/m/<name>.gltf.
+  QUORL::MODELGLTF& ReadText(const std::string& text, const std::string& name = "model") {
+    readers.push_back(std::make_unique<QUORL::MODELGLTF>());
+    QUORL::MODELGLTF& reader = *readers.back();
+    reader.SetFileName(name + ".gltf");
+    reader.SetModelPath("m/" + name + ".gltf");
+    reader.CreateObject(0);
+    reader.Parse(text);
+    return reader;
+  }
+
+  // The prototype's entities, meshes, morphs and skeletons are nobody's.
+  static void FreeBuilt(QUORL::MODELGLTF& reader) {
+    QUORL::OBJECT* object = reader.TakeObject();
+    if (object)
+      for (QUORL::ENTITY* entity : object->GetEntities()) delete entity;
+    for (QUORL::MESH* mesh : reader.GetMeshes()) delete mesh;
+    for (const auto& [index, morph] : reader.GetMorphs()) delete morph;
+    for (QUORL::SKELETON* skeleton : reader.GetSkeletons()) delete skeleton;
+    delete object;
+  }
+
+  static bool Logged(const LogCapture& log, const std::string& text) {
+    for (const LogLine& line : log.lines)
+      if (line.text.find(text) != std::string::npos) return true;
+    return false;
+  }
+
+  std::string root;
+  std::vector<std::unique_ptr<QUORL::MODELGLTF>> readers;
+};
