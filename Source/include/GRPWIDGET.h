@@ -465,7 +465,8 @@ class GRPWIDGET : public GRPDRAWABLE, public GRPSUBJECT, public GRPOBSERVER, pub
   // its fields' names and values as a JSON object become its submitted
   // data, and the pass publishes 49 with the form. True.
   virtual bool Submit(const std::string& formName);
-  // A form's fields emptied, or any other named widget's children removed.
+  // A form's fields emptied, or any other named widget's children removed;
+  // never a widget this one lies inside (it would delete itself).
   virtual bool ClearForm(const std::string& formName);
   // Every member of the JSON object sets the text of the widget of the
   // subtree named after its key. True.

@@ -53,6 +53,15 @@ void AppendJSONString(std::string& out, const std::string& text) {
   }
 }
 
+// True when the widget lies strictly inside the ancestor's subtree: emptying
+// the ancestor would delete the widget while it runs its own action.
+bool LiesInside(GRPWIDGET* widget, GRPWIDGET* ancestor) {
+  for (GRPWIDGET* up = widget ? widget->GetParent() : nullptr; up; up = up->GetParent()) {
+    if (up == ancestor) return true;
+  }
+  return false;
+}
+
 bool IsFormField(const std::string& tag) { return tag == "input" || tag == "textarea" || tag == "select"; }
 
 }  // namespace
@@ -112,6 +121,8 @@ bool GRPWIDGET::PlaySound(const std::string& file) {
 bool GRPWIDGET::Key(int code) {
   GRPWIDGET* focused = page ? page->GetFocusedWidget() : nullptr;
   if (!focused || !focused->IsEnabled()) return false;
+  // New text rebuilds the focused widget's children, this one among them.
+  if (LiesInside(this, focused)) return false;
   return focused->OnCharacter(code);
 }
 
@@ -184,7 +195,12 @@ bool GRPWIDGET::ClearForm(const std::string& formName) {
   GRPWIDGET* form = FindNamedOrForm(this, page, formName);
   if (!form) return true;
   if (form->tag != "form") {
-    form->RemoveAllChildren();
+    if (LiesInside(this, form)) {
+      QUORL::DEBUG::Print(3, "GRPWIDGET::ClearForm", "%s lies inside %s: not cleared", GetName().c_str(),
+                          form->GetName().c_str());
+    } else {
+      form->RemoveAllChildren();
+    }
     return true;
   }
   std::vector<GRPWIDGET*> fields;
@@ -195,7 +211,7 @@ bool GRPWIDGET::ClearForm(const std::string& formName) {
     GRPWIDGET* field = fields[i];
     // A select's options are its children: it keeps them (its own reset
     // belongs to the drop-down control).
-    if (field->tag == "select") continue;
+    if (field->tag == "select" || LiesInside(this, field)) continue;
     std::vector<GRPWIDGET*> gone;
     CollectFormFields(field, gone);
     field->RemoveAllChildren();

@@ -313,6 +313,16 @@ TEST_F(WidgetActions, ClearAndFillForms) {
   EXPECT_EQ(page->FindWidgetByName("note")->GetText(), "");
   GRPWIDGET* box = page->FindWidgetByName("box");
   ASSERT_FALSE(box->GetChildren().empty());
+  // An action may not empty a widget it lies inside: it would delete itself.
+  GRPWIDGET* inner = box->GetChildren().front();
+  EXPECT_TRUE(inner->ClearForm("box"));
+  EXPECT_FALSE(box->GetChildren().empty());
   EXPECT_TRUE(form->ClearForm("box"));
   EXPECT_TRUE(box->GetChildren().empty());
+  // A clear button inside the form still empties its fields.
+  page->FindWidgetByName("who")->SetText("x");
+  GRPWIDGET* button = page->AppendMarkup("<button id='wipe' action='clear:'>c</button>", form, nullptr);
+  ASSERT_NE(button, nullptr);
+  EXPECT_TRUE(button->RunAction());
+  EXPECT_EQ(page->FindWidgetByName("who")->GetText(), "");
 }
