@@ -146,11 +146,18 @@ std::vector<GRPWIDGETPASS::COMMAND> GRPWIDGETPASS::GetCommands() {
 
 bool GRPWIDGETPASS::OpenPage(GRPWIDGETPAGE* page) {
   if (!page) return false;
-  ZMUTEXLOCK lock(commandMutex);
-  commands.push_back({OPEN, page->GetPageId()});
-  if (page->GetState() > 0) page->SetState(PAGE_OPENING);
-  if (!openPages.empty()) openPages.back()->ResetStates();
-  openPages.push_back(page);
+  GRPWIDGETPAGE* covered = nullptr;
+  {
+    ZMUTEXLOCK lock(commandMutex);
+    commands.push_back({OPEN, page->GetPageId()});
+    if (page->GetState() > 0) page->SetState(PAGE_OPENING);
+    if (!openPages.empty()) covered = openPages.back();
+    openPages.push_back(page);
+  }
+  // The covered page's reset takes its own lock after the pass's is let go:
+  // a widget's "open" action calls here with its page's lock held, and the
+  // two must never be taken in the other order.
+  if (covered) covered->ResetStates();
   return true;
 }
 
