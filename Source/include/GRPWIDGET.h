@@ -149,7 +149,8 @@ class GRPWIDGET : public GRPDRAWABLE, public GRPSUBJECT, public GRPOBSERVER, pub
   // ---- subject, observer, animatable
   int GetSubjectType() override { return GRPKIND::WIDGET; }
   using GRPSUBJECT::Notify;
-  // Pointer messages from the page; this base handles none of them.
+  // Pointer messages from the page (53 to 60, 42) move the widget between
+  // its states; true when a press was taken (a click, check, focus or drag).
   bool Notify(int message, GRPSUBJECT* subject) override;
   // Sets the style named by `channel` to the value cut to a whole number,
   // as a keyword.
@@ -433,6 +434,61 @@ class GRPWIDGET : public GRPDRAWABLE, public GRPSUBJECT, public GRPOBSERVER, pub
   virtual bool ReservedHook(int) { return true; }
   virtual bool OnPointerOutside() { return true; }
   virtual bool OnClick() { return true; }
+
+  // ---- events and actions
+  // Enters the state only when a matched rule is written for exactly it,
+  // running its entry effects first (OnStateEnter); false, and nothing
+  // changes, without such a rule.
+  bool SetState(int value);
+  // The effects of entering a state: 46 when leaving checked for 0, 39 on
+  // hover, the action on active and hold, the page's focus, a radio group's
+  // check (45). True.
+  bool OnStateEnter(int value);
+  // "verb:argument" (open, play, key, submit, clear, show, hide), or
+  // "close" with or without an argument; any other verb does nothing. The
+  // answer of open and key, else true.
+  virtual bool DoAction(const std::string& command);
+  // The action's commands split at ";", in order, stopping at the first
+  // that fails (false then). An empty action answers true.
+  virtual bool RunAction();
+  // SetVisible on the page's widget of that name, if any. True.
+  virtual bool ShowWidget(const std::string& name, bool show);
+  // Plays the file (not streamed) through the sound factory when it gives
+  // a sound, then the pass publishes 48 with this widget. True.
+  virtual bool PlaySound(const std::string& file);
+  // The page's focused, enabled widget takes the character; false without.
+  virtual bool Key(int code);
+  // 8 removes the last character, 13 changes nothing, any other code is
+  // appended as UTF-8. True.
+  virtual bool OnCharacter(int code);
+  // The named widget (else the nearest "form" ancestor) when it is a form:
+  // its fields' names and values as a JSON object become its submitted
+  // data, and the pass publishes 49 with the form. True.
+  virtual bool Submit(const std::string& formName);
+  // A form's fields emptied, or any other named widget's children removed;
+  // never a widget this one lies inside (it would delete itself).
+  virtual bool ClearForm(const std::string& formName);
+  // Every member of the JSON object sets the text of the widget of the
+  // subtree named after its key. True.
+  virtual bool FillForm(const std::string& json);
+  // The fields ("input", "textarea", "select") under the widget, depth
+  // first, as `"name":"value"` pairs joined by ",", escaped as JSON strings.
+  std::string CollectFormData(GRPWIDGET* form);
+  void CollectFormFields(GRPWIDGET* form, std::vector<GRPWIDGET*>& fields);
+  // The nearest ancestor whose tag is "form"; null without one.
+  GRPWIDGET* FindForm();
+  const std::string& GetSubmittedData() const { return submittedData; }
+  // The page's first cursor relative to the widget's world position.
+  virtual GRPVECTOR GetPointerPosition();
+  virtual void StartDrag();
+  virtual void DragToPointer();
+  virtual void EndDrag();
+  int GetDragPhase() const { return dragPhase; }
+  // Scrolls the content by the step, never past its top; lays out again.
+  void ScrollBy(float step);
+  // SetState on the widget when the state is 0 or the point is inside it,
+  // then the same on every child.
+  virtual void SetStateAtPoint(int value, float x, float y);
 
   // Deletes a widget marked as anonymous text (style 119); true when it did.
   static bool DeleteIfAnonymousText(GRPWIDGET* widget);

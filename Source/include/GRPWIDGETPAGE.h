@@ -108,6 +108,19 @@ class GRPWIDGETPAGE : public GRPOBSERVER, public GRPSUBJECT {
   int32_t GetPageId() const { return pageId; }
   void SetPageId(int32_t value) { pageId = value; }
 
+  // ---- page life (run by the pass's queued commands)
+  // Loads a page in state 0, state 3, ResetStates, no captured widget, and
+  // the pass publishes 68 with the page. True.
+  bool Activate();
+  // The pass publishes 69 with the page, no captured widget, state 5. True.
+  bool Deactivate();
+  // Under the page mutex: an active widget goes back to 0, every other
+  // enabled one that is not disabled to its initial state without side
+  // effects; then the first enabled widget with a focus rule takes focus.
+  bool ResetStates();
+  // The widget's SetState.
+  bool SetWidgetState(GRPWIDGET* widget, int value);
+
   // ---- drawing
   // A page in state 0 loads first (again every frame while that fails);
   // only an opening or open page (states 2, 3) draws: its root's Update,

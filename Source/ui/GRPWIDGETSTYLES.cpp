@@ -132,4 +132,3 @@ bool GRPWIDGET::SetDisplayed(bool on) {
   return true;
 }
 
-bool GRPWIDGET::Notify(int, GRPSUBJECT*) { return false; }

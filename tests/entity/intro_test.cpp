@@ -12,6 +12,7 @@
 #include "CODES.h"
 #include "FACTORY.h"
 #include "GRPSCENE.h"
+#include "GRPWIDGETPAGE.h"
 #include "GRPWIDGETPASS.h"
 #include "IMAGE.h"
 #include "INTRO.h"
@@ -264,9 +265,10 @@ TEST_F(EntityIntro, ThePageStepShowsADisabledPassOfTheMainRetainedScene) {
     EXPECT_EQ(retained.GetPasses().front(), pass);
     EXPECT_FALSE(pass->IsEnabled());
     EXPECT_FALSE(pass->IsDrawListShared());
-    ASSERT_EQ(pass->GetPageRequests().size(), 1u);
-    EXPECT_EQ(pass->GetPageRequests()[0].id, 0);
-    EXPECT_EQ(pass->GetPageRequests()[0].file, "menu.html");
+    ASSERT_EQ(pass->GetPages().size(), 1u);
+    ASSERT_NE(pass->GetPage(0), nullptr);
+    EXPECT_EQ(pass->GetPage(0)->GetName(), "menu.html");
+    EXPECT_EQ(pass->GetCurrentPage(), pass->GetPage(0));
     bool observed = false;
     ZVECTOR<GRPOBSERVER*>& observers = pass->GetObservers();
     for (uint32_t i = 0; i < observers.GetSize(); i++) observed |= observers.Get(i) == application;
@@ -296,7 +298,7 @@ TEST_F(EntityIntro, WithoutAMainRetainedSceneThePageIsSkipped) {
   page->Update();
   EXPECT_EQ(log.TextsFrom("QUORL::INTRO::Setup").size(), 1u);
   ASSERT_NE(page->GetPagePass(), nullptr);
-  EXPECT_TRUE(page->GetPagePass()->GetPageRequests().empty());
+  EXPECT_TRUE(page->GetPagePass()->GetPages().empty());
   EXPECT_FLOAT_EQ(page->GetFade(), 1.0f);
   page.reset();  // LeakSanitizer sees the pass go with it
   QUORL::APPLICATION::DestroyAll();

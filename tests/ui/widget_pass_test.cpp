@@ -1,5 +1,4 @@
-// GRPWIDGETPASS as far as pages can be asked for: a new pass, its state
-// block, and page requests kept while no HTML page reader exists.
+// GRPWIDGETPASS: a new pass, its state block, its programs and its screen.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -19,20 +18,8 @@ TEST(WidgetPass, ANewPassIsAnEnabledUIPassWithoutPages) {
   // depth is cleared.
   EXPECT_EQ(pass->GetRenderFlags(), 234);
   EXPECT_EQ(pass->GetClearMask(), 0x0100);
-  EXPECT_TRUE(static_cast<GRPWIDGETPASS*>(pass.get())->GetPageRequests().empty());
-}
-
-TEST(WidgetPass, AddPageKeepsTheRequestAndAnswersNull) {
-  GRPWIDGETPASS pass;
-  EXPECT_EQ(pass.AddPage(0, "menu.html"), nullptr);
-  EXPECT_EQ(pass.AddPage(3, "options.html"), nullptr);
-  EXPECT_EQ(pass.AddPage(0, "other.html"), nullptr);  // the same id again replaces its file
-  ASSERT_EQ(pass.GetPageRequests().size(), 2u);
-  EXPECT_EQ(pass.GetPageRequests()[0].id, 0);
-  EXPECT_EQ(pass.GetPageRequests()[0].file, "other.html");
-  EXPECT_EQ(pass.GetPageRequests()[1].id, 3);
-  EXPECT_EQ(pass.GetPageRequests()[1].file, "options.html");
-  EXPECT_TRUE(pass.IsEnabled());
+  EXPECT_TRUE(static_cast<GRPWIDGETPASS*>(pass.get())->GetPages().empty());
+  EXPECT_FLOAT_EQ(static_cast<GRPWIDGETPASS*>(pass.get())->GetScale(), 1.0f);
 }
 
 // The pass's programs by key: the library's programs of the keys' names,
