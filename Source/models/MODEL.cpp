@@ -17,8 +17,8 @@ namespace QUORL {
 
 namespace {
 
-// The readers of these come later; until then their files load nothing.
-bool IsPendingFormat(const std::string& extension) { return extension == ".quorl" || extension == ".glb"; }
+// The reader of these comes later; until then their files load nothing.
+bool IsPendingFormat(const std::string& extension) { return extension == ".quorl"; }
 
 }  // namespace
 
@@ -50,6 +50,8 @@ OBJECT* MODEL::Load(const char* name, int32_t clip, int32_t) {
     prototype = LoadFBX(path.c_str(), clip, 3);
   } else if (extension == ".gltf") {
     prototype = LoadGLTF(path.c_str(), 0);
+  } else if (extension == ".glb") {
+    prototype = LoadGLB(path.c_str(), 0);
   } else if (IsPendingFormat(extension)) {
     DEBUG::Print(4, "QUORL::MODEL::Load", "No reader for %s", path.c_str());
   } else {

@@ -94,7 +94,7 @@ TEST_F(ModelCache, FilesWithoutAReaderLoadNothing) {
                {"gloam/noextension", "Unknown format /tmp/quorlmodels/gloam/noextension"},
                {"gloam.d/noextension", "Unknown format"},
                {"gloam/a.gltf", "Unable to open file: /tmp/quorlmodels/gloam/a.gltf"},
-               {"gloam/a.glb", "No reader for"},
+               {"gloam/a.glb", "Unable to open file: /tmp/quorlmodels/gloam/a.glb"},
                {"gloam/a.quorl", "No reader for"}};
   for (const auto& c : cases) {
     LogCapture log;
