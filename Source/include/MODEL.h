@@ -72,6 +72,11 @@ class MODEL {
   // The same for a ".glb" file; a file whose chunks are not a JSON chunk
   // followed by a binary chunk gives an empty object (logged).
   static OBJECT* LoadGLB(const char* path, int32_t clip);
+  // The object a ".quorl" description at the resolved path makes (another
+  // model loaded, or one procedural mesh, then dressed; MODELJSON.cpp), or
+  // null when the file cannot be opened or names neither a loadable
+  // "model" nor a "mesh".
+  static OBJECT* LoadFromJSON(const char* path);
   // Stores a non-null prototype under its source path, or under the key.
   static bool AddToCache(OBJECT* prototype);
   static bool AddToCache(OBJECT* prototype, const std::string& key);

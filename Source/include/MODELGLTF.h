@@ -331,7 +331,8 @@ class MODELGLTF : public MODEL {
   // Key times and values of every animation sampler, from float accessors.
   virtual bool LoadSamplerData();
   // One set named after the file, registered and attached to the object,
-  // with a clip per glTF animation (ids 0, 1 ... in file order).
+  // with a clip per glTF animation (ids 0, 1 ... in file order); none for
+  // a document without animations.
   virtual bool BuildAnimations();
   virtual ANIMATION::CLIP* BuildClip(const GLTF::ANIMATION& animation);
   virtual ANIMATION::CHANNEL* CreateChannel();

@@ -159,9 +159,11 @@ TEXTURE* MODELGLB::BuildTexture(int32_t index) {
   if (view.dataSize > static_cast<size_t>(INT32_MAX) ||
       !decoded->LoadFromMemory(view.data.data(), static_cast<int32_t>(view.dataSize)))
     DEBUG::Print(3, source, "The image of %s could not be decoded", name.c_str());
-  // The image cache keeps the image; an earlier one of the name is left to
-  // the textures that may still show it.
-  IMAGECACHE::GetInstance()->Add(decoded);
+  // The image cache keeps the image; an earlier one of the name may still
+  // be shown (or uploaded) elsewhere, so the library takes it over.
+  IMAGECACHE* cache = IMAGECACHE::GetInstance();
+  if (IMAGE* earlier = cache->Find(name)) MATERIAL::LIBRARY::Instance()->AdoptImage(earlier);
+  cache->Add(decoded);
   TEXTURE* texture = MATERIAL::LIBRARY::Instance()->GetOrAddTexture(name);
   texture->SetImage(decoded, 0);
   embeddedTextures[index] = texture;

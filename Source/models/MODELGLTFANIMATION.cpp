@@ -87,7 +87,9 @@ bool MODELGLTF::LoadSamplerData() {
 // ================================================================ the set
 
 bool MODELGLTF::BuildAnimations() {
-  if (!object) return true;
+  // A model without animations gets no set: the registry keeps sets for the
+  // process's life, and an empty one would only replace another's entry.
+  if (!object || document.animations.empty()) return true;
   animation = new ANIMATION;
   animation->name = fileName;
   ANIMATION::Register(animation);

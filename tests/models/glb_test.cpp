@@ -156,7 +156,6 @@ TEST_F(GlbTest, EmbeddedImagesBecomeNamedTextures) {
   EXPECT_EQ(library->FindTexture("duck.glb_texture_0"), texture);
   ASSERT_NE(texture->GetImage(), image);
   EXPECT_EQ(texture->GetImage()->GetFrame(0)[1], 255);
-  delete image;  // the image cache forgot it for the newer one
 }
 
 TEST_F(GlbTest, ChunksThatAreNotJsonThenBinAreRefused) {

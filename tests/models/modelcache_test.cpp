@@ -95,7 +95,7 @@ TEST_F(ModelCache, FilesWithoutAReaderLoadNothing) {
                {"gloam.d/noextension", "Unknown format"},
                {"gloam/a.gltf", "Unable to open file: /tmp/quorlmodels/gloam/a.gltf"},
                {"gloam/a.glb", "Unable to open file: /tmp/quorlmodels/gloam/a.glb"},
-               {"gloam/a.quorl", "No reader for"}};
+               {"gloam/a.quorl", "Unable to open file /tmp/quorlmodels/gloam/a.quorl"}};
   for (const auto& c : cases) {
     LogCapture log;
     EXPECT_EQ(MODEL::Load(c.name, 0, 0), nullptr) << c.name;
