@@ -258,3 +258,28 @@ TEST_F(QuorlTest, MaterialAndShaderForEveryEntity) {
   }
   QUORL::SHADER::ClearAll();
 }
+
+TEST_F(QuorlTest, TheGameFiguresLoad) {
+  // The game's own descriptions: a shared box, dressed, never flipped.
+  const std::string graphics = std::string(QUORL_TEST_DATA_DIR) + "/../../resources/graphics/";
+  QUORL::MATERIAL::LIBRARY::Instance()->SetRoot(graphics);
+  const std::string folder = graphics + "gloamwick/figures";
+  int figures = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().extension() != ".quorl") continue;
+    const std::string name = "gloamwick/figures/" + entry.path().filename().string();
+    OBJECT* object = MODEL::Load(name.c_str(), 0, 0);
+    ASSERT_NE(object, nullptr) << name;
+    loaded.push_back(object);
+    ASSERT_EQ(object->GetEntities().size(), 1u) << name;
+    ENTITY* entity = object->GetEntities()[0];
+    EXPECT_EQ(entity->GetMesh(), QUORL::MESH::Box(false)) << name;
+    ASSERT_NE(entity->GetMaterial(), nullptr) << name;
+    EXPECT_NE(entity->GetMaterial()->GetTexture(0), nullptr) << name;
+    EXPECT_EQ(entity->GetShader(), QUORL::SHADER::Get("texture")) << name;
+    EXPECT_GT(object->GetRootNode()->GetScale().y, 0.0f) << name;
+    figures++;
+  }
+  EXPECT_EQ(figures, 15);
+  QUORL::SHADER::ClearAll();
+}
