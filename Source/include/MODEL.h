@@ -10,9 +10,9 @@
 //
 // Readers: a file is dispatched by the lower-case extension of its last
 // component. ".fbx" goes to the text FBX reader (MODELFBX.h), ".gltf" to the
-// glTF reader (MODELGLTF.h); the readers of ".glb" and ".quorl" are not
-// built in yet, so those files load nothing (logged). A reader never makes a GL call: loading may run on a
-// loader thread.
+// glTF reader (MODELGLTF.h), ".glb" to the GLB reader (MODELGLB.h) and
+// ".quorl" to the JSON model description (LoadFromJSON). A reader never makes
+// a GL call: loading may run on a loader thread.
 #pragma once
 
 #include <cstdint>
@@ -69,6 +69,14 @@ class MODEL {
   // images next to it), its player switched to clip 0; null when the file
   // cannot be opened or does not begin with "{".
   static OBJECT* LoadGLTF(const char* path, int32_t clip);
+  // The same for a ".glb" file; a file whose chunks are not a JSON chunk
+  // followed by a binary chunk gives an empty object (logged).
+  static OBJECT* LoadGLB(const char* path, int32_t clip);
+  // The object a ".quorl" description at the resolved path makes (another
+  // model loaded, or one procedural mesh, then dressed; MODELJSON.cpp), or
+  // null when the file cannot be opened or names neither a loadable
+  // "model" nor a "mesh".
+  static OBJECT* LoadFromJSON(const char* path);
   // Stores a non-null prototype under its source path, or under the key.
   static bool AddToCache(OBJECT* prototype);
   static bool AddToCache(OBJECT* prototype, const std::string& key);

@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "ANIMATION.h"
 #include "JSON.h"
 #include "MODEL.h"
 
@@ -325,6 +326,24 @@ class MODELGLTF : public MODEL {
   virtual bool BuildNodes();
   virtual bool BuildSkins();
 
+  // ------------------------------------------------------------ animations
+  // (MODELGLTFANIMATION.cpp)
+  // Key times and values of every animation sampler, from float accessors.
+  virtual bool LoadSamplerData();
+  // One set named after the file, registered and attached to the object,
+  // with a clip per glTF animation (ids 0, 1 ... in file order); none for
+  // a document without animations.
+  virtual bool BuildAnimations();
+  virtual ANIMATION::CLIP* BuildClip(const GLTF::ANIMATION& animation);
+  virtual ANIMATION::CHANNEL* CreateChannel();
+  virtual ANIMATION::CURVE* BuildCurve(const GLTF::ANIMATIONSAMPLER& sampler, ANIMATION::CHANNEL* channel);
+  virtual void BuildWeightCurves(const GLTF::ANIMATIONSAMPLER& sampler, ANIMATION::CHANNEL* channel);
+  // The material a "/materials/N/..." pointer names (the channel becomes a
+  // material colour channel), or null.
+  MATERIAL* ResolvePointer(const std::string& pointer, ANIMATION::CHANNEL* channel);
+  // Seconds of a key time as the entity layer's ticks, truncated.
+  static int64_t SecondsToTicks(float seconds);
+
   // ------------------------------------------------------------ results
   void SetFileName(const std::string& name) { fileName = name; }
   void SetModelPath(const std::string& path) { modelPath = path; }
@@ -342,6 +361,7 @@ class MODELGLTF : public MODEL {
   const std::vector<SKELETON*>& GetSkeletons() const { return skeletons; }
   const std::map<int32_t, MORPH*>& GetMorphs() const { return morphOfMesh; }
   int32_t GetDefaultScene() const { return defaultScene; }
+  ANIMATION* GetAnimation() const { return animation; }
 
  protected:
   // The part of the model path before its last "/" (empty without one).
@@ -362,6 +382,10 @@ class MODELGLTF : public MODEL {
   // their mesh by glTF mesh index even after multi-primitive meshes.
   std::map<int32_t, MESH*> meshOfGltfMesh;
   int32_t defaultScene = 0;
+  ANIMATION* animation = nullptr;  // the registry's, attached to the object
+  // Morph channels point at an entity of the object, which binding by node
+  // name must not overwrite.
+  std::map<ANIMATION::CHANNEL*, int32_t> morphEntityOfChannel;
 };
 
 }  // namespace QUORL

@@ -15,13 +15,6 @@
 
 namespace QUORL {
 
-namespace {
-
-// The readers of these come later; until then their files load nothing.
-bool IsPendingFormat(const std::string& extension) { return extension == ".quorl" || extension == ".glb"; }
-
-}  // namespace
-
 std::string MODEL::LowerExtension(const std::string& path) {
   const size_t slash = path.find_last_of("/\\");
   const size_t dot = path.find_last_of('.');
@@ -50,8 +43,10 @@ OBJECT* MODEL::Load(const char* name, int32_t clip, int32_t) {
     prototype = LoadFBX(path.c_str(), clip, 3);
   } else if (extension == ".gltf") {
     prototype = LoadGLTF(path.c_str(), 0);
-  } else if (IsPendingFormat(extension)) {
-    DEBUG::Print(4, "QUORL::MODEL::Load", "No reader for %s", path.c_str());
+  } else if (extension == ".glb") {
+    prototype = LoadGLB(path.c_str(), 0);
+  } else if (extension == ".quorl") {
+    prototype = LoadFromJSON(path.c_str());
   } else {
     DEBUG::Print(1, "QUORL::MODEL::Load", "Unknown format %s", path.c_str());
   }

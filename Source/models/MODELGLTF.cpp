@@ -145,12 +145,14 @@ bool MODELGLTF::Parse(const std::string& text) {
   if (!read) return false;
 
   LoadBufferData();
+  LoadSamplerData();
   BuildStreams();
   BuildMorphTargets();
   BuildMaterials();
   BuildVertices();
   BuildNodes();
   BuildSkins();
+  BuildAnimations();
   if (object)
     for (ENTITY* entity : object->GetEntities()) entity->SelectShader();
   return true;

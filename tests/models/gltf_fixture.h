@@ -72,6 +72,7 @@ class GltfTest : public ::testing::Test {
     for (QUORL::MESH* mesh : reader.GetMeshes()) delete mesh;
     for (const auto& [index, morph] : reader.GetMorphs()) delete morph;
     for (QUORL::SKELETON* skeleton : reader.GetSkeletons()) delete skeleton;
+    delete reader.GetAnimation();  // leaves the registry
     delete object;
   }
 

@@ -94,8 +94,8 @@ TEST_F(ModelCache, FilesWithoutAReaderLoadNothing) {
                {"gloam/noextension", "Unknown format /tmp/quorlmodels/gloam/noextension"},
                {"gloam.d/noextension", "Unknown format"},
                {"gloam/a.gltf", "Unable to open file: /tmp/quorlmodels/gloam/a.gltf"},
-               {"gloam/a.glb", "No reader for"},
-               {"gloam/a.quorl", "No reader for"}};
+               {"gloam/a.glb", "Unable to open file: /tmp/quorlmodels/gloam/a.glb"},
+               {"gloam/a.quorl", "Unable to open file /tmp/quorlmodels/gloam/a.quorl"}};
   for (const auto& c : cases) {
     LogCapture log;
     EXPECT_EQ(MODEL::Load(c.name, 0, 0), nullptr) << c.name;

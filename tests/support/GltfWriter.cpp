@@ -49,6 +49,42 @@ int GltfWriter::Indices16(const std::vector<uint16_t>& values) {
   return Accessor(view, 5123, static_cast<int>(values.size()), "SCALAR");
 }
 
+std::vector<uint8_t> GltfWriter::Container(const std::vector<std::pair<uint32_t, std::vector<uint8_t>>>& chunks,
+                                           uint32_t version) {
+  std::vector<uint8_t> out;
+  auto word = [&out](uint32_t value) {
+    for (int b = 0; b < 4; b++) out.push_back(uint8_t(value >> (8 * b)));
+  };
+  word(0x46546C67);
+  word(version);
+  word(0);  // the total length, patched below
+  for (const auto& [type, bytes] : chunks) {
+    word(static_cast<uint32_t>(bytes.size()));
+    word(type);
+    out.insert(out.end(), bytes.begin(), bytes.end());
+  }
+  const uint32_t total = static_cast<uint32_t>(out.size());
+  for (int b = 0; b < 4; b++) out[8 + b] = uint8_t(total >> (8 * b));
+  return out;
+}
+
+std::vector<uint8_t> GltfWriter::Glb(uint32_t version) const {
+  GltfWriter copy = *this;
+  if (copy.bufferOverride.empty()) copy.bufferOverride = "{\"byteLength\": " + std::to_string(bin.size()) + "}";
+  const std::string json = copy.Json("");
+  std::vector<uint8_t> text(json.begin(), json.end());
+  while (text.size() % 4) text.push_back(' ');
+  std::vector<uint8_t> data = bin;
+  while (data.size() % 4) data.push_back(0);
+  return Container({{0x4E4F534A, text}, {0x004E4942, data}}, version);
+}
+
+void GltfWriter::WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
 std::string GltfWriter::Json(const std::string& binUri) const {
   std::vector<std::string> members = {"\"asset\": {\"version\": \"2.0\", \"generator\": \"quorl tests\"}"};
   for (const std::string& section :

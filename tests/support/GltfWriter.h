@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 class GltfWriter {
@@ -33,6 +34,15 @@ class GltfWriter {
   std::string Json(const std::string& binUri) const;
   // Writes folder/name.gltf and folder/name.bin (the folder is made).
   void Write(const std::string& folder, const std::string& name) const;
+
+  // The model as a GLB container: the 12-byte header (the version word as
+  // given), the JSON chunk padded with blanks and the BIN chunk padded with
+  // zeros. The buffer entry has no uri unless bufferOverride says otherwise.
+  std::vector<uint8_t> Glb(uint32_t version = 2) const;
+  // A GLB of the chunks given as they are: (type, bytes) pairs, no padding.
+  static std::vector<uint8_t> Container(const std::vector<std::pair<uint32_t, std::vector<uint8_t>>>& chunks,
+                                        uint32_t version = 2);
+  static void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 
   std::vector<uint8_t> bin;
   std::vector<std::string> views, accessors;
