@@ -106,6 +106,11 @@ void Normalize3(float (&v)[3]) {
     for (float& e : v) e /= length;
 }
 
+// std::fmin and std::fmax, inlined (the library calls cost more than the
+// comparisons on a large mesh): a NaN on either side gives the other value.
+inline float Min(float a, float b) { return b < a || a != a ? b : a; }
+inline float Max(float a, float b) { return b > a || a != a ? b : a; }
+
 }  // namespace
 
 void MESH::ComputeTangents() {
@@ -147,12 +152,12 @@ void MESH::ComputeBounds() {
   bounds.minZ = bounds.maxZ = p[2];
   for (uint32_t i = 1; i < vertexCount; i++) {
     p = vertices[i].position;
-    bounds.minX = std::fmin(bounds.minX, p[0]);
-    bounds.maxX = std::fmax(bounds.maxX, p[0]);
-    bounds.minY = std::fmin(bounds.minY, p[1]);
-    bounds.maxY = std::fmax(bounds.maxY, p[1]);
-    bounds.minZ = std::fmin(bounds.minZ, p[2]);
-    bounds.maxZ = std::fmax(bounds.maxZ, p[2]);
+    bounds.minX = Min(bounds.minX, p[0]);
+    bounds.maxX = Max(bounds.maxX, p[0]);
+    bounds.minY = Min(bounds.minY, p[1]);
+    bounds.maxY = Max(bounds.maxY, p[1]);
+    bounds.minZ = Min(bounds.minZ, p[2]);
+    bounds.maxZ = Max(bounds.maxZ, p[2]);
   }
   bounds.width = bounds.maxX - bounds.minX;
   bounds.height = bounds.maxY - bounds.minY;

@@ -236,6 +236,17 @@ VERTEX BlankVertex() {
   return vertex;
 }
 
+// Floats as they are; the usual widths copied by fixed sizes, which compile
+// to plain moves instead of a library call per attribute and vertex.
+void CopyFloats(float* target, const uint8_t* source, size_t count) {
+  switch (count) {
+    case 2: std::memcpy(target, source, 8); break;
+    case 3: std::memcpy(target, source, 12); break;
+    case 4: std::memcpy(target, source, 16); break;
+    default: std::memcpy(target, source, count * 4);
+  }
+}
+
 // One attribute stream and where it goes in the vertex. The vertices are
 // built in one pass, each written once whole, so that a large mesh streams
 // through memory once instead of once per attribute.
@@ -263,7 +274,7 @@ struct SOURCE {
       case FLOATS:
       case NORMAL:
         if (stream->componentType == 5126)
-          std::memcpy(target, stream->data.data() + first * 4, used * 4);  // floats as they are
+          CopyFloats(target, stream->data.data() + first * 4, used);
         else
           for (size_t j = 0; j < used; j++) target[j] = stream->Float(first + j);
         if (kind == NORMAL) v.normal[2] = -v.normal[2];
