@@ -381,10 +381,9 @@ bool MODELGLTF::BuildVertices() {
       std::vector<VERTEX> vertices;
       vertices.reserve(vertexCount);
       for (size_t i = 0; i < vertexCount; i++) {
-        VERTEX v = blank;
+        VERTEX& v = vertices.emplace_back(blank);
         for (const SOURCE& from : sources)
           if (i < from.count) from.Write(v, i);
-        vertices.push_back(v);
       }
       // The mesh takes the array over; tangents are computed only for a
       // file without its own (vertices past a short tangent stream keep none).
