@@ -4,15 +4,9 @@
 // three attributes and the indices into 124-byte vertices and an index
 // array, what the engine's reader hands to its mesh. The engine's side is
 // MODEL::LoadGLTF: file, JSON, buffer, accessors, mesh, node and entity.
-// Target: within 1.5 times tinygltf's time; not met. Measured (Release,
-// shared 8-core VM): about 6-7 ms against tinygltf's 0.8-1.2 ms with
-// GLIBC_TUNABLES=glibc.malloc.mmap_threshold=4294967295:glibc.malloc.trim_threshold=4294967295,
-// and over 100 ms with the default allocator, whose trimming hands the
-// load's 30 MB back to the system after every iteration so that each load
-// pays its page faults again. What remains is the 124-byte vertex written
-// several times: the reader's array, MESH::SetData's copy, its tangents
-// (overwritten by the file's when it has them) and its bounds; the mesh
-// has no way yet to take over an array without them.
+// Target: within 1.5 times tinygltf's time; not met (about 3 times its CPU
+// time on the shared machine: figures in bench/README.md). The engine also
+// computes tangents and bounds and builds a material, node and entity.
 //
 // Before timing, both must agree on every value (the engine's normal z
 // negation undone).

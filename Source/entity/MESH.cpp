@@ -2,6 +2,7 @@
 // part runs on whichever thread builds the mesh).
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "LOG.h"
 #include "MESH.h"
@@ -14,17 +15,21 @@ MESH::MESH(const MESH& other)
     : bounds(other.bounds),
       name(other.name),
       mode(other.mode),
+      indexCount(other.indexCount),
+      indices(other.indices),
+      vertices(other.vertices),
+      vertexCount(other.vertexCount),
       attributeFlags(other.attributeFlags),
       color(other.color),
-      boundsDirty(other.boundsDirty) {
-  CopyArraysFrom(other);
-}
+      boundsDirty(other.boundsDirty) {}
 
 MESH& MESH::operator=(const MESH& other) {
   if (this == &other) return *this;
   // This mesh's own GL names stay; its buffers are refilled at the next draw.
-  FreeArrays();
-  CopyArraysFrom(other);
+  vertices = other.vertices;
+  indices = other.indices;
+  vertexCount = other.vertexCount;
+  indexCount = other.indexCount;
   bounds = other.bounds;
   name = other.name;
   mode = other.mode;
@@ -35,24 +40,9 @@ MESH& MESH::operator=(const MESH& other) {
   return *this;
 }
 
-void MESH::CopyArraysFrom(const MESH& other) {
-  vertexCount = other.vertexCount;
-  indexCount = other.indexCount;
-  if (vertexCount) {
-    vertices = new VERTEX[vertexCount];
-    std::memcpy(vertices, other.vertices, vertexCount * sizeof(VERTEX));
-  }
-  if (indexCount) {
-    indices = new uint32_t[indexCount];
-    std::memcpy(indices, other.indices, indexCount * sizeof(uint32_t));
-  }
-}
-
 void MESH::FreeArrays() {
-  delete[] vertices;
-  delete[] indices;
-  vertices = nullptr;
-  indices = nullptr;
+  std::vector<VERTEX>().swap(vertices);
+  std::vector<uint32_t>().swap(indices);
   vertexCount = 0;
   indexCount = 0;
 }
@@ -60,22 +50,27 @@ void MESH::FreeArrays() {
 // ============================================================ data
 
 bool MESH::SetData(const void* vertexData, int32_t vertexBytes, const void* indexData, uint32_t indexBytes) {
-  FreeArrays();
+  std::vector<VERTEX> newVertices;
+  std::vector<uint32_t> newIndices;
   if (vertexData && vertexBytes > 0) {
-    vertexCount = static_cast<uint32_t>(vertexBytes) / sizeof(VERTEX);
-    if (vertexCount) {
-      vertices = new VERTEX[vertexCount];
-      std::memcpy(vertices, vertexData, vertexCount * sizeof(VERTEX));
-    }
+    const VERTEX* first = static_cast<const VERTEX*>(vertexData);
+    newVertices.assign(first, first + static_cast<uint32_t>(vertexBytes) / sizeof(VERTEX));
   }
   if (indexData && indexBytes > 0) {
-    indexCount = indexBytes / sizeof(uint32_t);
-    if (indexCount) {
-      indices = new uint32_t[indexCount];
-      std::memcpy(indices, indexData, indexCount * sizeof(uint32_t));
-    }
+    const uint32_t* first = static_cast<const uint32_t*>(indexData);
+    newIndices.assign(first, first + indexBytes / sizeof(uint32_t));
   }
-  ComputeTangents();
+  return TakeData(std::move(newVertices), std::move(newIndices), true);
+}
+
+bool MESH::TakeData(std::vector<VERTEX>&& newVertices, std::vector<uint32_t>&& newIndices, bool computeTangents) {
+  vertices = std::move(newVertices);
+  indices = std::move(newIndices);
+  newVertices.clear();
+  newIndices.clear();
+  vertexCount = static_cast<uint32_t>(vertices.size());
+  indexCount = static_cast<uint32_t>(indices.size());
+  if (computeTangents) ComputeTangents();
   boundsDirty = true;
   ComputeBounds();
   uploaded = false;
@@ -92,7 +87,7 @@ void MESH::FlipTexCoord(int component) {
 
 MESH* MESH::Clone() const {
   MESH* copy = new MESH;
-  copy->SetData(vertices, static_cast<int32_t>(vertexCount * sizeof(VERTEX)), indices,
+  copy->SetData(vertices.data(), static_cast<int32_t>(vertexCount * sizeof(VERTEX)), indices.data(),
                 static_cast<uint32_t>(indexCount * sizeof(uint32_t)));
   return copy;
 }
@@ -110,6 +105,11 @@ void Normalize3(float (&v)[3]) {
   if (length > 1e-6f)
     for (float& e : v) e /= length;
 }
+
+// std::fmin and std::fmax, inlined (the library calls cost more than the
+// comparisons on a large mesh): a NaN on either side gives the other value.
+inline float Min(float a, float b) { return b < a || a != a ? b : a; }
+inline float Max(float a, float b) { return b > a || a != a ? b : a; }
 
 }  // namespace
 
@@ -152,12 +152,12 @@ void MESH::ComputeBounds() {
   bounds.minZ = bounds.maxZ = p[2];
   for (uint32_t i = 1; i < vertexCount; i++) {
     p = vertices[i].position;
-    bounds.minX = std::fmin(bounds.minX, p[0]);
-    bounds.maxX = std::fmax(bounds.maxX, p[0]);
-    bounds.minY = std::fmin(bounds.minY, p[1]);
-    bounds.maxY = std::fmax(bounds.maxY, p[1]);
-    bounds.minZ = std::fmin(bounds.minZ, p[2]);
-    bounds.maxZ = std::fmax(bounds.maxZ, p[2]);
+    bounds.minX = Min(bounds.minX, p[0]);
+    bounds.maxX = Max(bounds.maxX, p[0]);
+    bounds.minY = Min(bounds.minY, p[1]);
+    bounds.maxY = Max(bounds.maxY, p[1]);
+    bounds.minZ = Min(bounds.minZ, p[2]);
+    bounds.maxZ = Max(bounds.maxZ, p[2]);
   }
   bounds.width = bounds.maxX - bounds.minX;
   bounds.height = bounds.maxY - bounds.minY;

@@ -24,7 +24,7 @@ MESH::~MESH() {
 
 void MESH::CreateBuffers() {
   const GRPGL::BUFFER::MESH names =
-      GRPGL::BUFFER::CreateMesh(vertices, static_cast<std::size_t>(vertexCount) * sizeof(VERTEX), indices,
+      GRPGL::BUFFER::CreateMesh(GetVertices(), static_cast<std::size_t>(vertexCount) * sizeof(VERTEX), GetIndices(),
                                 static_cast<std::size_t>(indexCount) * sizeof(uint32_t));
   vertexArray = names.vertexArray;
   vertexBuffer = names.vertexBuffer;
@@ -41,12 +41,12 @@ void MESH::Upload() {
   GRPGL::BUFFER::BindVertexArray(vertexArray);
   GRPGL::BUFFER::BindIfChanged(GL_ARRAY_BUFFER, vertexBuffer);
   if (!uploaded)
-    GRPGL::BUFFER::Upload(GL_ARRAY_BUFFER, static_cast<std::size_t>(vertexCount) * sizeof(VERTEX), vertices,
+    GRPGL::BUFFER::Upload(GL_ARRAY_BUFFER, static_cast<std::size_t>(vertexCount) * sizeof(VERTEX), GetVertices(),
                           GL_STATIC_DRAW);
   GRPGL::BUFFER::Bind(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
   if (!uploaded)
-    GRPGL::BUFFER::Upload(GL_ELEMENT_ARRAY_BUFFER, static_cast<std::size_t>(indexCount) * sizeof(uint32_t), indices,
-                          GL_STATIC_DRAW);
+    GRPGL::BUFFER::Upload(GL_ELEMENT_ARRAY_BUFFER, static_cast<std::size_t>(indexCount) * sizeof(uint32_t),
+                          GetIndices(), GL_STATIC_DRAW);
   uploaded = true;
   GRPGL::ApplyVertexLayout124();
 }

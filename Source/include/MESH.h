@@ -76,6 +76,10 @@ class MESH {
   // pointer or a negative size counts as none), computes tangents and
   // bounds, and marks the GPU copy stale. True.
   bool SetData(const void* vertexData, int32_t vertexBytes, const void* indexData, uint32_t indexBytes);
+  // Takes both arrays over as they are (moved, never copied), computes the
+  // bounds, and the tangents only when asked (a loader whose file carries
+  // its own passes false), and marks the GPU copy stale. True.
+  bool TakeData(std::vector<VERTEX>&& newVertices, std::vector<uint32_t>&& newIndices, bool computeTangents);
   // With the current program and its uniforms already set: uploads when
   // needed, binds the vertex array and draws every index. GL thread only.
   void Draw();
@@ -106,9 +110,10 @@ class MESH {
   void SetName(std::string text) { name = std::move(text); }
   uint32_t GetVertexCount() const { return vertexCount; }
   uint32_t GetIndexCount() const { return indexCount; }
-  VERTEX* GetVertices() { return vertices; }
-  const VERTEX* GetVertices() const { return vertices; }
-  const uint32_t* GetIndices() const { return indices; }
+  // Null when the mesh has none.
+  VERTEX* GetVertices() { return vertices.empty() ? nullptr : vertices.data(); }
+  const VERTEX* GetVertices() const { return vertices.empty() ? nullptr : vertices.data(); }
+  const uint32_t* GetIndices() const { return indices.empty() ? nullptr : indices.data(); }
   bool IsUploaded() const { return uploaded; }
   // GL names (0 before the first draw).
   unsigned int GetVertexArray() const { return vertexArray; }
@@ -157,7 +162,6 @@ class MESH {
 
  private:
   void CreateBuffers();
-  void CopyArraysFrom(const MESH& other);
   void FreeArrays();
 
   BOUNDINGBOX bounds;
@@ -167,9 +171,10 @@ class MESH {
   unsigned int vertexBuffer = 0;
   unsigned int indexBuffer = 0;
   uint32_t mode = 4;  // GL_TRIANGLES
+  // The counts mirror the arrays' sizes.
   uint32_t indexCount = 0;
-  uint32_t* indices = nullptr;
-  VERTEX* vertices = nullptr;
+  std::vector<uint32_t> indices;
+  std::vector<VERTEX> vertices;
   uint32_t vertexCount = 0;
   int32_t referenceCount = 1;
   uint32_t attributeFlags = 0;

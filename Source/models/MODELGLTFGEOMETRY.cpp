@@ -8,8 +8,10 @@
 // which converts integers by their type (honouring "normalized").
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <set>
+#include <utility>
 
 #include "GRPVECTOR.h"
 #include "LOG.h"
@@ -234,51 +236,75 @@ VERTEX BlankVertex() {
   return vertex;
 }
 
-// Fills `count` floats of each vertex from stream values (at most the
-// stream's components, and only the vertices the stream has).
-template <class FIELD>
-void Fill(std::vector<VERTEX>& vertices, const GLTF::STREAM& stream, int32_t count, FIELD field) {
-  const size_t c = static_cast<size_t>(stream.components);
-  const size_t n = std::min(vertices.size(), static_cast<size_t>(std::max(stream.count, 0)));
-  const size_t used = std::min(c, static_cast<size_t>(count));
-  if (stream.componentType == 5126) {
-    // Floats as they are: no conversion per value.
-    const uint8_t* source = stream.data.data();
-    for (size_t i = 0; i < n; i++) std::memcpy(field(vertices[i]), source + i * c * 4, used * 4);
-    return;
-  }
-  for (size_t i = 0; i < n; i++) {
-    float* target = field(vertices[i]);
-    for (size_t j = 0; j < used; j++) target[j] = stream.Float(i * c + j);
+// Floats as they are; the usual widths copied by fixed sizes, which compile
+// to plain moves instead of a library call per attribute and vertex.
+void CopyFloats(float* target, const uint8_t* source, size_t count) {
+  switch (count) {
+    case 2: std::memcpy(target, source, 8); break;
+    case 3: std::memcpy(target, source, 12); break;
+    case 4: std::memcpy(target, source, 16); break;
+    default: std::memcpy(target, source, count * 4);
   }
 }
 
-void FillTangents(std::vector<VERTEX>& vertices, const GLTF::STREAM& stream) {
-  const size_t c = static_cast<size_t>(stream.components);
-  const size_t n = std::min(vertices.size(), static_cast<size_t>(std::max(stream.count, 0)));
-  if (c < 3) return;
-  for (size_t i = 0; i < n; i++) {
-    VERTEX& v = vertices[i];
-    v.tangent[0] = stream.Float(i * c);
-    v.tangent[1] = stream.Float(i * c + 1);
-    v.tangent[2] = -stream.Float(i * c + 2);
+// One attribute stream and where it goes in the vertex. The vertices are
+// built in one pass, each written once whole, so that a large mesh streams
+// through memory once instead of once per attribute.
+struct SOURCE {
+  enum KIND { FLOATS, NORMAL, JOINTS, TANGENT };
+  const GLTF::STREAM* stream = nullptr;
+  KIND kind = FLOATS;
+  size_t field = 0;       // the field's first float, counted from the vertex's start
+  size_t count = 0;       // vertices the stream covers
+  size_t components = 0;  // per stream element
+  size_t used = 0;        // floats written into the field
+
+  SOURCE(const GLTF::STREAM& from, KIND what, size_t fieldOffset, size_t width, size_t vertexCount)
+      : stream(&from),
+        kind(what),
+        field(fieldOffset / sizeof(float)),
+        count(std::min(vertexCount, static_cast<size_t>(std::max(from.count, 0)))),
+        components(static_cast<size_t>(std::max(from.components, 0))),
+        used(std::min(components, width)) {}
+
+  void Write(VERTEX& v, size_t i) const {
+    float* target = reinterpret_cast<float*>(&v) + field;
+    const size_t first = i * components;
+    switch (kind) {
+      case FLOATS:
+      case NORMAL:
+        if (stream->componentType == 5126)
+          CopyFloats(target, stream->data.data() + first * 4, used);
+        else
+          for (size_t j = 0; j < used; j++) target[j] = stream->Float(first + j);
+        if (kind == NORMAL) v.normal[2] = -v.normal[2];
+        break;
+      case JOINTS:
+        for (size_t j = 0; j < used; j++) target[j] = static_cast<float>(stream->Unsigned(first + j));
+        break;
+      case TANGENT: {
+        // After the normal (the streams come in name order), which the
+        // binormal is made from.
+        v.tangent[0] = stream->Float(first);
+        v.tangent[1] = stream->Float(first + 1);
+        v.tangent[2] = -stream->Float(first + 2);
+        const GRPVECTOR binormal = GRPVECTOR::Cross(GRPVECTOR(v.normal[0], v.normal[1], v.normal[2]),
+                                                    GRPVECTOR(v.tangent[0], v.tangent[1], v.tangent[2]));
+        const float sign = components == 4 ? stream->Float(first + 3) : 1.0f;
+        v.binormal[0] = binormal.x * sign;
+        v.binormal[1] = binormal.y * sign;
+        v.binormal[2] = binormal.z * sign;
+        break;
+      }
+    }
   }
-  for (size_t i = 0; i < n; i++) {
-    VERTEX& v = vertices[i];
-    const GRPVECTOR normal(v.normal[0], v.normal[1], v.normal[2]);
-    const GRPVECTOR tangent(v.tangent[0], v.tangent[1], v.tangent[2]);
-    GRPVECTOR binormal = GRPVECTOR::Cross(normal, tangent);
-    const float sign = c == 4 ? stream.Float(i * c + 3) : 1.0f;
-    v.binormal[0] = binormal.x * sign;
-    v.binormal[1] = binormal.y * sign;
-    v.binormal[2] = binormal.z * sign;
-  }
-}
+};
 
 }  // namespace
 
 bool MODELGLTF::BuildVertices() {
   const char* source = "QUORL::MODELGLTF::BuildVertices";
+  const VERTEX blank = BlankVertex();
   for (size_t m = 0; m < document.meshes.size(); m++) {
     const GLTF::MESH& record = document.meshes[m];
     // Streams are gathered per mesh, so the first primitive takes them all;
@@ -306,25 +332,26 @@ bool MODELGLTF::BuildVertices() {
         if (found == record.streams.end() || !used.insert(name).second) return nullptr;
         return &found->second;
       };
-      std::vector<VERTEX> vertices;
+      size_t vertexCount = 0;
+      std::vector<SOURCE> sources;
       if (const GLTF::STREAM* position = take("POSITION")) {
-        vertices.assign(static_cast<size_t>(position->count), BlankVertex());
-        Fill(vertices, *position, 3, [](VERTEX& v) { return v.position; });
+        vertexCount = static_cast<size_t>(std::max(position->count, 0));
+        sources.emplace_back(*position, SOURCE::FLOATS, offsetof(VERTEX, position), 3, vertexCount);
       }
       std::vector<uint32_t> indices;
       if (const GLTF::STREAM* stream = take("INDICES")) {
-        indices.resize(static_cast<size_t>(stream->count));
-        if (!indices.empty()) std::memcpy(indices.data(), stream->data.data(), indices.size() * 4);
+        const uint32_t* first = reinterpret_cast<const uint32_t*>(stream->data.data());
+        indices.assign(first, first + std::max(stream->count, 0));
         // An index past the vertices would make the GPU read outside them.
         size_t bad = 0;
         for (uint32_t& index : indices)
-          if (index >= vertices.size()) {
+          if (index >= vertexCount) {
             index = 0;
             bad++;
           }
         if (bad)
           DEBUG::Print(3, source, "Mesh %s: %d indices past its %d vertices read as 0", record.name.c_str(),
-                       static_cast<int>(bad), static_cast<int>(vertices.size()));
+                       static_cast<int>(bad), static_cast<int>(vertexCount));
       }
 
       bool hasTangents = false;
@@ -332,39 +359,35 @@ bool MODELGLTF::BuildVertices() {
         if (used.count(name)) continue;
         used.insert(name);
         if (name == "NORMAL") {
-          Fill(vertices, stream, 3, [](VERTEX& v) { return v.normal; });
-          const size_t n = std::min(vertices.size(), static_cast<size_t>(stream.count));
-          for (size_t i = 0; i < n; i++) vertices[i].normal[2] = -vertices[i].normal[2];
+          sources.emplace_back(stream, SOURCE::NORMAL, offsetof(VERTEX, normal), 3, vertexCount);
         } else if (name == "JOINTS_0") {
           if (stream.componentSize != 1 && stream.componentSize != 2) continue;
-          const size_t c = static_cast<size_t>(stream.components);
-          const size_t n = std::min(vertices.size(), static_cast<size_t>(stream.count));
-          for (size_t i = 0; i < n; i++)
-            for (size_t j = 0; j < std::min<size_t>(c, 4); j++)
-              vertices[i].boneIndices[j] = static_cast<float>(stream.Unsigned(i * c + j));
+          sources.emplace_back(stream, SOURCE::JOINTS, offsetof(VERTEX, boneIndices), 4, vertexCount);
         } else if (name == "WEIGHTS_0") {
-          Fill(vertices, stream, 4, [](VERTEX& v) { return v.boneWeights; });
+          sources.emplace_back(stream, SOURCE::FLOATS, offsetof(VERTEX, boneWeights), 4, vertexCount);
         } else if (name == "COLOR_0") {
-          Fill(vertices, stream, 4, [](VERTEX& v) { return v.color; });
+          sources.emplace_back(stream, SOURCE::FLOATS, offsetof(VERTEX, color), 4, vertexCount);
         } else if (name == "TANGENT") {
-          FillTangents(vertices, stream);
-          hasTangents = stream.count > 0 && stream.components >= 3;
+          if (stream.components < 3) continue;
+          sources.emplace_back(stream, SOURCE::TANGENT, offsetof(VERTEX, tangent), 3, vertexCount);
+          hasTangents = stream.count > 0;
         } else if (name == "TEXCOORD_0") {
-          Fill(vertices, stream, 2, [](VERTEX& v) { return v.texCoord; });
+          sources.emplace_back(stream, SOURCE::FLOATS, offsetof(VERTEX, texCoord), 2, vertexCount);
         } else if (name == "TEXCOORD_1") {
-          Fill(vertices, stream, 2, [](VERTEX& v) { return v.texCoord2; });
+          sources.emplace_back(stream, SOURCE::FLOATS, offsetof(VERTEX, texCoord2), 2, vertexCount);
         }
       }
 
-      // SetData computes bounds and tangents; the file's tangents, when it
-      // has them, are put back over the computed ones.
-      mesh->SetData(vertices.data(), static_cast<int32_t>(vertices.size() * sizeof(VERTEX)), indices.data(),
-                    static_cast<uint32_t>(indices.size() * sizeof(uint32_t)));
-      if (hasTangents && mesh->GetVertices())
-        for (size_t i = 0; i < vertices.size(); i++) {
-          std::memcpy(mesh->GetVertices()[i].tangent, vertices[i].tangent, sizeof vertices[i].tangent);
-          std::memcpy(mesh->GetVertices()[i].binormal, vertices[i].binormal, sizeof vertices[i].binormal);
-        }
+      std::vector<VERTEX> vertices;
+      vertices.reserve(vertexCount);
+      for (size_t i = 0; i < vertexCount; i++) {
+        VERTEX& v = vertices.emplace_back(blank);
+        for (const SOURCE& from : sources)
+          if (i < from.count) from.Write(v, i);
+      }
+      // The mesh takes the array over; tangents are computed only for a
+      // file without its own (vertices past a short tangent stream keep none).
+      mesh->TakeData(std::move(vertices), std::move(indices), !hasTangents);
     }
   }
   return true;

@@ -73,17 +73,17 @@ bool MODELGLTF::LoadFromBuffer(GLTF::BUFFER& buffer, const std::string& root) {
     delete file;
     return false;
   }
-  file->ReadAll();
-  const uint64_t size = file->GetSize();
+  const uint64_t size = file->GetFileSize();
   const uint64_t length = static_cast<uint64_t>(std::max(buffer.byteLength, 0));
-  if (size != 0 && file->GetData()) {
+  if (size != 0) {
     const uint64_t kept = length <= size + MaxPadding ? length : size;
     if (kept != length)
       DEBUG::Print(3, "QUORL::MODELGLTF::LoadFromBuffer", "Buffer %s says %d bytes, its file has %llu",
                    buffer.uri.c_str(), buffer.byteLength, static_cast<unsigned long long>(size));
-    const uint8_t* bytes = file->GetData();
-    buffer.data.assign(bytes, bytes + std::min(kept, size));
-    buffer.data.resize(static_cast<size_t>(kept), 0);
+    // Read straight into the buffer (a large one is not copied twice); what
+    // the file lacks, or a failed read leaves, stays zero.
+    buffer.data.assign(static_cast<size_t>(kept), 0);
+    file->Read(buffer.data.data(), static_cast<uint32_t>(std::min(kept, size)));
   }
   file->Close();
   delete file;

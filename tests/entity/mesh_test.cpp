@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstddef>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "APPLICATION.h"
@@ -119,6 +120,39 @@ TEST_F(EntityMesh, TangentsPerTriangleLastOneWins) {
   Fill(mesh, vertices, {0, 1, 2, 3, 1, 9, 0});
   ExpectVector(mesh.GetVertices()[3].tangent, 0, 0, 0);
   ExpectVector(mesh.GetVertices()[0].tangent, 1, 0, 0);
+}
+
+TEST_F(EntityMesh, TakeDataMovesTheArraysInAndComputesTangentsOnlyWhenAsked) {
+  std::vector<VERTEX> vertices = {At(0, 0, 0, 0, 0), At(2, 0, 0, 1, 0), At(0, 3, 0, 0, 1)};
+  vertices[0].tangent[1] = 7;  // a tangent of the caller's
+  std::vector<uint32_t> indices = {0, 1, 2};
+  const VERTEX* array = vertices.data();
+  MESH mesh;
+  mesh.TakeData(std::move(vertices), std::move(indices), false);
+  EXPECT_EQ(mesh.GetVertices(), array);  // taken over, not copied
+  EXPECT_TRUE(vertices.empty());
+  EXPECT_TRUE(indices.empty());
+  EXPECT_EQ(mesh.GetIndexCount(), 3u);
+  ExpectVector(mesh.GetVertices()[0].tangent, 0, 7, 0);
+  EXPECT_FLOAT_EQ(mesh.GetBounds().maxY, 3);
+  EXPECT_FALSE(mesh.IsUploaded());
+
+  // Asked for, tangents replace the caller's; a NaN position leaves the box alone.
+  std::vector<VERTEX> again = {At(0, 0, 0, 0, 0), At(2, 0, 0, 1, 0), At(0, 3, 0, 0, 1), At(NAN, 9, 0)};
+  again[3].position[1] = NAN;
+  mesh.TakeData(std::move(again), {0, 1, 2}, true);
+  ExpectVector(mesh.GetVertices()[0].tangent, 1, 0, 0);
+  EXPECT_FLOAT_EQ(mesh.GetBounds().maxX, 2);
+  EXPECT_FLOAT_EQ(mesh.GetBounds().maxY, 3);
+
+  // SetData from the mesh's own arrays copies them before letting them go.
+  mesh.SetData(mesh.GetVertices(), 124 * 4, mesh.GetIndices(), 12);
+  EXPECT_EQ(mesh.GetVertexCount(), 4u);
+  EXPECT_FLOAT_EQ(mesh.GetVertices()[1].position[0], 2);
+
+  mesh.TakeData({}, {}, true);
+  EXPECT_EQ(mesh.GetVertices(), nullptr);
+  EXPECT_EQ(mesh.GetIndices(), nullptr);
 }
 
 TEST_F(EntityMesh, TangentsOnlyForTriangleMeshes) {
