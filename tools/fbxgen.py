@@ -616,7 +616,8 @@ def character_document(diffuse="textures/wood.png", normal_map="textures/brick.p
     document.connect(ids["target"], ids["camera"], "LookAtProperty")
     ids["light"] = document.add_light("Spot", light_type=2)
     document.connect(ids["target"], ids["light"], "LookAtProperty")
-    ids["stack"] = document.add_animation("Walk", ids["character"], [0.0, 1.0, 2.0], [-3.0, 0.0, 3.0])
+    ids["hip"] = ids["skin"] + 1  # add_skin makes the first limb right after the skin
+    ids["stack"] = document.add_animation("Walk", ids["hip"], [0.0, 1.0, 2.0], [-3.0, 0.0, 3.0])
     return document, ids
 
 

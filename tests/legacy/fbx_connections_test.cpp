@@ -138,13 +138,16 @@ TEST_F(FbxConnections, TheCharacterLoadsWhole) {
   EXPECT_EQ(light->GetTarget(), target);
   EXPECT_EQ(light->GetType(), 2);
 
-  // The translation curve under channel 2 of the "T" node, aimed at the model.
+  // The translation curve under channel 2 of the "T" node, aimed at the limb.
+  GRPSKIN::LIMB* hip = reader->LimbModels.Get(IdOf("Model::Hip"));
+  ASSERT_NE(hip, nullptr);
+  EXPECT_EQ(hip->GetParent(), object->GetRootNode());
   const std::vector<GRPANIMATION::NODE*> nodes = CurveNodes();
   ASSERT_EQ(nodes.size(), 1u);
   EXPECT_EQ(nodes[0]->GetPropertyType(), 1);
-  EXPECT_EQ(nodes[0]->GetTarget(), character);
-  EXPECT_EQ(nodes[0]->GetTargetId(), IdOf("Model::Character"));
-  EXPECT_EQ(nodes[0]->GetTargetName(), "Model::Character");
+  EXPECT_EQ(nodes[0]->GetTarget(), hip);
+  EXPECT_EQ(nodes[0]->GetTargetId(), IdOf("Model::Hip"));
+  EXPECT_EQ(nodes[0]->GetTargetName(), "Model::Hip");
   GRPANIMATION::CURVE* curve = nodes[0]->GetCurves().Get(2);
   ASSERT_NE(curve, nullptr);
   EXPECT_EQ(curve->GetName(), "AnimCurve::AnimCurveNode::T d|X");
@@ -188,7 +191,10 @@ TEST_F(FbxConnections, BumpAfterNormalMapHoldsLayerTwo) {
 TEST_F(FbxConnections, CurvesOnUnknownChannelsGoAndLightAttributesAnimateTheirOwner) {
   LogCapture log;
   ASSERT_TRUE(Load("character_curves.fbx"));
-  EXPECT_EQ(CountHolding(log, " FBX: Warning! Unsupported Curve Axis"), 1);
+  EXPECT_EQ(CountHolding(log, " FBX: Warning! Unsupported Curve Axis"), 2);
+  EXPECT_EQ(CountHolding(log, "FBX: Warning, Unsupported Animation Node Target Type"), 1);
+  // The refused curve node left its layer: the "T" node and the colour node stay.
+  EXPECT_EQ(CurveNodes().size(), 2u);
   EXPECT_LT(reader->AnimationCurves.Find(IdOf("AnimCurve::Odd")), 0);
 
   GRPLIGHT* light = object->FindLight("Model::Spot");
@@ -211,8 +217,8 @@ TEST_F(FbxConnections, LoadMasksDecideWhatIsLinked) {
   std::vector<GRPANIMATION::NODE*> nodes = CurveNodes();
   ASSERT_EQ(nodes.size(), 1u);
   EXPECT_EQ(nodes[0]->GetTarget(), nullptr);
-  EXPECT_EQ(nodes[0]->GetTargetId(), IdOf("Model::Character"));
-  EXPECT_EQ(nodes[0]->GetTargetName(), "Model::Character");
+  EXPECT_EQ(nodes[0]->GetTargetId(), IdOf("Model::Hip"));
+  EXPECT_EQ(nodes[0]->GetTargetName(), "Model::Hip");
 
   // Without the animation bit the animation links pass over.
   TearDown();

@@ -264,6 +264,11 @@ def character_documents():
     extra.connect(red, node, "d|R")
     odd = extra.add_curve("Odd", [0, 46186158000], [1.0, 0.0])
     extra.connect(odd, node, "d|W")
+    extra.connect(red, node, "d|W")  # refused, but the node keeps the red curve
+    # A curve node on a texture: refused, and taken out of its layer first.
+    stray = extra.add_curve_node("AnimCurveNode::T", [])
+    extra.connect(stray, ids["stack"] + 1)
+    extra.connect(stray, ids["diffuse"], "Lcl Translation")
     documents["character_curves.fbx"] = extra.text()
 
     # A Root model: a Null under it stays where it is, a limb under it is linked.
