@@ -4,7 +4,11 @@
 // polygon vertex, coordinates through an index): the file read, parsed and
 // turned into an element whose mesh holds one checked GRPFACE per triangle
 // and the unrolled vertex array. The FBX model reader (GRPMODELFBX) on the
-// same text is the peer.
+// same text is the peer, and so is assimp's importer (aiImportFile) on the
+// same file: triangle and vertex counts are compared first.
+#include <assimp/cimport.h>
+#include <assimp/postprocess.h>
+#include <assimp/scene.h>
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -112,12 +116,13 @@ void BM_ObjectsPass_GRPFILE3DFBX(benchmark::State& state) {
     GRPOBJECT object;
     GRPFILE3DFBX reader;
     reader.SetObject(&object);
-    if (reader.Load("grid.fbx") != &object || reader.GeometryElements.GetSize() != 1 ||
-        reader.GeometryElements.GetElement(0)->GetMesh()->GetVertexCount() != GRID * GRID * 6) {
+    // The connections hand the element to the object.
+    if (reader.Load("grid.fbx") != &object || object.GetElements().GetSize() != 1 ||
+        object.GetElements().Get(0)->GetMesh()->GetVertexCount() != GRID * GRID * 6) {
       state.SkipWithError("the grid did not load whole");
       break;
     }
-    benchmark::DoNotOptimize(reader.GeometryElements.GetElement(0)->GetMesh()->GetVertices());
+    benchmark::DoNotOptimize(object.GetElements().Get(0)->GetMesh()->GetVertices());
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(GridDocument().size()));
   state.counters["triangles"] = GRID * GRID * 2;
@@ -170,3 +175,41 @@ void BM_Peer_GRPMODELFBX(benchmark::State& state) {
 BENCHMARK(BM_Peer_GRPMODELFBX)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// The same file through assimp, its counts checked against GRPFILE3DFBX's
+// first: one mesh, the same triangles and at most the unrolled vertices.
+void BM_Peer_Assimp(benchmark::State& state) {
+  RESOURCEFOLDERS::Instance()->SetBase(GridFolder());
+  const std::string path = GridFolder() + "/graphics/grid.fbx";
+  {
+    GRPOBJECT object;
+    GRPFILE3DFBX reader;
+    reader.SetObject(&object);
+    const aiScene* scene = aiImportFile(path.c_str(), aiProcess_Triangulate);
+    const bool same = reader.Load("grid.fbx") == &object && object.GetElements().GetSize() == 1 && scene &&
+                      scene->mNumMeshes == 1 &&
+                      scene->mMeshes[0]->mNumFaces == object.GetElements().Get(0)->GetMesh()->GetFaces().GetSize() &&
+                      int(scene->mMeshes[0]->mNumVertices) <= object.GetElements().Get(0)->GetMesh()->GetVertexCount();
+    if (scene) {
+      state.counters["assimp_vertices"] = scene->mMeshes[0]->mNumVertices;
+      state.counters["quorl_vertices"] = object.GetElements().Get(0)->GetMesh()->GetVertexCount();
+    }
+    aiReleaseImport(scene);
+    if (!same) {
+      state.SkipWithError("assimp and GRPFILE3DFBX disagree on the grid");
+      return;
+    }
+  }
+  for (auto _ : state) {
+    const aiScene* scene = aiImportFile(path.c_str(), aiProcess_Triangulate);
+    if (scene == nullptr) {
+      state.SkipWithError("assimp could not read the grid");
+      break;
+    }
+    benchmark::DoNotOptimize(scene->mMeshes[0]->mVertices);
+    aiReleaseImport(scene);
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(GridDocument().size()));
+  state.counters["triangles"] = GRID * GRID * 2;
+}
+BENCHMARK(BM_Peer_Assimp)->Unit(benchmark::kMillisecond);

@@ -590,6 +590,37 @@ class ObjectsDocument(FixtureDocument):
         return curve_id
 
 
+def character_document(diffuse="textures/wood.png", normal_map="textures/brick.png"):
+    """A whole character: a "Character" Null holding the skinned "Body" mesh
+    (two limbs) and a "Target" locator, a material with a diffuse texture and
+    a normal map on the body, a camera and a spot light aimed at the target,
+    and a stack whose translation curves move the character along x.
+    Returns (document, ids): ids names the records by role for the tests."""
+    document = ObjectsDocument()
+    ids = {}
+    ids["character"] = document.add_null("Character")
+    mesh = Mesh()
+    mesh.add_box((-1.0, -1.0, -1.0), (1.0, 1.0, 1.0))
+    ids["body"] = document.add_model("Body", "Mesh", ids["character"])
+    ids["geometry"] = document.add_geometry(mesh, ids["body"])
+    ids["skin"] = document.add_skin(ids["geometry"], [("Hip", [0, 1, 2, 3], [1.0, 1.0, 1.0, 1.0]),
+                                                      ("Knee", [4, 5, 6, 7], [1.0, 1.0, 1.0, 1.0])])
+    ids["target"] = document.add_null("Target", ids["character"], translation=(0.0, 0.0, 0.0))
+    ids["material"] = document.add_material("skin", (0.9, 0.7, 0.6))
+    document.connect(ids["material"], ids["body"])
+    ids["diffuse"] = document.add_texture("Diffuse", diffuse)
+    document.connect(ids["diffuse"], ids["material"], "DiffuseColor")
+    ids["normal"] = document.add_texture("Normal", normal_map)
+    document.connect(ids["normal"], ids["material"], "NormalMap")
+    ids["camera"] = document.add_camera("Eye", position=(0.0, 0.0, 12.0))
+    document.connect(ids["target"], ids["camera"], "LookAtProperty")
+    ids["light"] = document.add_light("Spot", light_type=2)
+    document.connect(ids["target"], ids["light"], "LookAtProperty")
+    ids["hip"] = ids["skin"] + 1  # add_skin makes the first limb right after the skin
+    ids["stack"] = document.add_animation("Walk", ids["hip"], [0.0, 1.0, 2.0], [-3.0, 0.0, 3.0])
+    return document, ids
+
+
 def array_block(name, values, depth=2, count=None):
     """An array as the files write it ("Name: *n {", "a: ...", "}"), `depth`
     tabs deep; `count` writes another "*n"."""

@@ -364,6 +364,8 @@ class GRPFILE3DFBX : public GRPFILE3D {
   ZMAP<int64_t, GRPCAMERA*> CameraAttributes;
   ZMAP<int64_t, GRPLIGHT*> LightAttributes;
   ZMAP<int64_t, GRPTEXTURE*> Textures;
+  // Camera or light attribute id -> the id of the model that took its settings.
+  ZMAP<int64_t, int64_t> AttributeOwners;
 
   // The records of the skin, deformer and animation loaders follow the same
   // rule: the reader's while they stand here. PoseNodes is keyed by the id
@@ -462,4 +464,33 @@ class GRPFILE3DFBX : public GRPFILE3D {
   unsigned char* dataChunks[POOL_CHUNKS] = {};
 
   std::map<int64_t, std::string> ObjectLabels;
+
+  // ---- connection passes (GRPFILE3DFBXCONNECTIONS.cpp, ...PROPERTIES.cpp)
+  // Records the passes handed to an owner (the object, an element, a skin, a
+  // deformer, a stack or a layer) leave their owning map for one of these:
+  // still found by id, no longer the reader's. A record is handed once; a
+  // second link to another owner is passed over.
+  ZMAP<int64_t, GRPELEMENT*> placedElements;
+  ZMAP<int64_t, GRPSKIN*> placedSkins;
+  ZMAP<int64_t, GRPSKIN::CLUSTER*> placedClusters;
+  ZMAP<int64_t, GRPDEFORMER*> placedDeformers;
+  ZMAP<int64_t, GRPSUBDEFORMER*> placedSubDeformers;
+  ZMAP<int64_t, GRPANIMATION::LAYER*> placedLayers;
+  ZMAP<int64_t, GRPANIMATION::NODE*> placedNodes;
+  ZMAP<int64_t, GRPANIMATION::CURVE*> placedCurves;
+  void ForgetPlacedRecords();
+  // One "OO" link by the source's kind; false ends the load.
+  bool LinkObject(int64_t source, int64_t destination);
+  bool LinkModel(int64_t source, int64_t destination);
+  bool LinkGeometry(int64_t source, int64_t destination);
+  bool LinkDeformerRecord(int kind, int64_t source, int64_t destination);
+  bool LinkAnimationRecord(int kind, int64_t source, int64_t destination);
+  // One "OP" link; false ends the load.
+  bool LinkProperty(int64_t source, int64_t destination, const GRPSTRING& property);
+  bool LinkCurve(int64_t source, int64_t destination, const GRPSTRING& property);
+  bool LinkCurveNode(int64_t source, int64_t destination, const GRPSTRING& property);
+  // A curve node the reader refuses: out of its layer, then deleted.
+  void DropCurveNode(int64_t id);
+  // The connection error line (level 4, 8-bit) with log flag 0x1; false.
+  bool ConnectionError(const char* format, int64_t first, int64_t second = 0);
 };

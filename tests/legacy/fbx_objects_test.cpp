@@ -87,6 +87,12 @@ class FbxObjects : public ::testing::Test {
     for (uint32_t i = 0; i < reader->ObjectConnections.GetSize(); i++)
       if (reader->ObjectConnections.FastGetElement(i) == modelId)
         if (GRPELEMENT* element = reader->GeometryElements.Get(reader->ObjectConnections.FastGetKey(i))) return element;
+    // Handed to the object by the connections: on the model's node.
+    ZVECTOR<GRPELEMENT*>& elements = object->GetElements();
+    for (uint32_t i = 0; i < elements.GetSize(); i++) {
+      GRPELEMENT* element = elements.FastGet(i);
+      if (element && element->GetNode() && element->GetNode()->GetName() == model) return element;
+    }
     return nullptr;
   }
 
@@ -245,6 +251,8 @@ TEST_F(FbxObjects, AGeometryWhoseModelHasItsElementIsSkipped) {
     uint32_t mask;
     int lines;
   };
+  // Without the geometry bit the connection of a geometry that has no element
+  // of its own then ends the load.
   for (const CASE c : {CASE{GRPFILE3D::LOAD_DEFAULT, 1}, CASE{GRPFILE3D::LOAD_DEFAULT | GRPFILE3D::LOAD_GEOMETRY, 0}}) {
     SCOPED_TRACE(c.mask);
     SetUp();
@@ -253,11 +261,11 @@ TEST_F(FbxObjects, AGeometryWhoseModelHasItsElementIsSkipped) {
     object->AddElement(existing);
     reader->SetLoadFlags(c.mask);
     LogCapture log;
-    ASSERT_TRUE(Load("objects.fbx"));
+    EXPECT_EQ(Load("objects.fbx"), c.lines == 0);
     EXPECT_EQ(CountHolding(log, "Duplicated Object Found:" + std::to_string(IdOf("Model::Twice")) + " Model::Twice"),
               c.lines);
     EXPECT_EQ(ElementOf("Model::Twice"), nullptr);
-    EXPECT_EQ(object->GetElements().GetSize(), 1u);
+    EXPECT_GE(object->GetElements().Find(existing), 0);
     TearDown();
   }
   SetUp();

@@ -519,7 +519,8 @@ TEST_F(FbxReader, DocumentPassesFillTheIdMaps) {
   const std::vector<std::string> steps = log.TextsFrom("GRPFILE3DFBX::LoadDictionary");
   EXPECT_EQ(steps, (std::vector<std::string>{"processing Dictionary : Headers", "processing Dictionary : Properties",
                                              "processing Dictionary : Names", "processing Dictionary : Objects",
-                                             "processing Dictionary : Connections", "...Connections Finished!"}));
+                                             "processing Dictionary : Connections",
+                                             "processing Dictionary : Properties", "...Connections Finished!"}));
   EXPECT_EQ(log.TextsFrom("GRPFILE3DFBX::LoadHeaderData"), std::vector<std::string>{"FBX mode: 3DS Max"});
   const std::vector<std::string> load = log.TextsFrom("GRPFILE3DFBX::Load");
   ASSERT_EQ(load.size(), 2u);

@@ -1,9 +1,10 @@
 // The document passes of the text FBX reader: header, connection table,
-// object names, global settings, the frames of the objects and connection
-// passes, and the dictionary that runs them in order.
+// object names, global settings, and the dictionary that runs the passes in
+// order.
 //
-// Sections: dictionary; header; connection table; names; global settings;
-// connection passes (the objects pass is GRPFILE3DFBXOBJECTS.cpp).
+// Sections: dictionary; header; connection table; names; global settings
+// (the objects pass is GRPFILE3DFBXOBJECTS.cpp, the connection passes
+// GRPFILE3DFBXCONNECTIONS.cpp and GRPFILE3DFBXPROPERTIES.cpp).
 #include "GRPANIMATION.h"
 #include "GRPFILE3DFBX.h"
 #include "GRPNODE.h"
@@ -174,27 +175,5 @@ bool GRPFILE3DFBX::LoadGlobalSettings() {
     float* components[3] = {&up.x, &up.y, &up.z};
     *components[upAxis] = static_cast<float>(upSign);
   }
-  return true;
-}
-
-// ---------------------------------------------------------------- connection passes
-
-// Phase 3: every "OO" link, then every "OP" link, each a step of the second
-// half of the progress.
-bool GRPFILE3DFBX::LoadObjectConnections() {
-  if (logFlags & LOG_PROGRESS)
-    QUORL::DEBUG::Print(QUORL::DEBUG::LEVEL_INFO, "GRPFILE3DFBX::LoadDictionary",
-                        "processing Dictionary : Connections");
-  phase = 3;
-  const uint32_t count = ObjectConnections.GetSize();
-  for (uint32_t i = 0; i < count; ++i) UpdateProgress();
-  return true;
-}
-
-bool GRPFILE3DFBX::LoadPropertyConnections() {
-  const uint32_t count = PropertyConnections.GetSize();
-  for (uint32_t i = 0; i < count; ++i) UpdateProgress();
-  if (logFlags & LOG_PROGRESS)
-    QUORL::DEBUG::PrintW(QUORL::DEBUG::LEVEL_VERBOSE, "GRPFILE3DFBX::LoadDictionary", u"...Connections Finished!");
   return true;
 }

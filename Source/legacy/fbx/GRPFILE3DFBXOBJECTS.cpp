@@ -61,8 +61,10 @@ void GRPFILE3DFBX::ReleaseObjectRecords() {
   LightModels.DeleteAll();
   LimbModels.DeleteAll();
   Textures.DeleteAll();
+  AttributeOwners.DeleteAll();
   ReleaseDeformerRecords();
   ReleaseAnimationRecords();
+  ForgetPlacedRecords();
 }
 
 GRPVECTOR GRPFILE3DFBX::MapVector(const GRPVECTOR& vector) const {

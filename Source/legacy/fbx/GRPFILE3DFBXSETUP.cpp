@@ -61,6 +61,9 @@ bool GRPFILE3DFBX::Setup(GRPOBJECT* target) {
     if (!PoseNodes.IsEmpty() && !GivePose(target, skin, PoseNodes))
       QUORL::DEBUG::Print(QUORL::DEBUG::LEVEL_ERROR, "GRPFILE3DFBX::Setup", "GRPFILE3DFBX::Setup : Not enought memory");
     skin->Bind();
+    // The matrices the skinning program reads; without them it draws nothing.
+    if (skin->GetBoneMatrices() == nullptr && !skin->AllocateMatrices())
+      QUORL::DEBUG::Print(QUORL::DEBUG::LEVEL_ERROR, "GRPFILE3DFBX::Setup", "GRPFILE3DFBX::Setup : Not enought memory");
   }
   // Setting a program re-sorts the element in the lists that observe it,
   // which does not touch the object's own list.

@@ -240,6 +240,51 @@ def deformer_documents():
         "cluster_negative_count.fbx": negative.text(),
     }
 
+def character_documents():
+    """The whole character of fbxgen and its variants, one per corner of the
+    connection passes."""
+    documents = {"character.fbx": fbxgen.character_document()[0].text()}
+
+    shared, ids = fbxgen.character_document()
+    twin = shared.add_model("Twin", "Mesh", ids["character"])
+    shared.connect(ids["geometry"], twin)
+    documents["character_shared.fbx"] = shared.text()
+
+    bump, ids = fbxgen.character_document()
+    ids["bump"] = bump.add_texture("Bumpy", "textures/wood.png")
+    bump.connect(ids["bump"], ids["material"], "Bump")
+    documents["character_bump.fbx"] = bump.text()
+
+    # A curve on no known channel, and a curve node on the light's attribute.
+    extra, ids = fbxgen.character_document()
+    node = extra.add_curve_node("AnimCurveNode::Color", ['\t\t\tP: "d|R", "Number", "", "A",1'])
+    extra.connect(node, ids["stack"] + 1)
+    extra.connect(node, ids["light"] + 1, "Color")
+    red = extra.add_curve("Red", [0, 46186158000], [1.0, 0.0])
+    extra.connect(red, node, "d|R")
+    odd = extra.add_curve("Odd", [0, 46186158000], [1.0, 0.0])
+    extra.connect(odd, node, "d|W")
+    extra.connect(red, node, "d|W")  # refused, but the node keeps the red curve
+    # A curve node on a texture: refused, and taken out of its layer first.
+    stray = extra.add_curve_node("AnimCurveNode::T", [])
+    extra.connect(stray, ids["stack"] + 1)
+    extra.connect(stray, ids["diffuse"], "Lcl Translation")
+    documents["character_curves.fbx"] = extra.text()
+
+    # A Root model: a Null under it stays where it is, a limb under it is linked.
+    rooted, ids = fbxgen.character_document()
+    root = rooted.add_model("Skeleton", "Root")
+    rooted.add_null("Loose", root)
+    rooted.add_model("Bone", "LimbNode", root)
+    rooted.connect(ids["character"], 0)  # a second link to the scene root
+    documents["character_root.fbx"] = rooted.text()
+
+    broken, ids = fbxgen.character_document()
+    broken.connect(ids["skin"], 424242)
+    documents["character_bad_skin.fbx"] = broken.text()
+    return documents
+
+
 def main():
     folder = sys.argv[1]
     os.makedirs(folder, exist_ok=True)
@@ -255,6 +300,7 @@ def main():
     }
     objects.update(ending_documents())
     objects.update(deformer_documents())
+    objects.update(character_documents())
     for name, text in objects.items():
         fbxgen.write(os.path.join(folder, name), text)
     for path in (os.path.join(graphics, "wood.png"), os.path.join(graphics, "brick.png"), outside):
