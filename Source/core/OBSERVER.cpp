@@ -6,6 +6,21 @@
 
 #include "CODES.h"
 
+namespace {
+
+// The link lists grow by their own size once past a few entries: a
+// controller observing a thousand states would otherwise copy its lists a
+// hundred times over (ZVECTOR grows by a fixed step).
+template <class T>
+void Append(ZVECTOR<T>& list, T value) {
+  constexpr uint32_t FEW = 16;
+  if (list.GetSize() >= FEW && list.GetSize() >= list.GetCapacity())
+    list.SetGrowthStep(static_cast<int>(list.GetSize()));
+  list.Add(value);
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------------------
 // GRPNAMED
 
@@ -119,8 +134,8 @@ bool GRPSUBJECT::AddObserver(GRPOBSERVER* observer) {
   else
     observers.Add(observer);
 
-  links.Add(observer);
-  observer->listedBy.Add(this);
+  Append(links, observer);
+  Append(observer->listedBy, static_cast<GRPSUBJECT*>(this));
   return true;
 }
 
@@ -178,7 +193,7 @@ GRPOBSERVER::~GRPOBSERVER() {
 bool GRPOBSERVER::Subscribe(GRPSUBJECT* subject) {
   if (subject == nullptr) return false;
   if (!subject->AddObserver(this)) return false;
-  subjects.Add(subject);
+  Append(subjects, subject);
   return true;
 }
 

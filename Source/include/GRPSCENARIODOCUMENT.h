@@ -732,8 +732,19 @@ class GRPSCENARIODOCUMENT {
 
   std::vector<std::pair<std::string, std::string>> head;
   std::vector<std::pair<std::string, int32_t>> definitions;
+  // Only finding matters in the index, not its order: shorter names first,
+  // then bytes, compared inline (names like "d12" are mostly told apart by
+  // their length or their first bytes).
+  struct NAMEORDER {
+    bool operator()(const std::string& a, const std::string& b) const {
+      if (a.size() != b.size()) return a.size() < b.size();
+      for (size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
+      return false;
+    }
+  };
   // The value a lookup finds for each name: the first definition of it.
-  std::map<std::string, int32_t> definitionIndex;
+  std::map<std::string, int32_t, NAMEORDER> definitionIndex;
   std::map<int32_t, std::unique_ptr<GRPCOLOR>> colors;
   std::vector<std::unique_ptr<LANGUAGE>> languages;
   std::vector<std::unique_ptr<FONT>> fonts;

@@ -243,13 +243,15 @@ class XML {
     return FindElement(name, index, parent);
   }
 
- protected:
-  ELEMENT* root = nullptr;
-
- private:
-  // Searches compare names where they lie (ELEMENT::NameView).
+  // Searches compare names where they lie (ELEMENT::NameView), so a loaded
+  // element is not given a std::string name only to be compared. NameIs is
+  // false for null; SearchFrom is the depth-first search of FindElement
+  // under a start that must not be null.
   static bool NameIs(ELEMENT* element, const char* name);
   static ELEMENT* SearchFrom(const char* name, int& index, ELEMENT* start);
+
+ protected:
+  ELEMENT* root = nullptr;
 };
 
 // --- RAPIDXMLELEMENT ----------------------------------------------------------

@@ -83,6 +83,13 @@ class ZMAP {
   uint32_t GetSize() const { return keys.GetSize(); }
   bool IsEmpty() const { return keys.GetSize() == 0; }
 
+  // Room for n entries in all, so a map filled with a known number of
+  // entries does not grow step by step; never shrinks.
+  void Reserve(uint32_t n) {
+    if (n > keys.GetCapacity()) keys.Resize(n);
+    if (n > values.GetCapacity()) values.Resize(n);
+  }
+
   // Empties the key vector, then the value vector (arrays freed);
   // pointed-to objects are left alive.
   bool DeleteAll() {

@@ -46,17 +46,9 @@ bool IsEntry(XML::ELEMENT* element) { return element && element->GetType() != 2;
 
 XML::ELEMENT* GRPSCENARIODOCUMENT::FindElementFrom(const char* name, int& position, XML::ELEMENT* parent) {
   if (!parent || !name) return nullptr;
-  const int count = parent->GetNumberOfElements();
-  for (int index = position < 0 ? 0 : position; index < count; ++index) {
-    XML::ELEMENT* child = parent->GetElement(index);
-    if (!child) continue;
-    if (child->GetName() == name) {
-      position = index;
-      return child;
-    }
-    if (XML::ELEMENT* found = FindElementFrom(name, position, child)) return found;
-  }
-  return nullptr;
+  // Compares the names where the load left them: asking a loaded element
+  // for its std::string name would give every element visited a copy.
+  return XML::SearchFrom(name, position, parent);
 }
 
 bool GRPSCENARIODOCUMENT::ProcessStates(XML::ELEMENT* section) {
@@ -79,6 +71,8 @@ bool GRPSCENARIODOCUMENT::ProcessStates(XML::ELEMENT* section) {
   ZMAP<int32_t, AI::STATE*>& states = controller->GetStates();
   for (uint32_t index = 0; index < states.GetSize(); ++index) held.insert(states.GetKey(index));
   const int count = section->GetNumberOfElements();
+  states.Reserve(states.GetSize() + static_cast<uint32_t>(count));
+  held.reserve(held.size() + static_cast<size_t>(count));
   for (int index = 0; index < count; ++index) {
     XML::ELEMENT* entry = section->GetElement(index);
     if (IsEntry(entry)) ReadState(entry, held);
@@ -202,10 +196,9 @@ bool GRPSCENARIODOCUMENT::ProcessTransitions(XML::ELEMENT* element, AI::STATE* s
     if (idText.empty()) continue;
     // Looked up before the name is: an unknown name is reported for any child.
     const int32_t value = GetValueByDefinition(idText);
-    const std::string& kind = child->GetName();
-    if (kind == "transition")
+    if (XML::NameIs(child, "transition"))
       state->GetAcceptList().Add(value);
-    else if (kind == "reject")
+    else if (XML::NameIs(child, "reject"))
       state->GetRejectList().Add(value);
   }
   return true;
