@@ -1,0 +1,70 @@
+// The game object's data model after construction, and game over through the
+// registered game. No window is needed: nothing here draws.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <type_traits>
+
+#include "GLOAMWICK.h"
+
+namespace {
+
+static_assert(std::is_base_of_v<QUORL::GAME, GLOAMWICK>);
+static_assert(std::is_base_of_v<QUORL::ANIMATION::OBSERVER, GLOAMWICK>);
+static_assert(std::is_same_v<decltype(GLOAMWICK::topState), std::atomic<int32_t>>);
+
+TEST(GloamwickModel, ConstructedWithItsStartingValues) {
+  auto game = std::make_unique<GLOAMWICK>();
+  EXPECT_EQ(game->handSize, 5);
+  EXPECT_EQ(game->phase, 0);
+  EXPECT_EQ(game->introRunning, 1);
+  EXPECT_EQ(game->topState.load(), 0);
+  EXPECT_EQ(game->activeSide, 0);
+  EXPECT_EQ(game->pickWaiting, 0);
+  EXPECT_EQ(game->targetingStrip, nullptr);
+  EXPECT_EQ(game->loadThread, nullptr);
+  EXPECT_TRUE(game->executions.empty());
+  EXPECT_TRUE(game->unlockedClasses.empty());
+  EXPECT_EQ(game->finalEncounter.rewardClass, -1);
+  for (const auto& shelf : game->explore.shelves) EXPECT_TRUE(shelf.empty());
+  for (CREATURE* hero : game->explore.heroFigures) EXPECT_EQ(hero, nullptr);
+
+  // The animation players' reports are all heard and answered true.
+  QUORL::ANIMATION::OBSERVER& observer = *game;
+  EXPECT_TRUE(observer.OnStarted(nullptr));
+  EXPECT_TRUE(observer.OnFinished(nullptr, nullptr));
+  EXPECT_TRUE(observer.OnEvent(nullptr, nullptr));
+  EXPECT_TRUE(observer.OnLooped(nullptr, nullptr));
+  EXPECT_EQ(game->phase, 0);
+}
+
+TEST(GloamwickModel, GameOverReachesOnlyTheRegisteredGame) {
+  GLOAMWICK::SetGame(nullptr);
+  GLOAMWICK::GameOver();  // no game: logged, nothing to change
+  auto game = std::make_unique<GLOAMWICK>();
+  EXPECT_EQ(game->topState.load(), 0);
+
+  GLOAMWICK::SetGame(game.get());
+  EXPECT_EQ(GLOAMWICK::GetGame(), game.get());
+  GLOAMWICK::GameOver();
+  EXPECT_EQ(game->topState.load(), 5);
+  GLOAMWICK::GameOver();
+  EXPECT_EQ(game->topState.load(), 5);
+  GLOAMWICK::SetGame(nullptr);
+}
+
+TEST(GloamwickModel, ExecutionRecordDefaultsAndSharedTargets) {
+  EXECUTION record;
+  EXPECT_EQ(record.kind, 1);
+  EXPECT_EQ(record.wanted, 1);
+  EXPECT_EQ(record.pickMask, 2);
+  EXPECT_EQ(record.effect.range, 1);
+  CREATURE target;
+  record.targets.push_back(&target);
+  record.originator = &target;
+  const EXECUTION copy = record;
+  EXPECT_EQ(copy.targets[0], &target);
+  EXPECT_EQ(copy.originator, &target);
+}
+
+}  // namespace
