@@ -1,5 +1,7 @@
 #include "GLOAMWICK.h"
 
+#include <algorithm>
+
 #include "LOG.h"
 
 namespace {
@@ -19,4 +21,12 @@ void GLOAMWICK::GameOver() {
     return;
   }
   game->topState = TOP_GAMEOVER;
+}
+
+void GLOAMWICK::SwapHandCards(CARD* first, CARD* second) {
+  std::vector<CARD*>& hand = deck.hand;
+  const auto a = std::find(hand.begin(), hand.end(), first);
+  const auto b = std::find(hand.begin(), hand.end(), second);
+  if (a == hand.end() || b == hand.end()) return;
+  std::iter_swap(a, b);
 }

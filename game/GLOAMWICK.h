@@ -64,6 +64,9 @@ class GLOAMWICK : public QUORL::GAME, public QUORL::ANIMATION::OBSERVER {
   // and does nothing without a registered game.
   static void GameOver();
 
+  // Exchanges the two cards' places in the hand; nothing unless both are in it.
+  void SwapHandCards(CARD* first, CARD* second);
+
   // The animation players' reports: heard, nothing to do.
   bool OnStarted(QUORL::OBJECT*) override { return true; }
   bool OnFinished(QUORL::OBJECT*, QUORL::ANIMATION*) override { return true; }

@@ -53,6 +53,20 @@ TEST(GloamwickModel, GameOverReachesOnlyTheRegisteredGame) {
   GLOAMWICK::SetGame(nullptr);
 }
 
+TEST(GloamwickModel, SwapHandCardsExchangesOnlyCardsInTheHand) {
+  auto game = std::make_unique<GLOAMWICK>();
+  CARD a, b, c, outside;
+  game->deck.hand = {&a, &b, &c};
+  game->SwapHandCards(&a, &c);
+  EXPECT_EQ(game->deck.hand, (std::vector<CARD*>{&c, &b, &a}));
+  game->SwapHandCards(&b, &outside);
+  game->SwapHandCards(&outside, &b);
+  game->SwapHandCards(nullptr, &a);
+  EXPECT_EQ(game->deck.hand, (std::vector<CARD*>{&c, &b, &a}));
+  game->SwapHandCards(&b, &b);
+  EXPECT_EQ(game->deck.hand, (std::vector<CARD*>{&c, &b, &a}));
+}
+
 TEST(GloamwickModel, ExecutionRecordDefaultsAndSharedTargets) {
   EXECUTION record;
   EXPECT_EQ(record.kind, 1);
