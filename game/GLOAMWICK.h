@@ -67,6 +67,12 @@ class GLOAMWICK : public QUORL::GAME, public QUORL::ANIMATION::OBSERVER {
   // Exchanges the two cards' places in the hand; nothing unless both are in it.
   void SwapHandCards(CARD* first, CARD* second);
 
+  // Takes a dead creature off the board: out of its side, its figure and
+  // overlays hidden, state dead; game over once no hero is left standing. A
+  // creature already removed is left as it is, so a second call in the same
+  // pass changes nothing.
+  void RemoveDeadCreature(CREATURE* creature);
+
   // The animation players' reports: heard, nothing to do.
   bool OnStarted(QUORL::OBJECT*) override { return true; }
   bool OnFinished(QUORL::OBJECT*, QUORL::ANIMATION*) override { return true; }

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "OBJECT.h"
+
 const std::map<std::string, int32_t> effectCodes = {
     {"", 0},           {"pick", 1},    {"strike", 2},    {"steal", 3},  {"block", 4},   {"stun", 5},
     {"pierce", 6},     {"heal", 7},    {"poison", 8},    {"summon", 9}, {"slay", 10},   {"power", 11},
@@ -53,3 +55,9 @@ bool CardOrder(const CARD& a, const CARD& b) {
 }
 
 bool BookOrder(const std::string& a, const std::string& b) { return BookTier(a) > BookTier(b); }
+
+CREATURE* CREATURE::Clone() const {
+  auto* copy = new CREATURE(*this);
+  copy->figure = figure ? figure->clone() : nullptr;
+  return copy;
+}

@@ -94,6 +94,10 @@ struct CREATURE {
   // The icon item and the number item of one status on the creature's panel.
   using STATUSITEMS = std::pair<QUORL::OVERLAY::ITEM*, QUORL::OVERLAY::ITEM*>;
 
+  // A new creature copied from this one with a figure of its own: a clone of
+  // this figure (unregistered, the caller places and keeps it), or none.
+  CREATURE* Clone() const;
+
   QUORL::OBJECT* figure = nullptr;
   int32_t position = 0;
   uint8_t enemy = 0;

@@ -67,6 +67,55 @@ TEST(GloamwickModel, SwapHandCardsExchangesOnlyCardsInTheHand) {
   EXPECT_EQ(game->deck.hand, (std::vector<CARD*>{&c, &b, &a}));
 }
 
+// Game over shows in the top state; resetting it before the repeated call
+// shows whether that call ended the game a second time.
+TEST(GloamwickCreatures, RemovingTheLastHeroEndsTheGameOnce) {
+  auto game = std::make_unique<GLOAMWICK>();
+  GLOAMWICK::SetGame(game.get());
+  std::unique_ptr<QUORL::OBJECT> figure(new QUORL::OBJECT);
+  CREATURE enemy, warrior, mage;
+  enemy.enemy = 1;
+  warrior.figure = figure.get();
+  game->enemies = {&enemy};
+  game->heroes = {&warrior, &mage};
+
+  game->RemoveDeadCreature(&enemy);
+  EXPECT_TRUE(game->enemies.empty());
+  EXPECT_EQ(enemy.state, CREATURE_DEAD);
+  game->RemoveDeadCreature(&warrior);
+  EXPECT_EQ(game->heroes, std::vector<CREATURE*>{&mage});
+  EXPECT_FALSE(figure->visible);
+  EXPECT_EQ(game->topState.load(), 0);
+
+  game->RemoveDeadCreature(&mage);
+  EXPECT_TRUE(game->heroes.empty());
+  EXPECT_EQ(game->topState.load(), 5);
+  // A second call in the same pass: nothing changes, no second game over.
+  game->topState = 4;
+  game->RemoveDeadCreature(&mage);
+  game->RemoveDeadCreature(nullptr);
+  EXPECT_EQ(game->topState.load(), 4);
+  GLOAMWICK::SetGame(nullptr);
+}
+
+TEST(GloamwickCreatures, CloneCopiesValuesAndGetsItsOwnFigure) {
+  std::unique_ptr<QUORL::OBJECT> figure(new QUORL::OBJECT);
+  CREATURE templ;
+  templ.figure = figure.get();
+  templ.stats["life"] = 8.0f;
+  templ.actions.resize(2);
+  std::unique_ptr<CREATURE> copy(templ.Clone());
+  ASSERT_NE(copy->figure, nullptr);
+  EXPECT_NE(copy->figure, templ.figure);
+  EXPECT_EQ(copy->stats["life"], 8.0f);
+  EXPECT_EQ(copy->actions.size(), 2u);
+  delete copy->figure;
+
+  CREATURE bare;
+  std::unique_ptr<CREATURE> bareCopy(bare.Clone());
+  EXPECT_EQ(bareCopy->figure, nullptr);
+}
+
 TEST(GloamwickModel, ExecutionRecordDefaultsAndSharedTargets) {
   EXECUTION record;
   EXPECT_EQ(record.kind, 1);
