@@ -1,0 +1,114 @@
+// The card game's application object: its data model (the deck, the sides,
+// the scenes, the libraries' companions) and the few operations other game
+// code calls on it. The engine's hooks are added with the game's top state
+// machine; until then this class answers the engine's defaults.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "ANIMATION.h"
+#include "APPLICATION.h"
+#include "EXECUTION.h"
+#include "INTRO.h"
+#include "OVERLAY.h"
+#include "RECORDS.h"
+#include "SCENE.h"
+
+class SNDELEMENT;
+class ZTHREAD;
+
+namespace QUORL {
+class MATERIAL;
+class OBJECT;
+}  // namespace QUORL
+
+class GLOAMWICK : public QUORL::GAME, public QUORL::ANIMATION::OBSERVER {
+ public:
+  // The player's card piles.
+  struct DECK {
+    std::vector<CARD*> allCards;
+    std::vector<CARD*> unused;
+    std::vector<CARD*> drawPile;
+    std::vector<CARD*> hand;
+    std::vector<CARD*> discardPile;
+    std::vector<CARD*> last;  // only emptied at teardown
+  };
+
+  class INTRO : public QUORL::INTRO {};
+
+  // The shelves stage: three shelves of encounters and the figures around them.
+  struct EXPLORE {
+    std::vector<ENCOUNTER> shelves[3];
+    CREATURE* heroFigures[4] = {};
+    QUORL::OBJECT* rewardFigures[4] = {};
+    QUORL::OVERLAY* exploreOverlay = nullptr;
+    QUORL::SCENE exploreUIScene;
+    std::map<std::string, QUORL::OVERLAY::ITEM*> exploreItems;
+  };
+
+  enum TOPSTATE : int32_t { TOP_NONE = 0, TOP_INTRO = 1, TOP_PLAYING = 4, TOP_GAMEOVER = 5 };
+
+  GLOAMWICK() = default;
+  ~GLOAMWICK() override = default;
+
+  // The game object the start hook registered; null before it.
+  static GLOAMWICK* GetGame();
+  // Registers the game object (the start hook's first step; tests call it).
+  static void SetGame(GLOAMWICK* game);
+  // Ends the game: the registered game's top state becomes game over. Logs
+  // and does nothing without a registered game.
+  static void GameOver();
+
+  // Exchanges the two cards' places in the hand; nothing unless both are in it.
+  void SwapHandCards(CARD* first, CARD* second);
+
+  // Takes a dead creature off the board: out of its side, its figure and
+  // overlays hidden, state dead; game over once no hero is left standing. A
+  // creature already removed is left as it is, so a second call in the same
+  // pass changes nothing.
+  void RemoveDeadCreature(CREATURE* creature);
+
+  // The animation players' reports: heard, nothing to do.
+  bool OnStarted(QUORL::OBJECT*) override { return true; }
+  bool OnFinished(QUORL::OBJECT*, QUORL::ANIMATION*) override { return true; }
+  bool OnEvent(QUORL::OBJECT*, QUORL::ANIMATION*) override { return true; }
+  bool OnLooped(QUORL::OBJECT*, QUORL::ANIMATION*) override { return true; }
+
+  int32_t handSize = 5;
+  int32_t phase = 0;
+  uint8_t pickWaiting = 0;
+  QUORL::OBJECT* targetingStrip = nullptr;
+  int32_t activeSide = 0;  // 0 the heroes act, 1 the enemies
+  std::deque<EXECUTION> executions;
+  std::map<int32_t, bool> unlockedClasses;
+  std::vector<CREATURE*> heroes;
+  std::vector<CREATURE*> enemies;
+  INTRO intro;
+  QUORL::SCENE introScene;
+  QUORL::OVERLAY* uiOverlay = nullptr;
+  QUORL::SCENE uiScene;
+  QUORL::SCENE cardScene;
+  QUORL::SCENE deckScene;
+  ENCOUNTER* currentEncounter = nullptr;
+  CARD* draggedCard = nullptr;
+  CARD* playedCard = nullptr;
+  DECK deck;
+  std::map<int32_t, QUORL::MATERIAL*> uiMaterials;
+  std::map<std::string, QUORL::MATERIAL*> fxMaterials;
+  std::map<std::string, SNDELEMENT*> fxSounds;
+  uint8_t introRunning = 1;
+  std::atomic<int32_t> topState{TOP_NONE};  // the load thread writes it
+  QUORL::SCENE shelvesScene;
+  QUORL::SCENE rewardScene;
+  QUORL::OVERLAY::ITEM* rewardButton = nullptr;
+  EXPLORE explore;
+  ENCOUNTER finalEncounter;
+  std::map<int32_t, std::map<std::string, float>> classStats;
+  ZTHREAD* loadThread = nullptr;
+  std::map<std::string, SNDELEMENT*> music;
+};
