@@ -35,9 +35,9 @@
 class HTMLWIDGETFACTORY : public GRPWIDGETFACTORY {
  public:
   // "input" of type "hidden": a plain widget, invisible, display none;
-  // "checkbox" a CHECKBOX, "number" an INPUTNUMBER; "progress" a PROGRESS.
-  // "range", "select" and "option" are plain widgets until those controls
-  // exist.
+  // "checkbox" a CHECKBOX, "number" an INPUTNUMBER, "range" a SLIDER;
+  // "progress" a PROGRESS. "select" and "option" are plain widgets until
+  // the drop-down list exists.
   GRPWIDGET* CreateWidget(const std::string& tag, const std::string& type) override;
 };
 

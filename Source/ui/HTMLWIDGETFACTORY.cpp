@@ -22,6 +22,7 @@ GRPWIDGET* HTMLWIDGETFACTORY::CreateWidget(const std::string& tag, const std::st
   if (tag == "input" && type == "hidden") return new HIDDENINPUT();
   if (tag == "input" && type == "checkbox") return new CHECKBOX();
   if (tag == "input" && type == "number") return new INPUTNUMBER();
+  if (tag == "input" && type == "range") return new SLIDER();
   if (tag == "progress") return new PROGRESS();
   return new GRPWIDGET();
 }

@@ -1,5 +1,6 @@
 // The form controls the HTML factory makes: check boxes, number inputs and
 // progress bars, built from a page as an application gets them.
+#include <cmath>
 #include <memory>
 
 #include "GRPWIDGETCONTROLS.h"
@@ -150,4 +151,157 @@ TEST_F(FormControls, ProgressWidthIsTheFractionAndAnEmptyRangeShowsNothing) {
   EXPECT_FLOAT_EQ(bar->GetStyleValue(GRPSTYLEID::WIDTH), 1.0f);
   bar->SetValue(-3);
   EXPECT_EQ(bar->GetStyleValue(GRPSTYLEID::WIDTH), 0.0f);
+}
+
+// ---------------------------------------------------------------- sliders
+
+namespace {
+
+const char* SLIDERS =
+    "<html><body>"
+    "<input type='range' id='v' max='100' min='20' value='50' style='writing-mode:vertical-lr;height:200px'/>"
+    "<input type='range' id='h' max=' +30px' min='-10'/>"
+    "<input type='range' id='flat' max='7' min='7' style='writing-mode:vertical-lr;height:100px'/>"
+    "<input type='range' id='word' max='abc' min='99999999999'/>"
+    "</body></html>";
+
+class Sliders : public HtmlPageFixture {
+ protected:
+  void SetUp() override {
+    HtmlPageFixture::SetUp();
+    page = std::make_unique<GRPWIDGETPAGEHTML>();
+    page->SetSource(SLIDERS);
+    ASSERT_EQ(page->Load(), 0);
+    for (uint32_t i = 0; i < page->GetWidgets().GetSize(); i++) page->GetWidgets().Get(i)->Update();
+  }
+  void TearDown() override {
+    page.reset();
+    HtmlPageFixture::TearDown();
+  }
+  SLIDER* Slider(const char* name) { return dynamic_cast<SLIDER*>(page->FindWidgetByName(name)); }
+
+  std::unique_ptr<GRPWIDGETPAGEHTML> page;
+};
+
+}  // namespace
+
+// Keeps the codes of what it hears.
+class HEARD : public GRPOBSERVER {
+ public:
+  bool Notify(int message, GRPSUBJECT* subject) override {
+    heard.push_back({message, subject});
+    return true;
+  }
+  std::vector<std::pair<int, GRPSUBJECT*>> heard;
+};
+
+TEST_F(Sliders, AttributesGiveTheRangeAndUnreadableOnesKeepZero) {
+  SLIDER* v = Slider("v");
+  SLIDER* h = Slider("h");
+  SLIDER* word = Slider("word");
+  ASSERT_TRUE(v && h && word);
+  EXPECT_EQ(v->GetMaximum(), 100.0f);
+  EXPECT_EQ(v->GetMinimum(), 20.0f);
+  // Leading blanks and a sign are read; what follows the digits is not.
+  EXPECT_EQ(h->GetMaximum(), 30.0f);
+  EXPECT_EQ(h->GetMinimum(), -10.0f);
+  // "abc" is no number and 99999999999 leaves the 32-bit range.
+  EXPECT_EQ(word->GetMaximum(), 0.0f);
+  EXPECT_EQ(word->GetMinimum(), 0.0f);
+  // "value" does not move the thumb.
+  EXPECT_EQ(v->GetValue(), 0.0f);
+  EXPECT_EQ(v->GetThumbOffset(), 0.0f);
+}
+
+TEST_F(Sliders, ThumbIsMadeOnceOutsideTheChildrenAndFollowsWritingMode) {
+  SLIDER* v = Slider("v");
+  SLIDER* h = Slider("h");
+  ASSERT_TRUE(v && h);
+  EXPECT_TRUE(v->IsVertical());
+  EXPECT_FALSE(h->IsVertical());
+  SLIDER::BAR* bar = v->GetBar();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->GetName(), "bar");
+  EXPECT_EQ(bar->GetParent(), v);
+  EXPECT_EQ(bar->GetPage(), page.get());
+  ASSERT_NE(bar->GetNode(), nullptr);
+  EXPECT_TRUE(v->GetChildren().empty());
+  v->Rebuild();
+  EXPECT_EQ(v->GetBar(), bar);
+}
+
+TEST_F(Sliders, VerticalPointerIsClampedToTheTrack) {
+  SLIDER* v = Slider("v");
+  ASSERT_NE(v, nullptr);
+  ASSERT_EQ(v->GetContentHeight(), 200.0f);
+  v->SetThumbLength(40.0f);
+  struct CASE {
+    float position, fraction, offset, value;
+  };
+  // Track 200, thumb 40, range 80.
+  const CASE cases[] = {
+      {-5.0f, 0.0f, 0.0f, 0.0f},     {20.0f, 0.0f, 0.0f, 0.0f},     {110.0f, 0.5625f, 90.0f, 45.0f},
+      {180.0f, 1.0f, 160.0f, 80.0f}, {190.0f, 1.0f, 160.0f, 80.0f}, {500.0f, 1.0f, 160.0f, 80.0f},
+  };
+  for (const CASE& c : cases) {
+    EXPECT_FLOAT_EQ(v->SetFromPointer(c.position), c.fraction) << c.position;
+    EXPECT_FLOAT_EQ(v->GetThumbOffset(), c.offset) << c.position;
+    EXPECT_FLOAT_EQ(v->GetValue(), c.value) << c.position;
+  }
+  v->UpdateThumb(0, 0);
+  EXPECT_FLOAT_EQ(v->GetBar()->GetNode()->GetPosition().y, 160.0f);
+  EXPECT_FLOAT_EQ(v->GetBar()->GetNode()->GetPosition().x, 0.0f);
+}
+
+TEST_F(Sliders, AnEmptyRangeMovesTheThumbWithoutNaN) {
+  SLIDER* flat = Slider("flat");
+  ASSERT_NE(flat, nullptr);
+  flat->SetThumbLength(20.0f);
+  const float fraction = flat->SetFromPointer(60.0f);
+  EXPECT_FALSE(std::isnan(fraction));
+  EXPECT_EQ(flat->GetValue(), 0.0f);
+  EXPECT_FLOAT_EQ(flat->GetThumbOffset(), 50.0f);
+  EXPECT_FALSE(std::isnan(flat->ValueToPosition(7)));
+  EXPECT_FALSE(std::isnan(flat->GetVisiblePosition()));
+  SLIDER* h = Slider("h");
+  ASSERT_NE(h, nullptr);
+  EXPECT_FALSE(std::isnan(h->SetFromPointer(10.0f)));
+}
+
+TEST_F(Sliders, ThumbProportionHasAFloorAndEveryMovePublishes64) {
+  SLIDER* v = Slider("v");
+  ASSERT_NE(v, nullptr);
+  HEARD listener;
+  listener.Subscribe(v);
+  struct CASE {
+    int visible, total;
+    float length;
+  };
+  const CASE cases[] = {{9, 11, 200.0f * 9 / 11}, {1, 100, 20.0f}, {0, 0, 200.0f}, {10, 10, 200.0f}};
+  for (const CASE& c : cases) {
+    listener.heard.clear();
+    v->SetThumbProportion(c.visible, c.total);
+    EXPECT_FLOAT_EQ(v->GetThumbLength(), c.length) << c.visible << "/" << c.total;
+    EXPECT_FLOAT_EQ(v->GetBar()->GetOwnStyleValue(GRPSTYLEID::HEIGHT), c.length);
+    ASSERT_EQ(listener.heard.size(), 1u);
+    EXPECT_EQ(listener.heard[0].first, GRPMESSAGE::SLIDER_CHANGED);
+    EXPECT_EQ(listener.heard[0].second, v);
+  }
+  listener.Unsubscribe(v);
+}
+
+TEST_F(Sliders, ReleasesReachTheParentAs42FromTheSlider) {
+  RECORDINGWIDGET holder;
+  SLIDER* slider = new SLIDER();
+  holder.AddChild(slider);
+  for (int code : {42, 54, 58}) {
+    holder.heard.clear();
+    slider->Notify(code, nullptr);
+    ASSERT_EQ(holder.heard.size(), 1u) << code;
+    EXPECT_EQ(holder.heard[0].first, 42);
+    EXPECT_EQ(holder.heard[0].second, slider);
+  }
+  // No parent: nobody to tell, and nothing breaks.
+  SLIDER loose;
+  EXPECT_FALSE(loose.Notify(58, nullptr));
 }

@@ -21,6 +21,8 @@ const char* const PIECES[] = {
     "<input type='checkbox' name='c' checked='1'/>",
     "<input type='number' value='abc'>12a</input>",
     "<progress/>",
+    "<input type='range' max='abc' min='-3' value='9' style='writing-mode:vertical-rl'/>",
+    "<input type='range' max='99999999999' min='5'/>",
     "<select>",
     "<option>",
     "<table><tr><td colspan='2'>",
