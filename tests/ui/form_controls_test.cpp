@@ -305,3 +305,29 @@ TEST_F(Sliders, ReleasesReachTheParentAs42FromTheSlider) {
   SLIDER loose;
   EXPECT_FALSE(loose.Notify(58, nullptr));
 }
+
+TEST_F(Sliders, PointerOverOrHeldMovesTheVerticalThumb) {
+  SLIDER* v = Slider("v");
+  ASSERT_NE(v, nullptr);
+  SCRIPTEDMOUSE mouse;
+  page->AddCursor(&mouse);
+  v->SetThumbLength(40.0f);
+  HEARD listener;
+  listener.Subscribe(v);
+  const GRPVECTOR at = v->GetWorldPosition();
+  // The pointer position a widget reads is the cursor's page position.
+  mouse.GetCursor(0)->Set(at.x + 5, at.y + 110, 0);
+  v->Notify(GRPMESSAGE::PAGE_BUTTON_HELD, nullptr);
+  EXPECT_FLOAT_EQ(v->GetThumbOffset(), 90.0f);
+  EXPECT_FLOAT_EQ(v->GetValue(), 45.0f);
+  EXPECT_FLOAT_EQ(v->GetBar()->GetNode()->GetPosition().y, 90.0f);
+  mouse.GetCursor(0)->Set(at.x + 5, at.y + 500, 0);
+  v->Notify(GRPMESSAGE::PAGE_POINTER_MOVE, nullptr);
+  EXPECT_FLOAT_EQ(v->GetThumbOffset(), 160.0f);
+  EXPECT_FLOAT_EQ(v->GetValue(), 80.0f);
+  int moves = 0;
+  for (const auto& [code, subject] : listener.heard) moves += code == GRPMESSAGE::SLIDER_CHANGED ? 1 : 0;
+  EXPECT_EQ(moves, 2);
+  listener.Unsubscribe(v);
+  page.reset();
+}
