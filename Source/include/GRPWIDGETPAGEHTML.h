@@ -34,9 +34,10 @@
 
 class HTMLWIDGETFACTORY : public GRPWIDGETFACTORY {
  public:
-  // "input" of type "hidden": a plain widget, invisible, display none.
-  // The controls' own classes ("range", "number", "checkbox", "select",
-  // "option", "progress") are plain widgets until those controls exist.
+  // "input" of type "hidden": a plain widget, invisible, display none;
+  // "checkbox" a CHECKBOX, "number" an INPUTNUMBER, "range" a SLIDER;
+  // "progress" a PROGRESS. "select" and "option" are plain widgets until
+  // the drop-down list exists.
   GRPWIDGET* CreateWidget(const std::string& tag, const std::string& type) override;
 };
 

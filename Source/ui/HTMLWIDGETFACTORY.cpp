@@ -1,4 +1,5 @@
 // HTMLWIDGETFACTORY: the widget class for an element's tag and type.
+#include "GRPWIDGETCONTROLS.h"
 #include "GRPWIDGETPAGEHTML.h"
 
 namespace {
@@ -19,5 +20,9 @@ class HIDDENINPUT : public GRPWIDGET {
 
 GRPWIDGET* HTMLWIDGETFACTORY::CreateWidget(const std::string& tag, const std::string& type) {
   if (tag == "input" && type == "hidden") return new HIDDENINPUT();
+  if (tag == "input" && type == "checkbox") return new CHECKBOX();
+  if (tag == "input" && type == "number") return new INPUTNUMBER();
+  if (tag == "input" && type == "range") return new SLIDER();
+  if (tag == "progress") return new PROGRESS();
   return new GRPWIDGET();
 }

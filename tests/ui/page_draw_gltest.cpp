@@ -17,6 +17,7 @@
 #include "HtmlPageFixture.h"
 #include "GRPSHADER.h"
 #include "GRPSHADERLIBRARY.h"
+#include "GRPWIDGETCONTROLS.h"
 #include "GRPWIDGETPAGEHTML.h"
 #include "GRPWIDGETPASS.h"
 #include "OffscreenTarget.h"
@@ -151,4 +152,28 @@ TEST_F(PageDrawGL, PositiveZIndexIsDrawnOverLaterSiblings) {
   ASSERT_EQ(page->GetDeferredWidgets().size(), 2u);
   EXPECT_EQ(page->GetDeferredWidgets()[0], over);
   EXPECT_EQ(page->GetDeferredWidgets()[1], inner);
+}
+
+TEST_F(PageDrawGL, SliderDrawsItsThumbWhereThePointerPutIt) {
+  auto* made = new GRPWIDGETPAGEHTML();
+  made->SetSource(
+      "<html><body style='margin:0'>"
+      "<input type='range' id='s' max='10' min='0' "
+      "style='writing-mode:vertical-lr; width:40px; height:200px; background-color:#FFFFFF'/>"
+      "</body></html>");
+  Open(made);
+  Draw();
+  auto* slider = dynamic_cast<SLIDER*>(page->FindWidgetByName("s"));
+  ASSERT_NE(slider, nullptr);
+  ASSERT_EQ(slider->GetContentHeight(), 200.0f);
+  slider->SetThumbProportion(1, 5);
+  ASSERT_FLOAT_EQ(slider->GetThumbLength(), 40.0f);
+  slider->SetFromPointer(120.0f);
+  slider->UpdateThumb(0, 0);
+  Draw();
+  const GRPVECTOR at = slider->GetWorldPosition();
+  // The thumb spans 100..140 of the track; dark grey inside its border.
+  EXPECT_TRUE(Near(At(at.x + 20, at.y + 120), 169, 169, 169)) << int(At(at.x + 20, at.y + 120)[0]);
+  EXPECT_TRUE(Near(At(at.x + 20, at.y + 60), 255, 255, 255));
+  EXPECT_TRUE(Near(At(at.x + 20, at.y + 170), 255, 255, 255));
 }
