@@ -9,6 +9,7 @@
 #include "IMAGE.h"
 #include "LOG.h"
 #include "MATERIAL.h"
+#include "OBJECT.h"
 #include "TEXTURE.h"
 
 namespace QUORL {

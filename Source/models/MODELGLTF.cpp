@@ -32,10 +32,6 @@ int32_t Int(JSONNODE& node, const char* key) {
   JSONNODE* member = Member(node, key);
   return member ? static_cast<int32_t>(static_cast<int>(*member)) : 0;
 }
-float Float(JSONNODE& node, const char* key) {
-  JSONNODE* member = Member(node, key);
-  return member ? static_cast<float>(*member) : 0.0f;
-}
 std::string Text(JSONNODE& node, const char* key) {
   JSONNODE* member = Member(node, key);
   return member ? static_cast<std::string>(std::as_const(*member)) : std::string();

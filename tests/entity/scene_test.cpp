@@ -254,7 +254,9 @@ TEST_F(EntityScene, RenderRunsTheEnabledPostProcessesAsAChain) {
     scene.Render();
     EXPECT_EQ(journal, c.expected) << c.enabled.size() << " post-processes";
     for (size_t i = 0; i < chain.size(); i++)
-      if (!c.enabled[i]) EXPECT_EQ(chain[i]->GetSource(), nullptr) << "a disabled one is never linked";
+      if (!c.enabled[i]) {
+        EXPECT_EQ(chain[i]->GetSource(), nullptr) << "a disabled one is never linked";
+      }
   }
 }
 

@@ -333,8 +333,9 @@ TEST(TiffCcitt, ModifiedHuffmanRowsStartOnByteBoundaries) {
   EXPECT_EQ(out, expected.pixels);
   // Rows packed bit by bit lose the second row's first bits to the alignment.
   const Bytes packed = strip(false);
-  if (DecodeTiffCcittRuns(packed.data(), packed.size(), 1728, 2, false, TIFF_LSB_FIRST, out))
+  if (DecodeTiffCcittRuns(packed.data(), packed.size(), 1728, 2, false, TIFF_LSB_FIRST, out)) {
     EXPECT_NE(out, expected.pixels);
+  }
 }
 
 TEST(TiffCcitt, Group3EndOfLineCodes) {
@@ -458,7 +459,9 @@ TEST(TiffCodecsFuzz, MutatedStripsStayInsideTheirOutput) {
   for (int i = 0; i < 20000; i++) {
     Bytes out;
     Bytes data = mutate(g3);
-    if (DecodeTiffCcittRuns(data.data(), data.size(), 120, 12, true, TIFF_MSB_FIRST, out)) ASSERT_EQ(out.size(), asked);
+    if (DecodeTiffCcittRuns(data.data(), data.size(), 120, 12, true, TIFF_MSB_FIRST, out)) {
+      ASSERT_EQ(out.size(), asked);
+    }
     data = mutate(g4);
     ASSERT_TRUE(DecodeTiffCcittGroup4(data.data(), data.size(), 120, 12, TIFF_MSB_FIRST, out));
     ASSERT_EQ(out.size(), asked);

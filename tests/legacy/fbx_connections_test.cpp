@@ -238,7 +238,9 @@ TEST_F(FbxConnections, AFailedLinkEndsTheLoadAndSpeaksOnlyWithTheErrorFlag) {
     LogCapture log;
     EXPECT_FALSE(Load("character_bad_skin.fbx"));
     EXPECT_EQ(CountHolding(log, "FBX: Error, Unknown Skin Deformer Target Geometry Connection"), flags ? 1 : 0);
-    if (flags == 0) EXPECT_TRUE(log.lines.empty());
+    if (flags == 0) {
+      EXPECT_TRUE(log.lines.empty());
+    }
   }
 }
 

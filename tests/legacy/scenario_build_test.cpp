@@ -295,8 +295,9 @@ TEST_P(ScenarioBuild, AFailingLayerStopsTheBuild) {
   for (const std::string& text : log.TextsFrom(Source("LoadLayers"))) logged = logged || text == line;
   EXPECT_TRUE(logged);
   EXPECT_TRUE(target.GetPasses().empty());
-  if (target.GetLogic() && target.GetLogic()->GetControllers().GetSize())
+  if (target.GetLogic() && target.GetLogic()->GetControllers().GetSize()) {
     EXPECT_EQ(Controller(0)->GetOverlays().GetSize(), 0u);
+  }
 }
 
 TEST_P(ScenarioBuild, PlayOrderWordsAreExact) {
@@ -342,7 +343,9 @@ TEST_P(ScenarioBuild, SoundCuesOnTheirStacks) {
   ASSERT_EQ(Stack(2)->GetEvents().size(), 3u);
   // Newer: one sample (100) and two bound sounds of four records (25 each);
   // nothing caps the figure.
-  if (!Older()) EXPECT_FLOAT_EQ(static_cast<GRPMODELXML*>(model.GetReader())->GetSoundProgress(), 150.0f);
+  if (!Older()) {
+    EXPECT_FLOAT_EQ(static_cast<GRPMODELXML*>(model.GetReader())->GetSoundProgress(), 150.0f);
+  }
   auto* cue = dynamic_cast<SNDANIMATIONLISTENER*>(Stack(2)->GetEvents()[1]);
   ASSERT_NE(cue, nullptr);
   EXPECT_EQ(cue->GetSoundName(), "a.ogg");

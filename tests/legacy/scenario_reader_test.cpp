@@ -105,7 +105,9 @@ TEST_P(ScenarioReader, LoadFillsTheCallersObject) {
                          [](const std::string& line) { return line.rfind("XML Parsed in ", 0) == 0; }),
             lines.end());
   EXPECT_EQ(lines.back().rfind("-------------------------------------- loaded in  ", 0), 0u);
-  if (!Older()) EXPECT_EQ(lines.front(), "GRPMODELXML::Load declarations.xml");
+  if (!Older()) {
+    EXPECT_EQ(lines.front(), "GRPMODELXML::Load declarations.xml");
+  }
 }
 
 TEST_P(ScenarioReader, ASecondLoadReplacesTheStateMachine) {
@@ -204,7 +206,9 @@ TEST_P(ScenarioReader, FontFailuresFailTheLoad) {
                         Case{"escaping_font.xml", "../../fonts/DejaVuSans.ttf"}, Case{"fontless.xml", nullptr}}) {
     GRPOBJECT object;
     EXPECT_EQ(Load(c.document, &object), nullptr) << c.document;
-    if (c.file) EXPECT_TRUE(Logged("ProcessConfig", std::string("TTF file not loaded! ") + c.file)) << c.document;
+    if (c.file) {
+      EXPECT_TRUE(Logged("ProcessConfig", std::string("TTF file not loaded! ") + c.file)) << c.document;
+    }
     EXPECT_TRUE(Logged("Load", "Error parsing XML")) << c.document;
     EXPECT_NE(object.GetLogic(), nullptr);  // the caller's object keeps its new, empty logic
   }
@@ -222,7 +226,9 @@ TEST_P(ScenarioReader, UnreadableFilesAnswerNull) {
   EXPECT_EQ(Load("nowhere.xml"), nullptr);
   EXPECT_TRUE(Logged("Load", "Unable to open XML file " + fonts.root + "/graphics/nowhere.xml"));
   EXPECT_EQ(Load("empty.xml"), nullptr);
-  if (!Older()) EXPECT_TRUE(Logged("Load", "Unable to read XML file " + fonts.root + "/graphics/empty.xml"));
+  if (!Older()) {
+    EXPECT_TRUE(Logged("Load", "Unable to read XML file " + fonts.root + "/graphics/empty.xml"));
+  }
   EXPECT_EQ(Load("blank.xml"), nullptr);   // no root element
   EXPECT_EQ(file3d.GetObject(), nullptr);  // what the loaders made went again
   EXPECT_EQ(model.GetObject(), nullptr);
@@ -243,8 +249,9 @@ TEST_P(ScenarioReader, MalformedDocumentsFailCleanly) {
     WriteDocument("broken.xml", text);
     GRPOBJECT object;
     EXPECT_EQ(Load("broken.xml", &object), nullptr) << name;
-    if (std::string(name) != "deep")
+    if (std::string(name) != "deep") {
       EXPECT_EQ(log.TextsFrom(Source("Load")).back().rfind("XML: Parse error: ", 0), 0u) << name;
+    }
   }
   // Entities the parser does not know stay as written; numbers that are no
   // numbers read 0: both load.

@@ -253,7 +253,9 @@ TEST(VideoSPS, SizesAndFrameRatesFromParameterSets) {
     EXPECT_EQ(codec.GetHeight(), c.height);
     EXPECT_FLOAT_EQ(codec.GetFrameRate(), c.fps);
     EXPECT_EQ(log.TextsFrom("VIDEOCODECH264::ReadVUI"), c.printed);
-    if (!c.printed.empty()) EXPECT_EQ(log.From("VIDEOCODECH264::ReadVUI")[0].level, 4);
+    if (!c.printed.empty()) {
+      EXPECT_EQ(log.From("VIDEOCODECH264::ReadVUI")[0].level, 4);
+    }
   }
   QUORL::FACTORY::Destroy();
 }

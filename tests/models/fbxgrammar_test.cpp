@@ -193,7 +193,9 @@ TEST(FbxGrammar, ParseBuildsAnObjectOnlyWithObjectsAndConnections) {
     EXPECT_TRUE(reader.Parse(c.text));
     QUORL::OBJECT* object = reader.TakeObject();
     EXPECT_EQ(object != nullptr, c.object) << c.text;
-    if (object) EXPECT_EQ(object->name, "named.fbx");
+    if (object) {
+      EXPECT_EQ(object->name, "named.fbx");
+    }
     EXPECT_EQ(reader.GetRoot(), nullptr) << "everything is released";
     delete object;
   }

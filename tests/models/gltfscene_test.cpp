@@ -56,7 +56,9 @@ TEST_F(GltfTest, BufferFilesOfTheWrongSizeOrKind) {
     else
       EXPECT_NE(err.find(c.stderrLine), std::string::npos) << c.what;
     EXPECT_EQ(reader.GetMeshes().at(0)->GetVertexCount(), uint32_t(c.vertices)) << c.what;
-    if (c.vertices) EXPECT_EQ(reader.GetDocument().buffers[0].data.size(), length) << c.what;
+    if (c.vertices) {
+      EXPECT_EQ(reader.GetDocument().buffers[0].data.size(), length) << c.what;
+    }
     EXPECT_EQ(Logged(log, "Base64 buffer detected!"), std::string(c.what) == "embedded") << c.what;
   }
 }
