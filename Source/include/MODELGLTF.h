@@ -45,6 +45,13 @@ class TEXTURE;
 
 namespace GLTF {
 
+// True when index names an entry of list; every index read from a file is
+// checked with it before use.
+template <class LIST>
+bool InRange(int32_t index, const LIST& list) {
+  return index >= 0 && static_cast<size_t>(index) < list.size();
+}
+
 // ================================================================ records
 
 struct ASSET {

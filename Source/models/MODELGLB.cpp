@@ -14,14 +14,7 @@
 
 namespace QUORL {
 
-namespace {
-
-template <class LIST>
-bool InRange(int32_t index, const LIST& list) {
-  return index >= 0 && static_cast<size_t>(index) < list.size();
-}
-
-}  // namespace
+using GLTF::InRange;
 
 MODELGLB::MODELGLB(const char* name) { delete MODEL::Load(name, 0, 0); }
 

@@ -28,10 +28,7 @@ int64_t channelCounter = 0;
 
 constexpr double TicksPerSecond = 46186158000.0;
 
-template <class LIST>
-bool InRange(int32_t index, const LIST& list) {
-  return index >= 0 && static_cast<size_t>(index) < list.size();
-}
+using GLTF::InRange;
 
 // The smallest first and the largest last key time over the clip's curves;
 // 0 and 0 when no curve has keys.

@@ -30,10 +30,7 @@ bool KnownComponentType(int32_t type) {
   return type == 5120 || type == 5121 || type == 5122 || type == 5123 || type == 5125 || type == 5126;
 }
 
-template <class LIST>
-bool InRange(int32_t index, const LIST& list) {
-  return index >= 0 && static_cast<size_t>(index) < list.size();
-}
+using GLTF::InRange;
 
 template <class T>
 T LoadValue(const uint8_t* at) {

@@ -30,10 +30,7 @@ namespace {
 // byteLength far past the file's size is not trusted that far.
 constexpr uint64_t MaxPadding = uint64_t(16) << 20;
 
-template <class LIST>
-bool InRange(int32_t index, const LIST& list) {
-  return index >= 0 && static_cast<size_t>(index) < list.size();
-}
+using GLTF::InRange;
 
 }  // namespace
 
