@@ -9,6 +9,7 @@
 #include <limits>
 #include <optional>
 
+#include "CREATURESTATS.h"
 #include "ENTITY.h"
 #include "FACTORY.h"
 #include "GLOAMWICK.h"
@@ -238,6 +239,16 @@ int32_t GLOAMWICK::GetBookTier(const std::string& book) { return BookTier(book);
 
 bool GLOAMWICK::StartTargetPick() {
   pickWaiting = 1;
+  // The pick ends once it holds its wanted number of targets; asking for
+  // more than the creatures that can be chosen (standing, on the picked
+  // side, within range) would hold the queue and the turn for ever.
+  if (!executions.empty()) {
+    EXECUTION& pick = executions.front();
+    const std::vector<CREATURE*> choosable = GetTargets(pick.originator, pick.pickMask, pick.effect.range);
+    const auto standing = std::count_if(choosable.begin(), choosable.end(),
+                                        [](const CREATURE* creature) { return !IsOutOfPlay(*creature); });
+    if (pick.wanted > standing) pick.wanted = static_cast<int32_t>(standing);
+  }
   if (targetingStrip) {
     targetingStrip->visible = true;
     std::vector<QUORL::ENTITY*>& entities = targetingStrip->GetEntities();

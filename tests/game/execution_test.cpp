@@ -208,6 +208,41 @@ TEST_F(ExecutionTest, APickWaitsAtTheFrontUntilItsTargetsAreChosen) {
   EXPECT_TRUE(game->executions.empty());
 }
 
+TEST_F(ExecutionTest, APickNeverWantsMoreThanCanBeChosen) {
+  CREATURE* hero = AddHero(0);
+  AddEnemy(0);
+  CREATURE* dying = AddEnemy(1);
+  AddEnemy(5);  // beyond the range
+  dying->state = CREATURE_DYING;
+
+  EXECUTION pick;
+  pick.kind = EXECUTION::PICK;
+  pick.originator = hero;
+  pick.pickMask = SIDE_ENEMIES;
+  pick.effect.range = 3;
+  pick.wanted = 3;
+  game->executions = {pick};
+  game->StartTargetPick();
+  EXPECT_EQ(game->executions.front().wanted, 1);
+
+  // Nobody to choose: it wants none, so the pick can end at once.
+  pick.pickMask = 0;
+  game->executions = {pick};
+  game->StartTargetPick();
+  EXPECT_EQ(game->executions.front().wanted, 0);
+
+  // Enough to choose from: the wanted number stands.
+  pick.pickMask = SIDE_ALL;
+  pick.wanted = 2;
+  game->executions = {pick};
+  game->StartTargetPick();
+  EXPECT_EQ(game->executions.front().wanted, 2);
+
+  game->executions.clear();
+  EXPECT_TRUE(game->StartTargetPick());
+  EXPECT_EQ(game->pickWaiting, 1);
+}
+
 TEST_F(ExecutionTest, DiscardRecordFinishesThePlayedCard) {
   CARD card;
   card.inPlay = 1;
