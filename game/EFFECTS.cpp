@@ -41,6 +41,7 @@ void GLOAMWICK::Strike(CREATURE* target, int32_t value, const std::string& fxNam
   if (hide > 0) {
     if (Random(1, 100) < 20) {
       damage = 0;
+      ShowFloatingText(target, "oculto");
     }
     WriteStat(*target, "hide", hide - 1);
   }
@@ -73,6 +74,7 @@ void GLOAMWICK::Strike(CREATURE* target, int32_t value, const std::string& fxNam
 
   const int32_t life = SaturateStat(static_cast<int64_t>(ReadStat(*target, "life")) - damage);
   WriteStat(*target, "life", life);
+  if (damage > 0) ShowFloatingText(target, std::to_string(damage));
 
   int32_t clip = ReactionClip(damage);
   if (life <= 0) {
@@ -83,6 +85,7 @@ void GLOAMWICK::Strike(CREATURE* target, int32_t value, const std::string& fxNam
     target->state = CREATURE_STRUCK;
   }
   if (target->figure) target->figure->GetPlayer().Play(clip);
+  RefreshFigure(target);
 }
 
 void GLOAMWICK::Steal(CREATURE* target, int32_t value, const std::string& fxName, const EFFECT& effect,
@@ -97,6 +100,7 @@ void GLOAMWICK::Block(CREATURE* target, int32_t value, const std::string& fxName
   (void)fxName;
   if (!target || IsOutOfPlay(*target)) return;
   WriteStat(*target, "block", SaturateStat(static_cast<int64_t>(ReadStat(*target, "block")) + value));
+  RefreshFigure(target);
 }
 
 void GLOAMWICK::ChangeStat(const std::string& stat, CREATURE* target, int32_t value, const std::string& fxName) {
@@ -108,7 +112,10 @@ void GLOAMWICK::ChangeStat(const std::string& stat, CREATURE* target, int32_t va
     const int32_t maximum = ReadStat(*target, "maxhp");
     if (changed > maximum) changed = maximum;
   }
+  if (stat == "buff_strength") ShowFloatingText(target, "Fuerza " + std::to_string(value));
+  if (stat == "debuff_strength") ShowFloatingText(target, "Fuerza -" + std::to_string(value));
   WriteStat(*target, stat, changed);
+  RefreshFigure(target);
 }
 
 void GLOAMWICK::Slay(CREATURE* target, int32_t value, const std::string& fxName) {
@@ -116,6 +123,7 @@ void GLOAMWICK::Slay(CREATURE* target, int32_t value, const std::string& fxName)
   if (!target || IsOutOfPlay(*target)) return;
   // The bar shows empty; the creature is not put into its dying state here.
   if (ReadStat(*target, "life") <= value) WriteStat(*target, "life", 0);
+  RefreshFigure(target);
 }
 
 void GLOAMWICK::Exorcise(CREATURE* target, int32_t value, const std::string& fxName, const EFFECT& effect) {

@@ -109,6 +109,8 @@ bool GLOAMWICK::RunExecution(EXECUTION& record) {
   record.started = 1;
 
   CREATURE* originator = record.originator;
+  // An enemy announces its intention over its figure.
+  if (originator && originator->enemy && originator->floatingText) ShowFloatingText(originator, record.name);
   switch (record.kind) {
     case EXECUTION::INTENTIONEND: return true;
     case EXECUTION::PICK: StartTargetPick(); return false;

@@ -113,9 +113,11 @@ void GLOAMWICK::StartTurn() {
       if (stun > 0) {
         WriteStat(*hero, "stun", stun - 1);
         WriteStat(*hero, "power", 0);
+        RefreshFigure(hero);
       }
       const int32_t poison = ReadStat(*hero, "poison");
       if (poison != 0) executions.push_back(PoisonTick(hero, poison));
+      RefreshFigure(hero);
     }
 
     // A stunned enemy only shows it: its earlier intention stays and acts.
@@ -126,6 +128,7 @@ void GLOAMWICK::StartTurn() {
         enemy->ChooseIntention();
       } else {
         WriteStat(*enemy, "stun", stun - 1);
+        RefreshFigure(enemy);
         ShowIntentionCell(*enemy, STUNNED_CELL);
       }
     }
@@ -138,6 +141,9 @@ void GLOAMWICK::StartTurn() {
       WriteStat(*enemy, "block", 0);
       const int32_t poison = ReadStat(*enemy, "poison");
       if (poison != 0) executions.push_back(PoisonTick(enemy, poison));
+    }
+    for (CREATURE* enemy : enemies) {
+      if (enemy) RefreshFigure(enemy);
     }
     int32_t pushed = 0;
     for (CREATURE* enemy : std::vector<CREATURE*>(enemies)) {
@@ -158,6 +164,7 @@ void GLOAMWICK::DrawCard() {
   deck.drawPile.pop_back();
   deck.hand.push_back(card);
   if (!card) return;
+  LayoutHandCard(card);
   if (card->visual) card->visual->visible = true;
 }
 
@@ -262,9 +269,8 @@ void CREATURE::ChooseIntention() {
   }
   const int drawn = GLOAMWICK::Random(0, static_cast<int>(candidates.size()) - 1);
   intention = actions[candidates[static_cast<size_t>(std::clamp(drawn, 0, static_cast<int>(candidates.size()) - 1))]];
-  // An action of no known kind has no cell of its own.
-  const int32_t cell = intention.kind - 2;
-  ShowIntentionCell(*this, cell >= 0 && cell <= 2 ? cell : STUNNED_CELL);
+  // Cell kind - 2; an action of no known kind shows the stunned cell.
+  game->ShowIntention(this);
 }
 
 // ============================================================ positions

@@ -3,11 +3,39 @@
 // exorcism, steal and block.
 #include <gtest/gtest.h>
 
+#include "OVERLAY.h"
 #include "combat_fixture.h"
 
 namespace {
 
-using EffectsTest = CombatTest;
+// A floating-text item that keeps every text it is given.
+class TEXTRECORDER : public QUORL::OVERLAY::ITEM {
+ public:
+  void SetText(const std::string& text) override { texts.push_back(text); }
+  std::vector<std::string> texts;
+};
+
+class EffectsTest : public CombatTest {
+ protected:
+  // The creature's floating text, as the figures build it, reduced to its
+  // one item.
+  TEXTRECORDER& FloatingText(CREATURE* creature) {
+    toasts.push_back(std::make_unique<TOAST>());
+    TOAST& toast = *toasts.back();
+    toast.overlay = QUORL::OVERLAY::Create(nullptr, nullptr);
+    toast.overlay->visible = false;
+    toast.overlay->AddEntity(&toast.item);
+    creature->floatingText = toast.overlay;
+    return toast.item;
+  }
+
+  struct TOAST {
+    ~TOAST() { delete overlay; }
+    TEXTRECORDER item;
+    QUORL::OVERLAY* overlay = nullptr;
+  };
+  std::vector<std::unique_ptr<TOAST>> toasts;
+};
 
 struct STRIKECASE {
   const char* name;
@@ -191,6 +219,41 @@ TEST_F(EffectsTest, BlockAddsUp) {
   game->Block(hero, 4, "shield");
   game->Block(hero, 3, "shield");
   EXPECT_EQ(hero->stats["block"], 7);
+}
+
+TEST_F(EffectsTest, FloatingTexts) {
+  CREATURE* hero = AddHero(0, {{"life", 30}, {"maxhp", 30}});
+  CREATURE* enemy = AddEnemy(0, {{"life", 30}, {"block", 5}, {"hide", 2}});
+  TEXTRECORDER& heroText = FloatingText(hero);
+  TEXTRECORDER& enemyText = FloatingText(enemy);
+  EFFECT melee;
+
+  draws.values = {50};
+  game->Strike(enemy, 3, "", melee, nullptr);  // all blocked: no number
+  EXPECT_TRUE(enemyText.texts.empty());
+  draws.values = {19};
+  game->Strike(enemy, 30, "", melee, nullptr);  // hidden
+  EXPECT_EQ(enemyText.texts, std::vector<std::string>{"oculto"});
+  game->Strike(enemy, 9, "", melee, nullptr);  // 2 blocked, 7 taken
+  EXPECT_EQ(enemyText.texts.back(), "7");
+  EXPECT_TRUE(enemy->floatingText->visible);
+
+  game->ChangeStat("buff_strength", hero, 2);
+  game->ChangeStat("debuff_strength", hero, 3);
+  game->ChangeStat("debuff_strength", hero, -3);
+  game->ChangeStat("buff_armour", hero, 1);  // other buffs change silently
+  game->ChangeStat("life", hero, 1);
+  EXPECT_EQ(heroText.texts, (std::vector<std::string>{"Fuerza 2", "Fuerza -3", "Fuerza --3"}));
+
+  // An enemy announces its intention when its record runs; a hero does not.
+  EXECUTION intention = StrikeRecord(enemy, {hero}, 1);
+  intention.name = "Zarpazo";
+  game->RunExecution(intention);
+  EXPECT_EQ(enemyText.texts.back(), "Zarpazo");
+  EXECUTION card = StrikeRecord(hero, {enemy}, 0);
+  card.name = "warrior_slash";
+  game->RunExecution(card);
+  EXPECT_NE(heroText.texts.back(), "warrior_slash");
 }
 
 }  // namespace

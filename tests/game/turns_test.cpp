@@ -202,6 +202,23 @@ TEST_F(TurnsTest, ChooseIntentionPicksAmongActionsWithSomeoneInRange) {
   delete overlay;
 }
 
+TEST_F(TurnsTest, ABuiltEnemyShowsItsFirstIntentionAtOnce) {
+  AddHero(0);
+  CREATURE& entry = bookLibrary["test_book"];
+  std::unique_ptr<QUORL::OBJECT> figure(new QUORL::OBJECT);
+  figure->AddEntity(QUORL::ENTITY::Create());
+  entry.figure = figure.get();
+  entry.actions = {Action("guard", 3, SIDE_ENEMIES, {Effect(4, 2)}), Action("far", 2, SIDE_PARTY, {Effect(2, 1, 0)})};
+
+  CREATURE* enemy = game->BuildEnemyFigure("test_book", "enemy1");
+  bookLibrary.erase("test_book");
+  ASSERT_NE(enemy, nullptr);
+  creatures.emplace_back(enemy);
+  EXPECT_EQ(enemy->intention.name, "guard");
+  EXPECT_EQ(enemy->intentionOverlay->GetEntities().front()->time, 1.0f);
+  EXPECT_EQ(enemy->intentionOverlay->GetEntities().front()->speed, 0.0f);
+}
+
 TEST_F(TurnsTest, StunnedEnemyKeepsItsIntentionAndStillActs) {
   CREATURE* hero = AddHero(0, {{"life", 30}});
   CREATURE* enemy = AddEnemy(0, {{"stun", 1}});
