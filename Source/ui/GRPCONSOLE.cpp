@@ -14,8 +14,10 @@
 
 const char* const GRPCONSOLE::PAGE_TEMPLATE =
     "\n\t\t<html>\n\t\t<head>\n\t\t<style>\n\t\t\tbody{\n\t\t\t\tcolor:lightgreen;\n\t\t\t\tborder:1px solid "
-    "lightgreen;\n\t\t\t\tbackground-color:black;\n\t\t\t\topacity:0.8;\n\t\t\t\twidth:100%;\n\t\t\t\theight:20%;\n\t\t\t\t"
-    "font-size:14px;\n\t\t\t\tword-spacing:5px;\n\t\t\t};\n\t\t</style>\n\t\t</head>\n\t\t\t<body>\n\t\t\t\tConsole\n\t\t\t</"
+    "lightgreen;\n\t\t\t\tbackground-color:black;\n\t\t\t\topacity:0.8;\n\t\t\t\twidth:100%;\n\t\t\t\theight:20%;"
+    "\n\t\t\t\t"
+    "font-size:14px;\n\t\t\t\tword-spacing:5px;\n\t\t\t};\n\t\t</style>\n\t\t</"
+    "head>\n\t\t\t<body>\n\t\t\t\tConsole\n\t\t\t</"
     "body>\n\t\t</html>";
 
 GRPCONSOLE::GRPCONSOLE() : colors{{0, "white"}, {1, "lightgreen"}, {3, "yellow"}, {4, "red"}} {

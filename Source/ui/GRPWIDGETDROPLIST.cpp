@@ -26,7 +26,8 @@ constexpr int VISIBLE_OPTIONS = 9;
 constexpr float DROPBOX_FIRST_Y = 40.0f;
 
 const char* const DROPBOX_STYLE =
-    "\n\t\twidth:90%;\t\t\t\t\n\t\tline-height:inherit;\t\n\t\toverflow:hidden;\n\t\tdisplay:inline-block;\n\t\tborder: 1px "
+    "\n\t\twidth:90%;\t\t\t\t\n\t\tline-height:inherit;\t\n\t\toverflow:hidden;\n\t\tdisplay:inline-block;\n\t\tborder:"
+    " 1px "
     "solid black;\n\t";
 const char* const SCROLLER_STYLE =
     "\t\n\t\twidth:10%;\t\t\t\n\t\tposition:relative;\t\n\t\tbackground-color:lightgrey;\t\t\t\t\n\t\tdisplay:inline-"
@@ -322,8 +323,7 @@ bool DROPLIST::OnSelection(OPTION* option) {
   Choose(option);
   const std::string value = GetValue();
   const std::string text = option->GetText();
-  QUORL::LOG::GetInstance()->Print("DROPLIST::OnSelection", 0, "Selected option : %s %s", value.c_str(),
-                                   text.c_str());
+  QUORL::LOG::GetInstance()->Print("DROPLIST::OnSelection", 0, "Selected option : %s %s", value.c_str(), text.c_str());
   return true;
 }
 

@@ -31,7 +31,8 @@ class HEARD : public GRPOBSERVER {
     return true;
   }
   int Count(int code) const {
-    return static_cast<int>(std::count_if(heard.begin(), heard.end(), [code](const auto& h) { return h.first == code; }));
+    return static_cast<int>(
+        std::count_if(heard.begin(), heard.end(), [code](const auto& h) { return h.first == code; }));
   }
   std::vector<std::pair<int, GRPSUBJECT*>> heard;
 };
@@ -41,11 +42,12 @@ class DropList : public HtmlPageFixture {
   void SetUp() override {
     HtmlPageFixture::SetUp();
     page = new GRPWIDGETPAGEHTML();
-    page->SetSource("<html><style>option { display: block; height: 20px; } select { height: 30px; width: 200px; }"
-                    "</style><body><form id='f'>"
-                    "<select id='nine' name='pick'>" +
-                    Options(9) + "</select><select id='ten'>" + Options(10) +
-                    "</select><select id='empty'/><input type='text' id='t'>x</input></form></body></html>");
+    page->SetSource(
+        "<html><style>option { display: block; height: 20px; } select { height: 30px; width: 200px; }"
+        "</style><body><form id='f'>"
+        "<select id='nine' name='pick'>" +
+        Options(9) + "</select><select id='ten'>" + Options(10) +
+        "</select><select id='empty'/><input type='text' id='t'>x</input></form></body></html>");
     pass.InsertPage(page);  // the pass owns it and publishes its 65s
     ASSERT_EQ(page->Load(), 0);
     heard.Subscribe(&pass);
