@@ -280,7 +280,11 @@ TEST_F(DropList, AListDiesWithItsOpenBoxWithoutLeavingTheCaptureBehind) {
   ASSERT_NE(ten, nullptr);
   ASSERT_TRUE(ten->Open());
   ASSERT_EQ(page->GetCapturedWidget(), ten->GetDropBox());
+  DROPLIST::OPTION* third = ten->GetOptions()[2];
+  const uint32_t before = page->GetWidgets().GetSize();
   page->RemoveWidget(ten);
   EXPECT_EQ(page->GetCapturedWidget(), nullptr);
-  EXPECT_EQ(page->FindWidgetByName("o3"), nullptr);
+  // The options went with it, and left the page's list.
+  EXPECT_LT(page->GetWidgets().GetSize() + 10, before);
+  for (uint32_t i = 0; i < page->GetWidgets().GetSize(); i++) EXPECT_NE(page->GetWidgets().Get(i), third);
 }
