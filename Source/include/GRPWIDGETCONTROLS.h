@@ -170,6 +170,10 @@ class DROPLIST : public GRPWIDGET {
   // One entry of the box; a press chooses it.
   class OPTION : public GRPWIDGET {
    public:
+    ~OPTION() override;
+    // Leaves its list's selection first: an option may be deleted on its
+    // own (RemoveWidget) while the list lives on.
+    void ReleaseResources() override;
     // 56 hands 65 with the option to its list and answers what the list
     // answers; other codes get the base handling.
     bool Notify(int message, GRPSUBJECT* subject) override;
@@ -246,6 +250,8 @@ class DROPLIST : public GRPWIDGET {
   const std::vector<OPTION*>& GetSelection() const { return selection; }
   // The options of the box, in order.
   std::vector<OPTION*> GetOptions() const;
+  // Drops a dying option from the selection.
+  void ForgetOption(OPTION* option);
 
  private:
   int open = 0;

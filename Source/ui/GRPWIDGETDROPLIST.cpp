@@ -107,6 +107,14 @@ bool DROPLIST::OPTION::Notify(int message, GRPSUBJECT* subject) {
   return GRPWIDGET::Notify(message, subject);
 }
 
+DROPLIST::OPTION::~OPTION() { OPTION::ReleaseResources(); }
+
+void DROPLIST::OPTION::ReleaseResources() {
+  if (list) list->ForgetOption(this);
+  list = nullptr;
+  GRPWIDGET::ReleaseResources();
+}
+
 void DROPLIST::OPTION::SetSelected(bool on) {
   state = on ? GRPWIDGETSTATE::SELECTED : 0;
   dirty |= GRPWIDGETDIRTY::STYLES;
@@ -121,6 +129,8 @@ void DROPLIST::ReleaseResources() {
   if (page && (page->GetCapturedWidget() == dropBox || page->GetCapturedWidget() == scroller)) {
     page->SetCapturedWidget(nullptr);
   }
+  // The options die with the box: none is to call back into this list.
+  for (OPTION* option : GetOptions()) option->SetList(nullptr);
   // Their nodes hang under the list's: they go first, options with the box.
   for (GRPWIDGET* part : {static_cast<GRPWIDGET*>(dropBox), static_cast<GRPWIDGET*>(scroller)}) {
     if (!part) continue;
@@ -176,6 +186,8 @@ std::vector<DROPLIST::OPTION*> DROPLIST::GetOptions() const {
   }
   return options;
 }
+
+void DROPLIST::ForgetOption(OPTION* option) { std::erase(selection, option); }
 
 bool DROPLIST::AddChild(GRPWIDGET* child, GRPWIDGET* after) {
   if (!child || child == this) return false;

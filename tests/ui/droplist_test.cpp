@@ -288,3 +288,13 @@ TEST_F(DropList, AListDiesWithItsOpenBoxWithoutLeavingTheCaptureBehind) {
   EXPECT_LT(page->GetWidgets().GetSize() + 10, before);
   for (uint32_t i = 0; i < page->GetWidgets().GetSize(); i++) EXPECT_NE(page->GetWidgets().Get(i), third);
 }
+
+TEST_F(DropList, AChosenOptionRemovedOnItsOwnLeavesTheSelection) {
+  DROPLIST* nine = List("nine");
+  ASSERT_NE(nine, nullptr);
+  ASSERT_TRUE(nine->SelectIndex(2));
+  page->RemoveWidget(nine->GetOptions()[2]);
+  EXPECT_TRUE(nine->GetSelection().empty());
+  EXPECT_EQ(nine->GetOptions().size(), 8u);
+  EXPECT_EQ(nine->GetValue(), "v1");
+}
