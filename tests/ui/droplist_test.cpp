@@ -180,8 +180,11 @@ TEST_F(DropList, PressingAnOptionReachesTheApplicationAsOne65FromThePass) {
   DROPLIST::OPTION* third = nine->GetOptions()[2];
   EXPECT_TRUE(third->Notify(GRPMESSAGE::PAGE_BUTTON_PRESSED, nullptr));
   ASSERT_EQ(heard.Count(GRPMESSAGE::OPTION_CHOSEN), 1);
-  for (const auto& [code, subject] : heard.heard)
-    if (code == GRPMESSAGE::OPTION_CHOSEN) EXPECT_EQ(subject, third);
+  for (const auto& [code, subject] : heard.heard) {
+    if (code == GRPMESSAGE::OPTION_CHOSEN) {
+      EXPECT_EQ(subject, third);
+    }
+  }
   // Not queued as well: the option's own 65 went to its list only.
   for (const GRPWIDGETPAGE::MESSAGE& message : page->GetMessageQueue())
     EXPECT_NE(message.code, GRPMESSAGE::OPTION_CHOSEN);

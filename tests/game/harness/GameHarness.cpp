@@ -129,7 +129,9 @@ void GameHarness::TearDown() {
   winapi::test::SetDebuggerPresent(-1);
   winapi::test::ResetInput();
   GRPCONFIG::ResetSettings();
-  if (savedFolder[0]) EXPECT_EQ(chdir(savedFolder), 0);
+  if (savedFolder[0]) {
+    EXPECT_EQ(chdir(savedFolder), 0);
+  }
   if (!folder.empty()) fs::remove_all(folder);
 }
 
