@@ -664,14 +664,24 @@ def broken_forms(text):
 
 
 def card_document():
-    """The card body: 0.7 by 1.1 in x-z, 0.01 thick. Its front (material 1,
-    the class background) is the y = 0 face looking down -y, where the
-    picture and texts are laid just in front of it; the back and the edges
-    are material 0 (the card back)."""
+    """The card body, laid out in the object's own (y-up) space, where the
+    game puts the picture and texts: 0.7 by 1.1 in x-z, 0.01 thick. Its
+    front (material 1, the class background) is the y = 0 face looking down
+    -y, with the picture and texts just in front of it; the back and the
+    edges are material 0 (the card back). The file is z-up (the reader turns
+    its root by -90 degrees about x), so a point (x, y, z) of the object's
+    space is written (x, -z, y); the box is also turned half round about y,
+    which leaves its shape as it is but turns the front's texture coordinates
+    so that the background stands upright once the game mirrors them in u."""
     document = FbxDocument()
     mesh = Mesh()
+
+    def to_file(point, is_position):
+        x, y, z = point
+        return (-x, z, y)
+
     # faces -x, +x, -y (front), +y (back), -z, +z
-    mesh.add_box((-0.35, 0.0, -0.55), (0.35, 0.01, 0.55), materials=(0, 0, 1, 0, 0, 0))
+    mesh.add_box((-0.35, 0.0, -0.55), (0.35, 0.01, 0.55), materials=(0, 0, 1, 0, 0, 0), convert=to_file)
     model = document.add_mesh("justcard", mesh)
     for name, colour in (("card_back", (0.3, 0.2, 0.35)), ("card_front", (0.9, 0.85, 0.75))):
         document.connect(document.add_material(name, colour), model)
