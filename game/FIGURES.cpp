@@ -148,6 +148,7 @@ CREATURE* GLOAMWICK::BuildEnemyFigure(const std::string& book, const std::string
   intention->SetAnchor(figure->GetRootNode());
   intention->anchorOffset = GRPVECTOR(0.0f, 95.0f, 0.0f);
   QUORL::OVERLAY::ICON* icon = intention->AddIcon(UiMaterial(*this, 0), 0);
+  icon->speed = 0.0f;  // a still cell: the intention's
   icon->GetNode()->SetPosition(-16.0f, -16.0f, 0.0f);
   icon->GetNode()->SetScale(32.0f, 32.0f, 1.0f);
   uiScene.Add(intention);
@@ -157,8 +158,8 @@ CREATURE* GLOAMWICK::BuildEnemyFigure(const std::string& book, const std::string
   BuildStatusIcons(creature);
   creature->enemy = 1;
   RefreshFigure(creature);
-  // The enemy's first intention is chosen and shown by the turn rules once
-  // they are wired in here; until then the icon shows its first cell.
+  // Its first intention shows at once.
+  creature->ChooseIntention();
   creature->position = static_cast<int32_t>(enemies.size());
   figure->GetPlayer().AddObserver(this);
   figure->pickMask = EnemyPickMask;

@@ -102,11 +102,12 @@ TEST_F(Figures, EnemyPanelsFormAColumnAtTheRightCountingTheEnemyItself) {
   EXPECT_NE(third->figure, bookLibrary["goblin_book"].figure) << "each enemy stands on a figure of its own";
   EXPECT_FLOAT_EQ(third->stats["life"], 6.0f) << "the creature starts whole";
 
-  // The intention icon floats above the figure and shows its first cell.
+  // The intention icon floats above the figure and shows the intention
+  // chosen at once: with no action at all, the stunned cell.
   ASSERT_NE(third->intentionOverlay, nullptr);
   EXPECT_EQ(third->intentionOverlay->GetAnchor(), third->figure->GetRootNode());
   EXPECT_FLOAT_EQ(third->intentionOverlay->anchorOffset.y, 95.0f);
-  EXPECT_FLOAT_EQ(third->intentionOverlay->GetEntities()[0]->time, 0.0f);
+  EXPECT_FLOAT_EQ(third->intentionOverlay->GetEntities()[0]->time, 3.0f);
 
   // The name on the panel is the one shown to the player.
   auto* name = dynamic_cast<QUORL::OVERLAY::TEXT*>(third->panel->GetEntities()[1]);
@@ -269,6 +270,26 @@ TEST_F(Figures, DyingCreaturesWithoutDeathClipsLeaveAtOnceAndTheLastHeroEndsTheG
   game->UpdateFigures();
   game->RemoveDeadCreature(warrior);
   EXPECT_EQ(game->topState.load(), 4) << "a creature already removed ends nothing again";
+}
+
+TEST_F(Figures, ADyingCreatureLeavesWhenItsDeathClipEnds) {
+  Hero("warrior_book", "warrior_start");
+  CREATURE* enemy = Enemy("enemy1");
+  ASSERT_NE(enemy, nullptr);
+  QUORL::ANIMATION::PLAYER& player = enemy->figure->GetPlayer();
+  enemy->state = CREATURE_DYING;
+  player.SetState(9, QUORL::ANIMATION::STATE_PLAYING);
+  for (int frame = 0; frame < 3; ++frame) game->UpdateFigures();
+  EXPECT_EQ(game->enemies.size(), 1u) << "still falling";
+  EXPECT_EQ(enemy->state, CREATURE_DYING);
+  EXPECT_TRUE(enemy->figure->visible);
+
+  player.SetState(9, QUORL::ANIMATION::STATE_FINISHED);
+  game->UpdateFigures();
+  EXPECT_TRUE(game->enemies.empty());
+  EXPECT_EQ(enemy->state, CREATURE_DEAD);
+  EXPECT_FALSE(enemy->figure->visible);
+  EXPECT_EQ(game->topState.load(), 0) << "the hero still stands";
 }
 
 TEST_F(Figures, EffectIconTakesTheFirstFxMaterialOrNoneAndPlaysOnceThenHides) {
