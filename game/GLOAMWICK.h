@@ -37,6 +37,9 @@ class GLOAMWICK : public QUORL::GAME, public QUORL::ANIMATION::OBSERVER {
     std::vector<CARD*> hand;
     std::vector<CARD*> discardPile;
     std::vector<CARD*> last;  // only emptied at teardown
+
+    // One frame of the open deck browser: wheel scrolling and card toggling.
+    void Pick();
   };
 
   class INTRO : public QUORL::INTRO {};
@@ -72,6 +75,27 @@ class GLOAMWICK : public QUORL::GAME, public QUORL::ANIMATION::OBSERVER {
   // creature already removed is left as it is, so a second call in the same
   // pass changes nothing.
   void RemoveDeadCreature(CREATURE* creature);
+
+  // Exploration of the shelves and the deck browser.
+  // One encounter of a shelf: books drawn from the book table for the
+  // shelf's area word (empty: any area) and the encounter's place (1 to 6)
+  // on its shelf, strongest first.
+  static ENCOUNTER GenerateEncounter(const std::string& area, int32_t position);
+  // Six generated encounters on each of the three shelves, and the final one.
+  void GenerateShelfEncounters();
+  // The shelves stage after its scene, light and model are set up: hero
+  // figures, the generated encounters with their book figures, the final
+  // encounter, the reward figures, the lich and the shelves' captions.
+  void PopulateShelvesStage();
+  bool SetupExplore();
+  bool ExplorePhase();
+  bool ChooseBook(int32_t shelf);
+  // Opens the deck browser when it is closed and closes it when it is open.
+  bool ShowDeck(int32_t mode);
+  // The cards the deck browser shows, in their order, their grey marks set
+  // and applied: mode 1 every card, grey when out of the draw pile; mode 0
+  // the draw pile, all in colour.
+  std::vector<CARD*> DeckBrowserCards(int32_t mode);
 
   // The animation players' reports: heard, nothing to do.
   bool OnStarted(QUORL::OBJECT*) override { return true; }
@@ -111,4 +135,5 @@ class GLOAMWICK : public QUORL::GAME, public QUORL::ANIMATION::OBSERVER {
   std::map<int32_t, std::map<std::string, float>> classStats;
   ZTHREAD* loadThread = nullptr;
   std::map<std::string, SNDELEMENT*> music;
+  int32_t deckBrowserMode = 1;  // the mode the open deck browser was opened with
 };
