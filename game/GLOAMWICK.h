@@ -172,6 +172,40 @@ class GLOAMWICK : public QUORL::GAME, public QUORL::ANIMATION::OBSERVER {
   // The shelves scene and then the shelves' encounters and figures.
   void BuildShelvesStage();
 
+  // Cards and the hand; creature figures, floating texts and effect icons.
+  // A copy of the card (every field) whose visual is a newly built card
+  // object, owned by the returned card. Safe on the load thread: no GL call.
+  CARD BuildCardVisual(const CARD& card);
+  // A new instance of the library card of that id, with a clone of its
+  // visual, appended to the list; null (and the list unchanged) when the
+  // library lacks the id. The instance owns its visual: free both with
+  // DeleteCardInstance.
+  CARD* CreateCardInstance(std::vector<CARD*>& cards, const std::string& id);
+  // Takes the card's visual out of the game's scenes, deletes it and the card.
+  void DeleteCardInstance(CARD* card);
+  // Places a card just appended to the hand in the card scene.
+  void LayoutHandCard(CARD* card);
+  // Colour or black-and-white shaders by the card's grey flag.
+  void SetCardPlayable(CARD* card);
+  // A new enemy of the book on the stage spot of that name, appended to
+  // enemies; null when the book's template has no figure.
+  CREATURE* BuildEnemyFigure(const std::string& book, const std::string& figureName);
+  // A new hero of the book on the stage spot of that name; the caller
+  // appends it to heroes. Null when the book's template has no figure.
+  CREATURE* BuildHeroFigure(const std::string& book, const std::string& spot);
+  // A figure of the book on the shelves' node of that name, in no list.
+  CREATURE* PlaceShelfHero(const std::string& book, const std::string& nodeName);
+  CREATURE* PlaceShelfBook(const std::string& book, const std::string& nodeName);
+  void BuildStatusIcons(CREATURE* creature);
+  void BuildFxOverlay(CREATURE* creature);
+  // The enemy's intention icon shows the cell of its intention's kind.
+  void ShowIntention(CREATURE* creature);
+  void ShowFloatingText(CREATURE* creature, const std::string& text);
+  // Brings the creature's panel and icons in line with its stats.
+  void RefreshFigure(CREATURE* creature);
+  // The figures' per-frame work in combat: deaths, hiding, rising texts.
+  void UpdateFigures();
+
   // The animation players' reports: heard, nothing to do.
   bool OnStarted(QUORL::OBJECT*) override { return true; }
   bool OnFinished(QUORL::OBJECT*, QUORL::ANIMATION*) override { return true; }
