@@ -1,0 +1,208 @@
+// The cards' 3-D visuals, card instances and the hand's placement.
+//
+// A visual is the card model's body (back and class background), the card's
+// picture from its class atlas and three texts. Library prototypes are built
+// once at load; instances clone them. Both the body and the picture show
+// their textures mirrored in u; the mirrored meshes are copies kept in the
+// mesh library under names of their own, so the shared unit plane and the
+// model's cached mesh are never changed and are mirrored exactly once.
+#include <algorithm>
+
+#include "GLOAMWICK.h"
+#include "LOG.h"
+#include "MATERIAL.h"
+#include "MESH.h"
+#include "MODEL.h"
+#include "NODE.h"
+#include "OBJECT.h"
+#include "SHADER.h"
+
+namespace {
+
+constexpr const char* CardModel = "gloamwick/justcard.fbx";
+constexpr int32_t CardPickMask = 2;
+constexpr int32_t HandPickMask = 15;
+constexpr float TextLift = -0.003f;
+
+// The class atlases by class code; any other class has no picture material.
+const char* AtlasName(int32_t cardClass) {
+  switch (cardClass) {
+    case CLASS_RANGER: return "card_atlas_r";
+    case CLASS_WARRIOR: return "card_atlas_w";
+    case CLASS_MAGE: return "card_atlas_m";
+    case CLASS_CLERIC: return "card_atlas_c";
+    default: return nullptr;
+  }
+}
+
+QUORL::MATERIAL* FindMaterial(const char* name) {
+  return name ? QUORL::MATERIAL::LIBRARY::Instance()->Find(name) : nullptr;
+}
+
+// A copy of the mesh with u mirrored, built once under the name and shared
+// by every card.
+QUORL::MESH* MirroredInU(QUORL::MESH* source, const std::string& name) {
+  if (!source) return nullptr;
+  return QUORL::MESH::LIBRARY::Instance()->FindOrBuild(name, [source](QUORL::MESH& mesh) {
+    const QUORL::VERTEX* vertices = source->GetVertices();
+    const uint32_t* indices = source->GetIndices();
+    std::vector<QUORL::VERTEX> vertexCopy(vertices, vertices + (vertices ? source->GetVertexCount() : 0));
+    std::vector<uint32_t> indexCopy(indices, indices + (indices ? source->GetIndexCount() : 0));
+    mesh.TakeData(std::move(vertexCopy), std::move(indexCopy), false);
+    mesh.SetMode(source->GetMode());
+    mesh.AddAttributeFlags(source->GetAttributeFlags());
+    mesh.SetColor(source->GetColor());
+    mesh.FlipTexCoord(0);
+  });
+}
+
+struct CARDTEXT {
+  std::string content;
+  float boxWidth;
+  int32_t layout;
+  float cutoff;
+  bool blackOutline;
+  QUORL::COLOR colour;
+  float scale;
+  float x, z;
+};
+
+void AddCardText(QUORL::OBJECT* visual, const CARDTEXT& text) {
+  QUORL::BOUNDINGBOXFLAG box;
+  box.width = text.boxWidth;
+  box.flag = text.layout;
+  QUORL::ENTITY* entity = QUORL::ENTITY::CreateText(text.content, box, 0);
+  // The font's material is shared by every text of the font; its cutoff is
+  // the last one set, as the texts are built in a fixed order.
+  if (QUORL::MATERIAL* material = entity->GetMaterial()) material->cutoff = text.cutoff;
+  if (text.blackOutline) entity->outlineColor = QUORL::COLOR::BLACK;
+  entity->color = text.colour;
+  QUORL::NODE* node = entity->GetNode();
+  node->SetParent(visual->GetRootNode());
+  node->SetUniformScale(text.scale);
+  node->Translate(text.x, TextLift, text.z);
+  node->Rotate(90.0f, 0.0f, 0.0f);
+  visual->AddEntity(entity);
+}
+
+}  // namespace
+
+CARD GLOAMWICK::BuildCardVisual(const CARD& card) {
+  CARD built = card;
+  built.visual = nullptr;
+  // The cached model: its prototype is read once for all the cards.
+  QUORL::OBJECT* visual = QUORL::MODEL::Get(CardModel);
+  if (!visual) {
+    QUORL::DEBUG::Print(QUORL::DEBUG::LEVEL_ERROR, "GLOAMWICK::BuildCardVisual", "No card model %s for %s", CardModel,
+                        card.id.c_str());
+    return built;
+  }
+  visual->pickMask = CardPickMask;
+  QUORL::NODE* root = visual->GetRootNode();
+  root->Translate(0.0f, 0.0f, 0.0f);
+  root->Rotate(0.0f, 0.0f, 0.0f);
+  root->SetUniformScale(1.0f);
+
+  QUORL::MATERIAL* backcard = FindMaterial("backcard");
+  if (!visual->GetEntities().empty()) {
+    QUORL::ENTITY* body = visual->GetEntities()[0];
+    body->SetMesh(MirroredInU(body->GetMesh(), "justcard body, u mirrored"));
+    std::vector<QUORL::MATERIAL*>& subMaterials = body->GetSubMaterials();
+    subMaterials.resize(std::max<size_t>(subMaterials.size(), 2));
+    subMaterials[0] = backcard;
+    subMaterials[1] = FindMaterial("card_background");
+    // Sub-materials are bound only for an entity with a material.
+    if (!body->GetMaterial()) body->SetMaterial(backcard);
+    body->time = static_cast<float>(card.cardClass);
+    body->speed = 0.0f;
+  } else {
+    QUORL::DEBUG::Print(QUORL::DEBUG::LEVEL_WARNING, "GLOAMWICK::BuildCardVisual", "%s", "card model has no body");
+  }
+
+  QUORL::ENTITY* picture = QUORL::ENTITY::Create();
+  picture->name = "picture";
+  picture->SetMesh(MirroredInU(QUORL::MESH::UnitPlane(), "card picture plane, u mirrored"));
+  picture->speed = 0.0f;
+  picture->time = static_cast<float>(card.iconindex);
+  picture->SetShader(QUORL::SHADER::Get("texture"));
+  picture->SetMaterial(FindMaterial(AtlasName(card.cardClass)));
+  picture->CreateNode();
+  QUORL::NODE* pictureNode = picture->GetNode();
+  pictureNode->SetParent(root);
+  pictureNode->SetScale(0.35f, 0.26f, 0.26f);
+  pictureNode->Translate(0.0f, -0.001f, 0.1f);
+  pictureNode->Rotate(0.0f, 0.0f, 180.0f);
+  visual->AddEntity(picture);
+
+  root->Rotate(180.0f, 0.0f, 0.0f);
+
+  // The texts are sized by their node scales: a text entity is laid out at
+  // the font's own pixel height, whatever the overlays' text size says, so
+  // that size (which later overlay texts read) is left alone.
+  const QUORL::COLOR black{0, 0, 0, 1};
+  const QUORL::COLOR white{1, 1, 1, 1};
+  AddCardText(visual, {card.title, 400.0f, 1, 0.0f, false, black, 0.0012f, -0.3f, 0.41f});
+  AddCardText(visual, {card.description, 400.0f, 3, 1.0f, true, black, 0.0015f, -0.3f, -0.3f});
+  AddCardText(visual, {std::to_string(card.cost), 20.0f, 3, 0.0f, true, white, 0.002f, 0.214f, 0.52f});
+
+  visual->keep = true;
+  built.visual = visual;
+  return built;
+}
+
+CARD* GLOAMWICK::CreateCardInstance(std::vector<CARD*>& cards, const std::string& id) {
+  const auto found = cardLibrary.find(id);
+  if (found == cardLibrary.end()) {
+    QUORL::DEBUG::Print(QUORL::DEBUG::LEVEL_WARNING, "GLOAMWICK::CreateCardInstance", "No card %s in the library",
+                        id.c_str());
+    return nullptr;
+  }
+  CARD* card = new CARD(found->second);
+  card->visual = found->second.visual ? found->second.visual->clone() : nullptr;
+  // A clone does not copy the flags: the instance owns its visual too.
+  if (card->visual) {
+    card->visual->keep = true;
+    card->visual->pickMask = found->second.visual->pickMask;
+  }
+  card->unaffordable = 0;
+  cards.push_back(card);
+  return card;
+}
+
+void GLOAMWICK::DeleteCardInstance(CARD* card) {
+  if (!card) return;
+  if (QUORL::OBJECT* visual = card->visual) {
+    for (QUORL::SCENE* scene : {&cardScene, &deckScene, &rewardScene}) {
+      std::vector<QUORL::OBJECT*>& objects = scene->GetObjects();
+      objects.erase(std::remove(objects.begin(), objects.end(), visual), objects.end());
+    }
+    delete visual;
+  }
+  delete card;
+}
+
+void GLOAMWICK::LayoutHandCard(CARD* card) {
+  if (!card || !card->visual) {
+    QUORL::DEBUG::Print(QUORL::DEBUG::LEVEL_WARNING, "GLOAMWICK::LayoutHandCard", "%s", "no card visual");
+    return;
+  }
+  GLOAMWICK* game = GetGame() ? GetGame() : this;
+  QUORL::OBJECT* visual = card->visual;
+  visual->name = card->id;
+  const float n = static_cast<float>(game->deck.hand.size());
+  QUORL::NODE* root = visual->GetRootNode();
+  root->SetParent(nullptr);
+  root->SetRotation(-180.0f, 0.0f, 0.0f);
+  root->SetPosition(n * 0.8f, n * 0.01f, 0.0f);
+  root->SetUniformScale(1.0f);
+  visual->pickMask = HandPickMask;
+  game->cardScene.Add(visual);
+}
+
+void GLOAMWICK::SetCardPlayable(CARD* card) {
+  if (!card || !card->visual) return;
+  const std::vector<QUORL::ENTITY*>& entities = card->visual->GetEntities();
+  const bool grey = card->unaffordable != 0;
+  if (entities.size() > 0) entities[0]->SetShader(QUORL::SHADER::Get(grey ? "multimaterial_bn" : "multimaterial"));
+  if (entities.size() > 1) entities[1]->SetShader(QUORL::SHADER::Get(grey ? "blackandwhite" : "texture"));
+}

@@ -1,0 +1,338 @@
+// The creature figures' rules without a window: where the panels stand, the
+// bar's colour, the status icons' row, the floating text's rise, the hero's
+// stats flowing back, deaths and the failures that are logged and skipped.
+// Templates are hand-made objects of one entity; the screen is 1280 by 720.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "GLOAMWICK.h"
+#include "LogCapture.h"
+#include "MATERIAL.h"
+#include "NODE.h"
+#include "OBJECT.h"
+#include "TEXT.h"
+
+namespace {
+
+constexpr float W = 1280.0f;
+constexpr float H = 720.0f;
+
+class Figures : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    savedWidth = QUORL::ScreenWidth;
+    savedHeight = QUORL::ScreenHeight;
+    QUORL::ScreenWidth = static_cast<int>(W);
+    QUORL::ScreenHeight = static_cast<int>(H);
+    game = std::make_unique<GLOAMWICK>();
+    GLOAMWICK::SetGame(game.get());
+    AddBook("goblin_book", "Trasgo", CLASS_NEUTRAL, {{"maxhp", 6}});
+    AddBook("warrior_book", "Guerrera", CLASS_WARRIOR, {{"maxhp", 60}, {"power", 3}});
+    AddBook("mage_book", "Maga", CLASS_MAGE, {{"maxhp", 35}, {"power", 4}});
+    for (const char* spot : {"enemy1", "enemy2", "enemy3", "warrior_start", "mage_start"})
+      game->GetScene().CreateNode()->SetName(spot);
+  }
+
+  void TearDown() override {
+    for (CREATURE* creature : made) delete creature;
+    game.reset();
+    for (auto& [book, creature] : bookLibrary) delete creature.figure;
+    bookLibrary.clear();
+    GLOAMWICK::SetGame(nullptr);
+    QUORL::ScreenWidth = savedWidth;
+    QUORL::ScreenHeight = savedHeight;
+  }
+
+  void AddBook(const std::string& book, const std::string& name, int32_t classCode,
+               std::map<std::string, float> stats) {
+    auto* figure = new QUORL::OBJECT;
+    figure->name = name;
+    figure->AddEntity(QUORL::ENTITY::Create());
+    CREATURE& entry = bookLibrary[book];
+    entry.figure = figure;
+    entry.classCode = classCode;
+    entry.stats = std::move(stats);
+  }
+
+  CREATURE* Enemy(const std::string& spot) {
+    CREATURE* enemy = game->BuildEnemyFigure("goblin_book", spot);
+    if (enemy) made.push_back(enemy);
+    return enemy;
+  }
+  // As the encounter set-up does: the caller appends the hero.
+  CREATURE* Hero(const std::string& book, const std::string& spot) {
+    CREATURE* hero = game->BuildHeroFigure(book, spot);
+    if (!hero) return nullptr;
+    made.push_back(hero);
+    game->heroes.push_back(hero);
+    return hero;
+  }
+
+  static GRPVECTOR PanelPlace(const CREATURE* creature) { return creature->panel->GetRootNode()->GetPosition(); }
+  static QUORL::OVERLAY::BAR* Bar(const CREATURE* creature) {
+    return dynamic_cast<QUORL::OVERLAY::BAR*>(creature->panel->GetEntities()[0]);
+  }
+
+  std::unique_ptr<GLOAMWICK> game;
+  std::vector<CREATURE*> made;
+  int savedWidth = 0;
+  int savedHeight = 0;
+};
+
+TEST_F(Figures, EnemyPanelsFormAColumnAtTheRightCountingTheEnemyItself) {
+  CREATURE* first = Enemy("enemy1");
+  Enemy("enemy2");
+  CREATURE* third = Enemy("enemy3");
+  ASSERT_NE(third, nullptr);
+
+  EXPECT_EQ(game->enemies, (std::vector<CREATURE*>{made[0], made[1], made[2]}));
+  EXPECT_FLOAT_EQ(PanelPlace(first).x, W * 0.75f);
+  EXPECT_FLOAT_EQ(PanelPlace(first).y, H * 0.01f + H * 0.12f);
+  EXPECT_NEAR(PanelPlace(third).y, H * 0.01f + H * 0.36f, 1e-3);
+  EXPECT_EQ(third->position, 3);
+  EXPECT_EQ(third->enemy, 1);
+  EXPECT_EQ(third->name, "enemy3");
+  EXPECT_EQ(third->figure->pickMask, 2);
+  EXPECT_EQ(third->figure->GetEntities()[0]->mode, 1);
+  EXPECT_EQ(third->figure->GetRootNode()->GetParent(), game->GetScene().FindNode("enemy3"));
+  EXPECT_NE(third->figure, bookLibrary["goblin_book"].figure) << "each enemy stands on a figure of its own";
+  EXPECT_FLOAT_EQ(third->stats["life"], 6.0f) << "the creature starts whole";
+
+  // The intention icon floats above the figure and shows the intention
+  // chosen at once: with no action at all, the stunned cell.
+  ASSERT_NE(third->intentionOverlay, nullptr);
+  EXPECT_EQ(third->intentionOverlay->GetAnchor(), third->figure->GetRootNode());
+  EXPECT_FLOAT_EQ(third->intentionOverlay->anchorOffset.y, 95.0f);
+  EXPECT_FLOAT_EQ(third->intentionOverlay->GetEntities()[0]->time, 3.0f);
+
+  // The name on the panel is the one shown to the player.
+  auto* name = dynamic_cast<QUORL::OVERLAY::TEXT*>(third->panel->GetEntities()[1]);
+  ASSERT_NE(name, nullptr);
+  EXPECT_FLOAT_EQ(name->GetNode()->GetPosition().x, W * 0.05f);
+
+  const auto& observers = third->figure->GetPlayer().GetObservers();
+  EXPECT_NE(std::find(observers.begin(), observers.end(), game.get()), observers.end());
+}
+
+TEST_F(Figures, HeroPanelsFormAColumnAtTheLeftCountingOnlyEarlierHeroes) {
+  CREATURE* warrior = Hero("warrior_book", "warrior_start");
+  CREATURE* mage = Hero("mage_book", "mage_start");
+  ASSERT_NE(mage, nullptr);
+
+  EXPECT_FLOAT_EQ(PanelPlace(warrior).x, W * 0.01f);
+  EXPECT_FLOAT_EQ(PanelPlace(warrior).y, H * 0.01f);
+  EXPECT_FLOAT_EQ(PanelPlace(mage).y, H * 0.01f + H * 0.12f);
+  EXPECT_EQ(warrior->position, 0);
+  EXPECT_EQ(mage->position, 1);
+  EXPECT_EQ(mage->enemy, 0);
+  EXPECT_EQ(mage->figure->pickMask, 4);
+  EXPECT_EQ(mage->figure->GetEntities()[0]->mode, 0);
+  EXPECT_EQ(mage->intentionOverlay, nullptr);
+  EXPECT_TRUE(game->enemies.empty());
+
+  // Bar, name, power diamond showing the class's cell, power number, then
+  // the six status icons with their numbers.
+  const std::vector<QUORL::ENTITY*>& items = mage->panel->GetEntities();
+  ASSERT_EQ(items.size(), 4u + 12u);
+  EXPECT_FLOAT_EQ(items[2]->time, static_cast<float>(CLASS_MAGE));
+  EXPECT_FLOAT_EQ(items[2]->speed, 0.0f);
+  auto* power = dynamic_cast<QUORL::OVERLAY::TEXT*>(items[3]);
+  ASSERT_NE(power, nullptr);
+  ASSERT_NE(dynamic_cast<QUORL::TEXT*>(power->GetMesh()), nullptr);
+  EXPECT_EQ(dynamic_cast<QUORL::TEXT*>(power->GetMesh())->GetText(), "4") << "refresh shows the power";
+}
+
+TEST_F(Figures, BarIsRedBlueGreyWithBlockAndGreenWithPoisonWhichWins) {
+  struct CASE {
+    float poison, block;
+    QUORL::COLOR fill;
+  };
+  const CASE cases[] = {
+      {0, 0, {1, 0, 0, 1}},
+      {0, 5, {0.4f, 0.6f, 0.6f, 1}},
+      {2, 5, {0.2f, 1, 0.2f, 1}},
+      {2, 0, {0.2f, 1, 0.2f, 1}},
+  };
+  CREATURE* enemy = Enemy("enemy1");
+  ASSERT_NE(enemy, nullptr);
+  for (const CASE& c : cases) {
+    enemy->stats["poison"] = c.poison;
+    enemy->stats["block"] = c.block;
+    enemy->stats["life"] = 4;
+    game->RefreshFigure(enemy);
+    const QUORL::OVERLAY::BAR* bar = Bar(enemy);
+    const QUORL::COLOR fill = bar->colours.at(QUORL::OVERLAY::BAR::Fill);
+    EXPECT_FLOAT_EQ(fill.r, c.fill.r) << "poison " << c.poison << " block " << c.block;
+    EXPECT_FLOAT_EQ(fill.g, c.fill.g) << "poison " << c.poison << " block " << c.block;
+    EXPECT_FLOAT_EQ(fill.b, c.fill.b) << "poison " << c.poison << " block " << c.block;
+    EXPECT_FLOAT_EQ(bar->value, 4.0f);
+    EXPECT_FLOAT_EQ(bar->maximum, 6.0f);
+  }
+}
+
+TEST_F(Figures, StatusIconsFollowTheKeyOrderAndNumbersStayHidden) {
+  CREATURE* enemy = Enemy("enemy1");
+  ASSERT_NE(enemy, nullptr);
+  ASSERT_EQ(enemy->statusIcons.size(), 6u);
+  enemy->stats["stun"] = 1;
+  enemy->stats["flight"] = 1.7f;  // truncated: shown
+  enemy->stats["magic"] = 0.5f;   // truncated to 0: hidden
+  game->RefreshFigure(enemy);
+
+  const float s = std::trunc(W * 0.02f);
+  for (const auto& [stat, items] : enemy->statusIcons) {
+    EXPECT_FALSE(items.second->visible) << stat << ": no number is ever shown";
+    const bool shown = stat == "flight" || stat == "stun";
+    EXPECT_EQ(items.first->visible, shown) << stat;
+  }
+  EXPECT_FLOAT_EQ(enemy->statusIcons["flight"].first->GetNode()->GetPosition().x, s);
+  EXPECT_FLOAT_EQ(enemy->statusIcons["stun"].first->GetNode()->GetPosition().x, 2 * s);
+  EXPECT_FLOAT_EQ(enemy->statusIcons["stun"].first->GetNode()->GetScale().x, W * 0.02f);
+  EXPECT_EQ(enemy->figure->GetPlayer().GetCurrentClip(), 7) << "a flying creature";
+
+  enemy->stats["flight"] = 0;
+  game->RefreshFigure(enemy);
+  EXPECT_FALSE(enemy->statusIcons["flight"].first->visible);
+  EXPECT_FLOAT_EQ(enemy->statusIcons["stun"].first->GetNode()->GetPosition().x, s);
+  EXPECT_EQ(enemy->figure->GetPlayer().GetCurrentClip(), 0);
+}
+
+TEST_F(Figures, FloatingTextRisesFor125FramesThenHidesAndANewTextRestartsIt) {
+  CREATURE* enemy = Enemy("enemy1");
+  ASSERT_NE(enemy, nullptr);
+  QUORL::OVERLAY* toast = enemy->floatingText;
+  ASSERT_NE(toast, nullptr);
+  EXPECT_FALSE(toast->visible);
+  EXPECT_EQ(toast->GetAnchor(), enemy->figure->GetRootNode());
+
+  game->ShowFloatingText(enemy, "-6");
+  EXPECT_TRUE(toast->visible);
+  auto* text = dynamic_cast<QUORL::TEXT*>(toast->GetEntities()[0]->GetMesh());
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->GetText(), "-6");
+
+  for (int frame = 1; frame <= 125; ++frame) {
+    game->UpdateFigures();
+    ASSERT_TRUE(toast->visible) << "frame " << frame;
+  }
+  EXPECT_NEAR(toast->anchorOffset.y, H * 0.25f, 1e-2);
+  game->UpdateFigures();
+  EXPECT_FALSE(toast->visible);
+  EXPECT_FLOAT_EQ(toast->anchorOffset.y, 0.0f);
+
+  game->ShowFloatingText(enemy, "+3");
+  game->UpdateFigures();
+  EXPECT_TRUE(toast->visible);
+  EXPECT_FLOAT_EQ(toast->anchorOffset.y, H * 0.002f);
+}
+
+TEST_F(Figures, AHeroRefreshWritesItsStatsBackToItsClass) {
+  CREATURE* warrior = Hero("warrior_book", "warrior_start");
+  ASSERT_NE(warrior, nullptr);
+  EXPECT_FLOAT_EQ(game->classStats[CLASS_WARRIOR]["life"], 60.0f);
+  warrior->stats["life"] = 12;
+  game->RefreshFigure(warrior);
+  EXPECT_FLOAT_EQ(game->classStats[CLASS_WARRIOR]["life"], 12.0f);
+
+  CREATURE* enemy = Enemy("enemy1");
+  enemy->stats["life"] = 1;
+  game->RefreshFigure(enemy);
+  EXPECT_EQ(game->classStats.count(CLASS_NEUTRAL), 0u) << "enemies write nothing back";
+}
+
+TEST_F(Figures, DyingCreaturesWithoutDeathClipsLeaveAtOnceAndTheLastHeroEndsTheGame) {
+  CREATURE* warrior = Hero("warrior_book", "warrior_start");
+  CREATURE* enemy = Enemy("enemy1");
+  ASSERT_NE(enemy, nullptr);
+  game->ShowFloatingText(enemy, "-6");
+  enemy->state = CREATURE_DYING;
+  game->UpdateFigures();
+  EXPECT_TRUE(game->enemies.empty());
+  EXPECT_EQ(enemy->state, CREATURE_DEAD);
+  EXPECT_FALSE(enemy->figure->visible);
+  for (QUORL::OVERLAY* overlay : {enemy->panel, enemy->floatingText, enemy->fxOverlay, enemy->intentionOverlay})
+    EXPECT_FALSE(overlay->visible);
+  EXPECT_EQ(game->topState.load(), 0) << "a hero still stands";
+
+  // A dead creature's refresh only hides its intention.
+  enemy->intentionOverlay->visible = true;
+  game->RefreshFigure(enemy);
+  EXPECT_FALSE(enemy->intentionOverlay->visible);
+
+  warrior->state = CREATURE_DYING;
+  game->UpdateFigures();
+  EXPECT_EQ(game->topState.load(), 5);
+  game->topState = 4;
+  game->UpdateFigures();
+  game->RemoveDeadCreature(warrior);
+  EXPECT_EQ(game->topState.load(), 4) << "a creature already removed ends nothing again";
+}
+
+TEST_F(Figures, EffectIconTakesTheFirstFxMaterialOrNoneAndPlaysOnceThenHides) {
+  CREATURE* without = Enemy("enemy1");
+  ASSERT_NE(without, nullptr);
+  auto* icon = dynamic_cast<QUORL::OVERLAY::ICON*>(without->fxOverlay->GetEntities()[0]);
+  ASSERT_NE(icon, nullptr);
+  EXPECT_EQ(icon->GetMaterial(), nullptr) << "no effect was read";
+  EXPECT_FALSE(icon->visible);
+  EXPECT_TRUE(without->fxOverlay->visible);
+  EXPECT_FLOAT_EQ(icon->speed, 0.01f);
+  EXPECT_EQ(icon->playMode, QUORL::OVERLAY::ICON::ONCE_THEN_HIDE);
+  EXPECT_FLOAT_EQ(without->fxOverlay->anchorOffset.y, 30.0f);
+
+  QUORL::MATERIAL* arrow = QUORL::MATERIAL::LIBRARY::Instance()->Create("figures test arrow");
+  QUORL::MATERIAL* slash = QUORL::MATERIAL::LIBRARY::Instance()->Create("figures test slash");
+  game->fxMaterials = {{"slash1", slash}, {"arrow", arrow}};
+  CREATURE* with = Enemy("enemy2");
+  EXPECT_EQ(with->fxOverlay->GetEntities()[0]->GetMaterial(), arrow) << "the map's first entry";
+}
+
+TEST_F(Figures, IntentionCellsByKindWithUnknownKindsShowingTheStunnedCell) {
+  CREATURE* enemy = Enemy("enemy1");
+  ASSERT_NE(enemy, nullptr);
+  const struct {
+    int32_t kind;
+    float cell;
+  } cases[] = {{2, 0}, {3, 1}, {4, 2}, {0, 3}, {7, 3}};
+  for (const auto& c : cases) {
+    enemy->intention.kind = c.kind;
+    game->ShowIntention(enemy);
+    EXPECT_FLOAT_EQ(enemy->intentionOverlay->GetEntities()[0]->time, c.cell) << "kind " << c.kind;
+  }
+}
+
+TEST_F(Figures, MissingSpotsAndFiguresAreLoggedAndSkipped) {
+  LogCapture log;
+  CREATURE* lost = Enemy("enemy9");
+  ASSERT_NE(lost, nullptr);
+  EXPECT_EQ(lost->figure->GetRootNode()->GetParent(), nullptr);
+  EXPECT_EQ(log.TextsFrom("GLOAMWICK::BuildEnemyFigure"), (std::vector<std::string>{"No stage spot enemy9"}));
+
+  EXPECT_EQ(game->BuildEnemyFigure("unknown_book", "enemy1"), nullptr);
+  EXPECT_EQ(game->BuildHeroFigure("unknown_book", "warrior_start"), nullptr);
+  EXPECT_EQ(game->enemies.size(), 1u) << "a book without a figure adds no enemy";
+  EXPECT_EQ(log.From("GLOAMWICK::BuildHeroFigure").size(), 1u);
+}
+
+TEST_F(Figures, ShelfFiguresStandOnTheShelvesNodeAndJoinNoList) {
+  auto* shelves = new QUORL::OBJECT;
+  QUORL::NODE* spot = QUORL::NODE::Create();
+  spot->SetName("Model::Shelf_A_001");
+  shelves->AddNode(spot);
+  game->shelvesScene.Add(shelves);
+
+  CREATURE* book = game->PlaceShelfBook("goblin_book", "Model::Shelf_A_001");
+  made.push_back(book);
+  EXPECT_EQ(book->figure->GetRootNode()->GetParent(), spot);
+  EXPECT_FLOAT_EQ(spot->GetScale().x, 10.0f);
+  EXPECT_FLOAT_EQ(book->figure->GetRootNode()->GetRotation().x, 90.0f);
+  EXPECT_EQ(game->shelvesScene.GetObjects().size(), 2u);
+  EXPECT_TRUE(game->enemies.empty());
+  EXPECT_EQ(book->panel, nullptr);
+}
+
+}  // namespace
