@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -133,6 +134,49 @@ class GLOAMWICK : public QUORL::GAME, public QUORL::ANIMATION::OBSERVER {
   // the draw pile, all in colour.
   std::vector<CARD*> DeckBrowserCards(int32_t mode);
 
+  // Combat rules: the execution queue, the effects, turns, piles and intentions.
+  // The queue's clock in milliseconds and the rules' integer draw in [a, b];
+  // the steady clock and the shared random engine unless tests put their own
+  // in. A new clock (null: the steady clock again) also forgets the queue's
+  // next due time, so the next ProcessExecutions starts counting afresh.
+  using EXECUTIONCLOCK = std::function<int64_t()>;
+  using RANDOMSOURCE = std::function<int(int, int)>;
+  static void SetExecutionClock(EXECUTIONCLOCK clock);
+  static void SetRandomSource(RANDOMSOURCE source);
+  static int Random(int a, int b);
+  // Runs the front record once it is due; at most one record per call.
+  void ProcessExecutions();
+  // False while the record must stay at the front (a pick waiting) or when it
+  // has already run; true when it is done and must be removed.
+  bool RunExecution(EXECUTION& record);
+  // Removes the front record; the next record of the same acting creature
+  // takes over its targets.
+  void PopExecution();
+  void AddToTarget(CREATURE* creature);
+  static std::string PrintExecution(const EXECUTION& record);
+  CREATURE* FindCreature(const QUORL::OBJECT* figure) const;
+  std::vector<CREATURE*> GetTargets(const CREATURE* actor, int32_t sides, int32_t range) const;
+  std::vector<CREATURE*> GetCreaturesByClass(int32_t classCode, int32_t sides) const;
+  static int32_t GetRange(const CREATURE* a, const CREATURE* b);
+  static int32_t GetBookTier(const std::string& book);
+  void Strike(CREATURE* target, int32_t value, const std::string& fxName, const EFFECT& effect, CREATURE* originator);
+  void Steal(CREATURE* target, int32_t value, const std::string& fxName, const EFFECT& effect, CREATURE* originator);
+  void Block(CREATURE* target, int32_t value, const std::string& fxName);
+  void ChangeStat(const std::string& stat, CREATURE* target, int32_t value, const std::string& fxName = {});
+  void Slay(CREATURE* target, int32_t value, const std::string& fxName = {});
+  void Exorcise(CREATURE* target, int32_t value, const std::string& fxName, const EFFECT& effect);
+  bool StartTargetPick();
+  bool EndTargetPick();
+  void StartTurn();
+  void DrawCard();
+  void DiscardCard(CARD* card);
+  void FinishPlayedCard();
+  void DiscardHand();
+  void Reshuffle();
+  void PushIntentions(CREATURE* enemy);
+  void RenumberCreatures();
+  bool EncounterWon();
+  bool FinalVictory();
   // Data files, the load task, scenes and cameras.
   // The load task, the function of the thread "load" (its argument the
   // game): seed, font, music, card scene, materials, fx, books, class stats,
@@ -171,7 +215,6 @@ class GLOAMWICK : public QUORL::GAME, public QUORL::ANIMATION::OBSERVER {
   void BuildShelvesScene();
   // The shelves scene and then the shelves' encounters and figures.
   void BuildShelvesStage();
-
   // Cards and the hand; creature figures, floating texts and effect icons.
   // A copy of the card (every field) whose visual is a newly built card
   // object, owned by the returned card. Safe on the load thread: no GL call.
@@ -205,6 +248,41 @@ class GLOAMWICK : public QUORL::GAME, public QUORL::ANIMATION::OBSERVER {
   void RefreshFigure(CREATURE* creature);
   // The figures' per-frame work in combat: deaths, hiding, rising texts.
   void UpdateFigures();
+  // Combat with the mouse, encounters and rewards.
+  // The per-frame step of combat; always true.
+  bool CombatPhase();
+  // Lays the hand out for this frame and moves the dragged card with the cursor.
+  void HandleHand();
+  // Picks a hand card up: it alone is selected, and it follows the mouse.
+  void SelectCard(CARD* card);
+  // Drops the card, playing it past the play line; null only forgets the drag.
+  void ReleaseCard(CARD* card);
+  // Logs while the dragged card lies past the play line.
+  void OnCardDrag(CARD* card);
+  // Pays the card and queues one record per effect, then its discard.
+  void OnCardExecute(CARD* card);
+  // 0 with an empty queue, 1 when the creature lies within the front record's
+  // range, 2 beyond it.
+  int32_t CheckPickRange(CREATURE* creature);
+  // Polls the information label, END TURN and DECK.
+  void UILogic();
+  // Ends the current side's turn; nothing while records are queued.
+  void EndTurn();
+  // Names the creature whose figure the object is in the information label;
+  // null hides the label.
+  void ShowHoverInfo(QUORL::OBJECT* object);
+  // The card (when given) is no longer in play, and no card is played.
+  void ClearPlayedCard(CARD* card);
+  // Builds the stage, the heroes and the enemies of the encounter and starts
+  // the player's first turn (phase 3); always true.
+  bool SetupEncounter(ENCOUNTER* encounter);
+  // Builds the reward screen with its four new cards (phase 4); always true.
+  bool RewardScene();
+  // Shows the reward screen; its button unlocks the encounter's class and
+  // returns to the shelves (phase 0); always true.
+  bool EndOfCombat();
+  // Adds the class's reward cards to every card the player owns.
+  void AddClassRewards(int32_t classCode);
 
   // The animation players' reports: heard, nothing to do.
   bool OnStarted(QUORL::OBJECT*) override { return true; }
