@@ -291,4 +291,7 @@ class GLOAMWICK : public QUORL::GAME, public QUORL::ANIMATION::OBSERVER {
   // off the board too: the next set-up deletes them.
   std::vector<CREATURE*> encounterCreatures;
   int32_t deckBrowserMode = 1;  // the mode the open deck browser was opened with
+  // Every creature the shelves stage placed (heroes, books, rewards, the
+  // lich), whatever else points at it: the list teardown frees them from.
+  std::vector<CREATURE*> shelfCreatures;
 };
