@@ -38,6 +38,9 @@ class GLOAMWICK : public QUORL::GAME, public QUORL::ANIMATION::OBSERVER {
     std::vector<CARD*> hand;
     std::vector<CARD*> discardPile;
     std::vector<CARD*> last;  // only emptied at teardown
+
+    // One frame of the open deck browser: wheel scrolling and card toggling.
+    void Pick();
   };
 
   class INTRO : public QUORL::INTRO {};
@@ -74,44 +77,62 @@ class GLOAMWICK : public QUORL::GAME, public QUORL::ANIMATION::OBSERVER {
   // pass changes nothing.
   void RemoveDeadCreature(CREATURE* creature);
 
-  // Data files, the load task, scenes and cameras.
-  // The load task, the function of the thread "load" (its argument the
-  // game): seed, font, music, card scene, materials, fx, books, class stats,
-  // cards, starting deck, shelves. Always runs to its end; answers 0.
-  static uint32_t Load(void* game);
-  // Seeds the random generator from the text of "seed" in the resource
-  // root's "seed.json" when there is one; true.
-  bool LoadSeed();
-  // Fills the book library from the file; false when the file holds no JSON
-  // object or array (missing, unreadable, empty).
-  bool LoadLibrary(const std::string& path);
-  // Fills the card library from the file, each card with its visual; true.
-  bool LoadCards(const std::string& path);
-  // The effect icons' materials and sounds from the file; true.
-  bool LoadFx(const std::string& path);
-  // Each class's start stats from its hero book (warned when missing).
-  void SetClassStats();
-  // The starting deck into allCards and the draw pile (missing ids warned).
-  void DealStartingDeck();
-  // The shelves' planks, the interface materials and the reward background.
-  void CreateMaterials();
-  // The three pieces of music, whole in memory, at half volume.
-  void LoadMusic();
-  // The card scene "cards" and its camera "card_Cam", looking down.
-  void BuildCardScene();
-  // A new UI scene with its camera, overlay and END TURN and DECK buttons,
-  // and the targeting strip in the stage scene; true.
-  bool BuildUIScene();
-  // The deck browser's scene (its camera made once), its panel and the
-  // cards of the mode laid out ten to a row; true.
-  bool BuildDeckScene(int32_t mode);
-  // A new exploration UI scene with its camera and overlay.
-  void BuildExploreUIScene();
-  // The shelves scene's camera, light and model: the first half of
-  // BuildShelvesStage.
-  void BuildShelvesScene();
-  // The shelves scene and then the shelves' encounters and figures.
-  void BuildShelvesStage();
+  // Combat with the mouse, encounters and rewards.
+  // The per-frame step of combat; always true.
+  bool CombatPhase();
+  // Lays the hand out for this frame and moves the dragged card with the cursor.
+  void HandleHand();
+  // Picks a hand card up: it alone is selected, and it follows the mouse.
+  void SelectCard(CARD* card);
+  // Drops the card, playing it past the play line; null only forgets the drag.
+  void ReleaseCard(CARD* card);
+  // Logs while the dragged card lies past the play line.
+  void OnCardDrag(CARD* card);
+  // Pays the card and queues one record per effect, then its discard.
+  void OnCardExecute(CARD* card);
+  // 0 with an empty queue, 1 when the creature lies within the front record's
+  // range, 2 beyond it.
+  int32_t CheckPickRange(CREATURE* creature);
+  // Polls the information label, END TURN and DECK.
+  void UILogic();
+  // Ends the current side's turn; nothing while records are queued.
+  void EndTurn();
+  // Names the creature whose figure the object is in the information label;
+  // null hides the label.
+  void ShowHoverInfo(QUORL::OBJECT* object);
+  // The card (when given) is no longer in play, and no card is played.
+  void ClearPlayedCard(CARD* card);
+  // Builds the stage, the heroes and the enemies of the encounter and starts
+  // the player's first turn (phase 3); always true.
+  bool SetupEncounter(ENCOUNTER* encounter);
+  // Builds the reward screen with its four new cards (phase 4); always true.
+  bool RewardScene();
+  // Shows the reward screen; its button unlocks the encounter's class and
+  // returns to the shelves (phase 0); always true.
+  bool EndOfCombat();
+  // Adds the class's reward cards to every card the player owns.
+  void AddClassRewards(int32_t classCode);
+
+  // Exploration of the shelves and the deck browser.
+  // One encounter of a shelf: books drawn from the book table for the
+  // shelf's area word (empty: any area) and the encounter's place (1 to 6)
+  // on its shelf, strongest first.
+  static ENCOUNTER GenerateEncounter(const std::string& area, int32_t position);
+  // Six generated encounters on each of the three shelves, and the final one.
+  void GenerateShelfEncounters();
+  // The shelves stage after its scene, light and model are set up: hero
+  // figures, the generated encounters with their book figures, the final
+  // encounter, the reward figures, the lich and the shelves' captions.
+  void PopulateShelvesStage();
+  bool SetupExplore();
+  bool ExplorePhase();
+  bool ChooseBook(int32_t shelf);
+  // Opens the deck browser when it is closed and closes it when it is open.
+  bool ShowDeck(int32_t mode);
+  // The cards the deck browser shows, in their order, their grey marks set
+  // and applied: mode 1 every card, grey when out of the draw pile; mode 0
+  // the draw pile, all in colour.
+  std::vector<CARD*> DeckBrowserCards(int32_t mode);
 
   // Combat rules: the execution queue, the effects, turns, piles and intentions.
   // The queue's clock in milliseconds and the rules' integer draw in [a, b];
@@ -156,7 +177,44 @@ class GLOAMWICK : public QUORL::GAME, public QUORL::ANIMATION::OBSERVER {
   void RenumberCreatures();
   bool EncounterWon();
   bool FinalVictory();
-
+  // Data files, the load task, scenes and cameras.
+  // The load task, the function of the thread "load" (its argument the
+  // game): seed, font, music, card scene, materials, fx, books, class stats,
+  // cards, starting deck, shelves. Always runs to its end; answers 0.
+  static uint32_t Load(void* game);
+  // Seeds the random generator from the text of "seed" in the resource
+  // root's "seed.json" when there is one; true.
+  bool LoadSeed();
+  // Fills the book library from the file; false when the file holds no JSON
+  // object or array (missing, unreadable, empty).
+  bool LoadLibrary(const std::string& path);
+  // Fills the card library from the file, each card with its visual; true.
+  bool LoadCards(const std::string& path);
+  // The effect icons' materials and sounds from the file; true.
+  bool LoadFx(const std::string& path);
+  // Each class's start stats from its hero book (warned when missing).
+  void SetClassStats();
+  // The starting deck into allCards and the draw pile (missing ids warned).
+  void DealStartingDeck();
+  // The shelves' planks, the interface materials and the reward background.
+  void CreateMaterials();
+  // The three pieces of music, whole in memory, at half volume.
+  void LoadMusic();
+  // The card scene "cards" and its camera "card_Cam", looking down.
+  void BuildCardScene();
+  // A new UI scene with its camera, overlay and END TURN and DECK buttons,
+  // and the targeting strip in the stage scene; true.
+  bool BuildUIScene();
+  // The deck browser's scene (its camera made once), its panel and the
+  // cards of the mode laid out ten to a row; true.
+  bool BuildDeckScene(int32_t mode);
+  // A new exploration UI scene with its camera and overlay.
+  void BuildExploreUIScene();
+  // The shelves scene's camera, light and model: the first half of
+  // BuildShelvesStage.
+  void BuildShelvesScene();
+  // The shelves scene and then the shelves' encounters and figures.
+  void BuildShelvesStage();
   // Cards and the hand; creature figures, floating texts and effect icons.
   // A copy of the card (every field) whose visual is a newly built card
   // object, owned by the returned card. Safe on the load thread: no GL call.
@@ -230,4 +288,11 @@ class GLOAMWICK : public QUORL::GAME, public QUORL::ANIMATION::OBSERVER {
   std::map<int32_t, std::map<std::string, float>> classStats;
   ZTHREAD* loadThread = nullptr;
   std::map<std::string, SNDELEMENT*> music;
+  // Every creature built for the current encounter, the ones already taken
+  // off the board too: the next set-up deletes them.
+  std::vector<CREATURE*> encounterCreatures;
+  int32_t deckBrowserMode = 1;  // the mode the open deck browser was opened with
+  // Every creature the shelves stage placed (heroes, books, rewards, the
+  // lich), whatever else points at it: the list teardown frees them from.
+  std::vector<CREATURE*> shelfCreatures;
 };
