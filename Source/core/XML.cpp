@@ -58,6 +58,10 @@ bool XML::ELEMENT::GetAttributeBool(const char* name, unsigned char& out) {
 
 bool XML::NameIs(ELEMENT* element, const char* name) { return element != nullptr && element->NameView() == name; }
 
+std::string_view XML::ElementName(ELEMENT* element) {
+  return element != nullptr ? element->NameView() : std::string_view();
+}
+
 // Depth first in document order; every level tries its children from the
 // caller's index on, and a match writes its position into the index.
 XML::ELEMENT* XML::SearchFrom(const char* name, int& index, ELEMENT* start) {

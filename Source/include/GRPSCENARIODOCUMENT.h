@@ -51,7 +51,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <memory_resource>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -700,7 +702,7 @@ class GRPSCENARIODOCUMENT {
   bool ReadLayer(XML::ELEMENT* entry, int position);
   void ListLayers() const;
   // `held`: the state ids the controller holds so far.
-  bool ReadState(XML::ELEMENT* entry, std::unordered_set<int32_t>& held);
+  bool ReadState(XML::ELEMENT* entry, std::pmr::unordered_set<int32_t>& held);
   // The animations attached to a step: one per child with an "id".
   void ReadAttached(XML::ELEMENT* step, AI::ANIMATION* animation);
   bool ReadMilestone(XML::ELEMENT* entry, int32_t layerId);
@@ -732,19 +734,11 @@ class GRPSCENARIODOCUMENT {
 
   std::vector<std::pair<std::string, std::string>> head;
   std::vector<std::pair<std::string, int32_t>> definitions;
-  // Only finding matters in the index, not its order: shorter names first,
-  // then bytes, compared inline (names like "d12" are mostly told apart by
-  // their length or their first bytes).
-  struct NAMEORDER {
-    bool operator()(const std::string& a, const std::string& b) const {
-      if (a.size() != b.size()) return a.size() < b.size();
-      for (size_t i = 0; i < a.size(); ++i)
-        if (a[i] != b[i]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
-      return false;
-    }
-  };
   // The value a lookup finds for each name: the first definition of it.
-  std::map<std::string, int32_t, NAMEORDER> definitionIndex;
+  // Only finding matters, not order: a document looks up about one name per
+  // record, so the index is a hash table (which keeps each name's hash, so
+  // a probe compares only names whose hashes match).
+  std::unordered_map<std::string, int32_t> definitionIndex;
   std::map<int32_t, std::unique_ptr<GRPCOLOR>> colors;
   std::vector<std::unique_ptr<LANGUAGE>> languages;
   std::vector<std::unique_ptr<FONT>> fonts;

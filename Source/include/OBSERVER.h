@@ -74,12 +74,15 @@ class GRPOBSERVERLINKS {
 
  private:
   ENTRY* Entries() { return spill != nullptr ? spill : &single; }
+  // Past the inline entry straight to four (a state observes its few
+  // steps), then doubling.
   void Grow() {
-    ENTRY* larger = new ENTRY[capacity * 2];
-    for (uint32_t i = 0; i < size; ++i) larger[i] = Entries()[i];
+    const uint32_t larger = capacity < 4 ? 4 : capacity * 2;
+    ENTRY* entries = new ENTRY[larger];
+    for (uint32_t i = 0; i < size; ++i) entries[i] = Entries()[i];
     delete[] spill;
-    spill = larger;
-    capacity *= 2;
+    spill = entries;
+    capacity = larger;
   }
 
   ENTRY single{nullptr, 0};

@@ -135,7 +135,7 @@ bool GRPSCENARIODOCUMENT::LoadFonts() {
 
 bool GRPSCENARIODOCUMENT::ProcessConfig(XML::ELEMENT* section) {
   const bool read = ForEachEntry(section, [this](XML::ELEMENT* entry) {
-    const std::string& kind = entry->GetName();
+    const std::string_view kind = XML::ElementName(entry);
     if (kind == "font") return ReadFont(entry);
     if (kind == "light") return ReadLight(entry);
     if (kind == "scale") ReadScale(entry);
@@ -147,6 +147,13 @@ bool GRPSCENARIODOCUMENT::ProcessConfig(XML::ELEMENT* section) {
 // --- definitions --------------------------------------------------------------
 
 bool GRPSCENARIODOCUMENT::ProcessDefinitions(XML::ELEMENT* section) {
+  // Room for a long list at once; small nested lists (a "layout" per
+  // command) grow the usual way rather than by exact steps.
+  const size_t more = section ? static_cast<size_t>(section->GetNumberOfElements()) : 0;
+  if (more > definitions.size()) {
+    definitions.reserve(definitions.size() + more);
+    definitionIndex.reserve(definitionIndex.size() + more);
+  }
   return ForEachEntry(section, [this](XML::ELEMENT* entry) {
     std::string name;
     int32_t value = 0;
@@ -182,7 +189,7 @@ int32_t GRPSCENARIODOCUMENT::GetValueByDefinition(const std::string& name) {
 bool GRPSCENARIODOCUMENT::ProcessStrings(XML::ELEMENT* section) {
   const std::string wanted = section ? section->GetAttributeString("default") : std::string();
   return ForEachEntry(section, [this, &wanted](XML::ELEMENT* entry) {
-    const std::string& kind = entry->GetName();
+    const std::string_view kind = XML::ElementName(entry);
     if (kind == "definitions") {
       ProcessDefinitions(entry);  // a nameless definition here fails nothing
       return true;
@@ -202,7 +209,7 @@ bool GRPSCENARIODOCUMENT::ProcessLanguage(XML::ELEMENT* element, LANGUAGE* langu
   const int count = element->GetNumberOfElements();
   for (int index = 0; index < count; ++index) {
     XML::ELEMENT* entry = element->GetElement(index);
-    if (!entry || entry->GetName() != "string") continue;
+    if (!entry || !XML::NameIs(entry, "string")) continue;
     std::string id;
     if (!entry->GetAttributeValue("id", id)) continue;
     std::string value;
