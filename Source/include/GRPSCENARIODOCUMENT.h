@@ -53,7 +53,7 @@
 #include <memory>
 #include <memory_resource>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -701,6 +701,10 @@ class GRPSCENARIODOCUMENT {
   bool LoadFonts();
   bool ReadLayer(XML::ELEMENT* entry, int position);
   void ListLayers() const;
+  // The first definition of the name, or null.
+  const std::pair<std::string, int32_t>* FindDefinition(std::string_view name) const;
+  // Indexes definitions[position] unless its name is indexed already.
+  void IndexDefinition(uint32_t position);
   // `held`: the state ids the controller holds so far.
   bool ReadState(XML::ELEMENT* entry, std::pmr::unordered_set<int32_t>& held);
   // The animations attached to a step: one per child with an "id".
@@ -734,11 +738,12 @@ class GRPSCENARIODOCUMENT {
 
   std::vector<std::pair<std::string, std::string>> head;
   std::vector<std::pair<std::string, int32_t>> definitions;
-  // The value a lookup finds for each name: the first definition of it.
-  // Only finding matters, not order: a document looks up about one name per
-  // record, so the index is a hash table (which keeps each name's hash, so
-  // a probe compares only names whose hashes match).
-  std::unordered_map<std::string, int32_t> definitionIndex;
+  // Where the first definition of each name lies in `definitions`: open
+  // addressing, a slot holding the name's hash (high half) and the position
+  // + 1 (low half; 0 for an empty slot), at most half full. A document looks
+  // up about one name per record, so a lookup is one hash of the name and
+  // mostly one comparison.
+  std::vector<uint64_t> definitionSlots;
   std::map<int32_t, std::unique_ptr<GRPCOLOR>> colors;
   std::vector<std::unique_ptr<LANGUAGE>> languages;
   std::vector<std::unique_ptr<FONT>> fonts;

@@ -119,7 +119,7 @@ void GRPSCENARIODOCUMENT::Clear() {
     layerOptions.clear();
     head.clear();
     definitions.clear();
-    definitionIndex.clear();
+    definitionSlots.clear();
   }
 }
 
