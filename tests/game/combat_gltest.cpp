@@ -547,32 +547,33 @@ TEST_F(CombatRun, EndTurnWaitsForTheQueueThenTheEnemiesActAndTheHandIsDealtAgain
 TEST_F(CombatRun, AWonEncounterRewardsFourCardsAndUnlocksItsClassOnce) {
   std::vector<std::string> expected;
   size_t owned = 0;
+  // Seeds the generator and works out which four cards the screen will
+  // draw with it; nothing else draws until the screen is built.
   auto drawRewards = [&](ScriptedGame& game) {
-    if (game.phase != 5) return false;
-    // The same seed before the screen draws its four cards.
     RandomSetSeed(77);
     expected.clear();
     for (int i = 0; i < 4; i++)
       expected.push_back(std::next(cardLibrary.begin(), RandomInt(0, static_cast<int>(cardLibrary.size()) - 1))->first);
     RandomSetSeed(77);
     owned = game.deck.allCards.size();
-    return true;
   };
   auto rewardsShown = [&](ScriptedGame& game) {
-    EXPECT_EQ(game.phase, 4);
-    ASSERT_EQ(game.deck.allCards.size(), owned + 4);
-    for (size_t i = 0; i < 4; i++) {
+    if (game.phase != 4) return false;
+    EXPECT_EQ(game.deck.allCards.size(), owned + 4);
+    for (size_t i = 0; i < 4 && owned + i < game.deck.allCards.size(); i++) {
       const CARD* card = game.deck.allCards[owned + i];
       EXPECT_EQ(card->id, expected[i]);
       EXPECT_TRUE(std::count(game.rewardScene.GetObjects().begin(), game.rewardScene.GetObjects().end(), card->visual));
       EXPECT_FALSE(Holds(game.deck.drawPile, card)) << "rewards join the owned cards only";
     }
     EXPECT_EQ(game.rewardScene.name, "Reward UI scene");
-    ASSERT_EQ(game.rewardScene.GetCameras().size(), 1u);
-    EXPECT_EQ(game.rewardScene.GetCameras().front()->GetName(), "Explore UI CAM");
-    ASSERT_NE(game.rewardButton, nullptr);
-    EXPECT_EQ(game.rewardButton->name, "endturn");
+    EXPECT_EQ(game.rewardScene.GetCameras().size(), 1u);
+    if (!game.rewardScene.GetCameras().empty())
+      EXPECT_EQ(game.rewardScene.GetCameras().front()->GetName(), "Explore UI CAM");
+    EXPECT_NE(game.rewardButton, nullptr);
+    if (game.rewardButton) EXPECT_EQ(game.rewardButton->name, "endturn");
     owned = game.deck.allCards.size();
+    return true;
   };
   auto rewardButton = [](ScriptedGame& game) { return PixelOfItem(game.rewardButton); };
 
@@ -581,9 +582,9 @@ TEST_F(CombatRun, AWonEncounterRewardsFourCardsAndUnlocksItsClassOnce) {
   steps.push_back([](ScriptedGame& game) { return game.executions.empty(); });
   steps.push_back(Do(EndDeathClips));
   steps.push_back([](ScriptedGame& game) { return game.enemies.empty(); });
+  steps.push_back(Do(drawRewards));
   Append(steps, Click(EndTurnButton));
-  steps.push_back(drawRewards);
-  steps.push_back(Do(rewardsShown));
+  steps.push_back(rewardsShown);
   Append(steps, Click(rewardButton));
   steps.push_back([](ScriptedGame& game) { return game.phase == 0; });
   steps.push_back(Do([&](ScriptedGame& game) {
@@ -591,10 +592,10 @@ TEST_F(CombatRun, AWonEncounterRewardsFourCardsAndUnlocksItsClassOnce) {
     EXPECT_EQ(game.deck.allCards.size(), owned + 14) << "the ranger's cards";
     EXPECT_TRUE(game.finalEncounter.done);
     // Another encounter that rewards the ranger: its four cards, no more.
+    drawRewards(game);
     game.phase = 5;
   }));
-  steps.push_back(drawRewards);
-  steps.push_back(Do(rewardsShown));
+  steps.push_back(rewardsShown);
   Append(steps, Click(rewardButton));
   steps.push_back([](ScriptedGame& game) { return game.phase == 0; });
   steps.push_back(Do([&](ScriptedGame& game) { EXPECT_EQ(game.deck.allCards.size(), owned); }));
