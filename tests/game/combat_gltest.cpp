@@ -23,6 +23,7 @@
 #include "ANIMATION.h"
 #include "RANDOM.h"
 #include "SCENE.h"
+#include "TEXT.h"
 #include "platform/winapi/winapi_test.h"
 
 namespace {
@@ -698,6 +699,49 @@ TEST_F(CombatRun, TheStageIsSetByAreaPartyAndBooks) {
   steps.push_back([](ScriptedGame& game) { return game.heroes.empty(); });
   steps.push_back(Do([](ScriptedGame& game) { EXPECT_EQ(game.topState.load(), GLOAMWICK::TOP_GAMEOVER); }));
   Play([](ScriptedGame& game) { Deal(game, {{"warrior_sword", 6}}); }, steps);
+}
+
+// ================================================================ the information label
+
+std::string LabelText(ScriptedGame& game) {
+  auto* mesh = dynamic_cast<QUORL::TEXT*>(Item(game.uiOverlay, 0)->GetMesh());
+  return mesh ? mesh->GetText() : std::string("(no text mesh)");
+}
+
+TEST_F(CombatRun, TheLabelNamesTheCreatureUnderThePointer) {
+  std::vector<STEP> steps = {nullptr};
+  steps.push_back(Do([](ScriptedGame& game) { MoveTo(game, PixelOfFigure(game, game.enemies.front())); }));
+  steps.push_back([](ScriptedGame& game) { return Item(game.uiOverlay, 0)->visible; });
+  steps.push_back(Do([](ScriptedGame& game) {
+    const CREATURE* enemy = game.enemies.front();
+    EXPECT_EQ(LabelText(game), enemy->figure->name + " : " + enemy->intention.name);
+    EXPECT_FALSE(enemy->intention.name.empty());
+    EXPECT_TRUE(enemy->figure->GetEntities().front()->outlineOn);
+    // A hero shows its name alone; an object that is no creature leaves the
+    // label as it was; nothing hides it.
+    game.ShowHoverInfo(game.heroes.front()->figure);
+    EXPECT_EQ(LabelText(game), game.heroes.front()->figure->name);
+    game.ShowHoverInfo(game.GetScene().GetObjects().front());
+    EXPECT_EQ(LabelText(game), game.heroes.front()->figure->name);
+    EXPECT_TRUE(Item(game.uiOverlay, 0)->visible);
+    game.ShowHoverInfo(nullptr);
+    EXPECT_EQ(LabelText(game), "");
+    EXPECT_FALSE(Item(game.uiOverlay, 0)->visible);
+  }));
+  // The pointer off every creature hides it again.
+  steps.push_back(Do([](ScriptedGame& game) { MoveTo(game, PIXEL{5, 5}); }));
+  Append(steps, Wait(3));
+  steps.push_back(Do([](ScriptedGame& game) {
+    EXPECT_FALSE(Item(game.uiOverlay, 0)->visible);
+    EXPECT_FALSE(game.enemies.front()->figure->GetEntities().front()->outlineOn);
+  }));
+  Play(
+      [](ScriptedGame& game) {
+        Deal(game, {{"warrior_sword", 6}});
+        game.finalEncounter = Encounter("forest", {"goblin_book"});
+        game.SetupEncounter(&game.finalEncounter);
+      },
+      steps);
 }
 
 }  // namespace
