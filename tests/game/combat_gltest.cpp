@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -548,6 +549,7 @@ TEST_F(CombatRun, EndTurnWaitsForTheQueueThenTheEnemiesActAndTheHandIsDealtAgain
 TEST_F(CombatRun, AWonEncounterRewardsFourCardsAndUnlocksItsClassOnce) {
   std::vector<std::string> expected;
   size_t owned = 0;
+  std::map<std::string, CARD> emptiedLibrary;
   // Seeds the generator and works out which four cards the screen will
   // draw with it; nothing else draws until the screen is built.
   auto drawRewards = [&](ScriptedGame& game) {
@@ -599,7 +601,17 @@ TEST_F(CombatRun, AWonEncounterRewardsFourCardsAndUnlocksItsClassOnce) {
   steps.push_back(rewardsShown);
   Append(steps, Click(rewardButton));
   steps.push_back([](ScriptedGame& game) { return game.phase == 0; });
-  steps.push_back(Do([&](ScriptedGame& game) { EXPECT_EQ(game.deck.allCards.size(), owned); }));
+  steps.push_back(Do([&](ScriptedGame& game) {
+    EXPECT_EQ(game.deck.allCards.size(), owned);
+    // With no card to draw from, the screen comes without cards.
+    cardLibrary.swap(emptiedLibrary);
+    game.phase = 5;
+  }));
+  steps.push_back(Do([&](ScriptedGame& game) {
+    cardLibrary.swap(emptiedLibrary);
+    EXPECT_EQ(game.phase, 4);
+    EXPECT_EQ(game.deck.allCards.size(), owned);
+  }));
   Play(
       [](ScriptedGame& game) {
         Deal(game, {{"warrior_axe", 6}});
