@@ -709,7 +709,14 @@ TEST_F(CombatRun, TheStageIsSetByAreaPartyAndBooks) {
     EndDeathClips(game);
   }));
   steps.push_back([](ScriptedGame& game) { return game.heroes.empty(); });
-  steps.push_back(Do([](ScriptedGame& game) { EXPECT_EQ(game.topState.load(), GLOAMWICK::TOP_GAMEOVER); }));
+  steps.push_back(Do([](ScriptedGame& game) {
+    EXPECT_EQ(game.topState.load(), GLOAMWICK::TOP_GAMEOVER);
+    game.executions.clear();
+  }));
+  // The debug pick needs a hero: without one the P key queues nothing.
+  Append(steps, PressP());
+  Append(steps, Wait(3));
+  steps.push_back(Do([](ScriptedGame& game) { EXPECT_TRUE(game.executions.empty()); }));
   Play([](ScriptedGame& game) { Deal(game, {{"warrior_sword", 6}}); }, steps);
 }
 
