@@ -39,8 +39,8 @@ constexpr WORD kKeyP = 0x50;
 // ================================================================ content
 
 // What the load task makes before a fight: materials, effect icons, books
-// and class stats, the card library with its visuals, the card scene, and
-// the warrior unlocked.
+// and class stats, the card library with its visuals, the card scene, the
+// deck browser closed, and the warrior unlocked.
 void LoadContent(ScriptedGame& game) {
   RandomSetSeed(20261215);
   game.CreateMaterials();
@@ -49,6 +49,7 @@ void LoadContent(ScriptedGame& game) {
   game.SetClassStats();
   game.LoadCards("resources/cards.json");
   game.BuildCardScene();
+  game.deckScene.visible = false;
   game.unlockedClasses[CLASS_WARRIOR] = true;
 }
 
@@ -538,6 +539,29 @@ TEST_F(CombatRun, EndTurnWaitsForTheQueueThenTheEnemiesActAndTheHandIsDealtAgain
   Play(
       [](ScriptedGame& game) {
         Deal(game, {{"warrior_sword", 12}});
+        game.finalEncounter = Encounter("forest", {"orc_book"});
+        game.SetupEncounter(&game.finalEncounter);
+      },
+      steps);
+}
+
+TEST_F(CombatRun, TheDeckButtonShowsTheDrawPileAndLeavesIt) {
+  std::vector<CARD*> drawPile;
+  auto deckButton = [](ScriptedGame& game) { return PixelOfItem(Item(game.uiOverlay, 2)); };
+  std::vector<STEP> steps = {Do([&](ScriptedGame& game) { drawPile = game.deck.drawPile; })};
+  Append(steps, Click(deckButton));
+  steps.push_back([](ScriptedGame& game) { return game.deckScene.visible; });
+  steps.push_back(Do([&](ScriptedGame& game) {
+    EXPECT_EQ(Count(log.TextsFrom("GLOAMWICK::UILogic"), "DECK"), 1u);
+    std::vector<QUORL::OBJECT*>& shown = game.deckScene.GetObjects();
+    for (const CARD* card : drawPile) EXPECT_TRUE(std::count(shown.begin(), shown.end(), card->visual));
+  }));
+  Append(steps, Click(deckButton));
+  steps.push_back([](ScriptedGame& game) { return !game.deckScene.visible; });
+  steps.push_back(Do([&](ScriptedGame& game) { EXPECT_EQ(game.deck.drawPile, drawPile) << "only looked at"; }));
+  Play(
+      [](ScriptedGame& game) {
+        Deal(game, {{"warrior_sword", 4}, {"warrior_buckler", 6}});
         game.finalEncounter = Encounter("forest", {"orc_book"});
         game.SetupEncounter(&game.finalEncounter);
       },
