@@ -58,20 +58,29 @@ bool XML::ELEMENT::GetAttributeBool(const char* name, unsigned char& out) {
 
 bool XML::NameIs(ELEMENT* element, const char* name) { return element != nullptr && element->NameView() == name; }
 
+std::string_view XML::ElementName(ELEMENT* element) {
+  return element != nullptr ? element->NameView() : std::string_view();
+}
+
 // Depth first in document order; every level tries its children from the
 // caller's index on, and a match writes its position into the index.
+// The name is measured once for the whole search.
 XML::ELEMENT* XML::SearchFrom(const char* name, int& index, ELEMENT* start) {
-  const int count = start->GetNumberOfElements();
-  for (int i = index < 0 ? 0 : index; i < count; ++i) {
-    ELEMENT* child = start->GetElement(i);
-    if (child == nullptr) continue;
-    if (NameIs(child, name)) {
-      index = i;
-      return child;
+  const std::string_view wanted(name);
+  auto search = [&wanted, &index](auto& self, ELEMENT* parent) -> ELEMENT* {
+    const int count = parent->GetNumberOfElements();
+    for (int i = index < 0 ? 0 : index; i < count; ++i) {
+      ELEMENT* child = parent->GetElement(i);
+      if (child == nullptr) continue;
+      if (child->NameView() == wanted) {
+        index = i;
+        return child;
+      }
+      if (ELEMENT* found = self(self, child)) return found;
     }
-    if (ELEMENT* found = SearchFrom(name, index, child)) return found;
-  }
-  return nullptr;
+    return nullptr;
+  };
+  return search(search, start);
 }
 
 bool XML::SetRoot(ELEMENT* element) {

@@ -17,6 +17,16 @@ namespace {
 
 using ATTRIBUTE = XML::ELEMENT::ATTRIBUTE;
 
+// Attribute names are short and mostly differ in length or first letter
+// ("id", "loops", "onEnd"): compared inline, without a library call for
+// every name passed on the way.
+inline bool SameName(std::string_view name, std::string_view wanted) {
+  if (name.size() != wanted.size()) return false;
+  for (size_t i = 0; i < wanted.size(); ++i)
+    if (name[i] != wanted[i]) return false;
+  return true;
+}
+
 // The C library's readers want a terminated text; borrowed texts are not.
 class TERMINATED {
  public:
@@ -348,7 +358,7 @@ int RAPIDXMLELEMENT::FindAttribute(const char* attributeName, std::string_view& 
   if (const EXTRA* made = extra.load(std::memory_order_acquire)) {
     if (const ZVECTOR<ATTRIBUTE*>* list = made->attributeList.load(std::memory_order_acquire)) {
       for (uint32_t i = 0; i < list->GetSize(); ++i)
-        if (list->FastGet(i)->name == wanted) {
+        if (SameName(list->FastGet(i)->name, wanted)) {
           found = list->FastGet(i)->value;
           return static_cast<int>(i);
         }
@@ -357,7 +367,7 @@ int RAPIDXMLELEMENT::FindAttribute(const char* attributeName, std::string_view& 
     // Objects, once made, hold the texts: a caller may have changed them.
     if (ATTRIBUTE* const* objects = made->attributeObjects.load(std::memory_order_acquire)) {
       for (uint32_t i = 0; i < loaded; ++i)
-        if (objects[i]->name == wanted) {
+        if (SameName(objects[i]->name, wanted)) {
           found = objects[i]->value;
           return static_cast<int>(i);
         }
@@ -367,7 +377,7 @@ int RAPIDXMLELEMENT::FindAttribute(const char* attributeName, std::string_view& 
   if (loaded == 0) return -1;
   const XML::BORROWED* texts = LoadedAttributes();
   for (uint32_t i = 0; i < loaded; ++i)
-    if (texts[i].Name() == wanted) {
+    if (SameName(texts[i].Name(), wanted)) {
       found = texts[i].Value();
       return static_cast<int>(i);
     }

@@ -51,7 +51,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <memory_resource>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -699,8 +701,12 @@ class GRPSCENARIODOCUMENT {
   bool LoadFonts();
   bool ReadLayer(XML::ELEMENT* entry, int position);
   void ListLayers() const;
+  // The first definition of the name, or null.
+  const std::pair<std::string, int32_t>* FindDefinition(std::string_view name) const;
+  // Indexes definitions[position] unless its name is indexed already.
+  void IndexDefinition(uint32_t position);
   // `held`: the state ids the controller holds so far.
-  bool ReadState(XML::ELEMENT* entry, std::unordered_set<int32_t>& held);
+  bool ReadState(XML::ELEMENT* entry, std::pmr::unordered_set<int32_t>& held);
   // The animations attached to a step: one per child with an "id".
   void ReadAttached(XML::ELEMENT* step, AI::ANIMATION* animation);
   bool ReadMilestone(XML::ELEMENT* entry, int32_t layerId);
@@ -732,19 +738,12 @@ class GRPSCENARIODOCUMENT {
 
   std::vector<std::pair<std::string, std::string>> head;
   std::vector<std::pair<std::string, int32_t>> definitions;
-  // Only finding matters in the index, not its order: shorter names first,
-  // then bytes, compared inline (names like "d12" are mostly told apart by
-  // their length or their first bytes).
-  struct NAMEORDER {
-    bool operator()(const std::string& a, const std::string& b) const {
-      if (a.size() != b.size()) return a.size() < b.size();
-      for (size_t i = 0; i < a.size(); ++i)
-        if (a[i] != b[i]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
-      return false;
-    }
-  };
-  // The value a lookup finds for each name: the first definition of it.
-  std::map<std::string, int32_t, NAMEORDER> definitionIndex;
+  // Where the first definition of each name lies in `definitions`: open
+  // addressing, a slot holding the name's hash (high half) and the position
+  // + 1 (low half; 0 for an empty slot), at most half full. A document looks
+  // up about one name per record, so a lookup is one hash of the name and
+  // mostly one comparison.
+  std::vector<uint64_t> definitionSlots;
   std::map<int32_t, std::unique_ptr<GRPCOLOR>> colors;
   std::vector<std::unique_ptr<LANGUAGE>> languages;
   std::vector<std::unique_ptr<FONT>> fonts;

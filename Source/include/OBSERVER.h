@@ -25,6 +25,71 @@
 #include "ZVECTOR.h"
 
 class GRPOBSERVER;
+class GRPSUBJECT;
+
+// One side's record of the joins between subjects and observers: each entry
+// names the partner and the position of the partner's entry for the same
+// join, so either side drops a join without searching the other's list (a
+// controller observing thousands of states would otherwise search its list
+// once for every state that goes). The first entry lives inline: most
+// subjects have one observer. Private to the two classes below.
+template <class PARTNER>
+class GRPOBSERVERLINKS {
+ public:
+  struct ENTRY {
+    PARTNER* partner;
+    uint32_t mirror;  // position of the same join in the partner's list
+  };
+
+  GRPOBSERVERLINKS() = default;
+  ~GRPOBSERVERLINKS() { delete[] spill; }
+  GRPOBSERVERLINKS(const GRPOBSERVERLINKS&) = delete;
+  GRPOBSERVERLINKS& operator=(const GRPOBSERVERLINKS&) = delete;
+
+  uint32_t GetSize() const { return size; }
+  bool IsEmpty() const { return size == 0; }
+  ENTRY& operator[](uint32_t index) { return Entries()[index]; }
+
+  // Appends; the position of the new entry.
+  uint32_t Add(PARTNER* partner, uint32_t mirror) {
+    if (size == capacity) Grow();
+    Entries()[size] = ENTRY{partner, mirror};
+    return size++;
+  }
+  // Removes the entry by moving the last one into its place; true when an
+  // entry moved (its partner's mirror must then be told the new position).
+  bool TakeOut(uint32_t index) {
+    ENTRY* entries = Entries();
+    const bool moved = index + 1 != size;
+    if (moved) entries[index] = entries[size - 1];
+    --size;
+    return moved;
+  }
+  void Release() {
+    delete[] spill;
+    spill = nullptr;
+    size = 0;
+    capacity = 1;
+  }
+
+ private:
+  ENTRY* Entries() { return spill != nullptr ? spill : &single; }
+  // Past the inline entry straight to four (a state observes its few
+  // steps), then doubling.
+  void Grow() {
+    const uint32_t larger = capacity < 4 ? 4 : capacity * 2;
+    ENTRY* entries = new ENTRY[larger];
+    for (uint32_t i = 0; i < size; ++i) entries[i] = Entries()[i];
+    delete[] spill;
+    spill = entries;
+    capacity = larger;
+  }
+
+  ENTRY single{nullptr, 0};
+  ENTRY* spill = nullptr;
+  uint32_t size = 0;
+  uint32_t capacity = 1;
+};
 
 class GRPNAMED {
  public:
@@ -91,6 +156,8 @@ class GRPSUBJECT : public virtual GRPNAMED {
   ZVECTOR<GRPOBSERVER*>& GetObservers() { return observers; }
 
  private:
+  friend class GRPOBSERVER;
+
   // One running broadcast of this subject; broadcasts nest (an observer may
   // make the subject broadcast again), innermost first.
   struct BROADCAST {
@@ -106,12 +173,14 @@ class GRPSUBJECT : public virtual GRPNAMED {
   void CompactVacatedSlots();
   void Unlink(GRPOBSERVER* observer);
   void DropAllLinks(bool subjectGone);
+  // Drops the join at `position` of `links` from both sides.
+  void DropLink(uint32_t position);
 
   ZVECTOR<GRPOBSERVER*> observers;
   // Every observer joined through AddObserver and not yet removed, once per
   // join; the mirror of the observers' `listedBy`. Unlike `observers` it is
   // private, so edits through GetObservers cannot break the lifetime links.
-  ZVECTOR<GRPOBSERVER*> links;
+  GRPOBSERVERLINKS<GRPOBSERVER> links;
   // Slots nulled by removals while broadcasts run, dropped after the
   // outermost one.
   ZVECTOR<uint32_t> vacatedSlots;
@@ -148,11 +217,19 @@ class GRPOBSERVER {
  private:
   friend class GRPSUBJECT;
 
-  // Called by a subject that drops its link; a subject that is going is
-  // also nulled in the visible list, which then holds no dangling entry.
+  // Positions of `subjects` by subject (defined with the observer's code).
+  struct SUBJECTINDEX;
+
+  // Called by a subject that has dropped its link; a subject that is going
+  // is also nulled in the visible list, which then holds no dangling entry.
   void ForgetSubject(GRPSUBJECT* subject, bool subjectGone);
+  // Nulls every entry of `subjects` equal to the subject.
+  void NullEntries(GRPSUBJECT* subject);
 
   ZVECTOR<GRPSUBJECT*> subjects;
+  // Made once `subjects` grows long, so that leaving one subject of many
+  // does not scan the whole list; null while the list is short. Owned.
+  SUBJECTINDEX* index = nullptr;
   // Every subject whose list holds this observer, once per entry.
-  ZVECTOR<GRPSUBJECT*> listedBy;
+  GRPOBSERVERLINKS<GRPSUBJECT> listedBy;
 };

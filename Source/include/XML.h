@@ -248,6 +248,9 @@ class XML {
   // false for null; SearchFrom is the depth-first search of FindElement
   // under a start that must not be null.
   static bool NameIs(ELEMENT* element, const char* name);
+  // The element's name where it lies, for comparing against several names;
+  // valid until the element is renamed or destroyed. Empty for null.
+  static std::string_view ElementName(ELEMENT* element);
   static ELEMENT* SearchFrom(const char* name, int& index, ELEMENT* start);
 
  protected:

@@ -3,8 +3,10 @@
 // subject from calling a destroyed observer (run under AddressSanitizer).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -376,4 +378,109 @@ TEST_F(Observers, SubjectDestroyedByOneOfItsObservers) {
   EXPECT_EQ(Calls(), "a:17 a:2 b:2");
   EXPECT_EQ(doomed, nullptr);
   EXPECT_EQ(NonNullEntries(a.GetSubjects()) + NonNullEntries(b.GetSubjects()), 0);
+}
+
+// Past a few dozen subscriptions an observer finds its entries through an
+// index, and either side drops a join without searching the other's list:
+// a fixed-seed run of joins, leaves, direct removals and destructions over
+// one observer of many subjects, checked against a plain model of its list
+// and of the calls each subject makes.
+TEST_F(Observers, ManyJoinsKeepTheListAndTheLinks) {
+  constexpr int SUBJECTS = 60;
+  Probe& many = Make("many");
+  Probe& few = Make("few");
+  std::vector<std::unique_ptr<Scene>> scenes;
+  std::vector<int> joins(SUBJECTS, 0);  // entries of `many` in each scene's list
+  std::vector<Scene*> expected;         // the model of many.GetSubjects()
+  for (int i = 0; i < SUBJECTS; ++i) scenes.push_back(std::make_unique<Scene>());
+  auto forget = [&expected](Scene* scene) {
+    for (Scene*& entry : expected)
+      if (entry == scene) entry = nullptr;
+  };
+
+  std::mt19937 random(7);
+  for (int step = 0; step < 3000; ++step) {
+    const int i = static_cast<int>(random() % SUBJECTS);
+    Scene* scene = scenes[i].get();
+    switch (random() % 10) {
+      case 0:
+      case 1:
+      case 2:
+      case 3:
+        ASSERT_TRUE(many.Subscribe(scene));
+        expected.push_back(scene);
+        ++joins[i];
+        if (i % 7 == 0) few.Subscribe(scene);
+        break;
+      case 4:
+        many.Unsubscribe(scene);
+        forget(scene);
+        joins[i] -= joins[i] > 0;
+        break;
+      case 5:  // the subject alone lets go: the entry stays in the list
+        scene->RemoveObserver(&many);
+        joins[i] -= joins[i] > 0;
+        break;
+      case 6:
+        scene->AddObserver(&many);
+        ++joins[i];
+        break;
+      case 7:
+      case 8:  // only a subject that still lists the observer tells it
+        scenes[i] = std::make_unique<Scene>();
+        if (joins[i] > 0) forget(scene);
+        joins[i] = 0;
+        break;
+      default:
+        if (step % 5 == 0) {
+          many.UnsubscribeAll();
+          for (Scene*& entry : expected) entry = nullptr;
+        }
+    }
+    const ZVECTOR<GRPSUBJECT*>& listed = many.GetSubjects();
+    ASSERT_EQ(listed.GetSize(), expected.size()) << "step " << step;
+    for (uint32_t e = 0; e < listed.GetSize(); ++e)
+      ASSERT_EQ(listed.Get(e), static_cast<GRPSUBJECT*>(expected[e])) << "step " << step << " entry " << e;
+  }
+
+  for (int i = 0; i < SUBJECTS; ++i) {
+    scenes[i]->Notify(17);
+    int calls = 0;
+    for (const std::string& call : log) calls += call == "many:17";
+    log.clear();
+    EXPECT_EQ(calls, joins[i]) << "scene " << i;
+  }
+
+  // The observer goes first: no subject calls it again, and the subjects
+  // then go without touching it.
+  probes.clear();
+  for (auto& scene : scenes) {
+    EXPECT_EQ(scene->GetObservers().GetSize(), 0u);
+    scene->Notify(17);
+  }
+  EXPECT_EQ(Calls(), "");
+}
+
+// One subject of many observers, which leave in a scrambled order, some
+// twice listed; each leaves only its own entries.
+TEST_F(Observers, ManyObserversLeaveOneSubject) {
+  std::vector<std::unique_ptr<Probe>> crowd;
+  for (int i = 0; i < 50; ++i) {
+    crowd.push_back(std::make_unique<Probe>("p" + std::to_string(i), log));
+    crowd.back()->Subscribe(&scene);
+    if (i % 5 == 0) crowd.back()->Subscribe(&scene);
+  }
+  std::shuffle(crowd.begin(), crowd.end(), std::mt19937(11));
+  while (crowd.size() > 3) crowd.pop_back();
+  std::vector<std::string> left;
+  for (auto& probe : crowd) left.push_back(probe->name);
+  scene.Notify(17);
+  int calls = 0;
+  for (const std::string& call : log) calls += call.back() == '7';
+  log.clear();
+  int expectedCalls = 0;
+  for (const std::string& name : left) expectedCalls += std::stoi(name.substr(1)) % 5 == 0 ? 2 : 1;
+  EXPECT_EQ(calls, expectedCalls);
+  crowd.clear();
+  EXPECT_EQ(scene.GetObservers().GetSize(), 0u);
 }

@@ -66,7 +66,7 @@ XML::ELEMENT* GRPSCENARIODOCUMENT::FindSection(XML::ELEMENT* root, const char* n
   const int count = root->GetNumberOfElements();
   for (int index = 0; index < count; ++index) {
     XML::ELEMENT* child = root->GetElement(index);
-    if (child && child->GetName() == name) return child;
+    if (XML::NameIs(child, name)) return child;
   }
   return nullptr;
 }
@@ -119,7 +119,7 @@ void GRPSCENARIODOCUMENT::Clear() {
     layerOptions.clear();
     head.clear();
     definitions.clear();
-    definitionIndex.clear();
+    definitionSlots.clear();
   }
 }
 

@@ -37,7 +37,7 @@ GRPSCENARIODOCUMENT::MEDIA* GRPSCENARIODOCUMENT::FindSample(int32_t id) const {
 
 bool GRPSCENARIODOCUMENT::ProcessAudio(XML::ELEMENT* section) {
   const bool read = ForEachEntry(section, [this](XML::ELEMENT* entry) {
-    const std::string& kind = entry->GetName();
+    const std::string_view kind = XML::ElementName(entry);
     if (kind == "definitions") return ProcessDefinitions(entry);
     if (kind == "media") {
       ProcessMedia(entry);
@@ -67,14 +67,14 @@ bool GRPSCENARIODOCUMENT::ProcessAudio(XML::ELEMENT* section) {
 bool GRPSCENARIODOCUMENT::ProcessMedia(XML::ELEMENT* element) {
   return ForEachEntry(element, [this](XML::ELEMENT* entry) {
     std::string playlist;
-    if (entry->GetName() == "playlist" && entry->GetAttributeValue("name", playlist)) ProcessPlaylist(entry, playlist);
+    if (XML::NameIs(entry, "playlist") && entry->GetAttributeValue("name", playlist)) ProcessPlaylist(entry, playlist);
     return true;
   });
 }
 
 bool GRPSCENARIODOCUMENT::ProcessPlaylist(XML::ELEMENT* element, const std::string& playlist) {
   return ForEachEntry(element, [this, &playlist](XML::ELEMENT* entry) {
-    if (entry->GetName() != "sample") return true;
+    if (!XML::NameIs(entry, "sample")) return true;
     std::unique_ptr<MEDIA> sample(new (std::nothrow) MEDIA());
     if (!sample) return true;
     if (entry->GetAttributeValue("id", sample->name)) sample->id = GetValueByDefinition(sample->name);
@@ -101,7 +101,7 @@ bool GRPSCENARIODOCUMENT::ProcessSounds(XML::ELEMENT* element) {
       layerId = GetValueByDefinition(text);
     }
     ForEachEntry(group, [&](XML::ELEMENT* entry) {
-      if (entry->GetName() == "sound") ReadSound(entry, layerId, layerIdText);
+      if (XML::NameIs(entry, "sound")) ReadSound(entry, layerId, layerIdText);
       return true;
     });
     return true;
@@ -149,7 +149,7 @@ void GRPSCENARIODOCUMENT::ReadSound(XML::ELEMENT* entry, int32_t layerId, const 
 
 bool GRPSCENARIODOCUMENT::ProcessMusics(XML::ELEMENT* element) {
   return ForEachEntry(element, [this](XML::ELEMENT* entry) {
-    if (entry->GetName() == "music") ReadMusic(entry);
+    if (XML::NameIs(entry, "music")) ReadMusic(entry);
     return true;
   });
 }

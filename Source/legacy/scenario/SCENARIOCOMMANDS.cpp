@@ -30,7 +30,7 @@ bool GRPSCENARIODOCUMENT::ProcessCommands(XML::ELEMENT* section) {
     return false;
   }
   return ForEachEntry(section, [this](XML::ELEMENT* entry) {
-    const std::string& kind = entry->GetName();
+    const std::string_view kind = XML::ElementName(entry);
     if (kind == "layout")
       ProcessDefinitions(entry);  // its result is not looked at
     else if (kind == "command")

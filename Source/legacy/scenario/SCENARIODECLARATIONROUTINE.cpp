@@ -13,7 +13,7 @@ bool GRPSCENARIODOCUMENT::ProcessDeclarations(XML::ELEMENT* element) {
   for (int index = 0; index < count; ++index) {
     XML::ELEMENT* child = element->GetElement(index);
     if (!child) continue;
-    const std::string& name = child->GetName();
+    const std::string_view name = XML::ElementName(child);
     if (name == "definitions" && !ProcessDefinitions(child)) return false;
     if (name == "colors" && !ProcessColors(child)) return false;
     if (name == "variables" && !ProcessVariables(child)) return false;
@@ -26,7 +26,7 @@ bool GRPSCENARIODOCUMENT::ProcessColors(XML::ELEMENT* element) {
   for (int index = 0; index < count; ++index) {
     XML::ELEMENT* child = element->GetElement(index);
     if (!child) continue;
-    const std::string& name = child->GetName();
+    const std::string_view name = XML::ElementName(child);
     if (name == "definitions") {
       if (!ProcessDefinitions(child)) return false;
       continue;
@@ -55,7 +55,7 @@ bool GRPSCENARIODOCUMENT::ProcessVariables(XML::ELEMENT* element) {
   for (int index = 0; index < count; ++index) {
     XML::ELEMENT* child = element->GetElement(index);
     std::string idName;
-    if (!child || child->GetName() != "variable" || !child->GetAttributeValue("id", idName)) continue;
+    if (!child || !XML::NameIs(child, "variable") || !child->GetAttributeValue("id", idName)) continue;
     const int32_t id = GetValueByDefinition(idName);
     if (dialect == OLDER && id == 0) continue;
     std::string text;

@@ -135,7 +135,7 @@ bool GRPSCENARIODOCUMENT::LoadFonts() {
 
 bool GRPSCENARIODOCUMENT::ProcessConfig(XML::ELEMENT* section) {
   const bool read = ForEachEntry(section, [this](XML::ELEMENT* entry) {
-    const std::string& kind = entry->GetName();
+    const std::string_view kind = XML::ElementName(entry);
     if (kind == "font") return ReadFont(entry);
     if (kind == "light") return ReadLight(entry);
     if (kind == "scale") ReadScale(entry);
@@ -146,7 +146,55 @@ bool GRPSCENARIODOCUMENT::ProcessConfig(XML::ELEMENT* section) {
 
 // --- definitions --------------------------------------------------------------
 
+namespace {
+
+// FNV-1a, folded to 32 bits: names are short.
+uint32_t NameHash(std::string_view name) {
+  uint64_t hash = 0xCBF29CE484222325ull;
+  for (const char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001B3ull;
+  return static_cast<uint32_t>(hash ^ (hash >> 32));
+}
+
+// The slot of the name in the table, or the empty slot where it would go.
+size_t SlotOf(const std::vector<uint64_t>& slots, const std::vector<std::pair<std::string, int32_t>>& definitions,
+              std::string_view name, uint32_t hash) {
+  const size_t mask = slots.size() - 1;
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    const uint64_t slot = slots[i];
+    if (slot == 0) return i;
+    if (static_cast<uint32_t>(slot >> 32) == hash && definitions[static_cast<uint32_t>(slot) - 1].first == name)
+      return i;
+  }
+}
+
+}  // namespace
+
+const std::pair<std::string, int32_t>* GRPSCENARIODOCUMENT::FindDefinition(std::string_view name) const {
+  if (definitionSlots.empty()) return nullptr;
+  const uint64_t slot = definitionSlots[SlotOf(definitionSlots, definitions, name, NameHash(name))];
+  return slot == 0 ? nullptr : &definitions[static_cast<uint32_t>(slot) - 1];
+}
+
+void GRPSCENARIODOCUMENT::IndexDefinition(uint32_t position) {
+  if (definitions.size() * 2 > definitionSlots.size()) {
+    // Twice the room, filled again in document order, so the first of a
+    // name stays the one found.
+    size_t size = definitionSlots.empty() ? 64 : definitionSlots.size();
+    while (definitions.size() * 2 > size) size *= 2;
+    definitionSlots.assign(size, 0);
+    for (uint32_t earlier = 0; earlier < position; ++earlier) IndexDefinition(earlier);
+  }
+  const std::string& name = definitions[position].first;
+  const uint32_t hash = NameHash(name);
+  uint64_t& slot = definitionSlots[SlotOf(definitionSlots, definitions, name, hash)];
+  if (slot == 0) slot = (static_cast<uint64_t>(hash) << 32) | (position + 1);
+}
+
 bool GRPSCENARIODOCUMENT::ProcessDefinitions(XML::ELEMENT* section) {
+  // Room for a long list at once; small nested lists (a "layout" per
+  // command) grow the usual way rather than by exact steps.
+  const size_t more = section ? static_cast<size_t>(section->GetNumberOfElements()) : 0;
+  if (more > definitions.size()) definitions.reserve(definitions.size() + more);
   return ForEachEntry(section, [this](XML::ELEMENT* entry) {
     std::string name;
     int32_t value = 0;
@@ -156,22 +204,20 @@ bool GRPSCENARIODOCUMENT::ProcessDefinitions(XML::ELEMENT* section) {
     } else {
       name = entry->GetAttributeString("name");
       entry->GetAttributeInt("value", value);
-      auto known = definitionIndex.find(name);
-      if (known != definitionIndex.end()) {
+      if (const auto* known = FindDefinition(name)) {
         QUORL::DEBUG::Print(4, "GRPMODELXML::ProcessDefinitions", "Error! Redefinition of %s:%d as %s:%d", name.c_str(),
                             known->second, name.c_str(), value);
         return true;
       }
     }
-    definitions.emplace_back(name, value);
-    definitionIndex.emplace(name, value);  // the first of a name stays the one found
+    definitions.emplace_back(std::move(name), value);
+    IndexDefinition(static_cast<uint32_t>(definitions.size() - 1));
     return true;
   });
 }
 
 int32_t GRPSCENARIODOCUMENT::GetValueByDefinition(const std::string& name) {
-  auto known = definitionIndex.find(name);
-  if (known != definitionIndex.end()) return known->second;
+  if (const auto* known = FindDefinition(name)) return known->second;
   QUORL::DEBUG::Print(4, Source("GRPFILE3DXML::GetValueByDefinition", "GRPMODELXML::GetValueByDefinition"),
                       "Definition name not found: %s", name.c_str());
   return 0;
@@ -182,7 +228,7 @@ int32_t GRPSCENARIODOCUMENT::GetValueByDefinition(const std::string& name) {
 bool GRPSCENARIODOCUMENT::ProcessStrings(XML::ELEMENT* section) {
   const std::string wanted = section ? section->GetAttributeString("default") : std::string();
   return ForEachEntry(section, [this, &wanted](XML::ELEMENT* entry) {
-    const std::string& kind = entry->GetName();
+    const std::string_view kind = XML::ElementName(entry);
     if (kind == "definitions") {
       ProcessDefinitions(entry);  // a nameless definition here fails nothing
       return true;
@@ -202,7 +248,7 @@ bool GRPSCENARIODOCUMENT::ProcessLanguage(XML::ELEMENT* element, LANGUAGE* langu
   const int count = element->GetNumberOfElements();
   for (int index = 0; index < count; ++index) {
     XML::ELEMENT* entry = element->GetElement(index);
-    if (!entry || entry->GetName() != "string") continue;
+    if (!entry || !XML::NameIs(entry, "string")) continue;
     std::string id;
     if (!entry->GetAttributeValue("id", id)) continue;
     std::string value;

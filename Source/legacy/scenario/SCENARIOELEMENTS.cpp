@@ -77,7 +77,7 @@ int32_t Bounded(int32_t value, int32_t maximum, const char* what) {
 
 bool GRPSCENARIODOCUMENT::ProcessElements(XML::ELEMENT* section) {
   return ForEachEntry(section, [this](XML::ELEMENT* entry) {
-    if (entry->GetName() == "element") ReadElement(entry);
+    if (XML::NameIs(entry, "element")) ReadElement(entry);
     return true;
   });
 }
@@ -107,7 +107,7 @@ void GRPSCENARIODOCUMENT::ReadElement(XML::ELEMENT* entry) {
 
 bool GRPSCENARIODOCUMENT::ProcessGUI(XML::ELEMENT* section) {
   return ForEachEntry(section, [this](XML::ELEMENT* group) {
-    const std::string& kind = group->GetName();
+    const std::string_view kind = XML::ElementName(group);
     if (kind == "definitions") {
       ProcessDefinitions(group);  // its result is not looked at
       return true;
@@ -118,7 +118,7 @@ bool GRPSCENARIODOCUMENT::ProcessGUI(XML::ELEMENT* section) {
                                                   : nullptr;
     if (!wanted) return true;
     ForEachEntry(group, [this, &kind, wanted](XML::ELEMENT* entry) {
-      if (entry->GetName() != wanted) return true;
+      if (!XML::NameIs(entry, wanted)) return true;
       if (kind == "scores")
         ReadScore(entry);
       else if (kind == "progressives")
@@ -138,7 +138,7 @@ void GRPSCENARIODOCUMENT::ReadScore(XML::ELEMENT* entry) {
   std::string variable;
   if (entry->GetAttributeValue("variable", variable)) score->variable = GetValueByDefinition(variable);
   ForEachEntry(entry, [&score](XML::ELEMENT* child) {
-    const std::string& kind = child->GetName();
+    const std::string_view kind = XML::ElementName(child);
     if (kind == "text") {
       score->textNames.push_back(child->GetAttributeString("name"));
     } else if (kind == "limit") {
@@ -159,7 +159,7 @@ void GRPSCENARIODOCUMENT::ReadProgressive(XML::ELEMENT* entry) {
   std::string text;
   if (entry->GetAttributeValue("variable", text)) progressive->variable = GetValueByDefinition(text);
   ForEachEntry(entry, [this, &progressive](XML::ELEMENT* child) {
-    const std::string& kind = child->GetName();
+    const std::string_view kind = XML::ElementName(child);
     std::string id;
     if (kind == "layer") {
       if (child->GetAttributeValue("id", id)) progressive->layer = GetValueByDefinition(id);
@@ -191,7 +191,7 @@ void GRPSCENARIODOCUMENT::ReadTimer(XML::ELEMENT* entry) {
   std::string text;
   if (entry->GetAttributeValue("variable", text)) timer->variable = GetValueByDefinition(text);
   ForEachEntry(entry, [&timer](XML::ELEMENT* child) {
-    const std::string& kind = child->GetName();
+    const std::string_view kind = XML::ElementName(child);
     if (kind == "textbox") {
       child->GetAttributeValue("id", timer->textBoxName);
     } else if (kind == "type") {
@@ -210,7 +210,7 @@ void GRPSCENARIODOCUMENT::ReadTimer(XML::ELEMENT* entry) {
 
 bool GRPSCENARIODOCUMENT::ProcessParticles(XML::ELEMENT* section) {
   return ForEachEntry(section, [this](XML::ELEMENT* entry) {
-    const std::string& kind = entry->GetName();
+    const std::string_view kind = XML::ElementName(entry);
     if (kind == "definitions")
       ProcessDefinitions(entry);
     else if (kind == "generator")
@@ -224,7 +224,7 @@ void GRPSCENARIODOCUMENT::ReadGenerator(XML::ELEMENT* entry) {
   if (entry->GetAttributeInt("amount", generator.amount))
     generator.amount = Bounded(generator.amount, GENERATOR::MAXIMUM_AMOUNT, "Particle amount");
   ForEachEntry(entry, [&generator](XML::ELEMENT* child) {
-    const std::string& kind = child->GetName();
+    const std::string_view kind = XML::ElementName(child);
     if (kind == "locator") {
       child->GetAttributeValue("id", generator.locator);
     } else if (kind == "texture") {

@@ -32,7 +32,7 @@ bool GRPSCENARIODOCUMENT::ProcessLayers(XML::ELEMENT* section) {
   const int count = section->GetNumberOfElements();
   for (int position = 0; position < count; ++position) {
     XML::ELEMENT* entry = section->GetElement(position);
-    if (!entry || entry->GetType() == 2 || entry->GetName() != "layer") continue;
+    if (!entry || entry->GetType() == 2 || !XML::NameIs(entry, "layer")) continue;
     if (!ReadLayer(entry, position)) return false;
   }
   if (dialect == OLDER) ListLayers();

@@ -99,7 +99,7 @@ GRPSCENARIODOCUMENT::MATERIAL* GRPSCENARIODOCUMENT::FindMaterial(const std::stri
 
 bool GRPSCENARIODOCUMENT::ProcessMaterials(XML::ELEMENT* section) {
   return ForEachEntry(section, [this](XML::ELEMENT* entry) {
-    if (entry->GetName() == "material") ReadMaterial(entry);
+    if (XML::NameIs(entry, "material")) ReadMaterial(entry);
     return true;
   });
 }
@@ -118,7 +118,7 @@ bool GRPSCENARIODOCUMENT::ReadMaterial(XML::ELEMENT* entry) {
     if (child->GetAttributeValue("id", text)) slot.type = CodeOf(slotWords, text);
     if (child->GetAttributeValue("file", text)) Keep(slot.files, {MATERIAL::FRONT, text}, byFace, append);
     ForEachEntry(child, [&](XML::ELEMENT* face) {
-      if (face->GetName() != "face") return true;
+      if (!XML::NameIs(face, "face")) return true;
       std::string id;
       const bool hasId = face->GetAttributeValue("id", id);
       if (append ? !hasId : id.empty()) return true;
@@ -140,7 +140,7 @@ bool GRPSCENARIODOCUMENT::ReadMaterial(XML::ELEMENT* entry) {
 
 bool GRPSCENARIODOCUMENT::ProcessSchemes(XML::ELEMENT* section) {
   return ForEachEntry(section, [this](XML::ELEMENT* entry) {
-    if (entry->GetName() != "scheme") return true;
+    if (!XML::NameIs(entry, "scheme")) return true;
     SCHEME scheme;
     entry->GetAttributeValue("name", scheme.name);
     entry->GetAttributeInt("id", scheme.id);  // a plain number, not a definition
@@ -185,7 +185,7 @@ bool GRPSCENARIODOCUMENT::ProcessPasses(XML::ELEMENT* section) {
 }
 
 void GRPSCENARIODOCUMENT::ReadPassChild(XML::ELEMENT* child, PASS& pass) {
-  const std::string& kind = child->GetName();
+  const std::string_view kind = XML::ElementName(child);
   if (kind == "camera") {
     pass.camera = child->GetAttributeString("name");
   } else if (kind == "light") {
@@ -205,7 +205,7 @@ void GRPSCENARIODOCUMENT::ReadPassChild(XML::ELEMENT* child, PASS& pass) {
     else
       child->GetAttributeBool("value", pass.clone);
     ForEachChild(child, [this, &pass](XML::ELEMENT* list) {
-      const std::string& listKind = list->GetName();
+      const std::string_view listKind = XML::ElementName(list);
       if (listKind != "accept" && listKind != "reject") return;
       std::string name;
       const bool present = list->GetAttributeValue("name", name);
@@ -215,7 +215,7 @@ void GRPSCENARIODOCUMENT::ReadPassChild(XML::ELEMENT* child, PASS& pass) {
   } else if (kind == "rect") {
     pass.rect = PASS::RECTANGLE();
     ForEachChild(child, [&pass](XML::ELEMENT* side) {
-      const std::string& sideName = side->GetName();
+      const std::string_view sideName = XML::ElementName(side);
       float* value = sideName == "top"      ? &pass.rect.top
                      : sideName == "bottom" ? &pass.rect.bottom
                      : sideName == "left"   ? &pass.rect.left

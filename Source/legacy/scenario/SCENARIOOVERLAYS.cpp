@@ -79,7 +79,7 @@ bool GRPSCENARIODOCUMENT::ReadOverlay(XML::ELEMENT* entry) {
   if (dialect == OLDER || !status.empty()) overlay->status = StatusOf(status);
 
   ForEachEntry(entry, [this, &overlay](XML::ELEMENT* child) {
-    const std::string& kind = child->GetName();
+    const std::string_view kind = XML::ElementName(child);
     if (kind != "requires" && kind != "attach") return true;
     const std::string id = child->GetAttributeString("id");
     if (id.empty()) return true;
@@ -107,7 +107,7 @@ bool GRPSCENARIODOCUMENT::ReadOverlay(XML::ELEMENT* entry) {
 
 bool GRPSCENARIODOCUMENT::ProcessTexts(XML::ELEMENT* section) {
   return ForEachEntry(section, [this](XML::ELEMENT* entry) {
-    if (entry->GetName() != "text") return true;
+    if (!XML::NameIs(entry, "text")) return true;
     return ReadText(entry);
   });
 }

@@ -1,6 +1,7 @@
 // The "states" section (states, their tracks of animation steps and their
 // transitions, straight into controller 0) and the "milestones" section
 // (milestone records hung on their layers).
+#include <memory_resource>
 #include <new>
 #include <unordered_set>
 
@@ -66,8 +67,10 @@ bool GRPSCENARIODOCUMENT::ProcessStates(XML::ELEMENT* section) {
     if (!verbose.empty()) controller->SetVerbose(verbose == "true");
   }
   // The ids the controller holds, so that a redefinition is found without
-  // a walk of its state map for every state.
-  std::unordered_set<int32_t> held;
+  // a walk of its state map for every state; its nodes come from one arena
+  // that goes with the section.
+  std::pmr::monotonic_buffer_resource arena;
+  std::pmr::unordered_set<int32_t> held(&arena);
   ZMAP<int32_t, AI::STATE*>& states = controller->GetStates();
   for (uint32_t index = 0; index < states.GetSize(); ++index) held.insert(states.GetKey(index));
   const int count = section->GetNumberOfElements();
@@ -80,7 +83,7 @@ bool GRPSCENARIODOCUMENT::ProcessStates(XML::ELEMENT* section) {
   return true;
 }
 
-bool GRPSCENARIODOCUMENT::ReadState(XML::ELEMENT* entry, std::unordered_set<int32_t>& held) {
+bool GRPSCENARIODOCUMENT::ReadState(XML::ELEMENT* entry, std::pmr::unordered_set<int32_t>& held) {
   const std::string idText = entry->GetAttributeString("id");
   if (idText.empty()) return true;
   const int32_t id = GetValueByDefinition(idText);
