@@ -428,6 +428,7 @@ void GLOAMWICK::UILogic() {
   }
   if (deckButton && deckButton->GetState() == 2) {
     QUORL::DEBUG::Print(QUORL::DEBUG::LEVEL_INFO, "GLOAMWICK::UILogic", "%s", "DECK");
+    ShowDeck(0);
   }
 }
 
