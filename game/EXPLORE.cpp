@@ -244,7 +244,8 @@ SNDELEMENT* FindMusic(std::map<std::string, SNDELEMENT*>& music, const char* nam
 }  // namespace
 
 bool GLOAMWICK::SetupExplore() {
-  SNDFACTORY* sound = QUORL::FACTORY::Instance()->GetSoundFactory();
+  QUORL::FACTORY* factory = QUORL::FACTORY::Instance();
+  SNDFACTORY* sound = factory ? factory->GetSoundFactory() : nullptr;
   if (sound) {
     sound->StopSound(FindMusic(music, "Oppressive Gloom.mp3"));
     sound->StopSound(FindMusic(music, "Strength of the Titans.mp3"));

@@ -124,8 +124,16 @@ class GLOAMWICK : public QUORL::GAME, public QUORL::ANIMATION::OBSERVER {
   // figures, the generated encounters with their book figures, the final
   // encounter, the reward figures, the lich and the shelves' captions.
   void PopulateShelvesStage();
+  // Phase 0: the shelves' music and interface, won books hidden, the heroes
+  // of unlocked classes shown and the locked ones waiting on their shelves;
+  // then phase 1. Always true.
   bool SetupExplore();
+  // Phase 1, every frame: the shelves drawn, the shelf under the pointer
+  // outlined and captioned and, when pressed, fought; the interface and the
+  // open deck browser over them. Always true.
   bool ExplorePhase();
+  // Fights the first book of the shelf (1 to 3) not yet won, or the final
+  // encounter once the shelf is empty. Always true.
   bool ChooseBook(int32_t shelf);
   // Opens the deck browser when it is closed and closes it when it is open.
   bool ShowDeck(int32_t mode);

@@ -1,5 +1,7 @@
 // The shelves' generated encounters over many seeds: book counts, tier sums,
-// areas, order, reproducibility, and the draw cap for an area no book has.
+// areas, order, reproducibility, and the draw cap for an area no book has;
+// the shelves stage on a model that lacks its named parts; a shelf number
+// out of range.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +10,7 @@
 
 #include "GLOAMWICK.h"
 #include "LogCapture.h"
+#include "OBJECT.h"
 #include "RANDOM.h"
 
 namespace {
@@ -110,6 +113,55 @@ TEST(ShelfGeneration, AnAreaWithoutBooksStopsAfterTheDrawCapWithAWarning) {
   const std::vector<LogLine> warnings = log.From("GLOAMWICK::GenerateEncounter");
   ASSERT_EQ(warnings.size(), 1u);
   EXPECT_EQ(warnings[0].level, QUORL::DEBUG::LEVEL_WARNING);
+}
+
+TEST(ShelvesStage, AModelWithoutItsSpotsAndOneShelfIsLoggedAndSkipped) {
+  // Entities of a model lacking every named node and the entity "C002".
+  QUORL::ENTITY first, third, plank;
+  first.name = "C003";
+  third.name = "C1";
+  plank.name = "Plank";
+  auto game = std::make_unique<GLOAMWICK>();
+  QUORL::OBJECT* model = QUORL::OBJECT::Create();
+  model->name = "shelves";
+  for (QUORL::ENTITY* entity : {&first, &plank, &third}) model->AddEntity(entity);
+  game->shelvesScene.Add(model);
+
+  LogCapture log;
+  RandomSetSeed(11);
+  game->PopulateShelvesStage();
+
+  // The encounters are still generated; nothing stands on the missing spots.
+  for (const auto& shelf : game->explore.shelves) {
+    ASSERT_EQ(shelf.size(), 6u);
+    for (const ENCOUNTER& encounter : shelf) EXPECT_TRUE(encounter.shelfFigures.empty());
+  }
+  EXPECT_EQ(game->explore.shelves[2][0].rewardClass, CLASS_CLERIC);
+  EXPECT_TRUE(game->shelfCreatures.empty());
+  for (CREATURE* hero : game->explore.heroFigures) EXPECT_EQ(hero, nullptr);
+  for (QUORL::OBJECT* reward : game->explore.rewardFigures) EXPECT_EQ(reward, nullptr);
+
+  // The shelves that are there are captioned; the rest keep tag 0.
+  EXPECT_EQ(first.name, "Estante de los Valientes");
+  EXPECT_EQ(first.tag, 1);
+  EXPECT_EQ(third.name, "Estante de la Muerte");
+  EXPECT_EQ(third.tag, 3);
+  EXPECT_EQ(plank.tag, 0);
+  const std::vector<std::string> warnings = log.TextsFrom("GLOAMWICK::PopulateShelvesStage");
+  EXPECT_NE(std::find(warnings.begin(), warnings.end(), "the shelves model has no entity \"C002\""), warnings.end());
+  EXPECT_NE(std::find(warnings.begin(), warnings.end(), "the shelves model has no node \"Model::Lich\""),
+            warnings.end());
+  EXPECT_NE(std::find(warnings.begin(), warnings.end(), "the shelves model has no node \"Model::Shelf_B_004\""),
+            warnings.end());
+}
+
+TEST(ShelvesStage, ChoosingAShelfThatIsNotThereChangesNothing) {
+  auto game = std::make_unique<GLOAMWICK>();
+  LogCapture log;
+  for (int32_t shelf : {0, 4, -1}) EXPECT_TRUE(game->ChooseBook(shelf));
+  EXPECT_EQ(game->phase, 0);
+  EXPECT_EQ(game->currentEncounter, nullptr);
+  EXPECT_EQ(log.TextsFrom("GLOAMWICK::ChooseBook").size(), 3u);
 }
 
 }  // namespace
