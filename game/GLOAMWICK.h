@@ -107,6 +107,45 @@ class GLOAMWICK : public QUORL::GAME, public QUORL::ANIMATION::OBSERVER {
   // The figures' per-frame work in combat: deaths, hiding, rising texts.
   void UpdateFigures();
 
+  // Data files, the load task, scenes and cameras.
+  // The load task, the function of the thread "load" (its argument the
+  // game): seed, font, music, card scene, materials, fx, books, class stats,
+  // cards, starting deck, shelves. Always runs to its end; answers 0.
+  static uint32_t Load(void* game);
+  // Seeds the random generator from the text of "seed" in the resource
+  // root's "seed.json" when there is one; true.
+  bool LoadSeed();
+  // Fills the book library from the file; false when the file holds no JSON
+  // object or array (missing, unreadable, empty).
+  bool LoadLibrary(const std::string& path);
+  // Fills the card library from the file, each card with its visual; true.
+  bool LoadCards(const std::string& path);
+  // The effect icons' materials and sounds from the file; true.
+  bool LoadFx(const std::string& path);
+  // Each class's start stats from its hero book (warned when missing).
+  void SetClassStats();
+  // The starting deck into allCards and the draw pile (missing ids warned).
+  void DealStartingDeck();
+  // The shelves' planks, the interface materials and the reward background.
+  void CreateMaterials();
+  // The three pieces of music, whole in memory, at half volume.
+  void LoadMusic();
+  // The card scene "cards" and its camera "card_Cam", looking down.
+  void BuildCardScene();
+  // A new UI scene with its camera, overlay and END TURN and DECK buttons,
+  // and the targeting strip in the stage scene; true.
+  bool BuildUIScene();
+  // The deck browser's scene (its camera made once), its panel and the
+  // cards of the mode laid out ten to a row; true.
+  bool BuildDeckScene(int32_t mode);
+  // A new exploration UI scene with its camera and overlay.
+  void BuildExploreUIScene();
+  // The shelves scene's camera, light and model: the first half of
+  // BuildShelvesStage.
+  void BuildShelvesScene();
+  // The shelves scene and then the shelves' encounters and figures.
+  void BuildShelvesStage();
+
   // The animation players' reports: heard, nothing to do.
   bool OnStarted(QUORL::OBJECT*) override { return true; }
   bool OnFinished(QUORL::OBJECT*, QUORL::ANIMATION*) override { return true; }
