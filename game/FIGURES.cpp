@@ -157,8 +157,8 @@ CREATURE* GLOAMWICK::BuildEnemyFigure(const std::string& book, const std::string
   BuildStatusIcons(creature);
   creature->enemy = 1;
   RefreshFigure(creature);
-  // The enemy's first intention is chosen and shown by the turn rules once
-  // they are wired in here; until then the icon shows its first cell.
+  // Its first intention shows at once.
+  creature->ChooseIntention();
   creature->position = static_cast<int32_t>(enemies.size());
   figure->GetPlayer().AddObserver(this);
   figure->pickMask = EnemyPickMask;

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -73,6 +74,49 @@ class GLOAMWICK : public QUORL::GAME, public QUORL::ANIMATION::OBSERVER {
   // pass changes nothing.
   void RemoveDeadCreature(CREATURE* creature);
 
+  // Combat rules: the execution queue, the effects, turns, piles and intentions.
+  // The queue's clock in milliseconds and the rules' integer draw in [a, b];
+  // the steady clock and the shared random engine unless tests put their own
+  // in. A new clock (null: the steady clock again) also forgets the queue's
+  // next due time, so the next ProcessExecutions starts counting afresh.
+  using EXECUTIONCLOCK = std::function<int64_t()>;
+  using RANDOMSOURCE = std::function<int(int, int)>;
+  static void SetExecutionClock(EXECUTIONCLOCK clock);
+  static void SetRandomSource(RANDOMSOURCE source);
+  static int Random(int a, int b);
+  // Runs the front record once it is due; at most one record per call.
+  void ProcessExecutions();
+  // False while the record must stay at the front (a pick waiting) or when it
+  // has already run; true when it is done and must be removed.
+  bool RunExecution(EXECUTION& record);
+  // Removes the front record; the next record of the same acting creature
+  // takes over its targets.
+  void PopExecution();
+  void AddToTarget(CREATURE* creature);
+  static std::string PrintExecution(const EXECUTION& record);
+  CREATURE* FindCreature(const QUORL::OBJECT* figure) const;
+  std::vector<CREATURE*> GetTargets(const CREATURE* actor, int32_t sides, int32_t range) const;
+  std::vector<CREATURE*> GetCreaturesByClass(int32_t classCode, int32_t sides) const;
+  static int32_t GetRange(const CREATURE* a, const CREATURE* b);
+  static int32_t GetBookTier(const std::string& book);
+  void Strike(CREATURE* target, int32_t value, const std::string& fxName, const EFFECT& effect, CREATURE* originator);
+  void Steal(CREATURE* target, int32_t value, const std::string& fxName, const EFFECT& effect, CREATURE* originator);
+  void Block(CREATURE* target, int32_t value, const std::string& fxName);
+  void ChangeStat(const std::string& stat, CREATURE* target, int32_t value, const std::string& fxName = {});
+  void Slay(CREATURE* target, int32_t value, const std::string& fxName = {});
+  void Exorcise(CREATURE* target, int32_t value, const std::string& fxName, const EFFECT& effect);
+  bool StartTargetPick();
+  bool EndTargetPick();
+  void StartTurn();
+  void DrawCard();
+  void DiscardCard(CARD* card);
+  void FinishPlayedCard();
+  void DiscardHand();
+  void Reshuffle();
+  void PushIntentions(CREATURE* enemy);
+  void RenumberCreatures();
+  bool EncounterWon();
+  bool FinalVictory();
   // Cards and the hand; creature figures, floating texts and effect icons.
   // A copy of the card (every field) whose visual is a newly built card
   // object, owned by the returned card. Safe on the load thread: no GL call.

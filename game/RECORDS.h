@@ -114,6 +114,9 @@ struct CREATURE {
   std::vector<ACTION> actions;
   ACTION intention;
   std::string name;  // the stage spot the figure stands on
+
+  // Enemy intentions: picks one of the actions that has someone in range.
+  void ChooseIntention();
 };
 
 // One book on a shelf: a fight.

@@ -102,11 +102,12 @@ TEST_F(Figures, EnemyPanelsFormAColumnAtTheRightCountingTheEnemyItself) {
   EXPECT_NE(third->figure, bookLibrary["goblin_book"].figure) << "each enemy stands on a figure of its own";
   EXPECT_FLOAT_EQ(third->stats["life"], 6.0f) << "the creature starts whole";
 
-  // The intention icon floats above the figure and shows its first cell.
+  // The intention icon floats above the figure and shows the intention
+  // chosen at once: with no action at all, the stunned cell.
   ASSERT_NE(third->intentionOverlay, nullptr);
   EXPECT_EQ(third->intentionOverlay->GetAnchor(), third->figure->GetRootNode());
   EXPECT_FLOAT_EQ(third->intentionOverlay->anchorOffset.y, 95.0f);
-  EXPECT_FLOAT_EQ(third->intentionOverlay->GetEntities()[0]->time, 0.0f);
+  EXPECT_FLOAT_EQ(third->intentionOverlay->GetEntities()[0]->time, 3.0f);
 
   // The name on the panel is the one shown to the player.
   auto* name = dynamic_cast<QUORL::OVERLAY::TEXT*>(third->panel->GetEntities()[1]);

@@ -1,0 +1,40 @@
+// Reading and writing a creature's stats the way the combat rules count:
+// a stat is a float read truncated toward zero to a 32-bit integer, the
+// arithmetic is done on integers and the result is stored back as a float.
+// Reading a stat the creature lacks creates it with 0.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "RECORDS.h"
+
+// Truncation toward zero that stays defined for every float: out-of-range
+// values saturate and NaN reads as 0.
+inline int32_t TruncateStat(float value) {
+  if (std::isnan(value)) return 0;
+  if (value >= 2147483647.0f) return std::numeric_limits<int32_t>::max();
+  if (value <= -2147483648.0f) return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(value);
+}
+
+// Integer sums of stats saturate rather than wrap, so absurd data cannot
+// turn a huge blow into a heal.
+inline int32_t SaturateStat(int64_t value) {
+  if (value > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+  if (value < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(value);
+}
+
+inline int32_t ReadStat(CREATURE& creature, const std::string& stat) { return TruncateStat(creature.stats[stat]); }
+
+inline void WriteStat(CREATURE& creature, const std::string& stat, int32_t value) {
+  creature.stats[stat] = static_cast<float>(value);
+}
+
+// Effects pass over creatures that are dying or already off the board.
+inline bool IsOutOfPlay(const CREATURE& creature) {
+  return creature.state == CREATURE_DYING || creature.state == CREATURE_DEAD;
+}
