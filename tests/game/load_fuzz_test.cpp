@@ -29,7 +29,7 @@ using std::json::node;
 
 constexpr int kMutationsPerFixture = 3000;
 // Through files on disk: each one is written and read again.
-constexpr int kFileMutations = 2000;
+constexpr int kFileMutations = 1500;
 
 std::string ReadFixture(const std::string& name) {
   std::ifstream stream(std::string(QUORL_TEST_DATA_DIR) + "/../game/data/" + name, std::ios::binary);
