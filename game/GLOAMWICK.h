@@ -190,6 +190,42 @@ class GLOAMWICK : public QUORL::GAME, public QUORL::ANIMATION::OBSERVER {
   // The shelves scene and then the shelves' encounters and figures.
   void BuildShelvesStage();
 
+  // Combat with the mouse, encounters and rewards.
+  // The per-frame step of combat; always true.
+  bool CombatPhase();
+  // Lays the hand out for this frame and moves the dragged card with the cursor.
+  void HandleHand();
+  // Picks a hand card up: it alone is selected, and it follows the mouse.
+  void SelectCard(CARD* card);
+  // Drops the card, playing it past the play line; null only forgets the drag.
+  void ReleaseCard(CARD* card);
+  // Logs while the dragged card lies past the play line.
+  void OnCardDrag(CARD* card);
+  // Pays the card and queues one record per effect, then its discard.
+  void OnCardExecute(CARD* card);
+  // 0 with an empty queue, 1 when the creature lies within the front record's
+  // range, 2 beyond it.
+  int32_t CheckPickRange(CREATURE* creature);
+  // Polls the information label, END TURN and DECK.
+  void UILogic();
+  // Ends the current side's turn; nothing while records are queued.
+  void EndTurn();
+  // Names the creature whose figure the object is in the information label;
+  // null hides the label.
+  void ShowHoverInfo(QUORL::OBJECT* object);
+  // The card (when given) is no longer in play, and no card is played.
+  void ClearPlayedCard(CARD* card);
+  // Builds the stage, the heroes and the enemies of the encounter and starts
+  // the player's first turn (phase 3); always true.
+  bool SetupEncounter(ENCOUNTER* encounter);
+  // Builds the reward screen with its four new cards (phase 4); always true.
+  bool RewardScene();
+  // Shows the reward screen; its button unlocks the encounter's class and
+  // returns to the shelves (phase 0); always true.
+  bool EndOfCombat();
+  // Adds the class's reward cards to every card the player owns.
+  void AddClassRewards(int32_t classCode);
+
   // The animation players' reports: heard, nothing to do.
   bool OnStarted(QUORL::OBJECT*) override { return true; }
   bool OnFinished(QUORL::OBJECT*, QUORL::ANIMATION*) override { return true; }
@@ -228,4 +264,7 @@ class GLOAMWICK : public QUORL::GAME, public QUORL::ANIMATION::OBSERVER {
   std::map<int32_t, std::map<std::string, float>> classStats;
   ZTHREAD* loadThread = nullptr;
   std::map<std::string, SNDELEMENT*> music;
+  // Every creature built for the current encounter, the ones already taken
+  // off the board too: the next set-up deletes them.
+  std::vector<CREATURE*> encounterCreatures;
 };

@@ -1,0 +1,465 @@
+// The combat phase, one call per frame: the enemies' turn ending itself, the
+// execution queue, the debug keys and the interface buttons, the hand laid
+// out and greyed, target picking on the stage, picking up, dragging,
+// reordering and playing hand cards, and last the drawing of the scenes.
+//
+// Sections: shared helpers; the frame (CombatPhase and its steps); the hand
+// (HandleHand, SelectCard, ReleaseCard, OnCardDrag); playing a card
+// (OnCardExecute); targets (CheckPickRange, the pick cap); buttons and turns
+// (UILogic, EndTurn); the label and the played card (ShowHoverInfo,
+// ClearPlayedCard).
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "CAMERA.h"
+#include "GLOAMWICK.h"
+#include "GRPAPPLICATION.h"
+#include "GRPBB.h"
+#include "GRPGL.h"
+#include "INPBUTTON.h"
+#include "INPCURSOR.h"
+#include "INPDEVICE.h"
+#include "INPMANAGER.h"
+#include "LOG.h"
+#include "MESH.h"
+#include "NODE.h"
+#include "OBJECT.h"
+#include "OVERLAY.h"
+#include "SCENE.h"
+
+namespace {
+
+// ================================================================ shared helpers
+
+// The highlight colours and the outline width of a highlighted creature.
+constexpr QUORL::COLOR kInRange{0.905f, 0.874f, 0.431f, 1.0f};
+constexpr QUORL::COLOR kOutOfRange{1.0f, 0.0f, 0.0f, 1.0f};
+constexpr float kOutlineWidth = 2.0f;
+
+// The masks the rays pick with: both sides on the stage, every hand card.
+constexpr int32_t kStageHoverMask = SIDE_ALL;
+constexpr int32_t kCardMask = 0xFFFFFF;
+
+// A card whose root lies at or beyond this z is played when released.
+constexpr float kPlayLine = -1.5f;
+
+// Where the played card waits for its discard record, and how big.
+constexpr float kPlayedX = -1.0f, kPlayedY = 0.0f, kPlayedZ = -2.0f, kPlayedScale = 2.0f;
+constexpr float kSelectedScale = 2.0f;
+constexpr float kHandStep = 0.8f;
+constexpr float kDragHeight = 0.5f;
+constexpr float kSelectedY = 0.5f, kSelectedZ = -0.7f;
+
+// A card's records are one second apart, and so is its discard.
+constexpr int32_t kCardRecordDelay = 1000;
+
+// The targeting strip's arc.
+constexpr float kStripHeight = 0.6f;
+constexpr int32_t kStripSegments = 20;
+constexpr float kStripWidth = 0.1f;
+
+// The first three items of the UI overlay.
+enum UIITEM : size_t { ITEM_LABEL = 0, ITEM_END_TURN = 1, ITEM_DECK = 2 };
+
+// The devices the player plays with; null when the input manager lacks them.
+INPDEVICE* Device(int32_t type) { return INPMANAGER::Instance()->GetDevice(type); }
+
+// A button's state, idle without the device.
+INPBUTTON::STATE ButtonState(INPDEVICE* device, int32_t code) {
+  return device ? device->GetButtonState(code) : INPBUTTON::IDLE;
+}
+
+// The first camera of a scene's list, the one the game draws and picks with.
+QUORL::CAMERA* FirstCamera(QUORL::SCENE& scene) {
+  std::vector<QUORL::CAMERA*>& cameras = scene.GetCameras();
+  return cameras.empty() ? nullptr : cameras.front();
+}
+
+// Makes the scene's first camera the one the entity layer draws and picks
+// with; false (nothing changed) for a scene without cameras.
+bool MakeCurrent(QUORL::SCENE& scene) {
+  QUORL::CAMERA* camera = FirstCamera(scene);
+  if (!camera) return false;
+  QUORL::SCENE::SetProcessActiveCamera(camera);
+  return true;
+}
+
+// Picks the scene along the ray through the cursor from the scene's first
+// camera; no hits without a camera.
+std::vector<QUORL::SCENE::HIT> PickAtCursor(QUORL::SCENE& scene, float x, float y, int32_t mask) {
+  std::vector<QUORL::SCENE::HIT> hits;
+  QUORL::CAMERA* camera = FirstCamera(scene);
+  if (!camera) return hits;
+  scene.Pick(camera->ScreenToWorldRay(x, y), hits, mask);
+  return hits;
+}
+
+QUORL::ENTITY* FirstEntity(QUORL::OBJECT* object) {
+  if (!object || object->GetEntities().empty()) return nullptr;
+  return object->GetEntities().front();
+}
+
+void Outline(QUORL::ENTITY* entity) {
+  if (!entity) return;
+  entity->outlineOn = true;
+  entity->outlineColor = kOutOfRange;
+  entity->outlineWidth = kOutlineWidth;
+}
+
+void ClearOutlines(QUORL::SCENE& scene) {
+  for (QUORL::OBJECT* object : scene.GetObjects())
+    if (QUORL::ENTITY* entity = FirstEntity(object)) entity->outlineOn = false;
+}
+
+// The item of the overlay at the index, or null.
+QUORL::OVERLAY::ITEM* OverlayItem(QUORL::OVERLAY* overlay, size_t index) {
+  if (!overlay || index >= overlay->GetEntities().size()) return nullptr;
+  return dynamic_cast<QUORL::OVERLAY::ITEM*>(overlay->GetEntities()[index]);
+}
+
+int32_t Truncated(float value) { return static_cast<int32_t>(value); }
+
+// The side an effect of a hero's card reaches, by its type code.
+int32_t CardEffectSide(int32_t typeCode) {
+  switch (typeCode) {
+    case 2:
+    case 3:
+    case 5:
+    case 6:
+    case 8:
+    case 10:
+    case 15: return SIDE_ENEMIES;
+    case 4:
+    case 7:
+    case 9:
+    case 11:
+    case 12:
+    case 13:
+    case 14: return SIDE_PARTY;
+    default: return 0;
+  }
+}
+
+constexpr int32_t kPickCode = 1;
+
+bool Standing(const CREATURE* creature) {
+  return creature && creature->state != CREATURE_DEAD && creature->state != CREATURE_DYING;
+}
+
+// The targeting strip's arc from the acting creature's figure to the entity
+// under the cursor.
+void AimStrip(QUORL::OBJECT* stripObject, const CREATURE* originator, QUORL::ENTITY* hitEntity) {
+  QUORL::ENTITY* strip = FirstEntity(stripObject);
+  auto* mesh = strip ? dynamic_cast<QUORL::STRIP*>(strip->GetMesh()) : nullptr;
+  if (!mesh || !originator || !originator->figure || !hitEntity || !hitEntity->GetNode()) return;
+  const GRPVECTOR from = originator->figure->GetRootNode()->GetWorldPosition();
+  const GRPVECTOR to = hitEntity->GetNode()->GetWorldPosition();
+  mesh->SetEnds(GRPPOINT(from.x, from.y, from.z), GRPPOINT(to.x, to.y, to.z), kStripHeight, kStripSegments,
+                kStripWidth);
+}
+
+// Held over another hand card, the dragged card takes its place: the first
+// hand card, in hand order, that one of the hits shows.
+void SwapUnderDraggedCard(GLOAMWICK& game, const std::vector<QUORL::SCENE::HIT>& hits) {
+  for (CARD* card : game.deck.hand) {
+    for (const QUORL::SCENE::HIT& hit : hits) {
+      if (hit.object != game.draggedCard->visual && hit.object == card->visual) {
+        game.SwapHandCards(game.draggedCard, card);
+        return;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+// ================================================================ the frame
+
+bool GLOAMWICK::CombatPhase() {
+  INPDEVICE* keyboard = Device(INPDEVICE::TYPE_KEYBOARD);
+  INPDEVICE* mouse = Device(INPDEVICE::TYPE_MOUSE);
+
+  // 1-3: the enemies' turn ends once their records have run; the queue; a
+  // pick ends once it holds its wanted targets (a waiting pick without its
+  // record ends too).
+  if (activeSide == 1 && executions.empty()) EndTurn();
+  ProcessExecutions();
+  if (pickWaiting == 1 &&
+      (executions.empty() || static_cast<int32_t>(executions.front().targets.size()) >= executions.front().wanted))
+    EndTargetPick();
+
+  // 4-5: the debug keys.
+  if (ButtonState(keyboard, INPBUTTON::KEY_P) == INPBUTTON::RELEASED && !heroes.empty()) {
+    EXECUTION pick;
+    pick.kind = EXECUTION::PICK;
+    pick.wanted = 2;
+    pick.effect.range = 2;
+    pick.originator = heroes.front();
+    executions.push_back(pick);
+    EXECUTION strike;
+    strike.kind = EXECUTION::EFFECTSTEP;
+    strike.effect.typeCode = 2;
+    strike.effect.value = 5;
+    strike.fxName = "holy_heal";
+    strike.originator = heroes.front();
+    executions.push_back(strike);
+  }
+  if (ButtonState(keyboard, INPBUTTON::KEY_O) == INPBUTTON::RELEASED) {
+    const EXECUTION front = executions.empty() ? EXECUTION() : executions.front();
+    for (const CREATURE* target : front.targets) {
+      const char* name = target && target->figure ? target->figure->name.c_str() : "";
+      QUORL::DEBUG::Print(QUORL::DEBUG::LEVEL_INFO, "GLOAMWICK::CombatPhase", "Ex target %s", name);
+    }
+  }
+
+  // 6-7: the buttons; an encounter the queue just won leaves the frame.
+  UILogic();
+  if (phase != 3) return true;
+
+  // 8-9: the board and the hand.
+  RenumberCreatures();
+  HandleHand();
+  UpdateFigures();
+  for (CARD* card : deck.hand) {
+    uint8_t grey = 1;
+    const std::vector<CREATURE*> payers = GetCreaturesByClass(card->cardClass, SIDE_PARTY);
+    if (!payers.empty() && Standing(payers.front()) && card->cost <= Truncated(payers.front()->stats["power"]))
+      grey = 0;
+    if (!card->inPlay) card->unaffordable = grey;
+    SetCardPlayable(card);
+  }
+
+  // 10-11: the cursor over the stage.
+  float x = 0.0f, y = 0.0f;
+  if (INPCURSOR* cursor = mouse ? mouse->GetCursor(0) : nullptr) {
+    x = cursor->GetX();
+    y = cursor->GetY();
+  }
+  const INPBUTTON::STATE left = ButtonState(mouse, INPBUTTON::MOUSE_LEFT_BUTTON);
+  QUORL::SCENE& stage = GetScene();
+  MakeCurrent(stage);
+  if (pickWaiting == 0) {
+    const std::vector<QUORL::SCENE::HIT> hits = PickAtCursor(stage, x, y, kStageHoverMask);
+    ClearOutlines(stage);
+    if (!hits.empty()) {
+      Outline(hits.front().entity);
+      ShowHoverInfo(hits.front().object);
+    } else {
+      ShowHoverInfo(nullptr);
+    }
+  } else if (!executions.empty()) {
+    const EXECUTION& front = executions.front();
+    const std::vector<QUORL::SCENE::HIT> hits = PickAtCursor(stage, x, y, front.pickMask);
+    if (hits.empty()) ShowHoverInfo(nullptr);
+    if (!hits.empty()) ClearOutlines(stage);
+    for (const QUORL::SCENE::HIT& hit : hits) {
+      Outline(hit.entity);
+      ShowHoverInfo(hit.object);
+      CREATURE* creature = FindCreature(hit.object);
+      if (!creature) continue;
+      AimStrip(targetingStrip, front.originator, hit.entity);
+      QUORL::ENTITY* strip = targetingStrip ? FirstEntity(targetingStrip) : nullptr;
+      if (CheckPickRange(creature) == 1) {
+        if (strip) strip->color = kInRange;
+        if (left == INPBUTTON::PRESSED) AddToTarget(creature);
+      } else if (strip) {
+        strip->color = kOutOfRange;
+      }
+      break;
+    }
+  }
+
+  // 12-15: the cards: release, pick-up, reordering.
+  MakeCurrent(cardScene);
+  if (left == INPBUTTON::RELEASED) ReleaseCard(draggedCard);
+  if (!playedCard && left == INPBUTTON::PRESSED) {
+    const std::vector<QUORL::SCENE::HIT> hits = PickAtCursor(cardScene, x, y, kCardMask);
+    if (!hits.empty()) {
+      for (const QUORL::SCENE::HIT& hit : hits) {
+        QUORL::DEBUG::Print(QUORL::DEBUG::LEVEL_INFO, "GLOAMWICK::CombatPhase", "Sweep %s %s",
+                            hit.object ? hit.object->name.c_str() : "", hit.entity ? hit.entity->name.c_str() : "");
+      }
+      const auto card = std::find_if(deck.hand.begin(), deck.hand.end(),
+                                     [&](const CARD* held) { return held->visual == hits.front().object; });
+      if (card != deck.hand.end()) SelectCard(*card);
+    } else {
+      ClearPlayedCard(playedCard);
+    }
+  }
+  if (left == INPBUTTON::HELD) {
+    const std::vector<QUORL::SCENE::HIT> hits = PickAtCursor(cardScene, x, y, kCardMask);
+    if (draggedCard && !hits.empty()) SwapUnderDraggedCard(*this, hits);
+  }
+
+  // 16: the scenes, one over another.
+  if (MakeCurrent(stage)) FirstCamera(stage)->FlyByKeys(keyboard, mouse, static_cast<int32_t>(FrameMilliseconds));
+  stage.Update();
+  MakeCurrent(uiScene);
+  uiScene.Update();
+  GRPGL::Clear(GRPGL::ClearDepthBit);
+  MakeCurrent(cardScene);
+  cardScene.Update();
+  if (deckScene.visible) {
+    GRPGL::Clear(GRPGL::ClearDepthBit);
+    MakeCurrent(deckScene);
+    deckScene.Update();
+  }
+  return true;
+}
+
+// ================================================================ the hand
+
+void GLOAMWICK::HandleHand() {
+  for (CARD* card : deck.hand) {
+    if (card->visual) card->visual->GetRootNode()->SetUniformScale(card->selected ? kSelectedScale : 1.0f);
+  }
+  float x = 0.0f;
+  for (CARD* card : deck.hand) {
+    QUORL::NODE* root = card->visual ? card->visual->GetRootNode() : nullptr;
+    if (root && card->dragging) {
+      // The held card slides over the table: the plane y = 0 seen from above.
+      INPDEVICE* mouse = Device(INPDEVICE::TYPE_MOUSE);
+      INPCURSOR* cursor = mouse ? mouse->GetCursor(0) : nullptr;
+      QUORL::CAMERA* camera = FirstCamera(cardScene);
+      float hitX = 0.0f, hitY = 0.0f, hitZ = 0.0f;
+      if (cursor && camera &&
+          camera->ScreenToWorldRay(cursor->GetX(), cursor->GetY()).IntersectPlane(0, -1, 0, 0, hitX, hitY, hitZ)) {
+        root->SetPosition(hitX, kDragHeight, hitZ);
+      }
+      OnCardDrag(card);
+    } else if (root && card->inPlay) {
+      root->SetPosition(kPlayedX, kPlayedY, kPlayedZ);
+      root->SetUniformScale(kPlayedScale);
+    } else if (root) {
+      root->SetPosition(x, card->selected ? kSelectedY : 0.0f, card->selected ? kSelectedZ : 0.0f);
+    }
+    x += kHandStep;
+  }
+}
+
+void GLOAMWICK::SelectCard(CARD* card) {
+  if (!card) return;
+  for (CARD* other : deck.hand)
+    if (other != card) other->selected = 0;
+  card->selected = card->selected ? 0 : 1;
+  card->dragging = 1;
+  draggedCard = card;
+}
+
+void GLOAMWICK::ReleaseCard(CARD* card) {
+  if (card) {
+    card->dragging = 0;
+    card->selected = 0;
+    if (card->visual && card->visual->GetRootNode()->GetPosition().z <= kPlayLine) OnCardExecute(card);
+  }
+  draggedCard = nullptr;
+}
+
+void GLOAMWICK::OnCardDrag(CARD* card) {
+  if (card && card->visual && card->visual->GetRootNode()->GetPosition().z <= kPlayLine)
+    QUORL::DEBUG::Print(QUORL::DEBUG::LEVEL_VERBOSE, "GLOAMWICK::OnCardDrag", "%s", ".");
+}
+
+// ================================================================ playing a card
+
+void GLOAMWICK::OnCardExecute(CARD* card) {
+  if (!card) return;
+  const std::vector<CREATURE*> payers = GetCreaturesByClass(card->cardClass, SIDE_PARTY);
+  if (payers.empty()) return;
+  CREATURE* hero = payers.front();
+  // A greyed card of a fallen class is not played by its dead hero.
+  if (!Standing(hero)) return;
+  const int32_t power = Truncated(hero->stats["power"]);
+  if (power < card->cost) return;
+
+  hero->stats["power"] = static_cast<float>(power - card->cost);
+  RefreshFigure(hero);
+  card->inPlay = 1;
+
+  for (const EFFECT& effect : card->effects) {
+    const bool pick = effect.typeCode == kPickCode;
+    const int32_t side = CardEffectSide(effect.typeCode);
+    EXECUTION record;
+    record.name = card->id;
+    record.animation = card->animation;
+    record.originator = hero;
+    record.kind = pick ? EXECUTION::PICK : EXECUTION::EFFECTSTEP;
+    record.effect = effect;
+    record.targets = GetTargets(hero, side, effect.range);
+    record.fxName = card->fx;
+    record.delay = kCardRecordDelay;
+    record.wanted = 1;
+    record.pickMask = pick ? effect.flag : side;
+    executions.push_back(record);
+  }
+  EXECUTION discard;
+  discard.kind = EXECUTION::DISCARD;
+  discard.name = "[discard]";
+  discard.delay = kCardRecordDelay;
+  executions.push_back(discard);
+
+  playedCard = card;
+  QUORL::DEBUG::Print(QUORL::DEBUG::LEVEL_VERBOSE, "GLOAMWICK::OnCardExecute", "%s", "Execute");
+}
+
+// ================================================================ targets
+
+int32_t GLOAMWICK::CheckPickRange(CREATURE* creature) {
+  if (executions.empty()) return 0;
+  const EXECUTION& front = executions.front();
+  // Nothing to measure from: every creature is within reach.
+  if (!front.originator || !creature) return 1;
+  return front.effect.range < GetRange(front.originator, creature) ? 2 : 1;
+}
+
+// ================================================================ buttons and turns
+
+void GLOAMWICK::UILogic() {
+  QUORL::OVERLAY::ITEM* label = OverlayItem(uiOverlay, ITEM_LABEL);
+  QUORL::OVERLAY::ITEM* endTurn = OverlayItem(uiOverlay, ITEM_END_TURN);
+  QUORL::OVERLAY::ITEM* deckButton = OverlayItem(uiOverlay, ITEM_DECK);
+  if (label && label->GetState() == 2)
+    QUORL::DEBUG::Print(QUORL::DEBUG::LEVEL_INFO, "GLOAMWICK::UILogic", "%s", "mouseover");
+  if (endTurn && endTurn->GetState() == 2) {
+    if (activeSide == 0) EndTurn();
+    QUORL::DEBUG::Print(QUORL::DEBUG::LEVEL_INFO, "GLOAMWICK::UILogic", "%s", "END TURN");
+  }
+  if (deckButton && deckButton->GetState() == 2) {
+    QUORL::DEBUG::Print(QUORL::DEBUG::LEVEL_INFO, "GLOAMWICK::UILogic", "%s", "DECK");
+  }
+}
+
+void GLOAMWICK::EndTurn() {
+  if (!executions.empty()) return;
+  DiscardHand();
+  activeSide = activeSide == 0 ? 1 : 0;
+  StartTurn();
+}
+
+// ================================================================ the label and the played card
+
+void GLOAMWICK::ShowHoverInfo(QUORL::OBJECT* object) {
+  QUORL::OVERLAY::ITEM* label = OverlayItem(uiOverlay, ITEM_LABEL);
+  if (!object) {
+    if (label) {
+      label->SetText("");
+      label->visible = false;
+    }
+    return;
+  }
+  const CREATURE* creature = FindCreature(object);
+  if (!creature) return;
+  std::string text = object->name;
+  if (creature->enemy) text += " : " + creature->intention.name;
+  if (label) {
+    label->visible = true;
+    label->SetText(text);
+  }
+}
+
+void GLOAMWICK::ClearPlayedCard(CARD* card) {
+  if (card) card->inPlay = 0;
+  playedCard = nullptr;
+}

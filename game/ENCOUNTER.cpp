@@ -1,0 +1,315 @@
+// The life of an encounter around the combat phase: the stage set-up with the
+// party and the enemies, the reward screen with its four new cards, and the
+// class that a won encounter unlocks with that class's reward cards.
+//
+// Sections: shared helpers; the set-up (SetupEncounter); the reward screen
+// (RewardScene, EndOfCombat); class rewards (AddClassRewards).
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "CAMERA.h"
+#include "FACTORY.h"
+#include "GLOAMWICK.h"
+#include "GRPGL.h"
+#include "INPDEVICE.h"
+#include "INPMANAGER.h"
+#include "INTERFACESCENE.h"
+#include "LOG.h"
+#include "MATERIAL.h"
+#include "NODE.h"
+#include "OBJECT.h"
+#include "OVERLAY.h"
+#include "RANDOM.h"
+#include "SCENE.h"
+#include "SNDFACTORY.h"
+
+namespace {
+
+// ================================================================ shared helpers
+
+constexpr const char* kStageFile = "gloamwick/stage.quorlscene";
+constexpr const char* kShelvesMusic = "Oppressive Gloom.mp3";
+constexpr const char* kCombatMusic = "Strength of the Titans.mp3";
+constexpr const char* kFinalMusic = "Final Battle of the Dark Wizards.mp3";
+
+// The heroes take the spots from the end of this list, in the order of
+// kHeroOrder, whatever their class.
+const std::vector<std::string> kStartSpots = {"cleric_start", "mage_start", "ranger_start", "warrior_start"};
+constexpr int32_t kHeroOrder[] = {CLASS_WARRIOR, CLASS_RANGER, CLASS_MAGE, CLASS_CLERIC};
+
+const char* HeroBook(int32_t classCode) {
+  switch (classCode) {
+    case CLASS_RANGER: return "ranger_book";
+    case CLASS_WARRIOR: return "warrior_book";
+    case CLASS_MAGE: return "mage_book";
+    case CLASS_CLERIC: return "cleric_book";
+    default: return "";
+  }
+}
+
+// The plank material of an area; null for an area that keeps the stage's own.
+const char* PlankMaterial(const std::string& area) {
+  if (area == "forest") return "plank_verde";
+  if (area == "mirkle") return "plank_morado";
+  if (area.empty()) return "plank_amarillo";
+  return nullptr;
+}
+
+// The cards a class brings when it is unlocked, with their counts.
+const std::vector<std::pair<const char*, int>>& ClassRewardCards(int32_t classCode) {
+  static const std::vector<std::pair<const char*, int>> none;
+  static const std::vector<std::pair<const char*, int>> ranger = {
+      {"ranger_arrow", 6}, {"ranger_poison", 4}, {"ranger_arrow_rain", 2}, {"ranger_potion", 2}};
+  static const std::vector<std::pair<const char*, int>> mage = {
+      {"mage_fireball", 4}, {"mage_arcane_missile", 4}, {"mage_shield", 2}, {"mage_meteor", 1}, {"mage_mana", 2}};
+  static const std::vector<std::pair<const char*, int>> cleric = {{"cleric_heal", 4},
+                                                                  {"cleric_greater_heal", 4},
+                                                                  {"cleric_ray", 2},
+                                                                  {"cleric_hammer", 1},
+                                                                  {"cleric_turning_undead", 2}};
+  switch (classCode) {
+    case CLASS_RANGER: return ranger;
+    case CLASS_MAGE: return mage;
+    case CLASS_CLERIC: return cleric;
+    default: return none;
+  }
+}
+
+// The reward screen's figures.
+constexpr int kRewardCardCount = 4;
+
+// Stops or plays a music file the load task registered; a name it lacks is
+// logged and skipped.
+SNDELEMENT* Music(const std::map<std::string, SNDELEMENT*>& music, const char* name) {
+  const auto found = music.find(name);
+  if (found == music.end() || !found->second) {
+    QUORL::DEBUG::Print(QUORL::DEBUG::LEVEL_WARNING, "GLOAMWICK::SetupEncounter", "no music %s", name);
+    return nullptr;
+  }
+  return found->second;
+}
+
+void StopMusic(const std::map<std::string, SNDELEMENT*>& music, const char* name) {
+  SNDFACTORY* sound = QUORL::FACTORY::Instance()->GetSoundFactory();
+  if (SNDELEMENT* element = Music(music, name); element && sound) sound->StopSound(element);
+}
+
+void PlayMusic(const std::map<std::string, SNDELEMENT*>& music, const char* name) {
+  SNDFACTORY* sound = QUORL::FACTORY::Instance()->GetSoundFactory();
+  if (SNDELEMENT* element = Music(music, name); element && sound) sound->PlaySound(element);
+}
+
+// Takes the visuals of the player's cards out of the scene's list: their cards
+// own them, so clearing the scene must not delete them.
+void ForgetCardVisuals(QUORL::SCENE& scene, const std::vector<CARD*>& cards) {
+  std::set<const QUORL::OBJECT*> visuals;
+  for (const CARD* card : cards)
+    if (card && card->visual) visuals.insert(card->visual);
+  std::vector<QUORL::OBJECT*>& objects = scene.GetObjects();
+  objects.erase(std::remove_if(objects.begin(), objects.end(),
+                               [&](const QUORL::OBJECT* object) { return visuals.count(object) > 0; }),
+                objects.end());
+}
+
+}  // namespace
+
+// ================================================================ the set-up
+
+bool GLOAMWICK::SetupEncounter(ENCOUNTER* encounter) {
+  if (!encounter) {
+    QUORL::DEBUG::Print(QUORL::DEBUG::LEVEL_WARNING, "GLOAMWICK::SetupEncounter", "%s", "no encounter");
+    return true;
+  }
+  currentEncounter = encounter;
+
+  // The last encounter's leftovers go first: a dying enemy and its queued
+  // poison tick would otherwise outlive the figures and overlays the stage
+  // and the interface are about to delete.
+  executions.clear();
+  pickWaiting = 0;
+  if (targetingStrip) targetingStrip->visible = false;
+  if (draggedCard) {
+    draggedCard->dragging = 0;
+    draggedCard->selected = 0;
+    draggedCard = nullptr;
+  }
+  ClearPlayedCard(playedCard);
+  std::set<CREATURE*> leftovers(encounterCreatures.begin(), encounterCreatures.end());
+  leftovers.insert(heroes.begin(), heroes.end());
+  leftovers.insert(enemies.begin(), enemies.end());
+  leftovers.erase(nullptr);
+  for (CREATURE* creature : leftovers) delete creature;
+  encounterCreatures.clear();
+  heroes.clear();
+  enemies.clear();
+
+  // 1-3: the stage, its plank and its orbit camera.
+  QUORL::SCENE& stage = GetScene();
+  stage.Clear();
+  targetingStrip = nullptr;  // it was an object of the stage
+  stage.Init();
+  stage.DeleteLights();
+  stage.Load(kStageFile);
+  if (const char* plank = PlankMaterial(encounter->area)) {
+    QUORL::OBJECT* table = stage.GetObjects().empty() ? nullptr : stage.GetObjects().front();
+    QUORL::MATERIAL* material = QUORL::MATERIAL::LIBRARY::Instance()->Find(plank);
+    if (!table || table->GetEntities().empty()) {
+      QUORL::DEBUG::Print(QUORL::DEBUG::LEVEL_WARNING, "GLOAMWICK::SetupEncounter", "%s", "the stage has no plank");
+    } else if (!material) {
+      QUORL::DEBUG::Print(QUORL::DEBUG::LEVEL_WARNING, "GLOAMWICK::SetupEncounter", "no material %s", plank);
+    } else {
+      table->GetEntities().front()->SetMaterial(material);
+    }
+  }
+  if (QUORL::CAMERA* camera = stage.GetSceneCamera()) {
+    camera->SetMode(4);
+    camera->SetPosition(5.0f, 2.0f, 0.0f);
+    camera->SetAngles(180.0f, -20.0f, 0.0f);
+    camera->SetDistance(5.0f);
+    camera->UploadUniforms();
+    camera->Update();
+  }
+
+  // 4: the interface and its overlays.
+  uiScene.Clear();
+  BuildUIScene();
+
+  // 5-6: the party, on the spots from the end of the list. A hero brings the
+  // stats it ended its last encounter with: its build starts it whole.
+  std::vector<std::string> spots = kStartSpots;
+  for (int32_t classCode : kHeroOrder) {
+    const auto unlocked = unlockedClasses.find(classCode);
+    if (unlocked == unlockedClasses.end() || !unlocked->second || spots.empty()) continue;
+    const auto carried = classStats.find(classCode);
+    const bool carries = carried != classStats.end();
+    const std::map<std::string, float> stats = carries ? carried->second : std::map<std::string, float>();
+    CREATURE* hero = BuildHeroFigure(HeroBook(classCode), spots.back());
+    spots.pop_back();
+    if (!hero) continue;
+    heroes.push_back(hero);
+    encounterCreatures.push_back(hero);
+    if (carries) {
+      hero->stats = stats;
+      RefreshFigure(hero);
+    }
+  }
+
+  // 7: the enemies, enemy1, enemy2 ... as their builder lists them.
+  for (const std::string& book : encounter->books) {
+    CREATURE* enemy = BuildEnemyFigure(book, "enemy" + std::to_string(enemies.size() + 1));
+    if (enemy) encounterCreatures.push_back(enemy);
+  }
+
+  // 8: the player's first turn.
+  activeSide = 0;
+  Reshuffle();
+  StartTurn();
+  phase = 3;
+
+  // 9: the music of the fight.
+  StopMusic(music, kShelvesMusic);
+  StopMusic(music, kCombatMusic);
+  const bool final = encounter->kind == ENCOUNTER::FINAL_KIND;
+  StopMusic(music, kShelvesMusic);
+  PlayMusic(music, final ? kFinalMusic : kCombatMusic);
+  return true;
+}
+
+// ================================================================ the reward screen
+
+bool GLOAMWICK::RewardScene() {
+  const GAMESCENES::SCREENSIZE screen = GAMESCENES::ScreenSize(*this);
+  const float w = screen.width;
+  const float h = screen.height;
+
+  // 1-2: a fresh scene with its own orthographic camera. The cards of the
+  // last screen are their owners': only the rest of it goes.
+  ForgetCardVisuals(rewardScene, deck.allCards);
+  rewardScene.Clear();
+  GAMESCENES::SetUpInterfaceScene(rewardScene, screen, "Reward UI scene", "Explore UI CAM", "");
+
+  // 3-7: the overlay: the title, the button, the background and a grey band.
+  QUORL::OVERLAY* overlay = QUORL::OVERLAY::Create(&rewardScene, nullptr);
+  rewardScene.Add(overlay);
+  QUORL::OVERLAY::TextSize = w * 0.1f;
+  QUORL::OVERLAY::TEXT* title = overlay->AddText("Victoria!", nullptr);
+  title->name = "victory";
+  title->GetNode()->SetPosition(0.0f, h * 0.8f, 0.0f);
+
+  QUORL::MATERIAL::LIBRARY* materials = QUORL::MATERIAL::LIBRARY::Instance();
+  INPDEVICE* mouse = INPMANAGER::Instance()->GetDevice(INPDEVICE::TYPE_MOUSE);
+  QUORL::OVERLAY::BUTTON* button = overlay->AddButton(materials->Find("endturn"), mouse);
+  button->name = "endturn";
+  button->GetNode()->SetScale(w * 0.1f, h * 0.05f, 1.0f);
+  button->GetNode()->SetPosition(w * 0.45f, h * 0.25f, 0.1f);
+  rewardButton = button;
+
+  QUORL::OVERLAY::ICON* background = overlay->AddIcon(materials->Find("reward_bg"), 0);
+  background->GetNode()->SetScale(w, h, 0.0f);
+  QUORL::OVERLAY::ICON* band = overlay->AddColorQuad(0.5f, 0.5f, 0.5f, 1.0f);
+  band->GetNode()->SetScale(w, h * 0.5f, 1.0f);
+  band->GetNode()->SetPosition(0.0f, h * 0.25f, 0.1f);
+
+  // 8: four cards drawn from the whole library; the same card may come twice.
+  if (cardLibrary.empty()) {
+    QUORL::DEBUG::Print(QUORL::DEBUG::LEVEL_WARNING, "GLOAMWICK::RewardScene", "%s",
+                        "the card library is empty: no reward cards");
+  } else {
+    float x = 0.0f;
+    for (int i = 0; i < kRewardCardCount; i++) {
+      const int drawn = RandomInt(0, static_cast<int>(cardLibrary.size()) - 1);
+      const std::string& id = std::next(cardLibrary.begin(), drawn)->first;
+      CARD* card = CreateCardInstance(deck.allCards, id);
+      if (card && card->visual) {
+        QUORL::NODE* root = card->visual->GetRootNode();
+        root->SetPosition(w * 0.1f + x + w * 0.1f, h * 0.5f, 0.2f);
+        root->SetUniformScale(w * 0.2f);
+        root->SetRotation(-90.0f, 0.0f, 0.0f);
+        card->visual->visible = true;
+        rewardScene.Add(card->visual);
+      }
+      x += w * 0.2f;
+    }
+  }
+
+  // 9.
+  rewardScene.visible = true;
+  phase = 4;
+  return true;
+}
+
+bool GLOAMWICK::EndOfCombat() {
+  GRPGL::Clear(GRPGL::ClearDepthBit);
+  if (QUORL::CAMERA* camera = rewardScene.GetCameras().empty() ? nullptr : rewardScene.GetCameras().front())
+    QUORL::SCENE::SetProcessActiveCamera(camera);
+  rewardScene.Update();
+  if (!rewardButton || rewardButton->GetState() != 2) return true;
+
+  if (currentEncounter && currentEncounter->rewardClass != CLASS_NONE_REWARD) {
+    const int32_t rewardClass = currentEncounter->rewardClass;
+    const auto unlocked = unlockedClasses.find(rewardClass);
+    if (unlocked == unlockedClasses.end() || !unlocked->second) {
+      AddClassRewards(rewardClass);
+      unlockedClasses[rewardClass] = true;
+    }
+  }
+  Reshuffle();
+  // The cards leave the screen; they stay their owners'. The rest of the
+  // screen goes with the next one.
+  ForgetCardVisuals(rewardScene, deck.allCards);
+  rewardButton = nullptr;
+  phase = 0;
+  return true;
+}
+
+// ================================================================ class rewards
+
+void GLOAMWICK::AddClassRewards(int32_t classCode) {
+  for (const auto& [id, count] : ClassRewardCards(classCode))
+    for (int i = 0; i < count; i++) CreateCardInstance(deck.allCards, id);
+}
