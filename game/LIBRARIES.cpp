@@ -1,8 +1,10 @@
-// What the load task reads besides the cards: the seed, the book library
-// with the heroes' start stats, the effect icons and sounds, the game's
-// materials and the music. Runs on the thread "load" (see LOAD.cpp).
+// What the load task reads: the seed, the book library with the heroes'
+// start stats, the card library with the starting deck, the effect icons
+// and sounds, the game's materials and the music. Runs on the thread "load"
+// (see LOAD.cpp).
 //
-// Sections: seed; libraries; fx; materials and music.
+// Sections: seed; libraries; cards and the starting deck; fx; materials and
+// music.
 #include <string>
 #include <utility>
 #include <vector>
@@ -62,6 +64,13 @@ const std::pair<int32_t, const char*> kHeroBooks[] = {
     {CLASS_CLERIC, "cleric_book"},
 };
 
+// The starting deck: how many instances of which card, in order.
+const std::pair<int, const char*> kStartingDeck[] = {
+    {4, "warrior_sword"},
+    {6, "warrior_buckler"},
+    {2, "warrior_axe"},
+};
+
 SNDFACTORY* SoundFactory() { return QUORL::FACTORY::Instance()->GetSoundFactory(); }
 
 }  // namespace
@@ -106,6 +115,32 @@ void GLOAMWICK::SetClassStats() {
     }
     classStats[classCode] = bookLibrary[book].stats;
   }
+}
+
+// ============================================================ cards and the starting deck
+
+bool GLOAMWICK::LoadCards(const std::string& path) {
+  node root = std::json::file(path);
+  for (node& element : root["cards"].elements) {
+    CARD card = BuildCardVisual(DATAFILES::ReadCard(element));
+    // A later card of the same id replaces the earlier one, whose visual
+    // nothing else holds yet.
+    const auto earlier = cardLibrary.find(card.id);
+    if (earlier != cardLibrary.end() && earlier->second.visual != card.visual) delete earlier->second.visual;
+    cardLibrary[card.id] = card;
+  }
+  return true;
+}
+
+void GLOAMWICK::DealStartingDeck() {
+  for (const auto& [count, id] : kStartingDeck) {
+    if (!cardLibrary.count(id)) {
+      QUORL::DEBUG::Print(QUORL::DEBUG::LEVEL_WARNING, "GLOAMWICK::Load",
+                          "the card library has no \"%s\": the starting deck goes without it", id);
+    }
+    for (int i = 0; i < count; ++i) CreateCardInstance(deck.allCards, id);
+  }
+  deck.drawPile = deck.allCards;
 }
 
 // ============================================================ fx

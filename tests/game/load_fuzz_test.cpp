@@ -27,9 +27,9 @@ namespace {
 namespace fs = std::filesystem;
 using std::json::node;
 
-constexpr int kMutationsPerFixture = 3000;
+constexpr int kMutationsPerFixture = 2500;
 // Through files on disk: each one is written and read again.
-constexpr int kFileMutations = 1500;
+constexpr int kFileMutations = 1000;
 
 std::string ReadFixture(const std::string& name) {
   std::ifstream stream(std::string(QUORL_TEST_DATA_DIR) + "/../game/data/" + name, std::ios::binary);

@@ -15,6 +15,7 @@
 
 #include "DATAFILES.h"
 #include "FACTORY.h"
+#include "FONT.h"
 #include "GLOAMWICK.h"
 #include "JSON.h"
 #include "LogCapture.h"
@@ -228,6 +229,83 @@ TEST_F(LoadReaders, ClassStatsAreCopiesOfTheHeroBooks) {
   EXPECT_TRUE(log.From("GLOAMWICK::Load").empty());
   game.classStats[1]["life"] = 12;  // a copy: the template keeps its own
   EXPECT_EQ(bookLibrary["warrior_book"].stats.at("life"), 60);
+}
+
+// --- cards and the starting deck ------------------------------------------------
+
+// The card model and the font come from the game's generated resources; the
+// card instances and library visuals made are freed after each test.
+class LoadCardLibrary : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    savedBase = RESOURCEFOLDERS::Instance()->GetBase();
+    RESOURCEFOLDERS::Instance()->SetBase(Resources());
+    QUORL::MATERIAL::LIBRARY::Instance()->SetRoot(Resources() + "/graphics");
+    game.CreateMaterials();
+  }
+  void TearDown() override {
+    for (CARD* card : game.deck.allCards) game.DeleteCardInstance(card);
+    game.deck = {};
+    for (auto& [id, card] : cardLibrary) delete card.visual;
+    cardLibrary.clear();
+    QUORL::FONT::LIBRARY::Destroy();
+    QUORL::MATERIAL::LIBRARY::Destroy();
+    RESOURCEFOLDERS::Instance()->SetBase(savedBase);
+  }
+  static std::string Resources() { return std::string(QUORL_TEST_DATA_DIR) + "/../../resources"; }
+
+  std::string savedBase;
+  GLOAMWICK game;
+};
+
+TEST_F(LoadCardLibrary, CardsGetVisualsAndALaterIdReplacesTheEarlier) {
+  ASSERT_TRUE(game.LoadCards(Fixture("cards_rules.json")));
+  ASSERT_EQ(cardLibrary.size(), 4u);
+  for (const auto& [id, card] : cardLibrary) {
+    EXPECT_EQ(card.id, id);
+    ASSERT_NE(card.visual, nullptr) << id;
+    EXPECT_TRUE(card.visual->keep) << id;
+  }
+  const CARD& rules = cardLibrary.at("rules");
+  EXPECT_EQ(rules.effects.size(), 9u);
+  EXPECT_EQ(rules.description, "first\nsecond\\\\third");
+  const CARD& twice = cardLibrary.at("twice");
+  EXPECT_EQ(twice.title, "Second");
+  EXPECT_EQ(twice.cardClass, CLASS_CLERIC);
+
+  EXPECT_TRUE(game.LoadCards(Fixture("no_such_cards.json")));
+  EXPECT_EQ(cardLibrary.size(), 4u);
+}
+
+TEST_F(LoadCardLibrary, StartingDeckIsTwelveWarriorCardsInOrder) {
+  ASSERT_TRUE(game.LoadCards(Resources() + "/cards.json"));
+  LogCapture log;
+  game.DealStartingDeck();
+  std::vector<std::string> ids;
+  for (CARD* card : game.deck.allCards) ids.push_back(card->id);
+  std::vector<std::string> expected(4, "warrior_sword");
+  expected.insert(expected.end(), 6, "warrior_buckler");
+  expected.insert(expected.end(), 2, "warrior_axe");
+  EXPECT_EQ(ids, expected);
+  EXPECT_EQ(game.deck.drawPile, game.deck.allCards);  // the same cards, not copies
+  for (CARD* card : game.deck.allCards) {
+    EXPECT_NE(card->visual, cardLibrary.at(card->id).visual);  // each instance its own
+  }
+  EXPECT_TRUE(log.From("GLOAMWICK::Load").empty());
+}
+
+TEST_F(LoadCardLibrary, StartingDeckWarnsOncePerMissingCard) {
+  CARD sword;
+  sword.id = "warrior_sword";
+  cardLibrary["warrior_sword"] = game.BuildCardVisual(sword);
+  LogCapture log;
+  game.DealStartingDeck();
+  EXPECT_EQ(game.deck.allCards.size(), 4u);
+  EXPECT_EQ(game.deck.drawPile, game.deck.allCards);
+  const std::vector<LogLine> warnings = log.From("GLOAMWICK::Load");
+  ASSERT_EQ(warnings.size(), 2u);
+  EXPECT_NE(warnings[0].text.find("warrior_buckler"), std::string::npos);
+  EXPECT_NE(warnings[1].text.find("warrior_axe"), std::string::npos);
 }
 
 // --- fx, materials and music ----------------------------------------------------
