@@ -66,6 +66,16 @@ QUORL::CAMERA* FirstCamera(QUORL::SCENE& scene) {
   return scene.GetCameras().empty() ? nullptr : scene.GetCameras().front();
 }
 
+// Initialises a scene the load task sets up while the main thread plays the
+// intro. A scene's initialisation makes its new camera the process-wide
+// active one, which the intro draws with without choosing its own: the
+// camera in use before is put back at once.
+void InitialiseKeepingTheActiveCamera(QUORL::SCENE& scene) {
+  QUORL::CAMERA* drawing = QUORL::SCENE::GetActiveCamera();
+  scene.Init();
+  QUORL::SCENE::SetProcessActiveCamera(drawing);
+}
+
 }  // namespace
 
 // ============================================================ card scene
@@ -73,7 +83,7 @@ QUORL::CAMERA* FirstCamera(QUORL::SCENE& scene) {
 void GLOAMWICK::BuildCardScene() {
   const GAMESCENES::SCREENSIZE size = GAMESCENES::ScreenSize(*this);
   cardScene.name = "cards";
-  cardScene.Init();
+  InitialiseKeepingTheActiveCamera(cardScene);
   QUORL::CAMERA* camera = FirstCamera(cardScene);
   camera->SetName("card_Cam");
   camera->SetViewportRect(0, 0, static_cast<int32_t>(size.width), static_cast<int32_t>(size.height));
@@ -146,7 +156,7 @@ void GLOAMWICK::BuildExploreUIScene() {
 
 void GLOAMWICK::BuildShelvesScene() {
   const GAMESCENES::SCREENSIZE size = GAMESCENES::ScreenSize(*this);
-  shelvesScene.Init();
+  InitialiseKeepingTheActiveCamera(shelvesScene);
   QUORL::CAMERA* camera = FirstCamera(shelvesScene);
   camera->SetViewportRect(0, 0, static_cast<int32_t>(size.width), static_cast<int32_t>(size.height));
   camera->SetPosition(-2.321097f, 0.05061028f, -0.04187059f);

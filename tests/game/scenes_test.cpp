@@ -96,7 +96,16 @@ class GameScenes : public ::testing::Test {
 // --- card scene -----------------------------------------------------------------
 
 TEST_F(GameScenes, CardSceneLooksStraightDownFromItsCamera) {
+  // The load task builds it while the intro draws with its own camera.
+  QUORL::SCENE intro;
+  intro.Init();
+  QUORL::CAMERA* introCamera = QUORL::SCENE::GetActiveCamera();
+  ASSERT_NE(introCamera, nullptr);
   game->BuildCardScene();
+  EXPECT_EQ(QUORL::SCENE::GetActiveCamera(), introCamera);
+  game->BuildShelvesScene();
+  EXPECT_EQ(QUORL::SCENE::GetActiveCamera(), introCamera);
+
   QUORL::SCENE& scene = game->cardScene;
   EXPECT_EQ(scene.name, "cards");
   ASSERT_FALSE(scene.GetCameras().empty());
