@@ -664,17 +664,60 @@ def broken_forms(text):
 
 
 def card_document():
-    """The card body: 0.7 by 1.1 in x-z, 0.01 thick. Its front (material 1,
-    the class background) is the y = 0 face looking down -y, where the
-    picture and texts are laid just in front of it; the back and the edges
-    are material 0 (the card back)."""
+    """The card body, laid out in the object's own (y-up) space, where the
+    game puts the picture and texts: 0.7 by 1.1 in x-z, 0.01 thick. Its
+    front (material 1, the class background) is the y = 0 face looking down
+    -y, with the picture and texts just in front of it; the back and the
+    edges are material 0 (the card back). The file is z-up (the reader turns
+    its root by -90 degrees about x), so a point (x, y, z) of the object's
+    space is written (x, -z, y); the box is also turned half round about y,
+    which leaves its shape as it is but turns the front's texture coordinates
+    so that the background stands upright once the game mirrors them in u."""
     document = FbxDocument()
     mesh = Mesh()
+
+    def to_file(point, is_position):
+        x, y, z = point
+        return (-x, z, y)
+
     # faces -x, +x, -y (front), +y (back), -z, +z
-    mesh.add_box((-0.35, 0.0, -0.55), (0.35, 0.01, 0.55), materials=(0, 0, 1, 0, 0, 0))
+    mesh.add_box((-0.35, 0.0, -0.55), (0.35, 0.01, 0.55), materials=(0, 0, 1, 0, 0, 0), convert=to_file)
     model = document.add_mesh("justcard", mesh)
     for name, colour in (("card_back", (0.3, 0.2, 0.35)), ("card_front", (0.9, 0.85, 0.75))):
         document.connect(document.add_material(name, colour), model)
+    return document
+
+
+# A standing book, the figure of every creature (one file per creature,
+# books/<creature>.fbx, each named by its figure description). Its object's root is scaled
+# by 0.01 (the figure descriptions say so), so the game's overlay offsets,
+# which are measured in the figure root's own units (the intention icon 95
+# above it, the effect icon 30, a floating text rising to a quarter of the
+# screen height in pixels), land a little above the book on screen. In world
+# units the book is 0.12 thick (x), 0.8 tall (y) and 0.56 wide (z).
+BOOK_HALF = (6.0, 40.0, 28.0)
+
+
+def book_document():
+    """The book: a box around its centre in the object's y-up space. It is
+    written straight in file coordinates as a box 12 by 56 by 80 (x, y, z):
+    the reader's turn stands the file's z up and the file's y towards the
+    screen's left. The box is turned half round about x, which keeps its
+    shape and turns the texture coordinates of the face the encounter camera
+    looks at (+x) so that the cover stands upright there, and u is mirrored:
+    the entity layer reads images from their top row, so a face's texture
+    coordinates run against the winding that would show the cover unmirrored."""
+    document = FbxDocument()
+    mesh = Mesh()
+    x, z, y = BOOK_HALF
+
+    def half_turn(point, is_position):
+        return (point[0], -point[1], -point[2])
+
+    mesh.add_box((-x, -y, -z), (x, y, z), convert=half_turn)
+    mesh.uvs = [(1.0 - u, v) for u, v in mesh.uvs]
+    model = document.add_mesh("book", mesh)
+    document.connect(document.add_material("cover", (0.8, 0.8, 0.8)), model)
     return document
 
 
@@ -783,6 +826,13 @@ def main():
     folder = os.path.join(arguments.out, "graphics", "gloamwick")
     write(os.path.join(folder, "justcard.fbx"), card_document().text())
     write(os.path.join(folder, "shelves.fbx"), shelves_document().text())
+    # One book model for each figure description: a model file read a second
+    # time replaces its cached prototype, so the figures do not share one.
+    book = book_document().text()
+    figures = os.path.join(repository, "resources", "graphics", "gloamwick", "figures")
+    for name in sorted(os.listdir(figures)):
+        if name.endswith(".quorl"):
+            write(os.path.join(folder, "books", name[:-len(".quorl")] + ".fbx"), book)
 
 
 if __name__ == "__main__":

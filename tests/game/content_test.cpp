@@ -300,14 +300,19 @@ TEST(Content, FiguresAreUnlitBooksWithACoverAndNoClips) {
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     const std::string name = "graphics/gloamwick/figures/" + entry.path().filename().string();
     node figure = ReadJson(name);
-    EXPECT_EQ(figure["mesh"].value, "box") << name;
+    // Each its own generated book model: a model read twice would replace
+    // its cached prototype.
+    const std::string creature = entry.path().stem().string();
+    EXPECT_EQ(figure["model"].value, "gloamwick/books/" + creature + ".fbx") << name;
     EXPECT_EQ(figure["shader"].value, "texture") << name;
     node& material = figure["material"];
     EXPECT_FALSE(material.children.empty()) << name << ": the material is written inline";
     EXPECT_EQ(material["albedo"].value.rfind("gloamwick/covers/", 0), 0u) << name;
+    // A uniform 0.01: the overlays pinned to the figure are offset in the
+    // figure root's units.
     node& scale = figure["transform"]["scale"];
     ASSERT_EQ(scale.elements.size(), 3u) << name;
-    for (node& factor : scale.elements) EXPECT_GT(static_cast<float>(factor), 0.0f) << name;
+    for (node& factor : scale.elements) EXPECT_FLOAT_EQ(static_cast<float>(factor), 0.01f) << name;
     EXPECT_TRUE(figure["animations"].elements.empty()) << name << ": a figure with clips waits for its death clip";
     EXPECT_TRUE(figure["transform"]["uv"].value.empty()) << name << ": flipping would flip the shared box";
   }

@@ -104,6 +104,9 @@ const std::vector<std::string> kProgramFiles = {
     "graphics/gloamwick/EndTurn.png",
     "graphics/gloamwick/justcard.fbx",
     "graphics/gloamwick/shelves.fbx",
+    "graphics/gloamwick/books/goblin.fbx",
+    "graphics/gloamwick/books/lich.fbx",
+    "graphics/gloamwick/books/warrior.fbx",
     "graphics/quorl_logo.png",
     "graphics/paper1.png",
     "graphics/paper2.png",
@@ -347,15 +350,19 @@ TEST(GeneratedResources, CardModelHasTwoMaterialsSplitPerPolygonAndFitsTheCardLa
   // really assigns both materials.
   EXPECT_EQ(CountedField(info, "Meshes"), 2);
   EXPECT_NE(info.find("justcard (mesh 0, 1)"), std::string::npos) << info;
-  // 0.7 by 1.1 in x-z, thin in y, with the front at y = 0 so the picture at
+  // The file is z-up: the reader turns it so that a file point (x, y, z)
+  // stands at (x, z, -y) in the card object's space. There the card is 0.7
+  // by 1.1 in x-z, thin in y, with the front at y = 0 so the picture at
   // y = -0.001 and the texts at y = -0.003 lie just in front of it and the
-  // cost at (0.214, 0.52) and the title at z 0.41 fall on the card.
-  EXPECT_NE(info.find("Minimum point      (-0.350000 0.000000 -0.550000)"), std::string::npos) << info;
-  EXPECT_NE(info.find("Maximum point      (0.350000 0.010000 0.550000)"), std::string::npos) << info;
+  // cost at (0.214, 0.52) and the title at z 0.41 fall on the card; in the
+  // file that is 0.7 by 1.1 in x-y, thin in z, the front at z = 0.
+  EXPECT_NE(info.find("Minimum point      (-0.350000 -0.550000 0.000000)"), std::string::npos) << info;
+  EXPECT_NE(info.find("Maximum point      (0.350000 0.550000 0.010000)"), std::string::npos) << info;
 
   std::string text = ReadFile(Resource("graphics/gloamwick/justcard.fbx"));
   // The front face, where the game lays the picture and texts, is the
-  // material 1 side: every such triangle lies in y = 0 and looks down -y.
+  // material 1 side: every such triangle lies in file z = 0 and looks down
+  // file -z (the object's -y).
   std::vector<double> vertices = FbxArray(text, "Vertices"), normals = FbxArray(text, "Normals");
   std::vector<double> corners = FbxArray(text, "PolygonVertexIndex"), materials = FbxArray(text, "Materials");
   ASSERT_EQ(corners.size(), materials.size() * 3);
@@ -367,8 +374,8 @@ TEST(GeneratedResources, CardModelHasTwoMaterialsSplitPerPolygonAndFitsTheCardLa
     for (size_t corner = triangle * 3; corner < triangle * 3 + 3; ++corner) {
       int index = static_cast<int>(corners[corner]);
       if (index < 0) index = -1 - index;
-      EXPECT_EQ(vertices[index * 3 + 1], 0.0);
-      EXPECT_EQ(normals[corner * 3 + 1], -1.0);
+      EXPECT_EQ(vertices[index * 3 + 2], 0.0);
+      EXPECT_EQ(normals[corner * 3 + 2], -1.0);
     }
   }
   EXPECT_EQ(frontTriangles, 2);

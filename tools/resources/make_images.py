@@ -285,7 +285,10 @@ def make_card_backgrounds():
         colour = CLASS_COLOURS[k]
         draw.rectangle((x + 8, y + 8, x + w - 9, y + h - 9), fill=shade(colour, 1.2),
                        outline=(235, 215, 150), width=6)
-        draw.rectangle((x + 24, y + 0.1 * h, x + w - 25, y + 0.62 * h), fill=shade(colour, 0.6))
+        # A light strip under the title (the game writes it in black at about
+        # an eighth of the card from the top), the dark panel behind the picture.
+        draw.rectangle((x + 24, y + 0.09 * h, x + w - 25, y + 0.19 * h), fill=(235, 225, 200))
+        draw.rectangle((x + 24, y + 0.19 * h, x + w - 25, y + 0.62 * h), fill=shade(colour, 0.6))
         draw.rectangle((x + 24, y + 0.68 * h, x + w - 25, y + 0.92 * h), fill=(235, 225, 200))
         centred_text(draw, (x + w / 2, y + 0.05 * h), CLASS_NAMES[k], 14, (250, 240, 210), bold=True)
     return sheet(512, 512, 2, 2, paint)

@@ -15,6 +15,7 @@
 #include "GRPGL.h"
 #include "MATERIAL.h"
 #include "OBJECT.h"
+#include "StbImageWrite.h"
 #include "platform/winapi/winapi_test.h"
 #include "platform/windows/GRPWINDOWSSCREEN.h"
 
@@ -24,6 +25,18 @@ namespace fs = std::filesystem;
 
 // The game object the next run makes, set by GameHarness::Run.
 std::function<gameharness::ScriptedGame*()> gameMaker;
+
+// Animation sets belong to whoever made them, and the model readers make
+// one per model file they read; the entity layer only forgets them at the
+// end of a run. The game's teardown notes the sets its objects use; the
+// fixture deletes them once the run has ended and no object is left.
+std::vector<QUORL::ANIMATION*> animationSets;
+
+void NoteAnimationSet(QUORL::OBJECT* object) {
+  QUORL::ANIMATION* set = object ? object->GetPlayer().GetAnimation() : nullptr;
+  if (set && std::find(animationSets.begin(), animationSets.end(), set) == animationSets.end())
+    animationSets.push_back(set);
+}
 
 const char* const ConfigurationFile =
     "[SCREEN]\nisfull=no\nusefull=no\nresolutionx=1280\nresolutiony=720\n[SOUND]\nisactive=no\n";
@@ -69,6 +82,13 @@ bool ScriptedGame::Teardown() {
 HWND ScriptedGame::Window() { return static_cast<GRPWINDOWSSCREEN*>(GetScreen())->GetWindow(); }
 
 void ScriptedGame::ReleaseLeftovers() {
+  for (QUORL::SCENE* scene : {&GetScene(), &introScene, &uiScene, &cardScene, &deckScene, &shelvesScene, &rewardScene,
+                              &explore.exploreUIScene})
+    for (QUORL::OBJECT* object : scene->GetObjects()) NoteAnimationSet(object);
+  for (CARD* card : deck.allCards) NoteAnimationSet(card->visual);
+  for (auto& [id, card] : cardLibrary) NoteAnimationSet(card.visual);
+  for (auto& [book, creature] : bookLibrary) NoteAnimationSet(creature.figure);
+
   // Every instance is in allCards; the other piles point at the same ones.
   std::vector<CARD*> cards = deck.allCards;
   for (std::vector<CARD*>* pile : {&deck.unused, &deck.drawPile, &deck.hand, &deck.discardPile, &deck.last}) {
@@ -146,6 +166,8 @@ void GameHarness::Run(ScriptedGame::SCRIPT script, std::function<void(ScriptedGa
   };
   EXPECT_EQ(WinMain(nullptr, nullptr, nullptr, 0), 1);
   gameMaker = nullptr;
+  for (QUORL::ANIMATION* set : animationSets) delete set;
+  animationSets.clear();
 }
 
 // ============================================================ drawing and pixel helpers
@@ -173,6 +195,20 @@ void DrawScene(QUORL::SCENE& scene) {
 }
 
 void ClearDepth() { GRPGL::Clear(GL_DEPTH_BUFFER_BIT); }
+
+void SaveFrameIfAsked(const std::string& name) {
+  const char* target = std::getenv("GLOAMWICK_TEST_FRAMES");
+  if (!target || !*target) return;
+  GLint viewport[4] = {};
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  const int width = viewport[2], height = viewport[3];
+  if (width <= 0 || height <= 0) return;
+  std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 4);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  // GL's rows run bottom-up, the file's top-down.
+  stbi_flip_vertically_on_write(1);
+  stbi_write_png((std::string(target) + "/" + name + ".png").c_str(), width, height, 4, pixels.data(), width * 4);
+}
 
 // ============================================================ content stand-ins for the load task
 

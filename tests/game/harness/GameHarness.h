@@ -104,6 +104,10 @@ bool Grey(const std::array<uint8_t, 4>& pixel, int tolerance = 6);
 void DrawScene(QUORL::SCENE& scene);
 // The depth clear the game puts between layered scenes.
 void ClearDepth();
+// Writes the frame being drawn to <folder>/<name>.png when the environment
+// variable GLOAMWICK_TEST_FRAMES names a folder, to look at what a test
+// checks; nothing otherwise.
+void SaveFrameIfAsked(const std::string& name);
 
 // ============================================================ content stand-ins for the load task
 

@@ -1,0 +1,233 @@
+// Cards on screen: a card built from the generated model and atlases shows
+// its atlas cell on the picture and its class cell on the body, greys out
+// both, draws its texts (accented ones included) at their node scales, and
+// hand cards stand where the hand puts them. The card scene is set up as
+// the load task sets it: a camera at (2, 6, -1.9) looking straight down.
+#include <GL/glew.h>
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <vector>
+
+#include "CAMERA.h"
+#include "GameHarness.h"
+#include "NODE.h"
+#include "OBJECT.h"
+#include "TEXT.h"
+#include "TTF.h"
+
+namespace {
+
+using gameharness::KeyColour;
+using gameharness::PixelAt;
+using gameharness::ScriptedGame;
+
+// One process per suite: the card tests run apart from the other game runs.
+class CardsOnScreen : public gameharness::GameHarness {};
+
+struct SCREENPOINT {
+  int x = -1;
+  int y = -1;
+};
+
+// The card scene as the load task sets it up, and its text switch.
+void SetUpCardScene(GLOAMWICK& game) {
+  QUORL::TTF::SetSignedDistanceField(true);
+  QUORL::SCENE& scene = game.cardScene;
+  scene.name = "cards";
+  scene.Init();
+  QUORL::CAMERA* camera = scene.GetCameras()[0];
+  camera->SetName("card_Cam");
+  camera->SetViewport(1280, 720);
+  camera->SetPosition(2.0f, 6.0f, -1.9f);
+  camera->SetAngles(270.0f, -90.0f, 0.0f);
+  camera->SetDistance(10.0f);
+  scene.GetGrid().SetFlag(0);
+}
+
+// Where a point of an entity's own space lands on screen after the last draw.
+SCREENPOINT OnScreen(GLOAMWICK& game, QUORL::ENTITY* entity, float x, float y, float z) {
+  const GRPVECTOR world = entity->GetModelMatrix().TransformVector4(x, y, z, 1.0f);
+  GRPVECTOR screen;
+  if (!game.cardScene.GetCameras()[0]->WorldToScreen(world.x, world.y, world.z, 1.0f, screen)) return {};
+  return {static_cast<int>(screen.x), static_cast<int>(screen.y)};
+}
+
+bool ShowsKey(const std::array<uint8_t, 4>& pixel, int cell) {
+  const std::array<uint8_t, 3> key = KeyColour(cell);
+  return gameharness::Near(pixel, key[0], key[1], key[2], 20);
+}
+
+CARD WarriorCard(const std::string& id, const std::string& title, int iconindex) {
+  CARD card;
+  card.id = id;
+  card.title = title;
+  card.description = "Golpea al primero\npor 6";
+  card.cost = 2;
+  card.iconindex = iconindex;
+  card.cardClass = CLASS_WARRIOR;
+  return card;
+}
+
+// A new instance of the library card, drawn into the hand.
+CARD* Draw(GLOAMWICK& game, const std::string& id) {
+  CARD* card = game.CreateCardInstance(game.deck.allCards, id);
+  if (!card) return nullptr;
+  game.deck.hand.push_back(card);
+  game.LayoutHandCard(card);
+  game.SetCardPlayable(card);
+  return card;
+}
+
+TEST_F(CardsOnScreen, ACardShowsItsAtlasCellItsClassBackgroundAndGreysOut) {
+  struct SEEN {
+    std::array<uint8_t, 4> picture{}, body{}, greyPicture{}, greyBody{}, colourAgain{};
+    SCREENPOINT pictureAt, bodyAt;
+  } seen;
+  CARD* card = nullptr;
+  Run([&](ScriptedGame& game, int frame) {
+    switch (frame) {
+      case 1:
+        gameharness::RegisterGameMaterials(game);
+        SetUpCardScene(game);
+        cardLibrary["test_card"] = game.BuildCardVisual(WarriorCard("test_card", "Espada", 5));
+        card = Draw(game, "test_card");
+        return card != nullptr;
+      case 2:
+        gameharness::DrawScene(game.cardScene);
+        seen.pictureAt = OnScreen(game, card->visual->GetEntities()[1], 0, 0, 0);
+        seen.bodyAt = OnScreen(game, card->visual->GetEntities()[0], 0, 0, 0);
+        seen.picture = PixelAt(seen.pictureAt.x, seen.pictureAt.y);
+        gameharness::SaveFrameIfAsked("card");
+        return true;
+      case 3:
+        // The picture covers the body's centre: hidden, the body shows there.
+        card->visual->GetEntities()[1]->visible = false;
+        gameharness::DrawScene(game.cardScene);
+        seen.body = PixelAt(seen.bodyAt.x, seen.bodyAt.y);
+        card->visual->GetEntities()[1]->visible = true;
+        card->unaffordable = 1;
+        game.SetCardPlayable(card);
+        return true;
+      case 4:
+        gameharness::DrawScene(game.cardScene);
+        seen.greyPicture = PixelAt(seen.pictureAt.x, seen.pictureAt.y);
+        card->visual->GetEntities()[1]->visible = false;
+        return true;
+      case 5:
+        gameharness::DrawScene(game.cardScene);
+        seen.greyBody = PixelAt(seen.bodyAt.x, seen.bodyAt.y);
+        card->visual->GetEntities()[1]->visible = true;
+        card->unaffordable = 0;
+        game.SetCardPlayable(card);
+        return true;
+      default:
+        gameharness::DrawScene(game.cardScene);
+        seen.colourAgain = PixelAt(seen.pictureAt.x, seen.pictureAt.y);
+        return false;
+    }
+  });
+
+  ASSERT_GE(framesRun, 6);
+  EXPECT_GT(seen.pictureAt.x, 0);
+  EXPECT_LT(seen.pictureAt.x, 1280);
+  EXPECT_GT(seen.pictureAt.y, 0);
+  EXPECT_LT(seen.pictureAt.y, 720);
+  auto show = [](const std::array<uint8_t, 4>& p) {
+    return std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]);
+  };
+  EXPECT_TRUE(ShowsKey(seen.picture, 5)) << "atlas cell 5, got " << show(seen.picture);
+  EXPECT_TRUE(ShowsKey(seen.body, 1)) << "background cell 1 (warrior), got " << show(seen.body);
+  EXPECT_TRUE(gameharness::Grey(seen.greyPicture)) << show(seen.greyPicture);
+  EXPECT_TRUE(gameharness::Grey(seen.greyBody)) << show(seen.greyBody);
+  EXPECT_FALSE(gameharness::Grey(seen.picture));
+  EXPECT_TRUE(ShowsKey(seen.colourAgain, 5)) << "colour again, got " << show(seen.colourAgain);
+}
+
+TEST_F(CardsOnScreen, CardTextsDrawTheirGlyphsAccentsIncluded) {
+  int changed = 0;
+  float tildeWidth = 0.0f;
+  size_t titleVertices = 0;
+  Run([&](ScriptedGame& game, int frame) {
+    static std::vector<std::array<uint8_t, 4>> withText;
+    CARD* card = game.deck.hand.empty() ? nullptr : game.deck.hand[0];
+    if (frame == 1) {
+      gameharness::RegisterGameMaterials(game);
+      SetUpCardScene(game);
+      cardLibrary["test_card"] = game.BuildCardVisual(WarriorCard("test_card", "Señal", 3));
+      return Draw(game, "test_card") != nullptr;
+    }
+    QUORL::ENTITY* title = card->visual->GetEntities()[2];
+    gameharness::DrawScene(game.cardScene);
+    const SCREENPOINT at = OnScreen(game, title, 0, 0, 0);
+    // The block of pixels to the right of the title's origin, where a
+    // left-aligned line lies.
+    std::vector<std::array<uint8_t, 4>> block;
+    for (int dy = -30; dy <= 30; dy += 2)
+      for (int dx = -80; dx <= 80; dx += 2) block.push_back(PixelAt(at.x + dx, at.y + dy));
+    if (frame == 2) {
+      withText = block;
+      auto* text = dynamic_cast<QUORL::TEXT*>(title->GetMesh());
+      if (text && text->GetVertexCount() >= 18) {
+        titleVertices = text->GetVertexCount();
+        // Glyph quads follow the code points: the third is the "ñ".
+        const QUORL::VERTEX* v = text->GetVertices();
+        float low = v[12].position[0], high = v[12].position[0];
+        for (int k = 12; k < 18; ++k) {
+          low = std::min(low, v[k].position[0]);
+          high = std::max(high, v[k].position[0]);
+        }
+        tildeWidth = high - low;
+      }
+      title->visible = false;
+      return true;
+    }
+    for (size_t k = 0; k < block.size(); ++k) changed += block[k] != withText[k];
+    return false;
+  });
+  EXPECT_EQ(titleVertices, 5u * 6u) << "one quad per glyph of \"Señal\"";
+  EXPECT_GT(tildeWidth, 0.0f) << "the font has the glyph";
+  EXPECT_GT(changed, 20) << "the title draws on the card";
+}
+
+TEST_F(CardsOnScreen, HandCardsStandSideBySideAndASwapWithAnOutsiderChangesNothing) {
+  std::vector<GRPVECTOR> places;
+  std::vector<std::array<uint8_t, 4>> pictures;
+  std::vector<CARD*> handBefore, handAfter;
+  Run([&](ScriptedGame& game, int frame) {
+    if (frame == 1) {
+      gameharness::RegisterGameMaterials(game);
+      SetUpCardScene(game);
+      for (int cell = 0; cell < 3; ++cell) {
+        const std::string id = "card" + std::to_string(cell);
+        cardLibrary[id] = game.BuildCardVisual(WarriorCard(id, "Carta", cell));
+        if (!Draw(game, id)) return false;
+      }
+      CARD* outsider = game.CreateCardInstance(game.deck.allCards, "card0");
+      handBefore = game.deck.hand;
+      game.SwapHandCards(game.deck.hand[1], outsider);
+      game.SwapHandCards(outsider, game.deck.hand[0]);
+      handAfter = game.deck.hand;
+      return true;
+    }
+    gameharness::DrawScene(game.cardScene);
+    for (CARD* card : game.deck.hand) {
+      places.push_back(card->visual->GetRootNode()->GetPosition());
+      const SCREENPOINT at = OnScreen(game, card->visual->GetEntities()[1], 0, 0, 0);
+      pictures.push_back(PixelAt(at.x, at.y));
+    }
+    gameharness::SaveFrameIfAsked("hand");
+    return false;
+  });
+  EXPECT_EQ(handAfter, handBefore);
+  ASSERT_EQ(places.size(), 3u);
+  for (int n = 1; n <= 3; ++n) {
+    EXPECT_FLOAT_EQ(places[n - 1].x, 0.8f * n);
+    EXPECT_FLOAT_EQ(places[n - 1].y, 0.01f * n);
+    EXPECT_FLOAT_EQ(places[n - 1].z, 0.0f);
+    EXPECT_TRUE(ShowsKey(pictures[n - 1], n - 1)) << "card " << n;
+  }
+}
+
+}  // namespace
