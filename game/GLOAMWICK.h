@@ -38,6 +38,9 @@ class GLOAMWICK : public QUORL::GAME, public QUORL::ANIMATION::OBSERVER {
     std::vector<CARD*> hand;
     std::vector<CARD*> discardPile;
     std::vector<CARD*> last;  // only emptied at teardown
+
+    // One frame of the open deck browser: wheel scrolling and card toggling.
+    void Pick();
   };
 
   class INTRO : public QUORL::INTRO {};
@@ -73,6 +76,63 @@ class GLOAMWICK : public QUORL::GAME, public QUORL::ANIMATION::OBSERVER {
   // creature already removed is left as it is, so a second call in the same
   // pass changes nothing.
   void RemoveDeadCreature(CREATURE* creature);
+
+  // Combat with the mouse, encounters and rewards.
+  // The per-frame step of combat; always true.
+  bool CombatPhase();
+  // Lays the hand out for this frame and moves the dragged card with the cursor.
+  void HandleHand();
+  // Picks a hand card up: it alone is selected, and it follows the mouse.
+  void SelectCard(CARD* card);
+  // Drops the card, playing it past the play line; null only forgets the drag.
+  void ReleaseCard(CARD* card);
+  // Logs while the dragged card lies past the play line.
+  void OnCardDrag(CARD* card);
+  // Pays the card and queues one record per effect, then its discard.
+  void OnCardExecute(CARD* card);
+  // 0 with an empty queue, 1 when the creature lies within the front record's
+  // range, 2 beyond it.
+  int32_t CheckPickRange(CREATURE* creature);
+  // Polls the information label, END TURN and DECK.
+  void UILogic();
+  // Ends the current side's turn; nothing while records are queued.
+  void EndTurn();
+  // Names the creature whose figure the object is in the information label;
+  // null hides the label.
+  void ShowHoverInfo(QUORL::OBJECT* object);
+  // The card (when given) is no longer in play, and no card is played.
+  void ClearPlayedCard(CARD* card);
+  // Builds the stage, the heroes and the enemies of the encounter and starts
+  // the player's first turn (phase 3); always true.
+  bool SetupEncounter(ENCOUNTER* encounter);
+  // Builds the reward screen with its four new cards (phase 4); always true.
+  bool RewardScene();
+  // Shows the reward screen; its button unlocks the encounter's class and
+  // returns to the shelves (phase 0); always true.
+  bool EndOfCombat();
+  // Adds the class's reward cards to every card the player owns.
+  void AddClassRewards(int32_t classCode);
+
+  // Exploration of the shelves and the deck browser.
+  // One encounter of a shelf: books drawn from the book table for the
+  // shelf's area word (empty: any area) and the encounter's place (1 to 6)
+  // on its shelf, strongest first.
+  static ENCOUNTER GenerateEncounter(const std::string& area, int32_t position);
+  // Six generated encounters on each of the three shelves, and the final one.
+  void GenerateShelfEncounters();
+  // The shelves stage after its scene, light and model are set up: hero
+  // figures, the generated encounters with their book figures, the final
+  // encounter, the reward figures, the lich and the shelves' captions.
+  void PopulateShelvesStage();
+  bool SetupExplore();
+  bool ExplorePhase();
+  bool ChooseBook(int32_t shelf);
+  // Opens the deck browser when it is closed and closes it when it is open.
+  bool ShowDeck(int32_t mode);
+  // The cards the deck browser shows, in their order, their grey marks set
+  // and applied: mode 1 every card, grey when out of the draw pile; mode 0
+  // the draw pile, all in colour.
+  std::vector<CARD*> DeckBrowserCards(int32_t mode);
 
   // Combat rules: the execution queue, the effects, turns, piles and intentions.
   // The queue's clock in milliseconds and the rules' integer draw in [a, b];
@@ -117,40 +177,6 @@ class GLOAMWICK : public QUORL::GAME, public QUORL::ANIMATION::OBSERVER {
   void RenumberCreatures();
   bool EncounterWon();
   bool FinalVictory();
-  // Cards and the hand; creature figures, floating texts and effect icons.
-  // A copy of the card (every field) whose visual is a newly built card
-  // object, owned by the returned card. Safe on the load thread: no GL call.
-  CARD BuildCardVisual(const CARD& card);
-  // A new instance of the library card of that id, with a clone of its
-  // visual, appended to the list; null (and the list unchanged) when the
-  // library lacks the id. The instance owns its visual: free both with
-  // DeleteCardInstance.
-  CARD* CreateCardInstance(std::vector<CARD*>& cards, const std::string& id);
-  // Takes the card's visual out of the game's scenes, deletes it and the card.
-  void DeleteCardInstance(CARD* card);
-  // Places a card just appended to the hand in the card scene.
-  void LayoutHandCard(CARD* card);
-  // Colour or black-and-white shaders by the card's grey flag.
-  void SetCardPlayable(CARD* card);
-  // A new enemy of the book on the stage spot of that name, appended to
-  // enemies; null when the book's template has no figure.
-  CREATURE* BuildEnemyFigure(const std::string& book, const std::string& figureName);
-  // A new hero of the book on the stage spot of that name; the caller
-  // appends it to heroes. Null when the book's template has no figure.
-  CREATURE* BuildHeroFigure(const std::string& book, const std::string& spot);
-  // A figure of the book on the shelves' node of that name, in no list.
-  CREATURE* PlaceShelfHero(const std::string& book, const std::string& nodeName);
-  CREATURE* PlaceShelfBook(const std::string& book, const std::string& nodeName);
-  void BuildStatusIcons(CREATURE* creature);
-  void BuildFxOverlay(CREATURE* creature);
-  // The enemy's intention icon shows the cell of its intention's kind.
-  void ShowIntention(CREATURE* creature);
-  void ShowFloatingText(CREATURE* creature, const std::string& text);
-  // Brings the creature's panel and icons in line with its stats.
-  void RefreshFigure(CREATURE* creature);
-  // The figures' per-frame work in combat: deaths, hiding, rising texts.
-  void UpdateFigures();
-
   // Data files, the load task, scenes and cameras.
   // The load task, the function of the thread "load" (its argument the
   // game): seed, font, music, card scene, materials, fx, books, class stats,
@@ -189,42 +215,39 @@ class GLOAMWICK : public QUORL::GAME, public QUORL::ANIMATION::OBSERVER {
   void BuildShelvesScene();
   // The shelves scene and then the shelves' encounters and figures.
   void BuildShelvesStage();
-
-  // Combat with the mouse, encounters and rewards.
-  // The per-frame step of combat; always true.
-  bool CombatPhase();
-  // Lays the hand out for this frame and moves the dragged card with the cursor.
-  void HandleHand();
-  // Picks a hand card up: it alone is selected, and it follows the mouse.
-  void SelectCard(CARD* card);
-  // Drops the card, playing it past the play line; null only forgets the drag.
-  void ReleaseCard(CARD* card);
-  // Logs while the dragged card lies past the play line.
-  void OnCardDrag(CARD* card);
-  // Pays the card and queues one record per effect, then its discard.
-  void OnCardExecute(CARD* card);
-  // 0 with an empty queue, 1 when the creature lies within the front record's
-  // range, 2 beyond it.
-  int32_t CheckPickRange(CREATURE* creature);
-  // Polls the information label, END TURN and DECK.
-  void UILogic();
-  // Ends the current side's turn; nothing while records are queued.
-  void EndTurn();
-  // Names the creature whose figure the object is in the information label;
-  // null hides the label.
-  void ShowHoverInfo(QUORL::OBJECT* object);
-  // The card (when given) is no longer in play, and no card is played.
-  void ClearPlayedCard(CARD* card);
-  // Builds the stage, the heroes and the enemies of the encounter and starts
-  // the player's first turn (phase 3); always true.
-  bool SetupEncounter(ENCOUNTER* encounter);
-  // Builds the reward screen with its four new cards (phase 4); always true.
-  bool RewardScene();
-  // Shows the reward screen; its button unlocks the encounter's class and
-  // returns to the shelves (phase 0); always true.
-  bool EndOfCombat();
-  // Adds the class's reward cards to every card the player owns.
-  void AddClassRewards(int32_t classCode);
+  // Cards and the hand; creature figures, floating texts and effect icons.
+  // A copy of the card (every field) whose visual is a newly built card
+  // object, owned by the returned card. Safe on the load thread: no GL call.
+  CARD BuildCardVisual(const CARD& card);
+  // A new instance of the library card of that id, with a clone of its
+  // visual, appended to the list; null (and the list unchanged) when the
+  // library lacks the id. The instance owns its visual: free both with
+  // DeleteCardInstance.
+  CARD* CreateCardInstance(std::vector<CARD*>& cards, const std::string& id);
+  // Takes the card's visual out of the game's scenes, deletes it and the card.
+  void DeleteCardInstance(CARD* card);
+  // Places a card just appended to the hand in the card scene.
+  void LayoutHandCard(CARD* card);
+  // Colour or black-and-white shaders by the card's grey flag.
+  void SetCardPlayable(CARD* card);
+  // A new enemy of the book on the stage spot of that name, appended to
+  // enemies; null when the book's template has no figure.
+  CREATURE* BuildEnemyFigure(const std::string& book, const std::string& figureName);
+  // A new hero of the book on the stage spot of that name; the caller
+  // appends it to heroes. Null when the book's template has no figure.
+  CREATURE* BuildHeroFigure(const std::string& book, const std::string& spot);
+  // A figure of the book on the shelves' node of that name, in no list.
+  CREATURE* PlaceShelfHero(const std::string& book, const std::string& nodeName);
+  CREATURE* PlaceShelfBook(const std::string& book, const std::string& nodeName);
+  void BuildStatusIcons(CREATURE* creature);
+  void BuildFxOverlay(CREATURE* creature);
+  // The enemy's intention icon shows the cell of its intention's kind.
+  void ShowIntention(CREATURE* creature);
+  void ShowFloatingText(CREATURE* creature, const std::string& text);
+  // Brings the creature's panel and icons in line with its stats.
+  void RefreshFigure(CREATURE* creature);
+  // The figures' per-frame work in combat: deaths, hiding, rising texts.
+  void UpdateFigures();
 
   // The animation players' reports: heard, nothing to do.
   bool OnStarted(QUORL::OBJECT*) override { return true; }
@@ -267,4 +290,8 @@ class GLOAMWICK : public QUORL::GAME, public QUORL::ANIMATION::OBSERVER {
   // Every creature built for the current encounter, the ones already taken
   // off the board too: the next set-up deletes them.
   std::vector<CREATURE*> encounterCreatures;
+  int32_t deckBrowserMode = 1;  // the mode the open deck browser was opened with
+  // Every creature the shelves stage placed (heroes, books, rewards, the
+  // lich), whatever else points at it: the list teardown frees them from.
+  std::vector<CREATURE*> shelfCreatures;
 };

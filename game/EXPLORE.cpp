@@ -1,0 +1,337 @@
+// The shelves between fights: the encounters generated at load, the shelves
+// stage's figures and captions, the exploration's set-up and frame, and the
+// choice of the book to fight.
+//
+// Sections: encounter generation; the shelves stage's content; exploration.
+#include <algorithm>
+#include <string>
+
+#include "CAMERA.h"
+#include "FACTORY.h"
+#include "GLOAMWICK.h"
+#include "GRPGL.h"
+#include "INPBUTTON.h"
+#include "INPCURSOR.h"
+#include "INPDEVICE.h"
+#include "INPMANAGER.h"
+#include "LOG.h"
+#include "NODE.h"
+#include "OBJECT.h"
+#include "RANDOM.h"
+#include "SNDFACTORY.h"
+
+namespace {
+
+// Each shelf's area word, in shelf order: an empty word takes books of any area.
+const char* const shelfAreas[3] = {"forest", "", "mirkle"};
+
+// A budget always ends because every area has tier-1 books; the cap keeps a
+// broken book table from hanging the load.
+constexpr int32_t maxDrawsPerEncounter = 100000;
+
+}  // namespace
+
+// ================================================================ encounter generation
+
+ENCOUNTER GLOAMWICK::GenerateEncounter(const std::string& area, int32_t position) {
+  ENCOUNTER encounter;
+  encounter.area = area;
+  int32_t budget = std::min(2 * position + 8, 12);
+  const int32_t rows = static_cast<int32_t>(bookTable.size());
+  int32_t draws = 0;
+  while (budget > 0 && rows > 0) {
+    if (++draws > maxDrawsPerEncounter) {
+      QUORL::DEBUG::Print(QUORL::DEBUG::LEVEL_WARNING, "GLOAMWICK::GenerateEncounter",
+                          "stopped after %d draws with budget %d left in area \"%s\"", maxDrawsPerEncounter, budget,
+                          area.c_str());
+      break;
+    }
+    const BOOKENTRY& row = bookTable[RandomInt(0, rows - 1)];
+    if ((area.empty() || row.area == area) && row.tier <= budget) {
+      budget -= row.tier;
+      encounter.books.push_back(row.book);
+    }
+    // Four books that leave budget over would make too long a fight: start
+    // again with a budget as small as the book's place on its shelf.
+    if (encounter.books.size() == 4 && budget > 0) {
+      encounter.books.clear();
+      budget = position;
+    }
+  }
+  std::sort(encounter.books.begin(), encounter.books.end(), BookOrder);
+  return encounter;
+}
+
+void GLOAMWICK::GenerateShelfEncounters() {
+  for (int32_t s = 0; s < 3; ++s) {
+    explore.shelves[s].clear();
+    for (int32_t j = 1; j <= 6; ++j) explore.shelves[s].push_back(GenerateEncounter(shelfAreas[s], j));
+  }
+  finalEncounter = ENCOUNTER();
+  finalEncounter.kind = ENCOUNTER::FINAL_KIND;
+  finalEncounter.books = {"zombie_book", "zombie_book", "fleshgolem_book", "lich_book"};
+}
+
+// ================================================================ the shelves stage's content
+
+namespace {
+
+// Each shelf's book spots are named by this prefix and the spot's place, 1 to 6.
+const char* const spotPrefixes[3] = {"Model::Shelf_A_00", "Model::Shelf_B_00", "Model::Shelf_C_00"};
+
+// The shelf entities of the shelves model, their captions and shelf numbers.
+struct SHELFCAPTION {
+  const char* entity;
+  const char* caption;
+  int32_t shelf;
+};
+const SHELFCAPTION shelfCaptions[3] = {
+    {"C003", "Estante de los Valientes", 1},
+    {"C002", "Estante de los Heroes", 2},
+    {"C1", "Estante de la Muerte", 3},
+};
+
+// A locked class waiting on top of a shelf's first books, and where it comes from.
+struct SHELFREWARD {
+  int32_t rewardClass;
+  float height;
+  const char* book;
+  const char* startNode;
+};
+// The cleric is taken from the mage's start spot: the spot only anchors the
+// figure before it moves onto its shelf.
+const SHELFREWARD shelfRewards[3] = {
+    {CLASS_RANGER, 2.4f, "ranger_book", "Model::RangerStart"},
+    {CLASS_MAGE, 2.4f, "mage_book", "Model::MageStart"},
+    {CLASS_CLERIC, 1.2f, "cleric_book", "Model::MageStart"},
+};
+
+struct SHELFHERO {
+  int32_t classCode;
+  const char* book;
+  const char* startNode;
+};
+const SHELFHERO shelfHeroes[4] = {
+    {CLASS_WARRIOR, "warrior_book", "Model::WarriorStart"},
+    {CLASS_RANGER, "ranger_book", "Model::RangerStart"},
+    {CLASS_MAGE, "mage_book", "Model::MageStart"},
+    {CLASS_CLERIC, "cleric_book", "Model::ClericStart"},
+};
+
+const char* const shelvesSource = "GLOAMWICK::PopulateShelvesStage";
+
+// The shelves model: the first object of the shelves scene.
+QUORL::OBJECT* ShelvesModel(QUORL::SCENE& scene) {
+  std::vector<QUORL::OBJECT*>& objects = scene.GetObjects();
+  return objects.empty() ? nullptr : objects.front();
+}
+
+// A named node of the shelves model; a missing one is logged.
+QUORL::NODE* FindSpot(QUORL::SCENE& scene, const std::string& name) {
+  QUORL::OBJECT* model = ShelvesModel(scene);
+  QUORL::NODE* node = model ? model->FindNode(name) : nullptr;
+  if (!node) {
+    QUORL::DEBUG::Print(QUORL::DEBUG::LEVEL_WARNING, shelvesSource, "the shelves model has no node \"%s\"",
+                        name.c_str());
+  }
+  return node;
+}
+
+// A new node of the scene under the parent, at (0, height, 0), scaled 0.8.
+QUORL::NODE* StackNode(QUORL::SCENE& scene, QUORL::NODE* parent, float height) {
+  QUORL::NODE* node = scene.CreateNode();
+  node->SetPosition(0.0f, height, 0.0f);
+  node->SetParent(parent);
+  node->SetUniformScale(0.8f);
+  return node;
+}
+
+}  // namespace
+
+void GLOAMWICK::PopulateShelvesStage() {
+  for (const SHELFHERO& hero : shelfHeroes) {
+    if (!FindSpot(shelvesScene, hero.startNode)) continue;
+    explore.heroFigures[hero.classCode] = PlaceShelfHero(hero.book, hero.startNode);
+    if (explore.heroFigures[hero.classCode]) shelfCreatures.push_back(explore.heroFigures[hero.classCode]);
+  }
+
+  GenerateShelfEncounters();
+
+  // The books of an encounter stand stacked on their spot, 0.2 apart.
+  for (int32_t s = 0; s < 3; ++s) {
+    for (int32_t j = 1; j <= 6; ++j) {
+      const std::string spotName = spotPrefixes[s] + std::to_string(j);
+      QUORL::NODE* spot = FindSpot(shelvesScene, spotName);
+      if (!spot) continue;
+      ENCOUNTER& encounter = explore.shelves[s][j - 1];
+      for (size_t k = 0; k < encounter.books.size(); ++k) {
+        CREATURE* book = PlaceShelfBook(encounter.books[k], spotName);
+        if (!book) continue;
+        shelfCreatures.push_back(book);
+        if (book->figure) {
+          book->figure->GetRootNode()->SetParent(StackNode(shelvesScene, spot, 0.2f * static_cast<float>(k)));
+        }
+        encounter.shelfFigures.push_back(book);
+      }
+    }
+  }
+
+  for (int32_t s = 0; s < 3; ++s) {
+    const SHELFREWARD& reward = shelfRewards[s];
+    const int32_t position = RandomInt(1, 1);
+    explore.shelves[s][position - 1].rewardClass = reward.rewardClass;
+    QUORL::NODE* spot = FindSpot(shelvesScene, spotPrefixes[s] + std::to_string(position));
+    if (!spot || !FindSpot(shelvesScene, reward.startNode)) continue;
+    QUORL::NODE* perch = StackNode(shelvesScene, spot, reward.height);
+    CREATURE* hero = PlaceShelfHero(reward.book, reward.startNode);
+    if (!hero) continue;
+    shelfCreatures.push_back(hero);
+    if (!hero->figure) continue;
+    hero->figure->GetRootNode()->SetParent(perch);
+    explore.rewardFigures[reward.rewardClass] = hero->figure;
+  }
+
+  if (FindSpot(shelvesScene, "Model::Lich")) {
+    CREATURE* lich = PlaceShelfBook("lich_book", "Model::Lich");
+    if (lich) shelfCreatures.push_back(lich);
+    if (lich && lich->figure) lich->figure->GetRootNode()->SetRotation(90.0f, 0.0f, 90.0f);
+  }
+
+  QUORL::OBJECT* shelves = shelvesScene.FindObject("shelves");
+  if (!shelves) {
+    QUORL::DEBUG::Print(QUORL::DEBUG::LEVEL_WARNING, shelvesSource, "%s",
+                        "the shelves scene has no object \"shelves\"");
+    return;
+  }
+  for (const SHELFCAPTION& caption : shelfCaptions) {
+    QUORL::ENTITY* entity = shelves->FindEntity(caption.entity);
+    if (!entity) {
+      QUORL::DEBUG::Print(QUORL::DEBUG::LEVEL_WARNING, shelvesSource, "the shelves model has no entity \"%s\"",
+                          caption.entity);
+      continue;
+    }
+    entity->name = caption.caption;
+    entity->tag = caption.shelf;
+  }
+}
+
+// ================================================================ exploration
+
+namespace {
+
+// Makes the scene's first camera the active one and runs its frame.
+void DrawLayer(QUORL::SCENE& scene) {
+  std::vector<QUORL::CAMERA*>& cameras = scene.GetCameras();
+  if (!cameras.empty()) scene.SetActiveCamera(cameras.front());
+  scene.Update();
+}
+
+INPDEVICE* Mouse() {
+  INPMANAGER* input = INPMANAGER::Instance();
+  return input ? input->GetDevice(INPDEVICE::TYPE_MOUSE) : nullptr;
+}
+
+QUORL::OVERLAY::ITEM* FindItem(std::map<std::string, QUORL::OVERLAY::ITEM*>& items, const char* name) {
+  const auto found = items.find(name);
+  return found == items.end() ? nullptr : found->second;
+}
+
+SNDELEMENT* FindMusic(std::map<std::string, SNDELEMENT*>& music, const char* name) {
+  const auto found = music.find(name);
+  return found == music.end() ? nullptr : found->second;
+}
+
+}  // namespace
+
+bool GLOAMWICK::SetupExplore() {
+  SNDFACTORY* sound = QUORL::FACTORY::Instance()->GetSoundFactory();
+  if (sound) {
+    sound->StopSound(FindMusic(music, "Oppressive Gloom.mp3"));
+    sound->StopSound(FindMusic(music, "Strength of the Titans.mp3"));
+    sound->PlaySound(FindMusic(music, "Oppressive Gloom.mp3"));
+  }
+
+  BuildExploreUIScene();
+
+  for (const std::vector<ENCOUNTER>& shelf : explore.shelves) {
+    for (const ENCOUNTER& encounter : shelf) {
+      if (!encounter.done) continue;
+      for (CREATURE* book : encounter.shelfFigures) {
+        if (book && book->figure) book->figure->visible = false;
+      }
+    }
+  }
+
+  for (int32_t c = 0; c < 4; ++c) {
+    const auto unlocked = unlockedClasses.find(c);
+    const bool isUnlocked = unlocked != unlockedClasses.end() && unlocked->second;
+    CREATURE* hero = explore.heroFigures[c];
+    if (hero && hero->figure) hero->figure->visible = isUnlocked;
+    if (explore.rewardFigures[c]) explore.rewardFigures[c]->visible = !isUnlocked;
+  }
+
+  phase = 1;
+  return true;
+}
+
+bool GLOAMWICK::ExplorePhase() {
+  GRPGL::Clear(GRPGL::ClearAllBits);
+  DrawLayer(shelvesScene);
+
+  INPDEVICE* mouse = Mouse();
+  INPCURSOR* cursor = mouse ? mouse->GetCursor(0) : nullptr;
+  QUORL::CAMERA* camera = QUORL::SCENE::GetActiveCamera();
+  if (!deckScene.visible && cursor && camera) {
+    std::vector<QUORL::SCENE::HIT> hits;
+    shelvesScene.Pick(camera->ScreenToWorldRay(cursor->GetX(), cursor->GetY()), hits, 255);
+    if (QUORL::OBJECT* model = ShelvesModel(shelvesScene)) {
+      for (QUORL::ENTITY* entity : model->GetEntities()) {
+        if (entity) entity->outlineOn = false;
+      }
+    }
+    for (const QUORL::SCENE::HIT& hit : hits) {
+      if (!hit.entity || hit.entity->tag == 0) continue;
+      hit.entity->outlineOn = true;
+      hit.entity->outlineColor = QUORL::COLOR{1.0f, 0.0f, 0.0f, 1.0f};
+      hit.entity->outlineWidth = 2.0f;
+      if (QUORL::OVERLAY::ITEM* caption = FindItem(explore.exploreItems, "mouseover")) {
+        caption->SetText(hit.entity->name);
+      }
+      if (mouse->GetButtonState(INPBUTTON::MOUSE_LEFT_BUTTON) == INPBUTTON::PRESSED) {
+        ChooseBook(hit.entity->tag);
+        return true;
+      }
+      break;
+    }
+  }
+
+  if (explore.exploreUIScene.visible) {
+    GRPGL::Clear(GRPGL::ClearDepthBit);
+    DrawLayer(explore.exploreUIScene);
+  }
+
+  if (deckScene.visible) {
+    GRPGL::Clear(GRPGL::ClearDepthBit);
+    DrawLayer(deckScene);
+    deck.Pick();
+  }
+  return true;
+}
+
+bool GLOAMWICK::ChooseBook(int32_t shelf) {
+  if (shelf < 1 || shelf > 3) {
+    QUORL::DEBUG::Print(QUORL::DEBUG::LEVEL_WARNING, "GLOAMWICK::ChooseBook", "no shelf %d", shelf);
+    return true;
+  }
+  for (ENCOUNTER& encounter : explore.shelves[shelf - 1]) {
+    if (encounter.done) continue;
+    phase = 3;
+    currentEncounter = &encounter;
+    SetupEncounter(&encounter);
+    return true;
+  }
+  // An emptied shelf leads to the last fight.
+  currentEncounter = &finalEncounter;
+  SetupEncounter(&finalEncounter);
+  return true;
+}

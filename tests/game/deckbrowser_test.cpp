@@ -1,0 +1,136 @@
+// The deck browser's rules that need no window: which cards it shows and in
+// what order, what closing does to the draw pile, and the wheel scroll with
+// its lower limit. The picking of cards is drawn for real in the gl tests.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "APPLICATION.h"
+#include "GLOAMWICK.h"
+#include "INPCURSOR.h"
+#include "INPDEVICE.h"
+#include "INPMANAGER.h"
+#include "NODE.h"
+#include "OBJECT.h"
+
+namespace {
+
+// Twelve cards of mixed classes in allCards; the draw pile holds eight of
+// them in a shuffled order.
+class DeckBrowserRules : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::vector<std::pair<int32_t, std::string>> made = {
+        {1, "warrior_sword"}, {0, "ranger_shot"},   {1, "warrior_axe"},     {3, "cleric_light"},
+        {2, "mage_bolt"},     {4, "no_class"},      {1, "warrior_buckler"}, {0, "ranger_aim"},
+        {2, "mage_ice"},      {3, "cleric_prayer"}, {1, "warrior_cry"},     {0, "ranger_trap"},
+    };
+    for (const auto& [cardClass, id] : made) {
+      auto card = std::make_unique<CARD>();
+      card->cardClass = cardClass;
+      card->id = id;
+      game.deck.allCards.push_back(card.get());
+      cards.push_back(std::move(card));
+    }
+    // Cards 1, 4, 7 and 10 are left out.
+    for (int index : {11, 0, 2, 3, 5, 6, 8, 9}) game.deck.drawPile.push_back(cards[index].get());
+  }
+
+  CARD* Card(int index) { return cards[index].get(); }
+
+  std::vector<std::unique_ptr<CARD>> cards;
+  GLOAMWICK game;
+};
+
+std::vector<std::string> Ids(const std::vector<CARD*>& list) {
+  std::vector<std::string> ids;
+  for (const CARD* card : list) ids.push_back(card->id);
+  return ids;
+}
+
+TEST_F(DeckBrowserRules, FromTheShelvesEveryCardShowsGreyWhenOutOfTheDrawPileInCardOrder) {
+  const std::vector<CARD*> shown = game.DeckBrowserCards(1);
+  EXPECT_EQ(Ids(shown), (std::vector<std::string>{"ranger_aim", "ranger_shot", "ranger_trap", "warrior_axe",
+                                                  "warrior_buckler", "warrior_cry", "warrior_sword", "mage_bolt",
+                                                  "mage_ice", "cleric_light", "cleric_prayer", "no_class"}));
+  for (int index = 0; index < 12; ++index) {
+    const bool left = index == 1 || index == 4 || index == 7 || index == 10;
+    EXPECT_EQ(Card(index)->unaffordable, left ? 1 : 0) << Card(index)->id;
+  }
+  // Showing changes no pile.
+  EXPECT_EQ(game.deck.allCards.size(), 12u);
+  EXPECT_EQ(game.deck.drawPile.size(), 8u);
+}
+
+TEST_F(DeckBrowserRules, FromAFightOnlyTheDrawPileShowsAllInColour) {
+  for (auto& card : cards) card->unaffordable = 1;  // the fight's affordability marks
+  const std::vector<CARD*> shown = game.DeckBrowserCards(0);
+  EXPECT_EQ(Ids(shown), (std::vector<std::string>{"ranger_trap", "warrior_axe", "warrior_buckler", "warrior_sword",
+                                                  "mage_ice", "cleric_light", "cleric_prayer", "no_class"}));
+  for (const CARD* card : shown) EXPECT_EQ(card->unaffordable, 0) << card->id;
+  EXPECT_EQ(Card(1)->unaffordable, 1);  // cards out of the pile keep their marks
+}
+
+// A mouse with one cursor whose wheel the test turns.
+class WheelMouse : public INPDEVICE {
+ public:
+  WheelMouse() {
+    SetType(TYPE_MOUSE);
+    cursors.Add(new INPCURSOR());
+  }
+  ~WheelMouse() override { cursors.DeleteContents(); }
+  bool Attach(GRPSCREEN*) override { return true; }
+  ZVECTOR<INPCURSOR*>* GetCursors() override { return &cursors; }
+  ZVECTOR<INPCURSOR*> cursors;
+};
+
+TEST(DeckBrowserScroll, TheWheelMovesTheCardsButNotThePanelAndStopsAtTheLastRow) {
+  auto mouse = new WheelMouse();
+  INPMANAGER::Instance()->AddDevice(mouse);
+  auto game = std::make_unique<GLOAMWICK>();
+  GLOAMWICK::SetGame(game.get());
+
+  // A panel and twelve cards: one full row below the first, so the limit is
+  // one cell height, 0.075 x 640 x 1.2 = 57.6, truncated to -57.
+  QUORL::OBJECT* panel = QUORL::OBJECT::Create();
+  panel->name = "Overlay Object 1";
+  game->deckScene.Add(panel);
+  std::vector<QUORL::OBJECT*> shown;
+  for (int index = 0; index < 12; ++index) {
+    QUORL::OBJECT* card = QUORL::OBJECT::Create();
+    card->name = "card";
+    game->deckScene.Add(card);
+    shown.push_back(card);
+  }
+  const int savedWidth = QUORL::ScreenWidth;
+  QUORL::ScreenWidth = 640;
+  INPCURSOR* cursor = mouse->GetCursor(0);
+  auto turn = [&](float wheel) {
+    cursor->SetZ(wheel);
+    game->deck.Pick();
+  };
+
+  turn(0.0f);  // no change: nothing moves
+  EXPECT_EQ(shown[0]->GetRootNode()->GetPosition().y, 0.0f);
+  turn(10.0f);  // down by twice the change
+  EXPECT_EQ(shown[0]->GetRootNode()->GetPosition().y, -20.0f);
+  EXPECT_EQ(shown[11]->GetRootNode()->GetPosition().y, -20.0f);
+  EXPECT_EQ(panel->GetRootNode()->GetPosition().y, 0.0f);
+  turn(60.0f);  // past the limit: pinned there, nothing moves this frame
+  EXPECT_EQ(shown[0]->GetRootNode()->GetPosition().y, -20.0f);
+  turn(50.0f);  // from the pinned -57 back up by 10
+  EXPECT_EQ(shown[0]->GetRootNode()->GetPosition().y, 0.0f);
+  turn(65.0f);  // -47 - 15 = -62: pinned again
+  EXPECT_EQ(shown[0]->GetRootNode()->GetPosition().y, 0.0f);
+  turn(-1000.0f);  // no upper limit
+  EXPECT_EQ(shown[0]->GetRootNode()->GetPosition().y, 2130.0f);
+  EXPECT_EQ(panel->GetRootNode()->GetPosition().y, 0.0f);
+
+  QUORL::ScreenWidth = savedWidth;
+  GLOAMWICK::SetGame(nullptr);
+  INPMANAGER::Destroy();
+}
+
+}  // namespace
