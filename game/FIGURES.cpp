@@ -148,6 +148,7 @@ CREATURE* GLOAMWICK::BuildEnemyFigure(const std::string& book, const std::string
   intention->SetAnchor(figure->GetRootNode());
   intention->anchorOffset = GRPVECTOR(0.0f, 95.0f, 0.0f);
   QUORL::OVERLAY::ICON* icon = intention->AddIcon(UiMaterial(*this, 0), 0);
+  icon->speed = 0.0f;  // a still cell: the intention's
   icon->GetNode()->SetPosition(-16.0f, -16.0f, 0.0f);
   icon->GetNode()->SetScale(32.0f, 32.0f, 1.0f);
   uiScene.Add(intention);

@@ -236,7 +236,8 @@ class GLOAMWICK : public QUORL::GAME, public QUORL::ANIMATION::OBSERVER {
   // A new hero of the book on the stage spot of that name; the caller
   // appends it to heroes. Null when the book's template has no figure.
   CREATURE* BuildHeroFigure(const std::string& book, const std::string& spot);
-  // A figure of the book on the shelves' node of that name, in no list.
+  // A figure of the book on the shelves' node of that name, in no list; a
+  // book without a figure gives a creature without one (logged).
   CREATURE* PlaceShelfHero(const std::string& book, const std::string& nodeName);
   CREATURE* PlaceShelfBook(const std::string& book, const std::string& nodeName);
   void BuildStatusIcons(CREATURE* creature);

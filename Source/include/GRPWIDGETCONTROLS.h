@@ -8,6 +8,9 @@
 //   PROGRESS     a "progress" element: a bar whose width is value / maximum
 //   SLIDER       an "input" of type "range": a track with a thumb (BAR) that
 //                follows the pointer and publishes 64 when it moves
+//   DROPLIST     a "select": the chosen option's text, and a pop-up box
+//                (DROPBOX) of OPTIONs with a vertical scroll bar (SCROLLER)
+//                that opens on a press and closes on a choice
 //
 // A slider's range is maximum - minimum from its "max" and "min"
 // attributes; an empty range counts as 1, so a slider whose ends meet
@@ -15,6 +18,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "GRPWIDGET.h"
 
@@ -128,4 +132,130 @@ class SLIDER : public GRPWIDGET {
   float thumbOffset = 0.0f;
   float value = 0.0f;
   BAR* bar = nullptr;
+};
+
+class DROPLIST : public GRPWIDGET {
+ public:
+  class OPTION;
+
+  // The pop-up box: its children are the options. Hangs from the list
+  // without being one of its children; the list draws and deletes it.
+  class DROPBOX : public GRPWIDGET {
+   public:
+    // The box's inline style, ten list heights tall, and the list's page.
+    void ResetContentSize() override;
+    // Grows as any widget, but never its parent: the scroller takes the
+    // box's content height instead.
+    bool GrowHeight(float y) override;
+    // The list decides what a pointer outside the box means.
+    bool OnPointerOutside() override;
+    void HangFrom(DROPLIST* list) { parent = list; }
+    DROPLIST* GetList() const;
+  };
+
+  // The box's vertical scroll bar: a slider whose value is the box's
+  // scroll offset.
+  class SCROLLER : public SLIDER {
+   public:
+    void ResetContentSize() override;
+    void HangFrom(DROPLIST* list) { parent = list; }
+    // The range the box scrolls through: the height of the first ten
+    // options to the height of all of them.
+    void SetBounds(float low, float high) {
+      minimum = low;
+      maximum = high;
+    }
+  };
+
+  // One entry of the box; a press chooses it.
+  class OPTION : public GRPWIDGET {
+   public:
+    ~OPTION() override;
+    // Leaves its list's selection first: an option may be deleted on its
+    // own (RemoveWidget) while the list lives on.
+    void ReleaseResources() override;
+    // 56 hands 65 with the option to its list and answers what the list
+    // answers; other codes get the base handling.
+    bool Notify(int message, GRPSUBJECT* subject) override;
+    using GRPSUBJECT::Notify;
+    int GetIndex() const { return index; }
+    void SetIndex(int value) { index = value; }
+    DROPLIST* GetList() const { return list; }
+    void SetList(DROPLIST* value) { list = value; }
+    // State 512 (or back to 0) and the styles of that state at the next
+    // update.
+    void SetSelected(bool on);
+
+   private:
+    int index = 0;
+    DROPLIST* list = nullptr;
+  };
+
+  ~DROPLIST() override;
+  void ReleaseResources() override;
+
+  // The box ("dropbox", z-index 2) and the scroller ("scroller", z-index 3)
+  // once, closed, observed by the list; then 36. True.
+  bool CreateControl() override;
+  // An "option" goes into the box (the first one is chosen at once, from
+  // the tenth the scroller shows); the list's own words ("anonymous_text")
+  // are its children; anything else is ignored. True.
+  bool AddChild(GRPWIDGET* child, GRPWIDGET* after = nullptr) override;
+  // The selection, the text and the options go; the box and scroller stay.
+  void RemoveAllChildren() override;
+  // The box's update, then the list's own.
+  bool Update() override;
+  // The list's text comes only from a choice: typing and setting text do
+  // nothing, and so do attributes. True.
+  bool SetText(const std::string&) override { return true; }
+  bool OnCharacter(int) override { return true; }
+  bool ApplyAttributes() override { return true; }
+  // While open, the box and the scroller over the list's own children.
+  bool DrawChildren(GRPMATRIX& view, GRPPASS* pass, GRPMATRIX& projection) override;
+  // The chosen option's "value", else its text; with no choice the first
+  // option's; empty without options.
+  std::string GetValue() override;
+  // A press on the scroller captures the pointer for it (false); a pointer
+  // off the scroller gives the capture back to the box; a pointer off the
+  // whole list closes it. True otherwise.
+  bool OnPointerOutside() override;
+  // 64 from the scroller scrolls the box; 54 captures for the box; 56
+  // toggles the box; 42 closes it (from the box) or gives the capture back
+  // (from the scroller); 65 chooses the option it names.
+  bool Notify(int message, GRPSUBJECT* subject) override;
+  using GRPSUBJECT::Notify;
+
+  // An option made straight from its text and value (the text when no
+  // value is given), never parsed as markup, appended to the box. True.
+  virtual bool AddOption(const std::string& text, const std::string& value = std::string());
+  // Shows the box under the list with the scroller beside it, captures
+  // the pointer for it, publishes 50. True.
+  virtual bool Open();
+  // Hides the box, lets the pointer go, publishes 51. True.
+  virtual bool Close();
+  // The option at that index of the box (from 0) is selected and chosen;
+  // false, and the choice kept, for an index without an option.
+  virtual bool SelectIndex(int index);
+  // The option becomes the only selection and is chosen. True.
+  virtual bool OnSelection(OPTION* option);
+  virtual bool ClearSelection();
+  virtual bool DeselectOthers(OPTION* option);
+  // The option's text becomes the list's, the box closes, the pass
+  // publishes 65 with the option, which enters state 512. True.
+  virtual bool Choose(OPTION* option);
+
+  bool IsOpen() const { return open != 0; }
+  DROPBOX* GetDropBox() const { return dropBox; }
+  SCROLLER* GetScroller() const { return scroller; }
+  const std::vector<OPTION*>& GetSelection() const { return selection; }
+  // The options of the box, in order.
+  std::vector<OPTION*> GetOptions() const;
+  // Drops a dying option from the selection.
+  void ForgetOption(OPTION* option);
+
+ private:
+  int open = 0;
+  DROPBOX* dropBox = nullptr;
+  SCROLLER* scroller = nullptr;
+  std::vector<OPTION*> selection;  // not owned; at most one
 };

@@ -36,8 +36,8 @@ class HTMLWIDGETFACTORY : public GRPWIDGETFACTORY {
  public:
   // "input" of type "hidden": a plain widget, invisible, display none;
   // "checkbox" a CHECKBOX, "number" an INPUTNUMBER, "range" a SLIDER;
-  // "progress" a PROGRESS. "select" and "option" are plain widgets until
-  // the drop-down list exists.
+  // "progress" a PROGRESS; "select" a DROPLIST and "option" one of its
+  // options.
   GRPWIDGET* CreateWidget(const std::string& tag, const std::string& type) override;
 };
 

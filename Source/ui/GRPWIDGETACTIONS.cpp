@@ -8,6 +8,7 @@
 #include "CODES.h"
 #include "FACTORY.h"
 #include "GRPWIDGET.h"
+#include "GRPWIDGETCONTROLS.h"
 #include "GRPWIDGETPAGE.h"
 #include "GRPWIDGETPASS.h"
 #include "JSON.h"
@@ -209,9 +210,13 @@ bool GRPWIDGET::ClearForm(const std::string& formName) {
   // after it: only fields still in the tree are touched.
   for (size_t i = 0; i < fields.size(); i++) {
     GRPWIDGET* field = fields[i];
-    // A select's options are its children: it keeps them (its own reset
-    // belongs to the drop-down control).
-    if (field->tag == "select" || LiesInside(this, field)) continue;
+    if (LiesInside(this, field)) continue;
+    // A drop-down list keeps its options and only forgets its choice.
+    if (auto* list = dynamic_cast<DROPLIST*>(field)) {
+      list->ClearSelection();
+      continue;
+    }
+    if (field->tag == "select") continue;
     std::vector<GRPWIDGET*> gone;
     CollectFormFields(field, gone);
     field->RemoveAllChildren();

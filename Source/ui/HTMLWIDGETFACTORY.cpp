@@ -24,5 +24,7 @@ GRPWIDGET* HTMLWIDGETFACTORY::CreateWidget(const std::string& tag, const std::st
   if (tag == "input" && type == "number") return new INPUTNUMBER();
   if (tag == "input" && type == "range") return new SLIDER();
   if (tag == "progress") return new PROGRESS();
+  if (tag == "select") return new DROPLIST();
+  if (tag == "option") return new DROPLIST::OPTION();
   return new GRPWIDGET();
 }

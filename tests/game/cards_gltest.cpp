@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "CAMERA.h"
+#include "MATERIAL.h"
+#include "MESH.h"
+#include "SHADER.h"
 #include "GameHarness.h"
 #include "NODE.h"
 #include "OBJECT.h"
@@ -143,6 +146,87 @@ TEST_F(CardsOnScreen, ACardShowsItsAtlasCellItsClassBackgroundAndGreysOut) {
   EXPECT_TRUE(gameharness::Grey(seen.greyBody)) << show(seen.greyBody);
   EXPECT_FALSE(gameharness::Grey(seen.picture));
   EXPECT_TRUE(ShowsKey(seen.colourAgain, 5)) << "colour again, got " << show(seen.colourAgain);
+}
+
+TEST_F(CardsOnScreen, AVisualHoldsBodyPictureAndThreeTextsAndTheCopyKeepsEveryField) {
+  Run([&](ScriptedGame& game, int) -> bool {
+    gameharness::RegisterGameMaterials(game);
+    QUORL::MATERIAL::LIBRARY* materials = QUORL::MATERIAL::LIBRARY::Instance();
+    CARD source = WarriorCard("full", "Hacha", 5);
+    source.cost = 12;
+    source.animation = 1;
+    source.fx = "slash2";
+    source.effects.resize(2);
+    source.effects[1].type = "strike";
+    source.unusedMap["kept"] = 3;
+    const CARD built = cardLibrary["full"] = game.BuildCardVisual(source);
+    EXPECT_EQ(source.visual, nullptr) << "the source is left as it was";
+    EXPECT_EQ(built.id, "full");
+    EXPECT_EQ(built.title, "Hacha");
+    EXPECT_EQ(built.cost, 12);
+    EXPECT_EQ(built.animation, 1);
+    EXPECT_EQ(built.fx, "slash2");
+    EXPECT_EQ(built.iconindex, 5);
+    EXPECT_EQ(built.cardClass, CLASS_WARRIOR);
+    EXPECT_EQ(built.description, source.description);
+    EXPECT_EQ(built.unusedMap, source.unusedMap);
+    EXPECT_EQ(built.effects.size(), 2u);
+    if (built.effects.size() == 2) EXPECT_EQ(built.effects[1].type, "strike");
+
+    QUORL::OBJECT* visual = built.visual;
+    if (!visual) {
+      ADD_FAILURE() << "no visual";
+      return false;
+    }
+    EXPECT_TRUE(visual->keep) << "owned by its card, not by a scene";
+    EXPECT_EQ(visual->pickMask, 2);
+    EXPECT_FLOAT_EQ(visual->GetRootNode()->GetRotation().x, 180.0f);
+    const std::vector<QUORL::ENTITY*>& entities = visual->GetEntities();
+    EXPECT_EQ(entities.size(), 5u);
+    if (entities.size() < 5) return false;
+
+    QUORL::ENTITY* body = entities[0];
+    EXPECT_GE(body->GetSubMaterials().size(), 2u);
+    if (body->GetSubMaterials().size() >= 2) {
+      EXPECT_EQ(body->GetSubMaterials()[0], materials->Find("backcard"));
+      EXPECT_EQ(body->GetSubMaterials()[1], materials->Find("card_background"));
+    }
+    EXPECT_FLOAT_EQ(body->time, 1.0f) << "the warrior's background cell";
+    EXPECT_FLOAT_EQ(body->speed, 0.0f);
+
+    QUORL::ENTITY* picture = entities[1];
+    EXPECT_EQ(picture->GetMaterial(), materials->Find("card_atlas_w"));
+    EXPECT_FLOAT_EQ(picture->time, 5.0f);
+    EXPECT_FLOAT_EQ(picture->speed, 0.0f);
+    EXPECT_EQ(picture->GetShader(), QUORL::SHADER::Get("texture"));
+    EXPECT_EQ(picture->GetNode()->GetParent(), visual->GetRootNode());
+    EXPECT_FLOAT_EQ(picture->GetNode()->GetScale().x, 0.35f);
+    EXPECT_NE(picture->GetMesh(), QUORL::MESH::UnitPlane()) << "the shared unit plane is never mirrored";
+
+    const struct {
+      std::string text;
+      float scale;
+      float red;
+    } texts[] = {{"Hacha", 0.0012f, 0}, {source.description, 0.0015f, 0}, {"12", 0.002f, 1}};
+    for (int k = 0; k < 3; ++k) {
+      QUORL::ENTITY* text = entities[2 + k];
+      auto* mesh = dynamic_cast<QUORL::TEXT*>(text->GetMesh());
+      EXPECT_NE(mesh, nullptr) << k;
+      if (mesh) EXPECT_EQ(mesh->GetText(), texts[k].text);
+      EXPECT_FLOAT_EQ(text->GetNode()->GetScale().y, texts[k].scale);
+      EXPECT_FLOAT_EQ(text->color.r, texts[k].red);
+      EXPECT_EQ(text->GetNode()->GetParent(), visual->GetRootNode());
+    }
+
+    // A card of no class has no picture; every card shares one mirrored body.
+    CARD plain = WarriorCard("plain", "Nada", 0);
+    plain.cardClass = CLASS_NO_CARD_CLASS;
+    const CARD other = cardLibrary["plain"] = game.BuildCardVisual(plain);
+    EXPECT_EQ(other.visual->GetEntities()[1]->GetMaterial(), nullptr);
+    EXPECT_EQ(other.visual->GetEntities()[0]->GetMesh(), body->GetMesh());
+    EXPECT_EQ(other.visual->GetEntities()[1]->GetMesh(), picture->GetMesh());
+    return false;
+  });
 }
 
 TEST_F(CardsOnScreen, CardTextsDrawTheirGlyphsAccentsIncluded) {

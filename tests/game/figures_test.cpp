@@ -272,6 +272,26 @@ TEST_F(Figures, DyingCreaturesWithoutDeathClipsLeaveAtOnceAndTheLastHeroEndsTheG
   EXPECT_EQ(game->topState.load(), 4) << "a creature already removed ends nothing again";
 }
 
+TEST_F(Figures, ADyingCreatureLeavesWhenItsDeathClipEnds) {
+  Hero("warrior_book", "warrior_start");
+  CREATURE* enemy = Enemy("enemy1");
+  ASSERT_NE(enemy, nullptr);
+  QUORL::ANIMATION::PLAYER& player = enemy->figure->GetPlayer();
+  enemy->state = CREATURE_DYING;
+  player.SetState(9, QUORL::ANIMATION::STATE_PLAYING);
+  for (int frame = 0; frame < 3; ++frame) game->UpdateFigures();
+  EXPECT_EQ(game->enemies.size(), 1u) << "still falling";
+  EXPECT_EQ(enemy->state, CREATURE_DYING);
+  EXPECT_TRUE(enemy->figure->visible);
+
+  player.SetState(9, QUORL::ANIMATION::STATE_FINISHED);
+  game->UpdateFigures();
+  EXPECT_TRUE(game->enemies.empty());
+  EXPECT_EQ(enemy->state, CREATURE_DEAD);
+  EXPECT_FALSE(enemy->figure->visible);
+  EXPECT_EQ(game->topState.load(), 0) << "the hero still stands";
+}
+
 TEST_F(Figures, EffectIconTakesTheFirstFxMaterialOrNoneAndPlaysOnceThenHides) {
   CREATURE* without = Enemy("enemy1");
   ASSERT_NE(without, nullptr);

@@ -7,7 +7,6 @@
 
 #include "GRPSCREEN.h"
 #include "GameHarness.h"
-#include "OBJECT.h"
 #include "OVERLAY.h"
 #include "SCENE.h"
 
@@ -59,13 +58,10 @@ TEST_F(GameHarness, ShelvesSceneDrawsItsThreeShelves) {
   int woodInThird[3] = {0, 0, 0};
   int greenOverBlue[3] = {0, 0, 0};
   int samples = 0;
-  QUORL::ANIMATION* clips = nullptr;
   Run([&](ScriptedGame& game, int frame) {
     if (frame == 1) {
       game.CreateMaterials();
       game.BuildShelvesScene();
-      QUORL::OBJECT* shelves = game.shelvesScene.FindObject("shelves");
-      if (shelves) clips = shelves->GetPlayer().GetAnimation();
     }
     if (frame == 2) {
       gameharness::DrawScene(game.shelvesScene);
@@ -82,8 +78,6 @@ TEST_F(GameHarness, ShelvesSceneDrawsItsThreeShelves) {
     }
     return frame < 2;
   });
-  // The model's clips outlive the model cache, which forgets them.
-  delete clips;
   ASSERT_EQ(samples, 64 * 36);
   for (int third = 0; third < 3; ++third) {
     EXPECT_GT(woodInThird[third], 64 * 36 / 3 / 4) << "a shelf of wood in third " << third;

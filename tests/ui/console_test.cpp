@@ -1,6 +1,7 @@
 // The console's pass part and its line queue: the name it carries, the
 // colour of each level, lines queued from the printer interface (16-bit ones
-// converted) and from several threads, and the printer let go at its end.
+// converted) and from several threads, the page its set-up builds, and the
+// printer let go at its end.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,6 +9,8 @@
 #include <vector>
 
 #include "GRPCONSOLE.h"
+#include "GRPWIDGET.h"
+#include "GRPWIDGETPAGE.h"
 #include "LOG.h"
 
 TEST(Console, IsAWidgetPassNamedAfterTheConsoleWithAColourPerLevel) {
@@ -58,6 +61,37 @@ TEST(Console, LeavesThePrinterWhenDestroyed) {
   {
     GRPCONSOLE console;
     QUORL::DEBUG::SetPrinter(&console);
+  }
+  EXPECT_EQ(QUORL::DEBUG::GetPrinter(), nullptr);
+  QUORL::DEBUG::SetPrinter(before);
+}
+
+TEST(Console, SetupBuildsItsPageOnceOpensItAndListens) {
+  EXPECT_EQ(std::string(GRPCONSOLE::PAGE_TEMPLATE).size(), 281u);
+  QUORL::DEBUG::PRINTER* before = QUORL::DEBUG::GetPrinter();
+  {
+    GRPCONSOLE console;
+    console.Print(1, "EARLY", "kept by the test only");
+    EXPECT_TRUE(console.Setup());
+    EXPECT_EQ(QUORL::DEBUG::GetPrinter(), &console);
+    ASSERT_EQ(console.GetPages().size(), 1u);
+    GRPWIDGETPAGE* page = console.GetPages().begin()->second;
+    EXPECT_EQ(page->GetState(), 1);  // loaded; the next draw opens it
+    const std::vector<GRPWIDGETPASS::COMMAND> commands = console.GetCommands();
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(commands[0].code, GRPWIDGETPASS::OPEN);
+    GRPWIDGET* body = page->FindWidgetByTag("body");
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->GetText(), "console");  // the page is lower-cased whole
+    // Set up again (the pass joined another scene): still the one page.
+    EXPECT_TRUE(console.Setup());
+    EXPECT_EQ(console.GetPages().size(), 1u);
+    // Without a body found yet, a flush still takes one line off.
+    const size_t queued = console.GetQueuedCount();
+    ASSERT_GT(queued, 0u);
+    console.Flush();
+    EXPECT_EQ(console.GetQueuedCount(), queued - 1);
+    EXPECT_EQ(console.GetBody(), nullptr);
   }
   EXPECT_EQ(QUORL::DEBUG::GetPrinter(), nullptr);
   QUORL::DEBUG::SetPrinter(before);

@@ -177,3 +177,73 @@ TEST_F(PageDrawGL, SliderDrawsItsThumbWhereThePointerPutIt) {
   EXPECT_TRUE(Near(At(at.x + 20, at.y + 60), 255, 255, 255));
   EXPECT_TRUE(Near(At(at.x + 20, at.y + 170), 255, 255, 255));
 }
+
+namespace {
+
+class HEARD : public GRPOBSERVER {
+ public:
+  bool Notify(int message, GRPSUBJECT* subject) override {
+    if (message == GRPMESSAGE::OPTION_CHOSEN) chosen.push_back(subject);
+    return true;
+  }
+  std::vector<GRPSUBJECT*> chosen;
+};
+
+}  // namespace
+
+TEST_F(PageDrawGL, DropListOpensOverThePageAndAPressChoosesAnOption) {
+  auto* made = new GRPWIDGETPAGEHTML();
+  made->SetSource(
+      "<html><style>option { display:block; width:150px; height:20px; background-color:#00FF00; }"
+      "option:selected { background-color:#FF0000; }</style><body style='margin:0'>"
+      "<select id='s' style='width:200px; height:30px; background-color:#FFFFFF'>"
+      "<option id='a'>a</option><option id='b' value='2'>b</option><option id='c'>c</option></select>"
+      "<div id='after' style='width:300px; height:200px; background-color:#0000FF'/>"
+      "</body></html>");
+  Open(made);
+  SCRIPTEDMOUSE mouse;
+  page->AddCursor(&mouse);
+  HEARD heard;
+  heard.Subscribe(pass.get());
+  Draw();
+  auto* list = dynamic_cast<DROPLIST*>(page->FindWidgetByName("s"));
+  ASSERT_NE(list, nullptr);
+  // The options live in the list's box, outside the page's tree walks.
+  ASSERT_EQ(list->GetOptions().size(), 3u);
+  GRPWIDGET* b = list->GetOptions()[1];
+  ASSERT_EQ(b->GetName(), "b");
+  const GRPVECTOR at = list->GetWorldPosition();
+
+  // A press on the list opens it; letting go over it keeps it open.
+  mouse.Point(at.x + 100, at.y + 15);
+  mouse.Left(INPBUTTON::PRESSED);
+  page->UpdateCursors();
+  ASSERT_TRUE(list->IsOpen());
+  mouse.Left(INPBUTTON::RELEASED);
+  page->UpdateCursors();
+  ASSERT_TRUE(list->IsOpen());
+  Draw();
+  // The box hangs below the list, over the later sibling; the chosen
+  // option shows its selected style.
+  const GRPVECTOR second = b->GetWorldPosition();
+  EXPECT_GE(second.y, at.y + 30.0f);
+  EXPECT_TRUE(Near(At(second.x + 10, second.y + 10), 0, 255, 0)) << int(At(second.x + 10, second.y + 10)[2]);
+  const GRPVECTOR first = list->GetOptions()[0]->GetWorldPosition();
+  EXPECT_TRUE(Near(At(first.x + 10, first.y + 10), 255, 0, 0));
+
+  // Over the second option, a press chooses it: one 65 from the pass.
+  mouse.Point(second.x + 10, second.y + 10);
+  mouse.Left(INPBUTTON::IDLE);
+  page->UpdateCursors();
+  mouse.Left(INPBUTTON::PRESSED);
+  page->UpdateCursors();
+  ASSERT_EQ(heard.chosen.size(), 1u);
+  EXPECT_EQ(heard.chosen[0], b);
+  EXPECT_FALSE(list->IsOpen());
+  EXPECT_EQ(list->GetValue(), "2");
+  EXPECT_EQ(page->GetCapturedWidget(), nullptr);
+  Draw();
+  // Closed: the later sibling shows again where the box was.
+  EXPECT_TRUE(Near(At(second.x + 10, second.y + 10), 0, 0, 255));
+  heard.Unsubscribe(pass.get());
+}

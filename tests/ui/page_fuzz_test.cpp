@@ -1,11 +1,15 @@
 // Fixed-seed mutation fuzz: hand-written pages cut, spliced and salted with
 // markup, references and CSS pieces, each loaded and laid out. What is
 // checked is that nothing the sanitizers watch goes wrong and that a page
-// either builds or keeps its state 0.
+// either builds or keeps its state 0. The form controls the factory makes
+// are then worked with random values: options added, chosen, opened and
+// closed, thumbs moved, digits typed.
 #include <fstream>
+#include <vector>
 #include <random>
 #include <sstream>
 
+#include "GRPWIDGETCONTROLS.h"
 #include "HtmlPageFixture.h"
 
 namespace {
@@ -25,6 +29,11 @@ const char* const PIECES[] = {
     "<input type='range' max='99999999999' min='5'/>",
     "<select>",
     "<option>",
+    "<option value='",
+    "</option>",
+    " max='",
+    " min='",
+    "-2147483649",
     "<table><tr><td colspan='2'>",
     "</td></tr></table>",
     "<br/>",
@@ -101,6 +110,46 @@ std::string Mutate(std::string text, std::mt19937& random) {
   return text;
 }
 
+// Random work on every control of the page. It deletes words (a choice
+// rebuilds the list's text) but never a control, so the controls are
+// listed first.
+void WorkControls(GRPWIDGETPAGEHTML& page, std::mt19937& random) {
+  std::vector<GRPWIDGET*> widgets;
+  for (uint32_t i = 0; i < page.GetWidgets().GetSize(); i++) {
+    GRPWIDGET* widget = page.GetWidgets().Get(i);
+    if (dynamic_cast<DROPLIST*>(widget) || dynamic_cast<SLIDER*>(widget) || dynamic_cast<INPUTNUMBER*>(widget) ||
+        dynamic_cast<PROGRESS*>(widget)) {
+      widgets.push_back(widget);
+    }
+  }
+  const auto number = [&random] { return static_cast<int>(random() % 40) - 10; };
+  for (GRPWIDGET* widget : widgets) {
+    if (auto* list = dynamic_cast<DROPLIST*>(widget)) {
+      const int before = static_cast<int>(list->GetOptions().size());
+      for (int i = static_cast<int>(random() % 12); i > 0; i--) {
+        list->AddOption(Mutate("o\"<b>&amp;", random), random() % 2 ? Mutate("v", random) : std::string());
+      }
+      list->SelectIndex(static_cast<int>(random() % static_cast<unsigned>(before + 13)) - 1);
+      if (random() % 2) list->Open();
+      list->GetScroller()->SetFromPointer(static_cast<float>(number() * 10));
+      list->GetScroller()->UpdateThumb(0, 0);
+      list->Notify(GRPMESSAGE::PAGE_BUTTON_PRESSED, nullptr);
+      list->GetValue();
+    } else if (auto* slider = dynamic_cast<SLIDER*>(widget)) {
+      slider->SetThumbProportion(number(), number());
+      slider->SetFromPointer(static_cast<float>(number() * 20));
+      slider->UpdateThumb(0, 0);
+      slider->ValueToPosition(number());
+    } else if (auto* input = dynamic_cast<INPUTNUMBER*>(widget)) {
+      for (int i = 0; i < 4; i++) input->OnCharacter("0123456789.\bx"[random() % 13]);
+    } else if (auto* bar = dynamic_cast<PROGRESS*>(widget)) {
+      bar->SetMax(number());
+      bar->SetValue(number());
+    }
+  }
+  if (page.GetRoot()) page.GetRoot()->Update();
+}
+
 }  // namespace
 
 using HtmlPageFuzz = HtmlPageFixture;
@@ -113,12 +162,17 @@ TEST_F(HtmlPageFuzz, MutatedPagesLoadOrFailCleanly) {
       ReadData("menu.html"),
       "<html><style>input:focus{width:5px}</style><form action='a'><input type='hidden' name='t'/>"
       "<input type='checkbox' name='c' checked='1'/><select name='s'><option>&amp;</option></select></form></html>",
-      "<html><table><tr><td colspan='2' width='10%'>x</td></tr><tr><td rowspan='0'>&#37;</td></tr></table></html>"};
+      "<html><table><tr><td colspan='2' width='10%'>x</td></tr><tr><td rowspan='0'>&#37;</td></tr></table></html>",
+      "<html><form><select id='s' name='s'><option value='1'>a</option><option>b &amp; c</option></select>"
+      "<input type='range' max='10' min='10' value='3'/><input type='range' max='5x' min='-2' "
+      "style='writing-mode:vertical-lr'/><input type='number' value='x'>7</input><progress/></form></html>"};
   std::mt19937 random(20261215);
   GRPWIDGETPAGEHTML page("fuzz.html");
   int built = 0;
   for (int round = 0; round < 3000; round++) {
-    const std::string text = Mutate(seeds[round % 10 == 0 ? 0 : 1 + round % 2], random);
+    // The menu one round in ten, the controls' page one in ten.
+    const size_t seed = round % 10 == 0 ? 0 : round % 10 == 5 ? 3 : 1 + round % 2;
+    const std::string text = Mutate(seeds[seed], random);
     page.SetSource(text);
     const int result = page.Load();
     ASSERT_TRUE(result == 0 || result == 1 || result == 2) << result;
@@ -127,6 +181,7 @@ TEST_F(HtmlPageFuzz, MutatedPagesLoadOrFailCleanly) {
       ASSERT_EQ(page.GetState(), 1);
       ASSERT_NE(page.GetRoot(), nullptr);
       page.GetRoot()->Update();
+      if (round % 5 == 0) WorkControls(page, random);
     } else {
       ASSERT_EQ(page.GetState(), 0);
     }

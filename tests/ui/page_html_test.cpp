@@ -6,6 +6,7 @@
 
 #include "HtmlPageFixture.h"
 #include "GRPSCREEN.h"
+#include "GRPWIDGETCONTROLS.h"
 #include "GRPWIDGETPASS.h"
 #include "PngWriter.h"
 
@@ -207,7 +208,10 @@ TEST_F(HtmlPage, FormFieldsJoinTheirNamesAndHiddenInputsStayHidden) {
   EXPECT_EQ(DeclarationNames(player->GetInlineStyle()), (std::set<std::string>{"text-maxlength"}));
   EXPECT_EQ(named["sound"][0]->GetInitialState(), 32);  // "checked"
   ASSERT_EQ(named["level"].size(), 1u);
-  EXPECT_EQ(named["level"][0]->GetChildren().size(), 2u);
+  auto* level = dynamic_cast<DROPLIST*>(named["level"][0]);
+  ASSERT_NE(level, nullptr);
+  EXPECT_EQ(level->GetOptions().size(), 2u);
+  EXPECT_EQ(level->GetValue(), "1");
   EXPECT_EQ(page.FindWidgetByName("options")->GetAction(), "save");
 
   // Entries go with the tree they point into.
@@ -307,13 +311,16 @@ TEST_F(HtmlPage, LookupsAndRemovalWalkTheBuiltTree) {
   EXPECT_EQ(page.FindWidgetByTag("select"), page.GetNamedWidgets()["level"][0]);
 
   GRPWIDGET* select = page.FindWidgetByTag("select");
-  // The list, its two options and their words.
+  // The list with its words, and its two options in its box with theirs.
   uint32_t subtree = 0;
   std::function<void(GRPWIDGET*)> count = [&](GRPWIDGET* widget) {
     subtree++;
     for (GRPWIDGET* child : widget->GetChildren()) count(child);
   };
   count(select);
+  auto* list = dynamic_cast<DROPLIST*>(select);
+  ASSERT_NE(list, nullptr);
+  for (DROPLIST::OPTION* option : list->GetOptions()) count(option);
   ASSERT_GE(subtree, 3u);
   const uint32_t before = page.GetWidgets().GetSize();
   page.SetPointedWidget(select);

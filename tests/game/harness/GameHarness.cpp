@@ -105,12 +105,28 @@ void ScriptedGame::ReleaseLeftovers() {
   bookLibrary.clear();
 
   // The records only: their figures and overlays belong to the scenes.
-  std::vector<CREATURE*> creatures = extraCreatures;
+  std::vector<CREATURE*> creatures;
+  auto note = [&creatures](CREATURE* creature) {
+    if (creature && std::find(creatures.begin(), creatures.end(), creature) == creatures.end())
+      creatures.push_back(creature);
+  };
+  for (CREATURE* creature : extraCreatures) note(creature);
   for (std::vector<CREATURE*>* side : {&heroes, &enemies}) {
-    for (CREATURE* creature : *side)
-      if (std::find(creatures.begin(), creatures.end(), creature) == creatures.end()) creatures.push_back(creature);
+    for (CREATURE* creature : *side) note(creature);
     side->clear();
   }
+  // The shelves' figures: the heroes before them and the encounters' books.
+  for (CREATURE*& hero : explore.heroFigures) {
+    note(hero);
+    hero = nullptr;
+  }
+  for (std::vector<ENCOUNTER>& shelf : explore.shelves)
+    for (ENCOUNTER& encounter : shelf) {
+      for (CREATURE* book : encounter.shelfFigures) note(book);
+      encounter.shelfFigures.clear();
+    }
+  for (CREATURE* book : finalEncounter.shelfFigures) note(book);
+  finalEncounter.shelfFigures.clear();
   extraCreatures.clear();
   for (CREATURE* creature : creatures) delete creature;
 }
@@ -149,7 +165,9 @@ void GameHarness::TearDown() {
   winapi::test::SetDebuggerPresent(-1);
   winapi::test::ResetInput();
   GRPCONFIG::ResetSettings();
-  if (savedFolder[0]) EXPECT_EQ(chdir(savedFolder), 0);
+  if (savedFolder[0]) {
+    EXPECT_EQ(chdir(savedFolder), 0);
+  }
   if (!folder.empty()) fs::remove_all(folder);
 }
 

@@ -66,7 +66,9 @@ class ScriptedGame : public GLOAMWICK {
 
  private:
   // Frees what the game's own teardown does not: card instances and their
-  // visuals, the libraries' visuals and figures, creature records.
+  // visuals, the libraries' visuals and figures, the creature records of the
+  // sides, of the shelves and of extraCreatures; notes the animation sets
+  // the fixture deletes after the run.
   void ReleaseLeftovers();
 };
 
