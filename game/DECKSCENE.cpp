@@ -1,0 +1,65 @@
+// The deck browser's scene: its orthographic camera (made once), a grey
+// panel over most of the screen and the browsed cards laid out on it, ten to
+// a row from the top left. Which cards, in which order and with which grey
+// marks is the deck browser's choice (DeckBrowserCards).
+#include <vector>
+
+#include "GLOAMWICK.h"
+#include "INTERFACESCENE.h"
+#include "NODE.h"
+#include "OBJECT.h"
+#include "OVERLAY.h"
+
+namespace {
+
+// The deck scene's camera exists once the browser has been opened.
+bool HasDeckCamera(QUORL::SCENE& scene) {
+  for (QUORL::CAMERA* camera : scene.GetCameras())
+    if (camera && camera->GetName() == "DECK CAM") return true;
+  return false;
+}
+
+}  // namespace
+
+bool GLOAMWICK::BuildDeckScene(int32_t mode) {
+  const GAMESCENES::SCREENSIZE size = GAMESCENES::ScreenSize(*this);
+  const float w = size.width, h = size.height;
+  if (!HasDeckCamera(deckScene)) {
+    GAMESCENES::SetUpInterfaceScene(deckScene, size, "Deck scene", "DECK CAM", "DECK SCENE");
+  } else {
+    // The cards belong to their owners; the previous panel is the scene's
+    // own and nobody else holds it.
+    for (QUORL::OBJECT* object : deckScene.GetObjects()) delete dynamic_cast<QUORL::OVERLAY*>(object);
+    deckScene.GetObjects().clear();
+  }
+
+  const float areaWidth = 0.75f * w, areaHeight = 0.9f * h;
+  const float left = 0.1f * w, verticalOffset = -0.2f * h;
+  const float cellWidth = areaWidth / 10, cellHeight = 1.2f * cellWidth;
+
+  QUORL::SCENE& anchorScene = phase == 1 ? shelvesScene : GetScene();
+  QUORL::OVERLAY* panel = QUORL::OVERLAY::Create(&deckScene, anchorScene.GetSceneCamera());
+  QUORL::OVERLAY::ICON* backdrop = panel->AddColorQuad(0.5f, 0.5f, 0.5f, 0.8f);
+  backdrop->GetNode()->SetPosition(left, h - areaHeight, 0);
+  backdrop->GetNode()->SetScale(areaWidth, areaHeight, 1.0f);
+  deckScene.Add(panel);
+
+  float column = 0, row = h;
+  for (CARD* card : DeckBrowserCards(mode)) {
+    QUORL::OBJECT* visual = card ? card->visual : nullptr;
+    if (visual) {
+      QUORL::NODE* root = visual->GetRootNode();
+      root->SetPosition(left + column + cellWidth / 2, row + verticalOffset + cellHeight / 2, 0);
+      root->SetUniformScale(cellWidth);
+      root->SetRotation(-90.0f, 0, 0);
+      visual->visible = true;
+      deckScene.Add(visual);
+    }
+    column += cellWidth;
+    if (column > areaWidth - cellWidth) {
+      column = 0;
+      row -= cellHeight;
+    }
+  }
+  return true;
+}

@@ -1,0 +1,54 @@
+// The load task: everything the game plays with, built on the thread "load"
+// while the intro plays (the readers are in LIBRARIES.cpp), and the shelves
+// stage it builds last.
+//
+// Nothing here takes a lock of its own: the main thread touches none of it
+// until the task has ended (the start of the game waits for the thread), and
+// the engine's stores written here (materials, fonts, meshes, entities,
+// nodes) lock themselves. Meshes and textures make their GL objects at their
+// first draw, on the main thread.
+#include "FONT.h"
+#include "GLOAMWICK.h"
+#include "LIGHT.h"
+#include "LOG.h"
+#include "OVERLAY.h"
+#include "PROFILER.h"
+#include "TTF.h"
+
+uint32_t GLOAMWICK::Load(void* argument) {
+  auto* game = static_cast<GLOAMWICK*>(argument);
+  if (!game) {
+    QUORL::DEBUG::Print(QUORL::DEBUG::LEVEL_ERROR, "GLOAMWICK::Load", "%s", "no game to load");
+    return 1;
+  }
+  game->unlockedClasses[CLASS_WARRIOR] = true;
+  game->LoadSeed();
+  QUORL::TTF::SetSignedDistanceField(true);
+  {
+    MEASURE probe("FONT_LIBRARY");
+    QUORL::FONT::LIBRARY::Instance()->Find("arial");
+    QUORL::OVERLAY::TextSize = 16.0f;
+  }
+  game->topState = TOP_NONE;
+  QUORL::LIGHT::SetShadows(true);
+  game->LoadMusic();
+  game->BuildCardScene();
+  game->CreateMaterials();
+  game->LoadFx("resources/fx.json");
+  game->LoadLibrary("resources/library.json");
+  game->SetClassStats();
+  {
+    MEASURE probe("CARD_LIBRARY");
+    game->LoadCards("resources/cards.json");
+    game->DealStartingDeck();
+  }
+  QUORL::DEBUG::Print(QUORL::DEBUG::LEVEL_INFO, "GLOAMWICK::Load", "%s", "Starting------------------");
+  game->deckScene.visible = false;
+  game->BuildShelvesStage();
+  return 0;
+}
+
+void GLOAMWICK::BuildShelvesStage() {
+  BuildShelvesScene();
+  PopulateShelvesStage();
+}

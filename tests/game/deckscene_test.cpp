@@ -1,0 +1,139 @@
+// The deck browser's scene as it is built, without drawing: its camera made
+// once, a panel replaced at every opening, and the cards laid out ten to a
+// row from the top left for the screen of the moment. The cards here carry
+// hand-made visuals of two entities (body and picture).
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "APPLICATION.h"
+#include "CAMERA.h"
+#include "GLOAMWICK.h"
+#include "NODE.h"
+#include "OBJECT.h"
+#include "OVERLAY.h"
+
+namespace {
+
+class DeckScene : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    savedWidth = QUORL::ScreenWidth;
+    savedHeight = QUORL::ScreenHeight;
+    QUORL::ScreenWidth = 1000;
+    QUORL::ScreenHeight = 720;
+    game = std::make_unique<GLOAMWICK>();
+    GLOAMWICK::SetGame(game.get());
+    // Eleven warrior cards whose ids sort in the order they are made.
+    for (int i = 0; i < 11; ++i) {
+      auto* card = new CARD;
+      card->id = "warrior_" + std::string(1, static_cast<char>('a' + i));
+      card->cardClass = CLASS_WARRIOR;
+      card->visual = new QUORL::OBJECT;
+      card->visual->AddEntity(QUORL::ENTITY::Create());
+      card->visual->AddEntity(QUORL::ENTITY::Create());
+      card->visual->keep = true;
+      card->visual->visible = false;
+      game->deck.allCards.push_back(card);
+    }
+    game->deck.drawPile = game->deck.allCards;
+  }
+  void TearDown() override {
+    game->deckScene.GetObjects().erase(
+        std::remove_if(game->deckScene.GetObjects().begin(), game->deckScene.GetObjects().end(),
+                       [](QUORL::OBJECT* object) { return object->keep; }),
+        game->deckScene.GetObjects().end());
+    for (CARD* card : game->deck.allCards) {
+      delete card->visual;
+      delete card;
+    }
+    game.reset();
+    GLOAMWICK::SetGame(nullptr);
+    QUORL::ScreenWidth = savedWidth;
+    QUORL::ScreenHeight = savedHeight;
+  }
+
+  std::vector<QUORL::OVERLAY*> Panels() {
+    std::vector<QUORL::OVERLAY*> panels;
+    for (QUORL::OBJECT* object : game->deckScene.GetObjects())
+      if (auto* overlay = dynamic_cast<QUORL::OVERLAY*>(object)) panels.push_back(overlay);
+    return panels;
+  }
+
+  std::unique_ptr<GLOAMWICK> game;
+  int savedWidth = 0, savedHeight = 0;
+};
+
+TEST_F(DeckScene, CardsTenToARowFromTheTopLeft) {
+  ASSERT_TRUE(game->BuildDeckScene(1));
+  EXPECT_EQ(game->deckScene.name, "DECK SCENE");
+  ASSERT_EQ(game->deckScene.GetCameras().size(), 1u);
+  QUORL::CAMERA* camera = game->deckScene.GetCameras().front();
+  EXPECT_EQ(camera->GetName(), "DECK CAM");
+  EXPECT_EQ(camera->GetProjection(), 0);
+  EXPECT_EQ(camera->GetViewport().width, 1000);
+  EXPECT_EQ(camera->GetViewport().height, 720);
+  EXPECT_TRUE(game->deckScene.GetLights().empty());
+
+  // 75 by 90 cells: cards 1, 2 and 11 at (137.5, 621), (212.5, 621), (137.5, 531).
+  const std::vector<CARD*>& cards = game->deck.allCards;
+  const float expected[][2] = {{137.5f, 621}, {212.5f, 621}, {287.5f, 621}, {362.5f, 621}, {437.5f, 621}, {512.5f, 621},
+                               {587.5f, 621}, {662.5f, 621}, {737.5f, 621}, {812.5f, 621}, {137.5f, 531}};
+  for (size_t i = 0; i < cards.size(); ++i) {
+    SCOPED_TRACE(cards[i]->id);
+    QUORL::NODE* root = cards[i]->visual->GetRootNode();
+    EXPECT_FLOAT_EQ(root->GetPosition().x, expected[i][0]);
+    EXPECT_FLOAT_EQ(root->GetPosition().y, expected[i][1]);
+    EXPECT_FLOAT_EQ(root->GetPosition().z, 0);
+    EXPECT_FLOAT_EQ(root->GetScale().x, 75);
+    EXPECT_FLOAT_EQ(root->GetScale().y, 75);
+    EXPECT_FLOAT_EQ(root->GetRotation().x, -90);
+    EXPECT_TRUE(cards[i]->visual->visible);
+  }
+
+  // The grey panel first, then the cards in their order.
+  const std::vector<QUORL::OBJECT*>& objects = game->deckScene.GetObjects();
+  ASSERT_EQ(objects.size(), 12u);
+  const std::vector<QUORL::OVERLAY*> panels = Panels();
+  ASSERT_EQ(panels.size(), 1u);
+  EXPECT_EQ(objects.front(), panels.front());
+  for (size_t i = 0; i < cards.size(); ++i) EXPECT_EQ(objects[i + 1], cards[i]->visual);
+  ASSERT_EQ(panels.front()->GetEntities().size(), 1u);
+  QUORL::ENTITY* quad = panels.front()->GetEntities().front();
+  EXPECT_FLOAT_EQ(quad->GetNode()->GetPosition().x, 100);
+  EXPECT_FLOAT_EQ(quad->GetNode()->GetPosition().y, 72);
+  EXPECT_FLOAT_EQ(quad->GetNode()->GetScale().x, 750);
+  EXPECT_FLOAT_EQ(quad->GetNode()->GetScale().y, 648);
+  EXPECT_FLOAT_EQ(quad->color.r, 0.5f);
+  EXPECT_FLOAT_EQ(quad->color.a, 0.8f);
+  EXPECT_EQ(panels.front()->GetScene(), &game->deckScene);
+}
+
+TEST_F(DeckScene, ASecondOpeningKeepsTheCameraAndReplacesThePanel) {
+  ASSERT_TRUE(game->BuildDeckScene(1));
+  QUORL::CAMERA* camera = game->deckScene.GetCameras().front();
+  game->deck.drawPile.resize(3);
+  ASSERT_TRUE(game->BuildDeckScene(0));  // the draw pile only
+  ASSERT_EQ(game->deckScene.GetCameras().size(), 1u);
+  EXPECT_EQ(game->deckScene.GetCameras().front(), camera);
+  EXPECT_EQ(game->deckScene.GetObjects().size(), 4u);
+  EXPECT_EQ(Panels().size(), 1u);
+  EXPECT_EQ(game->deckScene.name, "DECK SCENE");
+}
+
+TEST_F(DeckScene, ThePanelFollowsTheShelvesCameraWhileExploring) {
+  game->shelvesScene.Init();
+  game->GetScene().Init();
+  game->phase = 1;
+  ASSERT_TRUE(game->BuildDeckScene(1));
+  ASSERT_EQ(Panels().size(), 1u);
+  EXPECT_EQ(Panels().front()->GetCamera(), game->shelvesScene.GetSceneCamera());
+  game->phase = 3;
+  ASSERT_TRUE(game->BuildDeckScene(0));
+  ASSERT_EQ(Panels().size(), 1u);
+  EXPECT_EQ(Panels().front()->GetCamera(), game->GetScene().GetSceneCamera());
+}
+
+}  // namespace
