@@ -1,4 +1,4 @@
-// The game's load task, piece by piece, on the game's own data files and
+// The game's load task, step by step, on the game's own data files and
 // generated resources: the reading rules alone (text to records), the book
 // library with its figures read cold, the card library with its 17 card
 // visuals and the starting deck, and the materials with the fx icons decoded
@@ -47,7 +47,7 @@ void Prepare() {
   QUORL::FACTORY::Instance()->SetSoundFactory(new SNDFACTORY);
 }
 
-// Everything the pieces made, so that the next iteration starts cold.
+// Everything the steps made, so that the next iteration starts cold.
 void Forget(GLOAMWICK& game) {
   for (CARD* card : game.deck.allCards) game.DeleteCardInstance(card);
   game.deck = {};

@@ -31,6 +31,31 @@ int32_t scroll = 0;
 
 }  // namespace
 
+bool GLOAMWICK::ShowDeck(int32_t mode) {
+  if (!deckScene.visible) {
+    deckScene.visible = true;
+    deckBrowserMode = mode;
+    BuildDeckScene(mode);
+    std::vector<QUORL::CAMERA*>& cameras = deckScene.GetCameras();
+    if (!cameras.empty()) deckScene.SetActiveCamera(cameras.front());
+    return true;
+  }
+
+  deckScene.visible = false;
+  // A browser opened in a fight closes without touching the piles, wherever
+  // it is closed: the grey marks it showed are the fight's, not the player's
+  // choice.
+  if (deckBrowserMode == 1) {
+    deck.drawPile.clear();
+    for (CARD* card : deck.allCards) {
+      if (!card) continue;
+      if (card->visual) card->visual->GetRootNode()->SetParent(nullptr);
+      if (card->unaffordable == 0) deck.drawPile.push_back(card);
+    }
+  }
+  return true;
+}
+
 std::vector<CARD*> GLOAMWICK::DeckBrowserCards(int32_t mode) {
   std::vector<CARD*> cards;
   if (mode == 1) {

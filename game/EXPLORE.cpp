@@ -310,6 +310,9 @@ bool GLOAMWICK::ExplorePhase() {
     DrawLayer(explore.exploreUIScene);
   }
 
+  QUORL::OVERLAY::ITEM* deckButton = FindItem(explore.exploreItems, "deck");
+  if (deckButton && deckButton->GetState() == 2) ShowDeck(1);
+
   if (deckScene.visible) {
     GRPGL::Clear(GRPGL::ClearDepthBit);
     DrawLayer(deckScene);

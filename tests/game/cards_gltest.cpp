@@ -171,7 +171,9 @@ TEST_F(CardsOnScreen, AVisualHoldsBodyPictureAndThreeTextsAndTheCopyKeepsEveryFi
     EXPECT_EQ(built.description, source.description);
     EXPECT_EQ(built.unusedMap, source.unusedMap);
     EXPECT_EQ(built.effects.size(), 2u);
-    if (built.effects.size() == 2) EXPECT_EQ(built.effects[1].type, "strike");
+    if (built.effects.size() == 2) {
+      EXPECT_EQ(built.effects[1].type, "strike");
+    }
 
     QUORL::OBJECT* visual = built.visual;
     if (!visual) {
@@ -212,7 +214,9 @@ TEST_F(CardsOnScreen, AVisualHoldsBodyPictureAndThreeTextsAndTheCopyKeepsEveryFi
       QUORL::ENTITY* text = entities[2 + k];
       auto* mesh = dynamic_cast<QUORL::TEXT*>(text->GetMesh());
       EXPECT_NE(mesh, nullptr) << k;
-      if (mesh) EXPECT_EQ(mesh->GetText(), texts[k].text);
+      if (mesh) {
+        EXPECT_EQ(mesh->GetText(), texts[k].text);
+      }
       EXPECT_FLOAT_EQ(text->GetNode()->GetScale().y, texts[k].scale);
       EXPECT_FLOAT_EQ(text->color.r, texts[k].red);
       EXPECT_EQ(text->GetNode()->GetParent(), visual->GetRootNode());

@@ -73,6 +73,38 @@ TEST_F(DeckBrowserRules, FromAFightOnlyTheDrawPileShowsAllInColour) {
   EXPECT_EQ(Card(1)->unaffordable, 1);  // cards out of the pile keep their marks
 }
 
+TEST_F(DeckBrowserRules, ClosingFromTheShelvesRebuildsTheDrawPileInAllCardsOrder) {
+  game.DeckBrowserCards(1);
+  Card(4)->unaffordable = 0;  // a grey card clicked back in
+  Card(0)->unaffordable = 1;  // and a coloured one left out
+  game.deckScene.visible = true;
+  game.deckBrowserMode = 1;
+  EXPECT_TRUE(game.ShowDeck(1));
+  EXPECT_FALSE(game.deckScene.visible);
+  EXPECT_EQ(Ids(game.deck.drawPile),
+            (std::vector<std::string>{"warrior_axe", "cleric_light", "mage_bolt", "no_class", "warrior_buckler",
+                                      "mage_ice", "cleric_prayer", "ranger_trap"}));
+
+  // Every card grey: the draw pile is left empty.
+  for (auto& card : cards) card->unaffordable = 1;
+  game.deckScene.visible = true;
+  game.ShowDeck(1);
+  EXPECT_TRUE(game.deck.drawPile.empty());
+}
+
+TEST_F(DeckBrowserRules, ABrowserOpenedInAFightClosesWithoutTouchingThePiles) {
+  const std::vector<CARD*> before = game.deck.drawPile;
+  for (auto& card : cards) card->unaffordable = 1;
+  game.deckScene.visible = true;
+  game.deckBrowserMode = 0;
+  game.ShowDeck(1);  // closed by the shelves' button after the fight ended
+  EXPECT_FALSE(game.deckScene.visible);
+  EXPECT_EQ(game.deck.drawPile, before);
+  game.deckScene.visible = true;
+  game.ShowDeck(0);
+  EXPECT_EQ(game.deck.drawPile, before);
+}
+
 // A mouse with one cursor whose wheel the test turns.
 class WheelMouse : public INPDEVICE {
  public:

@@ -45,7 +45,8 @@ void LoadShelves(ScriptedGame& game) {
 // the exploration overlay, which the UI scene owns and the exploration UI
 // scene only lists.
 void FreeShelfCreatures(ScriptedGame& game) {
-  for (CREATURE* creature : game.shelfCreatures) delete creature;
+  // The harness frees each record once, however many lists hold it.
+  game.extraCreatures.insert(game.extraCreatures.end(), game.shelfCreatures.begin(), game.shelfCreatures.end());
   game.shelfCreatures.clear();
   game.explore.exploreUIScene.GetObjects().clear();
 }
@@ -86,6 +87,26 @@ PIXEL PixelOfShelf(ScriptedGame& game, int32_t shelf) {
     }
   }
   return found.empty() ? PIXEL{} : found[found.size() / 2];
+}
+
+// A pixel whose deck-scene ray hits the object first.
+PIXEL PixelShowing(QUORL::SCENE& scene, const QUORL::OBJECT* object) {
+  QUORL::CAMERA* camera = FirstCamera(scene);
+  std::vector<QUORL::SCENE::HIT> hits;
+  for (int y = 4; camera && y < kHeight; y += 8) {
+    for (int x = 4; x < kWidth; x += 8) {
+      hits.clear();
+      if (scene.Pick(camera->ScreenToWorldRay(x, y), hits, 15) > 0 && hits.front().object == object) return {x, y};
+    }
+  }
+  return {};
+}
+
+// The middle of an overlay item's rectangle.
+PIXEL PixelOfItem(const QUORL::OVERLAY::ITEM* item) {
+  const GRPVECTOR& position = item->GetNode()->GetPosition();
+  const GRPVECTOR& scale = item->GetNode()->GetScale();
+  return {static_cast<int>(position.x + scale.x / 2), static_cast<int>(position.y + scale.y / 2)};
 }
 
 std::string Caption(ScriptedGame& game) {
@@ -279,6 +300,202 @@ TEST_F(GameHarness, AnEmptiedShelfStartsTheFinalFightAndWonBooksAreHidden) {
   EXPECT_TRUE(rewardShown[CLASS_RANGER]);
   EXPECT_FALSE(rewardShown[CLASS_MAGE]) << "an unlocked class waits on no shelf";
   EXPECT_TRUE(rewardShown[CLASS_CLERIC]);
+}
+
+TEST_F(GameHarness, WithTheBrowserOpenNoShelfIsOutlinedOrChosenAndTheCaptionStays) {
+  PIXEL first, other;
+  std::string captionBefore, captionAfter;
+  bool otherOutlined = true;
+  int phase = -1;
+  bool opened = false;
+  Run(
+      [&](ScriptedGame& game, int frame) {
+        if (frame == 1) {
+          LoadShelves(game);
+          game.SetupExplore();
+          return true;
+        }
+        if (game.phase == 1) game.ExplorePhase();
+        if (frame == 2) {
+          first = PixelOfShelf(game, 3);
+          other = PixelOfShelf(game, 1);
+          if (!first.Found() || !other.Found()) return false;
+          MoveTo(game, first);
+        }
+        if (frame == 4) {
+          captionBefore = Caption(game);
+          MoveTo(game, PixelOfItem(game.explore.exploreItems["deck"]));
+        }
+        if (frame == 6) Press(game, PixelOfItem(game.explore.exploreItems["deck"]));
+        if (frame == 8) {
+          Lift(game, PixelOfItem(game.explore.exploreItems["deck"]));
+          opened = game.deckScene.visible;
+          MoveTo(game, other);
+        }
+        if (frame == 10) Press(game, other);
+        if (frame == 12) {
+          Lift(game, other);
+          otherOutlined = ShelfEntity(game, 1)->outlineOn;
+          captionAfter = Caption(game);
+          phase = game.phase;
+          return false;
+        }
+        return true;
+      },
+      [](ScriptedGame& game) { game.onTeardown = FreeShelfCreatures; });
+
+  ASSERT_TRUE(first.Found() && other.Found());
+  EXPECT_TRUE(opened) << "the deck button opens the browser";
+  EXPECT_EQ(captionBefore, "Estante de la Muerte");
+  EXPECT_EQ(captionAfter, "Estante de la Muerte");
+  EXPECT_FALSE(otherOutlined);
+  EXPECT_EQ(phase, 1);
+}
+
+// ================================================================ the deck browser
+
+// Twelve cards owned, the first eight dealt into the draw pile in reverse.
+const std::vector<std::string> kTwelve = {"warrior_sword",   "warrior_buckler", "warrior_axe",     "warrior_sword",
+                                          "warrior_buckler", "warrior_axe",     "warrior_sword",   "warrior_buckler",
+                                          "warrior_axe",     "warrior_sword",   "warrior_buckler", "warrior_axe"};
+
+void DealTwelve(ScriptedGame& game) {
+  game.LoadCards("resources/cards.json");
+  for (const std::string& id : kTwelve) game.CreateCardInstance(game.deck.allCards, id);
+  game.deck.drawPile.assign(game.deck.allCards.rbegin() + 4, game.deck.allCards.rend());
+}
+
+bool ShownGrey(const CARD* card) {
+  const std::vector<QUORL::ENTITY*>& entities = card->visual->GetEntities();
+  return !entities.empty() && entities[0]->GetShader() == QUORL::SHADER::Get("multimaterial_bn");
+}
+
+TEST_F(GameHarness, BrowsingFromTheShelvesGreysCardsOutAndClosingKeepsAllCardsOrder) {
+  size_t shownObjects = 0;
+  int grey = -1;
+  std::vector<CARD*> keptAfterFirstClose, expectedFirst, keptAfterSecondClose, expectedSecond;
+  PIXEL greyCard;
+  uint8_t markAfterClick = 9;
+  Run(
+      [&](ScriptedGame& game, int frame) {
+        if (frame == 1) {
+          LoadShelves(game);
+          DealTwelve(game);
+          game.SetupExplore();
+          // Opened and closed at once: the draw pile becomes the eight in allCards order.
+          game.ShowDeck(1);
+          shownObjects = game.deckScene.GetObjects().size();
+          grey = static_cast<int>(std::count_if(game.deck.allCards.begin(), game.deck.allCards.end(), ShownGrey));
+          game.ShowDeck(1);
+          keptAfterFirstClose = game.deck.drawPile;
+          expectedFirst.assign(game.deck.allCards.begin(), game.deck.allCards.begin() + 8);
+          game.ShowDeck(1);
+          return true;
+        }
+        game.ExplorePhase();
+        if (frame == 2) {
+          greyCard = PixelShowing(game.deckScene, game.deck.allCards[10]->visual);
+          if (!greyCard.Found()) return false;
+          MoveTo(game, greyCard);
+        }
+        if (frame == 4) Press(game, greyCard);
+        if (frame == 6) {
+          Lift(game, greyCard);
+          markAfterClick = game.deck.allCards[10]->unaffordable;
+          game.ShowDeck(1);
+          keptAfterSecondClose = game.deck.drawPile;
+          expectedSecond = expectedFirst;
+          expectedSecond.push_back(game.deck.allCards[10]);
+          return false;
+        }
+        return true;
+      },
+      [](ScriptedGame& game) { game.onTeardown = FreeShelfCreatures; });
+
+  EXPECT_EQ(shownObjects, 13u) << "twelve cards and the panel";
+  EXPECT_EQ(grey, 4);
+  EXPECT_EQ(keptAfterFirstClose, expectedFirst);
+  ASSERT_TRUE(greyCard.Found()) << "no pixel shows the eleventh card";
+  EXPECT_EQ(markAfterClick, 0);
+  EXPECT_EQ(keptAfterSecondClose, expectedSecond);
+  EXPECT_EQ(log.TextsFrom("GLOAMWICK::DECK::Pick").size(), 1u);
+}
+
+TEST_F(GameHarness, BrowsingInAFightShowsTheDrawPileInColourAndClosingAtTheShelvesKeepsIt) {
+  size_t shownObjects = 0;
+  int grey = -1;
+  bool sorted = false;
+  std::vector<CARD*> before, after;
+  Run(
+      [&](ScriptedGame& game, int frame) {
+        LoadShelves(game);
+        DealTwelve(game);
+        for (CARD* card : game.deck.allCards) card->unaffordable = 1;  // a fight's affordability marks
+        game.phase = 3;
+        game.ShowDeck(0);
+        shownObjects = game.deckScene.GetObjects().size();
+        std::vector<CARD*> drawn = game.deck.drawPile;
+        grey = static_cast<int>(std::count_if(drawn.begin(), drawn.end(), ShownGrey));
+        // Laid out in card order: ten a row from the top left.
+        std::vector<CARD*> laid = drawn;
+        std::sort(laid.begin(), laid.end(), [](const CARD* a, const CARD* b) {
+          const GRPVECTOR& pa = a->visual->GetRootNode()->GetPosition();
+          const GRPVECTOR& pb = b->visual->GetRootNode()->GetPosition();
+          return pa.y != pb.y ? pa.y > pb.y : pa.x < pb.x;
+        });
+        sorted =
+            std::is_sorted(laid.begin(), laid.end(), [](const CARD* a, const CARD* b) { return CardOrder(*a, *b); });
+        before = game.deck.drawPile;
+        // The fight ends with the browser open; the shelves' button closes it.
+        game.phase = 1;
+        game.ShowDeck(1);
+        after = game.deck.drawPile;
+        (void)frame;
+        return false;
+      },
+      [](ScriptedGame& game) { game.onTeardown = FreeShelfCreatures; });
+
+  EXPECT_EQ(shownObjects, 9u) << "the eight cards of the draw pile and the panel";
+  EXPECT_EQ(grey, 0);
+  EXPECT_TRUE(sorted);
+  EXPECT_EQ(after, before);
+}
+
+TEST_F(GameHarness, TheWheelScrollsTheCardsNotThePanelAndStopsAtTheLastRow) {
+  std::vector<float> cardY;
+  std::vector<float> panelY;
+  Run(
+      [&](ScriptedGame& game, int frame) {
+        if (frame == 1) {
+          LoadShelves(game);
+          DealTwelve(game);
+          game.SetupExplore();
+          game.ShowDeck(1);
+          return true;
+        }
+        game.ExplorePhase();
+        QUORL::OBJECT* panel = nullptr;
+        for (QUORL::OBJECT* object : game.deckScene.GetObjects()) {
+          if (object->name.find("Overlay") != std::string::npos) panel = object;
+        }
+        if (frame % 3 == 2) {
+          cardY.push_back(game.deck.allCards[0]->visual->GetRootNode()->GetPosition().y);
+          panelY.push_back(panel ? panel->GetRootNode()->GetPosition().y : -1.0f);
+        }
+        // Frame 2 is the start; then 5 notches down, 200 more (past the one
+        // row below the first: 0.075 x 1280 x 1.2 = 115 pixels), 20 back.
+        if (frame == 2) winapi::test::InjectWheel(game.Window(), 5);
+        if (frame == 5) winapi::test::InjectWheel(game.Window(), 200);
+        if (frame == 8) winapi::test::InjectWheel(game.Window(), -20);
+        return frame < 11;
+      },
+      [](ScriptedGame& game) { game.onTeardown = FreeShelfCreatures; });
+
+  ASSERT_EQ(cardY.size(), 4u);
+  EXPECT_FLOAT_EQ(cardY[1] - cardY[0], -10.0f);
+  EXPECT_FLOAT_EQ(cardY[2], cardY[1]) << "pinned at the limit, no movement";
+  EXPECT_FLOAT_EQ(cardY[3] - cardY[2], 40.0f) << "back up from the pinned scroll";
+  EXPECT_EQ(panelY.front(), panelY.back());
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // the game's start does, while the main thread goes on drawing frames; then
 // everything it built, checked against the generated resources' data files.
 #include <atomic>
+#include <cstdio>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "FACTORY.h"
 #include "GameHarness.h"
 #include "JSON.h"
+#include "LOG.h"
 #include "LIGHT.h"
 #include "MATERIAL.h"
 #include "OBJECT.h"
@@ -31,6 +34,24 @@ struct LOADRUN {
   std::atomic<bool> done{false};
 };
 
+// The harness's log capture, behind a lock while the two threads both log.
+class LOCKEDPRINTER : public QUORL::DEBUG::PRINTER {
+ public:
+  explicit LOCKEDPRINTER(QUORL::DEBUG::PRINTER* inner) : inner(inner) {}
+  void Print(int level, const char* source, const char* text) override {
+    std::lock_guard<std::mutex> hold(lock);
+    if (inner) inner->Print(level, source, text);
+  }
+  void PrintW(int level, const char* source, const char16_t* text) override {
+    std::lock_guard<std::mutex> hold(lock);
+    if (inner) inner->PrintW(level, source, text);
+  }
+
+ private:
+  QUORL::DEBUG::PRINTER* inner;
+  std::mutex lock;
+};
+
 uint32_t RunLoad(void* argument) {
   auto* run = static_cast<LOADRUN*>(argument);
   const uint32_t result = GLOAMWICK::Load(run->game);
@@ -41,6 +62,7 @@ uint32_t RunLoad(void* argument) {
 TEST_F(GameHarness, LoadOnItsThreadBuildsEverythingTheGamePlaysWith) {
   LOADRUN run;
   ZTHREAD* thread = nullptr;
+  LOCKEDPRINTER printer(QUORL::DEBUG::GetPrinter());
   int framesWhileLoading = 0;
   bool loaded = false;
 
@@ -61,6 +83,7 @@ TEST_F(GameHarness, LoadOnItsThreadBuildsEverythingTheGamePlaysWith) {
         if (frame == 1) {
           game.introScene.Init();
           run.game = &game;
+          QUORL::DEBUG::SetPrinter(&printer);
           thread = QUORL::FACTORY::Instance()->CreateThread("load", RunLoad, &run);
           EXPECT_EQ(thread->GetName(), "load");
           thread->Start();
@@ -75,6 +98,7 @@ TEST_F(GameHarness, LoadOnItsThreadBuildsEverythingTheGamePlaysWith) {
         thread->Kill();
         delete thread;
         thread = nullptr;
+        QUORL::DEBUG::SetPrinter(&log);
         loaded = true;
 
         cards = cardLibrary.size();
@@ -113,6 +137,14 @@ TEST_F(GameHarness, LoadOnItsThreadBuildsEverythingTheGamePlaysWith) {
         };
       });
 
+  // A run cut short by its frame limit still ends the thread before the
+  // printer it logs to goes.
+  if (thread) {
+    thread->Wait(0);
+    thread->Kill();
+    delete thread;
+  }
+  QUORL::DEBUG::SetPrinter(&log);
   // The task's process-wide switches go back to their defaults for the next
   // test.
   QUORL::LIGHT::SetShadows(false);
@@ -177,6 +209,56 @@ TEST_F(GameHarness, LoadOnItsThreadBuildsEverythingTheGamePlaysWith) {
     for (const char* probe : {"FONT_LIBRARY", "BOOK_LIBRARY", "CARD_LIBRARY"})
       if (text.find(probe) != std::string::npos) ++probes;
   EXPECT_EQ(probes, 3);
+}
+
+TEST_F(GameHarness, LoadWithoutDataFilesRunsToItsEndWithEmptyLibraries) {
+  bool ran = false, shelvesBuilt = false;
+  size_t cards = 0, deck = 0, fx = 0, heroStats = 0, emptyTemplates = 0;
+  std::set<std::string> books;
+  Run(
+      [&](ScriptedGame& game, int) {
+        for (const char* file : {"resources/cards.json", "resources/library.json", "resources/fx.json"})
+          std::remove(file);
+        ran = GLOAMWICK::Load(&game) == 0;
+        cards = cardLibrary.size();
+        deck = game.deck.allCards.size() + game.deck.drawPile.size();
+        fx = game.fxMaterials.size() + game.fxSounds.size();
+        for (const auto& [id, book] : bookLibrary) {
+          books.insert(id);
+          emptyTemplates += !book.figure && book.stats.empty() && book.actions.empty();
+        }
+        for (const auto& [classCode, stats] : game.classStats) heroStats += stats.size();
+        shelvesBuilt = game.shelvesScene.FindObject("shelves") != nullptr;
+        return false;
+      },
+      [](ScriptedGame& game) {
+        game.onTeardown = [](ScriptedGame& self) {
+          self.extraCreatures.insert(self.extraCreatures.end(), self.shelfCreatures.begin(), self.shelfCreatures.end());
+          self.shelfCreatures.clear();
+        };
+      });
+  QUORL::LIGHT::SetShadows(false);
+  QUORL::TTF::SetSignedDistanceField(false);
+  QUORL::OVERLAY::TextSize = 16.0f;
+
+  EXPECT_TRUE(ran);
+  EXPECT_TRUE(shelvesBuilt) << "the load goes on to the shelves";
+  EXPECT_EQ(cards, 0u);
+  EXPECT_EQ(deck, 0u);
+  EXPECT_EQ(fx, 0u);
+  EXPECT_EQ(heroStats, 0u);
+  // Look-ups leave the books they asked for as empty templates, the four
+  // hero books among them.
+  for (const char* hero : {"cleric_book", "mage_book", "ranger_book", "warrior_book"})
+    EXPECT_TRUE(books.count(hero)) << hero;
+  EXPECT_EQ(emptyTemplates, books.size());
+  int warnings = 0, starting = 0;
+  for (const LogLine& line : log.From("GLOAMWICK::Load")) {
+    warnings += line.level == QUORL::DEBUG::LEVEL_WARNING;
+    starting += line.text == "Starting------------------";
+  }
+  EXPECT_EQ(warnings, 4 + 3) << "each hero book and each starting card";
+  EXPECT_EQ(starting, 1);
 }
 
 }  // namespace

@@ -260,7 +260,8 @@ TEST_F(QuorlTest, MaterialAndShaderForEveryEntity) {
 }
 
 TEST_F(QuorlTest, TheGameFiguresLoad) {
-  // The game's own descriptions: a shared box, dressed, never flipped.
+  // The game's own descriptions: each its own book model, dressed with its
+  // cover, never flipped.
   const std::string graphics = std::string(QUORL_TEST_DATA_DIR) + "/../../resources/graphics/";
   QUORL::MATERIAL::LIBRARY::Instance()->SetRoot(graphics);
   const std::string folder = graphics + "gloamwick/figures";
@@ -273,7 +274,8 @@ TEST_F(QuorlTest, TheGameFiguresLoad) {
     loaded.push_back(object);
     ASSERT_EQ(object->GetEntities().size(), 1u) << name;
     ENTITY* entity = object->GetEntities()[0];
-    EXPECT_EQ(entity->GetMesh(), QUORL::MESH::Box(false)) << name;
+    ASSERT_NE(entity->GetMesh(), nullptr) << name;
+    EXPECT_NE(entity->GetMesh(), QUORL::MESH::Box(false)) << name;
     ASSERT_NE(entity->GetMaterial(), nullptr) << name;
     EXPECT_NE(entity->GetMaterial()->GetTexture(0), nullptr) << name;
     EXPECT_EQ(entity->GetShader(), QUORL::SHADER::Get("texture")) << name;
