@@ -4,9 +4,12 @@
 // random generator in the test's hands.
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -18,8 +21,10 @@
 #include "NODE.h"
 #include "OBJECT.h"
 #include "OVERLAY.h"
+#include "ANIMATION.h"
 #include "RANDOM.h"
 #include "SCENE.h"
+#include "TEXT.h"
 #include "platform/winapi/winapi_test.h"
 
 namespace {
@@ -77,6 +82,8 @@ void Press(ScriptedGame& game, PIXEL at) {
 void Lift(ScriptedGame& game, PIXEL at) {
   winapi::test::InjectMouseButton(game.Window(), 1, false, at.x, kHeight - at.y);
 }
+
+void Key(ScriptedGame& game, WORD key, bool down) { winapi::test::InjectKey(game.Window(), key, down); }
 
 QUORL::CAMERA* FirstCamera(QUORL::SCENE& scene) {
   return scene.GetCameras().empty() ? nullptr : scene.GetCameras().front();
@@ -173,6 +180,7 @@ class CombatRun : public GameHarness {
 
   void Play(std::function<void(ScriptedGame&)> setUp, std::vector<STEP> steps) {
     now = 0;
+    clockStep = kFrameMilliseconds;
     size_t index = 0;
     GLOAMWICK::SetExecutionClock([this] { return now; });
     Run(
@@ -183,7 +191,7 @@ class CombatRun : public GameHarness {
             return true;
           }
           if (index >= steps.size()) return false;
-          now += kFrameMilliseconds;
+          now += clockStep;
           if (!steps[index] || steps[index](game)) index++;
           const std::deque<EXECUTION> before = game.executions;
           RunPhase(game);
@@ -223,6 +231,7 @@ class CombatRun : public GameHarness {
   }
 
   int64_t now = 0;
+  int64_t clockStep = kFrameMilliseconds;  // 0 holds the queue's records back
   std::vector<REMOVED> removed;
 };
 
@@ -330,6 +339,425 @@ TEST_F(CombatRun, ACardLetGoBeforeThePlayLineGoesBackToTheHand) {
       [&](ScriptedGame& game) {
         Deal(game, {{"warrior_sword", 6}});
         game.finalEncounter = Encounter("forest", {"orc_book"});
+        game.SetupEncounter(&game.finalEncounter);
+      },
+      steps);
+}
+
+// A click: the pointer moves there and presses, then lets go a few frames
+// later, once the press has been seen.
+std::vector<STEP> Click(std::function<PIXEL(ScriptedGame&)> where) {
+  auto at = std::make_shared<PIXEL>();
+  auto frames = std::make_shared<int>(0);
+  return {
+      Do([at, where](ScriptedGame& game) {
+        *at = where(game);
+        EXPECT_TRUE(at->Found());
+        MoveTo(game, *at);
+        Press(game, *at);
+      }),
+      [at, frames](ScriptedGame& game) {
+        if (++*frames < 3) return false;
+        Lift(game, *at);
+        return true;
+      },
+      nullptr,
+      nullptr,
+  };
+}
+
+// The P key pressed and let go: its debug pick of two creatures.
+std::vector<STEP> PressP() {
+  return {Do([](ScriptedGame& game) { Key(game, kKeyP, true); }), nullptr,
+          Do([](ScriptedGame& game) { Key(game, kKeyP, false); })};
+}
+
+// The figures have no clips: a dying creature's death clip is ended by hand,
+// as its animation player would report it.
+void EndDeathClips(ScriptedGame& game) {
+  std::vector<CREATURE*> creatures = game.enemies;
+  creatures.insert(creatures.end(), game.heroes.begin(), game.heroes.end());
+  for (CREATURE* creature : creatures) {
+    if (creature->state != CREATURE_DYING || !creature->figure) continue;
+    for (int32_t clip : {8, 9, 10}) creature->figure->GetPlayer().SetState(clip, QUORL::ANIMATION::STATE_FINISHED);
+  }
+}
+
+// ================================================================ target picking
+
+QUORL::ENTITY* StripEntity(ScriptedGame& game) { return game.targetingStrip->GetEntities().front(); }
+
+bool Red(const QUORL::COLOR& colour) { return colour.r == 1.0f && colour.g == 0.0f && colour.b == 0.0f; }
+
+TEST_F(CombatRun, TargetsArePickedWithinRangeAndOnce) {
+  std::vector<STEP> steps = {nullptr};
+  Append(steps, PressP());
+  steps.push_back([](ScriptedGame& game) { return game.pickWaiting == 1; });
+  steps.push_back(Do([](ScriptedGame& game) {
+    ASSERT_FALSE(game.executions.empty());
+    EXPECT_EQ(game.executions.front().kind, EXECUTION::PICK);
+    EXPECT_EQ(game.executions.front().wanted, 2) << "two of the three stand within range 2";
+    EXPECT_TRUE(game.targetingStrip->visible);
+  }));
+  // The third enemy stands 3 away: shown red, not taken.
+  Append(steps, Click([](ScriptedGame& game) { return PixelOfFigure(game, game.enemies[2]); }));
+  steps.push_back(Do([](ScriptedGame& game) {
+    EXPECT_TRUE(game.executions.front().targets.empty());
+    EXPECT_TRUE(Red(StripEntity(game)->color));
+    EXPECT_EQ(game.pickWaiting, 1);
+  }));
+  // The first one twice: taken once, the strip in the in-range colour.
+  Append(steps, Click([](ScriptedGame& game) { return PixelOfFigure(game, game.enemies[0]); }));
+  Append(steps, Click([](ScriptedGame& game) { return PixelOfFigure(game, game.enemies[0]); }));
+  steps.push_back(Do([](ScriptedGame& game) {
+    EXPECT_EQ(game.executions.front().targets, (std::vector<CREATURE*>{game.enemies[0]}));
+    EXPECT_FALSE(Red(StripEntity(game)->color));
+    EXPECT_EQ(game.pickWaiting, 1);
+  }));
+  // The second one completes the pick: the strike after it takes the two.
+  Append(steps, Click([](ScriptedGame& game) { return PixelOfFigure(game, game.enemies[1]); }));
+  steps.push_back(Do([](ScriptedGame& game) {
+    EXPECT_EQ(game.pickWaiting, 0);
+    EXPECT_FALSE(game.targetingStrip->visible);
+  }));
+  Play(
+      [](ScriptedGame& game) {
+        Deal(game, {{"warrior_sword", 6}});
+        game.finalEncounter = Encounter("forest", {"ogre_book", "orc_book", "orc_book"});
+        game.SetupEncounter(&game.finalEncounter);
+      },
+      steps);
+  ASSERT_GE(removed.size(), 1u);
+  EXPECT_EQ(removed[0].name, "") << "the pick record left the queue first";
+}
+
+TEST_F(CombatRun, APickThatCannotHaveItsCountEnds) {
+  CREATURE* ogre = nullptr;
+  std::vector<STEP> steps = {nullptr};
+  Append(steps, PressP());
+  steps.push_back([](ScriptedGame& game) { return game.pickWaiting == 1; });
+  steps.push_back(Do(
+      [](ScriptedGame& game) { EXPECT_EQ(game.executions.front().wanted, 1) << "one enemy to choose from, not two"; }));
+  Append(steps, Click([](ScriptedGame& game) { return PixelOfFigure(game, game.enemies[0]); }));
+  steps.push_back(Do([&](ScriptedGame& game) {
+    EXPECT_EQ(game.pickWaiting, 0) << "the one creature there was ends the pick";
+    // A pick nobody can answer (nothing within range 0 on the enemies'
+    // side) ends as soon as it starts.
+    game.executions.clear();
+    EXECUTION pick;
+    pick.kind = EXECUTION::PICK;
+    pick.wanted = 1;
+    pick.effect.range = 0;
+    pick.pickMask = SIDE_ENEMIES;
+    pick.originator = game.heroes.front();
+    game.executions.push_back(pick);
+  }));
+  steps.push_back(nullptr);
+  steps.push_back(Do([&](ScriptedGame& game) {
+    EXPECT_EQ(game.pickWaiting, 0);
+    EXPECT_TRUE(game.executions.empty());
+    EXPECT_FLOAT_EQ(ogre->stats["life"], 13.0f) << "the strike after the pick took the picked ogre";
+  }));
+  Play(
+      [&](ScriptedGame& game) {
+        Deal(game, {{"warrior_sword", 6}});
+        game.finalEncounter = Encounter("forest", {"ogre_book"});
+        game.SetupEncounter(&game.finalEncounter);
+        ogre = game.enemies.front();
+      },
+      steps);
+}
+
+// ================================================================ the hand's state
+
+TEST_F(CombatRun, CardsGreyByWholePowerAndAPressOnNothingSelectsNothing) {
+  std::vector<STEP> steps = {Do([](ScriptedGame& game) { game.heroes.front()->stats["power"] = 1.9f; }), nullptr};
+  steps.push_back(Do([](ScriptedGame& game) {
+    for (const CARD* card : game.deck.hand) {
+      SCOPED_TRACE(card->id);
+      EXPECT_EQ(card->unaffordable, card->cost > 1 ? 1 : 0);
+    }
+  }));
+  // The far corner of the card scene shows no card.
+  Append(steps, Click([](ScriptedGame& game) {
+           std::vector<QUORL::SCENE::HIT> hits;
+           game.cardScene.Pick(FirstCamera(game.cardScene)->ScreenToWorldRay(1270, 700), hits, 0xFFFFFF);
+           EXPECT_TRUE(hits.empty());
+           return PIXEL{1270, 700};
+         }));
+  steps.push_back(Do([](ScriptedGame& game) {
+    EXPECT_EQ(game.draggedCard, nullptr);
+    EXPECT_EQ(game.playedCard, nullptr);
+    for (const CARD* card : game.deck.hand) EXPECT_EQ(card->selected, 0);
+  }));
+  Play(
+      [](ScriptedGame& game) {
+        Deal(game, {{"warrior_sword", 3}, {"warrior_axe", 3}});
+        game.finalEncounter = Encounter("forest", {"goblin_book"});
+        game.SetupEncounter(&game.finalEncounter);
+      },
+      steps);
+}
+
+// ================================================================ turns
+
+PIXEL EndTurnButton(ScriptedGame& game) { return PixelOfItem(Item(game.uiOverlay, 1)); }
+
+size_t Count(const std::vector<std::string>& texts, const std::string& text) {
+  return static_cast<size_t>(std::count(texts.begin(), texts.end(), text));
+}
+
+TEST_F(CombatRun, EndTurnWaitsForTheQueueThenTheEnemiesActAndTheHandIsDealtAgain) {
+  size_t handBefore = 0;
+  std::vector<STEP> steps = {nullptr};
+  steps.push_back(Do([&](ScriptedGame& game) {
+    // A played card's records held back by a stopped clock.
+    ASSERT_FALSE(game.deck.hand.empty());
+    game.OnCardExecute(game.deck.hand.front());
+    clockStep = 0;
+    handBefore = game.deck.hand.size();
+  }));
+  Append(steps, Click(EndTurnButton));
+  steps.push_back(Do([&](ScriptedGame& game) {
+    EXPECT_EQ(Count(log.TextsFrom("GLOAMWICK::UILogic"), "END TURN"), 1u);
+    EXPECT_EQ(game.activeSide, 0) << "records were queued: only logged";
+    EXPECT_EQ(game.deck.hand.size(), handBefore);
+    clockStep = kFrameMilliseconds;
+  }));
+  steps.push_back([](ScriptedGame& game) { return game.executions.empty(); });
+  Append(steps, Click(EndTurnButton));
+  steps.push_back([](ScriptedGame& game) { return game.activeSide == 1; });
+  // The enemies' records run, then their turn ends by itself.
+  steps.push_back([](ScriptedGame& game) { return game.activeSide == 0; });
+  steps.push_back(Do([&](ScriptedGame& game) {
+    EXPECT_EQ(Count(log.TextsFrom("GLOAMWICK::UILogic"), "END TURN"), 2u);
+    EXPECT_EQ(game.deck.hand.size(), 5u) << "a full hand again";
+    EXPECT_FLOAT_EQ(game.heroes.front()->stats["life"], 57.0f) << "the orc's attack of 3";
+    EXPECT_FLOAT_EQ(game.heroes.front()->stats["power"], 3.0f);
+  }));
+  Play(
+      [](ScriptedGame& game) {
+        Deal(game, {{"warrior_sword", 12}});
+        game.finalEncounter = Encounter("forest", {"orc_book"});
+        game.SetupEncounter(&game.finalEncounter);
+      },
+      steps);
+}
+
+// ================================================================ winning and rewards
+
+TEST_F(CombatRun, AWonEncounterRewardsFourCardsAndUnlocksItsClassOnce) {
+  std::vector<std::string> expected;
+  size_t owned = 0;
+  std::map<std::string, CARD> emptiedLibrary;
+  // Seeds the generator and works out which four cards the screen will
+  // draw with it; nothing else draws until the screen is built.
+  auto drawRewards = [&](ScriptedGame& game) {
+    RandomSetSeed(77);
+    expected.clear();
+    for (int i = 0; i < 4; i++)
+      expected.push_back(std::next(cardLibrary.begin(), RandomInt(0, static_cast<int>(cardLibrary.size()) - 1))->first);
+    RandomSetSeed(77);
+    owned = game.deck.allCards.size();
+  };
+  auto rewardsShown = [&](ScriptedGame& game) {
+    if (game.phase != 4) return false;
+    EXPECT_EQ(game.deck.allCards.size(), owned + 4);
+    for (size_t i = 0; i < 4 && owned + i < game.deck.allCards.size(); i++) {
+      const CARD* card = game.deck.allCards[owned + i];
+      EXPECT_EQ(card->id, expected[i]);
+      EXPECT_TRUE(std::count(game.rewardScene.GetObjects().begin(), game.rewardScene.GetObjects().end(), card->visual));
+      EXPECT_FALSE(Holds(game.deck.drawPile, card)) << "rewards join the owned cards only";
+    }
+    EXPECT_EQ(game.rewardScene.name, "Reward UI scene");
+    EXPECT_EQ(game.rewardScene.GetCameras().size(), 1u);
+    if (!game.rewardScene.GetCameras().empty())
+      EXPECT_EQ(game.rewardScene.GetCameras().front()->GetName(), "Explore UI CAM");
+    EXPECT_NE(game.rewardButton, nullptr);
+    if (game.rewardButton) EXPECT_EQ(game.rewardButton->name, "endturn");
+    owned = game.deck.allCards.size();
+    return true;
+  };
+  auto rewardButton = [](ScriptedGame& game) { return PixelOfItem(game.rewardButton); };
+
+  std::vector<STEP> steps = {nullptr};
+  steps.push_back(Do([](ScriptedGame& game) { game.OnCardExecute(game.deck.hand.front()); }));
+  steps.push_back([](ScriptedGame& game) { return game.executions.empty(); });
+  steps.push_back(Do(EndDeathClips));
+  steps.push_back([](ScriptedGame& game) { return game.enemies.empty(); });
+  steps.push_back(Do(drawRewards));
+  Append(steps, Click(EndTurnButton));
+  steps.push_back(rewardsShown);
+  Append(steps, Click(rewardButton));
+  steps.push_back([](ScriptedGame& game) { return game.phase == 0; });
+  steps.push_back(Do([&](ScriptedGame& game) {
+    EXPECT_TRUE(game.unlockedClasses[CLASS_RANGER]);
+    EXPECT_EQ(game.deck.allCards.size(), owned + 14) << "the ranger's cards";
+    EXPECT_TRUE(game.finalEncounter.done);
+    // Another encounter that rewards the ranger: its four cards, no more.
+    drawRewards(game);
+    game.phase = 5;
+  }));
+  steps.push_back(rewardsShown);
+  Append(steps, Click(rewardButton));
+  steps.push_back([](ScriptedGame& game) { return game.phase == 0; });
+  steps.push_back(Do([&](ScriptedGame& game) {
+    EXPECT_EQ(game.deck.allCards.size(), owned);
+    // With no card to draw from, the screen comes without cards.
+    cardLibrary.swap(emptiedLibrary);
+    game.phase = 5;
+  }));
+  steps.push_back(Do([&](ScriptedGame& game) {
+    cardLibrary.swap(emptiedLibrary);
+    EXPECT_EQ(game.phase, 4);
+    EXPECT_EQ(game.deck.allCards.size(), owned);
+  }));
+  Play(
+      [](ScriptedGame& game) {
+        Deal(game, {{"warrior_axe", 6}});
+        game.finalEncounter = Encounter("forest", {"goblin_book"}, CLASS_RANGER);
+        game.SetupEncounter(&game.finalEncounter);
+      },
+      steps);
+}
+
+// ================================================================ the set-up
+
+// The dominant channels of the plank's wood where the camera sees it.
+std::array<uint8_t, 4> PlankPixel(ScriptedGame& game) {
+  gameharness::DrawScene(game.GetScene());
+  QUORL::CAMERA* camera = FirstCamera(game.GetScene());
+  GRPVECTOR screen;
+  camera->WorldToScreen(1.0f, 0.0f, 0.2f, 1.0f, screen);
+  return gameharness::PixelAt(static_cast<int>(screen.x), static_cast<int>(screen.y));
+}
+
+TEST_F(CombatRun, TheStageIsSetByAreaPartyAndBooks) {
+  struct PLANK {
+    const char* area;
+    const char* material;
+    std::function<bool(const std::array<uint8_t, 4>&)> tint;
+  };
+  const std::vector<PLANK> planks = {
+      {"forest", "plank_verde", [](const auto& p) { return p[1] > p[0] && p[1] > p[2]; }},
+      {"mirkle", "plank_morado", [](const auto& p) { return p[2] > p[1] && p[0] > p[1]; }},
+      {"", "plank_amarillo", [](const auto& p) { return p[0] > p[1] && p[1] > p[2]; }},
+  };
+  std::vector<STEP> steps;
+  for (const PLANK& plank : planks) {
+    steps.push_back(Do([plank](ScriptedGame& game) {
+      SCOPED_TRACE(plank.area);
+      game.finalEncounter = Encounter(plank.area, {"goblin_book", "kobold_book", "orc_book"});
+      game.SetupEncounter(&game.finalEncounter);
+      QUORL::ENTITY* table = game.GetScene().GetObjects().front()->GetEntities().front();
+      ASSERT_NE(table->GetMaterial(), nullptr);
+      EXPECT_EQ(table->GetMaterial()->GetName(), plank.material);
+      const auto pixel = PlankPixel(game);
+      EXPECT_TRUE(plank.tint(pixel)) << int(pixel[0]) << "," << int(pixel[1]) << "," << int(pixel[2]);
+      ASSERT_EQ(game.enemies.size(), 3u);
+      for (size_t i = 0; i < 3; i++) EXPECT_EQ(game.enemies[i]->name, "enemy" + std::to_string(i + 1));
+      ASSERT_EQ(game.heroes.size(), 1u);
+      EXPECT_EQ(game.heroes.front()->name, "warrior_start");
+      EXPECT_EQ(game.phase, 3);
+    }));
+  }
+  steps.push_back(Do([](ScriptedGame& game) {
+    // With the cleric too the cleric takes the next spot from the end.
+    game.unlockedClasses[CLASS_CLERIC] = true;
+    game.SetupEncounter(&game.finalEncounter);
+    ASSERT_EQ(game.heroes.size(), 2u);
+    EXPECT_EQ(game.heroes[0]->classCode, CLASS_WARRIOR);
+    EXPECT_EQ(game.heroes[0]->name, "warrior_start");
+    EXPECT_EQ(game.heroes[1]->classCode, CLASS_CLERIC);
+    EXPECT_EQ(game.heroes[1]->name, "ranger_start");
+  }));
+  steps.push_back(Do([](ScriptedGame& game) {
+    // Drawn once, the cleric stands where the stage's "ranger_start" is.
+    const GRPVECTOR at = game.heroes[1]->figure->GetRootNode()->GetWorldPosition();
+    EXPECT_NEAR(at.z, 1.5f, 1e-3f);
+  }));
+  steps.push_back(Do([](ScriptedGame& game) {
+    // A dying enemy with its poison tick queued, a hero wounded to 12 of 30:
+    // the next set-up starts clean and carries the wound over.
+    CREATURE* dying = game.enemies.front();
+    dying->state = CREATURE_DYING;
+    EXECUTION tick;
+    tick.name = "<poison effect>";
+    tick.effect.typeCode = 2;
+    tick.effect.value = 2;
+    tick.fxName = "poison";
+    tick.targets = {dying};
+    game.executions.push_back(tick);
+    game.pickWaiting = 1;
+    CREATURE* warrior = game.heroes.front();
+    warrior->stats["maxhp"] = 30;
+    warrior->stats["life"] = 12;
+    game.RefreshFigure(warrior);
+    game.finalEncounter = Encounter("forest", {"goblin_book"});
+    game.SetupEncounter(&game.finalEncounter);
+    EXPECT_TRUE(game.executions.empty());
+    EXPECT_EQ(game.pickWaiting, 0);
+    ASSERT_EQ(game.enemies.size(), 1u);
+    EXPECT_EQ(game.enemies.front()->state, CREATURE_ALIVE);
+    EXPECT_FLOAT_EQ(game.heroes.front()->stats["life"], 12.0f);
+    EXPECT_FLOAT_EQ(game.heroes.front()->stats["maxhp"], 30.0f);
+  }));
+  Append(steps, Wait(3));
+  steps.push_back(Do([](ScriptedGame& game) {
+    // The last heroes fall: the game is over once their figures are gone.
+    for (CREATURE* hero : game.heroes) game.Strike(hero, 100, "", EFFECT(), nullptr);
+    EndDeathClips(game);
+  }));
+  steps.push_back([](ScriptedGame& game) { return game.heroes.empty(); });
+  steps.push_back(Do([](ScriptedGame& game) {
+    EXPECT_EQ(game.topState.load(), GLOAMWICK::TOP_GAMEOVER);
+    game.executions.clear();
+  }));
+  // The debug pick needs a hero: without one the P key queues nothing.
+  Append(steps, PressP());
+  Append(steps, Wait(3));
+  steps.push_back(Do([](ScriptedGame& game) { EXPECT_TRUE(game.executions.empty()); }));
+  Play([](ScriptedGame& game) { Deal(game, {{"warrior_sword", 6}}); }, steps);
+}
+
+// ================================================================ the information label
+
+std::string LabelText(ScriptedGame& game) {
+  auto* mesh = dynamic_cast<QUORL::TEXT*>(Item(game.uiOverlay, 0)->GetMesh());
+  return mesh ? mesh->GetText() : std::string("(no text mesh)");
+}
+
+TEST_F(CombatRun, TheLabelNamesTheCreatureUnderThePointer) {
+  std::vector<STEP> steps = {nullptr};
+  steps.push_back(Do([](ScriptedGame& game) { MoveTo(game, PixelOfFigure(game, game.enemies.front())); }));
+  steps.push_back([](ScriptedGame& game) { return Item(game.uiOverlay, 0)->visible; });
+  steps.push_back(Do([](ScriptedGame& game) {
+    const CREATURE* enemy = game.enemies.front();
+    EXPECT_EQ(LabelText(game), enemy->figure->name + " : " + enemy->intention.name);
+    EXPECT_FALSE(enemy->intention.name.empty());
+    EXPECT_TRUE(enemy->figure->GetEntities().front()->outlineOn);
+    // A hero shows its name alone; an object that is no creature leaves the
+    // label as it was; nothing hides it.
+    game.ShowHoverInfo(game.heroes.front()->figure);
+    EXPECT_EQ(LabelText(game), game.heroes.front()->figure->name);
+    game.ShowHoverInfo(game.GetScene().GetObjects().front());
+    EXPECT_EQ(LabelText(game), game.heroes.front()->figure->name);
+    EXPECT_TRUE(Item(game.uiOverlay, 0)->visible);
+    game.ShowHoverInfo(nullptr);
+    EXPECT_EQ(LabelText(game), "");
+    EXPECT_FALSE(Item(game.uiOverlay, 0)->visible);
+  }));
+  // The pointer off every creature hides it again.
+  steps.push_back(Do([](ScriptedGame& game) { MoveTo(game, PIXEL{5, 5}); }));
+  Append(steps, Wait(3));
+  steps.push_back(Do([](ScriptedGame& game) {
+    EXPECT_FALSE(Item(game.uiOverlay, 0)->visible);
+    EXPECT_FALSE(game.enemies.front()->figure->GetEntities().front()->outlineOn);
+  }));
+  Play(
+      [](ScriptedGame& game) {
+        Deal(game, {{"warrior_sword", 6}});
+        game.finalEncounter = Encounter("forest", {"goblin_book"});
         game.SetupEncounter(&game.finalEncounter);
       },
       steps);
