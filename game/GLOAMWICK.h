@@ -1,7 +1,7 @@
 // The card game's application object: its data model (the deck, the sides,
 // the scenes, the libraries' companions) and the few operations other game
-// code calls on it. The engine's hooks are added with the game's top state
-// machine; until then this class answers the engine's defaults.
+// code calls on it. It is the program's application: its hooks (PROGRAM.cpp)
+// start the load thread and the intro and run the top states and phases.
 #pragma once
 
 #include <atomic>
@@ -257,6 +257,27 @@ class GLOAMWICK : public QUORL::GAME, public QUORL::ANIMATION::OBSERVER {
   void RefreshFigure(CREATURE* creature);
   // The figures' per-frame work in combat: deaths, hiding, rising texts.
   void UpdateFigures();
+
+  // The program: the engine's hooks, the start of a game, the phases.
+  // Switches the log file off, then the engine's defaults.
+  bool Configure() override;
+  // Registers the game, starts the load thread and the intro; top state 1.
+  bool Start() override;
+  // Escape ends the program; the arrows move the card camera; then the top
+  // state's step.
+  bool UpdateLogic() override;
+  // The menu page's clicks (message 38): "start" begins the game, "exit"
+  // ends the program with reason 3.
+  bool OnNotify(int message, GRPSUBJECT* subject) override;
+  // Joins a load thread still running, then lets go of the piles, scenes
+  // and libraries.
+  bool Teardown() override;
+  // Waits for the load, takes the menu page and the intro away; phase 0.
+  void BeginGame();
+  // Runs the current phase's step; true.
+  bool PhaseDispatch();
+  // Top state 5: exit reason 2; false.
+  bool GameOverStep();
 
   // The animation players' reports: heard, nothing to do.
   bool OnStarted(QUORL::OBJECT*) override { return true; }

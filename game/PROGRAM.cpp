@@ -1,0 +1,270 @@
+// The game as a program: the engine's hooks (configure, start, per-frame
+// logic, notifications, teardown), the intro that plays while the load
+// thread builds the game, the top states and the phase dispatcher.
+//
+// Threads: the load thread runs GLOAMWICK::Load beside the intro. The main
+// thread touches what the load builds only once the load has ended: the
+// arrow keys wait for it, "start" joins it, and the teardown joins a load
+// still running before it empties anything.
+//
+// Sections: the intro's steps; the load thread; hooks; the start of a game;
+// top states and phases.
+#include <atomic>
+#include <set>
+#include <string>
+
+#include "CAMERA.h"
+#include "FACTORY.h"
+#include "GLOAMWICK.h"
+#include "GRPSCENE.h"
+#include "INPBUTTON.h"
+#include "INPDEVICE.h"
+#include "LOG.h"
+#include "NODE.h"
+#include "OBJECT.h"
+#include "SNDFACTORY.h"
+#include "ZMUTEX.h"
+
+namespace {
+
+// ================================================================ the intro's steps
+
+struct INTROSTEP {
+  int32_t milliseconds;
+  int32_t kind;  // 0 wait, 1 fade in, 2 fade out, 7 sound, 9 the menu page
+  const char* resource;
+};
+
+// About 40 seconds of sounds, logo and paper pictures, then the menu page.
+// clang-format off
+constexpr INTROSTEP introSteps[] = {
+    {0, 7, "poweron.mp3"},
+    {3000, 1, "quorl_logo.png"},
+    {0, 7, "quorl_audio.ogg"},
+    {2000, 0, ""},
+    {3000, 2, "quorl_logo.png"},
+    {0, 7, "Oppressive Gloom.mp3"},
+    {0, 7, "intro.mp3"},
+    {10000, 1, "paper1.png"},
+    {15000, 1, "paper2.png"},
+    {7000, 1, "paper3.png"},
+    {0, 9, "gloamwick.html"},
+};
+// clang-format on
+
+constexpr int WidgetClickedMessage = 38;
+constexpr int KeyRightArrow = 37;
+constexpr int KeyLeftArrow = 35;
+constexpr float CardCameraStep = 0.1f;
+constexpr const char* MenuMusic = "Oppressive Gloom.mp3";
+
+// ================================================================ the load thread
+
+// The game whose load has returned; the main thread reads the card scene
+// only after this names it (release here, acquire there).
+std::atomic<const GLOAMWICK*> loadedGame{nullptr};
+
+uint32_t RunLoad(void* argument) {
+  auto* game = static_cast<GLOAMWICK*>(argument);
+  const uint32_t result = GLOAMWICK::Load(game);
+  loadedGame.store(game, std::memory_order_release);
+  return result;
+}
+
+// Waits for the thread's end, releases it and deletes its object.
+void JoinLoad(ZTHREAD*& thread) {
+  if (!thread) return;
+  thread->Wait(0);
+  thread->Kill();
+  delete thread;
+  thread = nullptr;
+}
+
+// Any state but idle (a device without the button answers "no button").
+bool IsActive(INPDEVICE* device, int32_t code) {
+  if (!device) return false;
+  const INPBUTTON::STATE state = device->GetButtonState(code);
+  return state != INPBUTTON::IDLE && state != INPBUTTON::NO_BUTTON;
+}
+
+}  // namespace
+
+// ================================================================ hooks
+
+bool GLOAMWICK::Configure() {
+  // Before the configuration is read: from here on lines reach only the
+  // debug printer, and a run leaves no log file behind.
+  QUORL::LOG::GetInstance()->SetEnabled(false);
+  return QUORL::APPLICATION::Configure();
+}
+
+bool GLOAMWICK::Start() {
+  SetGame(this);
+
+  // The intro scene's first set-up registers the built-in programs, which
+  // the card scene's set-up on the load thread would otherwise register at
+  // the same moment into the same unlocked registry: the scene is set up
+  // first, and the thread's start publishes what it made.
+  introRunning = 1;
+  introScene.Init();
+  introScene.DeleteLights();
+
+  loadedGame.store(nullptr, std::memory_order_relaxed);
+  loadThread = QUORL::FACTORY::Instance()->CreateThread("load", &RunLoad, this);
+  if (loadThread) {
+    loadThread->Start();
+  } else {
+    QUORL::DEBUG::Print(QUORL::DEBUG::LEVEL_ERROR, "GLOAMWICK::Start", "%s", "Unable to create the load thread");
+  }
+
+  intro.SetScene(&introScene);
+  for (const INTROSTEP& step : introSteps) intro.AddStep(step.milliseconds, step.kind, step.resource);
+  introScene.AddEntity(&intro);
+  // The intro's end message reaches OnNotify, which lets it pass.
+  Subscribe(&intro);
+
+  topState = TOP_INTRO;
+  return true;
+}
+
+bool GLOAMWICK::UpdateLogic() {
+  // The quit key first, in every state: nothing else runs in its frame and
+  // nothing waits for the load (the teardown joins it).
+  if (IsActive(keyboard, INPBUTTON::KEY_ESCAPE)) return false;
+
+  // Both arrows are read every frame, the right one first.
+  const bool right = IsActive(keyboard, KeyRightArrow);
+  const bool left = IsActive(keyboard, KeyLeftArrow);
+  const bool loadDone = !loadThread || loadedGame.load(std::memory_order_acquire) == this;
+  if ((right || left) && loadDone && !cardScene.GetCameras().empty()) {
+    QUORL::NODE* node = cardScene.GetCameras().front()->GetNode();
+    if (right) node->Translate(CardCameraStep, 0, 0);
+    if (left) node->Translate(-CardCameraStep, 0, 0);
+  }
+
+  switch (topState.load()) {
+    case TOP_NONE:
+      // The load passes through state 0 early in its run; the next frame is
+      // the intro's again.
+      GRPAPPLICATION::OnStarted();
+      topState = TOP_INTRO;
+      return true;
+    case TOP_INTRO:
+      if (introRunning) introScene.Update();
+      return true;
+    case TOP_PLAYING: return PhaseDispatch();
+    case TOP_GAMEOVER: return GameOverStep();
+    default: return true;
+  }
+}
+
+bool GLOAMWICK::OnNotify(int message, GRPSUBJECT* subject) {
+  if (message != WidgetClickedMessage || !subject) return true;
+  const std::string name = static_cast<const GRPNAMED*>(subject)->GetName();
+  QUORL::DEBUG::Print(QUORL::DEBUG::LEVEL_INFO, "GLOAMWICK::OnNotify", "w %s", name.c_str());
+  if (name == "start") {
+    BeginGame();
+  } else if (name == "exit") {
+    SetExitReason(ZEXITREASON::USER_REQUEST);
+  }
+  return true;
+}
+
+bool GLOAMWICK::Teardown() {
+  // Escape during the intro leaves the load running: it must end before the
+  // libraries and scenes it fills are emptied.
+  JoinLoad(loadThread);
+
+  // The scenes that only list what others own let go of it; the stage and
+  // shelves scenes keep the figures they own and delete them with themselves.
+  // The card scene lists the hand's visuals, which their cards own.
+  explore.exploreUIScene.GetObjects().clear();
+
+  // Every card instance is in allCards; the other piles share them.
+  std::set<CARD*> cards(deck.allCards.begin(), deck.allCards.end());
+  for (std::vector<CARD*>* pile :
+       {&deck.allCards, &deck.drawPile, &deck.discardPile, &deck.last, &deck.hand, &deck.unused}) {
+    cards.insert(pile->begin(), pile->end());
+    pile->clear();
+  }
+  draggedCard = nullptr;
+  playedCard = nullptr;
+  for (CARD* card : cards) DeleteCardInstance(card);
+
+  // The libraries own their cards' visuals and their books' figures.
+  for (auto& [id, card] : cardLibrary) delete card.visual;
+  cardLibrary.clear();
+  for (auto& [id, creature] : bookLibrary) delete creature.figure;
+  bookLibrary.clear();
+
+  // The creature records of the fight and of the shelves; their figures
+  // belong to the stage and shelves scenes.
+  std::set<CREATURE*> creatures(encounterCreatures.begin(), encounterCreatures.end());
+  creatures.insert(heroes.begin(), heroes.end());
+  creatures.insert(enemies.begin(), enemies.end());
+  creatures.insert(shelfCreatures.begin(), shelfCreatures.end());
+  for (CREATURE* hero : explore.heroFigures) creatures.insert(hero);
+  for (std::vector<ENCOUNTER>& shelf : explore.shelves) {
+    for (ENCOUNTER& encounter : shelf) {
+      creatures.insert(encounter.shelfFigures.begin(), encounter.shelfFigures.end());
+      encounter.shelfFigures.clear();
+    }
+  }
+  creatures.insert(finalEncounter.shelfFigures.begin(), finalEncounter.shelfFigures.end());
+  finalEncounter.shelfFigures.clear();
+  creatures.erase(nullptr);
+  shelfCreatures.clear();
+  encounterCreatures.clear();
+  heroes.clear();
+  enemies.clear();
+  for (CREATURE*& hero : explore.heroFigures) hero = nullptr;
+  executions.clear();
+  for (CREATURE* creature : creatures) delete creature;
+  return true;
+}
+
+// ================================================================ the start of a game
+
+void GLOAMWICK::BeginGame() {
+  // The load may still run: "start" waits for whatever is left of it.
+  JoinLoad(loadThread);
+
+  // The renderer draws the main retained scene under this mutex: once it is
+  // inactive the menu page is no longer drawn.
+  GRPSCENE* mainRetainedScene = GetMainScene();
+  ZMUTEXLOCK hold(mainRetainedScene ? mainRetainedScene->GetMutex() : nullptr);
+  if (mainRetainedScene) mainRetainedScene->SetActive(false);
+
+  const auto menuMusic = music.find(MenuMusic);
+  if (menuMusic != music.end() && menuMusic->second) {
+    if (SNDFACTORY* sound = QUORL::FACTORY::Instance()->GetSoundFactory()) sound->StopSound(menuMusic->second);
+  }
+
+  topState = TOP_PLAYING;
+
+  intro.visible = false;
+  introScene.GetEntities().clear();
+  introScene.visible = false;
+
+  phase = 0;
+}
+
+// ================================================================ top states and phases
+
+bool GLOAMWICK::PhaseDispatch() {
+  // Phase 2 is never set; it runs nothing. The phases' answers are not read.
+  switch (phase) {
+    case 0: SetupExplore(); break;
+    case 1: ExplorePhase(); break;
+    case 3: CombatPhase(); break;
+    case 4: EndOfCombat(); break;
+    case 5: RewardScene(); break;
+    default: break;
+  }
+  return true;
+}
+
+bool GLOAMWICK::GameOverStep() {
+  SetExitReason(ZEXITREASON::FINISHED);
+  return false;
+}

@@ -1,0 +1,198 @@
+// What the program's tests share beyond the harness.
+//
+// GAMEPROGRAM: the harness fixture running the game's own hooks (start with
+// the load thread and the intro, update, notifications, teardown).
+//
+// LockedLog: the load thread logs beside the main thread, so the test's
+// printer takes every line under a lock; GAMEPROGRAM installs it in place
+// of the harness's capture.
+//
+// PAGEBUTTON, SpeedUpIntro: the menu page's buttons once laid out, and an
+// intro whose 40 seconds pass faster.
+//
+// ANIMATIONSETS: the model readers make one animation set per model
+// file and nobody deletes it. The harness deletes the sets of the objects
+// still in the game's scenes when the run ends; the game's own teardown has
+// by then deleted the card and book objects, whose sets a test finds by
+// the model files' names and deletes after the run (those the harness does
+// not).
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <filesystem>
+#include <mutex>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ANIMATION.h"
+#include "GLOAMWICK.h"
+#include "GameHarness.h"
+#include "GRPWIDGET.h"
+#include "GRPWIDGETPAGE.h"
+#include "GRPWIDGETPASS.h"
+#include "LOG.h"
+#include "OBJECT.h"
+
+class LockedLog : public QUORL::DEBUG::PRINTER {
+ public:
+  LockedLog() = default;
+  ~LockedLog() override { QUORL::DEBUG::SetPrinter(nullptr); }
+  LockedLog(const LockedLog&) = delete;
+  LockedLog& operator=(const LockedLog&) = delete;
+
+  void Install() { QUORL::DEBUG::SetPrinter(this); }
+
+  void Print(int level, const char* source, const char* text) override {
+    std::lock_guard<std::mutex> hold(mutex);
+    lines.push_back({level, source ? source : "", text ? text : ""});
+  }
+  void PrintW(int level, const char* source, const char16_t* text) override {
+    std::string narrow;
+    for (; text && *text; text++) narrow += static_cast<char>(*text);
+    std::lock_guard<std::mutex> hold(mutex);
+    lines.push_back({level, source ? source : "", narrow});
+  }
+
+  int Count(const std::string& source, const std::string& text) {
+    std::lock_guard<std::mutex> hold(mutex);
+    int count = 0;
+    for (const LINE& line : lines) count += line.source == source && line.text == text;
+    return count;
+  }
+  // The level of the first such line; -1 when there is none.
+  int LevelOf(const std::string& source, const std::string& text) {
+    std::lock_guard<std::mutex> hold(mutex);
+    for (const LINE& line : lines) {
+      if (line.source == source && line.text == text) return line.level;
+    }
+    return -1;
+  }
+  // Every line whose text holds the piece, as "source|text".
+  std::vector<std::string> Containing(const std::string& piece) {
+    std::lock_guard<std::mutex> hold(mutex);
+    std::vector<std::string> found;
+    for (const LINE& line : lines) {
+      if (line.text.find(piece) != std::string::npos) found.push_back(line.source + "|" + line.text);
+    }
+    return found;
+  }
+
+ private:
+  struct LINE {
+    int level;
+    std::string source;
+    std::string text;
+  };
+  std::mutex mutex;
+  std::vector<LINE> lines;
+};
+
+// A window pixel, x from the left and y from the top (the injection's
+// convention); -1 when there is none.
+struct PIXEL {
+  int x = -1;
+  int y = -1;
+  bool Found() const { return x >= 0; }
+};
+
+// A button of the menu page that the intro shows: its centre once the page
+// is open and its layout has not moved for a few frames.
+class PAGEBUTTON {
+ public:
+  explicit PAGEBUTTON(std::string name) : name(std::move(name)) {}
+  PIXEL Settled(GLOAMWICK& game) {
+    GRPWIDGETPASS* pass = game.intro.GetPagePass();
+    GRPWIDGETPAGE* page = pass && pass->IsEnabled() ? pass->GetPage(0) : nullptr;
+    GRPWIDGET* widget = page && page->GetState() == 3 ? page->FindWidgetByName(name) : nullptr;
+    if (!widget || widget->GetWidth() <= 0) return {};
+    const GRPVECTOR centre = widget->GetCenter();
+    const PIXEL at{int(centre.x), int(centre.y)};
+    stillFrames = at.x == last.x && at.y == last.y ? stillFrames + 1 : 0;
+    last = at;
+    return stillFrames >= 20 ? at : PIXEL{};
+  }
+
+ private:
+  std::string name;
+  PIXEL last;
+  int stillFrames = 0;
+};
+
+// The intro's steps run this many times faster than the clock.
+inline void SpeedUpIntro(GLOAMWICK& game, int factor) {
+  const auto origin = std::chrono::steady_clock::now();
+  game.intro.SetClock([origin, factor] { return origin + (std::chrono::steady_clock::now() - origin) * factor; });
+}
+
+// The registered sets of every ".fbx" file below the graphics folder.
+inline std::set<QUORL::ANIMATION*> ModelAnimationSets(const std::string& graphicsFolder) {
+  std::set<QUORL::ANIMATION*> sets;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(
+           graphicsFolder, std::filesystem::directory_options::follow_directory_symlink)) {
+    if (entry.path().extension() != ".fbx") continue;
+    const std::string relative = std::filesystem::relative(entry.path(), graphicsFolder).generic_string();
+    for (const std::string& name : {entry.path().filename().string(), relative, entry.path().string()})
+      if (QUORL::ANIMATION* set = QUORL::ANIMATION::Find(name)) sets.insert(set);
+  }
+  return sets;
+}
+
+// The sets the harness deletes: those of the objects the game's scenes list.
+inline std::set<QUORL::ANIMATION*> SceneAnimationSets(GLOAMWICK& game) {
+  std::set<QUORL::ANIMATION*> sets;
+  for (QUORL::SCENE* scene : {&game.GetScene(), &game.introScene, &game.uiScene, &game.cardScene, &game.deckScene,
+                              &game.shelvesScene, &game.rewardScene, &game.explore.exploreUIScene})
+    for (QUORL::OBJECT* object : scene->GetObjects())
+      if (QUORL::ANIMATION* set = object ? object->GetPlayer().GetAnimation() : nullptr) sets.insert(set);
+  return sets;
+}
+
+// Notes, at the game's teardown, the sets only the test can free; frees
+// them once the run is over.
+class ANIMATIONSETS {
+ public:
+  ~ANIMATIONSETS() { Free(); }
+  void Note(GLOAMWICK& game, const std::string& graphicsFolder) {
+    const std::set<QUORL::ANIMATION*> harnessFrees = SceneAnimationSets(game);
+    for (QUORL::ANIMATION* set : ModelAnimationSets(graphicsFolder))
+      if (!harnessFrees.count(set)) left.insert(set);
+  }
+  void Free() {
+    for (QUORL::ANIMATION* set : left) delete set;
+    left.clear();
+  }
+
+ private:
+  std::set<QUORL::ANIMATION*> left;
+};
+
+// The harness with the game's own hooks: the thread-safe log, a frame
+// limit, the animation sets freed after the run.
+class GAMEPROGRAM : public gameharness::GameHarness {
+ protected:
+  using ScriptedGame = gameharness::ScriptedGame;
+
+  // `more` adds to the set-up; `atTeardown` sees the game after its
+  // teardown hook.
+  void RunGame(ScriptedGame::SCRIPT script, int frameLimit, std::function<void(ScriptedGame&)> more = {},
+               std::function<void(ScriptedGame&)> atTeardown = {}) {
+    Run(std::move(script), [&](ScriptedGame& game) {
+      game.runGameHooks = true;
+      game.frameLimit = frameLimit;
+      lockedLog.Install();
+      game.onTeardown = [&](ScriptedGame& self) {
+        if (atTeardown) atTeardown(self);
+        animationSets.Note(self, folder + "/resources/graphics");
+      };
+      if (more) more(game);
+    });
+    animationSets.Free();
+  }
+  bool LogFileWritten() const { return std::filesystem::exists(folder + "/resources/log.log"); }
+
+  LockedLog lockedLog;
+  ANIMATIONSETS animationSets;
+};
