@@ -18,14 +18,18 @@
 // texture coordinates are kept as the file has them.
 //
 // The reader makes no GL call (meshes, textures and morph buffers reach GL
-// at their first draw). What it builds belongs to the target object and the
-// libraries; the reader's lists only point to it.
+// at their first draw). What it builds belongs to the target object (its
+// meshes, morphs, entities, skeletons and animation set, handed over with
+// OBJECT::Adopt as each step ends) and the libraries (materials, textures);
+// the reader's lists only point to it. Without a target object the meshes
+// and morphs stay the reader's and die with it.
 //
 // Sections: records; the reader (parsing, geometry, scene building).
 #pragma once
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -375,6 +379,9 @@ class MODELGLTF : public MODEL {
   std::string ModelFolder() const;
   // The folder, "/" and the name; the name alone when there is no folder.
   std::string InModelFolder(const std::string& name) const;
+  // The target object, or (without one) the reader's own holder of what it
+  // built, so that every part has exactly one owner.
+  OBJECT& Owner();
 
   GLTF::DOCUMENT document;
   std::vector<NODE*> nodes;
@@ -393,6 +400,9 @@ class MODELGLTF : public MODEL {
   // Morph channels point at an entity of the object, which binding by node
   // name must not overwrite.
   std::map<ANIMATION::CHANNEL*, int32_t> morphEntityOfChannel;
+
+ private:
+  std::unique_ptr<OBJECT> strays;  // what was built without a target object
 };
 
 }  // namespace QUORL

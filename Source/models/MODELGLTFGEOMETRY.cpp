@@ -19,6 +19,7 @@
 #include "MESH.h"
 #include "MODELGLTF.h"
 #include "MORPH.h"
+#include "OBJECT.h"
 
 namespace QUORL {
 
@@ -385,6 +386,7 @@ bool MODELGLTF::BuildVertices() {
       // The mesh takes the array over; tangents are computed only for a
       // file without its own (vertices past a short tangent stream keep none).
       mesh->TakeData(std::move(vertices), std::move(indices), !hasTangents);
+      Owner().Adopt(mesh);
     }
   }
   return true;
@@ -429,6 +431,7 @@ bool MODELGLTF::BuildMorphTargets() {
       }
     }
   }
+  for (const auto& [mesh, morph] : morphOfMesh) Owner().Adopt(morph);
   return true;
 }
 

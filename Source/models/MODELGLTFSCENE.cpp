@@ -170,6 +170,7 @@ bool MODELGLTF::BuildNodes() {
       } else if (object) {
         // Part of this object only: not entered in the entity registry.
         ENTITY* entity = new ENTITY;
+        object->Adopt(entity);
         entity->SetMesh(mesh->second);
         entity->name = node->GetName();
         const auto material = materialOfMesh.find(mesh->second);
@@ -218,7 +219,9 @@ bool MODELGLTF::BuildSkins() {
       continue;
     }
 
+    // Shared by its entities, none of which owns it: the object does.
     SKELETON* skeleton = new SKELETON;
+    object->Adopt(skeleton);
     skeletons.push_back(skeleton);
     // Without inverse bind matrices, or past the last one, a joint binds
     // with identity (the glTF default).

@@ -87,12 +87,7 @@ TEST_F(GlbTest, ModelsOfBothVersionWordsLoadThroughTheCache) {
     ASSERT_EQ(object->GetEntities().size(), 1u) << version;
     EXPECT_EQ(object->GetEntities()[0]->GetMesh()->GetVertexCount(), 24u) << version;
     EXPECT_EQ(object->name, "v" + std::to_string(version) + ".glb");
-    // The prototype's entity and mesh are nobody's.
-    QUORL::ENTITY* entity = MODEL::FindInCache(root + "/" + name)->GetEntities().at(0);
-    delete entity->GetMesh();
-    delete entity;
-    delete object->GetPlayer().GetAnimation();
-    delete object;
+    delete object;  // the cached prototype keeps the mesh
   }
 }
 

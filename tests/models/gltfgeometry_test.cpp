@@ -145,8 +145,6 @@ TEST_F(GltfTest, CubeLoadsWithNegatedNormalsAndUntouchedTextureCoordinates) {
   }
   EXPECT_EQ(mesh->GetIndices()[35], 23u);
   delete clone;
-  delete entity->GetMesh();
-  delete entity;
 }
 
 TEST_F(GltfTest, PrimitiveWithoutIndicesNumbersItsVertices) {
