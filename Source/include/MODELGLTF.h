@@ -99,7 +99,10 @@ struct PRIMITIVE {
 };
 
 // One decoded accessor: count elements of `components` values each, every
-// value `componentSize` bytes, stored without gaps in `data`.
+// value `componentSize` bytes, stored without gaps: in `data`, or, for an
+// accessor whose elements lie tightly packed in its buffer, where they lie
+// (`view`, into a buffer of the document, which outlives its streams).
+// Bytes() and Size() are the values wherever they are.
 struct STREAM {
   std::string name;
   int32_t count = 0;
@@ -109,7 +112,12 @@ struct STREAM {
   int32_t componentType = 0;  // the accessor's, for conversions
   bool normalized = false;    // the accessor's, for conversions
   std::vector<uint8_t> data;
+  const uint8_t* view = nullptr;  // not owned; null: the values are in data
+  size_t viewSize = 0;
   size_t dataSize = 0;  // bytes of an embedded image (GLB only)
+
+  const uint8_t* Bytes() const { return view ? view : data.data(); }
+  size_t Size() const { return view ? viewSize : data.size(); }
 
   // Value k (element k / components, component k % components) as a float:
   // floats as they are, integers by their component type (scaled to
