@@ -31,6 +31,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ANIMATION.h"
@@ -55,6 +56,29 @@ template <class LIST>
 bool InRange(int32_t index, const LIST& list) {
   return index >= 0 && static_cast<size_t>(index) < list.size();
 }
+
+// An allocator that leaves new elements of trivial types uninitialised, for
+// byte arrays that are filled by a read right after they are sized.
+template <class T>
+struct UNZEROED : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = UNZEROED<U>;
+  };
+  UNZEROED() = default;
+  template <class U>
+  UNZEROED(const UNZEROED<U>&)
+  noexcept {}
+  template <class U>
+  void construct(U* at) noexcept {
+    ::new (static_cast<void*>(at)) U;
+  }
+  template <class U, class... ARGS>
+  void construct(U* at, ARGS&&... args) {
+    ::new (static_cast<void*>(at)) U(std::forward<ARGS>(args)...);
+  }
+};
+using BYTES = std::vector<uint8_t, UNZEROED<uint8_t>>;
 
 // ================================================================ records
 
@@ -239,7 +263,7 @@ struct BUFFER {
   std::string uri;
   int32_t byteLength = 0;
   std::string name;
-  std::vector<uint8_t> data;
+  BYTES data;  // sized, then filled: never zeroed first
 };
 
 struct DOCUMENT {

@@ -102,7 +102,7 @@ const uint8_t* Locate(const GLTF::DOCUMENT& document, int32_t index, uint64_t st
     DEBUG::Print(3, ReadSource, "Buffer view %d names no buffer (%d)", accessor.bufferView, view.buffer);
     return nullptr;
   }
-  const std::vector<uint8_t>& bytes = document.buffers[view.buffer].data;
+  const GLTF::BYTES& bytes = document.buffers[view.buffer].data;
   const uint64_t size = bytes.size();
   const bool fits = view.byteOffset >= 0 && accessor.byteOffset <= size &&
                     static_cast<uint64_t>(view.byteOffset) <= size &&

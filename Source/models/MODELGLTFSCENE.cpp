@@ -78,9 +78,10 @@ bool MODELGLTF::LoadFromBuffer(GLTF::BUFFER& buffer, const std::string& root) {
       DEBUG::Print(3, "QUORL::MODELGLTF::LoadFromBuffer", "Buffer %s says %d bytes, its file has %llu",
                    buffer.uri.c_str(), buffer.byteLength, static_cast<unsigned long long>(size));
     // Read straight into the buffer (a large one is not copied twice); what
-    // the file lacks, or a failed read leaves, stays zero.
-    buffer.data.assign(static_cast<size_t>(kept), 0);
-    file->Read(buffer.data.data(), static_cast<uint32_t>(std::min(kept, size)));
+    // the file lacks, or a failed read leaves, is zeroed.
+    buffer.data.resize(static_cast<size_t>(kept));
+    const uint32_t read = file->Read(buffer.data.data(), static_cast<uint32_t>(std::min(kept, size)));
+    std::fill(buffer.data.begin() + std::min<size_t>(read, buffer.data.size()), buffer.data.end(), uint8_t(0));
   }
   file->Close();
   delete file;

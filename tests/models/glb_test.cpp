@@ -100,7 +100,7 @@ TEST_F(GlbTest, EveryBufferTakesTheFirstBytesOfTheBinaryChunk) {
   EXPECT_TRUE(parsed);
   const auto& buffers = reader.GetDocument().buffers;
   ASSERT_EQ(buffers.size(), 2u);
-  EXPECT_EQ(buffers[0].data, writer.bin);
+  EXPECT_EQ(std::vector<uint8_t>(buffers[0].data.begin(), buffers[0].data.end()), writer.bin);
   ASSERT_EQ(buffers[1].data.size(), 16u);
   EXPECT_TRUE(std::equal(buffers[1].data.begin(), buffers[1].data.end(), writer.bin.begin()));
   EXPECT_EQ(reader.GetMeshes().at(0)->GetVertexCount(), 24u);
