@@ -4,9 +4,10 @@
 // three attributes and the indices into 124-byte vertices and an index
 // array, what the engine's reader hands to its mesh. The engine's side is
 // MODEL::LoadGLTF: file, JSON, buffer, accessors, mesh, node and entity.
-// Target: within 1.5 times tinygltf's time; not met (about 3 times its CPU
-// time on the shared machine: figures in bench/README.md). The engine also
-// computes tangents and bounds and builds a material, node and entity.
+// Target: within 1.5 times tinygltf's time; not met (1.6 to 1.9 times its
+// CPU time in BM_Paired on the shared machine: figures in bench/README.md).
+// The engine also computes tangents and bounds and builds a material, node
+// and entity.
 //
 // Before timing, both must agree on every value (the engine's normal z
 // negation undone).
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <vector>
 
@@ -69,13 +71,9 @@ MODELFILE& File() {
   return file;
 }
 
-// The engine's load; the object and what the reader made for it freed.
+// The engine's load; the object freed with what the reader made for it.
 QUORL::OBJECT* EngineLoad() { return QUORL::MODEL::LoadGLTF(File().path.c_str(), 0); }
 void Free(QUORL::OBJECT* object) {
-  for (QUORL::ENTITY* entity : object->GetEntities()) {
-    delete entity->GetMesh();
-    delete entity;
-  }
   delete object;
   QUORL::NODE::DeleteAll();
 }
@@ -158,5 +156,39 @@ void BM_TinyGltfLoadAndCopy(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * Vertices);
 }
 BENCHMARK(BM_TinyGltfLoadAndCopy)->Unit(benchmark::kMillisecond);
+
+// Both sides in turn in every iteration, timed by this thread's CPU clock
+// (the shared machine's load spreads wall times far more than CPU times):
+// the counters are each side's mean milliseconds and their ratio.
+double ThreadMilliseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return double(now.tv_sec) * 1e3 + double(now.tv_nsec) * 1e-6;
+}
+
+void BM_Paired(benchmark::State& state) {
+  QUORL::DEBUG::SetLevel(5);
+  double engine = 0.0, peer = 0.0;
+  for (auto _ : state) {
+    double start = ThreadMilliseconds();
+    QUORL::OBJECT* object = EngineLoad();
+    benchmark::DoNotOptimize(object);
+    Free(object);
+    double middle = ThreadMilliseconds();
+    {
+      PEER copy;
+      benchmark::DoNotOptimize(PeerLoad(copy));
+      benchmark::DoNotOptimize(copy.vertices.data());
+    }
+    double end = ThreadMilliseconds();
+    engine += middle - start;
+    peer += end - middle;
+  }
+  const double n = double(state.iterations());
+  state.counters["engine_ms"] = engine / n;
+  state.counters["tinygltf_ms"] = peer / n;
+  state.counters["ratio"] = peer > 0.0 ? engine / peer : 0.0;
+}
+BENCHMARK(BM_Paired)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -77,6 +77,30 @@ bool MESH::TakeData(std::vector<VERTEX>&& newVertices, std::vector<uint32_t>&& n
   return true;
 }
 
+bool MESH::TakeData(std::vector<VERTEX>&& newVertices, std::vector<uint32_t>&& newIndices,
+                    const BOUNDINGBOX& builtBounds) {
+  if (newVertices.empty()) return TakeData(std::move(newVertices), std::move(newIndices), false);
+  vertices = std::move(newVertices);
+  indices = std::move(newIndices);
+  newVertices.clear();
+  newIndices.clear();
+  vertexCount = static_cast<uint32_t>(vertices.size());
+  indexCount = static_cast<uint32_t>(indices.size());
+  // The fields ComputeBounds writes, no others.
+  bounds.minX = builtBounds.minX;
+  bounds.maxX = builtBounds.maxX;
+  bounds.minY = builtBounds.minY;
+  bounds.maxY = builtBounds.maxY;
+  bounds.minZ = builtBounds.minZ;
+  bounds.maxZ = builtBounds.maxZ;
+  bounds.width = builtBounds.width;
+  bounds.height = builtBounds.height;
+  bounds.depth = builtBounds.depth;
+  boundsDirty = false;
+  uploaded = false;
+  return true;
+}
+
 void MESH::FlipTexCoord(int component) {
   if (component != 0 && component != 1) {
     DEBUG::Print(3, "QUORL::MESH::FlipTexCoord", "No texture coordinate %d", component);
@@ -100,18 +124,36 @@ void MESH::Release() {
 
 namespace {
 
-void Normalize3(float (&v)[3]) {
+// Four floats in one register: the divisions of a tangent's three axes in
+// one instruction, each lane rounded exactly as the scalar division.
+using FLOAT4 = float __attribute__((vector_size(16)));
+
+void Normalize3(FLOAT4& v) {
   const float length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-  if (length > 1e-6f)
-    for (float& e : v) e /= length;
+  if (length > 1e-6f) v = v / length;
 }
 
-// std::fmin and std::fmax, inlined (the library calls cost more than the
-// comparisons on a large mesh): a NaN on either side gives the other value.
-inline float Min(float a, float b) { return b < a || a != a ? b : a; }
-inline float Max(float a, float b) { return b > a || a != a ? b : a; }
-
 }  // namespace
+
+void MESH::TriangleTangents(const float* p0, const float* p1, const float* p2, const float* uv0, const float* uv1,
+                            const float* uv2, float tangent[3], float binormal[3]) {
+  const FLOAT4 e1 = {p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2], 0.0f};
+  const FLOAT4 e2 = {p2[0] - p0[0], p2[1] - p0[1], p2[2] - p0[2], 0.0f};
+  const float d1u = uv1[0] - uv0[0], d1v = uv1[1] - uv0[1];
+  const float d2u = uv2[0] - uv0[0], d2v = uv2[1] - uv0[1];
+  const float det = d1u * d2v - d2u * d1v;
+  FLOAT4 t = {0, 0, 0, 0}, b = {0, 0, 0, 0};
+  if (det != 0.0f) {
+    t = (e1 * d2v - e2 * d1v) / det;
+    b = (e2 * d1u - e1 * d2u) / det;
+    Normalize3(t);
+    Normalize3(b);
+  }
+  for (int k = 0; k < 3; k++) {
+    tangent[k] = t[k];
+    binormal[k] = b[k];
+  }
+}
 
 void MESH::ComputeTangents() {
   if (mode != 4 || indexCount < 3) return;  // GL_TRIANGLES only
@@ -120,23 +162,8 @@ void MESH::ComputeTangents() {
     // An index past the vertices would read and write outside the array.
     if (i[0] >= vertexCount || i[1] >= vertexCount || i[2] >= vertexCount) continue;
     const VERTEX &v0 = vertices[i[0]], &v1 = vertices[i[1]], &v2 = vertices[i[2]];
-    float e1[3], e2[3];
-    for (int k = 0; k < 3; k++) {
-      e1[k] = v1.position[k] - v0.position[k];
-      e2[k] = v2.position[k] - v0.position[k];
-    }
-    const float d1u = v1.texCoord[0] - v0.texCoord[0], d1v = v1.texCoord[1] - v0.texCoord[1];
-    const float d2u = v2.texCoord[0] - v0.texCoord[0], d2v = v2.texCoord[1] - v0.texCoord[1];
-    const float det = d1u * d2v - d2u * d1v;
-    float tangent[3] = {0, 0, 0}, binormal[3] = {0, 0, 0};
-    if (det != 0.0f) {
-      for (int k = 0; k < 3; k++) {
-        tangent[k] = (e1[k] * d2v - e2[k] * d1v) / det;
-        binormal[k] = (e2[k] * d1u - e1[k] * d2u) / det;
-      }
-      Normalize3(tangent);
-      Normalize3(binormal);
-    }
+    float tangent[3], binormal[3];
+    TriangleTangents(v0.position, v1.position, v2.position, v0.texCoord, v1.texCoord, v2.texCoord, tangent, binormal);
     for (uint32_t index : i) {
       std::memcpy(vertices[index].tangent, tangent, sizeof(tangent));
       std::memcpy(vertices[index].binormal, binormal, sizeof(binormal));
@@ -146,22 +173,8 @@ void MESH::ComputeTangents() {
 
 void MESH::ComputeBounds() {
   if (vertexCount == 0 || !boundsDirty) return;
-  const float* p = vertices[0].position;
-  bounds.minX = bounds.maxX = p[0];
-  bounds.minY = bounds.maxY = p[1];
-  bounds.minZ = bounds.maxZ = p[2];
-  for (uint32_t i = 1; i < vertexCount; i++) {
-    p = vertices[i].position;
-    bounds.minX = Min(bounds.minX, p[0]);
-    bounds.maxX = Max(bounds.maxX, p[0]);
-    bounds.minY = Min(bounds.minY, p[1]);
-    bounds.maxY = Max(bounds.maxY, p[1]);
-    bounds.minZ = Min(bounds.minZ, p[2]);
-    bounds.maxZ = Max(bounds.maxZ, p[2]);
-  }
-  bounds.width = bounds.maxX - bounds.minX;
-  bounds.height = bounds.maxY - bounds.minY;
-  bounds.depth = bounds.maxZ - bounds.minZ;
+  for (uint32_t i = 0; i < vertexCount; i++) AddToBounds(bounds, vertices[i].position, i == 0);
+  FinishBounds(bounds);
   boundsDirty = false;
 }
 

@@ -7,7 +7,9 @@
 #include "ENTITY.h"
 #include "FACTORY.h"
 #include "LOG.h"
+#include "LIGHT.h"
 #include "MATERIAL.h"
+#include "MORPH.h"
 #include "SCENE.h"
 #include "SHADER.h"
 #include "SKELETON.h"
@@ -68,9 +70,52 @@ OBJECT::~OBJECT() {
   player.SetAnimation(nullptr);
   entities.clear();
   nodes.clear();
+  DeleteAdopted();
   // A dead object must not stay listed: a later object at the same address
   // would be mistaken for it.
   Unregister(this);
+}
+
+// ============================================================ what a reader made for it
+
+namespace {
+
+template <class PART>
+void AdoptOnce(std::vector<PART*>& list, PART* part) {
+  if (part && std::find(list.begin(), list.end(), part) == list.end()) list.push_back(part);
+}
+
+template <class PART>
+void DeleteEach(std::vector<PART*>& list) {
+  for (PART* part : list) delete part;
+  list.clear();
+}
+
+}  // namespace
+
+void OBJECT::Adopt(ENTITY* entity) { AdoptOnce(adopted.entities, entity); }
+void OBJECT::Adopt(MESH* mesh) { AdoptOnce(adopted.meshes, mesh); }
+void OBJECT::Adopt(MORPH* morph) { AdoptOnce(adopted.morphs, morph); }
+void OBJECT::Adopt(SKELETON* skeleton) { AdoptOnce(adopted.skeletons, skeleton); }
+void OBJECT::Adopt(ANIMATION* set) { AdoptOnce(adopted.sets, set); }
+void OBJECT::Adopt(CAMERA* camera) { AdoptOnce(adopted.cameras, camera); }
+void OBJECT::Adopt(LIGHT* light) { AdoptOnce(adopted.lights, light); }
+
+void OBJECT::ReleaseCamerasAndLights() {
+  adopted.cameras.clear();
+  adopted.lights.clear();
+}
+
+void OBJECT::DeleteAdopted() {
+  // Entities first: they point at the skeletons, morphs and meshes (and
+  // delete only skeletons of their own, which are never adopted here).
+  DeleteEach(adopted.entities);
+  DeleteEach(adopted.skeletons);
+  DeleteEach(adopted.morphs);
+  DeleteEach(adopted.meshes);
+  DeleteEach(adopted.sets);  // each leaves the animation registry
+  DeleteEach(adopted.cameras);
+  DeleteEach(adopted.lights);
 }
 
 OBJECT* OBJECT::Create() {

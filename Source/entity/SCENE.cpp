@@ -122,6 +122,8 @@ bool SCENE::Add(OBJECT* object) {
   if (!object) return false;
   for (LIGHT* light : object->GetLights()) AddLight(light);
   for (CAMERA* camera : object->GetCameras()) AddCamera(camera);
+  // The scene deletes them from now on.
+  object->ReleaseCamerasAndLights();
   objects.push_back(object);
   return true;
 }

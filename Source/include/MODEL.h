@@ -3,10 +3,12 @@
 //
 // The cache maps the resolved path of a model file (the texture root + the
 // name, or the name itself when it is absolute) to a prototype object it
-// owns; Get and Load hand out clones that belong to the caller. Load always
-// reads the file again and stores the new prototype under its key, replacing
-// (not deleting: clones share its meshes) an earlier one. Nothing here locks:
-// one thread at a time.
+// owns, with the parts its reader made (OBJECT::Adopt); Get and Load hand
+// out clones that belong to the caller and share the prototype's meshes,
+// morphs and animation set. Load always reads the file again and stores the
+// new prototype under its key; the one it replaces is kept (its clones may
+// still draw) and deleted with the others by ClearCache. Nothing here
+// locks: one thread at a time.
 //
 // Readers: a file is dispatched by the lower-case extension of its last
 // component. ".fbx" goes to the text FBX reader (MODELFBX.h), ".gltf" to the
@@ -18,6 +20,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace QUORL {
 
@@ -81,7 +84,8 @@ class MODEL {
   static bool AddToCache(OBJECT* prototype);
   static bool AddToCache(OBJECT* prototype, const std::string& key);
   static OBJECT* FindInCache(const std::string& key);
-  // Deletes every prototype and empties the cache.
+  // Deletes every prototype, replaced ones included, each once, and empties
+  // the cache. Clones outlive it but must not be drawn afterwards.
   static bool ClearCache();
 
   // The texture root + the name, or the name alone when it is absolute.
@@ -97,6 +101,8 @@ class MODEL {
 
  private:
   static std::map<std::string, OBJECT*>& Cache();
+  // Prototypes a later store under their key replaced; still owned.
+  static std::vector<OBJECT*>& Replaced();
 };
 
 }  // namespace QUORL

@@ -18,15 +18,20 @@
 // texture coordinates are kept as the file has them.
 //
 // The reader makes no GL call (meshes, textures and morph buffers reach GL
-// at their first draw). What it builds belongs to the target object and the
-// libraries; the reader's lists only point to it.
+// at their first draw). What it builds belongs to the target object (its
+// meshes, morphs, entities, skeletons and animation set, handed over with
+// OBJECT::Adopt as each step ends) and the libraries (materials, textures);
+// the reader's lists only point to it. Without a target object the meshes
+// and morphs stay the reader's and die with it.
 //
 // Sections: records; the reader (parsing, geometry, scene building).
 #pragma once
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ANIMATION.h"
@@ -51,6 +56,29 @@ template <class LIST>
 bool InRange(int32_t index, const LIST& list) {
   return index >= 0 && static_cast<size_t>(index) < list.size();
 }
+
+// An allocator that leaves new elements of trivial types uninitialised, for
+// byte arrays that are filled by a read right after they are sized.
+template <class T>
+struct UNZEROED : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = UNZEROED<U>;
+  };
+  UNZEROED() = default;
+  template <class U>
+  UNZEROED(const UNZEROED<U>&)
+  noexcept {}
+  template <class U>
+  void construct(U* at) noexcept {
+    ::new (static_cast<void*>(at)) U;
+  }
+  template <class U, class... ARGS>
+  void construct(U* at, ARGS&&... args) {
+    ::new (static_cast<void*>(at)) U(std::forward<ARGS>(args)...);
+  }
+};
+using BYTES = std::vector<uint8_t, UNZEROED<uint8_t>>;
 
 // ================================================================ records
 
@@ -95,7 +123,10 @@ struct PRIMITIVE {
 };
 
 // One decoded accessor: count elements of `components` values each, every
-// value `componentSize` bytes, stored without gaps in `data`.
+// value `componentSize` bytes, stored without gaps: in `data`, or, for an
+// accessor whose elements lie tightly packed in its buffer, where they lie
+// (`view`, into a buffer of the document, which outlives its streams).
+// Bytes() and Size() are the values wherever they are.
 struct STREAM {
   std::string name;
   int32_t count = 0;
@@ -105,7 +136,12 @@ struct STREAM {
   int32_t componentType = 0;  // the accessor's, for conversions
   bool normalized = false;    // the accessor's, for conversions
   std::vector<uint8_t> data;
+  const uint8_t* view = nullptr;  // not owned; null: the values are in data
+  size_t viewSize = 0;
   size_t dataSize = 0;  // bytes of an embedded image (GLB only)
+
+  const uint8_t* Bytes() const { return view ? view : data.data(); }
+  size_t Size() const { return view ? viewSize : data.size(); }
 
   // Value k (element k / components, component k % components) as a float:
   // floats as they are, integers by their component type (scaled to
@@ -227,7 +263,7 @@ struct BUFFER {
   std::string uri;
   int32_t byteLength = 0;
   std::string name;
-  std::vector<uint8_t> data;
+  BYTES data;  // sized, then filled: never zeroed first
 };
 
 struct DOCUMENT {
@@ -375,6 +411,9 @@ class MODELGLTF : public MODEL {
   std::string ModelFolder() const;
   // The folder, "/" and the name; the name alone when there is no folder.
   std::string InModelFolder(const std::string& name) const;
+  // The target object, or (without one) the reader's own holder of what it
+  // built, so that every part has exactly one owner.
+  OBJECT& Owner();
 
   GLTF::DOCUMENT document;
   std::vector<NODE*> nodes;
@@ -393,6 +432,9 @@ class MODELGLTF : public MODEL {
   // Morph channels point at an entity of the object, which binding by node
   // name must not overwrite.
   std::map<ANIMATION::CHANNEL*, int32_t> morphEntityOfChannel;
+
+ private:
+  std::unique_ptr<OBJECT> strays;  // what was built without a target object
 };
 
 }  // namespace QUORL

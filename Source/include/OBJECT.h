@@ -2,18 +2,25 @@
 // entities hung under an embedded root node, with the model's own nodes,
 // cameras and lights, an animation player and boxes for hit tests.
 //
-// An object owns only its embedded nodes (root and auxiliary). Its nodes
-// belong to the node registry, its entities to the entity registry, meshes
-// to the mesh library, materials to the material library; a scene adopts its
-// cameras and lights. The overlay derives from it, so the destructor is
-// virtual.
+// An object owns its embedded nodes (root and auxiliary) and what a model
+// reader made for it that no registry or library keeps (Adopt): entities
+// outside the entity registry, meshes outside the mesh library, morph
+// buffers, shared skeletons, an animation set of its own, and its cameras
+// and lights until a scene adopts them. Everything else it lists belongs to
+// others: nodes to the node registry, registered entities to the entity
+// registry, library meshes to the mesh library, materials to the material
+// library. Clones share the meshes, morphs and animation set of their
+// source without owning them, so a source must outlive its clones' frames
+// (the model cache deletes its prototypes only at teardown). The overlay
+// derives from it, so the destructor is virtual.
 //
 // The object list is one locked process-wide list of objects made by
 // Create and the registered builders; it owns nothing and lets the
 // application's teardown forget them (an object leaves it when destroyed).
 //
-// Sections: the object list; life cycle; per frame; contents and look-ups;
-// clones and bounds; hit tests; primitive builders; fields.
+// Sections: the object list; life cycle; what a reader made for it; per
+// frame; contents and look-ups; clones and bounds; hit tests; primitive
+// builders; fields.
 #pragma once
 
 #include <cstdint>
@@ -32,7 +39,9 @@ class CAMERA;
 class ENTITY;
 class LIGHT;
 class MATERIAL;
+class MORPH;
 class SHADER;
+class SKELETON;
 
 class OBJECT {
  public:
@@ -56,14 +65,31 @@ class OBJECT {
   // ============================================================ life cycle
 
   OBJECT();
-  // Logs "Destroying <address> <second name>", detaches the animation set
-  // and leaves the object list; deletes no entity or node.
+  // Logs "Destroying <address> <second name>", detaches the animation set,
+  // leaves the object list and deletes what it adopted, each once; deletes
+  // no node and no entity it did not adopt.
   virtual ~OBJECT();
   OBJECT(const OBJECT&) = delete;
   OBJECT& operator=(const OBJECT&) = delete;
 
   // A new object, appended to the object list.
   static OBJECT* Create();
+
+  // ============================================================ what a reader made for it
+  // The object deletes each adopted part once, when it dies; null and a
+  // part adopted already are ignored. An adopted entity is one that no
+  // registry holds (a registered one would be deleted twice).
+
+  void Adopt(ENTITY* entity);
+  void Adopt(MESH* mesh);
+  void Adopt(MORPH* morph);
+  void Adopt(SKELETON* skeleton);
+  void Adopt(ANIMATION* set);
+  void Adopt(CAMERA* camera);
+  void Adopt(LIGHT* light);
+  // A scene that adopts the cameras and lights listed here deletes them
+  // itself: the object stops owning them (they stay listed).
+  void ReleaseCamerasAndLights();
 
   // ============================================================ per frame
 
@@ -164,11 +190,24 @@ class OBJECT {
  private:
   static OBJECT* CreateText(const std::string& text, const BOUNDINGBOXFLAG* box, int32_t flags);
 
+  // Parts a model reader handed over (Adopt), deleted with the object.
+  struct ADOPTED {
+    std::vector<ENTITY*> entities;
+    std::vector<MESH*> meshes;
+    std::vector<MORPH*> morphs;
+    std::vector<SKELETON*> skeletons;
+    std::vector<ANIMATION*> sets;
+    std::vector<CAMERA*> cameras;
+    std::vector<LIGHT*> lights;
+  };
+  void DeleteAdopted();
+
   ANIMATION::PLAYER player;
+  ADOPTED adopted;
   std::vector<NODE*> nodes;       // not owned
   std::vector<ENTITY*> entities;  // not owned
-  std::vector<CAMERA*> cameras;   // not owned
-  std::vector<LIGHT*> lights;     // not owned
+  std::vector<CAMERA*> cameras;   // owned only when adopted
+  std::vector<LIGHT*> lights;     // owned only when adopted
   bool hasBlended = false;
   NODE auxiliary;
   NODE root;

@@ -109,6 +109,7 @@ bool MODELFBX::BuildCameras() {
     camera->SetName(node->GetName());
     camera->MarkChanged();
     object->GetCameras().push_back(camera);
+    object->Adopt(camera);  // until a scene adopts it
   }
   return true;
 }
@@ -124,6 +125,7 @@ bool MODELFBX::BuildLights() {
     light->SetAmbient(0.0f, 0.0f, 0.0f, 1.0f);
     light->SetDiffuse(record->color[0] * factor, record->color[1] * factor, record->color[2] * factor, 1.0f);
     object->GetLights().push_back(light);
+    object->Adopt(light);  // until a scene adopts it
   }
   return true;
 }

@@ -86,8 +86,18 @@ ENTITY* MODEL::GetEntity(const std::string& name) {
 
 bool MODEL::AddToCache(OBJECT* prototype) { return prototype ? AddToCache(prototype, prototype->sourcePath) : true; }
 
+std::vector<OBJECT*>& MODEL::Replaced() {
+  static std::vector<OBJECT*> replaced;
+  return replaced;
+}
+
 bool MODEL::AddToCache(OBJECT* prototype, const std::string& key) {
-  if (prototype) Cache()[key] = prototype;
+  if (!prototype) return true;
+  OBJECT*& entry = Cache()[key];
+  // Clones of the replaced prototype still draw with its meshes: it stays
+  // alive until the cache is cleared.
+  if (entry && entry != prototype) Replaced().push_back(entry);
+  entry = prototype;
   return true;
 }
 
@@ -98,10 +108,15 @@ OBJECT* MODEL::FindInCache(const std::string& key) {
 
 bool MODEL::ClearCache() {
   std::vector<OBJECT*> prototypes;
-  // One prototype stored under two keys is deleted once.
-  for (const auto& [key, prototype] : Cache())
+  // One prototype stored under two keys (or replaced, then stored again) is
+  // deleted once; with it go the parts its reader made (OBJECT::Adopt).
+  auto add = [&prototypes](OBJECT* prototype) {
     if (std::find(prototypes.begin(), prototypes.end(), prototype) == prototypes.end()) prototypes.push_back(prototype);
+  };
+  for (const auto& [key, prototype] : Cache()) add(prototype);
+  for (OBJECT* prototype : Replaced()) add(prototype);
   Cache().clear();
+  Replaced().clear();
   for (OBJECT* prototype : prototypes) delete prototype;
   return true;
 }

@@ -109,6 +109,12 @@ MODELGLTF::MODELGLTF(const char* name) { delete MODEL::Load(name, 0, 0); }
 
 MODELGLTF::~MODELGLTF() { Reset(); }
 
+OBJECT& MODELGLTF::Owner() {
+  if (object) return *object;
+  if (!strays) strays = std::make_unique<OBJECT>();
+  return *strays;
+}
+
 bool MODELGLTF::CreateObject(int32_t) {
   if (!object) {
     object = OBJECT::Create();

@@ -88,6 +88,7 @@ bool MODELGLTF::BuildAnimations() {
   // process's life, and an empty one would only replace another's entry.
   if (!object || document.animations.empty()) return true;
   animation = new ANIMATION;
+  object->Adopt(animation);  // clones share it
   animation->name = fileName;
   ANIMATION::Register(animation);
   object->GetPlayer().SetAnimation(animation);

@@ -19,6 +19,7 @@
 #include "MESH.h"
 #include "MODELGLTF.h"
 #include "MORPH.h"
+#include "OBJECT.h"
 
 namespace QUORL {
 
@@ -45,8 +46,8 @@ T LoadValue(const uint8_t* at) {
 
 float GLTF::STREAM::Float(size_t k) const {
   const size_t at = k * static_cast<size_t>(componentSize);
-  if (componentSize <= 0 || at + componentSize > data.size()) return 0.0f;
-  const uint8_t* p = data.data() + at;
+  if (componentSize <= 0 || at + componentSize > Size()) return 0.0f;
+  const uint8_t* p = Bytes() + at;
   switch (componentType) {
     case 5126: return LoadValue<float>(p);
     case 5120: {
@@ -75,8 +76,8 @@ float GLTF::STREAM::Float(size_t k) const {
 
 uint32_t GLTF::STREAM::Unsigned(size_t k) const {
   const size_t at = k * static_cast<size_t>(componentSize);
-  if (componentSize <= 0 || at + componentSize > data.size()) return 0;
-  const uint8_t* p = data.data() + at;
+  if (componentSize <= 0 || at + componentSize > Size()) return 0;
+  const uint8_t* p = Bytes() + at;
   if (componentSize == 1) return *p;
   if (componentSize == 2) return LoadValue<uint16_t>(p);
   return LoadValue<uint32_t>(p);
@@ -101,7 +102,7 @@ const uint8_t* Locate(const GLTF::DOCUMENT& document, int32_t index, uint64_t st
     DEBUG::Print(3, ReadSource, "Buffer view %d names no buffer (%d)", accessor.bufferView, view.buffer);
     return nullptr;
   }
-  const std::vector<uint8_t>& bytes = document.buffers[view.buffer].data;
+  const GLTF::BYTES& bytes = document.buffers[view.buffer].data;
   const uint64_t size = bytes.size();
   const bool fits = view.byteOffset >= 0 && accessor.byteOffset <= size &&
                     static_cast<uint64_t>(view.byteOffset) <= size &&
@@ -147,7 +148,9 @@ GLTF::STREAM MODELGLTF::ReadAccessor(int32_t index) {
   stream.count = accessor.count;
   stream.stride = static_cast<int32_t>(stride);
   if (stride == elementSize) {
-    stream.data.assign(source, source + static_cast<size_t>(stream.count) * elementSize);
+    // Read where it lies: the buffer lives as long as the document.
+    stream.view = source;
+    stream.viewSize = static_cast<size_t>(stream.count) * elementSize;
   } else {
     stream.data.resize(static_cast<size_t>(stream.count) * elementSize);
     for (int32_t i = 0; i < stream.count; i++)
@@ -203,15 +206,15 @@ bool MODELGLTF::BuildStreams() {
           const uint64_t size = static_cast<uint64_t>(accessor->componentSize);
           if (const uint8_t* source = Locate(document, a, size, size)) {
             indices.count = accessor->count;
-            indices.data.resize(static_cast<size_t>(indices.count) * 4);
-            uint32_t* values = reinterpret_cast<uint32_t*>(indices.data.data());
-            for (int32_t i = 0; i < indices.count; i++) {
-              if (size == 1)
-                values[i] = source[i];
-              else if (size == 2)
-                values[i] = LoadValue<uint16_t>(source + 2 * i);
-              else
-                values[i] = LoadValue<uint32_t>(source + 4 * i);
+            if (size == 4) {
+              // 32-bit indices are already what the mesh takes.
+              indices.view = source;
+              indices.viewSize = static_cast<size_t>(indices.count) * 4;
+            } else {
+              indices.data.resize(static_cast<size_t>(indices.count) * 4);
+              uint32_t* values = reinterpret_cast<uint32_t*>(indices.data.data());
+              for (int32_t i = 0; i < indices.count; i++)
+                values[i] = size == 1 ? source[i] : LoadValue<uint16_t>(source + 2 * i);
             }
           }
         }
@@ -233,20 +236,20 @@ VERTEX BlankVertex() {
   return vertex;
 }
 
-// Floats as they are; the usual widths copied by fixed sizes, which compile
-// to plain moves instead of a library call per attribute and vertex.
-void CopyFloats(float* target, const uint8_t* source, size_t count) {
-  switch (count) {
-    case 2: std::memcpy(target, source, 8); break;
-    case 3: std::memcpy(target, source, 12); break;
-    case 4: std::memcpy(target, source, 16); break;
-    default: std::memcpy(target, source, count * 4);
-  }
+// Vertices are built a block at a time: the block is filled with the blank
+// vertex, then each attribute runs over it while it sits in the cache, so a
+// large mesh streams through memory once and each attribute's loop is
+// decided once per block, not once per vertex.
+constexpr size_t BlockVertices = 128;
+
+// `N` floats of each vertex from a tight float stream.
+template <size_t N>
+void CopyRange(VERTEX* vertices, size_t field, const uint8_t* values, size_t begin, size_t end) {
+  for (size_t i = begin; i < end; i++)
+    std::memcpy(reinterpret_cast<float*>(&vertices[i]) + field, values + i * N * 4, N * 4);
 }
 
-// One attribute stream and where it goes in the vertex. The vertices are
-// built in one pass, each written once whole, so that a large mesh streams
-// through memory once instead of once per attribute.
+// One attribute stream and where it goes in the vertex.
 struct SOURCE {
   enum KIND { FLOATS, NORMAL, JOINTS, TANGENT };
   const GLTF::STREAM* stream = nullptr;
@@ -264,16 +267,41 @@ struct SOURCE {
         components(static_cast<size_t>(std::max(from.components, 0))),
         used(std::min(components, width)) {}
 
+  // The floats vertex i holds in the field once written (zero past the
+  // stream's end), for attributes written as they are (FLOATS).
+  void Read(size_t i, float* out) const {
+    for (size_t j = 0; j < used; j++) out[j] = i < count ? stream->Float(i * components + j) : 0.0f;
+  }
+
+  // Writes the attribute into vertices [begin, end) of the array.
+  void WriteRange(VERTEX* vertices, size_t begin, size_t end) const {
+    end = std::min(end, count);
+    if (begin >= end) return;
+    if ((kind == FLOATS || kind == NORMAL) && stream->componentType == 5126 && used == components) {
+      const uint8_t* values = stream->Bytes();
+      switch (used) {
+        case 2: CopyRange<2>(vertices, field, values, begin, end); break;
+        case 3: CopyRange<3>(vertices, field, values, begin, end); break;
+        case 4: CopyRange<4>(vertices, field, values, begin, end); break;
+        default:
+          for (size_t i = begin; i < end; i++) Write(vertices[i], i);
+          return;
+      }
+      if (kind == NORMAL)
+        for (size_t i = begin; i < end; i++) vertices[i].normal[2] = -vertices[i].normal[2];
+      return;
+    }
+    for (size_t i = begin; i < end; i++) Write(vertices[i], i);
+  }
+
+  // Vertex i alone, any component type.
   void Write(VERTEX& v, size_t i) const {
     float* target = reinterpret_cast<float*>(&v) + field;
     const size_t first = i * components;
     switch (kind) {
       case FLOATS:
       case NORMAL:
-        if (stream->componentType == 5126)
-          CopyFloats(target, stream->data.data() + first * 4, used);
-        else
-          for (size_t j = 0; j < used; j++) target[j] = stream->Float(first + j);
+        for (size_t j = 0; j < used; j++) target[j] = stream->Float(first + j);
         if (kind == NORMAL) v.normal[2] = -v.normal[2];
         break;
       case JOINTS:
@@ -296,6 +324,45 @@ struct SOURCE {
     }
   }
 };
+
+// Tangent and binormal of a vertex, as MESH::ComputeTangents leaves them.
+struct TANGENTS {
+  float tangent[3];
+  float binormal[3];
+};
+
+// What MESH::ComputeTangents would give the finished vertices, computed
+// from the streams before the vertices exist: per triangle in index order
+// (a vertex shared by triangles keeps the last one's), from the positions
+// and texture coordinates the vertices will hold; untouched vertices zero.
+std::vector<TANGENTS> TangentsOf(const std::vector<uint32_t>& indices, size_t vertexCount, const SOURCE* position,
+                                 const SOURCE* texCoord) {
+  std::vector<TANGENTS> result(vertexCount, TANGENTS{});
+  const bool fast = position && texCoord && position->stream->componentType == 5126 &&
+                    texCoord->stream->componentType == 5126 && position->used == 3 && position->components == 3 &&
+                    texCoord->used == 2 && texCoord->components == 2 && position->count == vertexCount &&
+                    texCoord->count == vertexCount;
+  const uint8_t* positions = fast ? position->stream->Bytes() : nullptr;
+  const uint8_t* uvs = fast ? texCoord->stream->Bytes() : nullptr;
+  for (size_t t = 0; t + 2 < indices.size(); t += 3) {
+    const uint32_t i[3] = {indices[t], indices[t + 1], indices[t + 2]};
+    if (i[0] >= vertexCount || i[1] >= vertexCount || i[2] >= vertexCount) continue;
+    float p[3][3] = {}, uv[3][2] = {};
+    for (int c = 0; c < 3; c++) {
+      if (fast) {
+        std::memcpy(p[c], positions + size_t(i[c]) * 12, 12);
+        std::memcpy(uv[c], uvs + size_t(i[c]) * 8, 8);
+      } else {
+        if (position) position->Read(i[c], p[c]);
+        if (texCoord) texCoord->Read(i[c], uv[c]);
+      }
+    }
+    TANGENTS computed;
+    MESH::TriangleTangents(p[0], p[1], p[2], uv[0], uv[1], uv[2], computed.tangent, computed.binormal);
+    for (uint32_t index : i) result[index] = computed;
+  }
+  return result;
+}
 
 }  // namespace
 
@@ -331,14 +398,17 @@ bool MODELGLTF::BuildVertices() {
       };
       size_t vertexCount = 0;
       std::vector<SOURCE> sources;
+      sources.reserve(record.streams.size());
+      const SOURCE* positionSource = nullptr;
+      const SOURCE* texCoordSource = nullptr;
       if (const GLTF::STREAM* position = take("POSITION")) {
         vertexCount = static_cast<size_t>(std::max(position->count, 0));
-        sources.emplace_back(*position, SOURCE::FLOATS, offsetof(VERTEX, position), 3, vertexCount);
+        positionSource = &sources.emplace_back(*position, SOURCE::FLOATS, offsetof(VERTEX, position), 3, vertexCount);
       }
       std::vector<uint32_t> indices;
       if (const GLTF::STREAM* stream = take("INDICES")) {
-        const uint32_t* first = reinterpret_cast<const uint32_t*>(stream->data.data());
-        indices.assign(first, first + std::max(stream->count, 0));
+        indices.resize(static_cast<size_t>(std::max(stream->count, 0)));
+        if (!indices.empty()) std::memcpy(indices.data(), stream->Bytes(), indices.size() * 4);
         // An index past the vertices would make the GPU read outside them.
         size_t bad = 0;
         for (uint32_t& index : indices)
@@ -369,22 +439,38 @@ bool MODELGLTF::BuildVertices() {
           sources.emplace_back(stream, SOURCE::TANGENT, offsetof(VERTEX, tangent), 3, vertexCount);
           hasTangents = stream.count > 0;
         } else if (name == "TEXCOORD_0") {
-          sources.emplace_back(stream, SOURCE::FLOATS, offsetof(VERTEX, texCoord), 2, vertexCount);
+          texCoordSource = &sources.emplace_back(stream, SOURCE::FLOATS, offsetof(VERTEX, texCoord), 2, vertexCount);
         } else if (name == "TEXCOORD_1") {
           sources.emplace_back(stream, SOURCE::FLOATS, offsetof(VERTEX, texCoord2), 2, vertexCount);
         }
       }
 
+      // A file without tangents gets the ones the mesh would compute, made
+      // here from the streams so the vertices are written once.
+      const bool computeTangents = !hasTangents && mesh->GetMode() == 4 && indices.size() >= 3;
+      const std::vector<TANGENTS> tangents =
+          computeTangents ? TangentsOf(indices, vertexCount, positionSource, texCoordSource) : std::vector<TANGENTS>();
+
       std::vector<VERTEX> vertices;
       vertices.reserve(vertexCount);
-      for (size_t i = 0; i < vertexCount; i++) {
-        VERTEX& v = vertices.emplace_back(blank);
-        for (const SOURCE& from : sources)
-          if (i < from.count) from.Write(v, i);
+      BOUNDINGBOX bounds;
+      for (size_t begin = 0; begin < vertexCount; begin += BlockVertices) {
+        const size_t end = std::min(vertexCount, begin + BlockVertices);
+        vertices.resize(end, blank);  // within the reserve: no reallocation
+        VERTEX* block = vertices.data();
+        for (const SOURCE& from : sources) from.WriteRange(block, begin, end);
+        for (size_t i = begin; i < end; i++) {
+          if (computeTangents) {
+            std::memcpy(block[i].tangent, tangents[i].tangent, sizeof tangents[i].tangent);
+            std::memcpy(block[i].binormal, tangents[i].binormal, sizeof tangents[i].binormal);
+          }
+          MESH::AddToBounds(bounds, block[i].position, i == 0);
+        }
       }
-      // The mesh takes the array over; tangents are computed only for a
-      // file without its own (vertices past a short tangent stream keep none).
-      mesh->TakeData(std::move(vertices), std::move(indices), !hasTangents);
+      MESH::FinishBounds(bounds);
+      // The mesh takes the array over with its tangents and bounds.
+      mesh->TakeData(std::move(vertices), std::move(indices), bounds);
+      Owner().Adopt(mesh);
     }
   }
   return true;
@@ -429,6 +515,7 @@ bool MODELGLTF::BuildMorphTargets() {
       }
     }
   }
+  for (const auto& [mesh, morph] : morphOfMesh) Owner().Adopt(morph);
   return true;
 }
 

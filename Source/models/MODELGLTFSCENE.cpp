@@ -78,9 +78,10 @@ bool MODELGLTF::LoadFromBuffer(GLTF::BUFFER& buffer, const std::string& root) {
       DEBUG::Print(3, "QUORL::MODELGLTF::LoadFromBuffer", "Buffer %s says %d bytes, its file has %llu",
                    buffer.uri.c_str(), buffer.byteLength, static_cast<unsigned long long>(size));
     // Read straight into the buffer (a large one is not copied twice); what
-    // the file lacks, or a failed read leaves, stays zero.
-    buffer.data.assign(static_cast<size_t>(kept), 0);
-    file->Read(buffer.data.data(), static_cast<uint32_t>(std::min(kept, size)));
+    // the file lacks, or a failed read leaves, is zeroed.
+    buffer.data.resize(static_cast<size_t>(kept));
+    const uint32_t read = file->Read(buffer.data.data(), static_cast<uint32_t>(std::min(kept, size)));
+    std::fill(buffer.data.begin() + std::min<size_t>(read, buffer.data.size()), buffer.data.end(), uint8_t(0));
   }
   file->Close();
   delete file;
@@ -170,6 +171,7 @@ bool MODELGLTF::BuildNodes() {
       } else if (object) {
         // Part of this object only: not entered in the entity registry.
         ENTITY* entity = new ENTITY;
+        object->Adopt(entity);
         entity->SetMesh(mesh->second);
         entity->name = node->GetName();
         const auto material = materialOfMesh.find(mesh->second);
@@ -218,7 +220,9 @@ bool MODELGLTF::BuildSkins() {
       continue;
     }
 
+    // Shared by its entities, none of which owns it: the object does.
     SKELETON* skeleton = new SKELETON;
+    object->Adopt(skeleton);
     skeletons.push_back(skeleton);
     // Without inverse bind matrices, or past the last one, a joint binds
     // with identity (the glTF default).

@@ -48,11 +48,7 @@ class FbxBuild : public ::testing::Test {
     QUORL::MATERIAL::LIBRARY::Instance()->SetRoot(root);
   }
   void TearDown() override {
-    for (OBJECT* object : loaded) {
-      for (QUORL::CAMERA* camera : object->GetCameras()) delete camera;
-      for (QUORL::LIGHT* light : object->GetLights()) delete light;
-      delete object;
-    }
+    for (OBJECT* object : loaded) delete object;  // with its cameras and lights
     for (const std::string& name : names) delete ANIMATION::Find(name);
     ENTITY::DeleteAll();
     QUORL::MESH::LIBRARY::Destroy();

@@ -168,9 +168,7 @@ TEST(FbxFuzz, MutatedScenesBuildOrFailCleanly) {
           ASSERT_LT(size_t(bone->nodeIndex), std::max<size_t>(1, object->GetNodes().size()));
       }
     }
-    for (QUORL::CAMERA* camera : object->GetCameras()) delete camera;
-    for (QUORL::LIGHT* light : object->GetLights()) delete light;
-    delete object;
+    delete object;  // with its cameras and lights
   }
   QUORL::DEBUG::SetLevel(0);
   EXPECT_GT(objects, 100);

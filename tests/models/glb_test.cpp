@@ -87,12 +87,7 @@ TEST_F(GlbTest, ModelsOfBothVersionWordsLoadThroughTheCache) {
     ASSERT_EQ(object->GetEntities().size(), 1u) << version;
     EXPECT_EQ(object->GetEntities()[0]->GetMesh()->GetVertexCount(), 24u) << version;
     EXPECT_EQ(object->name, "v" + std::to_string(version) + ".glb");
-    // The prototype's entity and mesh are nobody's.
-    QUORL::ENTITY* entity = MODEL::FindInCache(root + "/" + name)->GetEntities().at(0);
-    delete entity->GetMesh();
-    delete entity;
-    delete object->GetPlayer().GetAnimation();
-    delete object;
+    delete object;  // the cached prototype keeps the mesh
   }
 }
 
@@ -105,7 +100,7 @@ TEST_F(GlbTest, EveryBufferTakesTheFirstBytesOfTheBinaryChunk) {
   EXPECT_TRUE(parsed);
   const auto& buffers = reader.GetDocument().buffers;
   ASSERT_EQ(buffers.size(), 2u);
-  EXPECT_EQ(buffers[0].data, writer.bin);
+  EXPECT_EQ(std::vector<uint8_t>(buffers[0].data.begin(), buffers[0].data.end()), writer.bin);
   ASSERT_EQ(buffers[1].data.size(), 16u);
   EXPECT_TRUE(std::equal(buffers[1].data.begin(), buffers[1].data.end(), writer.bin.begin()));
   EXPECT_EQ(reader.GetMeshes().at(0)->GetVertexCount(), 24u);

@@ -195,20 +195,8 @@ TEST_F(GltfTest, MutatedQuorlDescriptionsNeverCrash) {
     }
     std::ofstream(root + "/fuzz.quorl", std::ios::binary | std::ios::trunc) << text;
     QUORL::OBJECT* object = QUORL::MODEL::LoadFromJSON((root + "/fuzz.quorl").c_str());
-    // The glTF prototype's entities, meshes and set are nobody's; the clone's
-    // entities are registered (freed with the registry).
-    if (QUORL::OBJECT* prototype = QUORL::MODEL::FindInCache(modelPath)) {
-      std::set<QUORL::MESH*> meshes;
-      std::set<QUORL::MORPH*> morphs;
-      for (QUORL::ENTITY* entity : prototype->GetEntities()) {
-        meshes.insert(entity->GetMesh());
-        morphs.insert(entity->GetMorph());
-        delete entity;
-      }
-      for (QUORL::MESH* mesh : meshes) delete mesh;
-      for (QUORL::MORPH* morph : morphs) delete morph;
-      delete prototype->GetPlayer().GetAnimation();
-    }
+    // The clone's entities are registered (freed with the registry); the
+    // glTF prototype's parts go with the cache.
     delete object;
     QUORL::MODEL::ClearCache();
   }

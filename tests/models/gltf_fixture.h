@@ -1,6 +1,6 @@
 // A glTF reader test: files written by GltfWriter below a graphics root of
-// the test's own, read by readers that the fixture keeps, and everything
-// they built (unregistered entities, meshes, morphs, skeletons) freed after.
+// the test's own, read by readers that the fixture keeps; each target object
+// is deleted after, and with it everything its reader built.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -64,17 +64,9 @@ class GltfTest : public ::testing::Test {
     return reader;
   }
 
-  // The prototype's entities, meshes, morphs and skeletons are nobody's.
-  static void FreeBuilt(QUORL::MODELGLTF& reader) {
-    QUORL::OBJECT* object = reader.TakeObject();
-    if (object)
-      for (QUORL::ENTITY* entity : object->GetEntities()) delete entity;
-    for (QUORL::MESH* mesh : reader.GetMeshes()) delete mesh;
-    for (const auto& [index, morph] : reader.GetMorphs()) delete morph;
-    for (QUORL::SKELETON* skeleton : reader.GetSkeletons()) delete skeleton;
-    delete reader.GetAnimation();  // leaves the registry
-    delete object;
-  }
+  // The object owns its entities, meshes, morphs, skeletons and animation
+  // set; a reader without one frees what it built itself.
+  static void FreeBuilt(QUORL::MODELGLTF& reader) { delete reader.TakeObject(); }
 
   static bool Logged(const LogCapture& log, const std::string& text) {
     for (const LogLine& line : log.lines)

@@ -111,8 +111,7 @@ TEST_F(GltfTest, ClipsInFileOrderAndKeyConversion) {
   MODELGLTF& reader = Read(second, "second");
   EXPECT_EQ(ChannelNumber(reader.GetAnimation()->clips.at(0)->channels[0]), ChannelNumber(turn) + 4);
   EXPECT_EQ(reader.GetAnimation()->name, "second.gltf");
-  delete object;
-  delete set;  // the registry's; the cached prototype only points at it
+  delete object;  // the cached prototype owns the set
 }
 
 TEST_F(GltfTest, MorphWeightChannels) {

@@ -145,8 +145,6 @@ TEST_F(GltfTest, CubeLoadsWithNegatedNormalsAndUntouchedTextureCoordinates) {
   }
   EXPECT_EQ(mesh->GetIndices()[35], 23u);
   delete clone;
-  delete entity->GetMesh();
-  delete entity;
 }
 
 TEST_F(GltfTest, PrimitiveWithoutIndicesNumbersItsVertices) {
@@ -338,4 +336,62 @@ TEST_F(GltfTest, MorphTargetsPackAndCapAndClamp) {
   MODELGLTF& capped = Read(many, "many");
   EXPECT_EQ(capped.GetMorphs().at(0)->GetTargets().size(), 64u);
   EXPECT_EQ(log.TextsFrom("QUORL::MODELGLTF::BuildMorphTargets").size(), 1u);
+}
+
+// The reader writes each vertex once, with the tangents and bounds the mesh
+// would compute itself: the same vertices handed to MESH::SetData (tangents
+// cleared) must come out bit for bit the same, also where the texture
+// coordinates are integers, stop early or are missing, and for vertices
+// that no triangle uses.
+TEST_F(GltfTest, VerticesCarryTheTangentsAndBoundsTheMeshWouldCompute) {
+  GltfWriter writer;
+  const GltfCube cube = AddCube(writer);
+  // Positions a little off the unit cube, so that tangents are not all axes.
+  std::vector<float> positions = cube.positions;
+  for (size_t i = 0; i < positions.size(); i++) positions[i] += 0.01f * float(i % 7);
+  const int position = writer.Floats(positions, "VEC3");
+  const int normal = writer.Floats(cube.normals, "VEC3");
+  std::vector<uint16_t> shorts;
+  for (float uv : cube.uvs) shorts.push_back(static_cast<uint16_t>(uv * 65535.0f * 0.9f));
+  const int integerUvs = writer.Accessor(writer.View(shorts.data(), shorts.size() * 2), 5123, 24, "VEC2", 0, true);
+  const int shortUvs = writer.Accessor(writer.View(cube.uvs.data(), 20 * 8), 5126, 20, "VEC2");
+  std::vector<uint16_t> firstFaces;  // two faces: vertices 8 to 23 unused
+  for (uint16_t face = 0; face < 2; face++)
+    for (uint16_t k : {0, 1, 2, 0, 2, 3}) firstFaces.push_back(static_cast<uint16_t>(face * 4 + k));
+  const int fewIndices = writer.Indices16(firstFaces);
+  const struct {
+    const char* what;
+    std::string uv;
+    int indices;
+  } cases[] = {{"float", ", \"TEXCOORD_0\": " + std::to_string(writer.Floats(cube.uvs, "VEC2")), cube.indices},
+               {"normalized 16-bit", ", \"TEXCOORD_0\": " + std::to_string(integerUvs), cube.indices},
+               {"20 of 24", ", \"TEXCOORD_0\": " + std::to_string(shortUvs), cube.indices},
+               {"none", "", cube.indices},
+               {"unused vertices", ", \"TEXCOORD_0\": " + std::to_string(integerUvs), fewIndices}};
+  for (const auto& c : cases)
+    writer.meshes.push_back(
+        Mesh("{\"POSITION\": " + std::to_string(position) + ", \"NORMAL\": " + std::to_string(normal) + c.uv + "}",
+             ", \"indices\": " + std::to_string(c.indices)));
+  MODELGLTF& reader = Read(writer);
+  ASSERT_EQ(reader.GetMeshes().size(), std::size(cases));
+  for (size_t m = 0; m < std::size(cases); m++) {
+    const MESH* loaded = reader.GetMeshes()[m];
+    ASSERT_EQ(loaded->GetVertexCount(), 24u) << cases[m].what;
+    std::vector<VERTEX> cleared(loaded->GetVertices(), loaded->GetVertices() + 24);
+    for (VERTEX& v : cleared) {
+      std::memset(v.tangent, 0, sizeof v.tangent);
+      std::memset(v.binormal, 0, sizeof v.binormal);
+    }
+    MESH computed;
+    computed.SetData(cleared.data(), int32_t(24 * sizeof(VERTEX)), loaded->GetIndices(), loaded->GetIndexCount() * 4);
+    EXPECT_EQ(std::memcmp(computed.GetVertices(), loaded->GetVertices(), 24 * sizeof(VERTEX)), 0) << cases[m].what;
+    const QUORL::BOUNDINGBOX& a = computed.GetBounds();
+    const QUORL::BOUNDINGBOX& b = loaded->GetBounds();
+    EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << cases[m].what;
+  }
+  // The cases do differ: computed tangents where a triangle has texture
+  // area, none on an unused vertex.
+  EXPECT_NE(reader.GetMeshes()[0]->GetVertices()[0].tangent[1] + reader.GetMeshes()[0]->GetVertices()[0].tangent[2],
+            0.0f);
+  EXPECT_EQ(reader.GetMeshes()[4]->GetVertices()[20].tangent[0], 0.0f);
 }

@@ -93,10 +93,7 @@ TEST_F(GltfMorph, BindUploadsEveryTargetIntoOneTextureBuffer) {
   EXPECT_EQ(bytes[12 * (100 + 7) + 2], -23.0f);  // target 1, vertex 7, position z
   EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 
-  delete morph;
-  delete entity;
-  for (QUORL::MESH* mesh : reader.GetMeshes()) delete mesh;
-  delete object;
+  delete object;  // with its entity, mesh and morph
 }
 
 }  // namespace

@@ -177,8 +177,7 @@ TEST_F(ModelFiles, LoadReplacesThePrototypeAndCapitalsAreAnotherKey) {
   ASSERT_NE(again, nullptr);
   OBJECT* later = MODEL::FindInCache(Path("gloam/justcard.fbx"));
   EXPECT_NE(later, earlier) << "every Load reads the file again";
-  delete earlier;  // replaced, not deleted, by the cache
-  delete clone;
+  delete clone;  // the replaced prototype stays cached until ClearCache
   delete again;
 
   WriteText(Path("gloam/JUSTCARD.FBX"), card);

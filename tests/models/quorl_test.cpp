@@ -40,19 +40,8 @@ GltfWriter Model(int clips, bool rootNode = false) {
 class QuorlTest : public GltfTest {
  protected:
   void TearDown() override {
-    for (OBJECT* object : loaded) {
-      delete object->GetPlayer().GetAnimation();
-      delete object;
-    }
-    // Prototypes of the glTF models: their entities and meshes are nobody's.
-    std::set<QUORL::MESH*> meshes;
-    for (const std::string& key : models)
-      if (OBJECT* prototype = MODEL::FindInCache(key))
-        for (ENTITY* entity : prototype->GetEntities()) {
-          meshes.insert(entity->GetMesh());
-          delete entity;
-        }
-    for (QUORL::MESH* mesh : meshes) delete mesh;
+    // The clones; the prototypes (and their animation sets) go with the cache.
+    for (OBJECT* object : loaded) delete object;
     GltfTest::TearDown();
   }
 
@@ -71,11 +60,7 @@ class QuorlTest : public GltfTest {
     if (name.empty()) name = "d" + std::to_string(loads++) + ".quorl";
     WriteFile(name, text);
     OBJECT* object = MODEL::Load(name.c_str(), 0, 0);
-    if (object) {
-      loaded.push_back(object);
-      // The prototype keeps the same set; only the clone is freed here.
-      if (OBJECT* prototype = MODEL::FindInCache(root + "/" + name)) prototype->GetPlayer().SetAnimation(nullptr);
-    }
+    if (object) loaded.push_back(object);
     return object;
   }
 
