@@ -6,7 +6,11 @@
 // 16-bit text: a well-formed UTF-8 file is taken as it is; any other file is
 // first decoded whole (GRPSTRING's conversion, with all its handling of stray
 // and cut-off bytes) and written back as one well-formed sequence per unit.
+#include <algorithm>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "FACTORY.h"
 #include "GRPFACTORY.h"
@@ -15,45 +19,72 @@
 
 namespace {
 
+// Lines of a common file: the list is given this room before the split.
+constexpr size_t kUsualLineCount = 15000;
+
 inline bool IsFollowing(uint8_t byte) { return (byte & 0xC0) == 0x80; }
 
-// True when every byte past ASCII belongs to a complete sequence whose unit
-// is not ASCII: 2 bytes from 0xC2, 3 bytes (not overlong), or 4 bytes (read
-// as '?'). Such text decodes piece by piece exactly as it decodes whole.
-bool IsPlainUTF8(const uint8_t* bytes, size_t size, bool& ascii) {
+// The length of the plain sequence a lead byte past ASCII opens (its
+// following bytes included), or 0 when the bytes there are not one: plain
+// sequences are 2 bytes from 0xC2, 3 bytes (not overlong) or 4 bytes (read
+// as '?'), complete and never ASCII once decoded, so text made of them
+// decodes piece by piece exactly as it decodes whole.
+size_t PlainSequence(const uint8_t* bytes, size_t at, size_t size) {
+  const uint8_t lead = bytes[at];
+  size_t following;
+  if (lead >= 0xC2 && lead <= 0xDF)
+    following = 1;
+  else if (lead >= 0xE0 && lead <= 0xEF)
+    following = 2;
+  else if (lead >= 0xF0 && lead <= 0xF7)
+    following = 3;
+  else
+    return 0;
+  if (at + following >= size) return 0;
+  for (size_t k = 1; k <= following; ++k)
+    if (!IsFollowing(bytes[at + k])) return 0;
+  if (lead == 0xE0 && bytes[at + 1] < 0xA0) return 0;  // overlong
+  return following + 1;
+}
+
+// One pass over the bytes: the lines between line feeds (empty ones
+// dropped) and whether the text is plain UTF-8 (false stops early, the lines
+// then unfinished) and all ASCII.
+bool SplitPlain(const uint8_t* bytes, size_t size, std::vector<std::string_view>& lines, bool& ascii) {
+  const char* text = reinterpret_cast<const char*>(bytes);
   ascii = true;
+  size_t start = 0;
+  auto endLine = [&](size_t feed) {
+    if (feed > start) lines.emplace_back(text + start, feed - start);
+    start = feed + 1;
+  };
   size_t i = 0;
   while (i < size) {
-    // Eight ASCII bytes at a time.
-    if (i + 8 <= size) {
-      uint64_t word;
-      std::memcpy(&word, bytes + i, 8);
-      if ((word & 0x8080808080808080ull) == 0) {
-        i += 8;
-        continue;
-      }
+#if defined(__SSE2__)
+    // Sixteen bytes at a time while they are ASCII.
+    if (i + 16 <= size) {
+      const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+      const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(chunk));
+      unsigned feeds = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('\n'))));
+      const unsigned ascii16 = high == 0 ? 16u : static_cast<unsigned>(__builtin_ctz(high));
+      if (ascii16 < 16) feeds &= (1u << ascii16) - 1;
+      for (; feeds != 0; feeds &= feeds - 1) endLine(i + static_cast<size_t>(__builtin_ctz(feeds)));
+      i += ascii16;
+      if (ascii16 == 16) continue;
     }
-    const uint8_t lead = bytes[i];
-    if (lead < 0x80) {
+#endif
+    const uint8_t byte = bytes[i];
+    if (byte < 0x80) {
+      if (byte == '\n') endLine(i);
       ++i;
       continue;
     }
+    const size_t length = PlainSequence(bytes, i, size);
+    if (length == 0) return false;
     ascii = false;
-    size_t following;
-    if (lead >= 0xC2 && lead <= 0xDF)
-      following = 1;
-    else if (lead >= 0xE0 && lead <= 0xEF)
-      following = 2;
-    else if (lead >= 0xF0 && lead <= 0xF7)
-      following = 3;
-    else
-      return false;
-    if (i + following >= size) return false;
-    for (size_t k = 1; k <= following; ++k)
-      if (!IsFollowing(bytes[i + k])) return false;
-    if (lead == 0xE0 && bytes[i + 1] < 0xA0) return false;  // overlong
-    i += following + 1;
+    i += length;
   }
+  endLine(size);
   return true;
 }
 
@@ -100,11 +131,13 @@ bool FBXLINEREADER::Open(const GRPSTRING& path) {
 bool FBXLINEREADER::ReadAll() {
   if (file == nullptr) return false;
   Clear();
-  if (file->GetFileSize() == 0) return true;
-  const uint32_t read = file->ReadAll();
-  // The file's buffer ends in a zero byte after what was read.
-  unsigned char* data = file->ReleaseData();
+  const uint32_t size = file->GetFileSize();
+  if (size == 0) return true;
+  // Read straight into a buffer of our own: the bytes are written once, by
+  // the read, with a zero byte after what was read.
+  auto* data = new (std::nothrow) uint8_t[static_cast<size_t>(size) + 1];
   if (data == nullptr) return false;
+  const uint32_t read = file->Read(data, size);
   data[read] = 0;
   return TakeBytes(data, read);
 }
@@ -123,33 +156,23 @@ bool FBXLINEREADER::TakeBytes(uint8_t* data, uint32_t size) {
   text = data;
   textSize = size;
   if (size == 0) return true;
-  if (!IsPlainUTF8(text, size, ascii)) {
-    GRPSTRING whole(nullptr);
-    if (!whole.ConvertFromUTF8(text, static_cast<int>(size))) return false;
-    uint32_t encodedSize = 0;
-    uint8_t* encoded = EncodeUnits(whole.Get(), whole.GetSize(), encodedSize);
-    if (encoded == nullptr) return false;
-    delete[] text;
-    text = encoded;
-    textSize = encodedSize;
-    ascii = false;
-  }
+  // Room for the lines of a common file at once; a larger one grows by
+  // doubling.
+  lines.reserve(std::min<size_t>(kUsualLineCount, size / 2 + 1));
+  if (SplitPlain(text, size, lines, ascii)) return true;
 
-  // Room for every line at once, then the lines between the line feeds.
-  const char* begin = reinterpret_cast<const char*>(text);
-  const char* end = begin + textSize;
-  size_t pieces = 1;
-  for (const char* p = begin; (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)))); ++p)
-    ++pieces;
-  lines.reserve(pieces);
-  const char* start = begin;
-  while (start < end) {
-    const char* feed = static_cast<const char*>(std::memchr(start, '\n', static_cast<size_t>(end - start)));
-    const char* stop = feed ? feed : end;
-    if (stop > start) lines.emplace_back(start, static_cast<size_t>(stop - start));
-    start = stop + 1;
-  }
-  return true;
+  lines.clear();
+  GRPSTRING whole(nullptr);
+  if (!whole.ConvertFromUTF8(text, static_cast<int>(size))) return false;
+  uint32_t encodedSize = 0;
+  uint8_t* encoded = EncodeUnits(whole.Get(), whole.GetSize(), encodedSize);
+  if (encoded == nullptr) return false;
+  delete[] text;
+  text = encoded;
+  textSize = encodedSize;
+  const bool plain = SplitPlain(text, textSize, lines, ascii);
+  ascii = false;
+  return plain;
 }
 
 bool FBXLINEREADER::GetLineText(int index, GRPSTRING& out) const {

@@ -285,6 +285,11 @@ GRPOBJECT* GRPFILE3DFBX::Load(const std::string& requested) {
 
   phase = 1;
   ParseNodes(rootNode);
+  // The records hold their own texts: the file's bytes go now, so that what
+  // the passes build can take their memory.
+  lineReader->Clear();
+  workingLine = {};
+  currentName = {};
   GRPOBJECT* result = nullptr;
   if (broken) {
     if (logFlags & LOG_ERRORS)
