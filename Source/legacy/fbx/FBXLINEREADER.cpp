@@ -11,6 +11,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #include "FACTORY.h"
 #include "GRPFACTORY.h"
@@ -88,6 +91,21 @@ bool SplitPlain(const uint8_t* bytes, size_t size, std::vector<std::string_view>
   return true;
 }
 
+// The read fills the whole buffer in order: its pages are mapped in one call
+// instead of one trap each, which is most of the read's cost for a large
+// file in fresh memory.
+void Prefault(void* memory, size_t bytes) {
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+  const uintptr_t page = 4096;
+  const uintptr_t first = (reinterpret_cast<uintptr_t>(memory) + page - 1) & ~(page - 1);
+  const uintptr_t last = (reinterpret_cast<uintptr_t>(memory) + bytes) & ~(page - 1);
+  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+#else
+  (void)memory;
+  (void)bytes;
+#endif
+}
+
 // The units written back as UTF-8, one sequence each (surrogates included),
 // followed by a zero byte; null when memory runs out.
 uint8_t* EncodeUnits(const char16_t* units, int length, uint32_t& size) {
@@ -137,6 +155,7 @@ bool FBXLINEREADER::ReadAll() {
   // the read, with a zero byte after what was read.
   auto* data = new (std::nothrow) uint8_t[static_cast<size_t>(size) + 1];
   if (data == nullptr) return false;
+  Prefault(data, size);
   const uint32_t read = file->Read(data, size);
   data[read] = 0;
   return TakeBytes(data, read);
