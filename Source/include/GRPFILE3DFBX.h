@@ -1,6 +1,7 @@
 // The retained layer's text FBX reader and the records it parses a file into.
 //
-//   FBXLINEREADER  the file read whole and split into 16-bit lines
+//   FBXLINEREADER  the file read whole and split into lines: views into its
+//                  UTF-8 bytes, decoded only where a value is read
 //   FBXData        the fields of one line (name, type, subtype, label, value
 //                  and the numbers of an array line)
 //   FBXNode        one node of the parsed tree: a record, the children, and
@@ -23,6 +24,7 @@
 #include <map>
 #include <new>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -65,25 +67,39 @@ class FBXLINEREADER {
   // A file object from the graphics factory, opened for reading; true when
   // the open succeeds.
   bool Open(const GRPSTRING& path);
-  // The whole file decoded from UTF-8 (characters beyond 16 bits read '?')
-  // and split at every line feed, empty pieces dropped; a carriage return
-  // stays at the end of its line. An empty file gives no lines and true;
-  // false when nothing could be read.
+  // The whole file split at every line feed, empty pieces dropped; a
+  // carriage return stays at the end of its line. The lines are views into
+  // the file's bytes, which read as UTF-8 (characters beyond 16 bits read
+  // '?'); a file that is not well-formed UTF-8 is first rewritten so that
+  // each piece decodes to what the same piece of the whole decoded file
+  // holds. An empty file gives no lines and true; false when nothing could
+  // be read.
   bool ReadAll();
-  // The same split over bytes in memory.
+  // The same split over bytes in memory (copied).
   bool SetText(const uint8_t* bytes, uint32_t size);
 
-  int GetLineCount() const { return static_cast<int>(lines.GetSize()); }
-  // The caller keeps the index below the count.
-  GRPSTRING* GetLine(int index) const { return lines.FastGet(static_cast<uint32_t>(index)); }
+  int GetLineCount() const { return static_cast<int>(lines.size()); }
+  // The line's bytes, without its line feed; the byte after them is a line
+  // feed or a zero. The caller keeps the index below the count.
+  std::string_view GetLine(int index) const { return lines[static_cast<size_t>(index)]; }
+  // The line as 16-bit text.
+  bool GetLineText(int index, GRPSTRING& out) const;
+  // The number of 16-bit units the line decodes to.
+  int GetLineUnits(int index) const;
 
   void Close();
-  // Deletes every line.
+  // Forgets the lines and frees the bytes.
   void Clear();
 
  private:
+  // Keeps the bytes (new[], a zero byte after size) and splits them.
+  bool TakeBytes(uint8_t* data, uint32_t size);
+
   GRPFILE* file = nullptr;
-  ZVECTOR<GRPSTRING*> lines;
+  uint8_t* text = nullptr;  // owned
+  uint32_t textSize = 0;
+  bool ascii = true;
+  std::vector<std::string_view> lines;
 };
 
 // ---------------------------------------------------------------- FBXData, FBXNode
@@ -297,6 +313,9 @@ class GRPFILE3DFBX : public GRPFILE3D {
   static double ParseDecimal(const char16_t* text);
   // An optional '-' and digits as a 64-bit value; stops at the first other unit.
   static int64_t ParseInteger(const char16_t* text);
+  // The same over bytes; end (when not null) receives the first unread byte.
+  static double ParseDecimal(const char* text, const char** end);
+  static int64_t ParseInteger(const char* text, const char** end);
 
   // ---- records and searches
   FBXNode* NewNode();
@@ -417,7 +436,7 @@ class GRPFILE3DFBX : public GRPFILE3D {
   void SkipNested(int depth);
   // Values of an array through one of the number parsers.
   template <class T>
-  ZVECTOR<T>* ReadArray(int64_t count, T (*parse)(const char16_t*));
+  ZVECTOR<T>* ReadArray(int64_t count, T (*parse)(const char*, const char**));
   // False, the load failed, for a count below 0 or above the characters left.
   bool CheckArrayCount(int64_t count);
   // Moves to the next line, never past the line count; false at the end.
@@ -444,8 +463,10 @@ class GRPFILE3DFBX : public GRPFILE3D {
   int32_t lineCount = 0;
   // Characters of the lines from an index to the end, for array counts.
   std::vector<int64_t> charactersFrom;
-  GRPSTRING workingLine;
-  GRPSTRING currentName;
+  // Views into the line store: the current line without its leading white
+  // space, and the text before the ':' of the last line that had one.
+  std::string_view workingLine;
+  std::string_view currentName;
   FBXNode* rootNode = nullptr;
   FBXNode* connectionsNode = nullptr;
   FBXNode* objectsNode = nullptr;

@@ -146,23 +146,90 @@ std::string FbxReader::root;
 
 // ---------------------------------------------------------------- lines
 
+// The lines of the store as 16-bit text.
+std::vector<std::u16string> StoredLines(const FBXLINEREADER& lines) {
+  std::vector<std::u16string> out;
+  for (int i = 0; i < lines.GetLineCount(); i++) {
+    GRPSTRING line(nullptr);
+    lines.GetLineText(i, line);
+    out.emplace_back(line.Get() ? line.Get() : u"", static_cast<size_t>(line.GetSize()));
+    EXPECT_EQ(lines.GetLineUnits(i), line.GetSize()) << i;
+  }
+  return out;
+}
+
+// The whole text decoded by GRPSTRING's conversion and cut at its line
+// feeds, empty pieces dropped: what every line must read as.
+std::vector<std::u16string> DecodedLines(const std::string& bytes) {
+  GRPSTRING whole(nullptr);
+  std::vector<std::u16string> out;
+  if (!whole.ConvertFromUTF8(bytes.data(), static_cast<int>(bytes.size()))) return out;
+  const std::u16string text(whole.Get(), static_cast<size_t>(whole.GetSize()));
+  size_t start = 0;
+  for (size_t i = 0; i <= text.size(); i++)
+    if (i == text.size() || text[i] == u'\n') {
+      if (i > start) out.push_back(text.substr(start, i - start));
+      start = i + 1;
+    }
+  return out;
+}
+
 TEST(FbxLines, EmptyPiecesAreDroppedAndCarriageReturnsStay) {
   FBXLINEREADER lines;
   const std::string text = "one\n\n\ntwo\r\nthree\n";
   ASSERT_TRUE(lines.SetText(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
   ASSERT_EQ(lines.GetLineCount(), 3);
-  EXPECT_EQ(Text(*lines.GetLine(0)), "one");
-  EXPECT_EQ(Text(*lines.GetLine(1)), "two\r");
-  EXPECT_EQ(Text(*lines.GetLine(2)), "three");
+  EXPECT_EQ(lines.GetLine(0), "one");
+  EXPECT_EQ(lines.GetLine(1), "two\r");
+  EXPECT_EQ(lines.GetLine(2), "three");
 
-  // UTF-8 becomes 16-bit text; a character beyond 16 bits reads '?'.
+  // UTF-8 reads as 16-bit text; a character beyond 16 bits reads '?'.
   const std::string wide = "\xc3\xa9t\xc3\xa9 \xf0\x9f\x98\x80";
   ASSERT_TRUE(lines.SetText(reinterpret_cast<const uint8_t*>(wide.data()), wide.size()));
   ASSERT_EQ(lines.GetLineCount(), 1);
-  EXPECT_EQ(lines.GetLine(0)->Compare(u"\u00e9t\u00e9 ?"), 0);
+  EXPECT_EQ(StoredLines(lines), std::vector<std::u16string>{u"\u00e9t\u00e9 ?"});
 
   ASSERT_TRUE(lines.SetText(nullptr, 0));
   EXPECT_EQ(lines.GetLineCount(), 0);
+  // Nothing but stray continuation bytes decodes to nothing: a failed read.
+  EXPECT_FALSE(lines.SetText(reinterpret_cast<const uint8_t*>("\x80\x81"), 2));
+}
+
+// Lines are views into the bytes: whatever the bytes, each line must read as
+// the same piece of the whole file decoded at once would, even where broken
+// sequences swallow a line feed or an overlong one hides a ':'.
+TEST(FbxLines, LinesReadAsTheWholeDecodedText) {
+  const std::vector<std::string> cases = {
+      "plain\nascii\r\n",
+      "\xc3\n\xc3\xa9\n",                  // a lead swallows the line feed
+      "a\xc0\xba b\n\xe0\x80\xba\n",       // overlong ':' forms
+      "\x80stray\n\xbf\n",                 // continuation bytes alone
+      "\xed\xa0\x80 surrogate\n",          // a surrogate unit
+      "\xf8\xff\xfe\nend\xe2\x82",         // invalid leads, a cut-off sequence
+      "\xf0\x9f\x98\x80\xf0\n\xf0\x80\n",  // 4-byte forms read '?'
+      std::string("zero\0byte\n", 10),
+  };
+  for (const std::string& text : cases) {
+    FBXLINEREADER lines;
+    ASSERT_TRUE(lines.SetText(reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint32_t>(text.size())));
+    EXPECT_EQ(StoredLines(lines), DecodedLines(text)) << text;
+  }
+  // Random bytes, line feeds and ASCII among them (fixed seed).
+  uint32_t seed = 74;
+  auto next = [&seed] { return seed = seed * 1664525u + 1013904223u, seed >> 24; };
+  for (int round = 0; round < 300; round++) {
+    std::string text(static_cast<size_t>(next() % 64), '\0');
+    for (char& c : text) {
+      const uint32_t pick = next();
+      c = static_cast<char>(pick < 40 ? '\n' : pick < 120 ? 'a' + pick % 26 : pick);
+    }
+    FBXLINEREADER lines;
+    if (!lines.SetText(reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint32_t>(text.size()))) {
+      EXPECT_TRUE(DecodedLines(text).empty()) << round;
+      continue;
+    }
+    ASSERT_EQ(StoredLines(lines), DecodedLines(text)) << round;
+  }
 }
 
 // ---------------------------------------------------------------- records
@@ -359,6 +426,29 @@ TEST_F(FbxReader, LineKinds) {
   EXPECT_EQ(reader->GetObjectLabel(123), "Model::Cube");
   EXPECT_EQ(reader->CountObjectLabel(123), 1u);
   EXPECT_FALSE(reader->HasObjectLabel(124));
+}
+
+// Texts taken by position step over whole characters: a character that is
+// several bytes long is kept or dropped whole, never cut.
+TEST_F(FbxReader, PositionsCountCharactersNotBytes) {
+  const std::string text =
+      "; first\n"
+      "Top:  {\n"
+      "\tC: \xc3\xa9OO\xc3\xa9,1,2\n"
+      "\tC: \"OP\",3,4,\xe2\x82\xac Caf\xc3\xa9\xc3\xa9,x\n"
+      "\tPlain:\xc3\xa9Value \xc3\xa9\n"
+      "\tModel: 5, \"Model::\xc3\xa9t\xc3\xa9\", \"Null\" {\n"
+      "\t}\n"
+      "}\n";
+  reader->Load(Write("positions.fbx", text).c_str());
+  FBXNode* top = reader->FindChild(u"Top", reader->GetRootNode());
+  ASSERT_NE(top, nullptr);
+  ASSERT_EQ(top->GetChildCount(), 4u);
+  EXPECT_EQ(top->GetChild(0)->Data->Name.Compare(u"OO"), 0);
+  EXPECT_EQ(top->GetChild(1)->Data->Type.Compare(u"Caf\u00e9"), 0);
+  EXPECT_EQ(top->GetChild(2)->Data->Value.Compare(u"Value \u00e9"), 0);
+  EXPECT_EQ(top->GetChild(3)->Data->Label.Compare(u"Model::\u00e9t\u00e9"), 0);
+  EXPECT_EQ(reader->GetObjectLabel(5), "Model::\xc3\xa9t\xc3\xa9");
 }
 
 TEST_F(FbxReader, CarriageReturnsCommentsAndBlankLinesParseAlike) {

@@ -38,6 +38,8 @@ void GRPFILE3DFBX::Reset() {
   lineIndex = 0;
   lineCount = 0;
   charactersFrom.clear();
+  workingLine = {};
+  currentName = {};
   ReleaseObjectRecords();
   ReleaseTree();
   progress = 0.0f;
@@ -278,12 +280,16 @@ GRPOBJECT* GRPFILE3DFBX::Load(const std::string& requested) {
   // Characters of the lines from each index on: an array may not announce
   // more values than the text after it can hold.
   charactersFrom.assign(static_cast<size_t>(lineCount) + 1, 0);
-  for (int i = lineCount - 1; i >= 0; --i)
-    charactersFrom[i] = charactersFrom[i + 1] + lineReader->GetLine(i)->GetSize();
+  for (int i = lineCount - 1; i >= 0; --i) charactersFrom[i] = charactersFrom[i + 1] + lineReader->GetLineUnits(i);
   ExtendSkipList();
 
   phase = 1;
   ParseNodes(rootNode);
+  // The records hold their own texts: the file's bytes go now, so that what
+  // the passes build can take their memory.
+  lineReader->Clear();
+  workingLine = {};
+  currentName = {};
   GRPOBJECT* result = nullptr;
   if (broken) {
     if (logFlags & LOG_ERRORS)

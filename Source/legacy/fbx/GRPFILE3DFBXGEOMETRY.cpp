@@ -111,7 +111,11 @@ bool GRPFILE3DFBX::LoadGeometryNode(int64_t id, FBXNode* node) {
     vertices.emplace_back(v.x, v.y, v.z, static_cast<int>(vertices.size()));
   }
 
-  std::vector<GRPPOINT> normals;
+  // Normals are read from their list where a corner takes one: a mesh with
+  // normals by polygon vertex has one for every corner, and a copy of them
+  // all would only add to the memory a large load touches.
+  const ZVECTOR<double>* normalValues = nullptr;
+  size_t normalCount = 0;
   int normalMapping = MAP_NONE, normalReference = REF_NONE;
   if (FBXNode* layer = FindNode(u"LayerElementNormal", node)) {
     const bool errors = (logFlags & LOG_ERRORS) != 0;
@@ -124,13 +128,16 @@ bool GRPFILE3DFBX::LoadGeometryNode(int64_t id, FBXNode* node) {
     FBXNode* list = FindNode(u"Normals", layer);
     const ZVECTOR<double>* values = list ? list->Data->Doubles : nullptr;
     if (list && values == nullptr) return false;
-    for (uint32_t i = 0; values && i + 2 < values->GetSize(); i += 3) {
-      const GRPVECTOR n =
-          MapVector(GRPVECTOR(static_cast<float>(values->FastGet(i)), static_cast<float>(values->FastGet(i + 1)),
-                              static_cast<float>(values->FastGet(i + 2))));
-      normals.emplace_back(n.x, n.y, n.z, static_cast<int>(normals.size()));
-    }
+    normalValues = values;
+    normalCount = values ? values->GetSize() / 3 : 0;
   }
+  auto normalAt = [this, normalValues](size_t index) {
+    const uint32_t i = static_cast<uint32_t>(index * 3);
+    const GRPVECTOR n = MapVector(GRPVECTOR(static_cast<float>(normalValues->FastGet(i)),
+                                            static_cast<float>(normalValues->FastGet(i + 1)),
+                                            static_cast<float>(normalValues->FastGet(i + 2))));
+    return GRPPOINT(n.x, n.y, n.z, static_cast<int>(index));
+  };
 
   std::vector<GRPPOINT> coordinates;
   int uvMapping = MAP_NONE;
@@ -171,6 +178,7 @@ bool GRPFILE3DFBX::LoadGeometryNode(int64_t id, FBXNode* node) {
     }
 
     ZVECTOR<GRPFACE*>& faces = mesh->GetFaces();
+    faces.Resize(faces.GetSize() + count / 3);
     bool warnedUnmapped = false, warnedRange = false;
     const GRPPOINT zero;
     for (uint32_t i = 0; i + 2 < count; i += 3) {
@@ -205,7 +213,7 @@ bool GRPFILE3DFBX::LoadGeometryNode(int64_t id, FBXNode* node) {
 
       bool inside = uvKnown;
       for (int k = 0; k < 3 && inside; ++k)
-        inside = Within(corner[k], vertices.size()) && (normals.empty() || Within(normal[k], normals.size())) &&
+        inside = Within(corner[k], vertices.size()) && (normalCount == 0 || Within(normal[k], normalCount)) &&
                  (coordinates.empty() || Within(uv[k], coordinates.size()));
       if (!inside) {
         if (!warnedRange && (logFlags & LOG_WARNINGS))
@@ -219,7 +227,7 @@ bool GRPFILE3DFBX::LoadGeometryNode(int64_t id, FBXNode* node) {
       GRPPOINT cornerPoints[3], cornerCoordinates[3], cornerNormals[3];
       for (int k = 0; k < 3; ++k) {
         cornerPoints[k] = vertices[static_cast<size_t>(corner[k])];
-        cornerNormals[k] = normals.empty() ? zero : normals[static_cast<size_t>(normal[k])];
+        cornerNormals[k] = normalCount == 0 ? zero : normalAt(static_cast<size_t>(normal[k]));
         cornerCoordinates[k] = coordinates.empty() ? zero : coordinates[static_cast<size_t>(uv[k])];
       }
       auto* face = new (std::nothrow) GRPFACE(cornerPoints, cornerCoordinates, cornerNormals);

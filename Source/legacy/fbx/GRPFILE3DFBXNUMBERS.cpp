@@ -14,13 +14,16 @@ constexpr int kMaxExponent = 308;
 // significant digits, more than a double holds.
 constexpr uint64_t kFractionLimit = 100000000000000000ull;
 
-inline bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+template <class C>
+inline bool IsDigit(C c) {
+  return c >= C('0') && c <= C('9');
+}
 
-}  // namespace
-
-double GRPFILE3DFBX::ParseDecimal(const char16_t* text) {
+// Both parsers read 16-bit text and the line store's bytes alike.
+template <class C>
+double Decimal(const C* text, const C** end) {
   if (text == nullptr) return 0.0;
-  const char16_t* p = text;
+  const C* p = text;
   while (*p == u' ' || *p == u'\t') ++p;
   double sign = 1.0;
   if (*p == u'-' || *p == u'+') sign = *p++ == u'-' ? -1.0 : 1.0;
@@ -60,17 +63,30 @@ double GRPFILE3DFBX::ParseDecimal(const char16_t* text) {
     for (; exponent > 0; --exponent) power *= 10.0;
     value = negative ? value / power : value * power;
   }
+  if (end) *end = p;
   return sign * value;
 }
 
-int64_t GRPFILE3DFBX::ParseInteger(const char16_t* text) {
+template <class C>
+int64_t Integer(const C* text, const C** end) {
   if (text == nullptr) return 0;
-  const char16_t* p = text;
+  const C* p = text;
   const bool negative = *p == u'-';
   if (negative) ++p;
   // Unsigned arithmetic: a number too long for 64 bits wraps instead of
   // overflowing a signed value.
   uint64_t value = 0;
   while (IsDigit(*p)) value = value * 10 + static_cast<uint64_t>(*p++ - u'0');
+  if (end) *end = p;
   return static_cast<int64_t>(negative ? 0 - value : value);
 }
+
+}  // namespace
+
+double GRPFILE3DFBX::ParseDecimal(const char16_t* text) { return Decimal<char16_t>(text, nullptr); }
+
+int64_t GRPFILE3DFBX::ParseInteger(const char16_t* text) { return Integer<char16_t>(text, nullptr); }
+
+double GRPFILE3DFBX::ParseDecimal(const char* text, const char** end) { return Decimal<char>(text, end); }
+
+int64_t GRPFILE3DFBX::ParseInteger(const char* text, const char** end) { return Integer<char>(text, end); }

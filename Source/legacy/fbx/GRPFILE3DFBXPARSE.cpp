@@ -3,6 +3,9 @@
 // block skippers.
 //
 // Sections: text helpers; ParseNodes; line kinds; arrays; skipping.
+#include <cstring>
+#include <string_view>
+
 #include "GRPFILE3DFBX.h"
 #include "GRPMATERIAL.h"
 #include "LOG.h"
@@ -10,21 +13,63 @@
 namespace {
 
 // ---------------------------------------------------------------- text helpers
+//
+// The lines are UTF-8 views (FBXLINEREADER keeps every piece decodable on
+// its own). Positions are byte offsets; every character the parser looks
+// for is ASCII, and where the grammar steps over characters by count it
+// steps over whole UTF-8 sequences, so the texts a record receives are the
+// units the same range of the decoded line would hold.
 
-bool IsLineSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
+using TEXT = std::string_view;
 
-// target = source[start, end); emptied when the range is empty.
-void CopyRange(const GRPSTRING& source, int start, int end, GRPSTRING& target) {
-  if (source.Copy(start, end, target) < 0 && target.GetSize() > 0) target.Empty();
+constexpr int kNone = -1;
+
+bool IsLineSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+bool IsFollowing(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+int Find(TEXT text, char c, int from = 0) {
+  if (from < 0) from = 0;
+  if (static_cast<size_t>(from) >= text.size()) return kNone;
+  const void* at = std::memchr(text.data() + from, c, text.size() - static_cast<size_t>(from));
+  return at ? static_cast<int>(static_cast<const char*>(at) - text.data()) : kNone;
+}
+
+int Size(TEXT text) { return static_cast<int>(text.size()); }
+
+// The offset `characters` characters after `position` (at most the end).
+int Forward(TEXT text, int position, int characters) {
+  const int size = Size(text);
+  for (int k = 0; k < characters && position < size; ++k) {
+    ++position;
+    while (position < size && IsFollowing(text[static_cast<size_t>(position)])) ++position;
+  }
+  return position;
+}
+
+// The offset of the character before `position` (-1 before the first).
+int Back(TEXT text, int position) {
+  --position;
+  while (position > 0 && IsFollowing(text[static_cast<size_t>(position)])) --position;
+  return position;
+}
+
+// target = source[start, end) decoded to 16-bit text; emptied when the range
+// is empty (start below 0 reads from 0, end past the text to its end).
+void CopyRange(TEXT source, int start, int end, GRPSTRING& target) {
+  if (end > Size(source)) end = Size(source);
+  if (start < 0) start = 0;
+  if (start >= end || !target.ConvertFromUTF8(source.data() + start, end - start))
+    if (target.GetSize() > 0) target.Empty();
 }
 
 // The next double-quoted text at or after `from` into target (quotes
 // dropped); the index after its closing quote, or -1 (target untouched) when
 // no complete quoted text follows.
-int ReadQuoted(const GRPSTRING& line, int from, GRPSTRING& target, int* opening = nullptr) {
-  const int open = line.FindCharacter(u'"', from);
+int ReadQuoted(TEXT line, int from, GRPSTRING& target, int* opening = nullptr) {
+  const int open = Find(line, '"', from);
   if (open < 0) return -1;
-  const int close = line.FindCharacter(u'"', open + 1);
+  const int close = Find(line, '"', open + 1);
   if (close < 0) return -1;
   CopyRange(line, open + 1, close, target);
   if (opening) *opening = open;
@@ -32,13 +77,16 @@ int ReadQuoted(const GRPSTRING& line, int from, GRPSTRING& target, int* opening 
 }
 
 // The line's length without a carriage return at its end.
-int LineEnd(const GRPSTRING& line) {
-  const int length = line.GetSize();
-  return length > 0 && *line.At(length - 1) == u'\r' ? length - 1 : length;
+int LineEnd(TEXT line) {
+  const int length = Size(line);
+  return length > 0 && line.back() == '\r' ? length - 1 : length;
 }
 
-int SkipBlanks(const char16_t* units, int position, int length) {
-  while (position < length && (units[position] == u' ' || units[position] == u'\t')) ++position;
+int SkipBlanks(TEXT line, int position) {
+  const int length = Size(line);
+  while (position < length &&
+         (line[static_cast<size_t>(position)] == ' ' || line[static_cast<size_t>(position)] == '\t'))
+    ++position;
   return position;
 }
 
@@ -120,34 +168,33 @@ bool GRPFILE3DFBX::ParseBlockLines(FBXNode* node) {
     // The line that opened the block (for the root, the file's first line)
     // is never parsed.
     if (!Advance()) return true;
-    const GRPSTRING& line = *lineReader->GetLine(lineIndex);
-    const char16_t* units = line.Get();
-    const int length = line.GetSize();
-    const int first = SkipBlanks(units, 0, length);
-    if (first < length && units[first] == u'}') return true;
-    if (first < length && units[first] == u';') continue;  // a comment
+    const TEXT line = lineReader->GetLine(lineIndex);
+    const int length = Size(line);
+    const int first = SkipBlanks(line, 0);
+    if (first < length && line[static_cast<size_t>(first)] == '}') return true;
+    if (first < length && line[static_cast<size_t>(first)] == ';') continue;  // a comment
     int start = first;
-    while (start < length && IsLineSpace(units[start])) ++start;
+    while (start < length && IsLineSpace(line[static_cast<size_t>(start)])) ++start;
     if (start >= length) continue;
 
-    CopyRange(line, start, length, workingLine);
-    const char16_t lead = *workingLine.Get();
-    const int colon = workingLine.FindCharacter(u':', 0);
-    if (colon >= 0) CopyRange(workingLine, 0, colon, currentName);
+    workingLine = line.substr(static_cast<size_t>(start));
+    const char lead = workingLine.front();
+    const int colon = Find(workingLine, ':');
+    if (colon >= 0) currentName = workingLine.substr(0, static_cast<size_t>(colon));
     // Without a ':' the line keeps the previous name and is searched whole.
     const int afterColon = colon + 1;
 
-    const int star = workingLine.FindCharacter(u'*', afterColon);
+    const int star = Find(workingLine, '*', afterColon);
     if (star >= 0) {
       if (!ParseArrayLine(node, star)) return false;
       continue;
     }
-    if (workingLine.FindCharacter(u'{', afterColon) >= 0) {
+    if (Find(workingLine, '{', afterColon) >= 0) {
       FBXNode* child = NewNode();
       FBXData* data = NewData();
       if (child == nullptr || data == nullptr) return false;
       child->Data = data;
-      data->Name.Set(currentName);
+      CopyRange(currentName, 0, Size(currentName), data->Name);
       ReadBlockArguments(data);
       if (ParseNodes(child) && !AddChild(node, child)) return false;
       continue;
@@ -158,13 +205,13 @@ bool GRPFILE3DFBX::ParseBlockLines(FBXNode* node) {
     FBXData* data = NewData();
     if (child == nullptr || data == nullptr) return false;
     child->Data = data;
-    if (colon == 1 && lead == u'P')
+    if (colon == 1 && lead == 'P')
       ReadPropertyLine(data);
-    else if (colon == 1 && lead == u'C')
+    else if (colon == 1 && lead == 'C')
       ReadConnectionLine(data);
     else {
-      data->Name.Set(currentName);
-      CopyRange(workingLine, colon + 2, workingLine.GetSize(), data->Value);
+      CopyRange(currentName, 0, Size(currentName), data->Name);
+      CopyRange(workingLine, Forward(workingLine, colon, 2), Size(workingLine), data->Value);
     }
     if (!AddChild(node, child)) return false;
   }
@@ -176,15 +223,15 @@ bool GRPFILE3DFBX::AddChild(FBXNode* parent, FBXNode* child) { return AddDoublin
 
 // "Name: 123, "Label", "SubType" {" or "Name: "Value", "Label" {".
 void GRPFILE3DFBX::ReadBlockArguments(FBXData* data) {
-  const GRPSTRING& line = workingLine;
-  const int blank = line.FindCharacter(u' ', 0);
+  const TEXT line = workingLine;
+  const int blank = Find(line, ' ');
   if (blank < 0) return;
-  if (blank + 1 < line.GetSize() && *line.At(blank + 1) == u'"') {
+  if (blank + 1 < Size(line) && line[static_cast<size_t>(blank) + 1] == '"') {
     const int next = ReadQuoted(line, 0, data->Value);
     if (next >= 0) ReadQuoted(line, next, data->Label);
     return;
   }
-  const int comma = line.FindCharacter(u',', 0);
+  const int comma = Find(line, ',');
   if (comma < 0) return;
   CopyRange(line, blank + 1, comma, data->Value);
   const int next = ReadQuoted(line, comma + 1, data->Label);
@@ -193,7 +240,7 @@ void GRPFILE3DFBX::ReadBlockArguments(FBXData* data) {
 
 // P: "Name", "Type", "SubType", "Label", then a quoted value or numbers.
 void GRPFILE3DFBX::ReadPropertyLine(FBXData* data) {
-  const GRPSTRING& line = workingLine;
+  const TEXT line = workingLine;
   GRPSTRING* fields[4] = {&data->Name, &data->Type, &data->SubType, &data->Label};
   int position = 0;
   int fourthOpening = 0;
@@ -202,26 +249,28 @@ void GRPFILE3DFBX::ReadPropertyLine(FBXData* data) {
     if (position < 0) return;
   }
   if (ReadQuoted(line, position, data->Value) >= 0) return;
-  const int comma = line.FindCharacter(u',', fourthOpening + 1);
-  if (comma >= 0) CopyRange(line, comma + 1, line.GetSize(), data->Value);
+  const int comma = Find(line, ',', fourthOpening + 1);
+  if (comma >= 0) CopyRange(line, comma + 1, Size(line), data->Value);
 }
 
 // C: "OO",source,destination  or  C: "OP",source,destination, "Property".
+// The kind and the unquoted property name are taken by position: a
+// character in from the blank or comma, a character short of the comma.
 void GRPFILE3DFBX::ReadConnectionLine(FBXData* data) {
-  const GRPSTRING& line = workingLine;
+  const TEXT line = workingLine;
   const int end = LineEnd(line);
-  const int blank = line.FindCharacter(u' ', 0);
+  const int blank = Find(line, ' ');
   if (blank < 0) return;
-  const int first = line.FindCharacter(u',', blank + 1);
+  const int first = Find(line, ',', blank + 1);
   if (first < 0) return;
-  CopyRange(line, blank + 2, first - 1, data->Name);
-  const int second = line.FindCharacter(u',', first + 1);
+  CopyRange(line, Forward(line, blank, 2), Back(line, first), data->Name);
+  const int second = Find(line, ',', first + 1);
   if (second < 0) {
     CopyRange(line, first + 1, end, data->Value);
     return;
   }
   CopyRange(line, first + 1, second, data->Value);
-  const int third = line.FindCharacter(u',', second + 1);
+  const int third = Find(line, ',', second + 1);
   if (third < 0) {
     CopyRange(line, second + 1, end, data->Label);
     return;
@@ -229,20 +278,20 @@ void GRPFILE3DFBX::ReadConnectionLine(FBXData* data) {
   CopyRange(line, second + 1, third, data->Label);
   // The property name: quoted as files write it, else by position.
   if (ReadQuoted(line, third + 1, data->Type) >= 0) return;
-  const int fourth = line.FindCharacter(u',', third + 1);
-  CopyRange(line, third + 3, (fourth < 0 ? end : fourth) - 1, data->Type);
+  const int fourth = Find(line, ',', third + 1);
+  CopyRange(line, Forward(line, third, 3), Back(line, fourth < 0 ? end : fourth), data->Type);
 }
 
 // ---------------------------------------------------------------- arrays
 
 bool GRPFILE3DFBX::ParseArrayLine(FBXNode* node, int star) {
-  const int blank = workingLine.FindCharacter(u' ', star);
+  const int blank = Find(workingLine, ' ', star);
   if (blank < 0) return true;  // not an array after all: ignored
   FBXNode* child = NewNode();
   FBXData* data = NewData();
   if (child == nullptr || data == nullptr) return false;
   child->Data = data;
-  data->Name.Set(currentName);
+  CopyRange(currentName, 0, Size(currentName), data->Name);
   CopyRange(workingLine, star + 1, blank, data->Value);
   const int64_t count = data->Value.ConvertToLongLong();
   if (!AddChild(node, child)) return false;
@@ -289,7 +338,7 @@ bool GRPFILE3DFBX::NextArrayLine() {
 }
 
 bool GRPFILE3DFBX::LineHolds(char16_t c) const {
-  return lineIndex < lineCount && lineReader->GetLine(lineIndex)->FindCharacter(c, 0) >= 0;
+  return lineIndex < lineCount && Find(lineReader->GetLine(lineIndex), static_cast<char>(c)) >= 0;
 }
 
 void GRPFILE3DFBX::FinishArray() {
@@ -300,7 +349,7 @@ void GRPFILE3DFBX::FinishArray() {
 // following lines; they end at the count, at the array's closing line or at
 // the last line, whichever comes first.
 template <class T>
-ZVECTOR<T>* GRPFILE3DFBX::ReadArray(int64_t count, T (*parse)(const char16_t*)) {
+ZVECTOR<T>* GRPFILE3DFBX::ReadArray(int64_t count, T (*parse)(const char*, const char**)) {
   if (!CheckArrayCount(count)) return nullptr;
   auto* list = new ZVECTOR<T>;
   if (count > 0) list->Resize(static_cast<uint32_t>(count));
@@ -308,20 +357,22 @@ ZVECTOR<T>* GRPFILE3DFBX::ReadArray(int64_t count, T (*parse)(const char16_t*)) 
     FinishArray();
     return list;
   }
-  const GRPSTRING* line = lineReader->GetLine(lineIndex);
-  int position = line->FindCharacter(u':', 0) + 1;
-  position = SkipBlanks(line->Get(), position, line->GetSize());
+  TEXT line = lineReader->GetLine(lineIndex);
+  int position = SkipBlanks(line, Find(line, ':') + 1);
+  // A value never runs past its line: the byte after every line is a line
+  // feed or a zero, where both parsers stop.
   while (list->GetSize() < static_cast<uint64_t>(count)) {
-    const int length = line->GetSize();
+    const int length = Size(line);
     if (position < length) {
-      list->Add(parse(line->Get() + position));
-      const int comma = line->FindCharacter(u',', position);
+      const char* stop = nullptr;
+      list->Add(parse(line.data() + position, &stop));
+      const int comma = Find(line, ',', static_cast<int>(stop - line.data()));
       position = comma < 0 ? length : comma + 1;
     }
     if (position >= length) {
       if (!NextArrayLine() || LineHolds(u'}')) break;
       line = lineReader->GetLine(lineIndex);
-      position = SkipBlanks(line->Get(), 0, line->GetSize());
+      position = SkipBlanks(line, 0);
     }
   }
   if (list->GetSize() < static_cast<uint64_t>(count) && (logFlags & LOG_WARNINGS))
@@ -357,8 +408,8 @@ void GRPFILE3DFBX::SkipNested(int level) {
   }
   while (!broken) {
     if (!Advance()) return;
-    const GRPSTRING* line = lineReader->GetLine(lineIndex);
-    if (line->FindCharacter(u'{', 0) >= 0) SkipNested(level + 1);
-    if (line->FindCharacterFromEnd(u'}', 0) >= 0) return;
+    const TEXT line = lineReader->GetLine(lineIndex);
+    if (Find(line, '{') >= 0) SkipNested(level + 1);
+    if (Find(line, '}') >= 0) return;
   }
 }
