@@ -143,6 +143,7 @@ class GRPFACE::BLOCK {
   std::atomic<uint32_t> holds{1};  // the maker, then one per face alive
   uint32_t used = 0;
   uint32_t capacity;
+  std::size_t prepared = 0;  // bytes from the block's start whose pages Add has mapped
 };
 
 // ============================================================ GRPMESH

@@ -154,15 +154,30 @@ GRPFACE::BLOCK* GRPFACE::BLOCK::Create(uint32_t capacity) {
   void* memory = std::malloc(bytes);
   if (!memory) return nullptr;
   // The slots are written in order, once each: huge pages make their first
-  // touch cheap. Slots never used stay untouched.
+  // touch cheap, and Add maps a large block's pages a stretch ahead of the
+  // slots it fills. Slots never used stay untouched.
   QUORL::AdviseHugePages(memory, bytes);
-  return ::new (memory) BLOCK(capacity);
+  BLOCK* block = ::new (memory) BLOCK(capacity);
+  block->prepared = bytes >= QUORL::HUGE_PAGE_ADVICE_BYTES ? SlotsOffset : bytes;
+  return block;
 }
 
 GRPFACE* GRPFACE::BLOCK::Add(const GRPPOINT (&positions)[3], const GRPPOINT (&coordinates)[3],
                              const GRPPOINT (&cornerNormals)[3]) {
   if (used >= capacity) return nullptr;
-  char* slot = reinterpret_cast<char*>(this) + SlotsOffset + std::size_t(used++) * SlotBytes;
+  const std::size_t offset = SlotsOffset + std::size_t(used++) * SlotBytes;
+  char* slot = reinterpret_cast<char*>(this) + offset;
+  if (offset + SlotBytes > prepared) {
+    // Up to the next 2 MB boundary of the address space (a whole huge page
+    // where the system gives them), never past the last slot.
+    const std::size_t end = SlotsOffset + std::size_t(capacity) * SlotBytes;
+    const std::uintptr_t base = reinterpret_cast<std::uintptr_t>(this);
+    const std::uintptr_t boundary =
+        (base + offset + SlotBytes + QUORL::HUGE_PAGE_BYTES - 1) & ~std::uintptr_t(QUORL::HUGE_PAGE_BYTES - 1);
+    const std::size_t next = boundary - base < end ? boundary - base : end;
+    QUORL::Prefault(reinterpret_cast<char*>(this) + prepared, next - prepared);
+    prepared = next;
+  }
   GRPFACE* face = ::new (slot) GRPFACE();
   face->FillCorners(reinterpret_cast<GRPPOINT*>(slot + PointsOffset), positions, coordinates, cornerNormals);
   face->home = this;

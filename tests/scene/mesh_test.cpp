@@ -178,6 +178,22 @@ TEST(Face, BlockFacesAreOrdinaryFacesThatKeepTheirBlockUntilTheLastGoes) {
 
   // A block nobody made a face in goes with its maker's release.
   GRPFACE::BLOCK::Create(1000)->Release();
+
+  // A block past the size whose pages are mapped ahead as it fills: every
+  // slot is its own, up to the last.
+  constexpr uint32_t many = 40000;
+  GRPFACE::BLOCK* large = GRPFACE::BLOCK::Create(many);
+  ASSERT_NE(large, nullptr);
+  ZVECTOR<GRPFACE*> faces;
+  faces.Resize(many);
+  for (uint32_t i = 0; i < many; ++i) {
+    const GRPPOINT positions[3] = {GRPPOINT(float(i), 0, 0, int(i)), GRPPOINT(0, 1, 0), GRPPOINT(0, 0, 1)};
+    faces.Add(large->Add(positions, coordinates, normals));
+  }
+  large->Release();
+  EXPECT_FLOAT_EQ(faces.Get(many - 1)->vertices[0]->x, float(many - 1));
+  EXPECT_EQ(faces.Get(many / 2)->indices[0], int(many / 2));
+  faces.DeleteContents();
 }
 
 TEST(Mesh, SetFacesCopiesInReverseOrderAndGivesEveryCornerItsOwnVertex) {
