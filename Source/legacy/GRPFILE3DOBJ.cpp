@@ -1,6 +1,6 @@
-// GRPFILE3DOBJ::Load: one pass over the lines of an OBJ file, building one
-// element per "# object" section; the material library is in
-// GRPFILE3DOBJMTL.cpp.
+// GRPFILE3DOBJ::Load: a pass that counts the lines of each "# object"
+// section, then one pass over the lines of an OBJ file, building one element
+// per section; the material library is in GRPFILE3DOBJMTL.cpp.
 #include "GRPFILE3DOBJ.h"
 
 #include <memory>
@@ -33,6 +33,12 @@ struct SECTIONSIZE {
   uint32_t faces = 0;
 };
 
+// The shortest line that can hold a whole face, "f 1/1/1 1/1/1 1/1/1" (a
+// corner needs a blank or a sign before it): shorter "f" lines are not
+// counted, so that a file of junk face lines cannot have room made for far
+// more faces than its size could give.
+constexpr size_t ShortestFaceLine = 19;
+
 // Lines are told apart exactly as OBJBUILD::Line tells them apart.
 std::vector<SECTIONSIZE> CountSections(const char* data, size_t size) {
   std::vector<SECTIONSIZE> sections(1);
@@ -44,7 +50,7 @@ std::vector<SECTIONSIZE> CountSections(const char* data, size_t size) {
     if (keyword[0] == '#') {
       if (line.find("object") != std::string_view::npos) sections.emplace_back();
     } else if (keyword == "f") {
-      section.faces++;
+      if (line.size() >= ShortestFaceLine) section.faces++;
     } else if (keyword == "v") {
       section.positions++;
     } else if (keyword == "vn") {
