@@ -8,22 +8,27 @@
 // The figure "heap/byte" is the heap the loaded object holds per byte of the
 // file, at two sizes, to show memory linear in the input.
 //
-// Each load here starts on a cold heap: the reader's face records, file
-// buffer and vertex array (about 55 MB for this model) are fresh pages, and
-// on virtual machines their first touch costs more than the reading itself.
-// Run it also with GLIBC_TUNABLES=glibc.malloc.hugetlb=1 (transparent huge
-// pages for the heap) to see the reader without most of that cost.
+// Each load here starts on a cold default heap: the reader's face block,
+// file buffer and vertex array (about 55 MB for this model) are fresh pages
+// every time, and on virtual machines their first touch costs more than the
+// reading itself. BM_ObjPaired loads with both readers in turn in one
+// process (the order swapped every round) and reports each reader's median
+// thread CPU time and their ratio, so that both see the same machine load.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <tiny_obj_loader.h>
 #include <unistd.h>
 
+#include <time.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "GRPELEMENT.h"
 #include "GRPFILE3D.h"
@@ -96,13 +101,19 @@ struct COUNTS {
   size_t corners = 0;
 };
 
+// Heap in use, blocks the heap maps on their own included.
+size_t HeapInUse() {
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+}
+
 COUNTS LoadWithEngine(const std::string& name, size_t* heapBytes = nullptr) {
-  const size_t before = mallinfo2().uordblks;
+  const size_t before = HeapInUse();
   GRPFILE3D loader;
   std::unique_ptr<GRPOBJECT> object(loader.Load(name));
   COUNTS counts;
   if (!object) return counts;
-  if (heapBytes) *heapBytes = mallinfo2().uordblks - before;
+  if (heapBytes) *heapBytes = HeapInUse() - before;
   for (uint32_t i = 0; i < object->GetElements().GetSize(); i++) {
     GRPMESH* mesh = object->GetElements().Get(i)->GetMesh();
     counts.faces += mesh->GetFaces().GetSize();
@@ -158,6 +169,47 @@ void BM_TinyObjLoader(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(std::filesystem::file_size(path)));
 }
 
+double ThreadMilliseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+// One load by each reader per round, in turn; the iteration time is the
+// pair's.
+void BM_ObjPaired(benchmark::State& state) {
+  const std::string name = Files().Grid(GridSide);
+  if (!CountsAgree(state, name)) return;
+  const std::string path = Files().Path(name);
+  std::vector<double> engine, tiny;
+  for (auto _ : state) {
+    const bool engineFirst = engine.size() % 2 == 0;
+    double times[2];
+    for (int turn = 0; turn < 2; turn++) {
+      const bool engineTurn = (turn == 0) == engineFirst;
+      const double start = ThreadMilliseconds();
+      COUNTS counts = engineTurn ? LoadWithEngine(name) : LoadWithTinyObj(path);
+      benchmark::DoNotOptimize(counts);
+      times[engineTurn ? 0 : 1] = ThreadMilliseconds() - start;
+    }
+    engine.push_back(times[0]);
+    tiny.push_back(times[1]);
+    state.SetIterationTime((times[0] + times[1]) / 1e3);
+  }
+  const double ours = Median(engine), theirs = Median(tiny);
+  state.counters["engine_ms"] = ours;
+  state.counters["engine_min_ms"] = *std::min_element(engine.begin(), engine.end());
+  state.counters["tinyobj_ms"] = theirs;
+  state.counters["tinyobj_min_ms"] = *std::min_element(tiny.begin(), tiny.end());
+  state.counters["ratio"] = theirs > 0 ? ours / theirs : 0;
+  GRPMATERIALLIBRARY::DestroyInstance();
+}
+
 // Heap held by the loaded object per byte of file, for a grid of side N.
 void BM_ObjReaderMemory(benchmark::State& state) {
   const std::string name = Files().Grid(int(state.range(0)));
@@ -173,4 +225,5 @@ void BM_ObjReaderMemory(benchmark::State& state) {
 
 BENCHMARK(BM_ObjReader)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TinyObjLoader)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ObjPaired)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ObjReaderMemory)->Arg(GridSide / 2)->Arg(GridSide)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <new>
 
+#include "PAGEADVICE.h"
+
 GRPFILE::~GRPFILE() { delete[] data; }
 
 uint32_t GRPFILE::ReadAll() {
@@ -12,12 +14,17 @@ uint32_t GRPFILE::ReadAll() {
   if (bytes == 0) return 0;
   // The earlier buffer goes only once the new one exists, so a file too large
   // for memory leaves the object as it was.
-  auto buffer = new (std::nothrow) unsigned char[static_cast<size_t>(bytes) + 1]();
+  auto buffer = new (std::nothrow) unsigned char[static_cast<size_t>(bytes) + 1];
   if (!buffer) return 0;
+  // The read writes the buffer whole, once: a large file's fresh pages are
+  // mapped at once (as huge pages where the system gives them), and only
+  // what a short read leaves is cleared.
+  QUORL::PrepareFilledBlock(buffer, static_cast<size_t>(bytes) + 1);
   delete[] data;
   data = buffer;
   const uint32_t read = Read(data, bytes);
-  data[bytes] = 0;
+  const uint32_t filled = read < bytes ? read : bytes;
+  std::memset(data + filled, 0, static_cast<size_t>(bytes - filled) + 1);
   return read;
 }
 

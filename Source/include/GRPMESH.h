@@ -4,6 +4,7 @@
 //            assemble geometry: three corner positions with optional texture
 //            coordinates and normals, the corners' numbers in the source's
 //            vertex list and a plane normal. It owns every point it holds.
+//            GRPFACE::BLOCK makes many of them in one allocation.
 //   GRPMESH  the vertex and index store: 32-byte vertices (GRPGLVERTEX32:
 //            position, normal, texture coordinates), 32-bit indices, the
 //            face records it was built from, and the GL buffers it uploads
@@ -23,7 +24,10 @@
 // Sections: GRPFACE; GRPMESH arrays, loads, faces, GPU side, registry.
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string>
 
 #include "CODES.h"
@@ -39,6 +43,8 @@ class GRPSHADERPROGRAM;
 
 class GRPFACE {
  public:
+  class BLOCK;
+
   // No corners, no optional records, plane normal 0, corner numbers 0, 1, 2.
   GRPFACE() = default;
   // Copies of the three points as corners; their index fields become the
@@ -56,6 +62,16 @@ class GRPFACE {
   explicit GRPFACE(const GRPFACE* other);
   GRPFACE& operator=(const GRPFACE&) = delete;
   ~GRPFACE();
+
+  // Faces are deleted one by one whatever made them (a mesh deletes its
+  // faces with delete): a face made by `new` goes back to the heap, one made
+  // in a BLOCK gives its slot back to the block.
+  static void* operator new(std::size_t bytes);
+  static void* operator new(std::size_t bytes, const std::nothrow_t& tag) noexcept;
+  void operator delete(GRPFACE* face, std::destroying_delete_t);
+  // For a constructor that fails inside a new-expression.
+  static void operator delete(void* memory) noexcept;
+  static void operator delete(void* memory, const std::nothrow_t& tag) noexcept;
 
   // Stores a copy of the point as the next corner; false once three are in.
   bool AddVertex(const GRPPOINT& point);
@@ -82,10 +98,52 @@ class GRPFACE {
   // Frees the point unless it lives in the block; nulls the slot.
   void Release(GRPPOINT*& point);
   void ReleaseAll(GRPPOINT* (&points)[3]);
+  // Copies of a corner set into nine points at `store`, which becomes the
+  // face's block.
+  void FillCorners(GRPPOINT* store, const GRPPOINT (&positions)[3], const GRPPOINT (&coordinates)[3],
+                   const GRPPOINT (&cornerNormals)[3]);
 
   // The nine points of the corner-set constructor; the slots above point
   // into it until a setter replaces one with a point of its own.
   GRPPOINT* block = nullptr;
+  // The BLOCK this face was made in, which also holds its nine points; null
+  // for a face made by `new` (or on the stack).
+  BLOCK* home = nullptr;
+};
+
+// Room for many faces, each with its nine points, in one allocation: a
+// reader that knows how many faces an element gets makes them here instead
+// of two heap blocks a face. To everyone else these are ordinary faces,
+// deleted one by one; the block's memory goes back once its maker has let
+// go of it and the last of its faces is deleted, on whichever thread.
+class GRPFACE::BLOCK {
+ public:
+  // Room for `capacity` faces; null for 0 or when memory runs out. Large
+  // blocks ask for huge pages (PAGEADVICE.h).
+  static BLOCK* Create(uint32_t capacity);
+  BLOCK(const BLOCK&) = delete;
+  BLOCK& operator=(const BLOCK&) = delete;
+
+  // A face in the next free slot, as the corner-set constructor makes it;
+  // null once every slot has been used.
+  GRPFACE* Add(const GRPPOINT (&positions)[3], const GRPPOINT (&coordinates)[3], const GRPPOINT (&cornerNormals)[3]);
+  uint32_t GetSize() const { return used; }
+  uint32_t GetCapacity() const { return capacity; }
+  // The maker lets go: no more Add; the block lives on while a face made in
+  // it does.
+  void Release() { Drop(); }
+
+ private:
+  explicit BLOCK(uint32_t capacity) : capacity(capacity) {}
+  ~BLOCK() = default;
+  // One hold fewer (the maker's or a face's); the last frees the memory.
+  void Drop();
+  friend class GRPFACE;
+
+  std::atomic<uint32_t> holds{1};  // the maker, then one per face alive
+  uint32_t used = 0;
+  uint32_t capacity;
+  std::size_t prepared = 0;  // bytes from the block's start whose pages Add has mapped
 };
 
 // ============================================================ GRPMESH

@@ -1,6 +1,6 @@
-// GRPFILE3DOBJ::Load: one pass over the lines of an OBJ file, building one
-// element per "# object" section; the material library is in
-// GRPFILE3DOBJMTL.cpp.
+// GRPFILE3DOBJ::Load: a pass that counts the lines of each "# object"
+// section, then one pass over the lines of an OBJ file, building one element
+// per section; the material library is in GRPFILE3DOBJMTL.cpp.
 #include "GRPFILE3DOBJ.h"
 
 #include <memory>
@@ -22,12 +22,58 @@ namespace {
 
 const char* const Source = "GRPFILE3DOBJ::Load";
 
+// How many lines of each kind a section of the file holds: section 0 is
+// what comes before the first "# object" line, section k what follows the
+// k-th. A first pass counts them so that the point lists, face lists and
+// face blocks are made once at their size.
+struct SECTIONSIZE {
+  uint32_t positions = 0;
+  uint32_t normals = 0;
+  uint32_t textureCoordinates = 0;
+  uint32_t faces = 0;
+};
+
+// The shortest line that can hold a whole face, "f 1/1/1 1/1/1 1/1/1" (a
+// corner needs a blank or a sign before it): shorter "f" lines are not
+// counted, so that a file of junk face lines cannot have room made for far
+// more faces than its size could give.
+constexpr size_t ShortestFaceLine = 19;
+
+// Lines are told apart exactly as OBJBUILD::Line tells them apart.
+std::vector<SECTIONSIZE> CountSections(const char* data, size_t size) {
+  std::vector<SECTIONSIZE> sections(1);
+  OBJSCAN::ForEachLine(data, size, [&sections](std::string_view line, uint32_t) {
+    OBJSCAN::CURSOR cursor(line);
+    const std::string_view keyword = cursor.Word();
+    if (keyword.empty()) return;
+    SECTIONSIZE& section = sections.back();
+    if (keyword[0] == '#') {
+      if (line.find("object") != std::string_view::npos) sections.emplace_back();
+    } else if (keyword == "f") {
+      if (line.size() >= ShortestFaceLine) section.faces++;
+    } else if (keyword == "v") {
+      section.positions++;
+    } else if (keyword == "vn") {
+      section.normals++;
+    } else if (keyword == "vt") {
+      section.textureCoordinates++;
+    }
+  });
+  return sections;
+}
+
 // The state of one Load: the current object's point lists, the running
 // totals of the objects before it, and the element being filled.
 class OBJBUILD {
  public:
-  OBJBUILD(GRPFILE3DOBJ& reader, GRPOBJECT* object, const std::string& path, GRPELEMENT*& current)
-      : reader(reader), object(object), path(path), current(current) {}
+  OBJBUILD(GRPFILE3DOBJ& reader, GRPOBJECT* object, const std::string& path, GRPELEMENT*& current,
+           const std::vector<SECTIONSIZE>& sections)
+      : reader(reader), object(object), path(path), current(current), sections(sections) {
+    ReservePoints();
+  }
+  ~OBJBUILD() {
+    if (faceBlock) faceBlock->Release();
+  }
 
   void Line(std::string_view line, uint32_t number) {
     lineNumber = number;
@@ -96,6 +142,8 @@ class OBJBUILD {
     positions.clear();
     normals.clear();
     textureCoordinates.clear();
+    if (section + 1 < sections.size()) section++;
+    ReservePoints();
 
     StartElement(name);
     QUORL::DEBUG::Print(1, Source, "GRPFILE3DWAVEFRONTFILESECTION_ELEMENT_NAME : %s ", name.c_str());
@@ -112,6 +160,18 @@ class OBJBUILD {
     current = element;
     warnedMalformed = warnedIndex = false;
     skippedFaces = 0;
+
+    // The section's faces go into one block and one list made at its size.
+    const uint32_t faceLines = sections[section].faces;
+    ZVECTOR<GRPFACE*>& faces = mesh->GetFaces();
+    if (faceLines > faces.GetCapacity() - faces.GetSize()) faces.Resize(faces.GetSize() + faceLines);
+    faceBlock = GRPFACE::BLOCK::Create(faceLines);
+  }
+
+  void ReservePoints() {
+    positions.reserve(sections[section].positions);
+    normals.reserve(sections[section].normals);
+    textureCoordinates.reserve(sections[section].textureCoordinates);
   }
 
   // Lines that need an element before any "# object" get one named after
@@ -122,6 +182,8 @@ class OBJBUILD {
   }
 
   void CloseElement() {
+    if (faceBlock) faceBlock->Release();
+    faceBlock = nullptr;
     if (!current) return;
     GRPMESH* mesh = current->GetMesh();
     if (mesh && !mesh->GetFaces().IsEmpty()) mesh->SetFaceBuffers();
@@ -170,11 +232,14 @@ class OBJBUILD {
       coordinates[corner] = textureCoordinates[size_t(at[3 * corner + 1])];
       cornerNormals[corner] = normals[size_t(at[3 * corner + 2])];
     }
-    auto* face = new GRPFACE(corners, coordinates, cornerNormals);
+    // A block made for the section has room for every face line of it.
+    GRPFACE* face = faceBlock ? faceBlock->Add(corners, coordinates, cornerNormals) : nullptr;
+    if (!face) face = new GRPFACE(corners, coordinates, cornerNormals);
     face->normal = GRPVECTOR(cornerNormals[0].x, cornerNormals[0].y, cornerNormals[0].z);
 
     ZVECTOR<GRPFACE*>& faces = element->GetMesh()->GetFaces();
-    // The list grows by doubling: a fixed step would copy it once per few faces.
+    // Made at the section's size; should it still fill, it grows by
+    // doubling: a fixed step would copy it once per few faces.
     if (faces.GetSize() == faces.GetCapacity()) faces.Resize(faces.GetCapacity() < 16 ? 16 : faces.GetCapacity() * 2);
     faces.Add(face);
   }
@@ -208,6 +273,9 @@ class OBJBUILD {
   GRPOBJECT* object;
   const std::string& path;
   GRPELEMENT*& current;
+  const std::vector<SECTIONSIZE>& sections;
+  size_t section = 0;
+  GRPFACE::BLOCK* faceBlock = nullptr;
   std::vector<GRPPOINT> positions, normals, textureCoordinates;
   int64_t totalPositions = 0, totalNormals = 0, totalTextureCoordinates = 0;
   uint32_t lineNumber = 0;
@@ -241,9 +309,10 @@ GRPOBJECT* GRPFILE3DOBJ::Load(const std::string& file) {
     return nullptr;
   }
 
-  OBJBUILD build(*this, object, modelPath, currentElement);
-  OBJSCAN::ForEachLine(reinterpret_cast<const char*>(handle->GetData()), bytes,
-                       [&build](std::string_view line, uint32_t number) { build.Line(line, number); });
+  const char* text = reinterpret_cast<const char*>(handle->GetData());
+  const std::vector<SECTIONSIZE> sections = CountSections(text, bytes);
+  OBJBUILD build(*this, object, modelPath, currentElement, sections);
+  OBJSCAN::ForEachLine(text, bytes, [&build](std::string_view line, uint32_t number) { build.Line(line, number); });
   build.Finish();
   handle->Close();
 

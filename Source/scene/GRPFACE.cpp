@@ -1,7 +1,10 @@
 // GRPFACE: the triangle record. Every point it points to is its own.
+// GRPFACE::BLOCK: many faces in one allocation.
+#include <cstdlib>
 #include <functional>
 
 #include "GRPMESH.h"
+#include "PAGEADVICE.h"
 
 namespace {
 
@@ -18,12 +21,23 @@ GRPFACE::GRPFACE(const GRPPOINT& a, const GRPPOINT& b, const GRPPOINT& c) {
   indices[2] = c.index;
 }
 
-GRPFACE::GRPFACE(const GRPPOINT (&positions)[3], const GRPPOINT (&coordinates)[3], const GRPPOINT (&cornerNormals)[3])
-    : block(new GRPPOINT[9]) {
+GRPFACE::GRPFACE(const GRPPOINT (&positions)[3], const GRPPOINT (&coordinates)[3], const GRPPOINT (&cornerNormals)[3]) {
+  FillCorners(new GRPPOINT[9], positions, coordinates, cornerNormals);
+}
+
+void GRPFACE::FillCorners(GRPPOINT* store, const GRPPOINT (&positions)[3], const GRPPOINT (&coordinates)[3],
+                          const GRPPOINT (&cornerNormals)[3]) {
+  block = store;
+  // A point's copy starts its fifth float again at 0; these keep it.
+  const auto place = [](GRPPOINT* at, const GRPPOINT& point) {
+    GRPPOINT* copy = ::new (at) GRPPOINT(point);
+    copy->w = point.w;
+    return copy;
+  };
   for (int corner = 0; corner < 3; ++corner) {
-    vertices[corner] = &(block[corner] = positions[corner]);
-    texturecoordinates[corner] = &(block[3 + corner] = coordinates[corner]);
-    normals[corner] = &(block[6 + corner] = cornerNormals[corner]);
+    vertices[corner] = place(&block[corner], positions[corner]);
+    texturecoordinates[corner] = place(&block[3 + corner], coordinates[corner]);
+    normals[corner] = place(&block[6 + corner], cornerNormals[corner]);
     indices[corner] = positions[corner].index;
   }
   vertexcount = 3;
@@ -41,7 +55,28 @@ GRPFACE::~GRPFACE() {
   ReleaseAll(normals);
   ReleaseAll(further[0]);
   ReleaseAll(further[1]);
-  delete[] block;
+  if (!home) delete[] block;  // a block's face has its points in its slot
+}
+
+// Out of line, so that the compiler pairs these with the destroying delete
+// below rather than with the global functions they call.
+void* GRPFACE::operator new(std::size_t bytes) { return ::operator new(bytes); }
+
+void* GRPFACE::operator new(std::size_t bytes, const std::nothrow_t& tag) noexcept {
+  return ::operator new(bytes, tag);
+}
+
+void GRPFACE::operator delete(void* memory) noexcept { ::operator delete(memory); }
+
+void GRPFACE::operator delete(void* memory, const std::nothrow_t&) noexcept { ::operator delete(memory); }
+
+void GRPFACE::operator delete(GRPFACE* face, std::destroying_delete_t) {
+  BLOCK* madeIn = face->home;
+  face->~GRPFACE();
+  if (madeIn)
+    madeIn->Drop();
+  else
+    ::operator delete(face);
 }
 
 void GRPFACE::Release(GRPPOINT*& point) {
@@ -97,4 +132,61 @@ void GRPFACE::ComputeNormal() {
   const GRPVECTOR edge2 = GRPVECTOR(*vertices[2]) - p0;
   normal.SetCross(edge1, edge2);
   normal.Normalize();
+}
+
+// ============================================================ GRPFACE::BLOCK
+
+namespace {
+
+// A slot is a face followed by its nine points, so that the face's records
+// and the points they point to share cache lines and pages.
+constexpr std::size_t RoundUp(std::size_t bytes, std::size_t align) { return (bytes + align - 1) / align * align; }
+constexpr std::size_t PointsOffset = RoundUp(sizeof(GRPFACE), alignof(GRPPOINT));
+constexpr std::size_t SlotBytes = RoundUp(PointsOffset + 9 * sizeof(GRPPOINT), alignof(GRPFACE));
+// The slots start after the block's own fields.
+constexpr std::size_t SlotsOffset = RoundUp(sizeof(GRPFACE::BLOCK), alignof(GRPFACE));
+
+}  // namespace
+
+GRPFACE::BLOCK* GRPFACE::BLOCK::Create(uint32_t capacity) {
+  if (capacity == 0) return nullptr;
+  const std::size_t bytes = SlotsOffset + std::size_t(capacity) * SlotBytes;
+  void* memory = std::malloc(bytes);
+  if (!memory) return nullptr;
+  // The slots are written in order, once each: huge pages make their first
+  // touch cheap, and Add maps a large block's pages a stretch ahead of the
+  // slots it fills. Slots never used stay untouched.
+  QUORL::AdviseHugePages(memory, bytes);
+  BLOCK* block = ::new (memory) BLOCK(capacity);
+  block->prepared = bytes >= QUORL::HUGE_PAGE_ADVICE_BYTES ? SlotsOffset : bytes;
+  return block;
+}
+
+GRPFACE* GRPFACE::BLOCK::Add(const GRPPOINT (&positions)[3], const GRPPOINT (&coordinates)[3],
+                             const GRPPOINT (&cornerNormals)[3]) {
+  if (used >= capacity) return nullptr;
+  const std::size_t offset = SlotsOffset + std::size_t(used++) * SlotBytes;
+  char* slot = reinterpret_cast<char*>(this) + offset;
+  if (offset + SlotBytes > prepared) {
+    // Up to the next 2 MB boundary of the address space (a whole huge page
+    // where the system gives them), never past the last slot.
+    const std::size_t end = SlotsOffset + std::size_t(capacity) * SlotBytes;
+    const std::uintptr_t base = reinterpret_cast<std::uintptr_t>(this);
+    const std::uintptr_t boundary =
+        (base + offset + SlotBytes + QUORL::HUGE_PAGE_BYTES - 1) & ~std::uintptr_t(QUORL::HUGE_PAGE_BYTES - 1);
+    const std::size_t next = boundary - base < end ? boundary - base : end;
+    QUORL::Prefault(reinterpret_cast<char*>(this) + prepared, next - prepared);
+    prepared = next;
+  }
+  GRPFACE* face = ::new (slot) GRPFACE();
+  face->FillCorners(reinterpret_cast<GRPPOINT*>(slot + PointsOffset), positions, coordinates, cornerNormals);
+  face->home = this;
+  holds.fetch_add(1, std::memory_order_relaxed);
+  return face;
+}
+
+void GRPFACE::BLOCK::Drop() {
+  if (holds.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+  this->~BLOCK();
+  std::free(this);
 }

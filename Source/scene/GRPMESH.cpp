@@ -8,6 +8,7 @@
 #include <set>
 
 #include "LOG.h"
+#include "PAGEADVICE.h"
 #include "PROFILER.h"
 
 // ============================================================ registry
@@ -78,7 +79,11 @@ GRPMESH::~GRPMESH() {
 
 GRPMESH::VERTEX* GRPMESH::AllocateVertices(int32_t count) {
   if (count < 0) return nullptr;
-  return new (std::nothrow) VERTEX[static_cast<std::size_t>(count)];
+  VERTEX* array = new (std::nothrow) VERTEX[static_cast<std::size_t>(count)];
+  // A large model's array is written whole right after: its pages are
+  // mapped at once (as huge pages where the system gives them).
+  QUORL::PrepareFilledBlock(array, static_cast<std::size_t>(count) * sizeof(VERTEX));
+  return array;
 }
 
 uint32_t* GRPMESH::AllocateIndices(int32_t count) {

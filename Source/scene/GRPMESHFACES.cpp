@@ -70,29 +70,26 @@ bool GRPMESH::SetFaceBuffers() {
                          u"GRPELEMENT::SetFaceBuffers : Critical error, not enough memory!");
     return false;
   }
-  std::memset(newVertices, 0, static_cast<std::size_t>(corners) * sizeof(VERTEX));
-
+  // Every field of every vertex is written once below (zero where a face
+  // lacks the record): the array is fresh memory, and a clearing pass first
+  // would be a second walk over it.
   int32_t k = 0;
   for (uint32_t f = 0; f < faceCount; ++f) {
     const GRPFACE* face = faces.Get(f);
     for (int j = 0; j < 3; ++j, ++k) {
       VERTEX& vertex = newVertices[k];
       newIndices[k] = static_cast<uint32_t>(k);
-      if (!face) continue;
-      if (const GRPPOINT* p = face->vertices[j]) {
-        vertex.position[0] = p->x;
-        vertex.position[1] = p->y;
-        vertex.position[2] = p->z;
-      }
-      if (const GRPPOINT* n = face->normals[j]) {
-        vertex.normal[0] = n->x;
-        vertex.normal[1] = n->y;
-        vertex.normal[2] = n->z;
-      }
-      if (const GRPPOINT* t = face->texturecoordinates[j]) {
-        vertex.texCoord[0] = t->x;
-        vertex.texCoord[1] = t->y;
-      }
+      const GRPPOINT* p = face ? face->vertices[j] : nullptr;
+      const GRPPOINT* n = face ? face->normals[j] : nullptr;
+      const GRPPOINT* t = face ? face->texturecoordinates[j] : nullptr;
+      vertex.position[0] = p ? p->x : 0.0f;
+      vertex.position[1] = p ? p->y : 0.0f;
+      vertex.position[2] = p ? p->z : 0.0f;
+      vertex.normal[0] = n ? n->x : 0.0f;
+      vertex.normal[1] = n ? n->y : 0.0f;
+      vertex.normal[2] = n ? n->z : 0.0f;
+      vertex.texCoord[0] = t ? t->x : 0.0f;
+      vertex.texCoord[1] = t ? t->y : 0.0f;
     }
   }
 

@@ -4,6 +4,8 @@
 // ZVECTOR ownership; ZMAP; ZLIST; ZOLIST.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -314,6 +316,26 @@ TEST_F(ZVECTOROwnership, DeleteContentsOfALongListDeletesEachObjectOnce) {
   EXPECT_TRUE(v.DeleteContents());
   EXPECT_EQ(Tracked::alive, 0);
   for (int i = 0; i < 1501; ++i) ASSERT_EQ(v.GetData()[i], nullptr) << "slot " << i;
+}
+
+TEST_F(ZVECTOROwnership, DeleteContentsOfALongRisingListStillFindsALateRepeat) {
+  // Pointers in rising address order (records cut in order from one block)
+  // cannot repeat, until one goes back down or stays level.
+  const struct {
+    const char* name;
+    int repeatOf;  // -1 none
+  } cases[] = {{"rising", -1}, {"back down", 40}, {"level", 199}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Tracked*> objects;
+    for (int i = 0; i < 200; ++i) objects.push_back(new Tracked);
+    std::sort(objects.begin(), objects.end(), std::less<Tracked*>());
+    ZVECTOR<Tracked*> v;
+    for (Tracked* p : objects) v.Add(p);
+    if (c.repeatOf >= 0) v.Add(objects[size_t(c.repeatOf)]);
+    EXPECT_TRUE(v.DeleteContents());
+    EXPECT_EQ(Tracked::alive, 0);
+  }
 }
 
 TEST(ZVECTOR, DeleteContentsOfVectorPointersReleasesInnerArrays) {

@@ -74,6 +74,17 @@ TEST(File, ReadAllOfTenBytesEndsInAZeroByte) {
   delete[] released;
 }
 
+TEST(File, ReadAllOfAShortReadClearsWhatTheReadLeft) {
+  // The size says 8 bytes, the read brings 3: the rest of the buffer and its
+  // closing byte are zero, not whatever the heap held.
+  struct SHORTFILE : MEMORYFILE {
+    SHORTFILE() : MEMORYFILE("abc") {}
+    uint32_t GetFileSize() override { return 8; }
+  } file;
+  EXPECT_EQ(file.ReadAll(), 3u);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(file.GetData()), 9), std::string("abc\0\0\0\0\0\0", 9));
+}
+
 TEST(File, ReadTextOf400BytesReadsThreeTimes) {
   MEMORYFILE file(std::string(400, 'x'));
   EXPECT_EQ(file.ReadText(), 400u);

@@ -136,6 +136,66 @@ TEST(Face, ACornerSetLivesInOneBlockThatSettersAndCopiesLeave) {
   EXPECT_FLOAT_EQ(copy.texturecoordinates[2]->x, 1.0f);
 }
 
+TEST(Face, BlockFacesAreOrdinaryFacesThatKeepTheirBlockUntilTheLastGoes) {
+  EXPECT_EQ(GRPFACE::BLOCK::Create(0), nullptr);
+  GRPFACE::BLOCK* block = GRPFACE::BLOCK::Create(3);
+  ASSERT_NE(block, nullptr);
+  const GRPPOINT coordinates[3] = {GRPPOINT(0.1f, 0.2f, 0), GRPPOINT(0.3f, 0.4f, 0), GRPPOINT(0.5f, 0.6f, 0)};
+  const GRPPOINT normals[3] = {GRPPOINT(0, 0, 1), GRPPOINT(0, 1, 0), GRPPOINT(1, 0, 0)};
+  GRPFACE* made[3];
+  for (int i = 0; i < 3; ++i) {
+    GRPPOINT positions[3] = {GRPPOINT(i, 0, 0, 3 * i), GRPPOINT(i, 1, 0, 3 * i + 1), GRPPOINT(i, 0, 1, 3 * i + 2)};
+    positions[0].w = 0.5f;  // kept, as by the heap constructor
+    made[i] = block->Add(positions, coordinates, normals);
+    ASSERT_NE(made[i], nullptr);
+  }
+  EXPECT_EQ(block->Add(coordinates, coordinates, normals), nullptr) << "every slot is used";
+  EXPECT_EQ(block->GetSize(), 3u);
+  EXPECT_EQ(made[2]->vertexcount, 3);
+  EXPECT_EQ(made[2]->indices[1], 7);
+  EXPECT_FLOAT_EQ(made[2]->vertices[0]->x, 2.0f);
+  EXPECT_FLOAT_EQ(made[2]->vertices[0]->w, 0.5f);
+  EXPECT_FLOAT_EQ(made[1]->texturecoordinates[2]->y, 0.6f);
+  EXPECT_FLOAT_EQ(made[0]->normals[1]->y, 1.0f);
+
+  // A mesh owns them as any faces: a setter's own point, a copy made from a
+  // block face, faces deleted before and after the maker lets go, and the
+  // mesh's teardown free each record once (the sanitizers watch).
+  EXPECT_TRUE(made[1]->SetNormal(0, 0, 0, -1));
+  GRPFACE copy(*made[1]);
+  delete made[0];
+  block->Release();
+  auto* mesh = new GRPMESH();
+  mesh->GetFaces().Add(made[1]);
+  mesh->GetFaces().Add(made[2]);
+  ASSERT_TRUE(mesh->SetFaceBuffers());
+  EXPECT_EQ(mesh->GetVertices()[1].texCoord[1], 0.4f);
+  EXPECT_EQ(mesh->GetVertices()[0].normal[2], -1.0f);
+  EXPECT_EQ(mesh->GetVertices()[5].position[1], 0.0f);
+  delete mesh;
+  EXPECT_FLOAT_EQ(copy.normals[0]->z, -1.0f);
+  EXPECT_FLOAT_EQ(copy.vertices[2]->z, 1.0f);
+
+  // A block nobody made a face in goes with its maker's release.
+  GRPFACE::BLOCK::Create(1000)->Release();
+
+  // A block past the size whose pages are mapped ahead as it fills: every
+  // slot is its own, up to the last.
+  constexpr uint32_t many = 40000;
+  GRPFACE::BLOCK* large = GRPFACE::BLOCK::Create(many);
+  ASSERT_NE(large, nullptr);
+  ZVECTOR<GRPFACE*> faces;
+  faces.Resize(many);
+  for (uint32_t i = 0; i < many; ++i) {
+    const GRPPOINT positions[3] = {GRPPOINT(float(i), 0, 0, int(i)), GRPPOINT(0, 1, 0), GRPPOINT(0, 0, 1)};
+    faces.Add(large->Add(positions, coordinates, normals));
+  }
+  large->Release();
+  EXPECT_FLOAT_EQ(faces.Get(many - 1)->vertices[0]->x, float(many - 1));
+  EXPECT_EQ(faces.Get(many / 2)->indices[0], int(many / 2));
+  faces.DeleteContents();
+}
+
 TEST(Mesh, SetFacesCopiesInReverseOrderAndGivesEveryCornerItsOwnVertex) {
   ZVECTOR<GRPFACE*> list;
   list.Add(MakeFace(0, true, true));      // A

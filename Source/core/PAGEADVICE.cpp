@@ -1,0 +1,47 @@
+// Page advice for large fresh blocks (PAGEADVICE.h).
+#include "PAGEADVICE.h"
+
+#include <cstdint>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+namespace QUORL {
+
+void AdviseHugePages(void* memory, std::size_t bytes) noexcept {
+#if defined(__linux__) && defined(MADV_HUGEPAGE) && !defined(__SANITIZE_ADDRESS__)
+  if (memory == nullptr || bytes < HUGE_PAGE_ADVICE_BYTES) return;
+  const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(memory);
+  const std::uintptr_t first = (start + HUGE_PAGE_BYTES - 1) & ~(HUGE_PAGE_BYTES - 1);
+  const std::uintptr_t last = (start + bytes) & ~(HUGE_PAGE_BYTES - 1);
+  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#else
+  (void)memory;
+  (void)bytes;
+#endif
+}
+
+void Prefault(void* memory, std::size_t bytes) noexcept {
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+  constexpr std::uintptr_t PAGE = 4096;
+  if (memory == nullptr) return;
+  const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(memory);
+  const std::uintptr_t first = (start + PAGE - 1) & ~(PAGE - 1);
+  const std::uintptr_t last = (start + bytes) & ~(PAGE - 1);
+  // Older kernels answer EINVAL: the pages are then mapped as they are
+  // written, as without the call.
+  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+#else
+  (void)memory;
+  (void)bytes;
+#endif
+}
+
+void PrepareFilledBlock(void* memory, std::size_t bytes) noexcept {
+  if (bytes < HUGE_PAGE_ADVICE_BYTES) return;
+  AdviseHugePages(memory, bytes);
+  Prefault(memory, bytes);
+}
+
+}  // namespace QUORL
