@@ -368,7 +368,11 @@ void GLOAMWICK::UpdateFigures() {
         QUORL::ANIMATION::PLAYER& player = figure->GetPlayer();
         bool finished = false, allStopped = true;
         for (int32_t clip : DeathClips) {
-          const int32_t state = player.GetState(clip);
+          // A clip the figure's model lacks is never advanced, so it counts
+          // as stopped: a figure without death animations leaves at once.
+          const QUORL::ANIMATION* clips = player.GetAnimation();
+          const bool present = clips && clips->GetClip(clip);
+          const int32_t state = present ? player.GetState(clip) : QUORL::ANIMATION::STATE_STOPPED;
           finished = finished || state == QUORL::ANIMATION::STATE_FINISHED;
           allStopped = allStopped && state == QUORL::ANIMATION::STATE_STOPPED;
         }

@@ -595,10 +595,13 @@ TEST_F(CombatRun, AWonEncounterRewardsFourCardsAndUnlocksItsClassOnce) {
     }
     EXPECT_EQ(game.rewardScene.name, "Reward UI scene");
     EXPECT_EQ(game.rewardScene.GetCameras().size(), 1u);
-    if (!game.rewardScene.GetCameras().empty())
+    if (!game.rewardScene.GetCameras().empty()) {
       EXPECT_EQ(game.rewardScene.GetCameras().front()->GetName(), "Explore UI CAM");
+    }
     EXPECT_NE(game.rewardButton, nullptr);
-    if (game.rewardButton) EXPECT_EQ(game.rewardButton->name, "endturn");
+    if (game.rewardButton) {
+      EXPECT_EQ(game.rewardButton->name, "endturn");
+    }
     owned = game.deck.allCards.size();
     return true;
   };

@@ -277,6 +277,10 @@ TEST_F(Figures, ADyingCreatureLeavesWhenItsDeathClipEnds) {
   CREATURE* enemy = Enemy("enemy1");
   ASSERT_NE(enemy, nullptr);
   QUORL::ANIMATION::PLAYER& player = enemy->figure->GetPlayer();
+  QUORL::ANIMATION* modelSet = player.GetAnimation();
+  QUORL::ANIMATION withDeath;  // the book models have no clips of their own
+  withDeath.CreateClip(9);
+  player.SetAnimation(&withDeath);
   enemy->state = CREATURE_DYING;
   player.SetState(9, QUORL::ANIMATION::STATE_PLAYING);
   for (int frame = 0; frame < 3; ++frame) game->UpdateFigures();
@@ -290,6 +294,20 @@ TEST_F(Figures, ADyingCreatureLeavesWhenItsDeathClipEnds) {
   EXPECT_EQ(enemy->state, CREATURE_DEAD);
   EXPECT_FALSE(enemy->figure->visible);
   EXPECT_EQ(game->topState.load(), 0) << "the hero still stands";
+  player.SetAnimation(modelSet);
+}
+
+TEST_F(Figures, ADeathClipTheModelLacksDoesNotKeepTheCreatureOnTheBoard) {
+  Hero("warrior_book", "warrior_start");
+  CREATURE* enemy = Enemy("enemy1");
+  ASSERT_NE(enemy, nullptr);
+  const QUORL::ANIMATION* clips = enemy->figure->GetPlayer().GetAnimation();
+  ASSERT_TRUE(!clips || !clips->GetClip(8));
+  enemy->state = CREATURE_DYING;
+  enemy->figure->GetPlayer().Play(8);  // what a killing strike does
+  game->UpdateFigures();
+  EXPECT_TRUE(game->enemies.empty());
+  EXPECT_EQ(enemy->state, CREATURE_DEAD);
 }
 
 TEST_F(Figures, EffectIconTakesTheFirstFxMaterialOrNoneAndPlaysOnceThenHides) {
