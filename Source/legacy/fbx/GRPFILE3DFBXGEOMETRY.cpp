@@ -4,6 +4,7 @@
 // The file is untrusted: every vertex, normal and texture-coordinate index is
 // checked against its list, and a face that names a point the lists do not
 // hold is dropped (one warning per mesh).
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,12 @@ GRPFACTORY* Graphics() {
 }
 
 bool Within(int64_t index, size_t count) { return index >= 0 && static_cast<uint64_t>(index) < count; }
+
+// The reader lets go of its face block on every way out; the faces made in
+// it keep it alive in the mesh.
+struct RELEASEBLOCK {
+  void operator()(GRPFACE::BLOCK* block) const { block->Release(); }
+};
 
 }  // namespace
 
@@ -179,6 +186,10 @@ bool GRPFILE3DFBX::LoadGeometryNode(int64_t id, FBXNode* node) {
 
     ZVECTOR<GRPFACE*>& faces = mesh->GetFaces();
     faces.Resize(faces.GetSize() + count / 3);
+    // Every triangle's face and its nine points in one allocation instead of
+    // two heap blocks each; without it (no memory for one block) the faces
+    // are made one by one.
+    const std::unique_ptr<GRPFACE::BLOCK, RELEASEBLOCK> faceBlock(GRPFACE::BLOCK::Create(count / 3));
     bool warnedUnmapped = false, warnedRange = false;
     const GRPPOINT zero;
     for (uint32_t i = 0; i + 2 < count; i += 3) {
@@ -230,7 +241,8 @@ bool GRPFILE3DFBX::LoadGeometryNode(int64_t id, FBXNode* node) {
         cornerNormals[k] = normalCount == 0 ? zero : normalAt(static_cast<size_t>(normal[k]));
         cornerCoordinates[k] = coordinates.empty() ? zero : coordinates[static_cast<size_t>(uv[k])];
       }
-      auto* face = new (std::nothrow) GRPFACE(cornerPoints, cornerCoordinates, cornerNormals);
+      GRPFACE* face = faceBlock ? faceBlock->Add(cornerPoints, cornerCoordinates, cornerNormals) : nullptr;
+      if (face == nullptr) face = new (std::nothrow) GRPFACE(cornerPoints, cornerCoordinates, cornerNormals);
       if (face == nullptr) return false;
       for (int k = 0; k < 3; ++k) face->indices[k] = static_cast<int32_t>(corner[k]);
       face->normal = GRPVECTOR(cornerNormals[0].x, cornerNormals[0].y, cornerNormals[0].z);
