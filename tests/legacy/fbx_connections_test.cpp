@@ -21,6 +21,7 @@
 #include "GRPFILE3DFBX.h"
 #include "GRPLIGHT.h"
 #include "GRPMATERIAL.h"
+#include "GRPMESH.h"
 #include "GRPNODE.h"
 #include "GRPOBJECT.h"
 #include "GRPTEXTURE.h"
@@ -153,6 +154,28 @@ TEST_F(FbxConnections, TheCharacterLoadsWhole) {
   EXPECT_EQ(curve->GetName(), "AnimCurve::AnimCurveNode::T d|X");
   EXPECT_EQ(curve->firstKeyTime, 0);
   EXPECT_EQ(curve->lastKeyTime, 2 * 46186158000LL);
+
+  // The mesh's faces outlive the reader that made them, and a face deleted
+  // alone leaves the others whole.
+  ZVECTOR<GRPFACE*>& faces = elements[0]->GetMesh()->GetFaces();
+  ASSERT_GE(faces.GetSize(), 2u);
+  const auto records = [](const GRPFACE* face) {
+    float total = 0;
+    for (int k = 0; k < 3; k++)
+      total += face->vertices[k]->x + face->normals[k]->y + face->texturecoordinates[k]->x + face->indices[k];
+    return total;
+  };
+  const auto sum = [&] {
+    float total = 0;
+    for (uint32_t f = 0; f < faces.GetSize(); f++) total += records(faces.FastGet(f));
+    return total;
+  };
+  const float before = sum(), first = records(faces.FastGet(0));
+  reader.reset();
+  EXPECT_EQ(sum(), before);
+  delete faces.FastGet(0);
+  faces.DeleteIndex(0);
+  EXPECT_NEAR(sum(), before - first, 1e-3f);
 }
 
 TEST_F(FbxConnections, AGeometryUsedTwiceGivesAnInstance) {
