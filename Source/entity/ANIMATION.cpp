@@ -1,6 +1,8 @@
 // QUORL::ANIMATION: the animation set, its registry and the per-frame update.
 #include "ANIMATION.h"
 
+#include <algorithm>
+
 #include "FACTORY.h"
 #include "LOG.h"
 #include "NODE.h"
@@ -15,36 +17,49 @@ namespace QUORL {
 
 namespace {
 
-// The animation sets by name (not owned).
-using REGISTRY = PROCESSLIST<std::map<std::string, ANIMATION*>>;
+// The animation sets by name, and the sets the registry deletes: the named
+// ones it was given and those a later set of their name displaced.
+struct SETS {
+  std::map<std::string, ANIMATION*> byName;
+  std::vector<ANIMATION*> owned;
+};
+using REGISTRY = PROCESSLIST<SETS>;
 REGISTRY& Registry() { return REGISTRY::Instance(); }
 
 }  // namespace
 
-void ANIMATION::Register(ANIMATION* set) {
+void ANIMATION::Register(ANIMATION* set, bool registryOwns) {
   if (!set) return;
   REGISTRY& registry = Registry();
   ZMUTEXLOCK lock(registry.mutex);
-  registry.items[set->name] = set;
+  registry.items.byName[set->name] = set;
+  std::vector<ANIMATION*>& owned = registry.items.owned;
+  if (registryOwns && std::find(owned.begin(), owned.end(), set) == owned.end()) owned.push_back(set);
 }
 
 ANIMATION* ANIMATION::Find(const std::string& setName) {
   REGISTRY& registry = Registry();
   ZMUTEXLOCK lock(registry.mutex);
-  const auto found = registry.items.find(setName);
-  return found == registry.items.end() ? nullptr : found->second;
+  const auto found = registry.items.byName.find(setName);
+  return found == registry.items.byName.end() ? nullptr : found->second;
 }
 
 void ANIMATION::ClearRegistry() {
-  REGISTRY& registry = Registry();
-  ZMUTEXLOCK lock(registry.mutex);
-  registry.items.clear();
+  std::vector<ANIMATION*> owned;
+  {
+    REGISTRY& registry = Registry();
+    ZMUTEXLOCK lock(registry.mutex);
+    registry.items.byName.clear();
+    owned.swap(registry.items.owned);
+  }
+  // Outside the lock: a dying set takes it to leave the registry.
+  for (ANIMATION* set : owned) delete set;
 }
 
 int ANIMATION::GetRegistryCount() {
   REGISTRY& registry = Registry();
   ZMUTEXLOCK lock(registry.mutex);
-  return static_cast<int>(registry.items.size());
+  return static_cast<int>(registry.items.byName.size());
 }
 
 // ============================================================ the set
@@ -53,8 +68,10 @@ ANIMATION::~ANIMATION() {
   {
     REGISTRY& registry = Registry();
     ZMUTEXLOCK lock(registry.mutex);
-    const auto found = registry.items.find(name);
-    if (found != registry.items.end() && found->second == this) registry.items.erase(found);
+    const auto found = registry.items.byName.find(name);
+    if (found != registry.items.byName.end() && found->second == this) registry.items.byName.erase(found);
+    std::vector<ANIMATION*>& owned = registry.items.owned;
+    owned.erase(std::remove(owned.begin(), owned.end(), this), owned.end());
   }
   DeleteClips();
 }

@@ -12,8 +12,12 @@
 //
 // Ownership: a set owns its clips, a clip its curves and channels, a curve
 // its Bezier segments. Channels point at curves of their own clip. The
-// registry and the players only point at sets; a set leaves the registry
-// when it is destroyed.
+// registry owns the sets registered into it (a set a model file's objects
+// share by name has no single object to free it), replaced ones included,
+// and deletes them at ClearRegistry, the application's last teardown; a
+// set registered with registryOwns false belongs to whoever made it. The
+// players only point at sets. A set leaves the registry when it is
+// destroyed, so one deleted by hand is never deleted again.
 //
 // Sections: records (keys, segments, curves, channels, clips, states),
 // interfaces (ANIMABLE, OBSERVER), PLAYER, the set and its registry.
@@ -264,7 +268,7 @@ class ANIMATION {
 
     std::map<int32_t, STATE> states;
     int32_t currentClip = 0;
-    ANIMATION* animation = nullptr;    // not owned: the registry keeps sets
+    ANIMATION* animation = nullptr;    // not owned: the registry or a prototype keeps sets
     std::vector<OBSERVER*> observers;  // not owned
   };
 
@@ -276,12 +280,15 @@ class ANIMATION {
   ANIMATION(const ANIMATION&) = delete;
   ANIMATION& operator=(const ANIMATION&) = delete;
 
-  // registry[name] = set; an earlier set of the name is forgotten, not
-  // deleted. Null is ignored.
-  static void Register(ANIMATION* set);
+  // registry[name] = set. With registryOwns the registry deletes the set
+  // at ClearRegistry; an earlier set of the name leaves the name but, when
+  // the registry owns it, is still deleted there (players may point at it).
+  // Null is ignored.
+  static void Register(ANIMATION* set, bool registryOwns = true);
   // The registered set, or null (nothing is added for an unknown name).
   static ANIMATION* Find(const std::string& name);
-  // Empties the registry; deletes nothing.
+  // Empties the registry and deletes the sets it owns. Every player that
+  // points at one of them must be gone or never updated again.
   static void ClearRegistry();
   static int GetRegistryCount();
 

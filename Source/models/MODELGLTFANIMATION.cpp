@@ -90,7 +90,7 @@ bool MODELGLTF::BuildAnimations() {
   animation = new ANIMATION;
   object->Adopt(animation);  // clones share it
   animation->name = fileName;
-  ANIMATION::Register(animation);
+  ANIMATION::Register(animation, false);  // the prototype deletes it
   object->GetPlayer().SetAnimation(animation);
   for (const GLTF::ANIMATION& record : document.animations) {
     ANIMATION::CLIP* clip = BuildClip(record);

@@ -55,7 +55,9 @@ void APPLICATION::DestroyAll() {
   PARTICLE::DeleteAll();
   MATERIAL::LIBRARY::Destroy();
   IMAGECACHE::DestroyInstance();
-  // The animation sets belong to whoever made them (the model cache).
+  // The animation sets the registry owns (those of the FBX models, shared
+  // by file name); the cache's prototypes deleted their own sets above.
+  // Objects still pointing at them are never updated again.
   ANIMATION::ClearRegistry();
   // The fonts after the material library, whose atlas textures point at
   // their images (without touching them when deleted).

@@ -416,11 +416,11 @@ TEST_F(EntityAnimation, RegistryFindsWithoutAdding) {
 
   ANIMATION other;
   other.name = "figure.quorl";
-  ANIMATION::Register(&other);  // replaces
+  ANIMATION::Register(&other, false);  // replaces; the test keeps it
   EXPECT_EQ(ANIMATION::Find("figure.quorl"), &other);
   delete figure;  // no longer the registered one: the entry stays
   EXPECT_EQ(ANIMATION::Find("figure.quorl"), &other);
-  ANIMATION::ClearRegistry();
+  ANIMATION::ClearRegistry();  // deletes neither: one is gone, one is not its
   EXPECT_EQ(ANIMATION::GetRegistryCount(), 0);
 
   {
@@ -429,6 +429,38 @@ TEST_F(EntityAnimation, RegistryFindsWithoutAdding) {
     ANIMATION::Register(&shortLived);
   }
   EXPECT_EQ(ANIMATION::Find("gone"), nullptr);  // a dying set leaves the registry
+  ANIMATION::ClearRegistry();                   // and is not deleted again
+}
+
+// The registry deletes what it owns at ClearRegistry, displaced sets
+// included (players may still point at them), each once; the address and
+// leak checkers prove it.
+TEST_F(EntityAnimation, ClearRegistryDeletesTheSetsItOwnsOnce) {
+  ANIMATION* first = new ANIMATION;
+  first->name = "shared.fbx";
+  first->CreateClip(0);
+  ANIMATION::Register(first);
+  ANIMATION::Register(first);  // again: still one entry, one deletion
+  ANIMATION* second = new ANIMATION;
+  second->name = "shared.fbx";
+  ANIMATION::Register(second);  // displaces the first, which stays owned
+  ANIMATION* other = new ANIMATION;
+  other->name = "other.fbx";
+  ANIMATION::Register(other);
+  EXPECT_EQ(ANIMATION::GetRegistryCount(), 2);
+  EXPECT_EQ(ANIMATION::Find("shared.fbx"), second);
+
+  OBJECT object;
+  object.GetPlayer().SetAnimation(first);
+  ANIMATION::ClearRegistry();
+  EXPECT_EQ(ANIMATION::GetRegistryCount(), 0);
+  EXPECT_EQ(ANIMATION::Find("shared.fbx"), nullptr);
+  // A set made again under the name starts afresh.
+  ANIMATION* again = new ANIMATION;
+  again->name = "shared.fbx";
+  ANIMATION::Register(again);
+  EXPECT_EQ(ANIMATION::Find("shared.fbx"), again);
+  // The object only forgets its set when it dies.
 }
 
 TEST_F(EntityAnimation, CopiedClipsDriveTheirOwnCurves) {

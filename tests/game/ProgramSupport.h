@@ -127,50 +127,8 @@ inline void SpeedUpIntro(GLOAMWICK& game, int factor) {
   game.intro.SetClock([origin, factor] { return origin + (std::chrono::steady_clock::now() - origin) * factor; });
 }
 
-// The registered sets of every ".fbx" file below the graphics folder.
-inline std::set<QUORL::ANIMATION*> ModelAnimationSets(const std::string& graphicsFolder) {
-  std::set<QUORL::ANIMATION*> sets;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(
-           graphicsFolder, std::filesystem::directory_options::follow_directory_symlink)) {
-    if (entry.path().extension() != ".fbx") continue;
-    const std::string relative = std::filesystem::relative(entry.path(), graphicsFolder).generic_string();
-    for (const std::string& name : {entry.path().filename().string(), relative, entry.path().string()})
-      if (QUORL::ANIMATION* set = QUORL::ANIMATION::Find(name)) sets.insert(set);
-  }
-  return sets;
-}
-
-// The sets the harness deletes: those of the objects the game's scenes list.
-inline std::set<QUORL::ANIMATION*> SceneAnimationSets(GLOAMWICK& game) {
-  std::set<QUORL::ANIMATION*> sets;
-  for (QUORL::SCENE* scene : {&game.GetScene(), &game.introScene, &game.uiScene, &game.cardScene, &game.deckScene,
-                              &game.shelvesScene, &game.rewardScene, &game.explore.exploreUIScene})
-    for (QUORL::OBJECT* object : scene->GetObjects())
-      if (QUORL::ANIMATION* set = object ? object->GetPlayer().GetAnimation() : nullptr) sets.insert(set);
-  return sets;
-}
-
-// Notes, at the game's teardown, the sets only the test can free; frees
-// them once the run is over.
-class ANIMATIONSETS {
- public:
-  ~ANIMATIONSETS() { Free(); }
-  void Note(GLOAMWICK& game, const std::string& graphicsFolder) {
-    const std::set<QUORL::ANIMATION*> harnessFrees = SceneAnimationSets(game);
-    for (QUORL::ANIMATION* set : ModelAnimationSets(graphicsFolder))
-      if (!harnessFrees.count(set)) left.insert(set);
-  }
-  void Free() {
-    for (QUORL::ANIMATION* set : left) delete set;
-    left.clear();
-  }
-
- private:
-  std::set<QUORL::ANIMATION*> left;
-};
-
-// The harness with the game's own hooks: the thread-safe log, a frame
-// limit, the animation sets freed after the run.
+// The harness with the game's own hooks: the thread-safe log and a frame
+// limit.
 class GAMEPROGRAM : public gameharness::GameHarness {
  protected:
   using ScriptedGame = gameharness::ScriptedGame;
@@ -185,14 +143,11 @@ class GAMEPROGRAM : public gameharness::GameHarness {
       lockedLog.Install();
       game.onTeardown = [&](ScriptedGame& self) {
         if (atTeardown) atTeardown(self);
-        animationSets.Note(self, folder + "/resources/graphics");
       };
       if (more) more(game);
     });
-    animationSets.Free();
   }
   bool LogFileWritten() const { return std::filesystem::exists(folder + "/resources/log.log"); }
 
   LockedLog lockedLog;
-  ANIMATIONSETS animationSets;
 };

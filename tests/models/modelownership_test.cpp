@@ -162,7 +162,43 @@ TEST_F(ModelOwnership, FbxCamerasAndLightsBelongToTheObjectUntilASceneAdoptsThem
   }
   // An object deleted before any scene saw it frees them itself.
   delete MODEL::LoadFBX(Path("scene.fbx").c_str(), 0, 3);
-  delete ANIMATION::Find("scene.fbx");  // sets found by file name stay the registry's
+  ANIMATION::ClearRegistry();  // sets found by file name are the registry's
   QUORL::MESH::LIBRARY::Destroy();
   QUORL::SCENE::SetProcessActiveCamera(nullptr);
+}
+
+TEST_F(ModelOwnership, FbxSetsSharedByFileNameGoWithTheRegistryOnce) {
+  // Two files of one name: both prototypes and their clones play one set,
+  // which no object deletes; the registry does, once, after the cache.
+  WriteText(Path("a/moves.fbx"), fbxscenes::Animation());
+  WriteText(Path("b/moves.fbx"), fbxscenes::Animation());
+  OBJECT* first = MODEL::Get("a/moves.fbx");
+  OBJECT* second = MODEL::Get("b/moves.fbx");
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  ANIMATION* set = ANIMATION::Find("moves.fbx");
+  ASSERT_NE(set, nullptr);
+  EXPECT_FALSE(set->clips.empty());
+  EXPECT_EQ(first->GetPlayer().GetAnimation(), set);
+  EXPECT_EQ(second->GetPlayer().GetAnimation(), set);
+  EXPECT_EQ(MODEL::FindInCache(Path("b/moves.fbx"))->GetPlayer().GetAnimation(), set);
+
+  EXPECT_TRUE(MODEL::ClearCache());
+  EXPECT_EQ(ANIMATION::Find("moves.fbx"), set) << "the prototypes do not own it";
+  delete first;
+  delete second;
+  ANIMATION::ClearRegistry();
+  EXPECT_EQ(ANIMATION::Find("moves.fbx"), nullptr);
+  EXPECT_EQ(ANIMATION::GetRegistryCount(), 0);
+
+  // Loaded again after the teardown, the file gets a set of its own.
+  OBJECT* again = MODEL::Get("a/moves.fbx");
+  ASSERT_NE(again, nullptr);
+  ASSERT_NE(again->GetPlayer().GetAnimation(), nullptr);
+  EXPECT_EQ(again->GetPlayer().GetAnimation(), ANIMATION::Find("moves.fbx"));
+  EXPECT_FALSE(again->GetPlayer().GetAnimation()->clips.empty());
+  delete again;
+  EXPECT_TRUE(MODEL::ClearCache());
+  ANIMATION::ClearRegistry();
+  QUORL::MESH::LIBRARY::Destroy();
 }

@@ -26,18 +26,6 @@ namespace fs = std::filesystem;
 // The game object the next run makes, set by GameHarness::Run.
 std::function<gameharness::ScriptedGame*()> gameMaker;
 
-// Animation sets belong to whoever made them, and the model readers make
-// one per model file they read; the entity layer only forgets them at the
-// end of a run. The game's teardown notes the sets its objects use; the
-// fixture deletes them once the run has ended and no object is left.
-std::vector<QUORL::ANIMATION*> animationSets;
-
-void NoteAnimationSet(QUORL::OBJECT* object) {
-  QUORL::ANIMATION* set = object ? object->GetPlayer().GetAnimation() : nullptr;
-  if (set && std::find(animationSets.begin(), animationSets.end(), set) == animationSets.end())
-    animationSets.push_back(set);
-}
-
 const char* const ConfigurationFile =
     "[SCREEN]\nisfull=no\nusefull=no\nresolutionx=1280\nresolutiony=720\n[SOUND]\nisactive=no\n";
 
@@ -82,13 +70,6 @@ bool ScriptedGame::Teardown() {
 HWND ScriptedGame::Window() { return static_cast<GRPWINDOWSSCREEN*>(GetScreen())->GetWindow(); }
 
 void ScriptedGame::ReleaseLeftovers() {
-  for (QUORL::SCENE* scene : {&GetScene(), &introScene, &uiScene, &cardScene, &deckScene, &shelvesScene, &rewardScene,
-                              &explore.exploreUIScene})
-    for (QUORL::OBJECT* object : scene->GetObjects()) NoteAnimationSet(object);
-  for (CARD* card : deck.allCards) NoteAnimationSet(card->visual);
-  for (auto& [id, card] : cardLibrary) NoteAnimationSet(card.visual);
-  for (auto& [book, creature] : bookLibrary) NoteAnimationSet(creature.figure);
-
   // Every instance is in allCards; the other piles point at the same ones.
   std::vector<CARD*> cards = deck.allCards;
   for (std::vector<CARD*>* pile : {&deck.unused, &deck.drawPile, &deck.hand, &deck.discardPile, &deck.last}) {
@@ -184,8 +165,6 @@ void GameHarness::Run(ScriptedGame::SCRIPT script, std::function<void(ScriptedGa
   };
   EXPECT_EQ(WinMain(nullptr, nullptr, nullptr, 0), 1);
   gameMaker = nullptr;
-  for (QUORL::ANIMATION* set : animationSets) delete set;
-  animationSets.clear();
 }
 
 // ============================================================ drawing and pixel helpers

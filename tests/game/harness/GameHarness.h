@@ -67,8 +67,8 @@ class ScriptedGame : public GLOAMWICK {
  private:
   // Frees what the game's own teardown does not: card instances and their
   // visuals, the libraries' visuals and figures, the creature records of the
-  // sides, of the shelves and of extraCreatures; notes the animation sets
-  // the fixture deletes after the run.
+  // sides, of the shelves and of extraCreatures. The models' animation sets
+  // are the animation registry's, deleted by the application's teardown.
   void ReleaseLeftovers();
 };
 
