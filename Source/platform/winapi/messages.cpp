@@ -57,6 +57,13 @@ std::array<BUTTONSTATE, 3> mouseButtons;  // left, right, middle
 bool cursorKnown = false;
 POINT cursor{0, 0};
 
+// Once a test injects pointer input, the real pointer's events are dropped:
+// test windows share one display, and a window mapped, closed or warped to
+// by another program moves the real pointer into this one.
+constexpr Uint32 kInjectedMouse = 0x7E57u;
+bool injectedPointerOnly = false;
+bool IgnoredPointer(Uint32 which) { return injectedPointerOnly && which != kInjectedMouse; }
+
 std::array<int, 4> fakePads{-1, -1, -1, -1};
 std::array<SDL_GameController*, 4> controllers{};
 bool controllersStarted = false;
@@ -212,6 +219,7 @@ void Translate(const SDL_Event& event) {
       break;
     }
     case SDL_MOUSEWHEEL: {
+      if (IgnoredPointer(event.wheel.which)) break;
       HWND target = mouseTarget ? mouseTarget : TargetOf(event.wheel.windowID);
       // Fine wheels report fractions of a notch; Windows carries them as
       // deltas below 120.
@@ -231,6 +239,7 @@ void Translate(const SDL_Event& event) {
     }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
+      if (IgnoredPointer(event.button.which)) break;
       int index = ButtonIndex(event.button.button);
       TrackCursor(event.button.windowID, event.button.x, event.button.y);
       if (index < 0) break;
@@ -238,7 +247,9 @@ void Translate(const SDL_Event& event) {
       if (mouseButtons[index].down) mouseButtons[index].pressedSinceQuery = true;
       break;
     }
-    case SDL_MOUSEMOTION: TrackCursor(event.motion.windowID, event.motion.x, event.motion.y); break;
+    case SDL_MOUSEMOTION:
+      if (!IgnoredPointer(event.motion.which)) TrackCursor(event.motion.windowID, event.motion.x, event.motion.y);
+      break;
     case SDL_DROPBEGIN:
       delete pendingDrop;
       pendingDrop = new HDROP__;
@@ -541,6 +552,8 @@ void InjectMouseButton(HWND window, int button, bool down, int x, int y) {
   event.button.clicks = 1;
   event.button.x = x;
   event.button.y = y;
+  event.button.which = kInjectedMouse;
+  injectedPointerOnly = true;
   SDL_PushEvent(&event);
 }
 
@@ -550,6 +563,8 @@ void InjectMouseMotion(HWND window, int x, int y) {
   event.motion.windowID = NativeId(window);
   event.motion.x = x;
   event.motion.y = y;
+  event.motion.which = kInjectedMouse;
+  injectedPointerOnly = true;
   SDL_PushEvent(&event);
 }
 
@@ -559,6 +574,8 @@ void InjectWheel(HWND window, int notches) {
   event.wheel.windowID = NativeId(window);
   event.wheel.y = notches;
   event.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+  event.wheel.which = kInjectedMouse;
+  injectedPointerOnly = true;
   SDL_PushEvent(&event);
 }
 
@@ -604,5 +621,6 @@ void ResetInput() {
   keyboardRegistered = mouseRegistered = false;
   keyboardTarget = mouseTarget = nullptr;
   cursorKnown = false;
+  injectedPointerOnly = false;
 }
 }  // namespace winapi::test

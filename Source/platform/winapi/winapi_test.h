@@ -33,7 +33,8 @@ void SetAccelerationAvailable(int available);
 namespace winapi::test {
 // Input and window events, pushed into SDL's event queue so that they reach
 // the program through PeekMessageW exactly as real ones do. Coordinates are
-// client pixels, y down, as SDL reports them.
+// client pixels, y down, as SDL reports them. From the first injected
+// pointer event until ResetInput, the real pointer's events are ignored.
 void InjectKey(HWND window, WORD virtualKey, bool down);
 void InjectText(HWND window, const char* utf8);
 void InjectMouseButton(HWND window, int button, bool down, int x, int y);  // 1 left, 2 middle, 3 right
