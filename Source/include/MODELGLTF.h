@@ -38,6 +38,8 @@
 #include "JSON.h"
 #include "MODEL.h"
 
+class GRPFILE;
+
 namespace QUORL {
 
 class ENTITY;
@@ -390,6 +392,11 @@ class MODELGLTF : public MODEL {
   // ------------------------------------------------------------ results
   void SetFileName(const std::string& name) { fileName = name; }
   void SetModelPath(const std::string& path) { modelPath = path; }
+  // Opens the model's file for reading, names the reader after it and sets
+  // the model path (the path less the texture root, so buffers and images
+  // are found next to the model); null, logged under the caller's source,
+  // when it cannot be opened.
+  GRPFILE* OpenModelFile(const std::string& path, const char* source);
   void SetTarget(OBJECT* target) { object = target; }
   OBJECT* TakeObject() {
     OBJECT* taken = object;

@@ -4,31 +4,20 @@
 // binary parse is over; the reader only points into them.
 #include <memory>
 
-#include "FACTORY.h"
 #include "GRPFILE.h"
 #include "LOG.h"
-#include "MATERIAL.h"
 #include "MODEL.h"
 #include "MODELGLB.h"
 #include "OBJECT.h"
-#include "TEXTURE.h"
 
 namespace QUORL {
 
 OBJECT* MODEL::LoadGLB(const char* path, int32_t clip) {
   const char* source = "QUORL::MODEL::LoadGLB";
   const std::string resolved = path ? path : "";
-  GRPFILE* file = FACTORY::Instance()->CreateFile();
-  if (!file || file->Open(resolved, GRPFILE::MODE_READ) != 0) {
-    DEBUG::Print(4, source, "Unable to open file: %s", resolved.c_str());
-    delete file;
-    return nullptr;
-  }
   MODELGLB reader;
-  reader.SetFileName(file->GetFileName());
-  MATERIAL::LIBRARY::Instance();  // sets the texture root
-  const std::string& root = TEXTURE::GetRoot();
-  if (!root.empty() && resolved.compare(0, root.size(), root) == 0) reader.SetModelPath(resolved.substr(root.size()));
+  GRPFILE* file = reader.OpenModelFile(resolved, source);
+  if (!file) return nullptr;
   const uint32_t size = file->ReadAll();
   std::unique_ptr<unsigned char[]> bytes(size ? file->ReleaseData() : nullptr);
   delete file;

@@ -17,17 +17,9 @@ namespace QUORL {
 OBJECT* MODEL::LoadGLTF(const char* path, int32_t clip) {
   const char* source = "QUORL::MODEL::LoadGLTF";
   const std::string resolved = path ? path : "";
-  GRPFILE* file = FACTORY::Instance()->CreateFile();
-  if (!file || file->Open(resolved, GRPFILE::MODE_READ) != 0) {
-    DEBUG::Print(4, source, "Unable to open file: %s", resolved.c_str());
-    delete file;
-    return nullptr;
-  }
   MODELGLTF reader;
-  reader.SetFileName(file->GetFileName());
-  MATERIAL::LIBRARY::Instance();  // sets the texture root
-  const std::string& root = TEXTURE::GetRoot();
-  if (!root.empty() && resolved.compare(0, root.size(), root) == 0) reader.SetModelPath(resolved.substr(root.size()));
+  GRPFILE* file = reader.OpenModelFile(resolved, source);
+  if (!file) return nullptr;
   std::string text;
   const uint32_t size = file->ReadAll();
   if (size && file->GetData()) text.assign(reinterpret_cast<const char*>(file->GetData()), size);
@@ -43,6 +35,20 @@ OBJECT* MODEL::LoadGLTF(const char* path, int32_t clip) {
   OBJECT* object = reader.TakeObject();
   if (object) object->GetPlayer().SwitchTo(0);
   return object;
+}
+
+GRPFILE* MODELGLTF::OpenModelFile(const std::string& path, const char* source) {
+  GRPFILE* file = FACTORY::Instance()->CreateFile();
+  if (!file || file->Open(path, GRPFILE::MODE_READ) != 0) {
+    DEBUG::Print(4, source, "Unable to open file: %s", path.c_str());
+    delete file;
+    return nullptr;
+  }
+  SetFileName(file->GetFileName());
+  MATERIAL::LIBRARY::Instance();  // sets the texture root
+  const std::string& root = TEXTURE::GetRoot();
+  if (!root.empty() && path.compare(0, root.size(), root) == 0) SetModelPath(path.substr(root.size()));
+  return file;
 }
 
 }  // namespace QUORL
