@@ -4,10 +4,10 @@
 // three attributes and the indices into 124-byte vertices and an index
 // array, what the engine's reader hands to its mesh. The engine's side is
 // MODEL::LoadGLTF: file, JSON, buffer, accessors, mesh, node and entity.
-// Target: within 1.5 times tinygltf's time; not met (1.6 to 1.9 times its
-// CPU time in BM_Paired on the shared machine: figures in bench/README.md).
-// The engine also computes tangents and bounds and builds a material, node
-// and entity.
+// Target: within 1.5 times tinygltf's time; met (about 1.0 to 1.1 times its
+// CPU time in BM_Paired: figures in bench/README.md). The engine also
+// gathers bounds and builds a material, node and entity; it computes
+// tangents only for materials with a normal texture, which this model lacks.
 //
 // Before timing, both must agree on every value (the engine's normal z
 // negation undone).

@@ -1,11 +1,16 @@
 // QUORL::MESH: the arrays, copies, tangents and bounds (no GL here: this
 // part runs on whichever thread builds the mesh).
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <utility>
 
 #include "LOG.h"
 #include "MESH.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace QUORL {
 
@@ -173,9 +178,62 @@ void MESH::ComputeTangents() {
 
 void MESH::ComputeBounds() {
   if (vertexCount == 0 || !boundsDirty) return;
-  for (uint32_t i = 0; i < vertexCount; i++) AddToBounds(bounds, vertices[i].position, i == 0);
-  FinishBounds(bounds);
+  POSITIONBOUNDS gathered;
+  gathered.Add(vertices.data(), vertexCount);
+  gathered.Finish(bounds);
   boundsDirty = false;
+}
+
+// The running minimum and maximum start at +/- infinity, so a NaN, which
+// compares false with everything, is never taken, and the first number on
+// an axis always is. Each coordinate is compared with the running value in
+// the vertices' order, keeping the running value on a tie, so signed zeros
+// come out as one comparison after the other would leave them.
+void MESH::POSITIONBOUNDS::Add(const VERTEX* vertices, size_t count) {
+  if (count == 0) return;
+  if (!any) std::memcpy(first, vertices[0].position, sizeof first);
+  any = true;
+#if defined(__SSE2__)
+  // x, y and z in three lanes; the fourth lane reads the normal's x, which
+  // follows the position in the vertex, and is never stored back.
+  static_assert(offsetof(VERTEX, normal) == offsetof(VERTEX, position) + 3 * sizeof(float), "normal after position");
+  __m128 lo = _mm_loadu_ps(low), hi = _mm_loadu_ps(high);
+  for (size_t i = 0; i < count; i++) {
+    const __m128 p = _mm_loadu_ps(vertices[i].position);
+    lo = _mm_min_ps(p, lo);  // p < lo ? p : lo, lo when p is NaN
+    hi = _mm_max_ps(p, hi);  // p > hi ? p : hi, hi when p is NaN
+  }
+  float l[4], h[4];
+  _mm_storeu_ps(l, lo);
+  _mm_storeu_ps(h, hi);
+  std::memcpy(low, l, 3 * sizeof(float));
+  std::memcpy(high, h, 3 * sizeof(float));
+#else
+  for (size_t i = 0; i < count; i++)
+    for (int k = 0; k < 3; k++) {
+      const float p = vertices[i].position[k];
+      low[k] = p < low[k] ? p : low[k];
+      high[k] = p > high[k] ? p : high[k];
+    }
+#endif
+}
+
+void MESH::POSITIONBOUNDS::Finish(BOUNDINGBOX& box) const {
+  if (any) {
+    float lo[3], hi[3];
+    for (int k = 0; k < 3; k++) {
+      const bool numbers = low[k] <= high[k];  // else every value was NaN
+      lo[k] = numbers ? low[k] : first[k];
+      hi[k] = numbers ? high[k] : first[k];
+    }
+    box.minX = lo[0];
+    box.maxX = hi[0];
+    box.minY = lo[1];
+    box.maxY = hi[1];
+    box.minZ = lo[2];
+    box.maxZ = hi[2];
+  }
+  FinishBounds(box);
 }
 
 // ============================================================ logging

@@ -17,6 +17,8 @@
 // Sections: records, the mesh, the library, the strip.
 #pragma once
 
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -81,7 +83,7 @@ class MESH {
   // its own passes false), and marks the GPU copy stale. True.
   bool TakeData(std::vector<VERTEX>&& newVertices, std::vector<uint32_t>&& newIndices, bool computeTangents);
   // Takes both arrays over as they are, with their tangents, and the bounds
-  // the caller built over the positions with AddToBounds and FinishBounds
+  // the caller gathered over the positions with POSITIONBOUNDS
   // (what ComputeBounds would give): no further pass over the vertices.
   bool TakeData(std::vector<VERTEX>&& newVertices, std::vector<uint32_t>&& newIndices, const BOUNDINGBOX& builtBounds);
   // With the current program and its uniforms already set: uploads when
@@ -98,33 +100,27 @@ class MESH {
   // coordinates span no area.
   static void TriangleTangents(const float* p0, const float* p1, const float* p2, const float* uv0, const float* uv1,
                                const float* uv2, float tangent[3], float binormal[3]);
-  // ComputeBounds step by step: the first position sets the box, each later
-  // one widens it (a NaN never wins), FinishBounds sets the sizes.
-  static void AddToBounds(BOUNDINGBOX& box, const float* position, bool first) {
-    if (first) {
-      box.minX = box.maxX = position[0];
-      box.minY = box.maxY = position[1];
-      box.minZ = box.maxZ = position[2];
-      return;
-    }
-    box.minX = BoundsMin(box.minX, position[0]);
-    box.maxX = BoundsMax(box.maxX, position[0]);
-    box.minY = BoundsMin(box.minY, position[1]);
-    box.maxY = BoundsMax(box.maxY, position[1]);
-    box.minZ = BoundsMin(box.minZ, position[2]);
-    box.maxZ = BoundsMax(box.maxZ, position[2]);
-  }
+  // ComputeBounds over runs of vertices: Add them in order, in as many runs
+  // as wanted, then Finish writes the minimum, maximum and sizes into a box.
+  // A NaN coordinate never wins; an axis with nothing but NaNs keeps the
+  // first vertex's, as one comparison after the other would leave it.
+  class POSITIONBOUNDS {
+   public:
+    void Add(const VERTEX* vertices, size_t count);
+    // Leaves the box as it was, but for its sizes, when nothing was added.
+    void Finish(BOUNDINGBOX& box) const;
+
+   private:
+    float low[4] = {INFINITY, INFINITY, INFINITY, INFINITY};
+    float high[4] = {-INFINITY, -INFINITY, -INFINITY, -INFINITY};
+    float first[3] = {0, 0, 0};
+    bool any = false;
+  };
   static void FinishBounds(BOUNDINGBOX& box) {
     box.width = box.maxX - box.minX;
     box.height = box.maxY - box.minY;
     box.depth = box.maxZ - box.minZ;
   }
-  // std::fmin and std::fmax, inline (the library calls cost more than the
-  // comparisons on a large mesh): a NaN on either side gives the other value.
-  // Both tests are evaluated (no short cut), so the choice compiles to a
-  // select instead of branches that mispredict.
-  static float BoundsMin(float a, float b) { return (b < a) | (a != a) ? b : a; }
-  static float BoundsMax(float a, float b) { return (b > a) | (a != a) ? b : a; }
   // Replaces texture coordinate component (0 u, 1 v) by 1 - value; use it
   // before the first draw.
   void FlipTexCoord(int component);

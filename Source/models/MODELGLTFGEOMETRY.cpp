@@ -445,29 +445,33 @@ bool MODELGLTF::BuildVertices() {
         }
       }
 
-      // A file without tangents gets the ones the mesh would compute, made
-      // here from the streams so the vertices are written once.
-      const bool computeTangents = !hasTangents && mesh->GetMode() == 4 && indices.size() >= 3;
+      // Tangents serve only the normal texture: a primitive whose material
+      // has one and whose file gives none gets the ones the mesh would
+      // compute, made here from the streams so the vertices are written
+      // once. Others keep them zero.
+      const bool normalMapped = primitive.hasMaterial && InRange(primitive.material, document.materials) &&
+                                document.materials[primitive.material].normalTexture.index >= 0;
+      const bool computeTangents = !hasTangents && normalMapped && mesh->GetMode() == 4 && indices.size() >= 3;
       const std::vector<TANGENTS> tangents =
           computeTangents ? TangentsOf(indices, vertexCount, positionSource, texCoordSource) : std::vector<TANGENTS>();
 
       std::vector<VERTEX> vertices;
       vertices.reserve(vertexCount);
-      BOUNDINGBOX bounds;
+      MESH::POSITIONBOUNDS gathered;
       for (size_t begin = 0; begin < vertexCount; begin += BlockVertices) {
         const size_t end = std::min(vertexCount, begin + BlockVertices);
         vertices.resize(end, blank);  // within the reserve: no reallocation
         VERTEX* block = vertices.data();
         for (const SOURCE& from : sources) from.WriteRange(block, begin, end);
-        for (size_t i = begin; i < end; i++) {
-          if (computeTangents) {
+        if (computeTangents)
+          for (size_t i = begin; i < end; i++) {
             std::memcpy(block[i].tangent, tangents[i].tangent, sizeof tangents[i].tangent);
             std::memcpy(block[i].binormal, tangents[i].binormal, sizeof tangents[i].binormal);
           }
-          MESH::AddToBounds(bounds, block[i].position, i == 0);
-        }
+        gathered.Add(block + begin, end - begin);
       }
-      MESH::FinishBounds(bounds);
+      BOUNDINGBOX bounds;
+      gathered.Finish(bounds);
       // The mesh takes the array over with its tangents and bounds.
       mesh->TakeData(std::move(vertices), std::move(indices), bounds);
       Owner().Adopt(mesh);

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -93,6 +94,52 @@ TEST_F(EntityMesh, SetDataCopiesTheArraysAndComputesBounds) {
   mesh.SetData(vertices.data(), -124, vertices.data(), 8);
   EXPECT_EQ(mesh.GetVertexCount(), 0u);
   EXPECT_EQ(mesh.GetIndexCount(), 2u);
+}
+
+// The bounds of positions in several runs match one comparison after the
+// other (the first position sets the box, a later one wins when it is
+// smaller or larger, or when the box holds a NaN): bit for bit, NaNs, signed
+// zeros and infinities included.
+TEST_F(EntityMesh, PositionBoundsMatchOneComparisonAfterTheOther) {
+  const float nan = std::nanf(""), inf = INFINITY;
+  const struct {
+    const char* what;
+    std::vector<VERTEX> vertices;
+  } cases[] = {
+      {"plain", {At(1, -2, 3), At(-4, 5, 0.5f), At(2, 0, -6), At(0, 0, 0)}},
+      {"NaN first", {At(nan, 1, 2), At(3, nan, -1), At(-2, 4, nan)}},
+      {"NaN in between", {At(1, 1, 1), At(nan, nan, nan), At(-1, 2, 0)}},
+      {"an axis of NaNs", {At(nan, 1, 2), At(nan, -1, 0)}},
+      {"zeros, positive first", {At(0.0f, -0.0f, 0), At(-0.0f, 0.0f, 0)}},
+      {"infinities", {At(inf, -inf, 1), At(-inf, inf, 2), At(nan, 0, inf)}},
+      {"one vertex", {At(7, -8, 9)}},
+  };
+  for (const auto& c : cases) {
+    QUORL::BOUNDINGBOX expected;
+    float* box[2][3] = {{&expected.minX, &expected.minY, &expected.minZ}, {&expected.maxX, &expected.maxY, &expected.maxZ}};
+    for (size_t i = 0; i < c.vertices.size(); i++)
+      for (int k = 0; k < 3; k++) {
+        const float p = c.vertices[i].position[k];
+        float &low = *box[0][k], &high = *box[1][k];
+        low = i == 0 || p < low || low != low ? p : low;
+        high = i == 0 || p > high || high != high ? p : high;
+      }
+    MESH::FinishBounds(expected);
+    for (size_t split = 0; split <= c.vertices.size(); split++) {
+      MESH::POSITIONBOUNDS gathered;
+      gathered.Add(c.vertices.data(), split);
+      gathered.Add(c.vertices.data() + split, c.vertices.size() - split);
+      QUORL::BOUNDINGBOX found;
+      gathered.Finish(found);
+      EXPECT_EQ(std::memcmp(&found, &expected, sizeof found), 0) << c.what << ", runs split at " << split;
+    }
+  }
+  // Nothing added: the box keeps its corners and gets its sizes.
+  QUORL::BOUNDINGBOX kept;
+  kept.maxX = 3;
+  MESH::POSITIONBOUNDS().Finish(kept);
+  EXPECT_EQ(kept.maxX, 3.0f);
+  EXPECT_EQ(kept.width, 3.0f);
 }
 
 TEST_F(EntityMesh, TangentsPerTriangleLastOneWins) {

@@ -338,14 +338,18 @@ TEST_F(GltfTest, MorphTargetsPackAndCapAndClamp) {
   EXPECT_EQ(log.TextsFrom("QUORL::MODELGLTF::BuildMorphTargets").size(), 1u);
 }
 
-// The reader writes each vertex once, with the tangents and bounds the mesh
-// would compute itself: the same vertices handed to MESH::SetData (tangents
-// cleared) must come out bit for bit the same, also where the texture
-// coordinates are integers, stop early or are missing, and for vertices
-// that no triangle uses.
+// The reader writes each vertex once, with the bounds the mesh would compute
+// itself and, where the material has a normal texture (tangents serve
+// nothing else), its tangents: the same vertices handed to MESH::SetData
+// (tangents cleared) must come out bit for bit the same, also where the
+// texture coordinates are integers, stop early or are missing, and for
+// vertices that no triangle uses. Without a normal texture they stay zero.
 TEST_F(GltfTest, VerticesCarryTheTangentsAndBoundsTheMeshWouldCompute) {
   GltfWriter writer;
   const GltfCube cube = AddCube(writer);
+  writer.images = {R"({"uri": "bumps.png"})"};
+  writer.textures = {R"({"source": 0})"};
+  writer.materials = {R"({"name": "bumpy", "normalTexture": {"index": 0}})", R"({"name": "smooth"})"};
   // Positions a little off the unit cube, so that tangents are not all axes.
   std::vector<float> positions = cube.positions;
   for (size_t i = 0; i < positions.size(); i++) positions[i] += 0.01f * float(i % 7);
@@ -368,12 +372,17 @@ TEST_F(GltfTest, VerticesCarryTheTangentsAndBoundsTheMeshWouldCompute) {
                {"20 of 24", ", \"TEXCOORD_0\": " + std::to_string(shortUvs), cube.indices},
                {"none", "", cube.indices},
                {"unused vertices", ", \"TEXCOORD_0\": " + std::to_string(integerUvs), fewIndices}};
+  const std::string attributes =
+      "{\"POSITION\": " + std::to_string(position) + ", \"NORMAL\": " + std::to_string(normal);
   for (const auto& c : cases)
     writer.meshes.push_back(
-        Mesh("{\"POSITION\": " + std::to_string(position) + ", \"NORMAL\": " + std::to_string(normal) + c.uv + "}",
-             ", \"indices\": " + std::to_string(c.indices)));
+        Mesh(attributes + c.uv + "}", ", \"indices\": " + std::to_string(c.indices) + ", \"material\": 0"));
+  // Texture coordinates with area, but no normal texture or no material.
+  const std::string uvs = ", \"TEXCOORD_0\": " + std::to_string(integerUvs) + "}";
+  writer.meshes.push_back(Mesh(attributes + uvs, ", \"indices\": " + std::to_string(cube.indices) + ", \"material\": 1"));
+  writer.meshes.push_back(Mesh(attributes + uvs, ", \"indices\": " + std::to_string(cube.indices)));
   MODELGLTF& reader = Read(writer);
-  ASSERT_EQ(reader.GetMeshes().size(), std::size(cases));
+  ASSERT_EQ(reader.GetMeshes().size(), std::size(cases) + 2);
   for (size_t m = 0; m < std::size(cases); m++) {
     const MESH* loaded = reader.GetMeshes()[m];
     ASSERT_EQ(loaded->GetVertexCount(), 24u) << cases[m].what;
@@ -394,4 +403,18 @@ TEST_F(GltfTest, VerticesCarryTheTangentsAndBoundsTheMeshWouldCompute) {
   EXPECT_NE(reader.GetMeshes()[0]->GetVertices()[0].tangent[1] + reader.GetMeshes()[0]->GetVertices()[0].tangent[2],
             0.0f);
   EXPECT_EQ(reader.GetMeshes()[4]->GetVertices()[20].tangent[0], 0.0f);
+  for (size_t m = std::size(cases); m < reader.GetMeshes().size(); m++) {
+    const MESH* plain = reader.GetMeshes()[m];
+    MESH computed;
+    computed.SetData(plain->GetVertices(), int32_t(24 * sizeof(VERTEX)), plain->GetIndices(), plain->GetIndexCount() * 4);
+    const QUORL::BOUNDINGBOX& a = computed.GetBounds();
+    const QUORL::BOUNDINGBOX& b = plain->GetBounds();
+    EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << m;
+    for (uint32_t i = 0; i < 24; i++) {
+      const VERTEX& v = plain->GetVertices()[i];
+      const float zero[3] = {0, 0, 0};
+      EXPECT_EQ(std::memcmp(v.tangent, zero, sizeof zero), 0) << m << " vertex " << i;
+      EXPECT_EQ(std::memcmp(v.binormal, zero, sizeof zero), 0) << m << " vertex " << i;
+    }
+  }
 }
