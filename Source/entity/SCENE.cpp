@@ -113,7 +113,7 @@ void SCENE::DeleteCameras() {
 void SCENE::ForgetCamera(CAMERA* camera) {
   if (activeCamera == camera) activeCamera = nullptr;
   if (defaultCamera == camera) defaultCamera = nullptr;
-  if (activeCameraGlobal == camera) activeCameraGlobal = nullptr;
+  activeCameraGlobal.compare_exchange_strong(camera, nullptr);
 }
 
 // ============================================================ building
@@ -133,7 +133,8 @@ void SCENE::AddEntity(ENTITY* entity) { entities.push_back(entity); }
 void SCENE::AddLight(LIGHT* light) { lights.push_back(light); }
 
 void SCENE::AddCamera(CAMERA* camera) {
-  if (!activeCameraGlobal) activeCameraGlobal = camera;
+  CAMERA* none = nullptr;
+  activeCameraGlobal.compare_exchange_strong(none, camera);
   if (defaultCamera) defaultCamera->SetViewport(ScreenWidth, ScreenHeight);
   cameras.push_back(camera);
 }

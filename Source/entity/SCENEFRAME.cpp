@@ -109,7 +109,7 @@ void SCENE::Render() {
 // ============================================================ drawing
 
 void SCENE::Draw() {
-  CAMERA* camera = HasCamera("QUORL::SCENE::Draw") ? activeCameraGlobal : nullptr;
+  CAMERA* camera = HasCamera("QUORL::SCENE::Draw") ? activeCameraGlobal.load() : nullptr;
   for (ENTITY* entity : entities) {
     if (!entity) continue;
     SHADER* program = entity->GetShader();

@@ -20,6 +20,7 @@
 // frame, building, look-ups, picking, fields).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -68,7 +69,8 @@ class SCENE : public RENDERORDER, public ENTITY {
   // ============================================================ process-wide values
 
   // The process-wide active camera. SetProcessActiveCamera changes only it;
-  // the scene's SetActiveCamera also keeps it as the scene's own.
+  // the scene's SetActiveCamera also keeps it as the scene's own. Atomic: a
+  // load thread that sets a scene up writes it while the main thread draws.
   static CAMERA* GetActiveCamera() { return activeCameraGlobal; }
   static void SetProcessActiveCamera(CAMERA* camera) { activeCameraGlobal = camera; }
 
@@ -183,7 +185,7 @@ class SCENE : public RENDERORDER, public ENTITY {
   // True when a camera is there; logs the first time one is missing.
   bool HasCamera(const char* source);
 
-  static inline CAMERA* activeCameraGlobal = nullptr;
+  static inline std::atomic<CAMERA*> activeCameraGlobal{nullptr};
   static inline CLOCK clockSource = nullptr;
 
   bool initialised = false;
