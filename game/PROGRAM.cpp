@@ -101,10 +101,9 @@ bool GLOAMWICK::Configure() {
 bool GLOAMWICK::Start() {
   SetGame(this);
 
-  // The intro scene's first set-up registers the built-in programs, which
-  // the card scene's set-up on the load thread would otherwise register at
-  // the same moment into the same unlocked registry: the scene is set up
-  // first, and the thread's start publishes what it made.
+  // The intro scene is set up before the load thread starts, so its first
+  // set-up registers the built-in programs and the intro's first frames
+  // never wait on the load's scene set-ups for the registry's lock.
   introRunning = 1;
   introScene.Init();
   introScene.DeleteLights();

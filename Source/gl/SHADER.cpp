@@ -85,11 +85,20 @@ std::map<std::string, SHADER>& SHADER::Registry() {
   return registry;
 }
 
-SHADER* SHADER::Get(const std::string& name) { return &Registry()[name]; }
+std::recursive_mutex& SHADER::RegistryLock() {
+  static std::recursive_mutex lock;
+  return lock;
+}
+
+SHADER* SHADER::Get(const std::string& name) {
+  std::lock_guard<std::recursive_mutex> held(RegistryLock());
+  return &Registry()[name];
+}
 
 // The entry is assigned into, never replaced, so pointers handed out
 // earlier see the new value.
 SHADER* SHADER::Assign(const std::string& name, const SHADER& value) {
+  std::lock_guard<std::recursive_mutex> held(RegistryLock());
   SHADER* entry = &Registry()[name];
   *entry = value;
   return entry;
@@ -118,6 +127,7 @@ SHADER* SHADER::CreateFromSourcesGS(const std::string& name, const std::string& 
 
 SHADER* SHADER::CreateFromFiles(const std::string& name, const std::string& vertexFile,
                                 const std::string& fragmentFile) {
+  std::lock_guard<std::recursive_mutex> held(RegistryLock());
   auto& registry = Registry();
   auto found = registry.find(name);
   if (found != registry.end()) found->second.Release();
@@ -137,11 +147,13 @@ void SHADER::Rename(const std::string& newName, SHADER* entry) {
     DEBUG::Print(4, "QUORL::SHADER::Rename", "No program to rename to %s", newName.c_str());
     return;
   }
+  std::lock_guard<std::recursive_mutex> held(RegistryLock());
   entry->name = newName;
   Assign(newName, *entry);
 }
 
 void SHADER::ClearAll() {
+  std::lock_guard<std::recursive_mutex> held(RegistryLock());
   Registry().clear();
   current = nullptr;  // it pointed into the registry
   // After a restart the built-in names must come back with their sources.

@@ -88,6 +88,8 @@ std::vector<SHADER::BUILTIN> SHADER::ReadBuiltInList() {
 }
 
 void SHADER::RegisterDefaults() {
+  // Held until every built-in is in: a second thread waits, then finds them.
+  std::lock_guard<std::recursive_mutex> held(RegistryLock());
   if (defaultsRegistered) return;
   defaultsRegistered = true;
 

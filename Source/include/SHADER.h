@@ -10,7 +10,9 @@
 // looks up the locations, fixes the samplers to their texture units and binds
 // the uniform blocks "camera" (point 0), "lightning" (1) and "Bones" (2).
 //
-// All GL work goes through GRPGL; everything runs on the GL thread.
+// All GL work goes through GRPGL and runs on the GL thread. The registry
+// itself is locked: a load thread that builds entities looks programs up
+// (and may register the built-ins) while the main thread draws.
 //
 // Sections:
 //   1. location records (material record, matrix locations)
@@ -23,6 +25,7 @@
 
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -246,6 +249,9 @@ class SHADER {
   static inline std::string graphicsRoot;
 
   static std::map<std::string, SHADER>& Registry();
+  // Held by every registry operation; recursive, as registering the
+  // built-ins creates entries.
+  static std::recursive_mutex& RegistryLock();
   static SHADER* Assign(const std::string& name, const SHADER& value);
 };
 
