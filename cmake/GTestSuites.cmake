@@ -17,9 +17,8 @@ endif()
 string(REPLACE "\n" ";" lines "${listing}")
 # No test reaches a real sound device: OpenAL Soft opens its silent driver
 # unless a test points it elsewhere itself (the sound tests' wave capture).
-# Mesa keeps no shader cache on disk for the tests: its writer thread, still
-# busy at exit after a suite compiled many programs, crashed LeakSanitizer's
-# exit-time check.
+# Mesa keeps no shader cache on disk for the tests: every run compiles the same
+# way, and nothing is written to the home folder.
 set(environment "${TEST_ENVIRONMENT};ALSOFT_DRIVERS=null;MESA_SHADER_CACHE_DISABLE=true")
 string(REPLACE ";" " " extra "${EXTRA_PROPERTIES}")
 set(content "")
