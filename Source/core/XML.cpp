@@ -47,6 +47,14 @@ bool XML::ELEMENT::ReadAttribute(const char* name, unsigned long& out) {
   return true;
 }
 
+bool XML::ELEMENT::GetAttributeTexts(int index, std::string_view& name, std::string_view& value) {
+  ATTRIBUTE* attribute = GetAttribute(index);
+  if (attribute == nullptr) return false;
+  name = attribute->GetName();
+  value = attribute->GetValue();
+  return true;
+}
+
 bool XML::ELEMENT::GetAttributeBool(const char* name, unsigned char& out) {
   bool flag = false;
   if (!ReadAttribute(name, flag)) return false;

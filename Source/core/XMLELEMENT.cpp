@@ -53,6 +53,15 @@ class TERMINATED {
 // taken. A text without a number, or a number out of the type's range,
 // reads 0 (nothing is thrown).
 long long ToInt32(std::string_view text) {
+  // A plain number of up to nine digits, as most are, is read here: the
+  // C library would stop at the same place and cannot overflow.
+  const std::size_t sign = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+  std::size_t stop = sign;
+  long long plain = 0;
+  while (stop < text.size() && stop - sign < 10 && text[stop] >= '0' && text[stop] <= '9')
+    plain = plain * 10 + (text[stop++] - '0');
+  const std::size_t digits = stop - sign;
+  if (digits > 0 && digits < 10) return text[0] == '-' ? -plain : plain;
   const TERMINATED terminated(text);
   const char* begin = terminated.c_str();
   char* end = nullptr;
@@ -391,6 +400,30 @@ bool RAPIDXMLELEMENT::GetAttributeValue(const char* attributeName, std::string& 
   return true;
 }
 
+bool RAPIDXMLELEMENT::GetAttributeTexts(int index, std::string_view& name, std::string_view& value) {
+  if (index < 0) return false;
+  const auto at = static_cast<uint32_t>(index);
+  if (const EXTRA* made = extra.load(std::memory_order_acquire)) {
+    if (const ZVECTOR<ATTRIBUTE*>* list = made->attributeList.load(std::memory_order_acquire)) {
+      if (at >= list->GetSize()) return false;
+      name = list->FastGet(at)->name;
+      value = list->FastGet(at)->value;
+      return true;
+    }
+    // Objects, once made, hold the texts: a caller may have changed them.
+    if (ATTRIBUTE* const* objects = made->attributeObjects.load(std::memory_order_acquire)) {
+      if (at >= LoadedAttributeCount()) return false;
+      name = objects[at]->name;
+      value = objects[at]->value;
+      return true;
+    }
+  }
+  if (at >= LoadedAttributeCount()) return false;
+  name = LoadedAttributes()[at].Name();
+  value = LoadedAttributes()[at].Value();
+  return true;
+}
+
 bool RAPIDXMLELEMENT::GetAttributeValue(const std::string& attributeName, std::string& out) {
   return GetAttributeValue(attributeName.c_str(), out);
 }
@@ -479,6 +512,8 @@ double RAPIDXMLELEMENT::GetAttributeDouble(const char* attributeName) {
   std::string_view text;
   return FindAttribute(attributeName, text) >= 0 ? ToDouble(text) : 0.0;
 }
+
+int XML::TextToInt(std::string_view text) { return static_cast<int>(ToInt32(text)); }
 
 // --- value and children -------------------------------------------------------
 

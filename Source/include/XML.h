@@ -128,6 +128,11 @@ class XML {
     // True and the value in `out`; false (out unchanged) when absent.
     virtual bool GetAttributeValue(const char* name, std::string& out) = 0;
     virtual bool GetAttributeValue(const std::string& name, std::string& out) = 0;
+    // The name and value of the attribute at the index, read where they lie
+    // without making its object, so a reader can take every attribute in
+    // one pass; false (both unchanged) outside the list. Valid until the
+    // element or the attribute changes.
+    virtual bool GetAttributeTexts(int index, std::string_view& name, std::string_view& value);
     // The value; empty when absent.
     virtual std::string GetAttributeValue(const char* name) = 0;
     // Typed readers: true after storing the converted value; false, with
@@ -252,6 +257,8 @@ class XML {
   // valid until the element is renamed or destroyed. Empty for null.
   static std::string_view ElementName(ELEMENT* element);
   static ELEMENT* SearchFrom(const char* name, int& index, ELEMENT* start);
+  // The number ReadAttribute(name, int&) reads from an attribute's text.
+  static int TextToInt(std::string_view text);
 
  protected:
   ELEMENT* root = nullptr;
@@ -293,6 +300,7 @@ class RAPIDXMLELEMENT : public XML::ELEMENT {
   bool GetAttributeValue(const char* name, std::string& out) override;
   bool GetAttributeValue(const std::string& name, std::string& out) override;
   std::string GetAttributeValue(const char* name) override;
+  bool GetAttributeTexts(int index, std::string_view& name, std::string_view& value) override;
   bool ReadAttribute(const char* name, int& out) override;
   bool ReadAttribute(const char* name, long& out) override;
   bool ReadAttribute(const char* name, float& out) override;
