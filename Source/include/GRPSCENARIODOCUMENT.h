@@ -703,6 +703,8 @@ class GRPSCENARIODOCUMENT {
   void ListLayers() const;
   // The first definition of the name, or null.
   const std::pair<std::string, int32_t>* FindDefinition(std::string_view name) const;
+  // GetValueByDefinition of a name read where it lies.
+  int32_t ValueOfDefinition(std::string_view name);
   // Indexes definitions[position] unless its name is indexed already.
   void IndexDefinition(uint32_t position);
   // `held`: the state ids the controller holds so far.

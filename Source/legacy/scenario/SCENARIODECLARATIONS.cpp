@@ -216,10 +216,12 @@ bool GRPSCENARIODOCUMENT::ProcessDefinitions(XML::ELEMENT* section) {
   });
 }
 
-int32_t GRPSCENARIODOCUMENT::GetValueByDefinition(const std::string& name) {
+int32_t GRPSCENARIODOCUMENT::GetValueByDefinition(const std::string& name) { return ValueOfDefinition(name); }
+
+int32_t GRPSCENARIODOCUMENT::ValueOfDefinition(std::string_view name) {
   if (const auto* known = FindDefinition(name)) return known->second;
   QUORL::DEBUG::Print(4, Source("GRPFILE3DXML::GetValueByDefinition", "GRPMODELXML::GetValueByDefinition"),
-                      "Definition name not found: %s", name.c_str());
+                      "Definition name not found: %s", std::string(name).c_str());
   return 0;
 }
 
