@@ -73,22 +73,20 @@ std::string_view XML::ElementName(ELEMENT* element) {
 // Depth first in document order; every level tries its children from the
 // caller's index on, and a match writes its position into the index.
 // The name is measured once for the whole search.
-XML::ELEMENT* XML::SearchFrom(const char* name, int& index, ELEMENT* start) {
-  const std::string_view wanted(name);
-  auto search = [&wanted, &index](auto& self, ELEMENT* parent) -> ELEMENT* {
-    const int count = parent->GetNumberOfElements();
-    for (int i = index < 0 ? 0 : index; i < count; ++i) {
-      ELEMENT* child = parent->GetElement(i);
-      if (child == nullptr) continue;
-      if (child->NameView() == wanted) {
-        index = i;
-        return child;
-      }
-      if (ELEMENT* found = self(self, child)) return found;
+XML::ELEMENT* XML::SearchFrom(const char* name, int& index, ELEMENT* start) { return start->SearchBelow(name, index); }
+
+XML::ELEMENT* XML::ELEMENT::SearchBelow(std::string_view wanted, int& index) {
+  const int count = GetNumberOfElements();
+  for (int i = index < 0 ? 0 : index; i < count; ++i) {
+    ELEMENT* child = GetElement(i);
+    if (child == nullptr) continue;
+    if (child->NameView() == wanted) {
+      index = i;
+      return child;
     }
-    return nullptr;
-  };
-  return search(search, start);
+    if (ELEMENT* found = child->SearchBelow(wanted, index)) return found;
+  }
+  return nullptr;
 }
 
 bool XML::SetRoot(ELEMENT* element) {

@@ -248,6 +248,22 @@ std::string_view RAPIDXMLELEMENT::NameView() {
   return made ? std::string_view(made->name) : LoadedTexts().Name();
 }
 
+// Every child of this kind of element is one too (they are all made by a
+// load or by AddElement), so the search goes down without virtual calls.
+XML::ELEMENT* RAPIDXMLELEMENT::SearchBelow(std::string_view wanted, int& index) {
+  const uint32_t count = ChildCount();
+  for (uint32_t i = index < 0 ? 0 : static_cast<uint32_t>(index); i < count; ++i) {
+    auto* child = static_cast<RAPIDXMLELEMENT*>(ChildAt(i));
+    if (child == nullptr) continue;
+    if (SameName(child->RAPIDXMLELEMENT::NameView(), wanted)) {
+      index = static_cast<int>(i);
+      return child;
+    }
+    if (ELEMENT* found = child->RAPIDXMLELEMENT::SearchBelow(wanted, index)) return found;
+  }
+  return nullptr;
+}
+
 // --- lists --------------------------------------------------------------------
 
 // One extra (one set of objects, one list) wins when threads race to make

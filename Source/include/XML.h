@@ -202,6 +202,10 @@ class XML {
     // The name as it is now, for searches; an implementation that keeps
     // its names elsewhere than in strings answers without making one.
     virtual std::string_view NameView() { return GetName(); }
+    // The depth-first search of XML::SearchFrom below this element: the
+    // children from `index` on at every level. An implementation that
+    // knows its children's kind searches them without a virtual call each.
+    virtual ELEMENT* SearchBelow(std::string_view wanted, int& index);
 
     ELEMENT* parent = nullptr;
     int32_t type = 0;
@@ -332,6 +336,7 @@ class RAPIDXMLELEMENT : public XML::ELEMENT {
 
  protected:
   std::string_view NameView() override;
+  ELEMENT* SearchBelow(std::string_view wanted, int& index) override;
 
   // What a load leaves behind an element, in the same block of its
   // document's memory (see RAPIDXML):

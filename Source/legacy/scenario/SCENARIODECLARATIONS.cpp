@@ -155,6 +155,14 @@ uint32_t NameHash(std::string_view name) {
   return static_cast<uint32_t>(hash ^ (hash >> 32));
 }
 
+// Names are short: compared inline, without a library call.
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
 // The slot of the name in the table, or the empty slot where it would go.
 size_t SlotOf(const std::vector<uint64_t>& slots, const std::vector<std::pair<std::string, int32_t>>& definitions,
               std::string_view name, uint32_t hash) {
@@ -162,7 +170,7 @@ size_t SlotOf(const std::vector<uint64_t>& slots, const std::vector<std::pair<st
   for (size_t i = hash & mask;; i = (i + 1) & mask) {
     const uint64_t slot = slots[i];
     if (slot == 0) return i;
-    if (static_cast<uint32_t>(slot >> 32) == hash && definitions[static_cast<uint32_t>(slot) - 1].first == name)
+    if (static_cast<uint32_t>(slot >> 32) == hash && SameName(definitions[static_cast<uint32_t>(slot) - 1].first, name))
       return i;
   }
 }

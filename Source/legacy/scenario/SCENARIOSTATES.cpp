@@ -13,13 +13,13 @@
 namespace {
 
 struct WORD {
-  const char* word;
+  std::string_view word;
   int32_t code;
 };
 
 // "onStart" and "onEnd": the first of these found in the text, in this
 // order, so "rewind notify" is a rewind.
-const WORD actionWords[] = {
+constexpr WORD actionWords[] = {
     {"pause", AI::ANIMATION::END_PAUSE},
     {"forward", AI::ANIMATION::END_FORWARD},
     {"rewind", AI::ANIMATION::END_REWIND},
@@ -27,7 +27,7 @@ const WORD actionWords[] = {
 };
 
 // Exact words; "deccelerate" is spelled so in every document.
-const WORD milestoneTypes[] = {
+constexpr WORD milestoneTypes[] = {
     {"none", GRPSCENARIODOCUMENT::MILESTONE::NONE},     {"hardstop", GRPSCENARIODOCUMENT::MILESTONE::HARDSTOP},
     {"finish", GRPSCENARIODOCUMENT::MILESTONE::FINISH}, {"hardfinish", GRPSCENARIODOCUMENT::MILESTONE::HARDFINISH},
     {"spring", GRPSCENARIODOCUMENT::MILESTONE::SPRING}, {"deccelerate", GRPSCENARIODOCUMENT::MILESTONE::DECCELERATE},
