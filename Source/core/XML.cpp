@@ -55,6 +55,14 @@ bool XML::ELEMENT::GetAttributeTexts(int index, std::string_view& name, std::str
   return true;
 }
 
+int XML::ELEMENT::GetAttributeTexts(BORROWED* out, int room) {
+  const int count = GetNumberOfAttributes();
+  std::string_view name, value;
+  for (int index = 0; index < count && index < room; ++index)
+    if (GetAttributeTexts(index, name, value)) out[index] = BORROWED(name, value);
+  return count;
+}
+
 bool XML::ELEMENT::GetAttributeBool(const char* name, unsigned char& out) {
   bool flag = false;
   if (!ReadAttribute(name, flag)) return false;
@@ -70,10 +78,9 @@ std::string_view XML::ElementName(ELEMENT* element) {
   return element != nullptr ? element->NameView() : std::string_view();
 }
 
-// Depth first in document order; every level tries its children from the
-// caller's index on, and a match writes its position into the index.
-// The name is measured once for the whole search.
-XML::ELEMENT* XML::SearchFrom(const char* name, int& index, ELEMENT* start) { return start->SearchBelow(name, index); }
+// Depth first in document order (XML::SearchFrom); every level tries its
+// children from the caller's index on, and a match writes its position into
+// the index.
 
 XML::ELEMENT* XML::ELEMENT::SearchBelow(std::string_view wanted, int& index) {
   const int count = GetNumberOfElements();

@@ -440,6 +440,18 @@ bool RAPIDXMLELEMENT::GetAttributeTexts(int index, std::string_view& name, std::
   return true;
 }
 
+int RAPIDXMLELEMENT::GetAttributeTexts(XML::BORROWED* out, int room) {
+  // Until attribute objects are made the load's texts are the attributes.
+  if (const EXTRA* made = extra.load(std::memory_order_acquire))
+    if (made->attributeList.load(std::memory_order_acquire) != nullptr ||
+        made->attributeObjects.load(std::memory_order_acquire) != nullptr)
+      return XML::ELEMENT::GetAttributeTexts(out, room);
+  const uint32_t count = LoadedAttributeCount();
+  const uint32_t copied = room < 0 ? 0 : (count < static_cast<uint32_t>(room) ? count : static_cast<uint32_t>(room));
+  if (copied > 0) std::memcpy(static_cast<void*>(out), LoadedAttributes(), copied * sizeof(XML::BORROWED));
+  return static_cast<int>(count);
+}
+
 bool RAPIDXMLELEMENT::GetAttributeValue(const std::string& attributeName, std::string& out) {
   return GetAttributeValue(attributeName.c_str(), out);
 }

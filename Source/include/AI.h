@@ -120,7 +120,7 @@ class TRANSITION : public GRPSUBJECT {
   bool IsRejected(int32_t id) const { return rejectList.Find(id) >= 0; }
 
  private:
-  ZVECTOR<int32_t> acceptList;
+  ZSMALLVECTOR<int32_t, 2> acceptList;  // mostly a transition or two
   ZVECTOR<int32_t> rejectList;
 };
 
@@ -214,7 +214,7 @@ class TRACK : public POOLED<TRACK> {
   GRPANIMATION::CONTROL* GetControl() const;
   bool IsVerbose() const;
 
-  ZVECTOR<ANIMATION*> animations;
+  ZSMALLVECTOR<ANIMATION*, 4> animations;
 };
 
 // ---------------------------------------------------------------- STATE
@@ -278,7 +278,7 @@ class STATE : public TRANSITION, public GRPOBSERVER, public POOLED<STATE> {
 
   uint8_t held = 0;
   int32_t id = 0;
-  ZVECTOR<TRACK*> tracks;
+  ZSMALLVECTOR<TRACK*, 1> tracks;
   CONTROLLER* controller = nullptr;
 };
 

@@ -706,7 +706,11 @@ class GRPSCENARIODOCUMENT {
   // GetValueByDefinition of a name read where it lies.
   int32_t ValueOfDefinition(std::string_view name);
   // Indexes definitions[position] unless its name is indexed already.
+  // Called for the last definition listed, or by the re-indexing below.
   void IndexDefinition(uint32_t position);
+  // Grows the index to hold `total` definitions at most half full, indexing
+  // again those listed.
+  void MakeRoomForDefinitions(size_t total);
   // `held`: the state ids the controller holds so far.
   bool ReadState(XML::ELEMENT* entry, std::pmr::unordered_set<int32_t>& held);
   // The animations attached to a step: one per child with an "id".

@@ -133,6 +133,10 @@ class XML {
     // one pass; false (both unchanged) outside the list. Valid until the
     // element or the attribute changes.
     virtual bool GetAttributeTexts(int index, std::string_view& name, std::string_view& value);
+    // The same for the first attributes at once, as many as `room` holds;
+    // answers how many attributes there are (more than `room` when some
+    // were left out).
+    virtual int GetAttributeTexts(BORROWED* out, int room);
     // The value; empty when absent.
     virtual std::string GetAttributeValue(const char* name) = 0;
     // Typed readers: true after storing the converted value; false, with
@@ -260,7 +264,9 @@ class XML {
   // The element's name where it lies, for comparing against several names;
   // valid until the element is renamed or destroyed. Empty for null.
   static std::string_view ElementName(ELEMENT* element);
-  static ELEMENT* SearchFrom(const char* name, int& index, ELEMENT* start);
+  static ELEMENT* SearchFrom(const char* name, int& index, ELEMENT* start) {
+    return start->SearchBelow(name, index);  // inline: a literal's length is known here
+  }
   // The number ReadAttribute(name, int&) reads from an attribute's text.
   static int TextToInt(std::string_view text);
 
@@ -305,6 +311,7 @@ class RAPIDXMLELEMENT : public XML::ELEMENT {
   bool GetAttributeValue(const std::string& name, std::string& out) override;
   std::string GetAttributeValue(const char* name) override;
   bool GetAttributeTexts(int index, std::string_view& name, std::string_view& value) override;
+  int GetAttributeTexts(XML::BORROWED* out, int room) override;
   bool ReadAttribute(const char* name, int& out) override;
   bool ReadAttribute(const char* name, long& out) override;
   bool ReadAttribute(const char* name, float& out) override;

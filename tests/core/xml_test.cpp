@@ -350,6 +350,17 @@ TEST(XmlAttributeTexts, TextsByIndexFollowTheAttributes) {
     return all;
   };
   EXPECT_EQ(texts(), "a=1;b=two;a=3;");
+  // All at once, or as many as there is room for.
+  auto batch = [root](int room) {
+    std::vector<XML::BORROWED> out(4);
+    const int count = root->GetAttributeTexts(out.data(), room);
+    std::string all = std::to_string(count) + ":";
+    for (int i = 0; i < count && i < room; ++i) all.append(out[i].Name()).append("=").append(out[i].Value()) += ";";
+    return all;
+  };
+  EXPECT_EQ(batch(4), "3:a=1;b=two;a=3;");
+  EXPECT_EQ(batch(2), "3:a=1;b=two;");
+  EXPECT_EQ(batch(0), "3:");
   std::string_view name = "kept", value = "kept";
   EXPECT_FALSE(root->GetAttributeTexts(3, name, value));
   EXPECT_FALSE(root->GetAttributeTexts(-1, name, value));
@@ -358,9 +369,11 @@ TEST(XmlAttributeTexts, TextsByIndexFollowTheAttributes) {
 
   root->GetAttribute(1)->SetValue("changed");  // the objects now hold the texts
   EXPECT_EQ(texts(), "a=1;b=changed;a=3;");
+  EXPECT_EQ(batch(4), "3:a=1;b=changed;a=3;");
   root->AddAttribute("c", "4");  // and now the list
   EXPECT_TRUE(root->RemoveAttribute(0));
   EXPECT_EQ(texts(), "b=changed;a=3;c=4;");
+  EXPECT_EQ(batch(2), "3:b=changed;a=3;");
   EXPECT_FALSE(root->GetAttributeTexts(3, name, value));
 }
 

@@ -183,15 +183,20 @@ const std::pair<std::string, int32_t>* GRPSCENARIODOCUMENT::FindDefinition(std::
   return slot == 0 ? nullptr : &definitions[static_cast<uint32_t>(slot) - 1];
 }
 
+void GRPSCENARIODOCUMENT::MakeRoomForDefinitions(size_t total) {
+  if (total * 2 <= definitionSlots.size()) return;
+  // Twice the room, filled again in document order, so the first of a name
+  // stays the one found.
+  size_t size = definitionSlots.empty() ? 64 : definitionSlots.size();
+  while (total * 2 > size) size *= 2;
+  definitionSlots.assign(size, 0);
+  const auto indexed = static_cast<uint32_t>(definitions.size());
+  for (uint32_t earlier = 0; earlier < indexed; ++earlier) IndexDefinition(earlier);
+}
+
 void GRPSCENARIODOCUMENT::IndexDefinition(uint32_t position) {
-  if (definitions.size() * 2 > definitionSlots.size()) {
-    // Twice the room, filled again in document order, so the first of a
-    // name stays the one found.
-    size_t size = definitionSlots.empty() ? 64 : definitionSlots.size();
-    while (definitions.size() * 2 > size) size *= 2;
-    definitionSlots.assign(size, 0);
-    for (uint32_t earlier = 0; earlier < position; ++earlier) IndexDefinition(earlier);
-  }
+  // The new room holds every definition listed, this one too.
+  if (definitions.size() * 2 > definitionSlots.size()) return MakeRoomForDefinitions(definitions.size());
   const std::string& name = definitions[position].first;
   const uint32_t hash = NameHash(name);
   uint64_t& slot = definitionSlots[SlotOf(definitionSlots, definitions, name, hash)];
@@ -202,7 +207,10 @@ bool GRPSCENARIODOCUMENT::ProcessDefinitions(XML::ELEMENT* section) {
   // Room for a long list at once; small nested lists (a "layout" per
   // command) grow the usual way rather than by exact steps.
   const size_t more = section ? static_cast<size_t>(section->GetNumberOfElements()) : 0;
-  if (more > definitions.size()) definitions.reserve(definitions.size() + more);
+  if (more > definitions.size()) {
+    definitions.reserve(definitions.size() + more);
+    MakeRoomForDefinitions(definitions.size() + more);
+  }
   return ForEachEntry(section, [this](XML::ELEMENT* entry) {
     std::string name;
     int32_t value = 0;

@@ -69,8 +69,16 @@ struct PICKED {
 
 template <std::size_t N>
 void Pick(XML::ELEMENT* element, const std::string_view (&names)[N], PICKED<N>& picked) {
-  std::string_view name, value;
-  for (int index = 0; element->GetAttributeTexts(index, name, value); ++index)
+  constexpr int ROOM = 8;  // a step has four or five
+  XML::BORROWED texts[ROOM];
+  const int count = element->GetAttributeTexts(texts, ROOM);
+  for (int index = 0; index < count; ++index) {
+    std::string_view name, value;
+    if (index < ROOM) {
+      name = texts[index].Name();
+      value = texts[index].Value();
+    } else if (!element->GetAttributeTexts(index, name, value))
+      break;
     for (std::size_t k = 0; k < N; ++k)
       if (Same(name, names[k])) {
         if (!picked.present[k]) {
@@ -79,6 +87,7 @@ void Pick(XML::ELEMENT* element, const std::string_view (&names)[N], PICKED<N>& 
         }
         break;
       }
+  }
 }
 
 // The text of the "id" attribute; empty when absent.
