@@ -448,7 +448,8 @@ int RAPIDXMLELEMENT::GetAttributeTexts(XML::BORROWED* out, int room) {
       return XML::ELEMENT::GetAttributeTexts(out, room);
   const uint32_t count = LoadedAttributeCount();
   const uint32_t copied = room < 0 ? 0 : (count < static_cast<uint32_t>(room) ? count : static_cast<uint32_t>(room));
-  if (copied > 0) std::memcpy(static_cast<void*>(out), LoadedAttributes(), copied * sizeof(XML::BORROWED));
+  const XML::BORROWED* texts = LoadedAttributes();
+  for (uint32_t i = 0; i < copied; ++i) out[i] = texts[i];  // a few: no call
   return static_cast<int>(count);
 }
 

@@ -2,6 +2,7 @@
 // (fonts, light adjustments, scale), "definitions" with their lookup, and
 // "strings" with its languages.
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "GRPFONTMANAGER.h"
@@ -148,10 +149,22 @@ bool GRPSCENARIODOCUMENT::ProcessConfig(XML::ELEMENT* section) {
 
 namespace {
 
-// FNV-1a, folded to 32 bits: names are short.
+// Eight bytes at a time, each step one multiply: names are short, and a
+// byte-by-byte hash would be a chain of multiplies as long as the name.
 uint32_t NameHash(std::string_view name) {
-  uint64_t hash = 0xCBF29CE484222325ull;
-  for (const char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001B3ull;
+  constexpr uint64_t MIX = 0x9E3779B97F4A7C15ull;
+  uint64_t hash = name.size() * MIX;
+  size_t at = 0;
+  for (; at + 8 <= name.size(); at += 8) {
+    uint64_t word;
+    std::memcpy(&word, name.data() + at, 8);
+    hash = (hash ^ word) * MIX;
+    hash ^= hash >> 29;
+  }
+  uint64_t tail = 0;
+  for (size_t i = at; i < name.size(); ++i)
+    tail |= static_cast<uint64_t>(static_cast<unsigned char>(name[i])) << (8 * (i - at));
+  hash = (hash ^ tail) * MIX;
   return static_cast<uint32_t>(hash ^ (hash >> 32));
 }
 

@@ -69,7 +69,7 @@ struct PICKED {
 
 template <std::size_t N>
 void Pick(XML::ELEMENT* element, const std::string_view (&names)[N], PICKED<N>& picked) {
-  constexpr int ROOM = 8;  // a step has four or five
+  constexpr int ROOM = N < 4 ? 4 : 8;  // a step has four or five attributes
   XML::BORROWED texts[ROOM];
   const int count = element->GetAttributeTexts(texts, ROOM);
   for (int index = 0; index < count; ++index) {
