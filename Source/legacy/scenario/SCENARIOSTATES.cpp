@@ -260,9 +260,10 @@ bool GRPSCENARIODOCUMENT::ProcessTransitions(XML::ELEMENT* element, AI::STATE* s
     if (idText.empty()) continue;
     // Looked up before the name is: an unknown name is reported for any child.
     const int32_t value = ValueOfDefinition(idText);
-    if (XML::NameIs(child, "transition"))
+    const std::string_view kind = XML::ElementName(child);
+    if (Same(kind, "transition"))
       state->GetAcceptList().Add(value);
-    else if (XML::NameIs(child, "reject"))
+    else if (Same(kind, "reject"))
       state->GetRejectList().Add(value);
   }
   return true;
