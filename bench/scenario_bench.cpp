@@ -5,6 +5,9 @@
 // the same text with a walk that counts the same records. Before timing,
 // both sides must count the same records. The paired cases run both in
 // every iteration and report the ratio of their times (target: within 4).
+// Medians of 5, paired, old and new programs in turns at load average 1.0:
+// ratio older 3.1-3.4, newer 3.3-3.6 (walk 2.1-2.5 bare parses, XML load
+// 1.0-1.1, bare parse 0.29-0.45 ms); before, 4.3-4.6 and 3.5-4.4.
 //
 // The definition lookups of both readers are measured by the number of
 // definitions, with the fitted complexity.

@@ -47,6 +47,22 @@ bool XML::ELEMENT::ReadAttribute(const char* name, unsigned long& out) {
   return true;
 }
 
+bool XML::ELEMENT::GetAttributeTexts(int index, std::string_view& name, std::string_view& value) {
+  ATTRIBUTE* attribute = GetAttribute(index);
+  if (attribute == nullptr) return false;
+  name = attribute->GetName();
+  value = attribute->GetValue();
+  return true;
+}
+
+int XML::ELEMENT::GetAttributeTexts(BORROWED* out, int room) {
+  const int count = GetNumberOfAttributes();
+  std::string_view name, value;
+  for (int index = 0; index < count && index < room; ++index)
+    if (GetAttributeTexts(index, name, value)) out[index] = BORROWED(name, value);
+  return count;
+}
+
 bool XML::ELEMENT::GetAttributeBool(const char* name, unsigned char& out) {
   bool flag = false;
   if (!ReadAttribute(name, flag)) return false;
@@ -62,25 +78,22 @@ std::string_view XML::ElementName(ELEMENT* element) {
   return element != nullptr ? element->NameView() : std::string_view();
 }
 
-// Depth first in document order; every level tries its children from the
-// caller's index on, and a match writes its position into the index.
-// The name is measured once for the whole search.
-XML::ELEMENT* XML::SearchFrom(const char* name, int& index, ELEMENT* start) {
-  const std::string_view wanted(name);
-  auto search = [&wanted, &index](auto& self, ELEMENT* parent) -> ELEMENT* {
-    const int count = parent->GetNumberOfElements();
-    for (int i = index < 0 ? 0 : index; i < count; ++i) {
-      ELEMENT* child = parent->GetElement(i);
-      if (child == nullptr) continue;
-      if (child->NameView() == wanted) {
-        index = i;
-        return child;
-      }
-      if (ELEMENT* found = self(self, child)) return found;
+// Depth first in document order (XML::SearchFrom); every level tries its
+// children from the caller's index on, and a match writes its position into
+// the index.
+
+XML::ELEMENT* XML::ELEMENT::SearchBelow(std::string_view wanted, int& index) {
+  const int count = GetNumberOfElements();
+  for (int i = index < 0 ? 0 : index; i < count; ++i) {
+    ELEMENT* child = GetElement(i);
+    if (child == nullptr) continue;
+    if (child->NameView() == wanted) {
+      index = i;
+      return child;
     }
-    return nullptr;
-  };
-  return search(search, start);
+    if (ELEMENT* found = child->SearchBelow(wanted, index)) return found;
+  }
+  return nullptr;
 }
 
 bool XML::SetRoot(ELEMENT* element) {

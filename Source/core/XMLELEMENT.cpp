@@ -53,6 +53,15 @@ class TERMINATED {
 // taken. A text without a number, or a number out of the type's range,
 // reads 0 (nothing is thrown).
 long long ToInt32(std::string_view text) {
+  // A plain number of up to nine digits, as most are, is read here: the
+  // C library would stop at the same place and cannot overflow.
+  const std::size_t sign = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+  std::size_t stop = sign;
+  long long plain = 0;
+  while (stop < text.size() && stop - sign < 10 && text[stop] >= '0' && text[stop] <= '9')
+    plain = plain * 10 + (text[stop++] - '0');
+  const std::size_t digits = stop - sign;
+  if (digits > 0 && digits < 10) return text[0] == '-' ? -plain : plain;
   const TERMINATED terminated(text);
   const char* begin = terminated.c_str();
   char* end = nullptr;
@@ -239,6 +248,22 @@ std::string_view RAPIDXMLELEMENT::NameView() {
   return made ? std::string_view(made->name) : LoadedTexts().Name();
 }
 
+// Every child of this kind of element is one too (they are all made by a
+// load or by AddElement), so the search goes down without virtual calls.
+XML::ELEMENT* RAPIDXMLELEMENT::SearchBelow(std::string_view wanted, int& index) {
+  const uint32_t count = ChildCount();
+  for (uint32_t i = index < 0 ? 0 : static_cast<uint32_t>(index); i < count; ++i) {
+    auto* child = static_cast<RAPIDXMLELEMENT*>(ChildAt(i));
+    if (child == nullptr) continue;
+    if (SameName(child->RAPIDXMLELEMENT::NameView(), wanted)) {
+      index = static_cast<int>(i);
+      return child;
+    }
+    if (ELEMENT* found = child->RAPIDXMLELEMENT::SearchBelow(wanted, index)) return found;
+  }
+  return nullptr;
+}
+
 // --- lists --------------------------------------------------------------------
 
 // One extra (one set of objects, one list) wins when threads race to make
@@ -391,6 +416,43 @@ bool RAPIDXMLELEMENT::GetAttributeValue(const char* attributeName, std::string& 
   return true;
 }
 
+bool RAPIDXMLELEMENT::GetAttributeTexts(int index, std::string_view& name, std::string_view& value) {
+  if (index < 0) return false;
+  const auto at = static_cast<uint32_t>(index);
+  if (const EXTRA* made = extra.load(std::memory_order_acquire)) {
+    if (const ZVECTOR<ATTRIBUTE*>* list = made->attributeList.load(std::memory_order_acquire)) {
+      if (at >= list->GetSize()) return false;
+      name = list->FastGet(at)->name;
+      value = list->FastGet(at)->value;
+      return true;
+    }
+    // Objects, once made, hold the texts: a caller may have changed them.
+    if (ATTRIBUTE* const* objects = made->attributeObjects.load(std::memory_order_acquire)) {
+      if (at >= LoadedAttributeCount()) return false;
+      name = objects[at]->name;
+      value = objects[at]->value;
+      return true;
+    }
+  }
+  if (at >= LoadedAttributeCount()) return false;
+  name = LoadedAttributes()[at].Name();
+  value = LoadedAttributes()[at].Value();
+  return true;
+}
+
+int RAPIDXMLELEMENT::GetAttributeTexts(XML::BORROWED* out, int room) {
+  // Until attribute objects are made the load's texts are the attributes.
+  if (const EXTRA* made = extra.load(std::memory_order_acquire))
+    if (made->attributeList.load(std::memory_order_acquire) != nullptr ||
+        made->attributeObjects.load(std::memory_order_acquire) != nullptr)
+      return XML::ELEMENT::GetAttributeTexts(out, room);
+  const uint32_t count = LoadedAttributeCount();
+  const uint32_t copied = room < 0 ? 0 : (count < static_cast<uint32_t>(room) ? count : static_cast<uint32_t>(room));
+  const XML::BORROWED* texts = LoadedAttributes();
+  for (uint32_t i = 0; i < copied; ++i) out[i] = texts[i];  // a few: no call
+  return static_cast<int>(count);
+}
+
 bool RAPIDXMLELEMENT::GetAttributeValue(const std::string& attributeName, std::string& out) {
   return GetAttributeValue(attributeName.c_str(), out);
 }
@@ -479,6 +541,8 @@ double RAPIDXMLELEMENT::GetAttributeDouble(const char* attributeName) {
   std::string_view text;
   return FindAttribute(attributeName, text) >= 0 ? ToDouble(text) : 0.0;
 }
+
+int XML::TextToInt(std::string_view text) { return static_cast<int>(ToInt32(text)); }
 
 // --- value and children -------------------------------------------------------
 

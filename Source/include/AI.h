@@ -25,11 +25,13 @@
 // re-entrant lock (ChangeState calls SetState while holding it); Update,
 // Process, the overlay steps and PushState take none.
 //
-// Sections: COMMAND, TRANSITION, ANIMATION, TRACK, STATE, OVERLAY,
+// Sections: POOLED, COMMAND, TRANSITION, ANIMATION, TRACK, STATE, OVERLAY,
 // CONTROLLER, LOGIC.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -52,6 +54,24 @@ namespace AI {
 
 class CONTROLLER;
 class STATE;
+
+// ---------------------------------------------------------------- POOLED
+
+// A machine's states, tracks and steps are made in one pass by a reader and
+// deleted together with their controller, so they are cut in order from the
+// shared block pool (see JSON.h) rather than taken one by one from the heap.
+// Each is still deleted on its own, with delete, by whoever owns it. OBJECT
+// is the pooled class itself (defined for STATE, TRACK and ANIMATION).
+template <class OBJECT>
+class POOLED {
+ public:
+  static void* operator new(std::size_t size);
+  // Null when the memory is exhausted.
+  static void* operator new(std::size_t size, const std::nothrow_t&) noexcept;
+  static void operator delete(void* block, std::size_t size) noexcept;
+  // For a constructor that throws inside `new (std::nothrow)`.
+  static void operator delete(void* block, const std::nothrow_t&) noexcept;
+};
 
 // ---------------------------------------------------------------- COMMAND
 
@@ -100,13 +120,13 @@ class TRANSITION : public GRPSUBJECT {
   bool IsRejected(int32_t id) const { return rejectList.Find(id) >= 0; }
 
  private:
-  ZVECTOR<int32_t> acceptList;
+  ZSMALLVECTOR<int32_t, 2> acceptList;  // mostly a transition or two
   ZVECTOR<int32_t> rejectList;
 };
 
 // ---------------------------------------------------------------- ANIMATION
 
-class ANIMATION : public GRPSUBJECT {
+class ANIMATION : public GRPSUBJECT, public POOLED<ANIMATION> {
  public:
   // Acceptance modes of the step that ends track 0 (see STATE::Accepts).
   enum ACCEPT : int32_t { ACCEPT_NEVER = 0, ACCEPT_ALWAYS = 1, ACCEPT_WHEN_FINISHED = 2 };
@@ -155,7 +175,7 @@ class ANIMATION : public GRPSUBJECT {
 
 // ---------------------------------------------------------------- TRACK
 
-class TRACK {
+class TRACK : public POOLED<TRACK> {
  public:
   TRACK() = default;
   // Deletes its animations.
@@ -194,12 +214,12 @@ class TRACK {
   GRPANIMATION::CONTROL* GetControl() const;
   bool IsVerbose() const;
 
-  ZVECTOR<ANIMATION*> animations;
+  ZSMALLVECTOR<ANIMATION*, 4> animations;
 };
 
 // ---------------------------------------------------------------- STATE
 
-class STATE : public TRANSITION, public GRPOBSERVER {
+class STATE : public TRANSITION, public GRPOBSERVER, public POOLED<STATE> {
  public:
   STATE(int32_t id, const char* name);
   // Deletes its tracks.
@@ -258,7 +278,7 @@ class STATE : public TRANSITION, public GRPOBSERVER {
 
   uint8_t held = 0;
   int32_t id = 0;
-  ZVECTOR<TRACK*> tracks;
+  ZSMALLVECTOR<TRACK*, 1> tracks;
   CONTROLLER* controller = nullptr;
 };
 

@@ -703,8 +703,14 @@ class GRPSCENARIODOCUMENT {
   void ListLayers() const;
   // The first definition of the name, or null.
   const std::pair<std::string, int32_t>* FindDefinition(std::string_view name) const;
+  // GetValueByDefinition of a name read where it lies.
+  int32_t ValueOfDefinition(std::string_view name);
   // Indexes definitions[position] unless its name is indexed already.
+  // Called for the last definition listed, or by the re-indexing below.
   void IndexDefinition(uint32_t position);
+  // Grows the index to hold `total` definitions at most half full, indexing
+  // again those listed.
+  void MakeRoomForDefinitions(size_t total);
   // `held`: the state ids the controller holds so far.
   bool ReadState(XML::ELEMENT* entry, std::pmr::unordered_set<int32_t>& held);
   // The animations attached to a step: one per child with an "id".

@@ -176,7 +176,9 @@ class GRPSUBJECT : public virtual GRPNAMED {
   // Drops the join at `position` of `links` from both sides.
   void DropLink(uint32_t position);
 
-  ZVECTOR<GRPOBSERVER*> observers;
+  // Most subjects have one observer (a step its state, a state its
+  // controller): it lives in the object.
+  ZSMALLVECTOR<GRPOBSERVER*, 1> observers;
   // Every observer joined through AddObserver and not yet removed, once per
   // join; the mirror of the observers' `listedBy`. Unlike `observers` it is
   // private, so edits through GetObservers cannot break the lifetime links.
@@ -226,7 +228,8 @@ class GRPOBSERVER {
   // Nulls every entry of `subjects` equal to the subject.
   void NullEntries(GRPSUBJECT* subject);
 
-  ZVECTOR<GRPSUBJECT*> subjects;
+  // A state observes its few steps without a heap array.
+  ZSMALLVECTOR<GRPSUBJECT*, 4> subjects;
   // Made once `subjects` grows long, so that leaving one subject of many
   // does not scan the whole list; null while the list is short. Owned.
   SUBJECTINDEX* index = nullptr;

@@ -128,6 +128,15 @@ class XML {
     // True and the value in `out`; false (out unchanged) when absent.
     virtual bool GetAttributeValue(const char* name, std::string& out) = 0;
     virtual bool GetAttributeValue(const std::string& name, std::string& out) = 0;
+    // The name and value of the attribute at the index, read where they lie
+    // without making its object, so a reader can take every attribute in
+    // one pass; false (both unchanged) outside the list. Valid until the
+    // element or the attribute changes.
+    virtual bool GetAttributeTexts(int index, std::string_view& name, std::string_view& value);
+    // The same for the first attributes at once, as many as `room` holds;
+    // answers how many attributes there are (more than `room` when some
+    // were left out).
+    virtual int GetAttributeTexts(BORROWED* out, int room);
     // The value; empty when absent.
     virtual std::string GetAttributeValue(const char* name) = 0;
     // Typed readers: true after storing the converted value; false, with
@@ -197,6 +206,10 @@ class XML {
     // The name as it is now, for searches; an implementation that keeps
     // its names elsewhere than in strings answers without making one.
     virtual std::string_view NameView() { return GetName(); }
+    // The depth-first search of XML::SearchFrom below this element: the
+    // children from `index` on at every level. An implementation that
+    // knows its children's kind searches them without a virtual call each.
+    virtual ELEMENT* SearchBelow(std::string_view wanted, int& index);
 
     ELEMENT* parent = nullptr;
     int32_t type = 0;
@@ -251,7 +264,11 @@ class XML {
   // The element's name where it lies, for comparing against several names;
   // valid until the element is renamed or destroyed. Empty for null.
   static std::string_view ElementName(ELEMENT* element);
-  static ELEMENT* SearchFrom(const char* name, int& index, ELEMENT* start);
+  static ELEMENT* SearchFrom(const char* name, int& index, ELEMENT* start) {
+    return start->SearchBelow(name, index);  // inline: a literal's length is known here
+  }
+  // The number ReadAttribute(name, int&) reads from an attribute's text.
+  static int TextToInt(std::string_view text);
 
  protected:
   ELEMENT* root = nullptr;
@@ -293,6 +310,8 @@ class RAPIDXMLELEMENT : public XML::ELEMENT {
   bool GetAttributeValue(const char* name, std::string& out) override;
   bool GetAttributeValue(const std::string& name, std::string& out) override;
   std::string GetAttributeValue(const char* name) override;
+  bool GetAttributeTexts(int index, std::string_view& name, std::string_view& value) override;
+  int GetAttributeTexts(XML::BORROWED* out, int room) override;
   bool ReadAttribute(const char* name, int& out) override;
   bool ReadAttribute(const char* name, long& out) override;
   bool ReadAttribute(const char* name, float& out) override;
@@ -324,6 +343,7 @@ class RAPIDXMLELEMENT : public XML::ELEMENT {
 
  protected:
   std::string_view NameView() override;
+  ELEMENT* SearchBelow(std::string_view wanted, int& index) override;
 
   // What a load leaves behind an element, in the same block of its
   // document's memory (see RAPIDXML):

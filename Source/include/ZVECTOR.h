@@ -10,8 +10,11 @@
 // DeleteContents. Indices are unsigned, so a negative index is simply a very
 // large one and reads as out of range.
 //
+// ZSMALLVECTOR (at the end) is a ZVECTOR whose first few slots live inside
+// the object, for the many lists that stay that short.
+//
 // Sections: construction and copying; adding and storing; reading; searching
-// and removing; releasing; capacity.
+// and removing; releasing; capacity; ZSMALLVECTOR.
 #pragma once
 
 #include <cstdint>
@@ -160,7 +163,7 @@ class ZVECTOR {
 
   // Frees the array; pointed-to objects are not touched.
   bool DeleteAll() {
-    delete[] array;
+    FreeArray();
     array = nullptr;
     count = 0;
     capacity = 0;
@@ -200,7 +203,7 @@ class ZVECTOR {
     T* fresh = new T[n]();
     const uint32_t kept = count < n ? count : n;
     for (uint32_t i = 0; i < kept; ++i) fresh[i] = std::move(array[i]);
-    delete[] array;
+    FreeArray();
     array = fresh;
     capacity = n;
     count = kept;
@@ -211,7 +214,21 @@ class ZVECTOR {
   void SetGrowthStep(int step) { growthStep = step < 1 ? 1 : step; }
   void SetStep(int step) { SetGrowthStep(step); }
 
+ protected:
+  // For ZSMALLVECTOR: slots (zero-filled) that the vector fills before it
+  // first takes an array from the heap, and never frees.
+  void UseInlineSlots(T* slots, uint32_t n) {
+    array = slots;
+    capacity = n;
+    inlineSlots = true;
+  }
+
  private:
+  void FreeArray() {
+    if (!inlineSlots) delete[] array;
+    inlineSlots = false;
+  }
+
   static constexpr uint32_t kPairwiseRepeatLimit = 64;
 
   // Clears every slot that repeats an earlier slot's pointer.
@@ -233,14 +250,39 @@ class ZVECTOR {
   }
 
   void TakeFrom(ZVECTOR& other) {
+    growthStep = other.growthStep;
+    if (other.inlineSlots) {
+      // Slots inside the other object cannot change hands: copied instead.
+      CopyFrom(other);
+      other.count = 0;
+      return;
+    }
     count = std::exchange(other.count, 0);
     array = std::exchange(other.array, nullptr);
     capacity = std::exchange(other.capacity, 0);
-    growthStep = other.growthStep;
   }
 
   uint32_t count = 0;
+  bool inlineSlots = false;  // `array` is a ZSMALLVECTOR's own slots
   T* array = nullptr;
   uint32_t capacity = 0;
   int growthStep = 10;
+};
+
+// A ZVECTOR whose first N elements live inside the object: lists that
+// mostly stay that short (a subject's observers, a state's tracks) take
+// nothing from the heap. Past N it grows as any ZVECTOR, onto the heap for
+// good. Plain values only; not copied or moved as a whole (the ZVECTOR
+// assignments through a base reference still work, onto the heap).
+template <class T, uint32_t N>
+class ZSMALLVECTOR : public ZVECTOR<T> {
+  static_assert(std::is_trivially_copyable_v<T> && N > 0);
+
+ public:
+  ZSMALLVECTOR() { this->UseInlineSlots(slots, N); }
+  ZSMALLVECTOR(const ZSMALLVECTOR&) = delete;
+  ZSMALLVECTOR& operator=(const ZSMALLVECTOR&) = delete;
+
+ private:
+  T slots[N] = {};
 };

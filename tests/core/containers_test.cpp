@@ -350,6 +350,85 @@ TEST(ZVECTOR, DeleteContentsOfVectorPointersReleasesInnerArrays) {
 }
 
 // ---------------------------------------------------------------------------
+// ZSMALLVECTOR: the same vector, its first slots inside the object (the
+// sanitizers watch that those are never freed)
+
+TEST(ZSMALLVECTOR, FillsItsOwnSlotsThenGrowsLikeAnyVector) {
+  ZSMALLVECTOR<int, 3> small;
+  ZVECTOR<int>& v = small;
+  EXPECT_EQ(v.GetCapacity(), 3u);
+  const int* own = v.GetData();
+  for (int i = 0; i < 3; ++i) v.Add(i);
+  EXPECT_EQ(v.GetData(), own);
+  v.Add(3);  // past the own slots: onto the heap, by the growth step
+  EXPECT_NE(v.GetData(), own);
+  EXPECT_EQ(v.GetCapacity(), 13u);
+  v.Insert(0, -1);
+  v.Set(20, 9);  // outside the content
+  EXPECT_TRUE(v.DeleteIndex(2));
+  EXPECT_EQ(Contents(v), (std::vector<int>{-1, 0, 2, 3}));
+  EXPECT_EQ(v.GetCapacity(), 21u);
+  v.DeleteAll();
+  EXPECT_EQ(v.GetData(), nullptr);
+  v.Add(5);
+  EXPECT_EQ(Contents(v), (std::vector<int>{5}));
+}
+
+TEST(ZSMALLVECTOR, EditsWithinItsOwnSlots) {
+  ZSMALLVECTOR<int, 4> small;
+  ZVECTOR<int>& v = small;
+  EXPECT_TRUE(v.Insert(0, 2));
+  EXPECT_TRUE(v.Insert(0, 1));
+  EXPECT_TRUE(v.Set(3, 7));  // within the slots, outside the content
+  EXPECT_EQ(Contents(v), (std::vector<int>{1, 2}));
+  EXPECT_TRUE(v.Delete(1));
+  EXPECT_EQ(v.Find(2), 0);
+  EXPECT_TRUE(v.Resize(2));  // an exact array of its own from here on
+  EXPECT_EQ(v.GetCapacity(), 2u);
+  EXPECT_EQ(Contents(v), (std::vector<int>{2}));
+}
+
+TEST_F(ZVECTOROwnership, SmallVectorDeleteContentsThenGrows) {
+  ZSMALLVECTOR<Tracked*, 2> small;
+  ZVECTOR<Tracked*>& v = small;
+  auto* a = new Tracked;
+  v.Add(a);
+  v.Add(a);
+  EXPECT_TRUE(v.DeleteContents());
+  EXPECT_EQ(Tracked::alive, 0);
+  for (int i = 0; i < 3; ++i) v.Add(new Tracked);  // grows from no capacity
+  EXPECT_EQ(v.GetSize(), 3u);
+  v.DeleteContents();
+  EXPECT_EQ(Tracked::alive, 0);
+}
+
+// Moves and assignments through the base work on the heap: the own slots
+// never change hands.
+TEST(ZSMALLVECTOR, MovedOrAssignedThroughTheBase) {
+  ZSMALLVECTOR<int, 4> small;
+  ZVECTOR<int>& v = small;
+  v.Add(1);
+  v.Add(2);
+  ZVECTOR<int> moved(std::move(v));
+  EXPECT_EQ(Contents(moved), (std::vector<int>{1, 2}));
+  EXPECT_NE(moved.GetData(), small.GetData());
+  EXPECT_TRUE(v.IsEmpty());
+  v.Add(3);
+  EXPECT_EQ(Contents(v), (std::vector<int>{3}));
+
+  ZVECTOR<int> target;
+  target.Add(9);
+  target = std::move(v);
+  EXPECT_EQ(Contents(target), (std::vector<int>{3}));
+  v.Add(4);
+  v = target;  // a copy onto the heap
+  EXPECT_EQ(Contents(v), (std::vector<int>{3}));
+  v = std::move(moved);
+  EXPECT_EQ(Contents(v), (std::vector<int>{1, 2}));
+  EXPECT_EQ(Contents(target), (std::vector<int>{3}));
+}
+
+// ---------------------------------------------------------------------------
 // ZMAP
 
 TEST(ZMAP, SameKeyTwiceMakesTwoEntriesAndTheFirstWins) {

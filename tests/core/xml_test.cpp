@@ -301,6 +301,82 @@ TEST(XmlAttributeTexts, LongTextsConvertLikeShortOnes) {
   EXPECT_EQ(z, 7u);
 }
 
+// Plain numbers of up to nine digits are read without the C library; the
+// readers must not tell the two ways apart.
+TEST(XmlAttributeTexts, IntegersReadAlikeEitherSideOfNineDigits) {
+  struct CASE {
+    const char* text;
+    int value;
+  };
+  for (CASE c : {CASE{"0", 0},
+                 CASE{"007", 7},
+                 CASE{"+5", 5},
+                 CASE{"-5", -5},
+                 CASE{"123456789", 123456789},
+                 CASE{"-123456789", -123456789},
+                 CASE{"1234567890", 1234567890},
+                 CASE{"2147483647", 2147483647},
+                 CASE{"-2147483648", -2147483647 - 1},
+                 CASE{"2147483648", 0},
+                 CASE{"12345678901", 0},
+                 CASE{"42px", 42},
+                 CASE{"4.9", 4},
+                 CASE{"-", 0},
+                 CASE{"+", 0},
+                 CASE{"", 0},
+                 CASE{"x1", 0},
+                 CASE{" 8", 8},
+                 CASE{"--3", 0},
+                 CASE{"0x10", 0}}) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(XML::TextToInt(c.text), c.value);
+    RAPIDXML document;
+    ELEMENT* root = document.Load(std::string("<e n='") + c.text + "'/>");
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->GetAttributeInt("n"), c.value);
+  }
+}
+
+// The texts at an index are those the lookups by name see, before and
+// after the attribute objects and the list are made and changed.
+TEST(XmlAttributeTexts, TextsByIndexFollowTheAttributes) {
+  RAPIDXML document;
+  ELEMENT* root = document.Load("<e a='1' b='two' a='3'/>");
+  ASSERT_NE(root, nullptr);
+  auto texts = [root] {
+    std::string all;
+    std::string_view name, value;
+    for (int i = 0; root->GetAttributeTexts(i, name, value); ++i) all.append(name).append("=").append(value) += ";";
+    return all;
+  };
+  EXPECT_EQ(texts(), "a=1;b=two;a=3;");
+  // All at once, or as many as there is room for.
+  auto batch = [root](int room) {
+    std::vector<XML::BORROWED> out(4);
+    const int count = root->GetAttributeTexts(out.data(), room);
+    std::string all = std::to_string(count) + ":";
+    for (int i = 0; i < count && i < room; ++i) all.append(out[i].Name()).append("=").append(out[i].Value()) += ";";
+    return all;
+  };
+  EXPECT_EQ(batch(4), "3:a=1;b=two;a=3;");
+  EXPECT_EQ(batch(2), "3:a=1;b=two;");
+  EXPECT_EQ(batch(0), "3:");
+  std::string_view name = "kept", value = "kept";
+  EXPECT_FALSE(root->GetAttributeTexts(3, name, value));
+  EXPECT_FALSE(root->GetAttributeTexts(-1, name, value));
+  EXPECT_EQ(name, "kept");
+  EXPECT_EQ(value, "kept");
+
+  root->GetAttribute(1)->SetValue("changed");  // the objects now hold the texts
+  EXPECT_EQ(texts(), "a=1;b=changed;a=3;");
+  EXPECT_EQ(batch(4), "3:a=1;b=changed;a=3;");
+  root->AddAttribute("c", "4");  // and now the list
+  EXPECT_TRUE(root->RemoveAttribute(0));
+  EXPECT_EQ(texts(), "b=changed;a=3;c=4;");
+  EXPECT_EQ(batch(2), "3:b=changed;a=3;");
+  EXPECT_FALSE(root->GetAttributeTexts(3, name, value));
+}
+
 TEST_F(XmlAttributes, TruthReadersDiffer) {
   struct CASE {
     const char* name;

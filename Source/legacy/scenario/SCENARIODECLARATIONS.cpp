@@ -2,6 +2,7 @@
 // (fonts, light adjustments, scale), "definitions" with their lookup, and
 // "strings" with its languages.
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "GRPFONTMANAGER.h"
@@ -148,11 +149,31 @@ bool GRPSCENARIODOCUMENT::ProcessConfig(XML::ELEMENT* section) {
 
 namespace {
 
-// FNV-1a, folded to 32 bits: names are short.
+// Eight bytes at a time, each step one multiply: names are short, and a
+// byte-by-byte hash would be a chain of multiplies as long as the name.
 uint32_t NameHash(std::string_view name) {
-  uint64_t hash = 0xCBF29CE484222325ull;
-  for (const char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001B3ull;
+  constexpr uint64_t MIX = 0x9E3779B97F4A7C15ull;
+  uint64_t hash = name.size() * MIX;
+  size_t at = 0;
+  for (; at + 8 <= name.size(); at += 8) {
+    uint64_t word;
+    std::memcpy(&word, name.data() + at, 8);
+    hash = (hash ^ word) * MIX;
+    hash ^= hash >> 29;
+  }
+  uint64_t tail = 0;
+  for (size_t i = at; i < name.size(); ++i)
+    tail |= static_cast<uint64_t>(static_cast<unsigned char>(name[i])) << (8 * (i - at));
+  hash = (hash ^ tail) * MIX;
   return static_cast<uint32_t>(hash ^ (hash >> 32));
+}
+
+// Names are short: compared inline, without a library call.
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
 }
 
 // The slot of the name in the table, or the empty slot where it would go.
@@ -162,7 +183,7 @@ size_t SlotOf(const std::vector<uint64_t>& slots, const std::vector<std::pair<st
   for (size_t i = hash & mask;; i = (i + 1) & mask) {
     const uint64_t slot = slots[i];
     if (slot == 0) return i;
-    if (static_cast<uint32_t>(slot >> 32) == hash && definitions[static_cast<uint32_t>(slot) - 1].first == name)
+    if (static_cast<uint32_t>(slot >> 32) == hash && SameName(definitions[static_cast<uint32_t>(slot) - 1].first, name))
       return i;
   }
 }
@@ -175,15 +196,20 @@ const std::pair<std::string, int32_t>* GRPSCENARIODOCUMENT::FindDefinition(std::
   return slot == 0 ? nullptr : &definitions[static_cast<uint32_t>(slot) - 1];
 }
 
+void GRPSCENARIODOCUMENT::MakeRoomForDefinitions(size_t total) {
+  if (total * 2 <= definitionSlots.size()) return;
+  // Twice the room, filled again in document order, so the first of a name
+  // stays the one found.
+  size_t size = definitionSlots.empty() ? 64 : definitionSlots.size();
+  while (total * 2 > size) size *= 2;
+  definitionSlots.assign(size, 0);
+  const auto indexed = static_cast<uint32_t>(definitions.size());
+  for (uint32_t earlier = 0; earlier < indexed; ++earlier) IndexDefinition(earlier);
+}
+
 void GRPSCENARIODOCUMENT::IndexDefinition(uint32_t position) {
-  if (definitions.size() * 2 > definitionSlots.size()) {
-    // Twice the room, filled again in document order, so the first of a
-    // name stays the one found.
-    size_t size = definitionSlots.empty() ? 64 : definitionSlots.size();
-    while (definitions.size() * 2 > size) size *= 2;
-    definitionSlots.assign(size, 0);
-    for (uint32_t earlier = 0; earlier < position; ++earlier) IndexDefinition(earlier);
-  }
+  // The new room holds every definition listed, this one too.
+  if (definitions.size() * 2 > definitionSlots.size()) return MakeRoomForDefinitions(definitions.size());
   const std::string& name = definitions[position].first;
   const uint32_t hash = NameHash(name);
   uint64_t& slot = definitionSlots[SlotOf(definitionSlots, definitions, name, hash)];
@@ -194,7 +220,10 @@ bool GRPSCENARIODOCUMENT::ProcessDefinitions(XML::ELEMENT* section) {
   // Room for a long list at once; small nested lists (a "layout" per
   // command) grow the usual way rather than by exact steps.
   const size_t more = section ? static_cast<size_t>(section->GetNumberOfElements()) : 0;
-  if (more > definitions.size()) definitions.reserve(definitions.size() + more);
+  if (more > definitions.size()) {
+    definitions.reserve(definitions.size() + more);
+    MakeRoomForDefinitions(definitions.size() + more);
+  }
   return ForEachEntry(section, [this](XML::ELEMENT* entry) {
     std::string name;
     int32_t value = 0;
@@ -216,10 +245,12 @@ bool GRPSCENARIODOCUMENT::ProcessDefinitions(XML::ELEMENT* section) {
   });
 }
 
-int32_t GRPSCENARIODOCUMENT::GetValueByDefinition(const std::string& name) {
+int32_t GRPSCENARIODOCUMENT::GetValueByDefinition(const std::string& name) { return ValueOfDefinition(name); }
+
+int32_t GRPSCENARIODOCUMENT::ValueOfDefinition(std::string_view name) {
   if (const auto* known = FindDefinition(name)) return known->second;
   QUORL::DEBUG::Print(4, Source("GRPFILE3DXML::GetValueByDefinition", "GRPMODELXML::GetValueByDefinition"),
-                      "Definition name not found: %s", name.c_str());
+                      "Definition name not found: %s", std::string(name).c_str());
   return 0;
 }
 

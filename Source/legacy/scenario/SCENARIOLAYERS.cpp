@@ -74,8 +74,9 @@ bool GRPSCENARIODOCUMENT::ReadLayer(XML::ELEMENT* entry, int position) {
   // negates.
   auto readTrim = [&](const char* name, int64_t& out) {
     if (dialect == OLDER) {
-      if (!entry->FindAttribute(name)) return false;
-      out = static_cast<int64_t>(entry->AsInt(name));
+      int value = 0;  // as AsInt reads it; absent leaves the trim alone
+      if (!entry->GetAttributeInt(name, value)) return false;
+      out = static_cast<int64_t>(value);
       return true;
     }
     unsigned long long value = 0;

@@ -59,7 +59,8 @@ void ForEachChild(XML::ELEMENT* element, READ read) {
 
 // Keeps an entry of a keyed table: `append` (the older reader) adds it after
 // the others, repeats kept; otherwise the table stays in ascending key order
-// and an entry of the same key is replaced. Answers the kept entry.
+// and an entry of the same key is replaced. Answers the kept entry. A
+// text key is best given by reference: the search asks for it often.
 template <class ENTRY, class KEY>
 ENTRY& Keep(std::vector<ENTRY>& table, ENTRY entry, KEY key, bool append) {
   if (append) {
@@ -132,7 +133,8 @@ bool GRPSCENARIODOCUMENT::ReadMaterial(XML::ELEMENT* entry) {
   });
 
   Keep(
-      materials, std::move(material), [](const std::unique_ptr<MATERIAL>& kept) { return kept->materialName; }, append);
+      materials, std::move(material),
+      [](const std::unique_ptr<MATERIAL>& kept) -> const std::string& { return kept->materialName; }, append);
   return true;
 }
 
@@ -174,7 +176,8 @@ bool GRPSCENARIODOCUMENT::ProcessPasses(XML::ELEMENT* section) {
     entry->GetAttributeInt("priority", made->priority);
     // Stored before its children are read.
     std::unique_ptr<PASS>& kept = Keep(
-        passes, std::move(made), [](const std::unique_ptr<PASS>& pass) { return pass->passName; }, dialect == OLDER);
+        passes, std::move(made), [](const std::unique_ptr<PASS>& pass) -> const std::string& { return pass->passName; },
+        dialect == OLDER);
     PASS& pass = *kept;
     ForEachEntry(entry, [this, &pass](XML::ELEMENT* child) {
       ReadPassChild(child, pass);

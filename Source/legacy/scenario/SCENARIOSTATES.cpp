@@ -3,6 +3,7 @@
 // (milestone records hung on their layers).
 #include <memory_resource>
 #include <new>
+#include <string_view>
 #include <unordered_set>
 
 #include "AI.h"
@@ -12,13 +13,13 @@
 namespace {
 
 struct WORD {
-  const char* word;
+  std::string_view word;
   int32_t code;
 };
 
 // "onStart" and "onEnd": the first of these found in the text, in this
 // order, so "rewind notify" is a rewind.
-const WORD actionWords[] = {
+constexpr WORD actionWords[] = {
     {"pause", AI::ANIMATION::END_PAUSE},
     {"forward", AI::ANIMATION::END_FORWARD},
     {"rewind", AI::ANIMATION::END_REWIND},
@@ -26,20 +27,80 @@ const WORD actionWords[] = {
 };
 
 // Exact words; "deccelerate" is spelled so in every document.
-const WORD milestoneTypes[] = {
+constexpr WORD milestoneTypes[] = {
     {"none", GRPSCENARIODOCUMENT::MILESTONE::NONE},     {"hardstop", GRPSCENARIODOCUMENT::MILESTONE::HARDSTOP},
     {"finish", GRPSCENARIODOCUMENT::MILESTONE::FINISH}, {"hardfinish", GRPSCENARIODOCUMENT::MILESTONE::HARDFINISH},
     {"spring", GRPSCENARIODOCUMENT::MILESTONE::SPRING}, {"deccelerate", GRPSCENARIODOCUMENT::MILESTONE::DECCELERATE},
     {"bounce", GRPSCENARIODOCUMENT::MILESTONE::BOUNCE}, {"notify", GRPSCENARIODOCUMENT::MILESTONE::NOTIFY},
 };
 
-int32_t ActionOf(const std::string& text) {
+// Attribute names and words are short: compared inline, without a library
+// call for each one passed on the way.
+bool Same(std::string_view text, std::string_view word) {
+  if (text.size() != word.size()) return false;
+  for (std::size_t i = 0; i < word.size(); ++i)
+    if (text[i] != word[i]) return false;
+  return true;
+}
+
+bool Contains(std::string_view text, std::string_view word) {
+  if (word.size() > text.size()) return false;
+  for (std::size_t at = 0; at + word.size() <= text.size(); ++at)
+    if (text[at] == word[0] && Same(text.substr(at, word.size()), word)) return true;
+  return false;
+}
+
+int32_t ActionOf(std::string_view text) {
   for (const WORD& action : actionWords)
-    if (text.find(action.word) != std::string::npos) return action.code;
+    if (Contains(text, action.word)) return action.code;
   return AI::ANIMATION::END_NONE;
 }
 
 bool IsEntry(XML::ELEMENT* element) { return element && element->GetType() != 2; }
+
+// The texts of a few attributes, taken in one pass over the element's
+// attributes rather than one search by name each; as with a search, the
+// first attribute of a name counts. Views into the element's texts.
+template <std::size_t N>
+struct PICKED {
+  std::string_view value[N];
+  bool present[N] = {};
+};
+
+template <std::size_t N>
+void Pick(XML::ELEMENT* element, const std::string_view (&names)[N], PICKED<N>& picked) {
+  constexpr int ROOM = N < 4 ? 4 : 8;  // a step has four or five attributes
+  XML::BORROWED texts[ROOM];
+  const int count = element->GetAttributeTexts(texts, ROOM);
+  for (int index = 0; index < count; ++index) {
+    std::string_view name, value;
+    if (index < ROOM) {
+      name = texts[index].Name();
+      value = texts[index].Value();
+    } else if (!element->GetAttributeTexts(index, name, value))
+      break;
+    for (std::size_t k = 0; k < N; ++k)
+      if (Same(name, names[k])) {
+        if (!picked.present[k]) {
+          picked.value[k] = value;
+          picked.present[k] = true;
+        }
+        break;
+      }
+  }
+}
+
+// The text of the "id" attribute; empty when absent.
+std::string_view IdOf(XML::ELEMENT* element) {
+  static constexpr std::string_view names[] = {"id"};
+  PICKED<1> picked;
+  Pick(element, names, picked);
+  return picked.value[0];
+}
+
+// What a step reads, in the order of `stepAttributes`.
+enum STEPATTRIBUTE { STEP_ID, STEP_LOOPS, STEP_MILESTONE, STEP_ACCEPT, STEP_ONSTART, STEP_ONEND, STEP_ATTRIBUTES };
+constexpr std::string_view stepAttributes[STEP_ATTRIBUTES] = {"id", "loops", "milestone", "accept", "onStart", "onEnd"};
 
 }  // namespace
 
@@ -84,9 +145,9 @@ bool GRPSCENARIODOCUMENT::ProcessStates(XML::ELEMENT* section) {
 }
 
 bool GRPSCENARIODOCUMENT::ReadState(XML::ELEMENT* entry, std::pmr::unordered_set<int32_t>& held) {
-  const std::string idText = entry->GetAttributeString("id");
+  const std::string idText(IdOf(entry));
   if (idText.empty()) return true;
-  const int32_t id = GetValueByDefinition(idText);
+  const int32_t id = ValueOfDefinition(idText);
   AI::STATE* state = new (std::nothrow) AI::STATE(id, idText.c_str());
   if (!state) return true;
 
@@ -133,31 +194,31 @@ bool GRPSCENARIODOCUMENT::ProcessAnimations(XML::ELEMENT* element, AI::STATE* st
   for (int index = 0; index < count; ++index) {
     XML::ELEMENT* step = element->GetElement(index);
     if (!IsEntry(step)) continue;
-    const std::string idText = step->GetAttributeString("id");
+    PICKED<STEP_ATTRIBUTES> picked;
+    Pick(step, stepAttributes, picked);
+    const std::string_view idText = picked.value[STEP_ID];
     if (idText.empty()) continue;
-    const int32_t stackId = GetValueByDefinition(idText);
-    int loops = 0;
-    step->GetAttributeInt("loops", loops);
-    int milestone = -1;
-    step->GetAttributeInt("milestone", milestone);
+    const int32_t stackId = ValueOfDefinition(idText);
+    const int loops = picked.present[STEP_LOOPS] ? XML::TextToInt(picked.value[STEP_LOOPS]) : 0;
+    const int milestone = picked.present[STEP_MILESTONE] ? XML::TextToInt(picked.value[STEP_MILESTONE]) : -1;
     AI::ANIMATION* animation = new (std::nothrow) AI::ANIMATION(stackId, loops, milestone);
     if (!animation) continue;
-    animation->SetName(idText.c_str());
+    animation->GetName().assign(idText);
     state->AddAnimation(animation);  // onto the state's last track: this one
 
     animation->onStart = AI::ANIMATION::END_NONE;
     animation->onEnd = AI::ANIMATION::END_NONE;
-    std::string text;
-    if (step->GetAttributeValue("accept", text)) {
-      if (text == "always")
+    if (picked.present[STEP_ACCEPT]) {
+      const std::string_view accept = picked.value[STEP_ACCEPT];
+      if (accept == "always")
         animation->accept = AI::ANIMATION::ACCEPT_ALWAYS;
-      else if (text == "finished")
+      else if (accept == "finished")
         animation->accept = AI::ANIMATION::ACCEPT_WHEN_FINISHED;
-      else if (text == "never")
+      else if (accept == "never")
         animation->accept = AI::ANIMATION::ACCEPT_NEVER;
     }
-    if (step->GetAttributeValue("onStart", text)) animation->onStart = ActionOf(text);
-    if (step->GetAttributeValue("onEnd", text)) animation->onEnd = ActionOf(text);
+    if (picked.present[STEP_ONSTART]) animation->onStart = ActionOf(picked.value[STEP_ONSTART]);
+    if (picked.present[STEP_ONEND]) animation->onEnd = ActionOf(picked.value[STEP_ONEND]);
     ReadAttached(step, animation);
   }
   return true;
@@ -195,13 +256,14 @@ bool GRPSCENARIODOCUMENT::ProcessTransitions(XML::ELEMENT* element, AI::STATE* s
   for (int index = 0; index < count; ++index) {
     XML::ELEMENT* child = element->GetElement(index);
     if (!IsEntry(child)) continue;
-    const std::string idText = child->GetAttributeString("id");
+    const std::string_view idText = IdOf(child);
     if (idText.empty()) continue;
     // Looked up before the name is: an unknown name is reported for any child.
-    const int32_t value = GetValueByDefinition(idText);
-    if (XML::NameIs(child, "transition"))
+    const int32_t value = ValueOfDefinition(idText);
+    const std::string_view kind = XML::ElementName(child);
+    if (Same(kind, "transition"))
       state->GetAcceptList().Add(value);
-    else if (XML::NameIs(child, "reject"))
+    else if (Same(kind, "reject"))
       state->GetRejectList().Add(value);
   }
   return true;
