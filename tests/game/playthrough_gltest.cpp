@@ -206,6 +206,7 @@ void Decide(ScriptedGame& game, PLAYER& player, MATCH& match) {
     // the layout have moved under the first click).
     const PIXEL start = match.startButton.Settled(game);
     if (!start.Found()) return;
+    gameharness::SaveFrameIfAsked("menu");
     player.Click(start);
     match.menuClicks++;
     return;

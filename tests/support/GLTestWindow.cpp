@@ -8,7 +8,14 @@
 GLTestWindow::GLTestWindow(int width, int height) {
   // GLEW on Debian is a GLX build: SDL must talk to X11, not Wayland.
   setenv("SDL_VIDEODRIVER", "x11", 0);
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+  // The virtual display, shared by every test program running at once, can
+  // refuse a connection while it accepts many: a few tries a moment apart.
+  bool video = false;
+  for (int attempt = 0; attempt < 5 && !video; attempt++) {
+    video = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (!video) SDL_Delay(200);
+  }
+  if (!video) {
     error = std::string("SDL video: ") + SDL_GetError();
     return;
   }

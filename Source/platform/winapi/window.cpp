@@ -145,9 +145,17 @@ bool EnsureVideo() {
   if (videoStarted) return true;
   // GLEW on Debian loads its entry points through GLX, so SDL must use X11.
   setenv("SDL_VIDEODRIVER", "x11", 0);
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-  videoStarted = true;
-  return true;
+  // A display server busy accepting many programs' connections at once
+  // (test programs sharing one virtual display) can refuse one: a few tries
+  // a moment apart before giving up.
+  for (int attempt = 0; attempt < 5; attempt++) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+      videoStarted = true;
+      return true;
+    }
+    SDL_Delay(200);
+  }
+  return false;
 }
 
 ::SDL_Window* NativeWindow(HWND window) { return window && !window->desktop ? window->native : nullptr; }
