@@ -185,6 +185,13 @@ GRPWIDGET* GRPWIDGETPAGEHTML::BuildElement(XML::ELEMENT* element, GRPWIDGET* par
   }
   if (tag == "style") {
     ParseStyleSheet(ElementText(element));
+    // The widgets built before the sheet (the root always, as "head" comes
+    // after it) match its rules too: a page's "html" rule reaches the root.
+    for (uint32_t i = 0; i < widgets.GetSize(); i++) {
+      GRPWIDGET* built = widgets.Get(i);
+      MatchStyleRules(built);
+      built->ApplyStyles();
+    }
     return nullptr;
   }
 

@@ -192,6 +192,24 @@ TEST_F(HtmlPage, StyleAttributeReplacesWhatEarlierAttributesAppended) {
   EXPECT_EQ(b->GetAttribute("style"), "color:red");
 }
 
+// A sheet reaches the widgets built before it: the root (a page's "html"
+// rule in its head, read after the root was made) and elements above a
+// later "style". The default sheet's own "html" rule comes first and loses.
+TEST_F(HtmlPage, StyleSheetsReachTheWidgetsBuiltBeforeThem) {
+  GRPWIDGETPAGEHTML page;
+  page.SetSource(
+      "<html><head><style>html { font-family: dejavu sans; }</style></head>"
+      "<body><p id='early'>a</p><style>#early { font-family: serif; }</style><p id='late'>b</p></body></html>");
+  ASSERT_EQ(page.Load(), 0);
+  ASSERT_NE(page.GetRoot(), nullptr);
+  EXPECT_EQ(page.GetRoot()->GetFontFamily(), "dejavu sans");
+  GRPWIDGET* early = page.FindWidgetByName("early");
+  GRPWIDGET* late = page.FindWidgetByName("late");
+  ASSERT_TRUE(early && late);
+  EXPECT_EQ(early->GetFontFamily(), "serif");
+  EXPECT_EQ(late->GetFontFamily(), "dejavu sans");
+}
+
 TEST_F(HtmlPage, FormFieldsJoinTheirNamesAndHiddenInputsStayHidden) {
   GRPWIDGETPAGEHTML page("form.html");
   ASSERT_EQ(page.Load(), 0);
