@@ -68,29 +68,28 @@ bool MESH::SetData(const void* vertexData, int32_t vertexBytes, const void* inde
   return TakeData(std::move(newVertices), std::move(newIndices), true);
 }
 
-bool MESH::TakeData(std::vector<VERTEX>&& newVertices, std::vector<uint32_t>&& newIndices, bool computeTangents) {
+void MESH::Adopt(std::vector<VERTEX>&& newVertices, std::vector<uint32_t>&& newIndices) {
   vertices = std::move(newVertices);
   indices = std::move(newIndices);
   newVertices.clear();
   newIndices.clear();
   vertexCount = static_cast<uint32_t>(vertices.size());
   indexCount = static_cast<uint32_t>(indices.size());
+  uploaded = false;
+}
+
+bool MESH::TakeData(std::vector<VERTEX>&& newVertices, std::vector<uint32_t>&& newIndices, bool computeTangents) {
+  Adopt(std::move(newVertices), std::move(newIndices));
   if (computeTangents) ComputeTangents();
   boundsDirty = true;
   ComputeBounds();
-  uploaded = false;
   return true;
 }
 
 bool MESH::TakeData(std::vector<VERTEX>&& newVertices, std::vector<uint32_t>&& newIndices,
                     const BOUNDINGBOX& builtBounds) {
   if (newVertices.empty()) return TakeData(std::move(newVertices), std::move(newIndices), false);
-  vertices = std::move(newVertices);
-  indices = std::move(newIndices);
-  newVertices.clear();
-  newIndices.clear();
-  vertexCount = static_cast<uint32_t>(vertices.size());
-  indexCount = static_cast<uint32_t>(indices.size());
+  Adopt(std::move(newVertices), std::move(newIndices));
   // The fields ComputeBounds writes, no others.
   bounds.minX = builtBounds.minX;
   bounds.maxX = builtBounds.maxX;
@@ -102,7 +101,6 @@ bool MESH::TakeData(std::vector<VERTEX>&& newVertices, std::vector<uint32_t>&& n
   bounds.height = builtBounds.height;
   bounds.depth = builtBounds.depth;
   boundsDirty = false;
-  uploaded = false;
   return true;
 }
 

@@ -195,6 +195,8 @@ class MESH {
  private:
   void CreateBuffers();
   void FreeArrays();
+  // Both TakeData forms: the arrays moved in, the counts set, the GPU copy stale.
+  void Adopt(std::vector<VERTEX>&& newVertices, std::vector<uint32_t>&& newIndices);
 
   BOUNDINGBOX bounds;
   std::string name;
