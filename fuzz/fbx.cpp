@@ -7,14 +7,6 @@
 
 #include "FUZZ.h"
 #include "MODELFBX.h"
-#include "OBJECT.h"
-
-// The reader builds into the entity layer's objects, which this target does
-// not link; Parse, the one operation that makes an object and the only
-// caller of the connection walk and the build, is never called here.
-QUORL::OBJECT* QUORL::OBJECT::Create() { return nullptr; }
-bool QUORL::MODELFBX::ParseConnections() { return false; }
-bool QUORL::MODELFBX::Build() { return false; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);

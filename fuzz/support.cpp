@@ -1,7 +1,4 @@
-// Linked into every fuzz target: a quiet debug printer, and a platform
-// without services (the readers under test get their bytes from memory, so
-// nothing asks the platform factory for files).
-#include "FACTORY.h"
+// Linked into every fuzz target and the seed replay: a quiet debug printer.
 #include "FUZZ.h"
 #include "LOG.h"
 
@@ -11,7 +8,3 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   QUORL::DEBUG::SetLevel(QUORL::DEBUG::LEVEL_ERROR + 1);
   return 0;
 }
-
-namespace QUORL {
-FACTORY* CreatePlatformFactory() { return nullptr; }
-}  // namespace QUORL
