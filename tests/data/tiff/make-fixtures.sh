@@ -25,3 +25,13 @@ convert "$tmp/grey.tif" -threshold 50% -type bilevel -compress group4 bilevel-g4
 # One-dimensional Group 3 without fill bits (the decoder refuses fill bits).
 tiffcp -c g3:1d bilevel-g4.tif bilevel-g3.tif
 convert "$tmp/colour.tif" -colorspace cmyk -compress lzw cmyk.tif
+
+# A fax page: single pixels alternating in both directions, runs touching
+# both edges, a full-width row and a block; white is zero, as fax pages are.
+convert -size 37x23 pattern:gray50 \( -size 37x23 xc:white -fill black -draw 'rectangle 0,0 0,22' \
+  -draw 'rectangle 36,0 36,22' -draw 'rectangle 5,8 30,12' -draw 'rectangle 0,20 36,20' \) \
+  -compose multiply -composite -threshold 50% -type bilevel -depth 1 \
+  -define quantum:polarity=min-is-white -compress none "$tmp/fax.tif"
+tiffcp -c g4 "$tmp/fax.tif" fax-g4.tif
+tiffcp -c g4 -f lsb2msb "$tmp/fax.tif" fax-g4-lsb.tif
+tiffcp -c g3:1d -f lsb2msb "$tmp/fax.tif" fax-g3-lsb.tif
