@@ -77,8 +77,11 @@ int DecodeTiffLzw(const uint8_t* input, size_t count, uint8_t* output, size_t ca
 bool DecodeTiffCcittRuns(const uint8_t* input, size_t count, uint32_t width, uint32_t rows, bool endOfLine,
                          int bitOrder, std::vector<uint8_t>& output);
 
-// Group 4. Output is rows x ceil(width / 8) bytes; a fault in the data ends
-// decoding with the rows decoded so far and the rest 0 bits. False only when
-// memory runs out.
+// Group 4. Output is rows x ceil(width / 8) bytes. Rows are decoded as
+// libtiff decodes them: empty runs (a run of 0 in a horizontal code, a
+// vertical code that puts a1 on a0) are kept as changes of the reference row,
+// and a run past the end of the row is taken back and the row finished white.
+// A fault in the codes ends decoding with the rows decoded so far and the rest
+// 0 bits. False only when memory runs out.
 bool DecodeTiffCcittGroup4(const uint8_t* input, size_t count, uint32_t width, uint32_t rows, int bitOrder,
                            std::vector<uint8_t>& output);

@@ -42,8 +42,8 @@ inline constexpr int ZLIB_DICTIONARY = 26;    // preset dictionary requested
 inline constexpr int DYNAMIC_HEADER_CUT = 49;
 inline constexpr int REPEAT_BITS_CUT = 50;  // input ends before a repeat code's extra bits
 inline constexpr int LENGTH_BITS_CUT = 51;  // ... before a length's or a distance's
-// A block header beyond the input, a stored block starting within the last 4
-// bytes, or a distance larger than the bytes written.
+// A block header beyond the input, a stored block whose LEN and NLEN do not
+// fit in the input, or a distance larger than the bytes written.
 inline constexpr int OUT_OF_RANGE = 52;
 inline constexpr int ZLIB_TOO_SHORT = 53;
 inline constexpr int REPEAT_WITHOUT_PREVIOUS = 54;  // repeat code 16 before any length

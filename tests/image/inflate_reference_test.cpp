@@ -119,7 +119,7 @@ struct REFERENCE {
   int Stored() {
     while (bit % 8 != 0) ++bit;
     size_t p = bit / 8;
-    if (static_cast<ptrdiff_t>(p) >= static_cast<ptrdiff_t>(inLength) - 4) return 52;
+    if (p + 4 > inLength) return 52;
     const uint32_t length = in[p] + 256u * in[p + 1];
     const uint32_t complement = in[p + 2] + 256u * in[p + 3];
     p += 4;

@@ -104,12 +104,13 @@ inline BYTES Compress(const BYTES& data, int level) {
   return out;
 }
 
-// A zlib stream (windowBits 15) or raw Deflate (windowBits -15) with a chosen
+// A zlib stream (windowBits 9 to 15) or raw Deflate (-9 to -15) with a chosen
 // strategy, flushed every flushEvery bytes (0: never) so that it holds many
 // blocks, empty stored blocks among them.
-inline BYTES Deflate(const BYTES& data, int level, int strategy, int windowBits, size_t flushEvery) {
+inline BYTES Deflate(const BYTES& data, int level, int strategy, int windowBits, size_t flushEvery,
+                     int memLevel = 8) {
   z_stream z{};
-  deflateInit2(&z, level, Z_DEFLATED, windowBits, 8, strategy);
+  deflateInit2(&z, level, Z_DEFLATED, windowBits, memLevel, strategy);
   const size_t flushes = flushEvery ? data.size() / flushEvery + 1 : 1;
   BYTES out(deflateBound(&z, static_cast<uLong>(data.size())) + 16 * flushes + 64);
   z.next_out = out.data();

@@ -51,6 +51,34 @@ TEST(InflateZlib, InflatesEveryStrategyAndManyBlocks) {
     }
 }
 
+// zlib's every level, strategy, window and memory level, raw and wrapped,
+// on inputs from empty to a few blocks long: raw Deflate of nothing at level
+// 0 is a lone empty stored block that ends the input.
+TEST(InflateZlib, EveryLevelStrategyAndWindowOfZlib) {
+  std::mt19937 random(1951);
+  const int strategies[] = {Z_DEFAULT_STRATEGY, Z_FILTERED, Z_HUFFMAN_ONLY, Z_RLE, Z_FIXED};
+  const size_t sizes[] = {0, 1, 258, 259, 70000};
+  TiffInflateBuffer output;
+  int made = 0;
+  for (int level = 0; level <= 9; level++)
+    for (int strategy : strategies)
+      for (int window : {9, 12, 15})
+        for (size_t size : sizes) {
+          const int kind = made++ % 3;
+          const BYTES data = kind == 0 ? RandomBytes(size, random) : kind == 1 ? Text(size, random) : ImageRows(size, random);
+          for (int sign : {1, -1}) {
+            const int memLevel = made % 2 ? 9 : 1;
+            const BYTES stream = Deflate(data, level, strategy, sign * window, 0, memLevel);
+            const int result = sign > 0 ? InflateTiffZlib(stream.data(), stream.size(), output)
+                                        : InflateTiffData(stream.data(), stream.size(), output);
+            ASSERT_EQ(result, TIFFINFLATE::OK) << "level " << level << " strategy " << strategy << " window "
+                                               << sign * window << " size " << size;
+            ASSERT_EQ(Output(output), data) << "level " << level << " strategy " << strategy << " window "
+                                            << sign * window << " size " << size;
+          }
+        }
+}
+
 TEST(InflateZlib, HeaderChecksComeInOrder) {
   const BYTES body = {0x03, 0x00, 0x00, 0x00, 0x00, 0x01};  // an empty fixed block, Adler-32 of nothing
   struct CASE {

@@ -1,4 +1,4 @@
-// The TIFF decoder on files made by ImageMagick and tiffcp
+// The TIFF decoder on files made by ImageMagick, tiffcp and fax2tiff
 // (tests/data/tiff/make-fixtures.sh), each compared with libtiff's own
 // decode, and on the hand-written malformed files of
 // tests/data/tiff/malformed/ (make-malformed.py), each of which must fail.

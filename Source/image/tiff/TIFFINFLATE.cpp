@@ -376,7 +376,8 @@ int INFLATER::StoredBlock() {
 
   const size_t inputLength = static_cast<size_t>(end - start);
   const size_t p = static_cast<size_t>(next - start);
-  if (p + 4 >= inputLength) return TIFFINFLATE::OUT_OF_RANGE;
+  // LEN and NLEN must be there; an empty block may end the input with them.
+  if (p + 4 > inputLength) return TIFFINFLATE::OUT_OF_RANGE;
   const size_t length = next[0] | size_t{next[1]} << 8;
   const size_t complement = next[2] | size_t{next[3]} << 8;
   if (length + complement != 65535) return TIFFINFLATE::STORED_LENGTH_MISMATCH;

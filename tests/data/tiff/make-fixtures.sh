@@ -25,3 +25,31 @@ convert "$tmp/grey.tif" -threshold 50% -type bilevel -compress group4 bilevel-g4
 # One-dimensional Group 3 without fill bits (the decoder refuses fill bits).
 tiffcp -c g3:1d bilevel-g4.tif bilevel-g3.tif
 convert "$tmp/colour.tif" -colorspace cmyk -compress lzw cmyk.tif
+
+# A fax page: single pixels alternating in both directions, runs touching
+# both edges, a full-width row and a block; white is zero, as fax pages are.
+convert -size 37x23 pattern:gray50 \( -size 37x23 xc:white -fill black -draw 'rectangle 0,0 0,22' \
+  -draw 'rectangle 36,0 36,22' -draw 'rectangle 5,8 30,12' -draw 'rectangle 0,20 36,20' \) \
+  -compose multiply -composite -threshold 50% -type bilevel -depth 1 \
+  -define quantum:polarity=min-is-white -compress none "$tmp/fax.tif"
+tiffcp -c g4 "$tmp/fax.tif" fax-g4.tif
+tiffcp -c g4 -f lsb2msb "$tmp/fax.tif" fax-g4-lsb.tif
+tiffcp -c g3:1d -f lsb2msb "$tmp/fax.tif" fax-g3-lsb.tif
+# The same page as raw fax data (its one-dimensional Group 3 strip), taken in
+# again by fax2tiff: Group 4, and Group 3 without EOL alignment.
+tiffcp -c g3:1d -r 1000 "$tmp/fax.tif" "$tmp/fax-g3.tif"
+python3 -c '
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+directory = struct.unpack("<I", data[4:8])[0]
+tags = {}
+for i in range(struct.unpack("<H", data[directory:directory + 2])[0]):
+    tag, kind, count, value = struct.unpack("<HHII", data[directory + 2 + 12 * i:directory + 14 + 12 * i])
+    tags[tag] = value & 0xFFFF if kind == 3 else value
+open(sys.argv[2], "wb").write(data[tags[273]:tags[273] + tags[279]])
+' "$tmp/fax-g3.tif" "$tmp/fax.g3"
+fax2tiff -1 -M -X 37 -8 -o fax2tiff-g4.tif "$tmp/fax.g3"
+fax2tiff -1 -M -X 37 -5 -p -o fax2tiff-g3.tif "$tmp/fax.g3"
+# Deflate under its older Compression code, 32946.
+cp rgb-deflate.tif rgb-deflate-old-code.tif
+tiffset -s 259 32946 rgb-deflate-old-code.tif
