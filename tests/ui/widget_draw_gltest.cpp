@@ -5,6 +5,7 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <memory>
@@ -15,8 +16,10 @@
 #include "GLFixture.h"
 #include "GRPELEMENT.h"
 #include "GRPGL.h"
+#include "GRPMATERIAL.h"
 #include "GRPSHADER.h"
 #include "GRPSHADERLIBRARY.h"
+#include "GRPTEXTURE.h"
 #include "GRPWIDGETPASS.h"
 #include "LogCapture.h"
 #include "OffscreenTarget.h"
@@ -297,6 +300,62 @@ TEST_F(WidgetDrawGL, AWordDrawsDarkPixelsOnlyInsideItsBox) {
   }
   EXPECT_GT(inside, 60);
   EXPECT_EQ(outside, 0);
+}
+
+// With the process switched to pixel text a word is quads over its font's
+// glyph atlas, drawn by the program "text" in the text colour, and takes
+// about the room the outline word takes.
+TEST_F(WidgetDrawGL, PixelTextDrawsTheWordFromTheGlyphAtlas) {
+  const char* style = "width: 180px; height: 60px; background-color: white; color: #ff0000; font-size: 32px";
+  TESTWIDGET* outline = Box("p", style);
+  outline->SetText("Hola");
+  root->Update();
+  ASSERT_EQ(Words(outline).size(), 1u);
+  const float outlineWidth = Words(outline)[0]->GetWidth();
+
+  GRPWIDGET::SetPixelText(true);
+  struct RESET {
+    ~RESET() { GRPWIDGET::SetPixelText(false); }
+  } reset;
+  TESTWIDGET* p = Box("p", style);
+  p->SetText("Hola");
+  outline->SetVisible(false);
+  Draw(p, 10, 20);
+  std::vector<GRPWIDGET*> words = Words(p);
+  ASSERT_EQ(words.size(), 1u);
+  GRPWIDGET* word = words[0];
+  GRPELEMENT* element = PartElement(word, GRPWIDGETPART::TEXT);
+  ASSERT_NE(element, nullptr);
+  EXPECT_EQ(element->GetProgram(), GRPSHADERLIBRARY::Find("text"));
+  ASSERT_NE(element->GetNode()->GetMaterial(), nullptr);
+  EXPECT_EQ(element->GetNode()->GetMaterial()->GetTexture(0)->GetBytesPerPixel(), 1);
+  EXPECT_NEAR(word->GetWidth(), outlineWidth, outlineWidth * 0.2f);
+
+  GRPVECTOR at = word->GetWorldPosition();
+  const int x0 = int(at.x), y0 = int(at.y);
+  const int x1 = x0 + int(word->GetWidth()) + 1, y1 = y0 + int(word->GetHeight()) + 1;
+  int inside = 0, outside = 0;
+  for (int y = 0; y < H; y++) {
+    for (int x = 0; x < W; x++) {
+      const RGBA pixel = At(x, y);
+      if (pixel[0] < 200 || pixel[1] > 100) continue;  // red-dominant: the text
+      if (x >= x0 - 1 && x <= x1 && y >= y0 - 1 && y <= y1) {
+        inside++;
+      } else {
+        outside++;
+      }
+    }
+  }
+  EXPECT_GT(inside, 60);
+  EXPECT_EQ(outside, 0);
+  // The rows of ink span the letters' height, not one line of pixels.
+  int top = H, bottom = -1;
+  for (int y = 0; y < H; y++)
+    for (int x = x0; x <= x1 && x < W; x++) {
+      const RGBA pixel = At(x, y);
+      if (pixel[0] >= 200 && pixel[1] <= 100) top = std::min(top, y), bottom = std::max(bottom, y);
+    }
+  EXPECT_GT(bottom - top, 15);
 }
 
 TEST_F(WidgetDrawGL, PositiveZIndexWaitsForTheDeferredDraw) {
