@@ -46,14 +46,10 @@ bool Replace(GRPTEXTURE* texture, GRPIMAGE* image) {
 // The update bit of a part kind whose material holds a picture.
 uint32_t UpdateBit(int kind) {
   switch (kind) {
-    case GRPWIDGETPART::BACKGROUND:
-      return DIRTY::BACKGROUND_UPDATE;
-    case GRPWIDGETPART::CONTENT:
-      return DIRTY::CONTENT_UPDATE;
-    case GRPWIDGETPART::BORDER:
-      return DIRTY::BORDER_UPDATE;
-    default:
-      return 0;
+    case GRPWIDGETPART::BACKGROUND: return DIRTY::BACKGROUND_UPDATE;
+    case GRPWIDGETPART::CONTENT: return DIRTY::CONTENT_UPDATE;
+    case GRPWIDGETPART::BORDER: return DIRTY::BORDER_UPDATE;
+    default: return 0;
   }
 }
 

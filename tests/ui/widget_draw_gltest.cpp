@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -101,6 +102,31 @@ class WidgetDrawGL : public TextPageFixture {
   }
   static bool IsRed(const RGBA& p) { return Near(p, 255, 0, 0); }
   static bool IsGrey(const RGBA& p) { return Near(p, 127, 127, 127, 3); }
+
+  // Pixels of ink inside the widget's box (one pixel of slack) and outside
+  // it, and the first and last rows that hold ink.
+  struct INK {
+    int inside = 0, outside = 0, top = H, bottom = -1;
+  };
+  INK InkAround(GRPWIDGET* widget, const std::function<bool(const RGBA&)>& isInk) const {
+    const GRPVECTOR at = widget->GetWorldPosition();
+    const int x0 = int(at.x), y0 = int(at.y);
+    const int x1 = x0 + int(widget->GetWidth()) + 1, y1 = y0 + int(widget->GetHeight()) + 1;
+    INK ink;
+    for (int y = 0; y < H; y++) {
+      for (int x = 0; x < W; x++) {
+        if (!isInk(At(x, y))) continue;
+        ink.top = std::min(ink.top, y);
+        ink.bottom = std::max(ink.bottom, y);
+        if (x >= x0 - 1 && x <= x1 && y >= y0 - 1 && y <= y1) {
+          ink.inside++;
+        } else {
+          ink.outside++;
+        }
+      }
+    }
+    return ink;
+  }
 
   GRPELEMENT* PartElement(GRPWIDGET* widget, int kind) {
     auto found = widget->GetParts().find(kind);
@@ -282,24 +308,10 @@ TEST_F(WidgetDrawGL, AWordDrawsDarkPixelsOnlyInsideItsBox) {
   ASSERT_EQ(words.size(), 1u);
   GRPWIDGET* word = words[0];
   ASSERT_NE(PartElement(word, GRPWIDGETPART::TEXT), nullptr);
-  GRPVECTOR at = word->GetWorldPosition();
-  const int x0 = int(at.x), y0 = int(at.y);
-  const int x1 = x0 + int(word->GetWidth()) + 1, y1 = y0 + int(word->GetHeight()) + 1;
-  ASSERT_GT(x1 - x0, 30);
-  int inside = 0, outside = 0;
-  for (int y = 0; y < H; y++) {
-    for (int x = 0; x < W; x++) {
-      const RGBA pixel = At(x, y);
-      if (pixel[0] > 100) continue;
-      if (x >= x0 - 1 && x <= x1 && y >= y0 - 1 && y <= y1) {
-        inside++;
-      } else {
-        outside++;
-      }
-    }
-  }
-  EXPECT_GT(inside, 60);
-  EXPECT_EQ(outside, 0);
+  ASSERT_GT(word->GetWidth(), 30.0f);
+  const INK ink = InkAround(word, [](const RGBA& pixel) { return pixel[0] <= 100; });
+  EXPECT_GT(ink.inside, 60);
+  EXPECT_EQ(ink.outside, 0);
 }
 
 // With the process switched to pixel text a word is quads over its font's
@@ -331,31 +343,11 @@ TEST_F(WidgetDrawGL, PixelTextDrawsTheWordFromTheGlyphAtlas) {
   EXPECT_EQ(element->GetNode()->GetMaterial()->GetTexture(0)->GetBytesPerPixel(), 1);
   EXPECT_NEAR(word->GetWidth(), outlineWidth, outlineWidth * 0.2f);
 
-  GRPVECTOR at = word->GetWorldPosition();
-  const int x0 = int(at.x), y0 = int(at.y);
-  const int x1 = x0 + int(word->GetWidth()) + 1, y1 = y0 + int(word->GetHeight()) + 1;
-  int inside = 0, outside = 0;
-  for (int y = 0; y < H; y++) {
-    for (int x = 0; x < W; x++) {
-      const RGBA pixel = At(x, y);
-      if (pixel[0] < 200 || pixel[1] > 100) continue;  // red-dominant: the text
-      if (x >= x0 - 1 && x <= x1 && y >= y0 - 1 && y <= y1) {
-        inside++;
-      } else {
-        outside++;
-      }
-    }
-  }
-  EXPECT_GT(inside, 60);
-  EXPECT_EQ(outside, 0);
+  const INK ink = InkAround(word, [](const RGBA& pixel) { return pixel[0] >= 200 && pixel[1] <= 100; });
+  EXPECT_GT(ink.inside, 60);
+  EXPECT_EQ(ink.outside, 0);
   // The rows of ink span the letters' height, not one line of pixels.
-  int top = H, bottom = -1;
-  for (int y = 0; y < H; y++)
-    for (int x = x0; x <= x1 && x < W; x++) {
-      const RGBA pixel = At(x, y);
-      if (pixel[0] >= 200 && pixel[1] <= 100) top = std::min(top, y), bottom = std::max(bottom, y);
-    }
-  EXPECT_GT(bottom - top, 15);
+  EXPECT_GT(ink.bottom - ink.top, 15);
 }
 
 TEST_F(WidgetDrawGL, PositiveZIndexWaitsForTheDeferredDraw) {
