@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "../passes/pass_probes.h"
 #include "AI.h"
@@ -137,6 +138,15 @@ void ReleaseListed(GRPOBJECT* object) {
   object->GetParticleGenerators().clear();
 }
 
+// Every part of the scene made, its main pass clearing the whole frame to
+// blue, so whatever is drawn stands out.
+bool ClearsToBlue(GRPSCENE& scene) {
+  if (!scene.Init(GRPSCENE::INIT_ALL)) return false;
+  scene.GetMainPass()->SetClearColor(GRPCOLOR(0.0f, 0.0f, 1.0f, 1.0f));
+  scene.GetMainPass()->SetClearMask(GRPGL::ClearAllBits);
+  return true;
+}
+
 }  // namespace
 
 TEST_P(ScenarioGL, EverySectionBuildsAndTheLayerDraws) {
@@ -145,10 +155,7 @@ TEST_P(ScenarioGL, EverySectionBuildsAndTheLayerDraws) {
   SoundOn sound;
   PLAINSCREEN screen(64, 64);
   GRPSCENE scene(&screen);
-  ASSERT_TRUE(scene.Init(GRPSCENE::INIT_ALL));
-  GRPPASS* main = scene.GetMainPass();
-  main->SetClearColor(GRPCOLOR(0.0f, 0.0f, 1.0f, 1.0f));
-  main->SetClearMask(GRPGL::ClearAllBits);
+  ASSERT_TRUE(ClearsToBlue(scene));
 
   GRPOBJECT* object = Load();
   ASSERT_NE(object, nullptr);
@@ -213,14 +220,20 @@ TEST_P(ScenarioGL, EverySectionBuildsAndTheLayerDraws) {
   if (!older) EXPECT_FLOAT_EQ(object->GetParticleGenerators()[0]->GetJitter().x, 0.5f);
 
   // Drawn under the scene's default camera: the layer's red floor, lit by
-  // the model's lamp, covers the middle of the frame.
+  // the model's lamp, covers the middle of the frame and most of the rest.
   ASSERT_TRUE(scene.Add(object));
   scene.Refresh();
   scene.Render();
-  const std::array<unsigned char, 4> middle = PixelAt(32, 32);
-  EXPECT_GT(middle[0], 100);
-  EXPECT_LT(middle[1], 30);
-  EXPECT_LT(middle[2], 30);
+  std::vector<unsigned char> frame(64 * 64 * 4);
+  glReadPixels(0, 0, 64, 64, GL_RGBA, GL_UNSIGNED_BYTE, frame.data());
+  auto red = [&frame](size_t pixel) {
+    const unsigned char* p = &frame[pixel * 4];
+    return p[0] > 100 && p[1] < 30 && p[2] < 30;
+  };
+  EXPECT_TRUE(red(32 * 64 + 32));
+  size_t reds = 0;
+  for (size_t pixel = 0; pixel < 64 * 64; pixel++) reds += red(pixel);
+  EXPECT_GT(reds, 64u * 64u / 2);
   ReleaseListed(object);
 }
 
