@@ -236,7 +236,8 @@ bool TTF::Init() {
 
 // ---------------------------------------------------------------- 4. names and style
 
-void TTF::StoreName(int32_t id, const uint8_t* text, uint32_t length, bool utf16) {
+void TTF::StoreName(std::map<int32_t, std::string>& found, int32_t id, const uint8_t* text, uint32_t length,
+                    bool utf16) {
   std::string value;
   if (!utf16) {
     value.assign(reinterpret_cast<const char*>(text), length);
@@ -256,7 +257,7 @@ void TTF::StoreName(int32_t id, const uint8_t* text, uint32_t length, bool utf16
       }
     }
   }
-  names[id] = value;
+  found[id] = value;
 }
 
 void TTF::ParseNames() {
@@ -266,7 +267,9 @@ void TTF::ParseNames() {
   const uint8_t* table = fontBytes + name.offset;
   const uint64_t count = uint64_t(STB::ReadU16BE(table + 2));
   const uint64_t strings = uint64_t(STB::ReadU16BE(table + 4));
-  for (uint64_t i = 0; i < count && names.size() < 4; ++i) {
+  // The records by name id; only the family and style slots are kept.
+  std::map<int32_t, std::string> found;
+  for (uint64_t i = 0; i < count && found.size() < 4; ++i) {
     const uint64_t at = 6 + 12 * i;
     if (at + 12 > name.length) break;
     const uint8_t* record = table + at;
@@ -280,11 +283,12 @@ void TTF::ParseNames() {
     const bool mac = platform == 1 && encoding == 0;
     if ((!windows && !mac) || length == 0) continue;
     if (offset + length > name.length) continue;  // a string outside the table is skipped
-    StoreName(id, table + offset, uint32_t(length), windows);
+    StoreName(found, id, table + offset, uint32_t(length), windows);
   }
 
-  const std::string family = LowerCase(!GetName(16).empty() ? GetName(16) : GetName(1));
-  const std::string style = LowerCase(!GetName(17).empty() ? GetName(17) : GetName(2));
+  auto text = [&found](int32_t id) { return found.count(id) ? found[id] : std::string(); };
+  const std::string family = LowerCase(!text(16).empty() ? text(16) : text(1));
+  const std::string style = LowerCase(!text(17).empty() ? text(17) : text(2));
   names[NAME_FAMILY] = family;
   ReadStyle();
   std::string plainFamily = family;
@@ -311,6 +315,8 @@ void TTF::ReadStyle() {
   }
   if (weight > 700) bold = true;
   narrow = widthClass <= 3;
+  // The heavier word wins: a family holding both " black" and " bold" stays
+  // at weight 900.
   const std::string family = GetName(NAME_FAMILY);
   if (family.find(" black") != std::string::npos) {
     weight = 900;

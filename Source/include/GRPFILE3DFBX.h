@@ -21,6 +21,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <new>
 #include <string>
@@ -91,6 +92,10 @@ class FBXLINEREADER {
   // Forgets the lines and frees the bytes.
   void Clear();
 
+  // The position of the first line feed among the first `length` bytes of
+  // the text, -1 when there is none (or no text).
+  static int FindLineFeed(const char* text, int length);
+
  private:
   // Keeps the bytes (new[], a zero byte after size) and splits them.
   bool TakeBytes(uint8_t* data, uint32_t size);
@@ -114,6 +119,8 @@ class FBXData {
 
   // Exact comparison of Name, by length and units.
   bool HasName(const char16_t* name) const;
+  // HasName, and the Value equal to the value the same way.
+  bool HasNameAndValue(const char16_t* name, const char16_t* value) const;
 
   GRPSTRING Name;
   GRPSTRING Type;
@@ -163,6 +170,10 @@ class FBXNode {
   // The first 16 Doubles as floats in element order; elements the list does
   // not reach are 0, and a node without Doubles gives the zero matrix.
   GRPMATRIX GetMatrixValue() const;
+
+  // The first node of the subtree, this one included, whose record the
+  // predicate accepts: depth first, the last child first. Null when none.
+  FBXNode* FindByPredicate(const std::function<bool(const FBXData&)>& accepts);
 
   // Prints the node and its subtree at the depth (two blanks per level):
   // "Name Type:.. Label:.. Value:.." at level 0, the Integers ("%u,") and the
@@ -294,8 +305,10 @@ class GRPFILE3DFBX : public GRPFILE3D {
 
   // ---- after the connections (GRPFILE3DFBXSETUP.cpp)
   // Curves, bind poses, programs, the default camera, light intensities,
-  // locator texts and the unit scale of the object; true.
-  bool Setup(GRPOBJECT* target);
+  // locator texts and the unit scale of the object. False when a skin's
+  // bind pose or bone matrices could not be had (memory), which fails the
+  // load; a derived reader may add final steps of its own.
+  virtual bool Setup(GRPOBJECT* target);
   // After a failed load: deletes what the reader still owns (animation
   // records only with the animation bit) and forgets the target object.
   void Clear() override;

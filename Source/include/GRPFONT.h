@@ -43,6 +43,7 @@ struct GRPFONTDESCRIPTION {
 };
 
 class GRPELEMENT;
+class GRPMATERIAL;
 class GRPMESH;
 class GRPNODE;
 class GRPSHAPE;
@@ -62,6 +63,10 @@ using GRPGLYPHATLAS = QUORL::TTF::ATLAS;
 // the atlas add nothing. The box holds the width reached and the line
 // advance. Null without pixels in the atlas or without a mesh.
 GRPMESH* CreateAtlasTextMesh(GRPGLYPHATLAS& atlas, const std::string& text, int32_t pixelSize);
+// An element holding that mesh, drawn with the atlas's program of the
+// shader library ("text", or "textsdf" with signed-distance glyphs). Null
+// without a mesh or an element.
+GRPELEMENT* CreateAtlasTextElement(GRPGLYPHATLAS& atlas, const std::string& text, int32_t pixelSize);
 
 // ---------------------------------------------------------------- GRPFILETTF
 
@@ -127,6 +132,14 @@ class GRPFONT {
   // A text box of this font owned by the caller, on the root node given,
   // holding the text as it stands, built at once; null when memory runs out.
   GRPTEXTBOX* CreateTextBox(GRPSCENE* owner, GRPNODE* node, const std::string& text, int32_t align);
+  // CreateTextBox on a new node of the owner scene (which lists it); null
+  // without a scene or when the scene gives no node.
+  GRPTEXTBOX* CreateTextBoxInObject(GRPSCENE* owner, const std::string& text, int32_t align);
+  // The printf-formatted text in a new text box of the scene, aligned right
+  // (alignment 2), or with the alignment given.
+  GRPTEXTBOX* FormatTextBox(GRPSCENE* owner, const char* format, ...) __attribute__((format(printf, 3, 4)));
+  GRPTEXTBOX* FormatTextBoxAligned(GRPSCENE* owner, int32_t align, const char* format, ...)
+      __attribute__((format(printf, 4, 5)));
   // Splits the text where the running advance (with kerning) first passes
   // the width, or before a line feed; backspace bytes are skipped. Bytes are
   // read one by one as code points.
@@ -157,6 +170,11 @@ class GRPFONT {
   float GetSpaceAdvance() const { return spaceAdvance; }
   float GetSpaceWidth() const { return spaceWidth; }
 
+  // The file's glyph atlas as a material of this layer: one single-channel
+  // texture of the atlas pixels, made on first use and owned by the font.
+  // Null without a file or atlas pixels.
+  GRPMATERIAL* GetAtlasMaterial();
+
  private:
   std::string name;
   float lineHeight = 0.0f;
@@ -175,5 +193,6 @@ class GRPFONT {
   // share the blank one.
   std::map<int32_t, GRPSHAPE*> outlines;
   GRPSHAPE* blankOutline = nullptr;
+  GRPMATERIAL* atlasMaterial = nullptr;  // owned, with its texture
   std::map<int32_t, GRPELEMENT*> glyphElements;
 };

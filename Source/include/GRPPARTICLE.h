@@ -96,8 +96,11 @@ class GENERATOR : public GRPDRAWABLE, public GRPATTACHEABLE {
   // ---------------------------------------------------------- settings
   // Particles per 100 ms, and the vector added to every spawn velocity.
   virtual void SetEmission(float rate, const GRPVECTOR& direction);
-  // Kept for the readers that give it; nothing reads it.
+  // Kept for the readers that give it; nothing reads it. The scenario
+  // reader calls it SetJitter and hands it its "jitterx/y/z" values.
   virtual void SetSecondVector(const GRPVECTOR& vector) { secondVector = vector; }
+  void SetJitter(const GRPVECTOR& vector) { SetSecondVector(vector); }
+  const GRPVECTOR& GetJitter() const { return secondVector; }
   // Appends columns × rows rectangles, row by row.
   void SetFrameGrid(int32_t columns, int32_t rows);
   // Takes effect at Init; a generator already initialised makes its slots

@@ -235,6 +235,11 @@ class GRPWIDGET : public GRPDRAWABLE, public GRPSUBJECT, public GRPOBSERVER, pub
   GRPFONT* FindSuitableFont();
   // Deletes the anonymous text children and the text part.
   virtual bool RemoveTextChildren();
+  // Words as pixel text over their font's glyph atlas (one quad per
+  // character, the program "text") instead of outline geometry. Off unless
+  // set; for the whole process.
+  static void SetPixelText(bool on) { pixelText = on; }
+  static bool IsPixelText() { return pixelText; }
   // Style 119 of the widget itself: a word made by CreateTextWidgets.
   bool IsAnonymousText() const { return styleValues.Get(GRPSTYLEID::ANONYMOUS_TEXT) != 0.0f; }
   int GetWordIndex() const { return wordIndex; }
@@ -364,6 +369,21 @@ class GRPWIDGET : public GRPDRAWABLE, public GRPSUBJECT, public GRPOBSERVER, pub
   std::map<int, PART>& GetParts() { return parts; }
   std::map<int, GRPMATERIAL*>& GetPartMaterials() { return partMaterials; }
 
+  // ---- part pictures and animation (GRPWIDGETPARTIMAGES.cpp)
+  // The picture file (graphics folder) into the first texture of the part's
+  // material, which asks for the part's update. False, and nothing changes,
+  // when the part has no material or the file gives no picture.
+  bool SetPartImage(int kind, const std::string& path);
+  // The picture into the content material, else into the background
+  // material, and the background updated; a widget with neither makes a
+  // content material of its own from the file (or, when no file gives a
+  // picture, from the text read as base64). False when nothing loads.
+  bool SetBackgroundImage(const std::string& path);
+  // The animation speed or frame (clock) of the part's node; false when the
+  // part has no node.
+  bool SetPartSpeed(float speed, int kind);
+  bool SetPartFrame(int frame, int kind);
+
   // The program of the key: the widget pass's, or, for a page that no pass
   // shows, the shader library's program of the key's name. Null when there
   // is none.
@@ -423,6 +443,9 @@ class GRPWIDGET : public GRPDRAWABLE, public GRPSUBJECT, public GRPOBSERVER, pub
   std::vector<int>& GetRowHeights() { return rowHeights; }
   float GetContentWidth();
   float GetContentHeight();
+  // x of the node's world position; y of it plus the computed padding-top.
+  float GetWorldX();
+  float GetContentTop();
   GRPAABB& GetBounds() { return bounds; }
   int GetZIndex() const { return zIndex; }
   void SetZIndex(int value) { zIndex = value; }
@@ -587,6 +610,10 @@ class GRPWIDGET : public GRPDRAWABLE, public GRPSUBJECT, public GRPOBSERVER, pub
   PART* FindBuiltPart(int kind, const PARTKEY& key);
   // The text element of an anonymous word (CreateText's last step).
   bool CreateWordElement();
+  // The same as pixel text over the font's glyph atlas, at `scale` times
+  // the font size (GRPWIDGETPIXELTEXT.cpp).
+  bool CreatePixelWordElement(GRPFONT* font, PART& part, float scale);
+  static inline bool pixelText = false;
 };
 
 // ---------------------------------------------------------------- GRPWIDGETFACTORY

@@ -14,6 +14,7 @@
 #include "ZMAP.h"
 #include "ZVECTOR.h"
 
+class GRPTEXTURE;
 class GRPWIDGET;
 
 // Unit codes of a style value.
@@ -188,6 +189,9 @@ class GRPWIDGETSTYLECLASS : public GRPANIMATABLE {
   // A content image decoded from base64 text, owned by the widget (never
   // listed in the material library); the one it made before goes. True.
   static bool ApplyContentB64(GRPWIDGET* widget, const std::string& text);
+  // The texture as the widget's own content image (the widget deletes it
+  // with its material); the one it made before goes. True.
+  static bool ApplyOwnedContent(GRPWIDGET* widget, GRPTEXTURE* texture);
 
   // `type` is a style id; a rule without that declaration ignores the call.
   // A new value rewrites the value text as a decimal number and sets changed.

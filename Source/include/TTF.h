@@ -165,7 +165,8 @@ class TTF {
   void ParseNames();
   void ReadStyle();
 
-  // The stored name (1 family, 2 style, lower case); empty when missing.
+  // The stored name (1 family, 2 style, lower case); empty when missing
+  // and for any other slot.
   std::string GetName(int32_t id) const;
   const std::string& GetPath() const { return path; }
   int32_t GetState() const { return state; }
@@ -237,7 +238,9 @@ class TTF {
   // Whether stb_truetype's character map lookups stay inside the file;
   // rewrites the search fields of a format 4 map to match its segments.
   bool CharacterMapUsable();
-  void StoreName(int32_t id, const uint8_t* text, uint32_t length, bool utf16);
+  // The record's text as UTF-8 under its name id in `found`.
+  static void StoreName(std::map<int32_t, std::string>& found, int32_t id, const uint8_t* text, uint32_t length,
+                        bool utf16);
 
   std::string path;
   int32_t state = STATE_NEW;

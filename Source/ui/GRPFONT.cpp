@@ -5,7 +5,9 @@
 #include <new>
 
 #include "GRPELEMENT.h"
+#include "GRPMATERIAL.h"
 #include "GRPSHAPE.h"
+#include "GRPTEXTURE.h"
 #include "LOG.h"
 
 GRPFONT::~GRPFONT() {
@@ -16,6 +18,11 @@ GRPFONT::~GRPFONT() {
   outlines.clear();
   delete blankOutline;
   blankOutline = nullptr;
+  if (atlasMaterial) {
+    delete atlasMaterial->GetTexture(0);
+    delete atlasMaterial;
+    atlasMaterial = nullptr;
+  }
   delete file;
   file = nullptr;
 }

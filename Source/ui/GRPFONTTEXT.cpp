@@ -1,8 +1,29 @@
 // Retained-layer fonts: the text makers and fitting a text to a width.
+#include <cstdarg>
+#include <cstdio>
 #include <new>
+#include <vector>
 
 #include "GRPFONT.h"
+#include "GRPSCENE.h"
 #include "GRPTEXTCONTAINER.h"
+
+namespace {
+
+// The printf-formatted text; empty for a null format or a failed format.
+std::string FormatArguments(const char* format, va_list arguments) {
+  if (!format) return {};
+  va_list measuring;
+  va_copy(measuring, arguments);
+  const int length = std::vsnprintf(nullptr, 0, format, measuring);
+  va_end(measuring);
+  if (length <= 0) return {};
+  std::vector<char> buffer(static_cast<size_t>(length) + 1);
+  std::vsnprintf(buffer.data(), buffer.size(), format, arguments);
+  return std::string(buffer.data(), static_cast<size_t>(length));
+}
+
+}  // namespace
 
 GRPTEXTELEMENT* GRPFONT::CreateTextElement(GRPNODE* node, const std::string& value, int32_t alignment) {
   GRPTEXTELEMENT* element = new (std::nothrow) GRPTEXTELEMENT();
@@ -29,6 +50,27 @@ GRPTEXTBOX* GRPFONT::CreateTextBox(GRPSCENE* owner, GRPNODE* node, const std::st
   box->SetAlign(alignment);
   if (!box->SetTextRaw(value) || value.empty()) box->UpdateContent(true);
   return box;
+}
+
+GRPTEXTBOX* GRPFONT::CreateTextBoxInObject(GRPSCENE* owner, const std::string& value, int32_t alignment) {
+  GRPNODE* node = owner ? owner->CreateNode() : nullptr;
+  return node ? CreateTextBox(owner, node, value, alignment) : nullptr;
+}
+
+GRPTEXTBOX* GRPFONT::FormatTextBox(GRPSCENE* owner, const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  const std::string value = FormatArguments(format, arguments);
+  va_end(arguments);
+  return CreateTextBoxInObject(owner, value, GRPTEXTCONTAINER::ALIGN_RIGHT);
+}
+
+GRPTEXTBOX* GRPFONT::FormatTextBoxAligned(GRPSCENE* owner, int32_t alignment, const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  const std::string value = FormatArguments(format, arguments);
+  va_end(arguments);
+  return CreateTextBoxInObject(owner, value, alignment);
 }
 
 bool GRPFONT::FitText(float width, const std::string& value, std::string& fitted, std::string& rest) {

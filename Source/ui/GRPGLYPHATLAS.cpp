@@ -3,10 +3,14 @@
 #include <vector>
 
 #include "FACTORY.h"
+#include "GRPELEMENT.h"
 #include "GRPFACTORY.h"
 #include "GRPFONT.h"
+#include "GRPMATERIAL.h"
 #include "GRPMESH.h"
+#include "GRPSHADERLIBRARY.h"
 #include "GRPTEXTCONTAINER.h"
+#include "GRPTEXTURE.h"
 
 GRPMESH* CreateAtlasTextMesh(GRPGLYPHATLAS& atlas, const std::string& text, int32_t pixelSize) {
   QUORL::TTF* file = atlas.GetFont();
@@ -63,4 +67,38 @@ GRPMESH* CreateAtlasTextMesh(GRPGLYPHATLAS& atlas, const std::string& text, int3
   box.width = penX;
   box.height = lineAdvance;
   return mesh;
+}
+
+GRPELEMENT* CreateAtlasTextElement(GRPGLYPHATLAS& atlas, const std::string& text, int32_t pixelSize) {
+  GRPMESH* mesh = CreateAtlasTextMesh(atlas, text, pixelSize);
+  if (!mesh) return nullptr;
+  QUORL::FACTORY* platform = QUORL::FACTORY::Instance();
+  GRPFACTORY* graphics = platform ? platform->GetGraphicsFactory() : nullptr;
+  GRPELEMENT* element = graphics ? graphics->CreateElement() : nullptr;
+  if (!element) {
+    delete mesh;
+    return nullptr;
+  }
+  element->SetMesh(mesh);
+  element->SetProgram(GRPSHADERLIBRARY::Find(QUORL::TTF::IsSignedDistanceField() ? "textsdf" : "text"));
+  return element;
+}
+
+GRPMATERIAL* GRPFONT::GetAtlasMaterial() {
+  if (atlasMaterial) return atlasMaterial;
+  if (!file) return nullptr;
+  GRPGLYPHATLAS& atlas = file->GetAtlas();
+  if (!atlas.GetPixels() || atlas.GetWidth() <= 0 || atlas.GetHeight() <= 0) return nullptr;
+  auto* texture = new GRPTEXTURE();
+  const int64_t size = int64_t(atlas.GetWidth()) * atlas.GetHeight();
+  if (!texture->Create(atlas.GetPixels(), size, uint32_t(atlas.GetWidth()), uint32_t(atlas.GetHeight()), 1, 8, 0)) {
+    delete texture;
+    return nullptr;
+  }
+  texture->SetLinearSampling(true);
+  texture->SetMipmaps(false);
+  texture->SetNameText(fileName + " atlas");
+  atlasMaterial = new GRPMATERIAL((fileName + " atlas").c_str());
+  atlasMaterial->AddTexture(texture);
+  return atlasMaterial;
 }

@@ -378,6 +378,10 @@ float GRPWIDGET::GetContentHeight() {
          scale;
 }
 
+float GRPWIDGET::GetWorldX() { return GetWorldPosition().x; }
+
+float GRPWIDGET::GetContentTop() { return GetWorldPosition().y + GetStyleValue(GRPSTYLEID::PADDING_TOP); }
+
 void GRPWIDGET::InheritBounds() {
   if (parent) bounds = parent->bounds;
   ApplyStyles();

@@ -256,6 +256,12 @@ bool GRPWIDGETSTYLECLASS::ApplyContentB64(GRPWIDGET* widget, const std::string& 
     QUORL::DEBUG::Print(4, "GRPWIDGETSTYLECLASS::ApplyContentB64", "Failed loading content image b64");
     return true;
   }
+  return ApplyOwnedContent(widget, texture);
+}
+
+bool GRPWIDGETSTYLECLASS::ApplyOwnedContent(GRPWIDGET* widget, GRPTEXTURE* texture) {
+  if (!widget || !texture) return true;
+  DropOwnedContent(widget);
   auto* material = new GRPMATERIAL(texture->GetName().c_str());
   material->AddTexture(texture);
   widget->GetPartMaterials()[GRPWIDGETPART::CONTENT] = material;

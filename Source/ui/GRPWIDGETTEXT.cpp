@@ -163,6 +163,7 @@ bool GRPWIDGET::CreateWordElement() {
   // A word made again replaces its element: the old one goes first.
   delete part.element;
   part.element = nullptr;
+  if (pixelText) return CreatePixelWordElement(font, part, scale);
 
   const float s = TEXT_SCALE * scale;
   font->ReadSpaceMetrics();

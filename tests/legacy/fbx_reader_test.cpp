@@ -232,6 +232,19 @@ TEST(FbxLines, LinesReadAsTheWholeDecodedText) {
   }
 }
 
+TEST(FbxLines, FindLineFeedLooksOnlyWithinTheLength) {
+  struct Case {
+    const char* text;
+    int length;
+    int expected;
+  };
+  const Case cases[] = {
+      {"ab\ncd\n", 6, 2}, {"\nab", 3, 0}, {"abc\n", 3, -1}, {"abc", 3, -1}, {"a\nb", 0, -1}, {"a\nb", -4, -1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FBXLINEREADER::FindLineFeed(c.text, c.length), c.expected) << c.text;
+  EXPECT_EQ(FBXLINEREADER::FindLineFeed(nullptr, 8), -1);
+}
+
 // ---------------------------------------------------------------- records
 
 TEST_F(FbxReader, RecordsComeFromThePoolsThenFromTheHeap) {
@@ -335,6 +348,40 @@ TEST_F(FbxReader, SearchesResumeAtTheCursorAndWrapOnce) {
   EXPECT_EQ(reader->FindNode(u"Deep", parent), deep);
   EXPECT_EQ(parent->SearchCursor, 1u);  // past B, the child it lay in
   EXPECT_EQ(b->SearchCursor, 1u);
+}
+
+// The predicate search walks depth first from the last child; the two
+// record tests compare exactly.
+TEST_F(FbxReader, PredicateSearchTakesTheLastChildFirst) {
+  auto make = [&](const char16_t* name, const char16_t* value) {
+    FBXNode* node = reader->NewNode();
+    node->Data = reader->NewData();
+    node->Data->Name = name;
+    node->Data->Value = value;
+    node->Children = new ZVECTOR<FBXNode*>;
+    return node;
+  };
+  FBXNode* root = make(u"Root", u"");
+  FBXNode* first = make(u"P", u"1");
+  FBXNode* second = make(u"Q", u"2");
+  FBXNode* inner = make(u"P", u"3");
+  root->Children->Add(first);
+  root->Children->Add(second);
+  second->Children->Add(inner);
+
+  auto named = [](const char16_t* name) { return [name](const FBXData& data) { return data.HasName(name); }; };
+  EXPECT_EQ(root->FindByPredicate(named(u"P")), inner);  // under the last child, before the first child
+  EXPECT_EQ(root->FindByPredicate(named(u"Root")), root);
+  EXPECT_EQ(root->FindByPredicate(named(u"R")), nullptr);
+  EXPECT_EQ(root->FindByPredicate([](const FBXData& data) { return data.HasNameAndValue(u"P", u"1"); }), first);
+  EXPECT_EQ(root->FindByPredicate([](const FBXData& data) { return data.HasNameAndValue(u"P", u"12"); }), nullptr);
+  EXPECT_FALSE(inner->Data->HasNameAndValue(u"P", nullptr));
+  EXPECT_FALSE(inner->Data->HasNameAndValue(nullptr, u"3"));
+  // A node not yet filled is passed over; its children are still searched.
+  FBXNode* empty = reader->NewNode();
+  empty->Children = new ZVECTOR<FBXNode*>;
+  empty->Children->Add(first);
+  EXPECT_EQ(empty->FindByPredicate(named(u"P")), first);
 }
 
 TEST_F(FbxReader, ShowPrintsTheTree) {
@@ -762,6 +809,27 @@ TEST_F(FbxReader, MissingPartsFailTheLoad) {
   ASSERT_EQ(log.lines.size(), 1u);
   EXPECT_EQ(log.lines[0].level, 4);
   EXPECT_EQ(log.lines[0].text, "Unable to open FBX file : gen/missing.fbx");
+}
+
+// A reader whose final set-up fails: the load fails with it.
+class FailingSetupReader : public GRPFILE3DFBX {
+ public:
+  bool Setup(GRPOBJECT*) override { return false; }
+};
+
+TEST_F(FbxReader, AFailedSetupFailsTheLoad) {
+  auto fbx = std::make_unique<FailingSetupReader>();
+  GRPOBJECT target;
+  fbx->SetObject(&target);
+  fbx->SetLogFlags(0);  // the message comes whatever the flags
+  LogCapture log;
+  EXPECT_EQ(fbx->Load("gen/full.fbx"), nullptr);
+  const std::vector<std::string> texts = log.TextsFrom("GRPFILE3DFBX::Load");
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0], "FBX Failed during setup phase");
+  EXPECT_EQ(log.lines.back().level, 4);
+  // The same file with the reader's own set-up loads.
+  EXPECT_EQ(reader->Load("gen/full.fbx"), object.get());
 }
 
 // The loader picks this reader for ".fbx" in any case and passes its

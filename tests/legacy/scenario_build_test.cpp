@@ -128,7 +128,7 @@ const std::string kRest =
     "<score id='lonely'><text name='whole'/></score></scores>"
     "<timers><timer id='clock'><textbox id='box'/><type id='relative' value='90'/></timer></timers></gui>"
     "<particles><generator amount='40'><locator id='chimney'/><texture id='smoke.png' sprite='4,2'/>"
-    "</generator></particles>";
+    "<emitter speed='2' x='0' y='1' z='0' jitterx='0.1' jittery='0.2' jitterz='0.3'/></generator></particles>";
 
 struct Reader {
   const char* name;
@@ -245,6 +245,13 @@ TEST_P(ScenarioBuild, FullScenarioBecomesAWorkingObject) {
   EXPECT_FLOAT_EQ(frames[4].v, 0.5f);
   EXPECT_FLOAT_EQ(frames[4].width, 0.25f);
   EXPECT_FLOAT_EQ(frames[4].height, 0.5f);
+  // The emitter's speed, direction and jitter.
+  const GRPPARTICLE::GENERATOR* generator = target.GetParticleGenerators()[0];
+  EXPECT_FLOAT_EQ(generator->GetEmissionRate(), 2.0f);
+  EXPECT_FLOAT_EQ(generator->GetDirection().y, 1.0f);
+  EXPECT_FLOAT_EQ(generator->GetJitter().x, 0.1f);
+  EXPECT_FLOAT_EQ(generator->GetJitter().y, 0.2f);
+  EXPECT_FLOAT_EQ(generator->GetJitter().z, 0.3f);
 }
 
 TEST_P(ScenarioBuild, ElementSettingsReachTheElementsOfTheirNodes) {

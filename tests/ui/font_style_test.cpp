@@ -47,9 +47,9 @@ class FontStyles : public ::testing::Test {
 };
 
 TEST_F(FontStyles, FamilyStyleAndFlagsFromTheNameAndStyleTables) {
-  UseFonts("every",
-           {"arial-regular.ttf", "arial-bold.ttf", "arial-black.ttf", "arial-narrow.ttf", "word-bold.ttf",
-            "typographic.ttf", "typographic-empty.ttf", "unicode-only.ttf", "weight-700.ttf", "weight-701.ttf"});
+  UseFonts("every", {"arial-regular.ttf", "arial-bold.ttf", "arial-black.ttf", "arial-narrow.ttf", "word-bold.ttf",
+                     "black-bold.ttf", "typographic.ttf", "typographic-empty.ttf", "unicode-only.ttf", "weight-700.ttf",
+                     "weight-701.ttf"});
   struct CASE {
     const char* file;
     const char* family;
@@ -60,9 +60,10 @@ TEST_F(FontStyles, FamilyStyleAndFlagsFromTheNameAndStyleTables) {
   const CASE cases[] = {
       {"arial-regular.ttf", "arial", "regular", false, false, 400},
       {"arial-bold.ttf", "arial", "bold", true, false, 700},
-      {"arial-black.ttf", "arial", "regular", true, false, 900},    // " black" removed, weight 900
-      {"arial-narrow.ttf", "arial", "regular", false, true, 400},   // width class 3
-      {"word-bold.ttf", "word bold", "regular", true, false, 700},  // " bold" stays in the family
+      {"arial-black.ttf", "arial", "regular", true, false, 900},      // " black" removed, weight 900
+      {"arial-narrow.ttf", "arial", "regular", false, true, 400},     // width class 3
+      {"word-bold.ttf", "word bold", "regular", true, false, 700},    // " bold" stays in the family
+      {"black-bold.ttf", "arial bold", "regular", true, false, 900},  // " black" outweighs a " bold" after it
       {"typographic.ttf", "typo family", "typo style", false, false, 400},
       {"typographic-empty.ttf", "legacy", "old", false, false, 400},  // empty id 16 falls back to id 1
       {"unicode-only.ttf", "", "", false, false, 400},                // platform 0 records are not read
@@ -79,6 +80,9 @@ TEST_F(FontStyles, FamilyStyleAndFlagsFromTheNameAndStyleTables) {
     EXPECT_EQ(file.IsNarrow(), c.narrow);
     EXPECT_EQ(file.GetWeight(), c.weight);
     EXPECT_EQ(file.GetStyleBits(), c.bold ? 1 : 0);
+    // Only the two slots answer: the raw typographic ids are not kept.
+    EXPECT_EQ(file.GetName(16), "");
+    EXPECT_EQ(file.GetName(17), "");
   }
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,8 @@
 #include "GRPELEMENT.h"
 #include "GRPFONT.h"
 #include "GRPMESH.h"
+#include "GRPNODE.h"
+#include "GRPSCENE.h"
 #include "GRPTEXTCONTAINER.h"
 
 namespace {
@@ -235,6 +238,44 @@ TEST_F(GlyphText, TextBoxPlacesOneSharedElementPerCharacter) {
   EXPECT_EQ(box->GetElements().FastGet(0), before);
   box->SetTextRaw("A");
   EXPECT_EQ(box->GetElements().GetSize(), 1u);
+}
+
+// The box makers that take a scene hang the box on a new node of that
+// scene; the formatted ones format first, "%" in the result staying as is.
+TEST_F(GlyphText, TextBoxesOnNewNodesOfAScene) {
+  GRPSCENE scene;
+  struct CASE {
+    const char* name;
+    std::function<GRPTEXTBOX*()> make;
+    std::string text;
+    int32_t align;
+  };
+  const CASE cases[] = {
+      {"in object", [&] { return font.CreateTextBoxInObject(&scene, "A%d", GRPTEXTCONTAINER::ALIGN_LEFT); }, "A%d",
+       GRPTEXTCONTAINER::ALIGN_LEFT},
+      {"formatted", [&] { return font.FormatTextBox(&scene, "%d%%", 25); }, "25%", 2},
+      {"aligned", [&] { return font.FormatTextBoxAligned(&scene, 0, "V%s", "A"); }, "VA", 0},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.name);
+    const uint32_t nodes = scene.GetNodes().GetSize();
+    std::unique_ptr<GRPTEXTBOX> box(c.make());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->GetText(), c.text);
+    EXPECT_EQ(box->GetAlign(), c.align);
+    EXPECT_EQ(box->GetFont(), &font);
+    ASSERT_EQ(scene.GetNodes().GetSize(), nodes + 1);
+    GRPNODE* node = scene.GetNodes().FastGet(nodes);
+    EXPECT_EQ(box->GetRootNode(), node);
+    EXPECT_EQ(box->GetElements().GetSize(), c.text.size());
+    EXPECT_EQ(box->GetElements().FastGet(0)->GetNode()->GetParent(), node);
+    box.reset();
+    scene.RemoveNode(node);
+    delete node;
+  }
+  // Without a scene there is no node to hang a box on.
+  EXPECT_EQ(font.CreateTextBoxInObject(nullptr, "A", 0), nullptr);
+  EXPECT_EQ(font.FormatTextBox(nullptr, "%s", "A"), nullptr);
 }
 
 TEST_F(GlyphText, FitTextSplitsAtTheWidthOrALineFeed) {

@@ -5,8 +5,10 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -15,8 +17,10 @@
 #include "GLFixture.h"
 #include "GRPELEMENT.h"
 #include "GRPGL.h"
+#include "GRPMATERIAL.h"
 #include "GRPSHADER.h"
 #include "GRPSHADERLIBRARY.h"
+#include "GRPTEXTURE.h"
 #include "GRPWIDGETPASS.h"
 #include "LogCapture.h"
 #include "OffscreenTarget.h"
@@ -98,6 +102,31 @@ class WidgetDrawGL : public TextPageFixture {
   }
   static bool IsRed(const RGBA& p) { return Near(p, 255, 0, 0); }
   static bool IsGrey(const RGBA& p) { return Near(p, 127, 127, 127, 3); }
+
+  // Pixels of ink inside the widget's box (one pixel of slack) and outside
+  // it, and the first and last rows that hold ink.
+  struct INK {
+    int inside = 0, outside = 0, top = H, bottom = -1;
+  };
+  INK InkAround(GRPWIDGET* widget, const std::function<bool(const RGBA&)>& isInk) const {
+    const GRPVECTOR at = widget->GetWorldPosition();
+    const int x0 = int(at.x), y0 = int(at.y);
+    const int x1 = x0 + int(widget->GetWidth()) + 1, y1 = y0 + int(widget->GetHeight()) + 1;
+    INK ink;
+    for (int y = 0; y < H; y++) {
+      for (int x = 0; x < W; x++) {
+        if (!isInk(At(x, y))) continue;
+        ink.top = std::min(ink.top, y);
+        ink.bottom = std::max(ink.bottom, y);
+        if (x >= x0 - 1 && x <= x1 && y >= y0 - 1 && y <= y1) {
+          ink.inside++;
+        } else {
+          ink.outside++;
+        }
+      }
+    }
+    return ink;
+  }
 
   GRPELEMENT* PartElement(GRPWIDGET* widget, int kind) {
     auto found = widget->GetParts().find(kind);
@@ -279,24 +308,46 @@ TEST_F(WidgetDrawGL, AWordDrawsDarkPixelsOnlyInsideItsBox) {
   ASSERT_EQ(words.size(), 1u);
   GRPWIDGET* word = words[0];
   ASSERT_NE(PartElement(word, GRPWIDGETPART::TEXT), nullptr);
-  GRPVECTOR at = word->GetWorldPosition();
-  const int x0 = int(at.x), y0 = int(at.y);
-  const int x1 = x0 + int(word->GetWidth()) + 1, y1 = y0 + int(word->GetHeight()) + 1;
-  ASSERT_GT(x1 - x0, 30);
-  int inside = 0, outside = 0;
-  for (int y = 0; y < H; y++) {
-    for (int x = 0; x < W; x++) {
-      const RGBA pixel = At(x, y);
-      if (pixel[0] > 100) continue;
-      if (x >= x0 - 1 && x <= x1 && y >= y0 - 1 && y <= y1) {
-        inside++;
-      } else {
-        outside++;
-      }
-    }
-  }
-  EXPECT_GT(inside, 60);
-  EXPECT_EQ(outside, 0);
+  ASSERT_GT(word->GetWidth(), 30.0f);
+  const INK ink = InkAround(word, [](const RGBA& pixel) { return pixel[0] <= 100; });
+  EXPECT_GT(ink.inside, 60);
+  EXPECT_EQ(ink.outside, 0);
+}
+
+// With the process switched to pixel text a word is quads over its font's
+// glyph atlas, drawn by the program "text" in the text colour, and takes
+// about the room the outline word takes.
+TEST_F(WidgetDrawGL, PixelTextDrawsTheWordFromTheGlyphAtlas) {
+  const char* style = "width: 180px; height: 60px; background-color: white; color: #ff0000; font-size: 32px";
+  TESTWIDGET* outline = Box("p", style);
+  outline->SetText("Hola");
+  root->Update();
+  ASSERT_EQ(Words(outline).size(), 1u);
+  const float outlineWidth = Words(outline)[0]->GetWidth();
+
+  GRPWIDGET::SetPixelText(true);
+  struct RESET {
+    ~RESET() { GRPWIDGET::SetPixelText(false); }
+  } reset;
+  TESTWIDGET* p = Box("p", style);
+  p->SetText("Hola");
+  outline->SetVisible(false);
+  Draw(p, 10, 20);
+  std::vector<GRPWIDGET*> words = Words(p);
+  ASSERT_EQ(words.size(), 1u);
+  GRPWIDGET* word = words[0];
+  GRPELEMENT* element = PartElement(word, GRPWIDGETPART::TEXT);
+  ASSERT_NE(element, nullptr);
+  EXPECT_EQ(element->GetProgram(), GRPSHADERLIBRARY::Find("text"));
+  ASSERT_NE(element->GetNode()->GetMaterial(), nullptr);
+  EXPECT_EQ(element->GetNode()->GetMaterial()->GetTexture(0)->GetBytesPerPixel(), 1);
+  EXPECT_NEAR(word->GetWidth(), outlineWidth, outlineWidth * 0.2f);
+
+  const INK ink = InkAround(word, [](const RGBA& pixel) { return pixel[0] >= 200 && pixel[1] <= 100; });
+  EXPECT_GT(ink.inside, 60);
+  EXPECT_EQ(ink.outside, 0);
+  // The rows of ink span the letters' height, not one line of pixels.
+  EXPECT_GT(ink.bottom - ink.top, 15);
 }
 
 TEST_F(WidgetDrawGL, PositiveZIndexWaitsForTheDeferredDraw) {

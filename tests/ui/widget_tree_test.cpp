@@ -389,6 +389,9 @@ TEST_F(WidgetTree, SizesPointsAndDisplay) {
   EXPECT_TRUE(box->ContainsPoint(219, 89));
   EXPECT_FALSE(box->ContainsPoint(100, 60));
   EXPECT_FALSE(box->ContainsPoint(220, 60));
+  EXPECT_FLOAT_EQ(box->GetWorldX(), 100.0f);
+  box->SetStyleValue(GRPSTYLEID::PADDING_TOP, 7, GRPSTYLEUNIT::NUMBER);
+  EXPECT_FLOAT_EQ(box->GetContentTop(), 57.0f);
 
   root->ClearDirty(~0u);
   EXPECT_TRUE(box->SetDisplayed(false));

@@ -220,3 +220,9 @@ void FBXLINEREADER::Clear() {
   textSize = 0;
   ascii = true;
 }
+
+int FBXLINEREADER::FindLineFeed(const char* bytes, int length) {
+  if (bytes == nullptr || length <= 0) return -1;
+  const void* found = std::memchr(bytes, '\n', static_cast<size_t>(length));
+  return found ? static_cast<int>(static_cast<const char*>(found) - bytes) : -1;
+}

@@ -14,6 +14,10 @@ bool FBXData::HasName(const char16_t* name) const {
   return name != nullptr && Name.Compare(name, StringLength(name)) == 0;
 }
 
+bool FBXData::HasNameAndValue(const char16_t* name, const char16_t* value) const {
+  return HasName(name) && value != nullptr && Value.Compare(value, StringLength(value)) == 0;
+}
+
 // ---------------------------------------------------------------- values
 
 namespace {
@@ -56,6 +60,17 @@ GRPMATRIX FBXNode::GetMatrixValue() const {
   const uint32_t count = Data->Doubles->GetSize() < 16 ? Data->Doubles->GetSize() : 16;
   for (uint32_t i = 0; i < count; ++i) matrix.elements[i] = static_cast<float>(Data->Doubles->FastGet(i));
   return matrix;
+}
+
+// ---------------------------------------------------------------- search
+
+FBXNode* FBXNode::FindByPredicate(const std::function<bool(const FBXData&)>& accepts) {
+  if (Data && accepts(*Data)) return this;
+  for (uint32_t i = GetChildCount(); i-- > 0;) {
+    FBXNode* child = GetChild(i);
+    if (FBXNode* found = child ? child->FindByPredicate(accepts) : nullptr) return found;
+  }
+  return nullptr;
 }
 
 // ---------------------------------------------------------------- dump

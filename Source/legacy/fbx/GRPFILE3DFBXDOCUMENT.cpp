@@ -70,7 +70,12 @@ GRPOBJECT* GRPFILE3DFBX::LoadDictionary() {
     if (GRPNODE* node = nodes.FastGet(i)) node->ResetMatrices();
   for (uint32_t i = nodes.GetSize(); i-- > 0;)
     if (GRPNODE* node = nodes.FastGet(i)) node->SetModified(true);
-  Setup(object);
+  if (!Setup(object)) {
+    // Written whatever the log flags: the passes succeeded, so nothing else
+    // would say why the load failed.
+    QUORL::DEBUG::PrintW(QUORL::DEBUG::LEVEL_ERROR, "GRPFILE3DFBX::Load", u"FBX Failed during setup phase");
+    return nullptr;
+  }
   return object;
 }
 

@@ -58,12 +58,17 @@ bool GRPFILE3DFBX::Setup(GRPOBJECT* target) {
   for (uint32_t i = 0; i < elements.GetSize(); ++i) {
     GRPSKIN* skin = elements.FastGet(i) ? elements.FastGet(i)->GetSkin() : nullptr;
     if (skin == nullptr) continue;
-    if (!PoseNodes.IsEmpty() && !GivePose(target, skin, PoseNodes))
+    if (!PoseNodes.IsEmpty() && !GivePose(target, skin, PoseNodes)) {
       QUORL::DEBUG::Print(QUORL::DEBUG::LEVEL_ERROR, "GRPFILE3DFBX::Setup", "GRPFILE3DFBX::Setup : Not enought memory");
+      return false;
+    }
     skin->Bind();
-    // The matrices the skinning program reads; without them it draws nothing.
-    if (skin->GetBoneMatrices() == nullptr && !skin->AllocateMatrices())
+    // The matrices the skinning program reads; without them it draws
+    // nothing. A skin without clusters has none to make.
+    if (skin->GetBoneMatrices() == nullptr && skin->GetClusters().GetSize() > 0 && !skin->AllocateMatrices()) {
       QUORL::DEBUG::Print(QUORL::DEBUG::LEVEL_ERROR, "GRPFILE3DFBX::Setup", "GRPFILE3DFBX::Setup : Not enought memory");
+      return false;
+    }
   }
   // Setting a program re-sorts the element in the lists that observe it,
   // which does not touch the object's own list.

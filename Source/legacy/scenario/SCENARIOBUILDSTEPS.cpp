@@ -292,6 +292,7 @@ bool GRPSCENARIODOCUMENT::LoadParticles(GRPOBJECT* object) {
     generator->SetParticleCount(record.amount);
     generator->SetFrameGrid(record.columns, record.rows);
     generator->SetEmission(record.emitSpeed, record.emitDirection);
+    generator->SetJitter(record.jitter);
     generator->SetMaximumSize(record.size);
     if (!record.locator.empty()) generator->AttachTo(object->FindNode(record.locator));
     object->AddParticleGenerator(generator);

@@ -102,6 +102,7 @@ def styles(out):
     variant(source, out / "arial-black.ttf", [(WINDOWS, 1, "Arial Black"), (WINDOWS, 2, "Regular")])
     variant(source, out / "arial-narrow.ttf", [(WINDOWS, 1, "Arial Narrow"), (WINDOWS, 2, "Regular")], width=3)
     variant(source, out / "word-bold.ttf", [(WINDOWS, 1, "Word Bold"), (WINDOWS, 2, "Regular")])
+    variant(source, out / "black-bold.ttf", [(WINDOWS, 1, "Arial Black Bold"), (WINDOWS, 2, "Regular")])
     variant(source, out / "typographic.ttf",
             [(WINDOWS, 1, "Legacy"), (WINDOWS, 2, "Old"), (WINDOWS, 16, "Typo Family"), (WINDOWS, 17, "Typo Style")])
     variant(source, out / "typographic-empty.ttf",
