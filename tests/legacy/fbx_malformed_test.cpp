@@ -18,15 +18,15 @@
 #include "GRPOBJECT.h"
 #include "LogCapture.h"
 #include "RESOURCEFOLDERS.h"
+#include "TempDirectory.h"
 
 namespace {
 
 class FbxMalformed : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/quorlfbxbrokenXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root = pattern;
+    root = MakeTempFolder("quorlfbxbroken");
+    ASSERT_FALSE(root.empty());
     std::filesystem::create_directories(root + "/graphics");
     RESOURCEFOLDERS::Instance()->SetBase(root);
   }

@@ -23,6 +23,7 @@
 #include "StbImageWrite.h"
 #include "platform/winapi/winapi_test.h"
 #include "platform/windows/GRPWINDOWSSCREEN.h"
+#include "TempDirectory.h"
 
 namespace {
 
@@ -107,9 +108,8 @@ void ScriptedGame::DriveClocks(int frameMilliseconds, int introMilliseconds, int
   // sees time run backwards.
   drivenMilliseconds = 0;
   sceneStart = QUORL::SCENE::ReadClock();
-  buttonStart = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                    std::chrono::steady_clock::now().time_since_epoch())
-                    .count();
+  buttonStart =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
   QUORL::SCENE::SetClock(DrivenSceneClock);
   INPBUTTON::SetClock(DrivenButtonClock);
 
@@ -176,9 +176,8 @@ void ScriptedGame::ReleaseLeftovers() {
 // ============================================================ the fixture
 
 void GameHarness::SetUp() {
-  char pattern[] = "/tmp/gloamwick-harness-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  folder = pattern;
+  folder = MakeTempFolder("gloamwick-harness-");
+  ASSERT_FALSE(folder.empty());
 
   // The generated binaries are linked in, the data files copied, so a test
   // may write its own data files without touching the repository's.
