@@ -19,11 +19,11 @@
 #include "MATERIAL.h"
 #include "OBJECT.h"
 #include "SCENE.h"
-#include "TIMER.h"
 #include "StbImageWrite.h"
+#include "TIMER.h"
+#include "TempDirectory.h"
 #include "platform/winapi/winapi_test.h"
 #include "platform/windows/GRPWINDOWSSCREEN.h"
-#include "TempDirectory.h"
 
 namespace {
 
