@@ -201,8 +201,14 @@ class INPBUTTON {
   STATE GetStateWithThreshold(int32_t milliseconds);
   // Milliseconds since the press time, truncated.
   int64_t GetHoldTime() const;
-  // The press time: steady-clock nanoseconds.
+  // The press time: nanoseconds of the buttons' clock.
   int64_t GetPressTime() const { return pressTime; }
+
+  // The clock every button stamps and measures hold times by, in
+  // nanoseconds: the steady clock unless tests put their own in (null: the
+  // steady clock again).
+  using CLOCK = int64_t (*)();
+  static void SetClock(CLOCK clock);
   // Stamps the press time to now unless keep is set. True.
   bool ResetHoldTime(bool keep);
 

@@ -2,6 +2,7 @@
 // state machine shared by every device.
 #include "INPBUTTON.h"
 
+#include <atomic>
 #include <chrono>
 
 namespace {
@@ -158,14 +159,21 @@ const INPBUTTON::CODEINFO kCodes[INPBUTTON::CODE_COUNT] = {
     {C(144), "TOUCH", 0},
 };
 
-int64_t Now() {
+int64_t SteadyNanoseconds() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
 
+// Read by every device's thread, set only by tests between frames.
+std::atomic<INPBUTTON::CLOCK> clockSource{SteadyNanoseconds};
+
+int64_t Now() { return clockSource.load()(); }
+
 }  // namespace
 
 const INPBUTTON::CODEINFO* INPBUTTON::GetCodeTable() { return kCodes; }
+
+void INPBUTTON::SetClock(CLOCK clock) { clockSource = clock ? clock : SteadyNanoseconds; }
 
 INPBUTTON::INPBUTTON() : pressTime(Now()) {}
 

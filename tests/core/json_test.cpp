@@ -29,6 +29,7 @@
 
 #include "JSON.h"
 #include "LOG.h"
+#include "TempDirectory.h"
 
 using std::json::node;
 
@@ -858,9 +859,9 @@ struct LINES : QUORL::DEBUG::PRINTER {
 };
 
 TEST(JsonFile, AFifoIsRefusedWithoutWaiting) {
-  char folder[] = "/tmp/quorl-json-XXXXXX";
-  ASSERT_NE(mkdtemp(folder), nullptr);
-  const std::string fifo = std::string(folder) + "/quorl.json";
+  const std::string folder = MakeTempFolder("quorl-json-");
+  ASSERT_FALSE(folder.empty());
+  const std::string fifo = folder + "/quorl.json";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   LINES lines;
   auto loaded = std::async(std::launch::async, [&] { return std::string(std::json::file(fifo)); });
@@ -872,7 +873,7 @@ TEST(JsonFile, AFifoIsRefusedWithoutWaiting) {
   }
   EXPECT_EQ(loaded.get(), "");
   unlink(fifo.c_str());
-  rmdir(folder);
+  rmdir(folder.c_str());
   ASSERT_EQ(lines.texts.size(), 1u);
   EXPECT_EQ(lines.texts[0], "Error opening file: " + fifo + " 50");
 }
@@ -910,16 +911,16 @@ TEST(JsonLimits, TextsOverTheLimitAreRefusedUnread) {
   EXPECT_TRUE(refused.value.empty());
 
   // A file that long is not read either (a sparse one costs no disk).
-  char folder[] = "/tmp/quorl-json-XXXXXX";
-  ASSERT_NE(mkdtemp(folder), nullptr);
-  const std::string path = std::string(folder) + "/large.json";
+  const std::string folder = MakeTempFolder("quorl-json-");
+  ASSERT_FALSE(folder.empty());
+  const std::string path = folder + "/large.json";
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT, 0600);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(ftruncate(fd, static_cast<off_t>(length)), 0);
   close(fd);
   const std::string text = std::json::file(path);
   unlink(path.c_str());
-  rmdir(folder);
+  rmdir(folder.c_str());
   EXPECT_EQ(text, "");
   EXPECT_EQ(lines.texts.size(), 2u);
 }

@@ -12,13 +12,13 @@
 
 #include "LOG.h"
 #include "RESOURCEFOLDERS.h"
+#include "TempDirectory.h"
 
 class FontFolder {
  public:
   static void Make() {
     if (!root.empty()) return;
-    char pattern[] = "/tmp/quorlfontsXXXXXX";
-    root = mkdtemp(pattern);
+    root = MakeTempFolder("quorlfonts");
     const std::string command =
         "/usr/bin/python3 " QUORL_TEST_DATA_DIR "/gen/make_fonts.py " + root + "/fonts 2>/dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;

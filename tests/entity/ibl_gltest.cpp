@@ -21,6 +21,7 @@
 #include "SHADER.h"
 #include "StbImageWrite.h"
 #include "TEXTURE.h"
+#include "TempDirectory.h"
 
 using QUORL::MATERIAL;
 using QUORL::SHADER;
@@ -55,8 +56,8 @@ class EntityIBL : public ::testing::Test {
     GRPGL::Init();
     SHADER::RegisterDefaults();
 
-    folder = fs::temp_directory_path() / ("quorl_ibl_" + std::to_string(::getpid()));
-    fs::create_directories(folder);
+    folder = MakeTempFolder("quorl_ibl_");
+    ASSERT_FALSE(folder.empty());
     WriteGradient(folder / "gradient.hdr");
     WriteGradient(folder / "second.hdr");
     const unsigned char grey[4 * 4 * 4] = {};

@@ -29,6 +29,7 @@
 #include "SHADER.h"
 #include "StbImageWrite.h"
 #include "TEXTURE.h"
+#include "TempDirectory.h"
 
 using QUORL::MATERIAL;
 using QUORL::SCENE;
@@ -68,8 +69,8 @@ class EntitySceneFileGL : public ::testing::Test {
     SCENE::SetProcessActiveCamera(nullptr);
     SCENE::SetClock(&TestClock);
     QUORL::LIGHT::SetShadows(false);
-    folder = fs::temp_directory_path() / ("quorl_scenefile_" + std::to_string(::getpid()));
-    fs::create_directories(folder);
+    folder = MakeTempFolder("quorl_scenefile_");
+    ASSERT_FALSE(folder.empty());
     std::vector<float> rgb;
     for (int i = 0; i < 16 * 8; i++) rgb.insert(rgb.end(), {2.0f, 1.0f, 0.5f});
     ASSERT_NE(stbi_write_hdr((folder / "sky.hdr").c_str(), 16, 8, 3, rgb.data()), 0);

@@ -16,12 +16,12 @@
 #include "RESOURCEFOLDERS.h"
 #include "SPRITE.h"
 #include "StbImageWrite.h"
+#include "TempDirectory.h"
 
 class SpriteRoot {
  public:
   SpriteRoot() {
-    char pattern[] = "/tmp/quorlspritesXXXXXX";
-    root = mkdtemp(pattern);
+    root = MakeTempFolder("quorlsprites");
     RESOURCEFOLDERS::Instance()->SetBase(root);
     std::filesystem::create_directories(root + "/graphics");
   }

@@ -17,12 +17,12 @@
 #include "SHADER.h"
 #include "TEXTURE.h"
 #include "StbImageWrite.h"
+#include "TempDirectory.h"
 
 class TextureRootFixture {
  public:
   TextureRootFixture() {
-    char pattern[] = "/tmp/quorltexturesXXXXXX";
-    folder = mkdtemp(pattern);
+    folder = MakeTempFolder("quorltextures");
     QUORL::MATERIAL::LIBRARY::Instance()->SetRoot(folder);
   }
   ~TextureRootFixture() {

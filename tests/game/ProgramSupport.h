@@ -8,7 +8,7 @@
 // of the harness's capture.
 //
 // PAGEBUTTON, SpeedUpIntro: the menu page's buttons once laid out, and an
-// intro whose 40 seconds pass faster.
+// intro whose 40 seconds pass in fewer frames, on clocks the test drives.
 //
 // ANIMATIONSETS: the model readers make one animation set per model
 // file and nobody deletes it. The harness deletes the sets of the objects
@@ -18,7 +18,6 @@
 // not).
 #pragma once
 
-#include <chrono>
 #include <functional>
 #include <filesystem>
 #include <mutex>
@@ -121,10 +120,13 @@ class PAGEBUTTON {
   int stillFrames = 0;
 };
 
-// The intro's steps run this many times faster than the clock.
-inline void SpeedUpIntro(GLOAMWICK& game, int factor) {
-  const auto origin = std::chrono::steady_clock::now();
-  game.intro.SetClock([origin, factor] { return origin + (std::chrono::steady_clock::now() - origin) * factor; });
+// A frame of a run whose clocks the test drives: a 60th of a second.
+constexpr int DrivenFrameMilliseconds = 16;
+
+// The game's clocks driven by the frame count (ScriptedGame::DriveClocks),
+// with the intro's steps this many times faster than the frames.
+inline void SpeedUpIntro(gameharness::ScriptedGame& game, int factor) {
+  game.DriveClocks(DrivenFrameMilliseconds, factor * DrivenFrameMilliseconds, DrivenFrameMilliseconds);
 }
 
 // The harness with the game's own hooks: the thread-safe log and a frame

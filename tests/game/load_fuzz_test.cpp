@@ -21,6 +21,7 @@
 #include "MATERIAL.h"
 #include "OBJECT.h"
 #include "RESOURCEFOLDERS.h"
+#include "TempDirectory.h"
 
 namespace {
 
@@ -72,8 +73,8 @@ void ReadEverything(node& root) {
 class LoadFuzz : public ::testing::Test {
  protected:
   void SetUp() override {
-    root = fs::temp_directory_path() / ("gloamwick_fuzz_" + std::to_string(::getpid()));
-    fs::create_directories(root);
+    root = MakeTempFolder("gloamwick_fuzz_");
+    ASSERT_FALSE(root.empty());
     savedBase = RESOURCEFOLDERS::Instance()->GetBase();
     RESOURCEFOLDERS::Instance()->SetBase(root.string());
     QUORL::MATERIAL::LIBRARY::Instance()->SetRoot(root.string());

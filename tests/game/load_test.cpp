@@ -26,6 +26,7 @@
 #include "SNDELEMENT.h"
 #include "SNDFACTORY.h"
 #include "TEXTURE.h"
+#include "TempDirectory.h"
 
 namespace {
 
@@ -390,8 +391,8 @@ TEST(LoadSilentSound, MusicWithoutSoundKeepsNullElements) {
 class LoadSeedFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    root = fs::temp_directory_path() / ("gloamwick_seed_" + std::to_string(::getpid()));
-    fs::create_directories(root);
+    root = MakeTempFolder("gloamwick_seed_");
+    ASSERT_FALSE(root.empty());
     savedBase = RESOURCEFOLDERS::Instance()->GetBase();
     RESOURCEFOLDERS::Instance()->SetBase(root.string());
   }

@@ -2,7 +2,8 @@
 // its own hooks, sound on through OpenAL Soft's file-writing back end and a
 // fixed seed, and a per-frame script reads the game's state and answers
 // only through the Win32-subset layer's input injection (motion, buttons,
-// keys) before the real UpdateLogic runs. It waits out the intro (its clock
+// keys) before the real UpdateLogic runs. The game's clocks go by the frame
+// count, not the machine's speed. The script waits out the intro (its clock
 // sped up), clicks "empezar" on the menu page, clicks the first bookcase,
 // plays every affordable card past the play line (choosing a creature in
 // range when a card asks for one) and presses END TURN when nothing is left
@@ -36,10 +37,11 @@ using gameharness::ScriptedGame;
 
 constexpr int Width = 1280;
 constexpr int Height = 720;
-// The intro's 40 s pass in about half a second; the combat queue's records
-// (a second each) in a twentieth of their time.
+// The game's clocks go by the frame count: a frame is a 60th of a second,
+// except that the intro's 40 s pass in about 30 frames and the combat
+// queue's records (a second each) in three or four.
 constexpr int IntroSpeed = 80;
-constexpr int64_t QueueSpeed = 20;
+constexpr int QueueSpeed = 20;
 constexpr int FrameBound = 30000;
 constexpr int GridStep = 16;
 
@@ -289,16 +291,10 @@ TEST_F(Playthrough, FromTheTitlePageToTheEndOfAMatch) {
       },
       FrameBound,
       [&](ScriptedGame& game) {
-        SpeedUpIntro(game, IntroSpeed);
-        const auto origin = std::chrono::steady_clock::now();
-        GLOAMWICK::SetExecutionClock([origin] {
-          return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - origin)
-                     .count() *
-                 QueueSpeed;
-        });
+        game.DriveClocks(DrivenFrameMilliseconds, IntroSpeed * DrivenFrameMilliseconds,
+                         QueueSpeed * DrivenFrameMilliseconds);
       },
       [&](ScriptedGame& game) { match.phaseAtEnd = game.phase; });
-  GLOAMWICK::SetExecutionClock(nullptr);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
   EXPECT_GE(match.menuClicks, 1);

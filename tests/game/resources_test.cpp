@@ -28,6 +28,7 @@
 
 #include "JSON.h"
 #include "StbImage.h"
+#include "TempDirectory.h"
 
 namespace {
 
@@ -463,8 +464,8 @@ std::map<std::string, std::string> FilesUnder(const fs::path& root) {
 }
 
 TEST(GeneratedResources, GeneratingAgainChangesNoByte) {
-  fs::path scratch = fs::temp_directory_path() / ("quorl_resources_" + std::to_string(getpid()));
-  fs::remove_all(scratch);
+  const fs::path scratch = MakeTempFolder("quorl_resources_");
+  ASSERT_FALSE(scratch.empty());
   CommandResult result = RunCommand(Quote(Repository() / "tools/resources/make_all") + " " + Quote(scratch) + " 2>&1");
   ASSERT_TRUE(result.succeeded) << result.output;
   std::map<std::string, std::string> again = FilesUnder(scratch);

@@ -24,6 +24,7 @@
 #include "GRPMATRIX.h"
 #include "LogCapture.h"
 #include "SHADER.h"
+#include "TempDirectory.h"
 
 namespace {
 
@@ -551,10 +552,7 @@ TEST_F(EntityShaderRegistry, SetCameraFillsTheCurrentProgramOnly) {
 
 class TEMPFOLDER {
  public:
-  TEMPFOLDER() {
-    path = std::filesystem::temp_directory_path() / ("quorl_entity_shader_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(path);
-  }
+  TEMPFOLDER() { path = MakeTempFolder("quorl_entity_shader_"); }
   ~TEMPFOLDER() { std::filesystem::remove_all(path); }
   void Write(const std::string& name, const std::string& text) const { std::ofstream(path / name) << text; }
   std::string Root() const { return path.string() + "/"; }

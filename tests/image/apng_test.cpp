@@ -12,6 +12,7 @@
 
 #include "APNG.h"
 #include "PngWriter.h"
+#include "TempDirectory.h"
 
 using namespace pngfixture;
 using pellan::apng::frame_t;
@@ -303,7 +304,9 @@ namespace {
 
 TEST(ApngReader, FileFormsReadTheSameFrames) {
   const Bytes file = AnimatedPNG(2, 2, {Whole(2, 2, {1, 2, 3, 255}), Region(1, 1, 1, 1, {4, 5, 6, 255})}, 4);
-  const std::string path = "/tmp/quorl_apng_" + std::to_string(::getpid()) + ".png";
+  const std::string folder = MakeTempFolder("quorl_apng_");
+  ASSERT_FALSE(folder.empty());
+  const std::string path = folder + "/frames.png";
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
   loader narrow(path);
   loader wide(std::wstring(path.begin(), path.end()));
@@ -319,6 +322,7 @@ TEST(ApngReader, FileFormsReadTheSameFrames) {
   } catch (const pellan::apng::exception& e) {
     EXPECT_STREQ(e.what(), "loader : !stream_->fail() failed.");
   }
+  std::remove(folder.c_str());
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "STB.h"
 #include "StbImage.h"
 #include "StbImageWrite.h"
+#include "TempDirectory.h"
 
 using namespace pngfixture;
 
@@ -67,7 +68,8 @@ uint8_t* MallocCopy(const Bytes& bytes) {
 class GrpImageTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder = "/tmp/quorl_grpimage_" + std::to_string(::getpid());
+    folder = MakeTempFolder("quorl_grpimage_");
+    ASSERT_FALSE(folder.empty());
     std::filesystem::create_directories(folder + "/textures");
   }
   void TearDown() override {

@@ -21,6 +21,7 @@
 #include "PngWriter.h"
 #include "STB.h"
 #include "StbImageWrite.h"
+#include "TempDirectory.h"
 
 using namespace pngfixture;
 using QUORL::IMAGE;
@@ -34,8 +35,8 @@ class ImageTest : public ::testing::Test {
     QUORL::LOG::GetInstance()->SetEnabled(false);
     // The extension is taken from the first '.' of the whole path, so the
     // folder must not hold one.
-    folder = "/tmp/quorl_image_" + std::to_string(::getpid());
-    std::filesystem::create_directories(folder);
+    folder = MakeTempFolder("quorl_image_");
+    ASSERT_FALSE(folder.empty());
   }
   void TearDown() override {
     IMAGECACHE::DestroyInstance();

@@ -17,6 +17,7 @@
 #include "STB.h"
 #include "StbImageWrite.h"
 #include "stb_truetype.h"
+#include "TempDirectory.h"
 
 using namespace pngfixture;
 
@@ -244,9 +245,8 @@ TEST(StbPixels, FlipVerticalTurnsEachLayer) {
 }
 
 TEST(StbWrite, PngToFileAndMemoryReadBack) {
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("quorl_stb_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(folder);
+  const std::filesystem::path folder = MakeTempFolder("quorl_stb_");
+  ASSERT_FALSE(folder.empty());
   Picture picture = Solid(3, 2, {0, 0, 0, 255});
   for (size_t i = 0; i < picture.pixels.size(); i += 4) picture.pixels[i] = uint8_t(i);
   const std::string path = (folder / "out.png").string();

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "TempDirectory.h"
+
 struct TiffPicture {
   uint32_t width = 0;
   uint32_t height = 0;
@@ -32,12 +34,12 @@ struct TiffStrips {
 // strips. Group 3 options are passed through for bilevel pictures.
 inline TiffStrips CompressWithLibtiff(const TiffPicture& picture, uint16_t compression, uint32_t rowsPerStrip,
                                       uint16_t fillOrder = FILLORDER_MSB2LSB, uint32_t group3Options = 0) {
-  char path[] = "/tmp/quorl-tiff-XXXXXX";
-  const int fd = mkstemp(path);
+  std::string path = TempDirectory() + "/quorl-tiff-XXXXXX";
+  const int fd = mkstemp(path.data());
   close(fd);
   TiffStrips result;
   TIFFSetWarningHandler(nullptr);
-  TIFF* tif = TIFFOpen(path, "w");
+  TIFF* tif = TIFFOpen(path.c_str(), "w");
   TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, picture.width);
   TIFFSetField(tif, TIFFTAG_IMAGELENGTH, picture.height);
   TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, picture.samples);
@@ -57,7 +59,7 @@ inline TiffStrips CompressWithLibtiff(const TiffPicture& picture, uint16_t compr
   TIFFClose(tif);
 
   // The strips are read from the file's bytes, as the engine's decoder reads them.
-  tif = TIFFOpen(path, "r");
+  tif = TIFFOpen(path.c_str(), "r");
   uint64_t* offsets = nullptr;
   uint64_t* counts = nullptr;
   TIFFGetField(tif, TIFFTAG_STRIPOFFSETS, &offsets);
@@ -69,7 +71,7 @@ inline TiffStrips CompressWithLibtiff(const TiffPicture& picture, uint16_t compr
     result.strips.emplace_back(file.begin() + offsets[s], file.begin() + offsets[s] + counts[s]);
   }
   TIFFClose(tif);
-  std::remove(path);
+  std::remove(path.c_str());
   return result;
 }
 

@@ -16,6 +16,7 @@
 #include "TiffWriter.h"
 #include "tiff_decode.h"
 #include "tiff_fixtures.h"
+#include "TempDirectory.h"
 
 using namespace tifffixture;
 
@@ -423,8 +424,8 @@ TEST(TiffDecoder, MemoryFailureKeepsTheImageAsItWas) {
 class TiffFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder = "/tmp/quorl_tiff_" + std::to_string(::getpid());
-    std::filesystem::create_directories(folder);
+    folder = MakeTempFolder("quorl_tiff_");
+    ASSERT_FALSE(folder.empty());
   }
   void TearDown() override { std::filesystem::remove_all(folder); }
   std::string Write(const std::string& name, const Bytes& bytes) {

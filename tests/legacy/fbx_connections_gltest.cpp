@@ -25,6 +25,7 @@
 #include "GRPSHADERLIBRARY.h"
 #include "RESOURCEFOLDERS.h"
 #include "RetainedGLFixture.h"
+#include "TempDirectory.h"
 
 namespace {
 
@@ -34,9 +35,8 @@ class FbxConnectionsGL : public RetainedGLFixture {
   void SetUp() override {
     RetainedGLFixture::SetUp();
     if (HasFatalFailure()) return;
-    char pattern[] = "/tmp/quorlfbxlinksglXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root = pattern;
+    root = MakeTempFolder("quorlfbxlinksgl");
+    ASSERT_FALSE(root.empty());
     std::filesystem::create_directories(root + "/graphics");
     const std::string command =
         "/usr/bin/python3 " QUORL_TEST_DATA_DIR "/fbx/make_fixtures.py " + root + "/graphics/gen";

@@ -27,6 +27,7 @@
 #include "GRPTEXTURE.h"
 #include "LogCapture.h"
 #include "RESOURCEFOLDERS.h"
+#include "TempDirectory.h"
 
 namespace {
 
@@ -39,9 +40,8 @@ int CountHolding(const LogCapture& log, const std::string& text) {
 class FbxConnections : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    char pattern[] = "/tmp/quorlfbxlinksXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root = pattern;
+    root = MakeTempFolder("quorlfbxlinks");
+    ASSERT_FALSE(root.empty());
     std::filesystem::create_directories(root + "/graphics");
     const std::string command =
         "/usr/bin/python3 " QUORL_TEST_DATA_DIR "/fbx/make_fixtures.py " + root + "/graphics/gen";

@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -31,6 +30,7 @@
 #include "GRPOBJECT.h"
 #include "LogCapture.h"
 #include "RESOURCEFOLDERS.h"
+#include "TempDirectory.h"
 
 namespace {
 
@@ -51,9 +51,8 @@ V Named(ZMAP<int64_t, V>& map, const std::string& name) {
 class FbxDeformers : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    char pattern[] = "/tmp/quorlfbxdeformersXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root = pattern;
+    root = MakeTempFolder("quorlfbxdeformers");
+    ASSERT_FALSE(root.empty());
     std::filesystem::create_directories(root + "/graphics");
     const std::string command =
         "/usr/bin/python3 " QUORL_TEST_DATA_DIR "/fbx/make_fixtures.py " + root + "/graphics/gen";
@@ -395,9 +394,9 @@ TEST_F(FbxDeformers, MutantsNeverCrash) {
 
   std::mt19937 random(73);
   const std::string alphabet = "{}*,:-.0123456789\n \tPa";
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-  int mutants = 0;
-  for (; mutants < 1500 && std::chrono::steady_clock::now() < deadline; mutants++) {
+  // A fixed count, not a time budget: what runs must not depend on how
+  // busy the machine is.
+  for (int mutant = 0; mutant < 200; mutant++) {
     std::string text = original;
     const int edits = 1 + static_cast<int>(random() % 3);
     for (int e = 0; e < edits; e++) {
@@ -424,9 +423,8 @@ TEST_F(FbxDeformers, MutantsNeverCrash) {
     mutantReader.SetObject(&target);
     mutantReader.SetLogFlags(0);
     mutantReader.Load("gen/mutant.fbx");
-    ASSERT_LE(mutantReader.GetLineIndex(), mutantReader.GetLineCount());
+    ASSERT_LE(mutantReader.GetLineIndex(), mutantReader.GetLineCount()) << "mutant " << mutant;
   }
-  EXPECT_GT(mutants, 50);
 }
 
 }  // namespace

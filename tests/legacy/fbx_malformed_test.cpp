@@ -18,15 +18,15 @@
 #include "GRPOBJECT.h"
 #include "LogCapture.h"
 #include "RESOURCEFOLDERS.h"
+#include "TempDirectory.h"
 
 namespace {
 
 class FbxMalformed : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/quorlfbxbrokenXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root = pattern;
+    root = MakeTempFolder("quorlfbxbroken");
+    ASSERT_FALSE(root.empty());
     std::filesystem::create_directories(root + "/graphics");
     RESOURCEFOLDERS::Instance()->SetBase(root);
   }
@@ -89,9 +89,11 @@ TEST_F(FbxMalformed, TheCorpusFailsClearly) {
 // Bytes replaced, inserted and deleted with the characters the grammar
 // turns on, lines repeated and files cut, under every load mask family.
 TEST_F(FbxMalformed, MutantsNeverCrash) {
-  const std::string command = "/usr/bin/python3 " QUORL_TEST_DATA_DIR "/fbx/make_fixtures.py " + root + "/gen";
+  // Made under the graphics folder: the generator puts one file beside that
+  // folder, which is then still inside the test's own.
+  const std::string command = "/usr/bin/python3 " QUORL_TEST_DATA_DIR "/fbx/make_fixtures.py " + root + "/graphics/gen";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
-  const std::string original = Read(root + "/gen/full.fbx");
+  const std::string original = Read(root + "/graphics/gen/full.fbx");
   ASSERT_GT(original.size(), 1000u);
 
   std::mt19937 random(71);

@@ -27,6 +27,7 @@
 #include "GRPSKIN.h"
 #include "RESOURCEFOLDERS.h"
 #include "RetainedGLFixture.h"
+#include "TempDirectory.h"
 
 namespace {
 
@@ -65,9 +66,8 @@ class FbxModelGL : public RetainedGLFixture {
   void SetUp() override {
     RetainedGLFixture::SetUp();
     if (HasFatalFailure()) return;
-    char pattern[] = "/tmp/quorlfbxglXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root = pattern;
+    root = MakeTempFolder("quorlfbxgl");
+    ASSERT_FALSE(root.empty());
     std::filesystem::create_directories(root + "/graphics");
     RESOURCEFOLDERS::Instance()->SetBase(root);
     std::ofstream(root + "/graphics/floor.fbx", std::ios::binary) << FLOOR;

@@ -33,6 +33,7 @@
 #include "LogCapture.h"
 #include "PngWriter.h"
 #include "RESOURCEFOLDERS.h"
+#include "TempDirectory.h"
 
 namespace {
 
@@ -72,9 +73,8 @@ std::string Line(const std::string& name, const std::string& values) {
 class FbxModel : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/quorlfbxmodelXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root = pattern;
+    root = MakeTempFolder("quorlfbxmodel");
+    ASSERT_FALSE(root.empty());
     std::filesystem::create_directories(root + "/graphics");
     RESOURCEFOLDERS::Instance()->SetBase(root);
   }

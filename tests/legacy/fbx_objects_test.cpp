@@ -27,6 +27,7 @@
 #include "GRPTEXTURE.h"
 #include "LogCapture.h"
 #include "RESOURCEFOLDERS.h"
+#include "TempDirectory.h"
 
 namespace {
 
@@ -46,9 +47,8 @@ std::string UserData(GRPNODE* node, const char* key) {
 class FbxObjects : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    char pattern[] = "/tmp/quorlfbxobjectsXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root = pattern;
+    root = MakeTempFolder("quorlfbxobjects");
+    ASSERT_FALSE(root.empty());
     std::filesystem::create_directories(root + "/graphics");
     const std::string command =
         "/usr/bin/python3 " QUORL_TEST_DATA_DIR "/fbx/make_fixtures.py " + root + "/graphics/gen";

@@ -23,6 +23,7 @@
 #include "RESOURCEFOLDERS.h"
 #include "RetainedGLFixture.h"
 #include "StbImageWrite.h"
+#include "TempDirectory.h"
 
 namespace {
 
@@ -33,9 +34,8 @@ class ObjReaderGL : public RetainedGLFixture {
   void SetUp() override {
     RetainedGLFixture::SetUp();
     if (HasFatalFailure()) return;
-    char pattern[] = "/tmp/quorlobjglXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root = pattern;
+    root = MakeTempFolder("quorlobjgl");
+    ASSERT_FALSE(root.empty());
     std::filesystem::create_directories(root + "/graphics/models");
     for (const char* file : {"cube.obj", "cube.mtl"})
       std::filesystem::copy(std::string(QUORL_TEST_DATA_DIR) + "/obj/" + file, root + "/graphics/models/" + file);

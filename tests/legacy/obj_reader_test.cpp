@@ -27,6 +27,7 @@
 #include "LogCapture.h"
 #include "RESOURCEFOLDERS.h"
 #include "StbImageWrite.h"
+#include "TempDirectory.h"
 
 namespace {
 
@@ -35,9 +36,8 @@ const char* const Source = "GRPFILE3DOBJ::Load";
 class ObjReader : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/quorlobjXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root = pattern;
+    root = MakeTempFolder("quorlobj");
+    ASSERT_FALSE(root.empty());
     std::filesystem::create_directories(root + "/graphics");
     std::filesystem::copy(std::string(QUORL_TEST_DATA_DIR) + "/obj", root + "/graphics/obj",
                           std::filesystem::copy_options::recursive);

@@ -1,6 +1,9 @@
 // The OpenAL back end heard through OpenAL Soft's wave writer: each test
 // plays, runs the update until nothing plays, closes the device (which
 // completes the file) and measures what was written.
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -33,26 +36,43 @@ class OpenALSound : public SoundOn {
     ASSERT_TRUE(sound->IsInitialised());
     backend = sound->GetBackend();
     ASSERT_NE(backend, nullptr);
+    device = alcGetContextsDevice(alcGetCurrentContext());
+    ASSERT_NE(device, nullptr);
+    deviceClock = reinterpret_cast<LPALCGETINTEGER64VSOFT>(alcGetProcAddress(device, "alcGetInteger64vSOFT"));
+    ASSERT_NE(deviceClock, nullptr) << "OpenAL Soft's device clock";
   }
   void TearDown() override {
     RESOURCEFOLDERS::Destroy();
     SoundOn::TearDown();
   }
 
+  // The seconds the device has mixed: what the file holds. The mixer runs
+  // behind the wall clock by however long the machine keeps it waiting, so
+  // lengths and gaps are timed by this clock, never by the wall clock.
+  double DeviceSeconds() {
+    ALCint64SOFT nanoseconds = 0;
+    deviceClock(device, ALC_DEVICE_CLOCK_SOFT, 1, &nanoseconds);
+    return static_cast<double>(nanoseconds) / 1e9;
+  }
+
+  // The waits below end when the device gets there; the minute of wall time
+  // only guards against a device that stalls.
+  static std::chrono::steady_clock::time_point Guard() {
+    return std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  }
+
   // A stream starts once its feeding thread has queued enough.
-  bool WaitUntilPlaying(double seconds = 2.0) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < end) {
+  bool WaitUntilPlaying() {
+    for (const auto end = Guard(); std::chrono::steady_clock::now() < end;) {
       if (sound->IsAnyPlaying()) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return false;
   }
 
-  // Runs the update until nothing plays, at most the given seconds.
-  bool PlayOut(double seconds = 5.0) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < end) {
+  // Runs the update until nothing plays.
+  bool PlayOut() {
+    for (const auto end = Guard(); std::chrono::steady_clock::now() < end;) {
       sound->Update();
       if (!sound->IsAnyPlaying()) {
         sound->Update();
@@ -63,9 +83,10 @@ class OpenALSound : public SoundOn {
     return false;
   }
 
+  // Runs the update while the device mixes the given seconds.
   void Run(double seconds) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < end) {
+    const double until = DeviceSeconds() + seconds;
+    for (const auto end = Guard(); DeviceSeconds() < until && std::chrono::steady_clock::now() < end;) {
       sound->Update();
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
@@ -92,6 +113,8 @@ class OpenALSound : public SoundOn {
   WaveCapture& capture = WaveCapture::Instance();  // first: set before Init
   SNDWINDOWSFACTORY* sound = nullptr;
   SNDOPENAL* backend = nullptr;
+  ALCdevice* device = nullptr;
+  LPALCGETINTEGER64VSOFT deviceClock = nullptr;
 };
 
 TEST_F(OpenALSound, InitGivesTheDefaultPoolAndFullMaster) {
@@ -176,12 +199,12 @@ TEST_F(OpenALSound, ALoopingSoundPlaysUntilStopped) {
   SNDELEMENT* element = backend->AddFile("stereo.ogg", false);
   ASSERT_NE(element, nullptr);
   element->SetLoop(true);
+  const double start = DeviceSeconds();
   ASSERT_NE(backend->PlaySound(element), nullptr);
-  const auto start = std::chrono::steady_clock::now();
   Run(1.2);
   EXPECT_TRUE(backend->IsAnyPlaying());
   backend->StopElement(element);
-  const double played = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double played = DeviceSeconds() - start;
   ASSERT_TRUE(PlayOut());
   const WaveSpan span = NonSilentSpan(Heard(), 0);
   EXPECT_GT(span.Length() / Rate, 1.0);
@@ -223,8 +246,7 @@ TEST_F(OpenALSound, AFullPoolRefusesUntilASourceIsFreed) {
     EXPECT_EQ(log.TextsFrom("SNDOPENAL::PlaySound"), std::vector<std::string>{"No available Source : long.ogg"});
   }
   SNDINSTANCE* later = nullptr;
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-  while (!later && std::chrono::steady_clock::now() < end) {
+  for (const auto end = Guard(); !later && std::chrono::steady_clock::now() < end;) {
     backend->Update();
     later = backend->PlaySound(longSound);
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -398,15 +420,17 @@ TEST_F(OpenALSound, AStreamPausesAndStopsOnItsOwnSource) {
   SNDINSTANCE* instance = sound->PlaySound(stream);
   ASSERT_NE(instance, nullptr);
   ASSERT_TRUE(WaitUntilPlaying());
-  const auto start = std::chrono::steady_clock::now();
+  const double start = DeviceSeconds();
   Run(0.4);
   EXPECT_EQ(sound->PauseSound(stream), instance);
+  const double paused = DeviceSeconds();
   Run(0.3);
   EXPECT_TRUE(sound->IsAnyPlaying()) << "a paused stream keeps its source";
   instance->Play();
+  const double resumed = DeviceSeconds();
   Run(0.3);
   sound->StopSound(stream);
-  const double played = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() - 0.3;
+  const double played = DeviceSeconds() - start - (resumed - paused);
   ASSERT_TRUE(PlayOut());
   EXPECT_EQ(sound->GetFile("long.ogg", true), stream);
 

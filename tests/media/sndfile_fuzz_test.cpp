@@ -1,11 +1,10 @@
 // Mutation fuzz: flipped bytes and cut files through SNDFILE::Open. Every
 // open either fails or yields whole frames of its channels; the sanitizers
-// watch the rest. Fixed seed, so a failure repeats; up to 2,000 mutations of
-// each fixture, cut short after a few seconds (under the sanitizers FFmpeg's
-// own allocations make each open slow).
+// watch the rest. Fixed seed and count, so a failure repeats: 250 mutations
+// of each fixture, a few seconds under the sanitizers (FFmpeg's own
+// allocations make each open slow).
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -24,8 +23,9 @@ extern "C" {
 }
 
 namespace {
-constexpr int mutationsPerFixture = 2000;
-constexpr std::chrono::seconds budget{3};
+// A fixed count, not a time budget: what runs must not depend on how busy
+// the machine is.
+constexpr int mutationsPerFixture = 250;
 
 struct Fixture {
   const char* name;
@@ -75,9 +75,8 @@ TEST_P(SoundFuzz, MutatedFilesNeverBreakTheDecoder) {
   const std::string path = std::string(QUORL_SOUND_FIXTURES) + "/fuzz-" + fixture.name;
   std::mt19937 random(20261214u);
   SNDFACTORY* sound = QUORL::FACTORY::Instance()->GetSoundFactory();
-  const auto end = std::chrono::steady_clock::now() + budget;
-  int opened = 0, tried = 0;
-  for (int i = 0; i < mutationsPerFixture && std::chrono::steady_clock::now() < end; ++i, ++tried) {
+  int opened = 0;
+  for (int i = 0; i < mutationsPerFixture; ++i) {
     const std::vector<unsigned char> bytes = Mutate(original, random);
     std::ofstream(path, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -89,7 +88,6 @@ TEST_P(SoundFuzz, MutatedFilesNeverBreakTheDecoder) {
     EXPECT_EQ(file->GetData()->GetSize() % (2u * file->GetChannels()), 0u) << "mutation " << i;
   }
   std::remove(path.c_str());
-  RecordProperty("mutations", tried);
   RecordProperty("opened", opened);
   if (fixture.someOpen) {
     EXPECT_GT(opened, 0) << "no mutation opened: the fuzz reached no decoding";

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "MODELFBX.h"
+#include "TempDirectory.h"
 
 inline void WriteText(const std::string& path, const std::string& text) {
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());
@@ -33,8 +34,7 @@ class FbxFiles {
   // The folder holding "card.fbx" and "shelves.fbx"; removed at exit.
   static const std::string& Root() {
     if (root.empty()) {
-      char pattern[] = "/tmp/quorlfbxXXXXXX";
-      root = mkdtemp(pattern);
+      root = MakeTempFolder("quorlfbx");
       const std::string command = "/usr/bin/python3 " QUORL_TEST_DATA_DIR "/gen/make_fbx.py " + root + " 2>&1";
       EXPECT_EQ(std::system(command.c_str()), 0) << command;
       std::atexit([] { std::filesystem::remove_all(root); });

@@ -24,6 +24,7 @@
 #include "SKELETON.h"
 #include "TEXTURE.h"
 #include "fbx_scenes.h"
+#include "TempDirectory.h"
 
 using QUORL::ANIMATION;
 using QUORL::ENTITY;
@@ -43,8 +44,7 @@ bool Logged(const LogCapture& log, int level, const std::string& source, const s
 class FbxBuild : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/quorlfbxbuildXXXXXX";
-    root = mkdtemp(pattern);
+    root = MakeTempFolder("quorlfbxbuild");
     QUORL::MATERIAL::LIBRARY::Instance()->SetRoot(root);
   }
   void TearDown() override {

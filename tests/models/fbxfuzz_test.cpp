@@ -22,6 +22,7 @@
 #include "TEXTURE.h"
 #include "fbx_fixture.h"
 #include "fbx_scenes.h"
+#include "TempDirectory.h"
 
 using QUORL::MODEL;
 namespace FBX = QUORL::FBX;
@@ -100,8 +101,7 @@ void Mutate(std::string& text, std::mt19937& random) {
 }
 
 TEST(FbxFuzz, MutatedFilesLoadOrFailCleanly) {
-  char pattern[] = "/tmp/quorlfbxfuzzXXXXXX";
-  const std::string root = mkdtemp(pattern);
+  const std::string root = MakeTempFolder("quorlfbxfuzz");
   QUORL::MATERIAL::LIBRARY::Instance()->SetRoot(root);
   QUORL::DEBUG::SetLevel(5);  // quiet: thousands of refusals
   const std::string card = FbxFiles::Text("card.fbx");
@@ -141,8 +141,7 @@ TEST(FbxFuzz, MutatedFilesLoadOrFailCleanly) {
 // a skin, two animation layers) and the writer's rich fixture, mutated and
 // built whole.
 TEST(FbxFuzz, MutatedScenesBuildOrFailCleanly) {
-  char pattern[] = "/tmp/quorlfbxfuzzXXXXXX";
-  const std::string root = mkdtemp(pattern);
+  const std::string root = MakeTempFolder("quorlfbxfuzz");
   QUORL::MATERIAL::LIBRARY::Instance()->SetRoot(root);
   QUORL::DEBUG::SetLevel(5);
   const std::string sources[] = {fbxscenes::Scene(true), fbxscenes::Meshes(), fbxscenes::Skin(), fbxscenes::Animation(),

@@ -134,20 +134,26 @@ TEST(FbxTokens, IntegerArraysHaveThirtyTwoAndSixtyFourBitSemantics) {
 }
 
 TEST(FbxTokens, HostileArraysStayInsideTheirBodyAndEndQuickly) {
-  const auto start = std::chrono::steady_clock::now();
-  // A count far beyond the body: no more entries than the body can hold.
+  // The three hostile reads, timed alone: they take well under a millisecond,
+  // so the two seconds hold on a machine a thousand times slower, while a
+  // loop over the claimed count or the exponent's digits would take longer.
   const std::string shortBody = Body("1,2,3");
+  FBX::CONVERSION status;
+  const auto start = std::chrono::steady_clock::now();
   const std::vector<double> huge = FBX::ReadDoubleArray(shortBody, 9999999999LL);
+  const size_t hugeInts = FBX::ReadIntArray(shortBody, 9999999999LL, status).size();
+  const std::vector<double> exponent = FBX::ReadDoubleArray(Body("1e999999999,1e-999999999,2"), 3);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+
+  // A count far beyond the body: no more entries than the body can hold.
   EXPECT_EQ(huge.size(), shortBody.size() / 2 + 1);
   EXPECT_EQ(huge[0], 1.0);
   EXPECT_EQ(huge[2], 3.0);
   for (size_t i = 3; i < huge.size(); ++i) EXPECT_EQ(huge[i], 0.0);
-  FBX::CONVERSION status;
-  EXPECT_EQ(FBX::ReadIntArray(shortBody, 9999999999LL, status).size(), shortBody.size() / 2 + 1);
+  EXPECT_EQ(hugeInts, shortBody.size() / 2 + 1);
   EXPECT_FALSE(status.failed) << "missing values are 0, not errors";
 
   // Exponents are clamped, so a huge one costs nothing.
-  const std::vector<double> exponent = FBX::ReadDoubleArray(Body("1e999999999,1e-999999999,2"), 3);
   EXPECT_TRUE(std::isinf(exponent[0]));
   EXPECT_EQ(exponent[1], 0.0);
   EXPECT_EQ(exponent[2], 2.0);
@@ -170,7 +176,6 @@ TEST(FbxTokens, HostileArraysStayInsideTheirBodyAndEndQuickly) {
     FBX::ReadIntArray(Body(bad), 3, failed);
     EXPECT_TRUE(failed.failed) << bad;
   }
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
 }
 
 }  // namespace

@@ -27,12 +27,13 @@
 #include "SHADER.h"
 #include "SKELETON.h"
 #include "TEXTURE.h"
+#include "TempDirectory.h"
 
 class GltfTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root = "/tmp/quorlgltf-" + std::to_string(getpid());
-    std::filesystem::remove_all(root);
+    root = MakeTempFolder("quorlgltf-");
+    ASSERT_FALSE(root.empty());
     QUORL::MATERIAL::LIBRARY::Instance()->SetRoot(root);
   }
   void TearDown() override {

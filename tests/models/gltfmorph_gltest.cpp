@@ -19,6 +19,7 @@
 #include "OBJECT.h"
 #include "SHADER.h"
 #include "TEXTURE.h"
+#include "TempDirectory.h"
 
 using QUORL::MORPH;
 
@@ -34,7 +35,7 @@ class GltfMorph : public EntityDrawFixture {
     std::filesystem::remove_all(root);
     EntityDrawFixture::TearDown();
   }
-  std::string root = "/tmp/quorlgltfgl-" + std::to_string(getpid());
+  std::string root = MakeTempFolder("quorlgltfgl-");
 };
 
 TEST_F(GltfMorph, BindUploadsEveryTargetIntoOneTextureBuffer) {

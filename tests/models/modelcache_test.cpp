@@ -14,6 +14,7 @@
 #include "SHADER.h"
 #include "TEXTURE.h"
 #include "fbx_fixture.h"
+#include "TempDirectory.h"
 
 using QUORL::MATERIAL;
 using QUORL::MODEL;
@@ -120,8 +121,7 @@ TEST_F(ModelCache, ClearCacheDeletesEachPrototypeOnceAndEmptiesTheCache) {
 class ModelFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/quorlmodelsXXXXXX";
-    root = mkdtemp(pattern);
+    root = MakeTempFolder("quorlmodels");
     card = FbxFiles::Text("card.fbx");
     ASSERT_FALSE(card.empty());
     WriteText(root + "/gloam/justcard.fbx", card);

@@ -80,25 +80,27 @@ struct SCRIPT {
   std::mutex lock;
   std::vector<std::string> tried;
   std::string failing;  // the path that fails
-  // While closed, a load waits at its start (after counting itself).
+  // While closed, a load waits at its start (after counting itself) until
+  // the flag it is opened by, when there is one, is set: a pass's stop
+  // request, so the load ends only once the caller is blocked in the stop.
   std::atomic<bool> gateOpen{true};
+  std::atomic<const std::atomic<bool>*> openedBy{nullptr};
   std::atomic<int> started{0};
 
-  // Opens the gate a while later, from another thread, so that a caller
-  // blocked until the load ends can be released.
-  std::thread OpenGateLater() {
-    return std::thread([this] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
-      gateOpen = true;
-    });
+  bool GateOpen() const {
+    const std::atomic<bool>* flag = openedBy;
+    return gateOpen || (flag && *flag);
   }
   std::vector<std::string> Tried() {
     std::lock_guard<std::mutex> guard(lock);
     return tried;
   }
-  // True once `count` loads have begun, within two seconds.
+  // True once `count` loads have begun; the minute is only a guard against
+  // a thread that never starts.
   bool WaitForStarts(int count) {
-    for (int i = 0; i < 2000 && started < count; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (started < count && std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return started >= count;
   }
 };
@@ -117,7 +119,7 @@ class SCRIPTEDREADER : public GRPMODEL {
       count = script->tried.size();
     }
     ++script->started;
-    while (!script->gateOpen) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (!script->GateOpen()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     SetProgress(25.0f * static_cast<float>(count));
     Notify(GRPMESSAGE::PROGRESS);
     if (path == script->failing || !object) return nullptr;
@@ -136,10 +138,11 @@ class ENDPROBE : public GRPOBSERVER {
     heard.notify_all();
     return true;
   }
-  // The messages heard once the first one came (or none after two seconds).
+  // The messages heard once the first one came (none after a minute, which
+  // only guards against a run that never ends).
   std::vector<int> Wait() {
     std::unique_lock<std::mutex> guard(lock);
-    heard.wait_for(guard, std::chrono::seconds(2), [this] { return !seen.empty(); });
+    heard.wait_for(guard, std::chrono::minutes(1), [this] { return !seen.empty(); });
     return seen;
   }
   std::vector<int> Seen() {
@@ -161,6 +164,7 @@ class COUNTINGLOADER : public GRPLOADERPASS {
     return GRPLOADERPASS::Notify(message, subject);
   }
   using GRPSUBJECT::Notify;
+  const std::atomic<bool>& StopRequest() const { return stopRequested; }
   std::atomic<int> progressMessages{0};
 };
 
@@ -373,10 +377,10 @@ TEST_F(LoaderPass, EveryFileLoadedPutsTheObjectInTheSceneAndEachProgressArrivesO
 TEST_F(LoaderPass, StopDuringASlowLoadReturnsAfterThatFileWithoutAMessage) {
   scripted.gateOpen = false;
   COUNTINGLOADER* pass = StartLoader({"a.fbx", "b.fbx", "c.fbx"});
+  scripted.openedBy = &pass->StopRequest();
   ASSERT_TRUE(scripted.WaitForStarts(1));
-  std::thread opener = scripted.OpenGateLater();
   pass->Stop();
-  opener.join();
+  scripted.openedBy = nullptr;
   EXPECT_EQ(scripted.Tried(), std::vector<std::string>{"a.fbx"});
   EXPECT_TRUE(probe.Seen().empty());
   EXPECT_TRUE(pass->IsEnabled());
@@ -389,10 +393,10 @@ TEST_F(LoaderPass, StopDuringASlowLoadReturnsAfterThatFileWithoutAMessage) {
 TEST_F(LoaderPass, APassDestroyedWhileItsThreadRunsWaitsForTheFileAndSendsNothing) {
   scripted.gateOpen = false;
   COUNTINGLOADER* pass = StartLoader({"a.fbx", "b.fbx"});
+  scripted.openedBy = &pass->StopRequest();
   ASSERT_TRUE(scripted.WaitForStarts(1));
-  std::thread opener = scripted.OpenGateLater();
   DeletePass(pass);
-  opener.join();
+  scripted.openedBy = nullptr;
   EXPECT_EQ(scripted.Tried(), std::vector<std::string>{"a.fbx"});
   EXPECT_TRUE(probe.Seen().empty());
   EXPECT_EQ(scene->GetAnimatedObjects().GetSize(), 0u);

@@ -13,6 +13,7 @@
 #include "GRPRENDERTARGET.h"
 #include "GRPTEXTURE.h"
 #include "StbImage.h"
+#include "TempDirectory.h"
 
 namespace {
 
@@ -52,12 +53,13 @@ TEST_F(RenderTargetGLTest, SaveAsPNGOfTheFrameDecodesUpright) {
   ASSERT_NE(target.GetPixels(), nullptr);
   EXPECT_EQ(target.GetPixels()[0], 255) << "GL's first row is the bottom (red) row";
 
-  const std::string path =
-      (std::filesystem::temp_directory_path() / ("frame_" + std::to_string(::getpid()) + ".png")).string();
+  const std::string folder = MakeTempFolder("quorl_frame_");
+  ASSERT_FALSE(folder.empty());
+  const std::string path = folder + "/frame.png";
   ASSERT_TRUE(target.SaveAsPNG(path));
   int width = 0, height = 0, channels = 0;
   unsigned char* image = stbi_load(path.c_str(), &width, &height, &channels, 4);
-  std::filesystem::remove(path);
+  std::filesystem::remove_all(folder);
   ASSERT_NE(image, nullptr);
   ASSERT_EQ(width, Size);
   ASSERT_EQ(height, Size);

@@ -20,6 +20,7 @@
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
 #include "stb_image.h"
+#include "TempDirectory.h"
 #pragma GCC diagnostic pop
 
 namespace {
@@ -28,8 +29,8 @@ class RenderTargetTest : public ::testing::Test {
  protected:
   void SetUp() override {
     QUORL::LOG::GetInstance()->SetEnabled(false);
-    folder = std::filesystem::temp_directory_path() / ("rendertarget_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
+    folder = MakeTempFolder("rendertarget_");
+    ASSERT_FALSE(folder.empty());
   }
   void TearDown() override { std::filesystem::remove_all(folder); }
 

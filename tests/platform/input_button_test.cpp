@@ -1,11 +1,10 @@
 // Input codes and the button state machine.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <set>
 #include <string>
-#include <thread>
 
+#include "ButtonClock.h"
 #include "INPBUTTON.h"
 
 TEST(InputCodes, TableHoldsEveryCodeInOrderWithItsName) {
@@ -56,6 +55,8 @@ TEST(InputCodes, TableHoldsEveryCodeInOrderWithItsName) {
 }
 
 TEST(InputButton, StartsIdleUpReadAndCountsHoldTimeFromCreation) {
+  ButtonClock clock;
+  clock.Advance(1000);
   INPBUTTON button;
   EXPECT_EQ(button.PeekState(), INPBUTTON::IDLE);
   EXPECT_FALSE(button.PeekDown());
@@ -65,12 +66,13 @@ TEST(InputButton, StartsIdleUpReadAndCountsHoldTimeFromCreation) {
   EXPECT_EQ(button.GetNativeCode(), 0);
   EXPECT_EQ(button.GetValue(), 0.0f);
   EXPECT_TRUE(button.GetName().empty());
-  std::this_thread::sleep_for(std::chrono::milliseconds(3));
-  EXPECT_GE(button.GetHoldTime(), 3);
-  EXPECT_LT(button.GetHoldTime(), 10000);
+  EXPECT_EQ(button.GetHoldTime(), 0);
+  clock.Advance(3);
+  EXPECT_EQ(button.GetHoldTime(), 3);
 }
 
 TEST(InputButton, ThresholdTurnsOnlyAHeldButtonIntoFour) {
+  ButtonClock clock;
   INPBUTTON button;
   for (INPBUTTON::STATE state : {INPBUTTON::IDLE, INPBUTTON::RELEASED, INPBUTTON::PRESSED}) {
     button.SetState(state);
@@ -79,7 +81,10 @@ TEST(InputButton, ThresholdTurnsOnlyAHeldButtonIntoFour) {
   }
   button.SetState(INPBUTTON::HELD);
   EXPECT_EQ(button.GetStateWithThreshold(0), INPBUTTON::HELD_PAST_THRESHOLD);
-  EXPECT_EQ(button.GetStateWithThreshold(1000000), INPBUTTON::HELD);
+  EXPECT_EQ(button.GetStateWithThreshold(1), INPBUTTON::HELD);
+  clock.Advance(50);
+  EXPECT_EQ(button.GetStateWithThreshold(50), INPBUTTON::HELD_PAST_THRESHOLD) << "held for the threshold exactly";
+  EXPECT_EQ(button.GetStateWithThreshold(51), INPBUTTON::HELD);
   EXPECT_EQ(button.PeekState(), INPBUTTON::HELD);  // never stored
 }
 
@@ -93,21 +98,23 @@ TEST(InputButton, GetStateMarksReadAndGoingDownClearsIt) {
 }
 
 TEST(InputButton, OnlyAChangeOfTheDownFlagStampsThePressTime) {
+  ButtonClock clock;
   INPBUTTON button;
   button.SetDown(true);
   const int64_t pressed = button.GetPressTime();
-  std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  clock.Advance(2);
   button.SetDown(true);
   EXPECT_EQ(button.GetPressTime(), pressed);
   button.SetDown(false);
-  EXPECT_GT(button.GetPressTime(), pressed);
+  EXPECT_EQ(button.GetPressTime(), pressed + 2000000);
 
   const int64_t released = button.GetPressTime();
   EXPECT_TRUE(button.ResetHoldTime(true));
   EXPECT_EQ(button.GetPressTime(), released);
-  std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  clock.Advance(2);
   EXPECT_TRUE(button.ResetHoldTime(false));
-  EXPECT_GT(button.GetPressTime(), released);
+  EXPECT_EQ(button.GetPressTime(), released + 2000000);
+  EXPECT_EQ(button.GetHoldTime(), 0);
 }
 
 TEST(InputButton, ReleaseOnReadAnswersTheOldFlagOnceThenLeavesTheButtonUp) {

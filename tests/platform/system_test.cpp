@@ -24,7 +24,8 @@ TEST(System, RunProgramStartsWithoutAShell) {
   TempFolder folder;
   const std::string target = folder / "one;two";
   EXPECT_EQ(system.RunProgram("/bin/touch", target), "OK");
-  for (int i = 0; i < 500 && access(target.c_str(), F_OK) != 0; ++i) usleep(10000);
+  // The program runs on its own; the minute only guards against one that never does.
+  for (int i = 0; i < 6000 && access(target.c_str(), F_OK) != 0; ++i) usleep(10000);
   EXPECT_EQ(access(target.c_str(), F_OK), 0);
   EXPECT_NE(access((folder / "one").c_str(), F_OK), 0);
 }

@@ -7,12 +7,11 @@
 #include <fstream>
 #include <string>
 
+#include "TempDirectory.h"
+
 struct TempFolder {
   std::string path;
-  TempFolder() {
-    char pattern[] = "/tmp/quorl-platform-XXXXXX";
-    path = mkdtemp(pattern);
-  }
+  TempFolder() { path = MakeTempFolder("quorl-platform-"); }
   ~TempFolder() { std::filesystem::remove_all(path); }
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;

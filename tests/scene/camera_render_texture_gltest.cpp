@@ -118,15 +118,20 @@ TEST_F(CameraRenderTextureGL, SecondRenderTextureReplacesTargetTextureAndMateria
   GRPCAMERA camera;
   camera.SetTargetEnabled(GRPCAMERA::LOOKAT);
   ASSERT_TRUE(camera.CreateDiffuseRenderTexture(8, 8));
-  GRPRENDERTARGET* first = camera.GetRenderTarget();
+  ASSERT_EQ(camera.GetRenderTarget()->GetWidth(), 8);
   ASSERT_NE(Material("Default Camera Name::DiffuseRenderTexture"), nullptr);
 
-  // Same kind: the material of the name now shows the new texture, never
-  // the deleted one (AddressSanitizer would catch a read of it).
+  // Same kind: the camera holds a target of the new size and the material of
+  // the name shows its texture, never the deleted one (AddressSanitizer
+  // would catch a read of it). The new target may take the old one's
+  // address, so only what they hold tells them apart.
   ASSERT_TRUE(camera.CreateDiffuseRenderTexture(16, 16));
   GRPRENDERTARGET* second = camera.GetRenderTarget();
-  EXPECT_NE(second, first);
+  ASSERT_NE(second, nullptr);
   EXPECT_EQ(second->GetWidth(), 16);
+  EXPECT_EQ(second->GetHeight(), 16);
+  ASSERT_NE(camera.GetRenderTexture(), nullptr);
+  EXPECT_FLOAT_EQ(camera.GetRenderTexture()->GetWidth(), 16.0f);
   GRPMATERIAL* material = Material("Default Camera Name::DiffuseRenderTexture");
   ASSERT_NE(material, nullptr);
   EXPECT_EQ(material->GetTexture(0), camera.GetRenderTexture());

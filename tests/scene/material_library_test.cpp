@@ -18,15 +18,15 @@
 #include "LogCapture.h"
 #include "PngWriter.h"
 #include "RESOURCEFOLDERS.h"
+#include "TempDirectory.h"
 
 namespace {
 
 class MaterialLibrary : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/quorlmatlibXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root = pattern;
+    root = MakeTempFolder("quorlmatlib");
+    ASSERT_FALSE(root.empty());
     std::filesystem::create_directories(root + "/graphics");
     RESOURCEFOLDERS::Instance()->SetBase(root);
     library = GRPMATERIALLIBRARY::GetInstance();

@@ -22,6 +22,7 @@
 #include "RANDOM.h"
 #include "RESOURCEFOLDERS.h"
 #include "RetainedGLFixture.h"
+#include "TempDirectory.h"
 
 namespace {
 
@@ -34,9 +35,8 @@ class ParticleGLTest : public GLFixture {
 
   void SetUp() override {
     GLFixture::SetUp();
-    char pattern[] = "/tmp/quorlparticleglXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root = pattern;
+    root = MakeTempFolder("quorlparticlegl");
+    ASSERT_FALSE(root.empty());
     std::filesystem::create_directories(root + "/graphics");
     const pngfixture::Bytes png = pngfixture::StillPNG(pngfixture::Solid(4, 4, {255, 255, 255, 255}));
     std::ofstream(root + "/graphics/particle.png", std::ios::binary)

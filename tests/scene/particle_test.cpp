@@ -14,6 +14,7 @@
 #include "GRPPARTICLE.h"
 #include "RANDOM.h"
 #include "RESOURCEFOLDERS.h"
+#include "TempDirectory.h"
 
 namespace {
 
@@ -23,9 +24,8 @@ int64_t FakeClock() { return fakeNow; }
 class ParticleTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/quorlparticleXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root = pattern;
+    root = MakeTempFolder("quorlparticle");
+    ASSERT_FALSE(root.empty());
     std::filesystem::create_directories(root + "/graphics");
     RESOURCEFOLDERS::Instance()->SetBase(root);
     fakeNow = 1000;

@@ -12,15 +12,15 @@
 
 #include "LOG.h"
 #include "RESOURCEFOLDERS.h"
+#include "TempDirectory.h"
 
 class DejaVuFontsFolder {
  public:
   static constexpr const char* SystemFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
   DejaVuFontsFolder() {
-    char pattern[] = "/tmp/quorlfontsXXXXXX";
-    if (!mkdtemp(pattern)) return;
-    root = pattern;
+    root = MakeTempFolder("quorlfonts");
+    if (root.empty()) return;
     std::error_code error;
     std::filesystem::create_directory(root + "/fonts", error);
     std::filesystem::copy_file(SystemFont, root + "/fonts/DejaVuSans.ttf", error);

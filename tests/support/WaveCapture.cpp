@@ -7,6 +7,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "TempDirectory.h"
+
 namespace {
 
 uint32_t Le32(const unsigned char* p) {
@@ -26,8 +28,7 @@ WaveCapture& WaveCapture::Instance() {
 }
 
 WaveCapture::WaveCapture() {
-  char pattern[] = "/tmp/quorl-sound-XXXXXX";
-  folder = mkdtemp(pattern);
+  folder = MakeTempFolder("quorl-sound-");
   output = folder + "/out.wav";
   const std::string config = folder + "/alsoft.conf";
   std::ofstream out(config);

@@ -21,6 +21,7 @@
 #include "INPDEVICE.h"
 #include "LogCapture.h"
 #include "RESOURCEFOLDERS.h"
+#include "TempDirectory.h"
 
 // Keeps every (message, subject) it hears; answers the press when told to.
 class RECORDINGWIDGET : public GRPWIDGET {
@@ -94,9 +95,8 @@ class PAGESCREEN : public GRPSCREEN {
 class HtmlPageFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/quorlhtmlXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder = pattern;
+    folder = MakeTempFolder("quorlhtml");
+    ASSERT_FALSE(folder.empty());
     std::filesystem::create_directories(folder + "/graphics");
     for (const auto& entry : std::filesystem::directory_iterator(QUORL_TEST_DATA_DIR "/ui")) {
       std::filesystem::copy_file(entry.path(), folder + "/graphics/" + entry.path().filename().string());

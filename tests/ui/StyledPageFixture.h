@@ -14,13 +14,13 @@
 #include "PngWriter.h"
 #include "RESOURCEFOLDERS.h"
 #include "WidgetFixture.h"
+#include "TempDirectory.h"
 
 class StyledPageFixture : public WidgetFixture {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/quorluistyleXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder = pattern;
+    folder = MakeTempFolder("quorluistyle");
+    ASSERT_FALSE(folder.empty());
     std::filesystem::create_directories(folder + "/graphics");
     RESOURCEFOLDERS::Instance()->SetBase(folder);
     root = Make("html", "root");

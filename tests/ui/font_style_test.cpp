@@ -14,14 +14,14 @@
 #include "LOG.h"
 #include "LogCapture.h"
 #include "RESOURCEFOLDERS.h"
+#include "TempDirectory.h"
 
 namespace {
 
 class FontStyles : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    char pattern[] = "/tmp/quorlstylesXXXXXX";
-    root = mkdtemp(pattern);
+    root = MakeTempFolder("quorlstyles");
     const std::string command =
         "/usr/bin/python3 " QUORL_TEST_DATA_DIR "/gen/make_fonts.py " + root + "/all --styles 2>/dev/null";
     made = std::system(command.c_str()) == 0;

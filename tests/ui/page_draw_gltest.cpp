@@ -22,6 +22,7 @@
 #include "GRPWIDGETPASS.h"
 #include "OffscreenTarget.h"
 #include "RESOURCEFOLDERS.h"
+#include "TempDirectory.h"
 
 namespace {
 
@@ -40,9 +41,8 @@ class PageDrawGL : public GLFixture {
     GRPCURRENTPROGRAM::Reset();
     GRPSHADERLIBRARY::Release();
     GRPSHADERLIBRARY::Instance()->CreateDefaults();
-    char pattern[] = "/tmp/quorlpagedrawXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder = pattern;
+    folder = MakeTempFolder("quorlpagedraw");
+    ASSERT_FALSE(folder.empty());
     std::filesystem::create_directories(folder + "/graphics");
     std::filesystem::copy_file(QUORL_TEST_DATA_DIR "/ui/menu.html", folder + "/graphics/menu.html");
     RESOURCEFOLDERS::Instance()->SetBase(folder);

@@ -1,8 +1,6 @@
 // Pointer input on a widget page: a scripted mouse over a hand-placed tree
 // of recording widgets.
-#include <chrono>
-#include <thread>
-
+#include "ButtonClock.h"
 #include "HtmlPageFixture.h"
 
 namespace {
@@ -138,15 +136,17 @@ TEST_F(PagePointer, TopmostHearsThePressFirstAndMayStopTheWalk) {
 }
 
 TEST_F(PagePointer, HeldButtonPassesTheHoldLimit) {
+  ButtonClock clock;
   LogCapture log;
   RECORDINGWIDGET* quick = Box("div", "quick", root, 10, 10, 100, 100);
   RECORDINGWIDGET* slow = Box("div", "slow", root, 200, 10, 100, 100);
   quick->SetStyleValue(118, 30, GRPSTYLEUNIT::NUMBER);
 
   Frame(50, 50, INPBUTTON::PRESSED);
+  clock.Advance(30);
   Frame(50, 50, INPBUTTON::HELD);
-  EXPECT_EQ(quick->Messages(), std::vector<int>{60});
-  std::this_thread::sleep_for(std::chrono::milliseconds(45));
+  EXPECT_EQ(quick->Messages(), std::vector<int>{60}) << "held for the limit exactly";
+  clock.Advance(1);
   for (int frame = 0; frame < 2; frame++) {
     Frame(50, 50, INPBUTTON::HELD);
     EXPECT_EQ(quick->Messages(), std::vector<int>{59});

@@ -25,6 +25,7 @@
 #include "platform/windows/GRPWINDOWSSCREEN.h"
 #include "platform/winapi/winapi_test.h"
 #include "platform/windows/INPWINDOWSDEVICEMOUSE.h"
+#include "TempDirectory.h"
 
 namespace {
 
@@ -64,9 +65,8 @@ class WidgetClickGL : public GLFixture {
     GRPCURRENTPROGRAM::Reset();
     GRPSHADERLIBRARY::Release();
     GRPSHADERLIBRARY::Instance()->CreateDefaults();
-    char pattern[] = "/tmp/quorlclickXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder = pattern;
+    folder = MakeTempFolder("quorlclick");
+    ASSERT_FALSE(folder.empty());
     std::filesystem::create_directories(folder + "/graphics");
     std::filesystem::copy_file(QUORL_TEST_DATA_DIR "/ui/menu.html", folder + "/graphics/menu.html");
     RESOURCEFOLDERS::Instance()->SetBase(folder);

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,9 +15,13 @@
 #include "CAMERA.h"
 #include "GRPCONFIG.h"
 #include "GRPGL.h"
+#include "INPBUTTON.h"
 #include "MATERIAL.h"
 #include "OBJECT.h"
+#include "SCENE.h"
 #include "StbImageWrite.h"
+#include "TIMER.h"
+#include "TempDirectory.h"
 #include "platform/winapi/winapi_test.h"
 #include "platform/windows/GRPWINDOWSSCREEN.h"
 
@@ -31,6 +37,28 @@ const char* const ConfigurationFile =
 
 // The repository's resource root, where the build generates the binaries.
 fs::path RepositoryResources() { return fs::path(QUORL_GAME_RESOURCES); }
+
+// The driven time of the shared clocks that take plain functions: the
+// scenes' (milliseconds) and the buttons' (nanoseconds) readings when the
+// run began driving them, and the milliseconds driven since. The load
+// thread reads them beside the main thread.
+std::atomic<int32_t> sceneStart{0};
+std::atomic<int64_t> buttonStart{0};
+std::atomic<int64_t> drivenMilliseconds{0};
+
+int32_t DrivenSceneClock() { return sceneStart + static_cast<int32_t>(drivenMilliseconds.load()); }
+int64_t DrivenButtonClock() { return buttonStart + drivenMilliseconds * 1000000; }
+
+// The application's frame timer, reading the frame count of its game.
+class FRAMETIMER : public QUORL::TIMER {
+ public:
+  FRAMETIMER(const gameharness::ScriptedGame& game, int milliseconds) : game(game), milliseconds(milliseconds) {}
+  uint64_t GetMicroseconds() override { return uint64_t(game.frames) * uint64_t(milliseconds) * 1000; }
+
+ private:
+  const gameharness::ScriptedGame& game;
+  int milliseconds;
+};
 
 }  // namespace
 
@@ -51,6 +79,7 @@ bool ScriptedGame::Start() {
 
 bool ScriptedGame::UpdateLogic() {
   ++frames;
+  if (clocksDriven) drivenMilliseconds += frameStep;
   if (frames > frameLimit) {
     ADD_FAILURE() << "the script did not end the run within " << frameLimit << " frames";
     return false;
@@ -63,8 +92,40 @@ bool ScriptedGame::Teardown() {
   const bool result = runGameHooks ? GLOAMWICK::Teardown() : true;
   if (onTeardown) onTeardown(*this);
   ReleaseLeftovers();
+  ReleaseClocks();
   if (GetGame() == this) SetGame(nullptr);
   return result;
+}
+
+void ScriptedGame::DriveClocks(int frameMilliseconds, int introMilliseconds, int queueMilliseconds) {
+  clocksDriven = true;
+  frameStep = frameMilliseconds;
+  delete mainTimer;
+  mainTimer = new FRAMETIMER(*this, frameMilliseconds);
+  mainTimer->Reset();
+
+  // The shared clocks go on from where they stand, so nothing timed before
+  // sees time run backwards.
+  drivenMilliseconds = 0;
+  sceneStart = QUORL::SCENE::ReadClock();
+  buttonStart =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  QUORL::SCENE::SetClock(DrivenSceneClock);
+  INPBUTTON::SetClock(DrivenButtonClock);
+
+  const auto introStart = std::chrono::steady_clock::now();
+  intro.SetClock([this, introStart, introMilliseconds] {
+    return introStart + std::chrono::milliseconds(int64_t(frames) * introMilliseconds);
+  });
+  SetExecutionClock([this, queueMilliseconds] { return int64_t(frames) * queueMilliseconds; });
+}
+
+void ScriptedGame::ReleaseClocks() {
+  if (!clocksDriven) return;
+  QUORL::SCENE::SetClock(nullptr);
+  INPBUTTON::SetClock(nullptr);
+  SetExecutionClock(nullptr);
+  clocksDriven = false;
 }
 
 HWND ScriptedGame::Window() { return static_cast<GRPWINDOWSSCREEN*>(GetScreen())->GetWindow(); }
@@ -115,9 +176,8 @@ void ScriptedGame::ReleaseLeftovers() {
 // ============================================================ the fixture
 
 void GameHarness::SetUp() {
-  char pattern[] = "/tmp/gloamwick-harness-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  folder = pattern;
+  folder = MakeTempFolder("gloamwick-harness-");
+  ASSERT_FALSE(folder.empty());
 
   // The generated binaries are linked in, the data files copied, so a test
   // may write its own data files without touching the repository's.

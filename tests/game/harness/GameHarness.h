@@ -60,6 +60,15 @@ class ScriptedGame : public GLOAMWICK {
   // A run that has not ended by then fails instead of hanging.
   int frameLimit = 600;
   int frames = 0;
+
+  // The game's time by the frame count instead of the machine's clock, so a
+  // run goes through the same frames however fast the machine is. From the
+  // call (made in the configure callback) to the end of the run, each frame
+  // moves on the frame timer (FrameMilliseconds: the widget pages' and the
+  // nodes' animations), the scenes' clock (the models' animations) and the
+  // buttons' hold times by frameMilliseconds, the intro's clock by
+  // introMilliseconds and the combat queue's by queueMilliseconds.
+  void DriveClocks(int frameMilliseconds, int introMilliseconds, int queueMilliseconds);
   // Creature records a script made and that no side list holds any more;
   // freed at the end of the run with the ones still on the sides.
   std::vector<CREATURE*> extraCreatures;
@@ -70,6 +79,11 @@ class ScriptedGame : public GLOAMWICK {
   // sides, of the shelves and of extraCreatures. The models' animation sets
   // are the animation registry's, deleted by the application's teardown.
   void ReleaseLeftovers();
+  // Puts the engine's shared clocks back on the machine's clock.
+  void ReleaseClocks();
+
+  bool clocksDriven = false;
+  int frameStep = 0;
 };
 
 // ============================================================ the fixture
