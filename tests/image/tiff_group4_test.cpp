@@ -10,6 +10,7 @@
 #include <string>
 
 #include "TIFFCODECS.h"
+#include "TempDirectory.h"
 #include "TiffWriter.h"
 #include "tiff_fixtures.h"
 
@@ -78,7 +79,8 @@ Libtiff DecodeWithLibtiff(const Bytes& strip, uint32_t width, uint32_t rows, boo
   tifffixture::TiffWriter writer;
   writer.Picture(width, rows, {1}, 0).Short(259, {4}).Short(266, {lsbFirst ? 2u : 1u}).Short(278, {rows});
   const Bytes file = writer.Strips({strip}).Build();
-  char path[] = "/tmp/quorl-g4-XXXXXX";
+  std::string pattern = TempDirectory() + "/quorl-g4-XXXXXX";
+  char* path = pattern.data();
   const int fd = mkstemp(path);
   EXPECT_EQ(write(fd, file.data(), file.size()), ssize_t(file.size()));
   close(fd);
