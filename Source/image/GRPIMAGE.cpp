@@ -3,7 +3,6 @@
 #include "GRPIMAGE.h"
 
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -13,6 +12,7 @@
 #include "GRPFACTORY.h"
 #include "GRPFILE.h"
 #include "STB.h"
+#include "image/PICTUREFILE.h"
 
 GRPIMAGE::~GRPIMAGE() { ReleaseFrames(); }
 
@@ -205,9 +205,7 @@ void GRPIMAGE::CreateBlank(int newWidth, int newHeight, int bits) {
 }
 
 void GRPIMAGE::WriteRaw(const std::string& target) {
-  FILE* file = std::fopen(target.c_str(), "wb");
-  if (!file) return;
   const int size = GetDataSize();
-  if (uint8_t* pixels = GetData(0); pixels && size > 0) std::fwrite(pixels, 1, size_t(size), file);
-  std::fclose(file);
+  uint8_t* pixels = GetData(0);
+  QUORL::WritePictureFile(target, pixels, pixels && size > 0 ? size_t(size) : 0, "GRPIMAGE::WriteRaw");
 }

@@ -18,6 +18,7 @@
 #include "LOG.h"
 #include "STB.h"
 #include "image/GIFDECODER.h"
+#include "image/PICTUREFILE.h"
 #include "image/PICTURELIMIT.h"
 #include "image/RADIANCE.h"
 
@@ -237,7 +238,14 @@ int FlipVertical(void* pixels, int width, int height, int layers, int bytesPerPi
 }
 
 int WritePNG(const char* path, int width, int height, int channels, const void* pixels, int rowStride) {
-  return stbi_write_png(path, width, height, channels, pixels, rowStride) ? 1 : 0;
+  if (!path || !pixels) return 0;
+  int length = 0;
+  unsigned char* png = stbi_write_png_to_mem(static_cast<const unsigned char*>(pixels), rowStride, width, height,
+                                             channels, &length);
+  if (!png) return 0;
+  const bool written = WritePictureFile(path, png, size_t(length), "QUORL::STB::WritePNG");
+  STBIW_FREE(png);
+  return written ? 1 : 0;
 }
 
 uint8_t* WritePNGToMemory(int width, int height, int channels, const void* pixels, int* length) {
