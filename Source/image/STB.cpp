@@ -6,7 +6,9 @@
 //
 // stb_image is built without its GIF and Radiance readers: GIF and Radiance
 // data go to the engine's own decoders (GIFDECODER.h, RADIANCE.h), so no
-// bytes reach readers that crash or never finish on damaged files. Every
+// bytes reach readers that crash or never finish on damaged files. Nor is
+// its PNM reader built (no format of the engine's): it overruns its buffer
+// on 16-bit files read in another channel count. Every
 // picture's decoded size is checked against PICTURE_MAX_DECODED_BYTES from
 // its header before it is decoded, and no single allocation of stb_image
 // may pass twice that (a PNG's compressed data can inflate past what its
@@ -41,6 +43,7 @@ void* BoundedRealloc(void* block, size_t bytes) {
 #define STB_IMAGE_STATIC
 #define STBI_NO_GIF
 #define STBI_NO_HDR
+#define STBI_NO_PNM
 #define STBI_MALLOC(bytes) BoundedMalloc(bytes)
 #define STBI_REALLOC(block, bytes) BoundedRealloc(block, bytes)
 #define STBI_FREE(block) std::free(block)

@@ -11,6 +11,9 @@
 # hostile/: small files that once hung, overran or exhausted a reader; the
 # tests only ask that each is answered (refused or read) quickly and within
 # the decoded-size limit.
+#
+# ../../../../fuzz/corpus/{png,gif,radiance,picture}/: the seeds of the
+# picture readers' fuzz targets, small files of each kind.
 import os
 import struct
 import zlib
@@ -257,6 +260,74 @@ def hostile():
     write("hostile", "grey-trns.png", png(64, 64, 0, 8, [[y] * 64 for y in range(64)], trns=b"\x00\x05"))
 
 
+# ---------------------------------------------------------------- Radiance
+
+def radiance(width, height, run_length):
+    """RGBE pixels, plain or in run-length lines (runs of equal bytes and
+    copies of differing ones)."""
+    pixels = [((x * 17 + y * 5) % 256, (x * y * 3) % 256, 0 if x % 4 == 0 else 200, 120 + (x + y) % 16)
+              for y in range(height) for x in range(width)]
+    out = f"#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y {height} +X {width}\n".encode()
+    for y in range(height):
+        row = pixels[y * width:(y + 1) * width]
+        if not run_length:
+            out += b"".join(bytes(p) for p in row)
+            continue
+        out += bytes([2, 2, width >> 8, width & 0xFF])
+        for c in range(4):
+            values = [p[c] for p in row]
+            i = 0
+            while i < width:
+                run = 1
+                while i + run < width and run < 127 and values[i + run] == values[i]:
+                    run += 1
+                if run > 2:
+                    out += bytes([128 + run, values[i]])
+                    i += run
+                else:
+                    n = min(width - i, 2)
+                    out += bytes([n]) + bytes(values[i:i + n])
+                    i += n
+    return out
+
+
+def seeds():
+    corpus = os.path.join(HERE, "..", "..", "..", "fuzz", "corpus")
+
+    def seed(target, name, data):
+        os.makedirs(os.path.join(corpus, target), exist_ok=True)
+        with open(os.path.join(corpus, target, name), "wb") as f:
+            f.write(data)
+
+    def copy(target, folder, name):
+        with open(os.path.join(HERE, folder, name), "rb") as f:
+            seed(target, name, f.read())
+
+    for name in ("png-c0-d1-trns.png", "png-c2-d16-trns.png", "png-c3-d4.png", "png-c4-d8.png", "png-c6-d8.png"):
+        copy("png", "pictures", name)
+    copy("png", "hostile", "grey-trns.png")
+    one = zlib.compress(b"\x00\xff\x00\x00\xff")
+    apng = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 2, 2, 8, 6, 0, 0, 0))
+    apng += chunk(b"acTL", struct.pack(">II", 2, 0))
+    apng += chunk(b"fcTL", struct.pack(">IIIIIHHBB", 0, 2, 2, 0, 0, 1, 10, 1, 0))
+    apng += chunk(b"IDAT", zlib.compress(b"\x00" + b"\x10\x20\x30\xff" * 2 + b"\x00" + b"\x40\x50\x60\x80" * 2))
+    apng += chunk(b"fcTL", struct.pack(">IIIIIHHBB", 1, 1, 1, 1, 1, 1, 10, 0, 1))
+    apng += chunk(b"fdAT", struct.pack(">I", 2) + one)
+    seed("png", "animated.png", apng + chunk(b"IEND", b""))
+    for name in ("gif-dispose2-trns.gif", "gif-dispose3.gif", "gif-small-first.gif"):
+        copy("gif", "pictures", name)
+    copy("gif", "hostile", "restore.gif")
+    seed("gif", "interlaced.gif", gif(5, 9, PALETTE, [region(0, 0, 5, 9, lambda x, y: (x + y) % 8)]).replace(
+        b"\x2C\x00\x00\x00\x00\x05\x00\x09\x00\x00", b"\x2C\x00\x00\x00\x00\x05\x00\x09\x00\x40"))
+    seed("radiance", "flat.hdr", radiance(5, 3, False))
+    seed("radiance", "runs.hdr", radiance(12, 3, True))
+    seed("radiance", "cut.hdr", radiance(12, 3, True)[:-7])
+    copy("picture", "pictures", "png-c2-d8.png")
+    Image.new("RGB", (5, 3), (10, 200, 30)).save(os.path.join(corpus, "picture", "solid.jpg"), quality=90)
+    Image.new("RGBA", (4, 3), (10, 20, 30, 40)).save(os.path.join(corpus, "picture", "alpha.tga"))
+    Image.new("P", (6, 2), 3).save(os.path.join(corpus, "picture", "palette.bmp"))
+
+
 def main():
     for name, data, rows, key in png_cases():
         write("pictures", name + ".png", data)
@@ -267,6 +338,7 @@ def main():
         w, h, frames = pillow_gif_rgba(os.path.join(HERE, "pictures", name + ".gif"))
         write("pictures", name + ".rgba", f"{w} {h} {len(frames)}\n".encode() + b"".join(frames))
     hostile()
+    seeds()
 
 
 if __name__ == "__main__":
