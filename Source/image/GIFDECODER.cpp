@@ -333,7 +333,7 @@ class COMPOSER {
 
 }  // namespace
 
-bool Scan(const uint8_t* data, size_t length, SUMMARY& summary) {
+bool Scan(const uint8_t* data, size_t length, SUMMARY& summary, int maxFrames) {
   if (!data) return false;
   CURSOR in{data, length};
   HEADER header;
@@ -341,11 +341,11 @@ bool Scan(const uint8_t* data, size_t length, SUMMARY& summary) {
   summary.width = header.width;
   summary.height = header.height;
   summary.frames = 0;
-  summary.largestRegion = 0;
+  summary.regionPixels = 0;
   FRAME frame;
-  while (NextFrame(in, frame) == STEP::FRAME) {
+  while ((maxFrames <= 0 || summary.frames < maxFrames) && NextFrame(in, frame) == STEP::FRAME) {
     ++summary.frames;
-    summary.largestRegion = std::max(summary.largestRegion, uint64_t(frame.width) * uint64_t(frame.height));
+    summary.regionPixels += uint64_t(frame.width) * uint64_t(frame.height);
   }
   return true;
 }
@@ -354,17 +354,16 @@ uint8_t* Decode(const uint8_t* data, size_t length, int* width, int* height, int
                 int maxFrames) {
   if (delays) *delays = nullptr;
   SUMMARY summary;
-  if (!Scan(data, length, summary)) return nullptr;
-  int wanted = summary.frames;
-  if (maxFrames > 0 && wanted > maxFrames) wanted = maxFrames;
+  if (!Scan(data, length, summary, maxFrames)) return nullptr;
+  const int wanted = summary.frames;
   if (wanted == 0) {
     DEBUG::Print(4, SOURCE, "No frame");
     return nullptr;
   }
-  // The canvases handed out, and the colour indices of the largest frame,
-  // which may reach past the canvas.
+  // The canvases handed out, and the colour indices decoded on the way (a
+  // region may reach past the canvas).
   if (!PictureWithinLimit(uint64_t(wanted), uint64_t(summary.width), uint64_t(summary.height), 4, SOURCE) ||
-      !PictureWithinLimit(1, summary.largestRegion, 1, 1, SOURCE))
+      !PictureWithinLimit(1, summary.regionPixels, 1, 1, SOURCE))
     return nullptr;
 
   CURSOR in{data, length};

@@ -31,12 +31,15 @@ struct SUMMARY {
   int width = 0;
   int height = 0;
   int frames = 0;
-  uint64_t largestRegion = 0;  // pixels of the largest frame region
+  // The pixels of every frame's region together: each is decoded whole,
+  // even where it reaches past the canvas.
+  uint64_t regionPixels = 0;
 };
 
 // Walks the blocks without decoding a pixel: the canvas and the number of
-// frames. False when the data is no GIF.
-bool Scan(const uint8_t* data, size_t length, SUMMARY& summary);
+// frames (at most maxFrames when that is above 0). False when the data is
+// no GIF.
+bool Scan(const uint8_t* data, size_t length, SUMMARY& summary, int maxFrames = 0);
 
 // Every frame as RGBA, back to back in one buffer from malloc, frame i at
 // i x width x height x 4; the delays in milliseconds in a malloc'd array

@@ -87,8 +87,9 @@ TEST(HostilePictures, ARunLengthLineCutShortIsRefusedByEveryReader) {
   }
 }
 
-// The bombs' first pictures alone are within the limit (64 MiB) but for
-// huge.gif's; all their frames together are not.
+// The bombs' first pictures alone are within the limit (64 MiB), all their
+// frames together are not; huge.gif's canvas and region.gif's one frame
+// region are each past it.
 TEST(HostilePictures, DecompressionBombsAreRefusedFromTheirHeaders) {
   for (const char* name : {"bomb.png", "bomb.gif", "huge.gif"}) {
     SCOPED_TRACE(name);
@@ -98,9 +99,11 @@ TEST(HostilePictures, DecompressionBombsAreRefusedFromTheirHeaders) {
     EXPECT_FALSE(FrameReaderDecodes(file));
     EXPECT_TRUE(Refused(log));
   }
-  LogCapture log;
-  EXPECT_FALSE(AnyReaderDecodes(ReadFile("huge.gif")));
-  EXPECT_TRUE(Refused(log));
+  for (const char* name : {"huge.gif", "region.gif"}) {
+    LogCapture log;
+    EXPECT_FALSE(AnyReaderDecodes(ReadFile(name))) << name;
+    EXPECT_TRUE(Refused(log)) << name;
+  }
 }
 
 // The limit is on all frames together: the same frames fit on a canvas a

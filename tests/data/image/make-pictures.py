@@ -253,6 +253,9 @@ def hostile():
     frames = [region(0, 0, 1, 1, lambda x, y: 1, dispose=1) for _ in range(20)]
     write("hostile", "bomb.gif", gif(4096, 4096, PALETTE[:2], frames))
     write("hostile", "huge.gif", gif(65535, 65535, PALETTE[:2], frames[:1]))
+    # A frame region far past a 1 x 1 canvas: its indices alone would be
+    # 400 million bytes, whatever the canvas.
+    write("hostile", "region.gif", gif(1, 1, PALETTE[:2], [{"x": 0, "y": 0, "w": 20000, "h": 20000, "indices": []}]))
     # Restoring to the previous picture on the very first frames.
     write("hostile", "restore.gif", gif(4, 4, PALETTE, [region(0, 0, 4, 4, lambda x, y: 1, dispose=3),
                                                        region(1, 1, 2, 2, lambda x, y: 2, dispose=3)]))
