@@ -305,7 +305,11 @@ class COMPOSER {
   }
 
   void ApplyDisposal() {
-    if (pending == 0) return;
+    // A region wholly off the canvas leaves nothing to dispose of.
+    if (pending == 0 || pendingRect.x0 >= pendingRect.x1 || pendingRect.y0 >= pendingRect.y1) {
+      pending = 0;
+      return;
+    }
     const size_t rowBytes = size_t(pendingRect.x1 - pendingRect.x0) * 4;
     for (int y = pendingRect.y0; y < pendingRect.y1; ++y) {
       uint8_t* row = &canvas[(size_t(y) * size_t(header.width) + size_t(pendingRect.x0)) * 4];

@@ -51,15 +51,21 @@ bool ParseResolution(const std::string& line, int& width, int& height) {
 bool ReadPixels(const uint8_t* data, size_t length, const HEADER& header, std::vector<uint8_t>& rgbe) {
   const size_t width = size_t(header.width);
   const size_t pixels = width * size_t(header.height);
-  rgbe.resize(pixels * 4);
   size_t at = header.dataOffset;
+  // The fewest bytes the pixels can take (a run-length line: its 4 starting
+  // bytes and, per component, a run of 127 in 2 bytes): a header that
+  // promises more than its data can hold is refused before the buffer is made.
+  const bool runLength = width >= 8 && width < 32768;
+  const size_t fewest = runLength ? size_t(header.height) * (4 + 8 * ((width + 126) / 127)) : pixels * 4;
+  if (length - at < fewest) return false;
+  rgbe.resize(pixels * 4);
   auto plain = [&](size_t from) {
     const size_t bytes = (pixels - from) * 4;
     if (length - at < bytes) return false;
     std::memcpy(rgbe.data() + from * 4, data + at, bytes);
     return true;
   };
-  if (width < 8 || width >= 32768) return plain(0);
+  if (!runLength) return plain(0);
 
   std::vector<uint8_t> line(width * 4);
   for (size_t row = 0; row < size_t(header.height); ++row) {
