@@ -53,8 +53,11 @@ bool GRPIMAGE::FreeData() {
 uint8_t* GRPIMAGE::GetData(int index) { return frames && index >= 0 && index < bufferCount ? frames[index] : nullptr; }
 
 int GRPIMAGE::ByteSizeOf(int w, int h, int c) {
-  const int64_t bytes = int64_t(w) * h * c;
-  return bytes > INT32_MAX || bytes < 0 ? 0 : int(bytes);
+  // Sides from a file's header may be anything: the product is taken in
+  // steps that cannot overflow.
+  if (w <= 0 || h <= 0 || c <= 0) return 0;
+  const uint64_t pixels = uint64_t(w) * uint64_t(h);
+  return pixels > uint64_t(INT32_MAX) / uint64_t(c) ? 0 : int(pixels * uint64_t(c));
 }
 
 int GRPIMAGE::GetDataSize() { return ByteSizeOf(width, height, channels); }

@@ -12,8 +12,8 @@
 # tests only ask that each is answered (refused or read) quickly and within
 # the decoded-size limit.
 #
-# ../../../../fuzz/corpus/{png,gif,radiance,picture}/: the seeds of the
-# picture readers' fuzz targets, small files of each kind.
+# ../../../fuzz/corpus/{png,gif,radiance,picture,targa,dds}/: the seeds of
+# the picture readers' fuzz targets, small files of each kind.
 import os
 import struct
 import zlib
@@ -329,6 +329,25 @@ def seeds():
     Image.new("RGB", (5, 3), (10, 200, 30)).save(os.path.join(corpus, "picture", "solid.jpg"), quality=90)
     Image.new("RGBA", (4, 3), (10, 20, 30, 40)).save(os.path.join(corpus, "picture", "alpha.tga"))
     Image.new("P", (6, 2), 3).save(os.path.join(corpus, "picture", "palette.bmp"))
+    os.makedirs(os.path.join(corpus, "targa"), exist_ok=True)
+    gradient = Image.new("RGBA", (5, 3))
+    gradient.putdata([(x * 50, y * 80, 7, 200) for y in range(3) for x in range(5)])
+    gradient.save(os.path.join(corpus, "targa", "rgba.tga"))
+    gradient.convert("RGB").save(os.path.join(corpus, "targa", "runs.tga"), compression="tga_rle")
+    gradient.convert("L").save(os.path.join(corpus, "targa", "grey.tga"))
+    seed("dds", "cube.dds", dds(2, 2, cube=True))
+    seed("dds", "plain.dds", dds(3, 2, cube=False))
+
+
+def dds(width, height, cube):
+    """An uncompressed 32-bit DDS (BGRA), six faces when it is a cube map."""
+    header = bytearray(124)
+    struct.pack_into("<IIIII", header, 0, 124, 0x100F, height, width, width * 4)
+    struct.pack_into("<IIIIIIII", header, 72, 32, 0x41, 0, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000)
+    struct.pack_into("<II", header, 104, 0x1000 | (0x8 if cube else 0), 0xFE00 if cube else 0)
+    faces = 6 if cube else 1
+    pixels = bytes((f * 40 + i) % 256 for f in range(faces) for i in range(width * height * 4))
+    return b"DDS " + bytes(header) + pixels
 
 
 def main():
