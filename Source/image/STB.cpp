@@ -14,6 +14,7 @@
 // may pass twice that (a PNG's compressed data can inflate past what its
 // header announces).
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -22,6 +23,7 @@
 #include "image/GIFDECODER.h"
 #include "image/PICTUREFILE.h"
 #include "image/PICTURELIMIT.h"
+#include "image/PNGCHUNKS.h"
 #include "image/RADIANCE.h"
 
 namespace {
@@ -71,34 +73,18 @@ const char* const SOURCE = "QUORL::STB";
 // whose chunks up to IEND do not lie within the data is refused here
 // instead; stb_image would refuse it too, after the allocation.
 bool PNGChunksFit(const uint8_t* data, size_t length) {
-  static const uint8_t signature[8] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
-  if (length < 8 || std::memcmp(data, signature, 8) != 0) return true;  // not PNG: stb_image's own checks
-  size_t at = 8;
-  while (length - at >= 8) {
-    const uint64_t chunk = (uint64_t(data[at]) << 24 | uint64_t(data[at + 1]) << 16 | uint64_t(data[at + 2]) << 8 |
-                            uint64_t(data[at + 3])) +
-                           12;
-    if (chunk > length - at) return false;
-    if (std::memcmp(data + at + 4, "IEND", 4) == 0) return true;
-    at += size_t(chunk);
-  }
-  return true;
+  return WalkPNGChunks(data, length, [](const char* type, uint64_t) { return std::memcmp(type, "IEND", 4) != 0; });
 }
 
 // A grey or RGB PNG with a tRNS chunk before its image data.
 bool PNGHasTransparentKey(const uint8_t* data, size_t length) {
-  static const uint8_t signature[8] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
-  if (length < 33 || std::memcmp(data, signature, 8) != 0 || (data[25] != 0 && data[25] != 2)) return false;
-  size_t at = 8;
-  while (length - at >= 8) {
-    const uint64_t chunk = (uint64_t(data[at]) << 24 | uint64_t(data[at + 1]) << 16 | uint64_t(data[at + 2]) << 8 |
-                            uint64_t(data[at + 3])) +
-                           12;
-    if (std::memcmp(data + at + 4, "tRNS", 4) == 0) return true;
-    if (std::memcmp(data + at + 4, "IDAT", 4) == 0 || chunk > length - at) return false;
-    at += size_t(chunk);
-  }
-  return false;
+  if (!HasPNGSignature(data, length) || length < 33 || (data[25] != 0 && data[25] != 2)) return false;
+  bool key = false;
+  WalkPNGChunks(data, length, [&key](const char* type, uint64_t) {
+    key = std::memcmp(type, "tRNS", 4) == 0;
+    return !key && std::memcmp(type, "IDAT", 4) != 0;
+  });
+  return key;
 }
 
 bool IsGIF(const uint8_t* data, size_t length) {
@@ -120,6 +106,23 @@ void ReduceRGBA(uint8_t* pixels, size_t count, int channels) {
       default: break;
     }
   }
+}
+
+// 8-bit pictures as floats, as stb_image makes them: colour back to linear
+// light (the byte / 255 raised to 2.2), alpha only scaled.
+float* LoadLinearFloats(const uint8_t* data, int32_t length, int* width, int* height, int channels) {
+  int fileChannels = 0;
+  uint8_t* bytes = LoadFromMemory(data, length, width, height, &fileChannels, channels);
+  if (!bytes) return nullptr;
+  const size_t count = size_t(*width) * size_t(*height) * size_t(channels);
+  float* floats = static_cast<float*>(std::malloc(count * sizeof(float)));
+  const size_t colours = channels & 1 ? size_t(channels) : size_t(channels) - 1;
+  for (size_t i = 0; floats && i < count; ++i) {
+    const float value = float(bytes[i]) / 255.0f;
+    floats[i] = i % size_t(channels) < colours ? float(std::pow(double(value), double(2.2f))) : value;
+  }
+  std::free(bytes);
+  return floats;
 }
 
 // The first frame of a GIF, as stb_image's GIF reader handed it out.
@@ -190,7 +193,7 @@ int LoadHDRFromMemory(const uint8_t* data, int32_t length, FLOATIMAGE* image) {
   if (!PictureWithinLimit(1, uint64_t(width), uint64_t(height), uint64_t(channels) * sizeof(float), SOURCE)) return 1;
   float* pixels = RADIANCE::IsRadiance(data, size_t(length))
                       ? RADIANCE::LoadFloats(data, size_t(length), &width, &height, 0)
-                      : stbi_loadf_from_memory(data, length, &width, &height, &channels, 0);
+                      : LoadLinearFloats(data, length, &width, &height, channels);
   if (!pixels) return 1;
   image->width = width;
   image->height = height;

@@ -10,6 +10,7 @@
 #include "APNG.h"
 #include "STB.h"
 #include "image/PICTURELIMIT.h"
+#include "image/PNGCHUNKS.h"
 
 namespace QUORL {
 namespace STB {
@@ -49,15 +50,10 @@ void LoadStill(const uint8_t* data, int32_t length, FRAMESET* record) {
 // these can be composed, whatever its acTL announces.
 uint64_t CountFrameControls(const uint8_t* data, size_t length) {
   uint64_t count = 0;
-  size_t at = 8;
-  while (length >= at && length - at >= 12) {
-    const uint64_t chunk = (uint64_t(data[at]) << 24 | uint64_t(data[at + 1]) << 16 | uint64_t(data[at + 2]) << 8 |
-                            uint64_t(data[at + 3])) +
-                           12;
-    if (std::memcmp(data + at + 4, "fcTL", 4) == 0) ++count;
-    if (chunk > length - at) break;
-    at += size_t(chunk);
-  }
+  WalkPNGChunks(data, length, [&count](const char* type, uint64_t) {
+    if (std::memcmp(type, "fcTL", 4) == 0) ++count;
+    return true;
+  });
   return count;
 }
 

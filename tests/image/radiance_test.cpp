@@ -78,6 +78,28 @@ TEST_F(RadianceTest, FloatsAndBytesEqualStbImagesOwnReader) {
   }
 }
 
+// The float reader takes 8-bit pictures too: colour back to linear light,
+// alpha only scaled, as stb_image made them.
+TEST_F(RadianceTest, EightBitPicturesAsFloatsEqualStbImages) {
+  for (int channels : {1, 2, 3, 4}) {
+    SCOPED_TRACE(channels);
+    std::vector<uint8_t> pixels(size_t(5 * 3 * channels));
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint8_t(i * 37);
+    Bytes png;
+    stbi_write_png_to_func(AppendBytes, &png, 5, 3, channels, pixels.data(), 5 * channels);
+    QUORL::STB::FLOATIMAGE image = {};
+    QUORL::STB::LoadHDRFromMemory(png.data(), int32_t(png.size()), &image);
+    ASSERT_TRUE(image.success);
+    int w = 0, h = 0, n = 0;
+    float* reference = stbi_loadf_from_memory(png.data(), int(png.size()), &w, &h, &n, 0);
+    ASSERT_NE(reference, nullptr);
+    EXPECT_EQ(image.channels, n);
+    EXPECT_EQ(std::vector<float>(image.pixels, image.pixels + w * h * n), std::vector<float>(reference, reference + w * h * n));
+    stbi_image_free(reference);
+    QUORL::STB::Free(image.pixels);
+  }
+}
+
 // stb_image's reader reads zero counts past the end of a run-length line for
 // ever: each of these once hung the program.
 TEST_F(RadianceTest, EveryFileCutShortIsRefused) {
