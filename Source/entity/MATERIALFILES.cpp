@@ -51,6 +51,13 @@ MATERIAL* MATERIAL::LIBRARY::CreateFromJSON(const std::string& text) {
   const std::string name =
       named != root.children.end() && !named->second.value.empty() ? named->second.value.str() : text;
 
+  // The pictures are decoded before the library's lock is taken.
+  std::vector<std::pair<int32_t, TEXTURE*>> slots;
+  for (const auto& [key, child] : root) {
+    const auto texture = TextureKeys().find(key);
+    if (texture != TextureKeys().end()) slots.emplace_back(texture->second, GetTexture(child.value));
+  }
+  ZMUTEXLOCK lock(Lock());
   MATERIAL* material = Create(name);
   for (const auto& [key, child] : root) {
     if (key == "cutoff") {
@@ -59,11 +66,9 @@ MATERIAL* MATERIAL::LIBRARY::CreateFromJSON(const std::string& text) {
       material->factors[4] = float(child);
     } else if (key == "blending") {
       material->blending = bool(child);
-    } else {
-      const auto texture = TextureKeys().find(key);
-      if (texture != TextureKeys().end()) material->SetTexture(texture->second, GetTexture(child.value));
     }
   }
+  for (const auto& [slot, texture] : slots) material->SetTexture(slot, texture);
   return material;
 }
 

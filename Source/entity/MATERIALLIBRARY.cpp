@@ -16,9 +16,13 @@ namespace {
 
 MATERIAL::LIBRARY* instance = nullptr;
 
-// Re-entrant (a ZMUTEX may be locked again by its holder): Get locks, then
-// LoadFile, CreateFromJSON, Create and GetTexture lock again. Made once for
-// the process (thread-safe static initialisation).
+// Guards the maps, only while they are read or changed: no picture is
+// decoded under it, as the main thread takes it every frame (the intro's
+// steps) while the load thread decodes the game's pictures. Two threads
+// that make the same texture or material at once both decode it; the first
+// to enter it wins and the other's is dropped. Re-entrant (a ZMUTEX may be
+// locked again by its holder). Made once for the process (thread-safe static
+// initialisation).
 ZMUTEX* LibraryMutex() {
   static ZMUTEX* mutex = FACTORY::Instance() ? FACTORY::Instance()->CreateMutex() : nullptr;
   return mutex;
@@ -61,6 +65,8 @@ bool IsMaterialFile(const std::string& path) {
 }
 
 }  // namespace
+
+ZMUTEX* MATERIAL::LIBRARY::Lock() { return LibraryMutex(); }
 
 MATERIAL::LIBRARY* MATERIAL::LIBRARY::Instance() {
   ZMUTEXLOCK lock(LibraryMutex());
@@ -111,14 +117,17 @@ MATERIAL* MATERIAL::LIBRARY::Create(const std::string& name) {
 }
 
 MATERIAL* MATERIAL::LIBRARY::Get(const std::string& name) {
-  ZMUTEXLOCK lock(LibraryMutex());
   if (IsMaterialFile(TEXTURE::GetRoot() + name)) return LoadFile(name);
 
   // Only a material made here gets the name as its texture: one found again
   // keeps its slots, so repeated calls do not fill slot after slot.
+  if (MATERIAL* found = Find(name)) return found;
+  TEXTURE* texture = GetTexture(name);
+  ZMUTEXLOCK lock(LibraryMutex());
   if (MATERIAL* found = FindIn(materials, name)) return found;
   MATERIAL* material = Create(name);
-  material->AddTexture(name);
+  texture->SetName(name);
+  material->AddTexture(texture);
   return material;
 }
 
@@ -130,19 +139,25 @@ void MATERIAL::LIBRARY::Register(MATERIAL* material) {
 
 MATERIAL* MATERIAL::LIBRARY::CreateFromTextures(const std::string& name,
                                                 const std::vector<std::pair<int32_t, std::string>>& slots) {
+  std::vector<std::pair<int32_t, TEXTURE*>> made;
+  for (const auto& [slot, description] : slots) made.emplace_back(slot, GetTexture(description));
   ZMUTEXLOCK lock(LibraryMutex());
   MATERIAL* material = Create(name);
-  for (const auto& [slot, description] : slots) material->SetTexture(slot, GetTexture(description));
+  for (const auto& [slot, texture] : made) material->SetTexture(slot, texture);
   Register(material);
   return material;
 }
 
 MATERIAL* MATERIAL::LIBRARY::CreateFromFiles(const std::string& name, const std::vector<std::string>& descriptions) {
-  ZMUTEXLOCK lock(LibraryMutex());
-  MATERIAL* material = Create(name);
+  std::vector<TEXTURE*> made;
   for (const std::string& description : descriptions) {
     TEXTURE* texture = new TEXTURE;
     texture->Create(description, 0);
+    made.push_back(texture);
+  }
+  ZMUTEXLOCK lock(LibraryMutex());
+  MATERIAL* material = Create(name);
+  for (TEXTURE* texture : made) {
     RegisterTexture(texture);
     material->AddTexture(texture);
   }
@@ -150,23 +165,33 @@ MATERIAL* MATERIAL::LIBRARY::CreateFromFiles(const std::string& name, const std:
 }
 
 MATERIAL* MATERIAL::LIBRARY::CreateCubeMapMaterial(const std::string& name, const std::vector<std::string>& faces) {
-  ZMUTEXLOCK lock(LibraryMutex());
-  MATERIAL* material = Create(name);
   TEXTURE* texture = new TEXTURE;
   texture->SetName(name);
   texture->CreateFromFiles(faces, 1);
+  ZMUTEXLOCK lock(LibraryMutex());
+  MATERIAL* material = Create(name);
   RegisterTexture(texture);
   material->AddTexture(texture);
   return material;
 }
 
 TEXTURE* MATERIAL::LIBRARY::GetTexture(const std::string& description) {
-  ZMUTEXLOCK lock(LibraryMutex());
-  if (TEXTURE* found = FindIn(textures, description)) return found;
+  if (TEXTURE* found = FindTexture(description)) return found;
   TEXTURE* texture = new TEXTURE;
   texture->Create(description, 0);  // entered even when it fails: never tried again
-  textures[description] = texture;
-  return texture;
+  return EnterFirst(description, texture);
+}
+
+TEXTURE* MATERIAL::LIBRARY::EnterFirst(const std::string& description, TEXTURE* texture) {
+  ZMUTEXLOCK lock(LibraryMutex());
+  TEXTURE*& slot = textures[description];
+  if (!slot) {
+    slot = texture;
+  } else if (slot != texture) {
+    // Made meanwhile by another thread; this one was never handed out.
+    delete texture;
+  }
+  return slot;
 }
 
 TEXTURE* MATERIAL::LIBRARY::FindTexture(const std::string& name) {
@@ -184,12 +209,10 @@ TEXTURE* MATERIAL::LIBRARY::GetOrAddTexture(const std::string& name) {
 }
 
 TEXTURE* MATERIAL::LIBRARY::GetTextureFromBase64(const std::string& name, const std::vector<std::string>& chunks) {
-  ZMUTEXLOCK lock(LibraryMutex());
-  if (TEXTURE* found = FindIn(textures, name)) return found;
+  if (TEXTURE* found = FindTexture(name)) return found;
   TEXTURE* texture = new TEXTURE;
   texture->CreateFromB64(name, chunks, 0);
-  textures[name] = texture;
-  return texture;
+  return EnterFirst(name, texture);
 }
 
 void MATERIAL::LIBRARY::RegisterTexture(TEXTURE* texture) {
@@ -199,14 +222,15 @@ void MATERIAL::LIBRARY::RegisterTexture(TEXTURE* texture) {
 }
 
 IMAGE* MATERIAL::LIBRARY::GetImage(const std::string& name) {
-  ZMUTEXLOCK lock(LibraryMutex());
   IMAGECACHE* cache = IMAGECACHE::GetInstance();
   if (IMAGE* found = cache->Find(name)) return found;
   IMAGE* image = IMAGE::Create(TEXTURE::GetRoot() + name);
   if (!image) return nullptr;
   image->SetName(name);
-  cache->Add(image);
-  return image;
+  // Decoded meanwhile by another thread: its image stays.
+  IMAGE* shared = cache->Share(image);
+  if (shared != image) delete image;
+  return shared;
 }
 
 IMAGE* MATERIAL::LIBRARY::FindImage(const std::string& name) {

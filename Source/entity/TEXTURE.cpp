@@ -126,8 +126,9 @@ bool TEXTURE::Create(const std::string& description, int32_t newKind) {
       // A sprite is cached under its file and decoded again each time; the
       // image it displaces may still be held by textures, so the library
       // keeps it until the end.
-      IMAGE* displaced = cache->Find(path);
+      IMAGE* displaced = cache->Replace(made);
       if (displaced && displaced != made) MATERIAL::LIBRARY::Instance()->AdoptImage(displaced);
+      return SetImage(made, newKind);
     }
   } else if (description.compare(0, 5, "rgba(") == 0) {
     made = IMAGE::CreateSolid(COLOR(description), ColourImageSide, ColourImageSide);
@@ -141,8 +142,11 @@ bool TEXTURE::Create(const std::string& description, int32_t newKind) {
     LogUnableToOpen("QUORL::TEXTURE::Create", description);
     return false;
   }
-  cache->Add(made);
-  return SetImage(made, newKind);
+  // Pictures decode outside every lock: another thread may have cached the
+  // same one meanwhile, and then every texture shares that.
+  IMAGE* shared = cache->Share(made);
+  if (shared != made) delete made;
+  return SetImage(shared, newKind);
 }
 
 bool TEXTURE::CreateFromB64(const std::string& path, const std::vector<std::string>& chunks, int32_t newKind) {

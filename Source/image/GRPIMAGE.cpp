@@ -3,7 +3,6 @@
 #include "GRPIMAGE.h"
 
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -13,6 +12,7 @@
 #include "GRPFACTORY.h"
 #include "GRPFILE.h"
 #include "STB.h"
+#include "image/PICTUREFILE.h"
 
 GRPIMAGE::~GRPIMAGE() { ReleaseFrames(); }
 
@@ -53,8 +53,11 @@ bool GRPIMAGE::FreeData() {
 uint8_t* GRPIMAGE::GetData(int index) { return frames && index >= 0 && index < bufferCount ? frames[index] : nullptr; }
 
 int GRPIMAGE::ByteSizeOf(int w, int h, int c) {
-  const int64_t bytes = int64_t(w) * h * c;
-  return bytes > INT32_MAX || bytes < 0 ? 0 : int(bytes);
+  // Sides from a file's header may be anything: the product is taken in
+  // steps that cannot overflow.
+  if (w <= 0 || h <= 0 || c <= 0) return 0;
+  const uint64_t pixels = uint64_t(w) * uint64_t(h);
+  return pixels > uint64_t(INT32_MAX) / uint64_t(c) ? 0 : int(pixels * uint64_t(c));
 }
 
 int GRPIMAGE::GetDataSize() { return ByteSizeOf(width, height, channels); }
@@ -205,9 +208,7 @@ void GRPIMAGE::CreateBlank(int newWidth, int newHeight, int bits) {
 }
 
 void GRPIMAGE::WriteRaw(const std::string& target) {
-  FILE* file = std::fopen(target.c_str(), "wb");
-  if (!file) return;
   const int size = GetDataSize();
-  if (uint8_t* pixels = GetData(0); pixels && size > 0) std::fwrite(pixels, 1, size_t(size), file);
-  std::fclose(file);
+  uint8_t* pixels = GetData(0);
+  QUORL::WritePictureFile(target, pixels, pixels && size > 0 ? size_t(size) : 0, "GRPIMAGE::WriteRaw");
 }

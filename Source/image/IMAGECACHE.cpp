@@ -35,6 +35,23 @@ void IMAGECACHE::Add(IMAGE* image) {
   images[image->GetName()] = image;
 }
 
+IMAGE* IMAGECACHE::Replace(IMAGE* image) {
+  if (!image) return nullptr;
+  ZMUTEXLOCK lock(mutex);
+  IMAGE*& slot = images[image->GetName()];
+  IMAGE* displaced = slot;
+  slot = image;
+  return displaced;
+}
+
+IMAGE* IMAGECACHE::Share(IMAGE* image) {
+  if (!image) return nullptr;
+  ZMUTEXLOCK lock(mutex);
+  IMAGE*& slot = images[image->GetName()];
+  if (!slot) slot = image;
+  return slot;
+}
+
 IMAGE* IMAGECACHE::Find(const std::string& name) {
   ZMUTEXLOCK lock(mutex);
   const auto entry = images.find(name);

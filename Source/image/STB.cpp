@@ -3,12 +3,39 @@
 // of the program can reach them only through these wrappers (and tests may
 // carry copies of their own); the TrueType rasteriser is exported for the
 // font code.
+//
+// stb_image is built without its GIF and Radiance readers: GIF and Radiance
+// data go to the engine's own decoders (GIFDECODER.h, RADIANCE.h), so no
+// bytes reach readers that crash or never finish on damaged files. Nor is
+// its PNM reader built (no format of the engine's): it overruns its buffer
+// on 16-bit files read in another channel count. Every
+// picture's decoded size is checked against PICTURE_MAX_DECODED_BYTES from
+// its header before it is decoded, and no single allocation of stb_image
+// may pass twice that (a PNG's compressed data can inflate past what its
+// header announces).
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 #include "LOG.h"
 #include "STB.h"
+#include "image/GIFDECODER.h"
+#include "image/PICTUREFILE.h"
+#include "image/PICTURELIMIT.h"
+#include "image/PNGCHUNKS.h"
+#include "image/RADIANCE.h"
+
+namespace {
+
+constexpr size_t STB_MAX_ALLOCATION = size_t(2 * QUORL::PICTURE_MAX_DECODED_BYTES);
+
+void* BoundedMalloc(size_t bytes) { return bytes > STB_MAX_ALLOCATION ? nullptr : std::malloc(bytes); }
+void* BoundedRealloc(void* block, size_t bytes) {
+  return bytes > STB_MAX_ALLOCATION ? nullptr : std::realloc(block, bytes);
+}
+
+}  // namespace
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
@@ -16,6 +43,12 @@
 #pragma GCC diagnostic ignored "-Wsign-compare"
 #pragma GCC diagnostic ignored "-Wunused-but-set-variable"
 #define STB_IMAGE_STATIC
+#define STBI_NO_GIF
+#define STBI_NO_HDR
+#define STBI_NO_PNM
+#define STBI_MALLOC(bytes) BoundedMalloc(bytes)
+#define STBI_REALLOC(block, bytes) BoundedRealloc(block, bytes)
+#define STBI_FREE(block) std::free(block)
 #define STB_IMAGE_IMPLEMENTATION
 #include "stb_image.h"
 #define STB_IMAGE_WRITE_STATIC
@@ -33,36 +66,122 @@ namespace STB {
 
 namespace {
 
+const char* const SOURCE = "QUORL::STB";
+
 // stb_image sizes its buffer for a PNG chunk from the chunk's length field
 // before it looks for the bytes (up to 2 GB for a few damaged bytes). A PNG
 // whose chunks up to IEND do not lie within the data is refused here
 // instead; stb_image would refuse it too, after the allocation.
 bool PNGChunksFit(const uint8_t* data, size_t length) {
-  static const uint8_t signature[8] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
-  if (length < 8 || std::memcmp(data, signature, 8) != 0) return true;  // not PNG: stb_image's own checks
-  size_t at = 8;
-  while (length - at >= 8) {
-    const uint64_t chunk = (uint64_t(data[at]) << 24 | uint64_t(data[at + 1]) << 16 | uint64_t(data[at + 2]) << 8 |
-                            uint64_t(data[at + 3])) +
-                           12;
-    if (chunk > length - at) return false;
-    if (std::memcmp(data + at + 4, "IEND", 4) == 0) return true;
-    at += size_t(chunk);
+  return WalkPNGChunks(data, length, [](const char* type, uint64_t) { return std::memcmp(type, "IEND", 4) != 0; });
+}
+
+// A grey or RGB PNG with a tRNS chunk before its image data.
+bool PNGHasTransparentKey(const uint8_t* data, size_t length) {
+  if (!HasPNGSignature(data, length) || length < 33 || (data[25] != 0 && data[25] != 2)) return false;
+  bool key = false;
+  WalkPNGChunks(data, length, [&key](const char* type, uint64_t) {
+    key = std::memcmp(type, "tRNS", 4) == 0;
+    return !key && std::memcmp(type, "IDAT", 4) != 0;
+  });
+  return key;
+}
+
+bool IsGIF(const uint8_t* data, size_t length) {
+  return length >= 6 && (std::memcmp(data, "GIF87a", 6) == 0 || std::memcmp(data, "GIF89a", 6) == 0);
+}
+
+// RGBA pixels turned, in place, into 1 to 4 channels as stb_image turns
+// them: grey is its weighted mean of red, green and blue.
+void ReduceRGBA(uint8_t* pixels, size_t count, int channels) {
+  for (size_t i = 0; i < count; ++i) {
+    const uint8_t* in = pixels + i * 4;
+    const uint8_t r = in[0], g = in[1], b = in[2], a = in[3];
+    uint8_t* out = pixels + i * size_t(channels);
+    const uint8_t grey = uint8_t((r * 77 + g * 150 + 29 * b) >> 8);
+    switch (channels) {
+      case 1: out[0] = grey; break;
+      case 2: out[0] = grey, out[1] = a; break;
+      case 3: out[0] = r, out[1] = g, out[2] = b; break;
+      default: break;
+    }
   }
-  return true;
+}
+
+// 8-bit pictures as floats, as stb_image makes them: colour back to linear
+// light (the byte / 255 raised to 2.2), alpha only scaled.
+float* LoadLinearFloats(const uint8_t* data, int32_t length, int* width, int* height, int channels) {
+  int fileChannels = 0;
+  uint8_t* bytes = LoadFromMemory(data, length, width, height, &fileChannels, channels);
+  if (!bytes) return nullptr;
+  const size_t count = size_t(*width) * size_t(*height) * size_t(channels);
+  float* floats = static_cast<float*>(std::malloc(count * sizeof(float)));
+  const size_t colours = channels & 1 ? size_t(channels) : size_t(channels) - 1;
+  for (size_t i = 0; floats && i < count; ++i) {
+    const float value = float(bytes[i]) / 255.0f;
+    floats[i] = i % size_t(channels) < colours ? float(std::pow(double(value), double(2.2f))) : value;
+  }
+  std::free(bytes);
+  return floats;
+}
+
+// The first frame of a GIF, as stb_image's GIF reader handed it out.
+uint8_t* GIFFirstFrame(const uint8_t* data, size_t length, int* width, int* height, int channels) {
+  int frames = 0;
+  uint8_t* pixels = GIF::Decode(data, length, width, height, &frames, nullptr, 1);
+  if (pixels) ReduceRGBA(pixels, size_t(*width) * size_t(*height), channels);
+  return pixels;
 }
 
 }  // namespace
 
 int InfoFromMemory(const uint8_t* data, int32_t length, int* width, int* height, int* channels) {
   if (!data || length <= 0) return 0;
-  return stbi_info_from_memory(data, length, width, height, channels);
+  const size_t size = size_t(length);
+  if (RADIANCE::IsRadiance(data, size)) {
+    RADIANCE::HEADER header;
+    if (!RADIANCE::ReadHeader(data, size, header)) return 0;
+    *width = header.width;
+    *height = header.height;
+    *channels = 3;
+    return 1;
+  }
+  GIF::SUMMARY gif;
+  if (GIF::Scan(data, size, gif)) {
+    *width = gif.width;
+    *height = gif.height;
+    *channels = 4;
+    return 1;
+  }
+  if (!stbi_info_from_memory(data, length, width, height, channels)) return 0;
+  // The count of the pixels stb_image loads: a grey or RGB PNG with a
+  // transparent key (tRNS) loads with an alpha channel its header does not
+  // show.
+  if ((*channels == 1 || *channels == 3) && PNGHasTransparentKey(data, size)) ++*channels;
+  return 1;
 }
 
 uint8_t* LoadFromMemory(const uint8_t* data, int32_t length, int* width, int* height, int* channels,
                         int requestedChannels) {
-  if (!data || length <= 0 || !PNGChunksFit(data, size_t(length))) return nullptr;
-  return stbi_load_from_memory(data, length, width, height, channels, requestedChannels);
+  if (!data || length <= 0 || requestedChannels < 0 || requestedChannels > 4) return nullptr;
+  const size_t size = size_t(length);
+  int w = 0;
+  int h = 0;
+  int n = 0;
+  if (!InfoFromMemory(data, length, &w, &h, &n)) return nullptr;
+  const int loaded = requestedChannels ? requestedChannels : n;
+  if (!PictureWithinLimit(1, uint64_t(w), uint64_t(h), uint64_t(loaded), SOURCE)) return nullptr;
+  uint8_t* pixels = nullptr;
+  if (RADIANCE::IsRadiance(data, size)) {
+    pixels = RADIANCE::LoadBytes(data, size, width, height, loaded);
+  } else if (IsGIF(data, size)) {
+    pixels = GIFFirstFrame(data, size, width, height, loaded);
+  } else {
+    if (!PNGChunksFit(data, size)) return nullptr;
+    pixels = stbi_load_from_memory(data, length, width, height, channels, requestedChannels);
+  }
+  if (pixels) *channels = n;
+  return pixels;
 }
 
 int LoadHDRFromMemory(const uint8_t* data, int32_t length, FLOATIMAGE* image) {
@@ -71,7 +190,10 @@ int LoadHDRFromMemory(const uint8_t* data, int32_t length, FLOATIMAGE* image) {
   int height = 0;
   int channels = 0;
   if (!InfoFromMemory(data, length, &width, &height, &channels)) return 1;
-  float* pixels = stbi_loadf_from_memory(data, length, &width, &height, &channels, 0);
+  if (!PictureWithinLimit(1, uint64_t(width), uint64_t(height), uint64_t(channels) * sizeof(float), SOURCE)) return 1;
+  float* pixels = RADIANCE::IsRadiance(data, size_t(length))
+                      ? RADIANCE::LoadFloats(data, size_t(length), &width, &height, 0)
+                      : LoadLinearFloats(data, length, &width, &height, channels);
   if (!pixels) return 1;
   image->width = width;
   image->height = height;
@@ -84,8 +206,21 @@ int LoadHDRFromMemory(const uint8_t* data, int32_t length, FLOATIMAGE* image) {
 
 uint8_t* LoadGIFFrames(const uint8_t* data, int32_t length, int** delays, int* width, int* height, int* frameCount,
                        int* channels, int requestedChannels) {
+  if (delays) *delays = nullptr;
   if (!data || length <= 0) return nullptr;
-  return stbi_load_gif_from_memory(data, length, delays, width, height, frameCount, channels, requestedChannels);
+  int w = 0;
+  int h = 0;
+  int count = 0;
+  uint8_t* rgba = GIF::Decode(data, size_t(length), &w, &h, &count, delays);
+  if (!rgba) return nullptr;
+  *width = w;
+  *height = h;
+  *frameCount = count;
+  *channels = 4;
+  if (requestedChannels != 3) return rgba;
+  // Three channels asked for: the alpha of every pixel is dropped in place.
+  ReduceRGBA(rgba, size_t(w) * size_t(h) * size_t(count), 3);
+  return rgba;
 }
 
 void Free(void* pixels) { stbi_image_free(pixels); }
@@ -101,12 +236,22 @@ uint8_t* Resize(const uint8_t* pixels, int width, int height, int newWidth, int 
 }
 
 int FlipVertical(void* pixels, int width, int height, int layers, int bytesPerPixel) {
-  stbi__vertical_flip_slices(pixels, width, height, layers, bytesPerPixel);
+  // stb_image's slice flip is part of its GIF reader, which is not built.
+  const size_t layerBytes = size_t(width) * size_t(height) * size_t(bytesPerPixel);
+  for (int layer = 0; layer < layers; ++layer)
+    stbi__vertical_flip(static_cast<uint8_t*>(pixels) + size_t(layer) * layerBytes, width, height, bytesPerPixel);
   return 1;
 }
 
 int WritePNG(const char* path, int width, int height, int channels, const void* pixels, int rowStride) {
-  return stbi_write_png(path, width, height, channels, pixels, rowStride) ? 1 : 0;
+  if (!path || !pixels) return 0;
+  int length = 0;
+  unsigned char* png = stbi_write_png_to_mem(static_cast<const unsigned char*>(pixels), rowStride, width, height,
+                                             channels, &length);
+  if (!png) return 0;
+  const bool written = WritePictureFile(path, png, size_t(length), "QUORL::STB::WritePNG");
+  STBIW_FREE(png);
+  return written ? 1 : 0;
 }
 
 uint8_t* WritePNGToMemory(int width, int height, int channels, const void* pixels, int* length) {

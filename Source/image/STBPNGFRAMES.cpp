@@ -1,12 +1,16 @@
 // QUORL::STB::LoadPNGFrames: PNG and animated PNG through the engine's
 // animated-PNG reader, with stb_image for every still picture.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
 #include "APNG.h"
 #include "STB.h"
+#include "image/PICTURELIMIT.h"
+#include "image/PNGCHUNKS.h"
 
 namespace QUORL {
 namespace STB {
@@ -26,8 +30,12 @@ void LoadStill(const uint8_t* data, int32_t length, FRAMESET* record) {
   record->channels = channels;
   record->bitsPerPixel = 8 * channels;
   const int requested = channels >= 1 && channels <= 4 ? channels : 3;
-  uint8_t* pixels = LoadFromMemory(data, length, &record->width, &record->height, &record->channels, requested);
+  int fileChannels = 0;
+  uint8_t* pixels = LoadFromMemory(data, length, &record->width, &record->height, &fileChannels, requested);
   if (!pixels) return;
+  // The record describes the buffer it holds: the count asked for.
+  record->channels = requested;
+  record->bitsPerPixel = 8 * requested;
   record->frames = static_cast<uint8_t**>(std::malloc(sizeof(uint8_t*)));
   if (!record->frames) {
     Free(pixels);
@@ -36,6 +44,17 @@ void LoadStill(const uint8_t* data, int32_t length, FRAMESET* record) {
   record->frames[0] = pixels;
   record->frameCount = 1;
   record->success = true;
+}
+
+// The frame controls (fcTL chunks) the file holds: no more frames than
+// these can be composed, whatever its acTL announces.
+uint64_t CountFrameControls(const uint8_t* data, size_t length) {
+  uint64_t count = 0;
+  WalkPNGChunks(data, length, [&count](const char* type, uint64_t) {
+    if (std::memcmp(type, "fcTL", 4) == 0) ++count;
+    return true;
+  });
+  return count;
 }
 
 void FreeAll(std::vector<uint8_t*>& buffers) {
@@ -78,6 +97,13 @@ void LoadPNGFrames(const uint8_t* data, int32_t length, FRAMESET* record) {
   // An animation: every frame a composed RGBA canvas. A failure while
   // composing fails the whole read; there is no falling back to the default
   // image then.
+  // Every frame is a whole canvas: an animation of many frames over a large
+  // canvas is refused before the first is composed.
+  const uint64_t held = std::min(uint64_t(record->frameCount), CountFrameControls(data, size_t(length)));
+  if (!PictureWithinLimit(held, uint64_t(record->width), uint64_t(record->height), 4, "QUORL::STB::LoadPNGFrames")) {
+    record->frameCount = 0;
+    return;
+  }
   record->channels = 4;
   record->bitsPerPixel = 32;
   record->frameCount = 0;

@@ -22,7 +22,9 @@ class GRPFILE {
   virtual ~GRPFILE();
 
   // Creates the file, or empties an existing one, open for reading and
-  // writing; 0 or the system error code. Path and size fields stay as they were.
+  // writing; 0 or the system error code. Path and size fields stay as they
+  // were. A symbolic link at the path is refused, not written through, and
+  // so is anything but a regular file (a FIFO is refused at once).
   virtual uint32_t Create(const std::string& path) = 0;
   // Opens in mode 0 read (existing file), 1 read-write or 2 append (both
   // create a missing file); 0, or the system error code with the system's

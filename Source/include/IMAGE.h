@@ -214,6 +214,13 @@ class IMAGECACHE {
   // name is no longer the cache's: it is not deleted (textures may still
   // point at it). Null is ignored.
   void Add(IMAGE* image);
+  // As Add, in one step: the image it displaced (null when none), whose
+  // owner the caller finds.
+  IMAGE* Replace(IMAGE* image);
+  // The image already stored under the image's name when there is one (the
+  // caller still owns its own), else stores the image and answers it: two
+  // threads that decoded the same picture at once end with one of them.
+  IMAGE* Share(IMAGE* image);
   // The image stored under name, or null.
   IMAGE* Find(const std::string& name);
   size_t GetCount();

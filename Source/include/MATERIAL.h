@@ -30,6 +30,8 @@
 #include "ANIMATION.h"
 #include "COLOR.h"
 
+class ZMUTEX;
+
 namespace QUORL {
 
 class IMAGE;
@@ -192,6 +194,13 @@ class MATERIAL::LIBRARY {
   ~LIBRARY();
   LIBRARY(const LIBRARY&) = delete;
   LIBRARY& operator=(const LIBRARY&) = delete;
+
+  // The lock of the maps, held only while they are read or changed, never
+  // while a picture decodes.
+  static ZMUTEX* Lock();
+  // Enters the texture under the description unless another thread entered
+  // one first (this one is then deleted); the one entered.
+  TEXTURE* EnterFirst(const std::string& description, TEXTURE* texture);
 
   std::map<std::string, MATERIAL*> materials;
   std::map<std::string, TEXTURE*> textures;

@@ -7,8 +7,10 @@
 // The functions keep no state and may run on any thread. Every pixel buffer
 // they return comes from malloc (stb's own allocator), belongs to the caller
 // and is released with QUORL::STB::Free. Rows are always top-down: flipping on
-// load is never switched on. None of them writes a log line except
-// TTF::CheckFontKerning, which exists to write one.
+// load is never switched on. They log only what they refuse: a picture
+// whose decoded size passes PICTURE_MAX_DECODED_BYTES, a damaged GIF or
+// Radiance file, a file that cannot be written; and TTF::CheckFontKerning
+// exists to write its line.
 #pragma once
 
 #include <cstdint>
@@ -74,7 +76,9 @@ int FlipVertical(void* pixels, int width, int height, int layers, int bytesPerPi
 
 // ---------------------------------------------------------------- encoding
 
-// 1 when the file was written, 0 otherwise.
+// 1 when the file was written, 0 otherwise (with a log line). The file is
+// made through the platform's file layer: a FIFO or a symbolic link at the
+// path is refused.
 int WritePNG(const char* path, int width, int height, int channels, const void* pixels, int rowStride);
 // The encoded file (rows of width x channels bytes) and its length, or null.
 uint8_t* WritePNGToMemory(int width, int height, int channels, const void* pixels, int* length);

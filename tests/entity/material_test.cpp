@@ -205,6 +205,40 @@ TEST_F(EntityMaterial, TwoThreadsMakingTheSameThingsGetTheSameObjects) {
   EXPECT_EQ(library->Find("shared.png")->GetTextures().size(), 1u);
 }
 
+// While a picture decodes, another thread (the main thread drawing the
+// intro) uses the library. The probe runs inside the decode, on the decoding
+// thread, where the reader logs a picture it cannot read: it has another
+// thread use the library and waits for it, which could never end if the
+// decode held the library's lock.
+class UseLibraryWhileDecoding : public LogCapture {
+ public:
+  void Print(int level, const char* source, const char* text) override {
+    LogCapture::Print(level, source, text);
+    if (std::string(source) != "QUORL::IMAGEPNG::Load") return;
+    std::thread other([] {
+      MATERIAL::LIBRARY* library = MATERIAL::LIBRARY::Instance();
+      library->Find("intro");
+      library->FindTexture("intro.png");
+    });
+    other.join();
+    ++probes;
+  }
+  int probes = 0;
+};
+
+TEST_F(EntityMaterial, PicturesDecodeWithoutTheLibrarysLock) {
+  for (int i = 1; i <= 6; i++) root.WriteText("broken" + std::to_string(i) + ".png", "no picture");
+  root.WriteText("broken.json", "{\"albedo\": \"broken6.png\"}");
+  UseLibraryWhileDecoding probe;
+  library->GetTexture("broken1.png");
+  library->Get("broken2.png");
+  library->CreateFromTextures("slots", {{0, "broken3.png"}});
+  library->CreateFromFiles("files", {"broken4.png"});
+  library->GetImage("broken5.png");
+  library->Get("broken.json");
+  EXPECT_EQ(probe.probes, 6);
+}
+
 TEST_F(EntityMaterial, ApplicationTeardownEmptiesTheLibraryBeforeTheImages) {
   root.WriteSolidPNG("kept.png", 2, 2, 4);
   library->Create("kept")->AddTexture("kept.png");

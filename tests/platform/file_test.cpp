@@ -357,6 +357,35 @@ TEST(WindowsDir, NamesThatAreNotUTF8ListAndReopenByteForByte) {
 
 // ---- what is not a regular file ----------------------------------------------------
 
+// A link planted where a file is made would have the engine overwrite the
+// file it points at, wherever that is: Create refuses it. Reading follows
+// links as before.
+TEST(WindowsFile, CreateRefusesALinkAtItsPath) {
+  TempFolder folder;
+  TempFolder elsewhere;
+  const std::string target = elsewhere / "kept.txt";
+  {
+    GRPWINDOWSFILE file;
+    ASSERT_EQ(file.Create(target), 0u);
+    file.Write("kept", 4);
+  }
+  const std::string link = folder / "snapshot.png";
+  ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+  const std::string dangling = folder / "dangling.png";
+  ASSERT_EQ(symlink((elsewhere / "new.txt").c_str(), dangling.c_str()), 0);
+  for (const std::string& path : {link, dangling}) {
+    GRPWINDOWSFILE file;
+    EXPECT_EQ(file.Create(path), 5u) << path;
+    EXPECT_FALSE(file.IsOpen());
+  }
+  GRPWINDOWSFILE reader;
+  ASSERT_EQ(reader.Open(link, GRPFILE::MODE_READ), 0u);
+  ASSERT_EQ(reader.ReadAll(), 4u);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(reader.GetData()), 4), "kept");
+  GRPWINDOWSFILE probe;
+  EXPECT_FALSE(probe.Exist(elsewhere / "new.txt"));
+}
+
 TEST(WindowsFile, FifosAndDevicesAreRefusedWithoutWaiting) {
   TempFolder folder;
   const std::string fifo = folder / "quorl.ini";

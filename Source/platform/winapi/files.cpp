@@ -140,7 +140,7 @@ DWORD AttributesOf(const struct stat& info) {
 
 // ---- files -------------------------------------------------------------------------
 HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD, LPSECURITY_ATTRIBUTES, DWORD creationDisposition,
-                   DWORD, HANDLE) {
+                   DWORD flagsAndAttributes, HANDLE) {
   if (!fileName || !fileName[0]) {
     SetLastError(ERROR_PATH_NOT_FOUND);
     return INVALID_HANDLE_VALUE;
@@ -169,15 +169,22 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD, LPSECURITY_ATTR
   // device never ends or acts on being opened. Both are refused before they
   // are opened; the open itself does not wait either, so one put in place
   // meanwhile is caught by the test on the open file.
+  // A link at the path is refused both before the open and by it.
+  const bool followLink = !(flagsAndAttributes & FILE_FLAG_OPEN_REPARSE_POINT);
   struct stat before;
-  const bool existed = stat(path.c_str(), &before) == 0;
+  const bool existed = (followLink ? stat(path.c_str(), &before) : lstat(path.c_str(), &before)) == 0;
+  if (existed && S_ISLNK(before.st_mode)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return INVALID_HANDLE_VALUE;
+  }
   if (existed && !S_ISREG(before.st_mode) && !S_ISDIR(before.st_mode)) {
     SetLastError(ERROR_NOT_SUPPORTED);
     return INVALID_HANDLE_VALUE;
   }
-  int fd = open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0644);
+  int fd = open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK | (followLink ? 0 : O_NOFOLLOW), 0644);
   if (fd < 0) {
-    SetLastError(errno == ENXIO ? ERROR_NOT_SUPPORTED : ErrorForPath(errno, path));
+    SetLastError(errno == ENXIO ? ERROR_NOT_SUPPORTED : errno == ELOOP && !followLink ? ERROR_ACCESS_DENIED
+                                                                                      : ErrorForPath(errno, path));
     return INVALID_HANDLE_VALUE;
   }
   struct stat info {};

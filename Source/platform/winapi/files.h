@@ -68,6 +68,7 @@ typedef struct _WIN32_FIND_DATAW {
 #define FILE_ATTRIBUTE_DIRECTORY 0x00000010u
 #define FILE_ATTRIBUTE_ARCHIVE 0x00000020u
 #define FILE_ATTRIBUTE_NORMAL 0x00000080u
+#define FILE_FLAG_OPEN_REPARSE_POINT 0x00200000u
 #define INVALID_FILE_ATTRIBUTES 0xFFFFFFFFu
 
 #define FILE_BEGIN 0u
@@ -92,7 +93,10 @@ typedef struct _WIN32_FIND_DATAW {
 // the end). A folder cannot be opened (ERROR_ACCESS_DENIED), nor anything else
 // that is not a regular file, such as a FIFO or a device (ERROR_NOT_SUPPORTED,
 // at once: the open never waits). A missing folder on the way answers
-// ERROR_PATH_NOT_FOUND, a missing file ERROR_FILE_NOT_FOUND.
+// ERROR_PATH_NOT_FOUND, a missing file ERROR_FILE_NOT_FOUND. With
+// FILE_FLAG_OPEN_REPARSE_POINT a symbolic link at the path is not followed:
+// the call answers ERROR_ACCESS_DENIED (where Windows would open the link
+// itself), so nothing is written through a link to a file elsewhere.
 //
 // Every call here reads its path as winapi::PathToBytes does (text.h): the
 // file reached has exactly the bytes the engine's path had, and a path that

@@ -37,8 +37,10 @@ uint32_t GRPWINDOWSFILE::Create(const std::string& path) {
   if (handle != INVALID_HANDLE_VALUE) Close();
   std::u16string wide;
   if (!WindowsPath(path, wide, "GRPWINDOWSFILE::Create")) return ERROR_INVALID_NAME;
+  // What a file made here holds goes to the path's own file, never through
+  // a link planted there to one elsewhere.
   handle = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                       CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+                       CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return GetLastError();
   open = true;
   return 0;
