@@ -4,7 +4,10 @@
 // written as (numbers, true, false and null included; string escapes are not
 // decoded); callers decide a value's type by the conversion they apply. The
 // reader accepts comments and never reports a syntax error: what it cannot
-// make sense of becomes empty or partial nodes.
+// make sense of becomes empty or partial nodes. Any valid JSON text whose top
+// is an object or an array gives the tree it describes, whatever blanks stand
+// between its tokens and whatever its strings hold (brackets, braces, escaped
+// quotes and backslashes).
 //
 // Shape of the tree:
 //   - an object node keeps its members in `children` (ordered by key, byte
@@ -655,9 +658,11 @@ node parse_object(const std::string& text);
 // The elements of the text between an array's brackets (value "array").
 node parse_array(const std::string& text);
 // The characters after the first one up to the first later double quote that
-// is not directly preceded by a backslash (all of them when there is none).
+// an escape does not take (one after an even number of backslashes, or none;
+// all of them when there is none).
 std::string read_string(const std::string& text);
-// After leading spaces, the longest run of ASCII letters, digits, "." and "-".
+// After leading spaces, the longest run of ASCII letters, digits, "." and "-",
+// and "+" right after an "e" or "E" ("1.5e+3").
 std::string read_token(const std::string& text);
 // True when the characters just before the position are an odd number of
 // backslashes.

@@ -38,14 +38,24 @@ namespace {
 
 namespace reference {
 
-std::string StripComments(const std::string& s) {
+// An even number of backslashes (or none) right before position i of t,
+// counted back no further than `from`.
+bool Unescaped(const std::string& t, std::size_t i, std::size_t from = 0) {
+  std::size_t backslashes = 0;
+  while (i > from + backslashes && t[i - 1 - backslashes] == '\\') ++backslashes;
+  return backslashes % 2 == 0;
+}
+
+// Without comments; with `dropBreaks` also without line feeds, tabs and
+// carriage returns. Quotes open and close strings as the text comes out.
+std::string StripComments(const std::string& s, bool dropBreaks = false) {
   std::string out;
   bool inLine = false, inBlock = false, inString = false;
   for (std::size_t i = 0; i < s.size(); ++i) {
     if (inLine) {
       if (s[i] == '\n') {
         inLine = false;
-        out += s[i];
+        if (!dropBreaks) out += s[i];
       }
       continue;
     }
@@ -56,7 +66,7 @@ std::string StripComments(const std::string& s) {
       }
       continue;
     }
-    if (s[i] == '"' && (i == 0 || s[i - 1] != '\\')) inString = !inString;
+    if (s[i] == '"' && Unescaped(out, out.size())) inString = !inString;
     if (!inString && s[i] == '/' && i + 1 < s.size() && s[i + 1] == '/') {
       inLine = true;
       ++i;
@@ -67,22 +77,31 @@ std::string StripComments(const std::string& s) {
       ++i;
       continue;
     }
+    if (dropBreaks && (s[i] == '\n' || s[i] == '\t' || s[i] == '\r')) continue;
     out += s[i];
   }
   return out;
 }
 
+// Position of the quote that closes the string opened at `open`, or t's size.
+std::size_t StringEnd(const std::string& t, std::size_t open) {
+  for (std::size_t i = open + 1; i < t.size(); ++i)
+    if (t[i] == '"' && Unescaped(t, i, open + 1)) return i;
+  return t.size();
+}
+
 std::string ReadString(const std::string& t) {
-  for (std::size_t i = 1; i < t.size(); ++i)
-    if (t[i] == '"' && t[i - 1] != '\\') return t.substr(1, i - 1);
-  return t.size() > 1 ? t.substr(1) : "";
+  const std::size_t close = StringEnd(t, 0);
+  return t.size() > 1 ? t.substr(1, close - 1) : "";
 }
 
 std::string ReadToken(const std::string& t) {
   std::size_t b = 0;
   while (b < t.size() && t[b] == ' ') ++b;
   std::size_t e = b;
-  while (e < t.size() && (isalnum((unsigned char)t[e]) || t[e] == '.' || t[e] == '-')) ++e;
+  while (e < t.size() && (isalnum((unsigned char)t[e]) || t[e] == '.' || t[e] == '-' ||
+                          (t[e] == '+' && e > b && (t[e - 1] == 'e' || t[e - 1] == 'E'))))
+    ++e;
   return t.substr(b, e - b);
 }
 
@@ -92,12 +111,16 @@ void EraseLeading(std::string& t, const char* set) {
 }
 
 // Scans from the first character until the count of open/close returns to
-// zero; the position where it stopped (the text's size when it did not).
+// zero, passing over strings; the position where it stopped (the text's
+// size when it did not).
 std::size_t Scan(const std::string& t, char open, char close) {
   int count = 0;
   std::size_t i = 0;
   for (; i < t.size(); ++i) {
-    if (t[i] == open)
+    if (t[i] == '"' && Unescaped(t, i)) {
+      i = StringEnd(t, i);
+      if (i == t.size()) break;
+    } else if (t[i] == open)
       ++count;
     else if (t[i] == close)
       --count;
@@ -112,6 +135,7 @@ node ParseObject(std::string text) {
   node result;
   result.value = "{" + text + "}";
   while (true) {
+    EraseLeading(text, " \t");
     if (text.empty() || text[0] == '}') break;
     if (text[0] == ',') {
       text.erase(0, 1);
@@ -154,9 +178,9 @@ node ParseArray(std::string text) {
     EraseLeading(text, " ");
     if (!text.empty() && text[0] == ',') text.erase(0, 1);
     EraseLeading(text, " ");
+    if (text.empty()) break;
     node element;
-    if (text[0] == '[')  // text[0] of an empty string is '\0'
-    {
+    if (text[0] == '[') {
       const std::size_t i = Scan(text, '[', ']');
       element = ParseArray(text.substr(1, i - 1));
       element.name = "array";
@@ -183,8 +207,7 @@ node ParseArray(std::string text) {
 
 node Parse(std::string text) {
   node result;
-  text = StripComments(text);
-  for (char c : {'\n', '\t', '\r'}) text.erase(std::remove(text.begin(), text.end(), c), text.end());
+  text = StripComments(text, true);
   EraseLeading(text, " ");
   if (!text.empty() && text[0] == '{') {
     text.erase(0, 1);
@@ -381,7 +404,7 @@ struct SHAPE {
 TEST(JsonParse, QuirksOfTheDialect) {
   const std::vector<SHAPE> cases = {
       {"escaped quote kept", R"({"s": "a\"b"})", {{"s", R"(a\"b)"}}, {}, nullptr},
-      {"two backslashes swallow the quote", R"({"s": "a\\", "t": "u"})", {{"", "u"}, {"s", R"(a\\", )"}}, {}, nullptr},
+      {"two backslashes end the string", R"({"s": "a\\", "t": "u"})", {{"s", R"(a\\)"}, {"t", "u"}}, {}, nullptr},
       {"tabs and line breaks vanish inside strings", "{\"s\": \"a\tb\r\nc\"}", {{"s", "abc"}}, {}, nullptr},
       {"comments vanish, strings keep them",
        "{/* block */\"a\": 1, // line\n \"b\": \"//not/*c*/\"}",
@@ -393,10 +416,10 @@ TEST(JsonParse, QuirksOfTheDialect) {
       {"leading spaces are fine", "   {\"a\": 1}  ", {{"a", "1"}}, {}, "{\"a\": 1}"},
       {"duplicate key keeps the later", R"({"a": 1, "a": 2})", {{"a", "2"}}, {}, nullptr},
       {"plus sign splits an array element", "[+5]", {}, {"", "5"}, "array"},
-      {"blank array has one empty element", "[ ]", {}, {""}, "array"},
+      {"blank array has none", "[ ]", {}, {}, "array"},
       {"empty array has none", "[]", {}, {}, "array"},
       {"trailing comma in an array goes with the token", "[1, 2,]", {}, {"1", "2"}, "array"},
-      {"blank after the last comma makes an empty element", "[1, 2, ]", {}, {"1", "2", ""}, "array"},
+      {"blank after the last comma makes no element", "[1, 2, ]", {}, {"1", "2"}, "array"},
       {"unclosed inner object merges its members up",
        R"({"a": {"b": 1, "c": 2})",
        {{"a", R"({"b": 1, "c": 2})"}, {"b", "1"}, {"c", "2"}},
@@ -407,7 +430,7 @@ TEST(JsonParse, QuirksOfTheDialect) {
       {"object value is its cleaned text", "{\"o\": {\"k\":\t1}}", {{"o", "{\"k\":1}"}}, {}, nullptr},
       {"a key without a colon takes the next one", R"({"a" 1, "b": 2})", {{"a", "2"}}, {}, nullptr},
       {"no colon at all ends the object", R"({"a" 1})", {}, {}, nullptr},
-      {"blank before a comma makes a blank key", R"({"a": 1 , "b": 2})", {{" ", "2"}, {"a", "1"}}, {}, nullptr},
+      {"blank before a comma", R"({"a": 1 , "b": 2})", {{"a", "1"}, {"b", "2"}}, {}, nullptr},
   };
   for (const SHAPE& c : cases) {
     SCOPED_TRACE(c.what);
@@ -428,6 +451,50 @@ TEST(JsonParse, QuirksOfTheDialect) {
     // The reference agrees on every case.
     EXPECT_EQ(Difference(root, reference::Parse(c.text)), "");
   }
+}
+
+// Texts other tools write: indented output, brackets and escapes in strings,
+// signed exponents. Each gives the tree it describes.
+TEST(JsonParse, OrdinaryJsonFromOtherTools) {
+  struct CASE {
+    const char* what;
+    const char* text;
+    const char* path;                   // dotted path to an array ("" for the root)
+    std::vector<std::string> elements;  // its element values
+  };
+  const std::vector<CASE> cases = {
+      {"spaces before the bracket", "[1  ]", "", {"1"}},
+      {"indented member array", R"({"a": [1, 2            ]})", "a", {"1", "2"}},
+      {"bracket in a string", R"({"s":["]",7],"m":8})", "s", {"]", "7"}},
+      {"brace in a string", R"({"s":["}{",7],"m":8})", "s", {"}{", "7"}},
+      {"signed exponents", "[0e+1, 1E+2,1.5e+3 , -2E-7,0.5e1]", "", {"0e+1", "1E+2", "1.5e+3", "-2E-7", "0.5e1"}},
+      {"escaped quote and backslash before brackets", R"(["a\"]", "b\\", ["c"]])", "", {R"(a\"])", R"(b\\)", "array"}},
+      {"every blank between tokens", "{\r\n\t\"a\"\t:\n[\r\n 1 ,\t\"x\" \r\n]\n}\n", "a", {"1", "x"}},
+      {"empty containers with blanks", R"({ "a" : [ [ ] , { } , [ [ ] ] ] })", "a", {"array", "{ }", "array"}},
+      {"unicode escapes and raw UTF-8 kept",
+       "[\"\\u005d\\ud83d\\ude00\", \"caf\xc3\xa9 ]\"]",
+       "",
+       {R"(\u005d\ud83d\ude00)", "caf\xc3\xa9 ]"}},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.what);
+    node root = std::json::parse(c.text);
+    const node& array = *c.path ? root.path(c.path) : root;
+    std::vector<std::string> values;
+    for (const node& element : array.elements) values.push_back(element.value);
+    EXPECT_EQ(values, c.elements);
+    EXPECT_EQ(Difference(root, reference::Parse(c.text)), "");
+  }
+  // A string holding brackets costs no member around it.
+  node root = std::json::parse(R"({"s":["]",7],"m":8})");
+  EXPECT_EQ(root.children.size(), 2u);
+  EXPECT_EQ(root["m"].value, "8");
+  // Objects inside an indented array keep their members and their names.
+  node list = std::json::parse("[\n  {\n    \"k\": \"v]\"\n  },\n  {\"k\": 2}\n]\n");
+  ASSERT_EQ(list.elements.size(), 2u);
+  EXPECT_EQ(list.elements[0].name, "");
+  EXPECT_EQ(list.elements[0]["k"].value, "v]");
+  EXPECT_EQ(list.elements[1]["k"].value, "2");
 }
 
 // --- conversions ------------------------------------------------------------
@@ -609,6 +676,11 @@ TEST(JsonHelpers, TextPieces) {
   EXPECT_EQ(std::json::read_string(""), "");
   EXPECT_EQ(std::json::read_token("   -12.5e3,"), "-12.5e3");
   EXPECT_EQ(std::json::read_token("+5"), "");
+  EXPECT_EQ(std::json::read_token("1.5e+3]"), "1.5e+3");
+  EXPECT_EQ(std::json::read_token("5+3"), "5");
+  EXPECT_EQ(std::json::read_string(R"("a\\" "b")"), R"(a\\)");
+  EXPECT_EQ(std::json::read_string(R"("a\\\"]" x)"), R"(a\\\"])");
+  EXPECT_EQ(std::json::strip_comments(R"("a\\"//c)"), R"("a\\")");
   EXPECT_EQ(std::json::strip_comments("a//x\nb/*y*/c\"//s\""), "a\nbc\"//s\"");
   EXPECT_EQ(std::json::strip_comments("/*/ still open"), "");
 
@@ -686,8 +758,7 @@ TEST(JsonReference, LongTextsCleanLikeTheReference) {
     const std::size_t length = 64 + random() % 900;
     while (text.size() < length) text += pieces[random() % pieces.size()];
     text += "}";
-    std::string expected = reference::StripComments(text);
-    for (char c : {'\n', '\t', '\r'}) expected.erase(std::remove(expected.begin(), expected.end(), c), expected.end());
+    std::string expected = reference::StripComments(text, true);
     // The object runs to the last closing brace; without one it gets one.
     std::size_t last = expected.rfind('}');
     if (last == std::string::npos || last == 0) last = expected.size();
