@@ -248,7 +248,11 @@ std::size_t Clean(const char* in, std::size_t n, char* out, SCRATCH& s, bool str
       switch (CLASS.of[(unsigned char)c]) {
         case DROP: break;
         case QUOTE:
-          if (QuoteCounts(out, o)) inString = !inString;
+          // The character before, when it was copied and is no backslash,
+          // settles it without reading the output back.
+          if ((at > 0 && in[at - 1] != '\\' && in[at - 1] != '/' && CLASS.of[(unsigned char)in[at - 1]] != DROP) ||
+              QuoteCounts(out, o))
+            inString = !inString;
           out[o++] = c;
           break;
         case SLASH:
@@ -568,8 +572,9 @@ class PARSER {
   }
 
   // Counts the brackets of the kind at `pos` from there, passing over
-  // strings, until the count returns to zero; e when it does not.
-  std::size_t ScanEnd(std::size_t pos, std::size_t e) const {
+  // strings, until the count returns to zero; e when it does not. Only text
+  // that is not JSON comes here, so it stays out of the callers' way.
+  __attribute__((noinline, cold)) std::size_t ScanEnd(std::size_t pos, std::size_t e) const {
     const char open = t[pos], close = open == '[' ? ']' : '}';
     std::size_t depth = 0;
     for (std::size_t i = pos; i < e; ++i) {
@@ -635,7 +640,9 @@ class PARSER {
   // Spaces, tabs, line feeds and carriage returns (only spaces are left in a
   // cleaned text; the object and array helpers read theirs uncleaned).
   std::size_t SkipBlanks(std::size_t pos, std::size_t e) const {
-    while (pos < e && (t[pos] == ' ' || t[pos] == '\t' || t[pos] == '\n' || t[pos] == '\r')) ++pos;
+    while (pos < e && static_cast<unsigned char>(t[pos]) <= ' ' &&
+           (t[pos] == ' ' || t[pos] == '\t' || t[pos] == '\n' || t[pos] == '\r'))
+      ++pos;
     return pos;
   }
 
