@@ -315,9 +315,22 @@ inline std::size_t FindByte(const char* t, std::size_t from, std::size_t e, char
   return e;
 }
 
-inline bool IsTokenChar(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-';
-}
+// What a byte is to a number, true, false or null: no part of it, a part
+// (ASCII letters and digits, "." and "-"), or "+", a part after "e" or "E".
+enum : unsigned char { NOT_TOKEN = 0, TOKEN, PLUS };
+
+struct TOKENS {
+  unsigned char of[256] = {};
+  constexpr TOKENS() {
+    for (int c = 'a'; c <= 'z'; ++c) of[c] = TOKEN;
+    for (int c = 'A'; c <= 'Z'; ++c) of[c] = TOKEN;
+    for (int c = '0'; c <= '9'; ++c) of[c] = TOKEN;
+    of[(unsigned char)'.'] = TOKEN;
+    of[(unsigned char)'-'] = TOKEN;
+    of[(unsigned char)'+'] = PLUS;
+  }
+};
+constexpr TOKENS TOKEN_BYTES;
 
 class PARSER {
  public:
@@ -433,7 +446,7 @@ class PARSER {
       else {
         char digits[24];
         const auto written = std::to_chars(digits, digits + sizeof digits, out.elements.size() - 1);
-        element.name.assign(std::string_view(digits, static_cast<std::size_t>(written.ptr - digits)));
+        detail::access::Short(element.name, digits, static_cast<std::size_t>(written.ptr - digits));
         Scalar(element, step.begin, step.end);
       }
       pos = step.next;
@@ -630,8 +643,8 @@ class PARSER {
   std::size_t TokenEnd(std::size_t pos, std::size_t e) const {
     const std::size_t b = pos;
     while (pos < e) {
-      const char c = t[pos];
-      if (!IsTokenChar(c) && !(c == '+' && pos > b && (t[pos - 1] == 'e' || t[pos - 1] == 'E'))) break;
+      const unsigned char kind = TOKEN_BYTES.of[(unsigned char)t[pos]];
+      if (kind == NOT_TOKEN || (kind == PLUS && !(pos > b && (t[pos - 1] == 'e' || t[pos - 1] == 'E')))) break;
       ++pos;
     }
     return pos;

@@ -638,6 +638,11 @@ struct access {
   static bool Share(text& into, document* shared, std::size_t offset, std::size_t count) noexcept {
     return into.Share(shared, offset, count);
   }
+  // A short text (up to 15 bytes) written into an empty one in place.
+  static void Short(text& into, const char* bytes, std::size_t count) noexcept {
+    std::memcpy(into.raw, bytes, count);
+    into.SetSmall(count);
+  }
   static void Reserve(node_map& into, std::size_t count) { into.Reserve(count); }
   static void Append(node_map& into, key&& name, node&& child) { into.Append(std::move(name), std::move(child)); }
 };
