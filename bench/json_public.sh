@@ -42,5 +42,5 @@ for document in cards coordinates coordinates-indented catalog catalog-indented 
   oursBytes=$(field json B/B)
   rapidBytes=$(field rapidjson B/B)
   awk -v d="$document" -v m="$size" -v ot="$oursTime" -v rt="$rapidTime" -v ob="$oursBytes" -v rb="$rapidBytes" \
-    'BEGIN {printf "%-28s %8.2f %10.2f %10.2f %7.2fx %8.1f %8.1f %7.2fx\n", d, m, ot * 1000, rt * 1000, ot / rt, ob, rb, ob / rb}'
+    'BEGIN {printf "%-28s %8.2f %10.2f %10.2f %7.2fx %8.2f %8.2f %7.2fx\n", d, m, ot * 1000, rt * 1000, ot / rt, ob, rb, ob / rb}'
 done

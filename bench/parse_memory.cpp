@@ -219,7 +219,7 @@ int main(int argc, char** argv) {
   malloc_trim(0);
   const std::size_t trimmed = Status("VmRSS:");
   const double mb = 1 << 20;
-  std::printf("%-8s %-10s %8.1f MB  peak %8.1f MB  %6.1f B/B  kept %7.1f MB  kept-after-trim %7.1f MB  %8.4f s%s\n",
+  std::printf("%-8s %-10s %8.1f MB  peak %8.1f MB  %6.2f B/B  kept %7.1f MB  kept-after-trim %7.1f MB  %8.4f s%s\n",
               reader.c_str(), shape, text.size() / mb, (peak - before) / mb, double(peak - before) / text.size(),
               (double(after) - before) / mb, (double(trimmed) - before) / mb, seconds, ok ? "" : "  REFUSED");
   return 0;
