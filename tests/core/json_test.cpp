@@ -1176,4 +1176,51 @@ TEST(JsonStorage, ElementListsGrowAndCopyLikeAVector) {
   EXPECT_EQ(seen, 43u);
 }
 
+// Members and elements share one word of the node; a node given both keeps
+// both through every copy, move, swap and clear.
+TEST(JsonStorage, ANodeKeepsMembersBesideElements) {
+  node array = std::json::parse(R"([1, "two", [3]])");
+  array["k"] = "v";  // a lookup adds a member to an array node
+  ASSERT_EQ(array.elements.size(), 3u);
+  EXPECT_EQ(array.children.size(), 1u);
+  EXPECT_EQ(array.elements[1].value, "two");
+  for (int i = 0; i < 20; ++i) array.elements.emplace_back().value = "more";  // the list grows beside the table
+  array["a"] = "first";
+  EXPECT_EQ(array.children.begin()->first, "a");
+
+  node copy = array;
+  EXPECT_EQ(Difference(copy, array), "");
+  node moved = std::move(copy);
+  EXPECT_EQ(Difference(moved, array), "");
+  EXPECT_TRUE(copy.children.empty() && copy.elements.empty());
+
+  moved.children.clear();
+  EXPECT_EQ(moved.elements.size(), 23u);
+  moved["again"] = "x";
+  moved.elements.clear();
+  EXPECT_EQ(moved["again"].value, "x");
+  EXPECT_TRUE(moved.elements.empty());
+
+  // Parts swapped and moved between nodes of either kind.
+  node object = std::json::parse(R"({"o": 1})");
+  object.elements.swap(array.elements);
+  EXPECT_EQ(object.elements.size(), 23u);
+  EXPECT_EQ(object["o"].value, "1");
+  EXPECT_TRUE(array.elements.empty());
+  EXPECT_EQ(array["k"].value, "v");
+  array.elements = std::move(object.elements);
+  array.children = object.children;
+  EXPECT_EQ(array.elements.size(), 23u);
+  EXPECT_EQ(array.children.size(), 1u);
+  EXPECT_EQ(array["o"].value, "1");
+  EXPECT_TRUE(object.elements.empty());
+  std::json::node_map members(std::move(array.children));
+  EXPECT_EQ(members.size(), 1u);
+  EXPECT_TRUE(array.children.empty());
+  EXPECT_EQ(array.elements.size(), 23u);
+  array.swap(object);
+  EXPECT_EQ(object.elements.size(), 23u);
+  EXPECT_EQ(array["o"].value, "1");
+}
+
 }  // namespace
