@@ -439,10 +439,13 @@ void node_list::reserve(size_type count) {
 }
 
 node& node_list::emplace_back() {
-  const std::size_t count = size();
-  if (count == capacity()) reserve(count < 2 ? 4 : count * 2);
   block* items = Items();
-  node* made = new (items->items() + count) node();
+  if (items == nullptr || items->count == items->capacity) {
+    const std::size_t count = items ? items->count : 0;
+    reserve(count < 2 ? 4 : count * 2);
+    items = Items();
+  }
+  node* made = new (items->items() + items->count) node();
   ++items->count;
   return *made;
 }
