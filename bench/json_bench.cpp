@@ -259,7 +259,9 @@ bool PublicChecked(int index) {
   return state == 1;
 }
 
-void BM_QuorlPublic(benchmark::State& state) {
+// One public-shaped document per run of `parse` (which builds and frees a tree).
+template <class PARSE>
+void TimePublic(benchmark::State& state, PARSE parse) {
   const int index = static_cast<int>(state.range(0));
   state.SetLabel(PUBLIC_NAMES[index]);
   if (!PublicChecked(index)) {
@@ -267,27 +269,23 @@ void BM_QuorlPublic(benchmark::State& state) {
     return;
   }
   const std::string& text = PublicDocument(index);
-  for (auto _ : state) {
-    std::json::node root = std::json::parse(text);
-    benchmark::DoNotOptimize(root);
-  }
+  for (auto _ : state) parse(text);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
 }
 
+void BM_QuorlPublic(benchmark::State& state) {
+  TimePublic(state, [](const std::string& text) {
+    std::json::node root = std::json::parse(text);
+    benchmark::DoNotOptimize(root);
+  });
+}
+
 void BM_RapidPublic(benchmark::State& state) {
-  const int index = static_cast<int>(state.range(0));
-  state.SetLabel(PUBLIC_NAMES[index]);
-  if (!PublicChecked(index)) {
-    state.SkipWithError("the readers disagree");
-    return;
-  }
-  const std::string& text = PublicDocument(index);
-  for (auto _ : state) {
+  TimePublic(state, [](const std::string& text) {
     rapidjson::Document root;
     root.Parse(text.c_str(), text.size());
     benchmark::DoNotOptimize(root);
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+  });
 }
 
 }  // namespace
