@@ -579,20 +579,24 @@ class PARSER {
   // The end of the value at `pos` from its pairing. A bracket the cleaning
   // pass saw inside a string has none: only text that is not JSON makes the
   // reader take one as a value, and then it is counted out from there.
-  std::size_t Within(uint32_t m, std::size_t pos, std::size_t e) const {
+  std::size_t Within(uint32_t m, std::size_t pos, std::size_t e) {
     if (m == NO_RECORD) return ScanEnd(pos, e);
     return m != NO_MATCH && m < e ? m : e;
   }
 
   // Counts the brackets of the kind at `pos` from there, passing over
   // strings, until the count returns to zero; e when it does not. Only text
-  // that is not JSON comes here, so it stays out of the callers' way.
-  __attribute__((noinline, cold)) std::size_t ScanEnd(std::size_t pos, std::size_t e) const {
+  // that is not JSON comes here, so it stays out of the callers' way. Nested
+  // values of such text may each count out to its end, so the counting has
+  // a budget for the whole parse; past it, such a value runs to the end.
+  __attribute__((noinline, cold)) std::size_t ScanEnd(std::size_t pos, std::size_t e) {
     const char open = t[pos], close = open == '[' ? ']' : '}';
     std::size_t depth = 0;
     for (std::size_t i = pos; i < e; ++i) {
+      if (scanBudget == 0) return e;
+      --scanBudget;
       const char c = t[i];
-      if (c == '"')
+      if (c == '"' && Unescaped(i, pos))
         i = CloseQuote(i, e);
       else if (c == open)
         ++depth;
@@ -621,6 +625,14 @@ class PARSER {
     return Within(at != openers + openerCount && at->position == pos ? at->match : NO_RECORD, pos, e);
   }
 
+  // True when an even number of backslashes (or none) stands right before
+  // position i, counted back no further than just after `from`.
+  bool Unescaped(std::size_t i, std::size_t from) const {
+    std::size_t backslashes = 0;
+    while (i - backslashes - 1 > from && t[i - backslashes - 1] == '\\') ++backslashes;
+    return backslashes % 2 == 0;
+  }
+
   // First double quote after `pos` that an escape does not take (an even
   // number of backslashes, or none, right before it, counted after `pos`),
   // or e.
@@ -629,10 +641,7 @@ class PARSER {
     while (i < e) {
       i = FindByte(t, i, e, '"');
       if (i == e) return e;
-      if (t[i - 1] != '\\') return i;
-      std::size_t backslashes = 0;
-      while (i - backslashes - 1 > pos && t[i - backslashes - 1] == '\\') ++backslashes;
-      if (backslashes % 2 == 0) return i;
+      if (t[i - 1] != '\\' || Unescaped(i, pos)) return i;
       ++i;
     }
     return e;
@@ -670,6 +679,7 @@ class PARSER {
   std::size_t cursor = 0;
   std::size_t ahead = 0;  // the look ahead's cursor (see EndAhead)
   std::size_t budget;
+  std::size_t scanBudget = 64 * size + 65536;  // see ScanEnd
   bool exhausted = false;
 };
 

@@ -818,6 +818,21 @@ TEST(JsonGuard, DeepBalancedNesting) {
   EXPECT_TRUE(braces.children.empty());
 }
 
+TEST(JsonGuard, BracketsTakenFromInsideAStringStayCheap) {
+  // The token "a" takes the quote after it along, so the reader takes the
+  // brackets the cleaning saw inside a string as values and counts each out
+  // to the end of the text: a budget keeps that linear in the text.
+  const std::string text = "[a\"" + std::string(300, '[') + std::string(1 << 20, 'x');
+  const node root = std::json::parse(text);
+  EXPECT_EQ(root.name, "root");
+  EXPECT_EQ(root.elements.size(), 2u);
+  EXPECT_EQ(root.elements[1].name, "array");
+  EXPECT_EQ(ArrayDepth(root.elements[1]), 256u);
+  // A short one is read as the reference reads it.
+  const std::string small = "[a\"[[1, \"]\"], 2], 3]";
+  EXPECT_EQ(Difference(std::json::parse(small), reference::Parse(small)), "");
+}
+
 TEST(JsonGuard, UnclosedObjectChainsDoNotExplode) {
   // Each unclosed object is read once more by its parent, so distinct keys
   // double the tree at every level: 2^60 nodes. The budget stops it.
