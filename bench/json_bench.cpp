@@ -6,9 +6,19 @@
 // fields), so the comparison is between equal work. The trees are built and
 // freed inside the loop on every side; simdjson reuses its parser, as it is
 // meant to be used.
+//
+// The Public cases parse documents shaped like the well-known public ones
+// (make_public_json.py: coordinates, catalog, timeline; minified and
+// indented), written once per run into a temporary folder, beside RapidJSON;
+// before timing, both trees must hold the same numbers of objects, arrays,
+// members and scalars.
 #include <benchmark/benchmark.h>
 #include <rapidjson/document.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <simdjson.h>
@@ -182,8 +192,106 @@ void BM_SimdJson(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
 }
 
+// --- public-shaped documents --------------------------------------------------
+
+const char* const PUBLIC_NAMES[] = {"coordinates", "coordinates-indented", "catalog", "catalog-indented",
+                                    "timeline",    "timeline-indented"};
+
+const std::string& PublicDocument(int index) {
+  static const std::vector<std::string> documents = [] {
+    char pattern[] = "/tmp/quorlpublicjsonXXXXXX";
+    const std::string folder = mkdtemp(pattern);
+    const std::string command = "python3 " QUORL_BENCH_SOURCE_DIR "/make_public_json.py " + folder + " 1";
+    std::vector<std::string> texts;
+    if (std::system(command.c_str()) == 0)
+      for (const char* name : PUBLIC_NAMES) {
+        std::ifstream in(folder + "/" + name + ".json", std::ios::binary);
+        texts.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+      }
+    std::filesystem::remove_all(folder);
+    texts.resize(std::size(PUBLIC_NAMES));
+    return texts;
+  }();
+  return documents[static_cast<std::size_t>(index)];
+}
+
+struct COUNTS {
+  long long objects = 0, arrays = 0, members = 0, scalars = 0;
+  bool operator==(const COUNTS&) const = default;
+};
+
+void Count(const std::json::node& n, COUNTS& counts) {
+  if (n.value == "array") {
+    ++counts.arrays;
+    for (const std::json::node& element : n.elements) Count(element, counts);
+  } else if (!n.children.empty() || (!n.value.empty() && n.value.front() == '{' && n.value.back() == '}')) {
+    ++counts.objects;
+    counts.members += static_cast<long long>(n.children.size());
+    for (const auto& [key, child] : n.children) Count(child, counts);
+  } else
+    ++counts.scalars;
+}
+
+void Count(const rapidjson::Value& v, COUNTS& counts) {
+  if (v.IsArray()) {
+    ++counts.arrays;
+    for (const auto& element : v.GetArray()) Count(element, counts);
+  } else if (v.IsObject()) {
+    ++counts.objects;
+    counts.members += v.MemberCount();
+    for (const auto& member : v.GetObject()) Count(member.value, counts);
+  } else
+    ++counts.scalars;
+}
+
+bool PublicChecked(int index) {
+  static int checked[std::size(PUBLIC_NAMES)] = {};
+  int& state = checked[index];
+  if (state == 0) {
+    const std::string& text = PublicDocument(index);
+    COUNTS ours, theirs;
+    Count(std::json::parse(text), ours);
+    rapidjson::Document rapid;
+    rapid.Parse(text.c_str(), text.size());
+    if (!rapid.HasParseError()) Count(rapid, theirs);
+    state = !text.empty() && !rapid.HasParseError() && ours.members > 0 && ours == theirs ? 1 : 2;
+  }
+  return state == 1;
+}
+
+// One public-shaped document per run of `parse` (which builds and frees a tree).
+template <class PARSE>
+void TimePublic(benchmark::State& state, PARSE parse) {
+  const int index = static_cast<int>(state.range(0));
+  state.SetLabel(PUBLIC_NAMES[index]);
+  if (!PublicChecked(index)) {
+    state.SkipWithError("the readers disagree");
+    return;
+  }
+  const std::string& text = PublicDocument(index);
+  for (auto _ : state) parse(text);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+}
+
+void BM_QuorlPublic(benchmark::State& state) {
+  TimePublic(state, [](const std::string& text) {
+    std::json::node root = std::json::parse(text);
+    benchmark::DoNotOptimize(root);
+  });
+}
+
+void BM_RapidPublic(benchmark::State& state) {
+  TimePublic(state, [](const std::string& text) {
+    rapidjson::Document root;
+    root.Parse(text.c_str(), text.size());
+    benchmark::DoNotOptimize(root);
+  });
+}
+
 }  // namespace
 
+BENCHMARK(BM_QuorlPublic)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RapidPublic)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QuorlJson)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NlohmannJson)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RapidJson)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);

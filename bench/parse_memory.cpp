@@ -4,7 +4,11 @@
 //   parse_memory READER SHAPE MEGABYTES
 //
 // READER: json (std::json::parse), nlohmann, rapidjson (its DOM), simdjson
-// (its DOM, a fresh parser), xml (RAPIDXML::Load), pugixml.
+// (its DOM, a fresh parser), xml (RAPIDXML::Load), pugixml; xml-read and
+// pugixml-read load and then read every element's name and value (the
+// engine's as the std::string references callers get) before the tree goes.
+// A SHAPE holding a "/" is a file to read (MEGABYTES is then ignored), such
+// as the public-shaped documents of make_public_json.py.
 // SHAPE, for the JSON readers: digits ("[0,1,2,...]": one value every two
 // bytes), deep (objects nested 24 levels, each level's members beside the
 // next level), strings (an array of 4 KB strings), game (card records),
@@ -26,6 +30,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <pugixml.hpp>
@@ -118,11 +123,31 @@ std::size_t Status(const char* key) {
 
 void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
+std::string ReadFile(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Every name and value below the element, as callers read them.
+std::size_t ReadEverything(XML::ELEMENT* element) {
+  std::size_t bytes = element->GetName().size() + element->GetValue().size();
+  for (int i = 0; i < element->GetNumberOfElements(); ++i) bytes += ReadEverything(element->GetElement(i));
+  return bytes;
+}
+
+std::size_t ReadEverything(const pugi::xml_node& node) {
+  std::size_t bytes = std::strlen(node.name()) + std::strlen(node.value());
+  for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) bytes += ReadEverything(child);
+  return bytes;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 4) {
-    std::fprintf(stderr, "usage: %s json|nlohmann|rapidjson|simdjson|xml|pugixml SHAPE MEGABYTES\n", argv[0]);
+    std::fprintf(stderr,
+                 "usage: %s json|nlohmann|rapidjson|simdjson|xml|pugixml|xml-read|pugixml-read SHAPE MEGABYTES\n",
+                 argv[0]);
     return 2;
   }
   const std::string reader = argv[1];
@@ -130,7 +155,10 @@ int main(int argc, char** argv) {
   const std::size_t bytes = static_cast<std::size_t>(std::atof(argv[3]) * (1 << 20));
   const bool json = reader == "json" || reader == "nlohmann" || reader == "rapidjson" || reader == "simdjson";
   std::string text;
-  if (json) {
+  if (std::strchr(shape, '/') != nullptr) {
+    text = ReadFile(shape);
+    shape = std::strrchr(shape, '/') + 1;
+  } else if (json) {
     if (!std::strcmp(shape, "digits"))
       text = Digits(bytes);
     else if (!std::strcmp(shape, "deep"))
@@ -171,15 +199,18 @@ int main(int argc, char** argv) {
       simdjson::dom::parser parser;
       simdjson::dom::element tree;
       ok = parser.parse(text.data(), text.size(), true).get(tree) == simdjson::SUCCESS;
-    } else if (reader == "xml") {
+    } else if (reader == "xml" || reader == "xml-read") {
       auto document = std::make_unique<RAPIDXML>();
       try {
-        ok = document->Load(text.c_str()) != nullptr;
+        XML::ELEMENT* root = document->Load(text.c_str());
+        ok = root != nullptr;
+        if (ok && reader == "xml-read") ok = ReadEverything(root) > 0;
       } catch (const rapidxml::parse_error&) {
       }
-    } else if (reader == "pugixml") {
+    } else if (reader == "pugixml" || reader == "pugixml-read") {
       pugi::xml_document document;
       ok = document.load_buffer(text.data(), text.size(), pugi::parse_minimal);
+      if (ok && reader == "pugixml-read") ok = ReadEverything(document) > 0;
     }
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -188,7 +219,7 @@ int main(int argc, char** argv) {
   malloc_trim(0);
   const std::size_t trimmed = Status("VmRSS:");
   const double mb = 1 << 20;
-  std::printf("%-8s %-10s %8.1f MB  peak %8.1f MB  %6.1f B/B  kept %7.1f MB  kept-after-trim %7.1f MB  %7.3f s%s\n",
+  std::printf("%-8s %-10s %8.1f MB  peak %8.1f MB  %6.2f B/B  kept %7.1f MB  kept-after-trim %7.1f MB  %8.4f s%s\n",
               reader.c_str(), shape, text.size() / mb, (peak - before) / mb, double(peak - before) / text.size(),
               (double(after) - before) / mb, (double(trimmed) - before) / mb, seconds, ok ? "" : "  REFUSED");
   return 0;

@@ -216,8 +216,13 @@ void node::clear() {
 // --- text helpers -----------------------------------------------------------
 
 std::string read_string(const std::string& text) {
-  for (std::size_t i = 1; i < text.size(); ++i)
-    if (text[i] == '"' && text[i - 1] != '\\') return text.substr(1, i - 1);
+  // A quote ends the string unless an odd number of backslashes after the
+  // first character stands right before it.
+  std::size_t backslashes = 0;
+  for (std::size_t i = 1; i < text.size(); ++i) {
+    if (text[i] == '"' && backslashes % 2 == 0) return text.substr(1, i - 1);
+    backslashes = text[i] == '\\' ? backslashes + 1 : 0;
+  }
   return text.size() > 1 ? text.substr(1) : std::string();
 }
 
@@ -227,7 +232,11 @@ std::string read_token(const std::string& text) {
   std::size_t end = begin;
   while (end < text.size()) {
     const char c = text[end];
-    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-')) break;
+    const bool word =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-';
+    // "+" belongs to an exponent ("1e+5"); anywhere else it ends the token.
+    const bool exponentSign = c == '+' && end > begin && (text[end - 1] == 'e' || text[end - 1] == 'E');
+    if (!word && !exponentSign) break;
     ++end;
   }
   return text.substr(begin, end - begin);

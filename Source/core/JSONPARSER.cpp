@@ -6,9 +6,9 @@
 // (detail::document) and every rule works on positions into it; names and
 // values are views into it, so the text is never copied again:
 //   1. Clean: one pass drops comments and every line feed, tab and carriage
-//      return, and pairs each "[" with the "]" (and each "{" with the "}")
-//      where the bracket count started at it returns to zero. Brackets inside
-//      strings count like any others, as in the reader's rules.
+//      return (JSON allows none of them raw inside a string), and pairs each
+//      "[" with the "]" (and each "{" with the "}") where the bracket count
+//      started at it returns to zero. Brackets inside strings do not count.
 //   2. Parse: objects walk their range once, stacking their members, then
 //      sort them by key (the later of two equal keys wins) into a table of
 //      that exact size; arrays walk theirs twice, first to count their
@@ -46,7 +46,8 @@ static_assert(max_text_bytes < UINT32_MAX, "positions into the text are 32-bit")
 
 // --- scratch buffers --------------------------------------------------------
 
-constexpr uint32_t NO_MATCH = UINT32_MAX;
+constexpr uint32_t NO_MATCH = UINT32_MAX;       // an opener never closed
+constexpr uint32_t NO_RECORD = UINT32_MAX - 1;  // no opener at a position
 constexpr int MAX_DEPTH = 256;
 // Scratch capacity a thread keeps between parses, per buffer; larger
 // buffers are released. With the slabs of JSONPOOL.cpp this keeps what a
@@ -182,16 +183,30 @@ inline void Pair(SCRATCH& s, unsigned char kind, uint32_t at) {
   }
 }
 
-// Copies `in` to `out` (room for n bytes) without comments,
-// line feeds, tabs and carriage returns, pairing brackets on the way. With `stripComments` false only the
-// pairing is done (the text is copied as it is).
-// Answers the length written.
+// True when the quote about to be written at `o` closes or opens a string:
+// an even number of backslashes (none included) stands right before it.
+inline bool QuoteCounts(const char* out, std::size_t o) {
+  std::size_t backslashes = 0;
+  while (o > backslashes && out[o - 1 - backslashes] == '\\') ++backslashes;
+  return backslashes % 2 == 0;
+}
+
+// Copies `in` to `out` (room for n bytes) without comments, line feeds,
+// tabs and carriage returns, pairing the brackets that stand outside
+// strings on the way. Whether a quote opens or closes a string is read from
+// the text as written out, so "\\" before a quote ends the string it is in.
+// With `stripComments` false only the pairing is done (the text is copied as
+// it is). Answers the length written.
 std::size_t Clean(const char* in, std::size_t n, char* out, SCRATCH& s, bool stripComments) {
   if (!stripComments) {
     std::memcpy(out, in, n);
+    bool inString = false;
     for (std::size_t i = 0; i < n; ++i) {
       const unsigned char kind = CLASS.of[(unsigned char)in[i]];
-      if (kind >= OPEN_SQUARE) Pair(s, kind, static_cast<uint32_t>(i));
+      if (kind == QUOTE && QuoteCounts(out, i))
+        inString = !inString;
+      else if (kind >= OPEN_SQUARE && !inString)
+        Pair(s, kind, static_cast<uint32_t>(i));
     }
     return n;
   }
@@ -233,9 +248,11 @@ std::size_t Clean(const char* in, std::size_t n, char* out, SCRATCH& s, bool str
       switch (CLASS.of[(unsigned char)c]) {
         case DROP: break;
         case QUOTE:
-          // A quote that opens the text or follows anything but a
-          // backslash starts or ends a string.
-          if (at == 0 || in[at - 1] != '\\') inString = !inString;
+          // The character before, when it was copied and is no backslash,
+          // settles it without reading the output back.
+          if ((at > 0 && in[at - 1] != '\\' && in[at - 1] != '/' && CLASS.of[(unsigned char)in[at - 1]] != DROP) ||
+              QuoteCounts(out, o))
+            inString = !inString;
           out[o++] = c;
           break;
         case SLASH:
@@ -267,7 +284,7 @@ std::size_t Clean(const char* in, std::size_t n, char* out, SCRATCH& s, bool str
             out[o++] = c;
           break;
         default:  // brackets
-          Pair(s, CLASS.of[(unsigned char)c], static_cast<uint32_t>(o));
+          if (!inString) Pair(s, CLASS.of[(unsigned char)c], static_cast<uint32_t>(o));
           out[o++] = c;
           break;
       }
@@ -298,9 +315,22 @@ inline std::size_t FindByte(const char* t, std::size_t from, std::size_t e, char
   return e;
 }
 
-inline bool IsTokenChar(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-';
-}
+// What a byte is to a number, true, false or null: no part of it, a part
+// (ASCII letters and digits, "." and "-"), or "+", a part after "e" or "E".
+enum : unsigned char { NOT_TOKEN = 0, TOKEN, PLUS };
+
+struct TOKENS {
+  unsigned char of[256] = {};
+  constexpr TOKENS() {
+    for (int c = 'a'; c <= 'z'; ++c) of[c] = TOKEN;
+    for (int c = 'A'; c <= 'Z'; ++c) of[c] = TOKEN;
+    for (int c = '0'; c <= '9'; ++c) of[c] = TOKEN;
+    of[(unsigned char)'.'] = TOKEN;
+    of[(unsigned char)'-'] = TOKEN;
+    of[(unsigned char)'+'] = PLUS;
+  }
+};
+constexpr TOKENS TOKEN_BYTES;
 
 class PARSER {
  public:
@@ -336,6 +366,7 @@ class PARSER {
     const std::size_t first = pending.size();
     std::size_t pos = b;
     while (!exhausted) {
+      pos = SkipBlanks(pos, e);
       if (pos >= e || t[pos] == '}') break;
       if (t[pos] == ',' && ++pos >= e) break;
       pos = SkipBlanks(pos, e);
@@ -357,8 +388,8 @@ class PARSER {
       View(child.name, static_cast<std::size_t>(name.data() - t), name.size());
       const char c = t[pos];
       if (c == '{') {
-        const uint32_t m = MatchOf(pos);
-        if (m != NO_MATCH && m < e) {
+        const std::size_t m = EndOf(pos, e);
+        if (m < e) {
           Object(child, pos + 1, m, depth + 1);
           pos = m + 1;
         } else {
@@ -393,13 +424,19 @@ class PARSER {
     if (depth > MAX_DEPTH) return;
     std::size_t count = 0;
     ahead = cursor;
-    for (std::size_t pos = b; pos < e; ++count) pos = Element(pos, e, true).next;
+    for (std::size_t pos = b; pos < e;) {
+      const STEP step = Element(pos, e, true);
+      if (step.none()) break;
+      ++count;
+      pos = step.next;
+    }
     if (!Charge(ListBytes(count))) return;
     out.elements.reserve(count);
 
     std::size_t pos = b;
     while (pos < e && !exhausted) {
       const STEP step = Element(pos, e, false);
+      if (step.none()) break;
       node& element = out.elements.emplace_back();
       if (step.kind == '[') {
         element.name = "array";
@@ -409,7 +446,7 @@ class PARSER {
       else {
         char digits[24];
         const auto written = std::to_chars(digits, digits + sizeof digits, out.elements.size() - 1);
-        element.name.assign(std::string_view(digits, static_cast<std::size_t>(written.ptr - digits)));
+        detail::access::Short(element.name, digits, static_cast<std::size_t>(written.ptr - digits));
         Scalar(element, step.begin, step.end);
       }
       pos = step.next;
@@ -418,21 +455,23 @@ class PARSER {
   }
 
  private:
-  // One element of an array's text from `pos`: its first character ('\0'
-  // past the end: the reader then sees an empty token, so trailing spaces
-  // make one more, empty, element), the extent of its value and where the
-  // next element starts. A token takes the character after it (normally
+  // One element of an array's text from `pos`: its first character, the
+  // extent of its value and where the next element starts. Blanks and one
+  // comma before it are passed over; when nothing is left there is no
+  // element (`next` is e). A token takes the character after it (normally
   // the comma) along; a token that cannot start ("+5") is empty.
   struct STEP {
     char kind;
     std::size_t begin, end, next;
+    bool none() const { return kind == '\0' && begin == next; }
   };
 
   STEP Element(std::size_t pos, std::size_t e, bool ahead) {
-    pos = SkipSpaces(pos, e);
+    pos = SkipBlanks(pos, e);
     if (pos < e && t[pos] == ',') ++pos;
-    pos = SkipSpaces(pos, e);
-    const char c = pos < e ? t[pos] : '\0';
+    pos = SkipBlanks(pos, e);
+    if (pos >= e) return {'\0', e, e, e};
+    const char c = t[pos];
     if (c == '[' || c == '{') {
       const std::size_t end = ahead ? EndAhead(pos, e) : EndOf(pos, e);
       return {c, pos + 1, end, end < e ? end + 1 : e};
@@ -530,14 +569,41 @@ class PARSER {
   uint32_t MatchOf(std::size_t pos) {
     while (cursor < openerCount && openers[cursor].position < pos) ++cursor;
     if (cursor < openerCount && openers[cursor].position == pos) return openers[cursor].match;
-    return NO_MATCH;
+    return NO_RECORD;
   }
 
   // End of a nested value's text: its closing bracket, or `e` when the
   // bracket count does not return to zero before the text ends.
-  std::size_t EndOf(std::size_t pos, std::size_t e) {
-    const uint32_t m = MatchOf(pos);
+  std::size_t EndOf(std::size_t pos, std::size_t e) { return Within(MatchOf(pos), pos, e); }
+
+  // The end of the value at `pos` from its pairing. A bracket the cleaning
+  // pass saw inside a string has none: only text that is not JSON makes the
+  // reader take one as a value, and then it is counted out from there.
+  std::size_t Within(uint32_t m, std::size_t pos, std::size_t e) {
+    if (m == NO_RECORD) return ScanEnd(pos, e);
     return m != NO_MATCH && m < e ? m : e;
+  }
+
+  // Counts the brackets of the kind at `pos` from there, passing over
+  // strings, until the count returns to zero; e when it does not. Only text
+  // that is not JSON comes here, so it stays out of the callers' way. Nested
+  // values of such text may each count out to its end, so the counting has
+  // a budget for the whole parse; past it, such a value runs to the end.
+  __attribute__((noinline, cold)) std::size_t ScanEnd(std::size_t pos, std::size_t e) {
+    const char open = t[pos], close = open == '[' ? ']' : '}';
+    std::size_t depth = 0;
+    for (std::size_t i = pos; i < e; ++i) {
+      if (scanBudget == 0) return e;
+      --scanBudget;
+      const char c = t[i];
+      if (c == '"' && Unescaped(i, pos))
+        i = CloseQuote(i, e);
+      else if (c == open)
+        ++depth;
+      else if (c == close && --depth == 0)
+        return i;
+    }
+    return e;
   }
 
   // The same for a look ahead of the building (an array counting its
@@ -556,34 +622,49 @@ class PARSER {
     const OPENER* at = std::lower_bound(openers + low, openers + high, pos,
                                         [](const OPENER& o, std::size_t p) { return o.position < p; });
     ahead = static_cast<std::size_t>(at - openers);
-    const uint32_t m = at != openers + openerCount && at->position == pos ? at->match : NO_MATCH;
-    return m != NO_MATCH && m < e ? m : e;
+    return Within(at != openers + openerCount && at->position == pos ? at->match : NO_RECORD, pos, e);
   }
 
-  // First double quote after `pos` that does not follow a backslash, or e.
+  // True when an even number of backslashes (or none) stands right before
+  // position i, counted back no further than just after `from`.
+  bool Unescaped(std::size_t i, std::size_t from) const {
+    std::size_t backslashes = 0;
+    while (i - backslashes - 1 > from && t[i - backslashes - 1] == '\\') ++backslashes;
+    return backslashes % 2 == 0;
+  }
+
+  // First double quote after `pos` that an escape does not take (an even
+  // number of backslashes, or none, right before it, counted after `pos`),
+  // or e.
   std::size_t CloseQuote(std::size_t pos, std::size_t e) const {
     std::size_t i = pos + 1;
     while (i < e) {
       i = FindByte(t, i, e, '"');
       if (i == e) return e;
-      if (t[i - 1] != '\\') return i;
+      if (t[i - 1] != '\\' || Unescaped(i, pos)) return i;
       ++i;
     }
     return e;
   }
 
+  // A number, true, false or null: letters, digits, ".", "-", and "+"
+  // right after the "e" or "E" of an exponent.
   std::size_t TokenEnd(std::size_t pos, std::size_t e) const {
-    while (pos < e && IsTokenChar(t[pos])) ++pos;
+    const std::size_t b = pos;
+    while (pos < e) {
+      const unsigned char kind = TOKEN_BYTES.of[(unsigned char)t[pos]];
+      if (kind == NOT_TOKEN || (kind == PLUS && !(pos > b && (t[pos - 1] == 'e' || t[pos - 1] == 'E')))) break;
+      ++pos;
+    }
     return pos;
   }
 
-  std::size_t SkipSpaces(std::size_t pos, std::size_t e) const {
-    while (pos < e && t[pos] == ' ') ++pos;
-    return pos;
-  }
-
+  // Spaces, tabs, line feeds and carriage returns (only spaces are left in a
+  // cleaned text; the object and array helpers read theirs uncleaned).
   std::size_t SkipBlanks(std::size_t pos, std::size_t e) const {
-    while (pos < e && (t[pos] == ' ' || t[pos] == '\t')) ++pos;
+    while (pos < e && static_cast<unsigned char>(t[pos]) <= ' ' &&
+           (t[pos] == ' ' || t[pos] == '\t' || t[pos] == '\n' || t[pos] == '\r'))
+      ++pos;
     return pos;
   }
 
@@ -598,6 +679,7 @@ class PARSER {
   std::size_t cursor = 0;
   std::size_t ahead = 0;  // the look ahead's cursor (see EndAhead)
   std::size_t budget;
+  std::size_t scanBudget = 64 * size + 65536;  // see ScanEnd
   bool exhausted = false;
 };
 
@@ -715,7 +797,7 @@ std::string strip_comments(const std::string& text) {
   std::size_t i = 0;
   while (i < n) {
     const char c = text[i];
-    if (c == '"' && (i == 0 || text[i - 1] != '\\'))
+    if (c == '"' && QuoteCounts(out.data(), out.size()))
       inString = !inString;
     else if (c == '/' && !inString && i + 1 < n && (text[i + 1] == '/' || text[i + 1] == '*')) {
       if (text[i + 1] == '/') {

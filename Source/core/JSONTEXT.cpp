@@ -231,11 +231,32 @@ void FreeDocument(document* shared) noexcept {
 
 // --- node lifetime ----------------------------------------------------------
 
+node::node(const node& other) : name(other.name), value(other.value), children() {
+  try {
+    children = other.children;
+    elements = other.elements;
+  } catch (...) {
+    children.clear();
+    elements.clear();
+    throw;
+  }
+}
+
+node::node(node&& other) noexcept : name(std::move(other.name)), value(std::move(other.value)), children() {
+  std::swap(children.word, other.children.word);
+}
+
+node::~node() {
+  if (children.word == 0) return;
+  children.clear();
+  elements.clear();
+}
+
+// Members and elements go across as one word, however they are kept.
 void node::swap(node& other) noexcept {
   std::swap(name, other.name);
   std::swap(value, other.value);
-  children.swap(other.children);
-  elements.swap(other.elements);
+  std::swap(children.word, other.children.word);
 }
 
 // Through a whole new node, so a node may be given one of its own children.

@@ -19,8 +19,8 @@
 namespace std {
 namespace json {
 
-static_assert(sizeof(node) == 48, "the weight JSON.h states");
-static_assert(sizeof(key) == 8 && sizeof(member) == 56, "the weight JSON.h states");
+static_assert(sizeof(node) == 40, "the weight JSON.h states");
+static_assert(sizeof(key) == 8 && sizeof(member) == 48, "the weight JSON.h states");
 static_assert(sizeof(void*) == 8, "a long key's block address fits below its tag byte");
 static_assert(std::is_nothrow_move_constructible_v<node>, "elements move when the list grows");
 
@@ -58,6 +58,33 @@ void key::Free() noexcept {
   detail::PoolRelease(const_cast<uint32_t*>(block), sizeof(uint32_t) + *block);
   bytes[TAG] = 0;
 }
+
+// --- one word for both -----------------------------------------------------
+
+namespace detail {
+
+void SetPart(std::uintptr_t& word, std::uintptr_t part, void* made) {
+  const std::uintptr_t otherPart = part ^ BOTH_PARTS;
+  void* other = Part(word, otherPart);
+  auto* pair =
+      (word & BOTH_PARTS) == BOTH_PARTS ? reinterpret_cast<both_parts*>(word & ~std::uintptr_t(BOTH_PARTS)) : nullptr;
+  if (made == nullptr || other == nullptr) {
+    if (pair != nullptr) PoolRelease(pair, sizeof(both_parts));
+    if (made != nullptr)
+      word = reinterpret_cast<std::uintptr_t>(made) | part;
+    else
+      word = other != nullptr ? reinterpret_cast<std::uintptr_t>(other) | otherPart : 0;
+    return;
+  }
+  if (pair == nullptr) {
+    pair = static_cast<both_parts*>(PoolAllocate(sizeof(both_parts)));
+    word = reinterpret_cast<std::uintptr_t>(pair) | BOTH_PARTS;
+  }
+  (part == TABLE_PART ? pair->table : pair->list) = made;
+  (part == TABLE_PART ? pair->list : pair->table) = other;
+}
+
+}  // namespace detail
 
 // --- member table -----------------------------------------------------------
 
@@ -115,6 +142,7 @@ node_map::node_map(const node_map& other) {
   Reserve(count);
   try {
     for (const_iterator at = other.begin(); at != other.end(); ++at) {
+      table* members = Members();
       new (members->items() + members->inplace) member(*at);
       ++members->inplace;
       ++members->count;
@@ -133,6 +161,17 @@ node_map& node_map::operator=(const node_map& other) {
   return *this;
 }
 
+node_map::node_map(node_map&& other) noexcept {
+  SetMembers(other.Members());
+  other.SetMembers(nullptr);
+}
+
+void node_map::swap(node_map& other) noexcept {
+  table* mine = Members();
+  SetMembers(other.Members());
+  other.SetMembers(mine);
+}
+
 node_map& node_map::operator=(node_map&& other) noexcept {
   if (this != &other) {
     node_map taken(std::move(other));
@@ -141,15 +180,20 @@ node_map& node_map::operator=(node_map&& other) noexcept {
   return *this;
 }
 
-node_map::size_type node_map::size() const noexcept { return members ? members->count : 0; }
+node_map::size_type node_map::size() const noexcept {
+  const table* members = Members();
+  return members ? members->count : 0;
+}
 
 node_map::iterator node_map::Position(std::size_t index) const noexcept {
+  table* members = Members();
   if (members == nullptr) return iterator();
   if (members->index != nullptr) return iterator(nullptr, members->index + index);
   return iterator(members->items() + index, nullptr);
 }
 
 std::size_t node_map::IndexOf(const_iterator position) const noexcept {
+  table* members = Members();
   if (members == nullptr) return 0;
   if (position.slot != nullptr) return static_cast<std::size_t>(position.slot - members->index);
   return static_cast<std::size_t>(position.at - members->items());
@@ -183,8 +227,16 @@ node& node_map::operator[](std::string_view name) { return try_emplace(name).fir
 
 template <class MAKE>
 node_map::iterator node_map::Insert(std::size_t position, MAKE make) {
-  if (members == nullptr) members = table::Make(0);
-  table& t = *members;
+  if (Members() == nullptr) {
+    table* made = table::Make(0);
+    try {
+      SetMembers(made);
+    } catch (...) {
+      detail::PoolRelease(made, table::Bytes(0));
+      throw;
+    }
+  }
+  table& t = *Members();
   // The first change gives the table its index; later ones grow it.
   if (t.index == nullptr || t.count == t.capacity) t.Index(std::size_t(t.count) * 2);
   void* memory = detail::PoolAllocate(sizeof(member));
@@ -233,7 +285,7 @@ std::pair<node_map::iterator, bool> node_map::insert_or_assign(std::string_view 
 
 node_map::iterator node_map::erase(const_iterator position) {
   const std::size_t at = IndexOf(position);
-  table& t = *members;
+  table& t = *Members();
   // Members in place cannot close up (references to them stay valid):
   // from now on the index orders them.
   if (t.index == nullptr) t.Index(t.count);
@@ -252,10 +304,10 @@ node_map::size_type node_map::erase(std::string_view name) {
 }
 
 void node_map::clear() noexcept {
-  if (members == nullptr) return;
+  table* gone = Members();
+  if (gone == nullptr) return;
   // Taken out first, so the map reads as empty while its members go.
-  table* gone = members;
-  members = nullptr;
+  SetMembers(nullptr);
   if (gone->index != nullptr)
     for (uint32_t i = 0; i < gone->count; ++i) gone->Destroy(gone->index[i]);
   else
@@ -266,10 +318,18 @@ void node_map::clear() noexcept {
 
 void node_map::Reserve(std::size_t count) {
   clear();
-  if (count > 0) members = table::Make(count);
+  if (count == 0) return;
+  table* made = table::Make(count);
+  try {
+    SetMembers(made);
+  } catch (...) {
+    detail::PoolRelease(made, table::Bytes(count));
+    throw;
+  }
 }
 
 void node_map::Append(key&& name, node&& child) {
+  table* members = Members();
   new (members->items() + members->inplace)
       member(std::piecewise_construct, std::forward_as_tuple(std::move(name)), std::forward_as_tuple(std::move(child)));
   ++members->inplace;
@@ -297,7 +357,8 @@ static_assert(alignof(node) <= 8, "elements follow an 8-byte header");
 node_list::node_list(const node_list& other) {
   const std::size_t count = other.size();
   if (count == 0) return;
-  items = block::Make(count);
+  block* items = block::Make(count);
+  SetItems(items);  // a list of its own: nothing to allocate beside it
   try {
     for (std::size_t i = 0; i < count; ++i) {
       new (items->items() + i) node(other[i]);
@@ -317,6 +378,17 @@ node_list& node_list::operator=(const node_list& other) {
   return *this;
 }
 
+node_list::node_list(node_list&& other) noexcept {
+  SetItems(other.Items());
+  other.SetItems(nullptr);
+}
+
+void node_list::swap(node_list& other) noexcept {
+  block* mine = Items();
+  SetItems(other.Items());
+  other.SetItems(mine);
+}
+
 node_list& node_list::operator=(node_list&& other) noexcept {
   if (this != &other) {
     node_list taken(std::move(other));
@@ -325,11 +397,20 @@ node_list& node_list::operator=(node_list&& other) noexcept {
   return *this;
 }
 
-node_list::size_type node_list::size() const noexcept { return items ? items->count : 0; }
+node_list::size_type node_list::size() const noexcept {
+  const block* items = Items();
+  return items ? items->count : 0;
+}
 
-node_list::size_type node_list::capacity() const noexcept { return items ? items->capacity : 0; }
+node_list::size_type node_list::capacity() const noexcept {
+  const block* items = Items();
+  return items ? items->capacity : 0;
+}
 
-node* node_list::data() noexcept { return items ? items->items() : nullptr; }
+node* node_list::data() noexcept {
+  block* items = Items();
+  return items ? items->items() : nullptr;
+}
 
 node& node_list::at(size_type i) {
   if (i >= size()) throw std::out_of_range("std::json::node_list::at");
@@ -339,6 +420,13 @@ node& node_list::at(size_type i) {
 void node_list::reserve(size_type count) {
   if (count <= capacity()) return;
   block* grown = block::Make(count);
+  block* items = Items();
+  try {
+    SetItems(grown);
+  } catch (...) {
+    block::Free(grown);
+    throw;
+  }
   if (items != nullptr) {
     node* from = items->items();
     for (uint32_t i = 0; i < items->count; ++i) {
@@ -348,13 +436,16 @@ void node_list::reserve(size_type count) {
     grown->count = items->count;
     block::Free(items);
   }
-  items = grown;
 }
 
 node& node_list::emplace_back() {
-  const std::size_t count = size();
-  if (count == capacity()) reserve(count < 2 ? 4 : count * 2);
-  node* made = new (items->items() + count) node();
+  block* items = Items();
+  if (items == nullptr || items->count == items->capacity) {
+    const std::size_t count = items ? items->count : 0;
+    reserve(count < 2 ? 4 : count * 2);
+    items = Items();
+  }
+  node* made = new (items->items() + items->count) node();
   ++items->count;
   return *made;
 }
@@ -371,6 +462,7 @@ void node_list::push_back(node&& element) {
 
 void node_list::pop_back() noexcept {
   if (size() == 0) return;
+  block* items = Items();
   --items->count;
   items->items()[items->count].~node();
 }
@@ -382,9 +474,9 @@ void node_list::resize(size_type count) {
 }
 
 void node_list::clear() noexcept {
-  if (items == nullptr) return;
-  block* gone = items;
-  items = nullptr;
+  block* gone = Items();
+  if (gone == nullptr) return;
+  SetItems(nullptr);
   for (uint32_t i = 0; i < gone->count; ++i) gone->items()[i].~node();
   block::Free(gone);
 }

@@ -4,7 +4,10 @@
 // written as (numbers, true, false and null included; string escapes are not
 // decoded); callers decide a value's type by the conversion they apply. The
 // reader accepts comments and never reports a syntax error: what it cannot
-// make sense of becomes empty or partial nodes.
+// make sense of becomes empty or partial nodes. Any valid JSON text whose top
+// is an object or an array gives the tree it describes, whatever blanks stand
+// between its tokens and whatever its strings hold (brackets, braces, escaped
+// quotes and backslashes).
 //
 // Shape of the tree:
 //   - an object node keeps its members in `children` (ordered by key, byte
@@ -57,11 +60,11 @@ struct node;
 // is charged against that bound before it is made; a text whose tree would
 // pass it is refused, with a log line, as "invalid json". The tree keeps the
 // cleaned text once (see `text`), so depth and long strings cost nothing
-// more; its weight is the node layout's (sizeof(node) = 48 bytes: two texts
-// and two pointers):
+// more; its weight is the node layout's (sizeof(node) = 40 bytes: two texts
+// and one word for the members or elements):
 //   - arrays of one-character values ("[0,0,0,...]"): one node for every two
-//     bytes of text, 24 bytes per byte;
-//   - object members: a member (key and node, 56 bytes) in the parent's
+//     bytes of text, 20 bytes per byte;
+//   - object members: a member (key and node, 48 bytes) in the parent's
 //     table, and the key's bytes once more when it is longer than 7 bytes;
 //   - objects left without their closing brace: the reader reads the rest
 //     once more as members of every enclosing level, so their members are
@@ -107,6 +110,26 @@ inline constexpr std::size_t spare_document_bytes = std::size_t(8) << 20;
 // freed on any thread.
 void* PoolAllocate(std::size_t bytes);
 void PoolRelease(void* block, std::size_t bytes) noexcept;
+
+// A node's member table and element list share one word: the table's
+// address with TABLE_PART in its low bits, the list's with LIST_PART, or,
+// for a node that has both, a pair of them with BOTH_PARTS. Blocks are
+// 16-byte aligned, so the low bits are free.
+enum : std::uintptr_t { TABLE_PART = 1, LIST_PART = 2, BOTH_PARTS = 3 };
+struct both_parts {
+  void* table;
+  void* list;
+};
+inline void* Part(std::uintptr_t word, std::uintptr_t part) noexcept {
+  const std::uintptr_t tag = word & BOTH_PARTS;
+  void* at = reinterpret_cast<void*>(word & ~std::uintptr_t(BOTH_PARTS));
+  if (tag == part) return at;
+  if (tag != BOTH_PARTS) return nullptr;
+  return part == TABLE_PART ? static_cast<both_parts*>(at)->table : static_cast<both_parts*>(at)->list;
+}
+// Sets one part (null: none), keeping the other. Allocates (and may throw)
+// only when the word holds the other part and gets this one too.
+void SetPart(std::uintptr_t& word, std::uintptr_t part, void* made);
 
 // Byte order of keys (as std::less<std::string>), inline: keys are short.
 inline bool KeyLess(std::string_view a, std::string_view b) noexcept {
@@ -365,12 +388,12 @@ class node_map {
 
   node_map() noexcept = default;
   node_map(const node_map& other);
-  node_map(node_map&& other) noexcept : members(other.members) { other.members = nullptr; }
+  node_map(node_map&& other) noexcept;
   node_map& operator=(const node_map& other);
   node_map& operator=(node_map&& other) noexcept;
   // Most nodes have no members: no call for them when a tree goes.
   ~node_map() {
-    if (members != nullptr) clear();
+    if (word != 0) clear();
   }
 
   size_type size() const noexcept;
@@ -400,7 +423,7 @@ class node_map {
   iterator erase(const_iterator position);
   size_type erase(std::string_view key);
   void clear() noexcept;
-  void swap(node_map& other) noexcept { std::swap(members, other.members); }
+  void swap(node_map& other) noexcept;
 
  private:
   friend struct detail::access;
@@ -415,7 +438,13 @@ class node_map {
   void Reserve(std::size_t count);
   void Append(key&& name, node&& child);
 
-  table* members = nullptr;
+  friend struct node;
+  table* Members() const noexcept { return static_cast<table*>(detail::Part(word, detail::TABLE_PART)); }
+  void SetMembers(table* made) { detail::SetPart(word, detail::TABLE_PART, made); }
+
+  // The table, alone or beside the element list of the same node (see
+  // detail::Part).
+  std::uintptr_t word = 0;
 };
 
 // Array elements in document order: the interface of a std::vector<node>
@@ -435,11 +464,11 @@ class node_list {
 
   node_list() noexcept = default;
   node_list(const node_list& other);
-  node_list(node_list&& other) noexcept : items(other.items) { other.items = nullptr; }
+  node_list(node_list&& other) noexcept;
   node_list& operator=(const node_list& other);
   node_list& operator=(node_list&& other) noexcept;
   ~node_list() {
-    if (items != nullptr) clear();
+    if (word != 0) clear();
   }
 
   size_type size() const noexcept;
@@ -470,19 +499,29 @@ class node_list {
   void pop_back() noexcept;
   void resize(size_type count);
   void clear() noexcept;
-  void swap(node_list& other) noexcept { std::swap(items, other.items); }
+  void swap(node_list& other) noexcept;
 
  private:
-  block* items = nullptr;
+  friend struct node;
+  block* Items() const noexcept { return static_cast<block*>(detail::Part(word, detail::LIST_PART)); }
+  void SetItems(block* made) { detail::SetPart(word, detail::LIST_PART, made); }
+
+  // The list, alone or beside the member table of the same node.
+  std::uintptr_t word = 0;
 };
 
 // --- node -------------------------------------------------------------------
 
 struct node {
-  text name;           // key in the parent; "root" at the top
-  text value;          // the value text (see above)
-  node_map children;   // object members by key
-  node_list elements;  // array elements in document order
+  text name;   // key in the parent; "root" at the top
+  text value;  // the value text (see above)
+  // Object members by key and array elements in document order. A node is
+  // nearly always one or the other, so both live in one word (see
+  // detail::Part); a node given both keeps them side by side.
+  union {
+    node_map children;
+    node_list elements;
+  };
 
   // Reading the value. The reference makes the node keep its own copy of
   // the value (so it may be changed in place); to read without one, use
@@ -518,10 +557,10 @@ struct node {
   // (texts share their document); moving takes them over.
   node& operator=(const node& other);
   node& operator=(node&& other) noexcept;
-  node() = default;
-  node(const node& other) = default;
-  node(node&& other) noexcept = default;
-  ~node() = default;
+  node() noexcept : children() {}
+  node(const node& other);
+  node(node&& other) noexcept;
+  ~node();
 
   // The child of the key. A missing key is added as an empty child (empty
   // name and value) first, so a lookup can change the tree, on any node.
@@ -635,6 +674,11 @@ struct access {
   static bool Share(text& into, document* shared, std::size_t offset, std::size_t count) noexcept {
     return into.Share(shared, offset, count);
   }
+  // A short text (up to 15 bytes) written into an empty one in place.
+  static void Short(text& into, const char* bytes, std::size_t count) noexcept {
+    std::memcpy(into.raw, bytes, count);
+    into.SetSmall(count);
+  }
   static void Reserve(node_map& into, std::size_t count) { into.Reserve(count); }
   static void Append(node_map& into, key&& name, node&& child) { into.Append(std::move(name), std::move(child)); }
 };
@@ -655,9 +699,11 @@ node parse_object(const std::string& text);
 // The elements of the text between an array's brackets (value "array").
 node parse_array(const std::string& text);
 // The characters after the first one up to the first later double quote that
-// is not directly preceded by a backslash (all of them when there is none).
+// an escape does not take (one after an even number of backslashes, or none;
+// all of them when there is none).
 std::string read_string(const std::string& text);
-// After leading spaces, the longest run of ASCII letters, digits, "." and "-".
+// After leading spaces, the longest run of ASCII letters, digits, "." and "-",
+// and "+" right after an "e" or "E" ("1.5e+3").
 std::string read_token(const std::string& text);
 // True when the characters just before the position are an odd number of
 // backslashes.

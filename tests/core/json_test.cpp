@@ -39,14 +39,24 @@ namespace {
 
 namespace reference {
 
-std::string StripComments(const std::string& s) {
+// An even number of backslashes (or none) right before position i of t,
+// counted back no further than `from`.
+bool Unescaped(const std::string& t, std::size_t i, std::size_t from = 0) {
+  std::size_t backslashes = 0;
+  while (i > from + backslashes && t[i - 1 - backslashes] == '\\') ++backslashes;
+  return backslashes % 2 == 0;
+}
+
+// Without comments; with `dropBreaks` also without line feeds, tabs and
+// carriage returns. Quotes open and close strings as the text comes out.
+std::string StripComments(const std::string& s, bool dropBreaks = false) {
   std::string out;
   bool inLine = false, inBlock = false, inString = false;
   for (std::size_t i = 0; i < s.size(); ++i) {
     if (inLine) {
       if (s[i] == '\n') {
         inLine = false;
-        out += s[i];
+        if (!dropBreaks) out += s[i];
       }
       continue;
     }
@@ -57,7 +67,7 @@ std::string StripComments(const std::string& s) {
       }
       continue;
     }
-    if (s[i] == '"' && (i == 0 || s[i - 1] != '\\')) inString = !inString;
+    if (s[i] == '"' && Unescaped(out, out.size())) inString = !inString;
     if (!inString && s[i] == '/' && i + 1 < s.size() && s[i + 1] == '/') {
       inLine = true;
       ++i;
@@ -68,22 +78,31 @@ std::string StripComments(const std::string& s) {
       ++i;
       continue;
     }
+    if (dropBreaks && (s[i] == '\n' || s[i] == '\t' || s[i] == '\r')) continue;
     out += s[i];
   }
   return out;
 }
 
+// Position of the quote that closes the string opened at `open`, or t's size.
+std::size_t StringEnd(const std::string& t, std::size_t open) {
+  for (std::size_t i = open + 1; i < t.size(); ++i)
+    if (t[i] == '"' && Unescaped(t, i, open + 1)) return i;
+  return t.size();
+}
+
 std::string ReadString(const std::string& t) {
-  for (std::size_t i = 1; i < t.size(); ++i)
-    if (t[i] == '"' && t[i - 1] != '\\') return t.substr(1, i - 1);
-  return t.size() > 1 ? t.substr(1) : "";
+  const std::size_t close = StringEnd(t, 0);
+  return t.size() > 1 ? t.substr(1, close - 1) : "";
 }
 
 std::string ReadToken(const std::string& t) {
   std::size_t b = 0;
   while (b < t.size() && t[b] == ' ') ++b;
   std::size_t e = b;
-  while (e < t.size() && (isalnum((unsigned char)t[e]) || t[e] == '.' || t[e] == '-')) ++e;
+  while (e < t.size() && (isalnum((unsigned char)t[e]) || t[e] == '.' || t[e] == '-' ||
+                          (t[e] == '+' && e > b && (t[e - 1] == 'e' || t[e - 1] == 'E'))))
+    ++e;
   return t.substr(b, e - b);
 }
 
@@ -93,12 +112,16 @@ void EraseLeading(std::string& t, const char* set) {
 }
 
 // Scans from the first character until the count of open/close returns to
-// zero; the position where it stopped (the text's size when it did not).
+// zero, passing over strings; the position where it stopped (the text's
+// size when it did not).
 std::size_t Scan(const std::string& t, char open, char close) {
   int count = 0;
   std::size_t i = 0;
   for (; i < t.size(); ++i) {
-    if (t[i] == open)
+    if (t[i] == '"' && Unescaped(t, i)) {
+      i = StringEnd(t, i);
+      if (i == t.size()) break;
+    } else if (t[i] == open)
       ++count;
     else if (t[i] == close)
       --count;
@@ -113,6 +136,7 @@ node ParseObject(std::string text) {
   node result;
   result.value = "{" + text + "}";
   while (true) {
+    EraseLeading(text, " \t");
     if (text.empty() || text[0] == '}') break;
     if (text[0] == ',') {
       text.erase(0, 1);
@@ -155,9 +179,9 @@ node ParseArray(std::string text) {
     EraseLeading(text, " ");
     if (!text.empty() && text[0] == ',') text.erase(0, 1);
     EraseLeading(text, " ");
+    if (text.empty()) break;
     node element;
-    if (text[0] == '[')  // text[0] of an empty string is '\0'
-    {
+    if (text[0] == '[') {
       const std::size_t i = Scan(text, '[', ']');
       element = ParseArray(text.substr(1, i - 1));
       element.name = "array";
@@ -184,8 +208,7 @@ node ParseArray(std::string text) {
 
 node Parse(std::string text) {
   node result;
-  text = StripComments(text);
-  for (char c : {'\n', '\t', '\r'}) text.erase(std::remove(text.begin(), text.end(), c), text.end());
+  text = StripComments(text, true);
   EraseLeading(text, " ");
   if (!text.empty() && text[0] == '{') {
     text.erase(0, 1);
@@ -382,7 +405,7 @@ struct SHAPE {
 TEST(JsonParse, QuirksOfTheDialect) {
   const std::vector<SHAPE> cases = {
       {"escaped quote kept", R"({"s": "a\"b"})", {{"s", R"(a\"b)"}}, {}, nullptr},
-      {"two backslashes swallow the quote", R"({"s": "a\\", "t": "u"})", {{"", "u"}, {"s", R"(a\\", )"}}, {}, nullptr},
+      {"two backslashes end the string", R"({"s": "a\\", "t": "u"})", {{"s", R"(a\\)"}, {"t", "u"}}, {}, nullptr},
       {"tabs and line breaks vanish inside strings", "{\"s\": \"a\tb\r\nc\"}", {{"s", "abc"}}, {}, nullptr},
       {"comments vanish, strings keep them",
        "{/* block */\"a\": 1, // line\n \"b\": \"//not/*c*/\"}",
@@ -394,10 +417,10 @@ TEST(JsonParse, QuirksOfTheDialect) {
       {"leading spaces are fine", "   {\"a\": 1}  ", {{"a", "1"}}, {}, "{\"a\": 1}"},
       {"duplicate key keeps the later", R"({"a": 1, "a": 2})", {{"a", "2"}}, {}, nullptr},
       {"plus sign splits an array element", "[+5]", {}, {"", "5"}, "array"},
-      {"blank array has one empty element", "[ ]", {}, {""}, "array"},
+      {"blank array has none", "[ ]", {}, {}, "array"},
       {"empty array has none", "[]", {}, {}, "array"},
       {"trailing comma in an array goes with the token", "[1, 2,]", {}, {"1", "2"}, "array"},
-      {"blank after the last comma makes an empty element", "[1, 2, ]", {}, {"1", "2", ""}, "array"},
+      {"blank after the last comma makes no element", "[1, 2, ]", {}, {"1", "2"}, "array"},
       {"unclosed inner object merges its members up",
        R"({"a": {"b": 1, "c": 2})",
        {{"a", R"({"b": 1, "c": 2})"}, {"b", "1"}, {"c", "2"}},
@@ -408,7 +431,7 @@ TEST(JsonParse, QuirksOfTheDialect) {
       {"object value is its cleaned text", "{\"o\": {\"k\":\t1}}", {{"o", "{\"k\":1}"}}, {}, nullptr},
       {"a key without a colon takes the next one", R"({"a" 1, "b": 2})", {{"a", "2"}}, {}, nullptr},
       {"no colon at all ends the object", R"({"a" 1})", {}, {}, nullptr},
-      {"blank before a comma makes a blank key", R"({"a": 1 , "b": 2})", {{" ", "2"}, {"a", "1"}}, {}, nullptr},
+      {"blank before a comma", R"({"a": 1 , "b": 2})", {{"a", "1"}, {"b", "2"}}, {}, nullptr},
   };
   for (const SHAPE& c : cases) {
     SCOPED_TRACE(c.what);
@@ -429,6 +452,50 @@ TEST(JsonParse, QuirksOfTheDialect) {
     // The reference agrees on every case.
     EXPECT_EQ(Difference(root, reference::Parse(c.text)), "");
   }
+}
+
+// Texts other tools write: indented output, brackets and escapes in strings,
+// signed exponents. Each gives the tree it describes.
+TEST(JsonParse, OrdinaryJsonFromOtherTools) {
+  struct CASE {
+    const char* what;
+    const char* text;
+    const char* path;                   // dotted path to an array ("" for the root)
+    std::vector<std::string> elements;  // its element values
+  };
+  const std::vector<CASE> cases = {
+      {"spaces before the bracket", "[1  ]", "", {"1"}},
+      {"indented member array", R"({"a": [1, 2            ]})", "a", {"1", "2"}},
+      {"bracket in a string", R"({"s":["]",7],"m":8})", "s", {"]", "7"}},
+      {"brace in a string", R"({"s":["}{",7],"m":8})", "s", {"}{", "7"}},
+      {"signed exponents", "[0e+1, 1E+2,1.5e+3 , -2E-7,0.5e1]", "", {"0e+1", "1E+2", "1.5e+3", "-2E-7", "0.5e1"}},
+      {"escaped quote and backslash before brackets", R"(["a\"]", "b\\", ["c"]])", "", {R"(a\"])", R"(b\\)", "array"}},
+      {"every blank between tokens", "{\r\n\t\"a\"\t:\n[\r\n 1 ,\t\"x\" \r\n]\n}\n", "a", {"1", "x"}},
+      {"empty containers with blanks", R"({ "a" : [ [ ] , { } , [ [ ] ] ] })", "a", {"array", "{ }", "array"}},
+      {"unicode escapes and raw UTF-8 kept",
+       "[\"\\u005d\\ud83d\\ude00\", \"caf\xc3\xa9 ]\"]",
+       "",
+       {R"(\u005d\ud83d\ude00)", "caf\xc3\xa9 ]"}},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.what);
+    node root = std::json::parse(c.text);
+    const node& array = *c.path ? root.path(c.path) : root;
+    std::vector<std::string> values;
+    for (const node& element : array.elements) values.push_back(element.value);
+    EXPECT_EQ(values, c.elements);
+    EXPECT_EQ(Difference(root, reference::Parse(c.text)), "");
+  }
+  // A string holding brackets costs no member around it.
+  node root = std::json::parse(R"({"s":["]",7],"m":8})");
+  EXPECT_EQ(root.children.size(), 2u);
+  EXPECT_EQ(root["m"].value, "8");
+  // Objects inside an indented array keep their members and their names.
+  node list = std::json::parse("[\n  {\n    \"k\": \"v]\"\n  },\n  {\"k\": 2}\n]\n");
+  ASSERT_EQ(list.elements.size(), 2u);
+  EXPECT_EQ(list.elements[0].name, "");
+  EXPECT_EQ(list.elements[0]["k"].value, "v]");
+  EXPECT_EQ(list.elements[1]["k"].value, "2");
 }
 
 // --- conversions ------------------------------------------------------------
@@ -610,6 +677,11 @@ TEST(JsonHelpers, TextPieces) {
   EXPECT_EQ(std::json::read_string(""), "");
   EXPECT_EQ(std::json::read_token("   -12.5e3,"), "-12.5e3");
   EXPECT_EQ(std::json::read_token("+5"), "");
+  EXPECT_EQ(std::json::read_token("1.5e+3]"), "1.5e+3");
+  EXPECT_EQ(std::json::read_token("5+3"), "5");
+  EXPECT_EQ(std::json::read_string(R"("a\\" "b")"), R"(a\\)");
+  EXPECT_EQ(std::json::read_string(R"("a\\\"]" x)"), R"(a\\\"])");
+  EXPECT_EQ(std::json::strip_comments(R"("a\\"//c)"), R"("a\\")");
   EXPECT_EQ(std::json::strip_comments("a//x\nb/*y*/c\"//s\""), "a\nbc\"//s\"");
   EXPECT_EQ(std::json::strip_comments("/*/ still open"), "");
 
@@ -687,8 +759,7 @@ TEST(JsonReference, LongTextsCleanLikeTheReference) {
     const std::size_t length = 64 + random() % 900;
     while (text.size() < length) text += pieces[random() % pieces.size()];
     text += "}";
-    std::string expected = reference::StripComments(text);
-    for (char c : {'\n', '\t', '\r'}) expected.erase(std::remove(expected.begin(), expected.end(), c), expected.end());
+    std::string expected = reference::StripComments(text, true);
     // The object runs to the last closing brace; without one it gets one.
     std::size_t last = expected.rfind('}');
     if (last == std::string::npos || last == 0) last = expected.size();
@@ -746,6 +817,21 @@ TEST(JsonGuard, DeepBalancedNesting) {
   const node braces = std::json::parse(std::string(1000000, '{'));
   EXPECT_EQ(braces.name, "root");
   EXPECT_TRUE(braces.children.empty());
+}
+
+TEST(JsonGuard, BracketsTakenFromInsideAStringStayCheap) {
+  // The token "a" takes the quote after it along, so the reader takes the
+  // brackets the cleaning saw inside a string as values and counts each out
+  // to the end of the text: a budget keeps that linear in the text.
+  const std::string text = "[a\"" + std::string(300, '[') + std::string(1 << 20, 'x');
+  const node root = std::json::parse(text);
+  EXPECT_EQ(root.name, "root");
+  EXPECT_EQ(root.elements.size(), 2u);
+  EXPECT_EQ(root.elements[1].name, "array");
+  EXPECT_EQ(ArrayDepth(root.elements[1]), 256u);
+  // A short one is read as the reference reads it.
+  const std::string small = "[a\"[[1, \"]\"], 2], 3]";
+  EXPECT_EQ(Difference(std::json::parse(small), reference::Parse(small)), "");
 }
 
 TEST(JsonGuard, UnclosedObjectChainsDoNotExplode) {
@@ -1104,6 +1190,53 @@ TEST(JsonStorage, ElementListsGrowAndCopyLikeAVector) {
   std::size_t seen = 0;
   for (const node& element : copy) seen += element.value.empty() ? 0 : 1;
   EXPECT_EQ(seen, 43u);
+}
+
+// Members and elements share one word of the node; a node given both keeps
+// both through every copy, move, swap and clear.
+TEST(JsonStorage, ANodeKeepsMembersBesideElements) {
+  node array = std::json::parse(R"([1, "two", [3]])");
+  array["k"] = "v";  // a lookup adds a member to an array node
+  ASSERT_EQ(array.elements.size(), 3u);
+  EXPECT_EQ(array.children.size(), 1u);
+  EXPECT_EQ(array.elements[1].value, "two");
+  for (int i = 0; i < 20; ++i) array.elements.emplace_back().value = "more";  // the list grows beside the table
+  array["a"] = "first";
+  EXPECT_EQ(array.children.begin()->first, "a");
+
+  node copy = array;
+  EXPECT_EQ(Difference(copy, array), "");
+  node moved = std::move(copy);
+  EXPECT_EQ(Difference(moved, array), "");
+  EXPECT_TRUE(copy.children.empty() && copy.elements.empty());
+
+  moved.children.clear();
+  EXPECT_EQ(moved.elements.size(), 23u);
+  moved["again"] = "x";
+  moved.elements.clear();
+  EXPECT_EQ(moved["again"].value, "x");
+  EXPECT_TRUE(moved.elements.empty());
+
+  // Parts swapped and moved between nodes of either kind.
+  node object = std::json::parse(R"({"o": 1})");
+  object.elements.swap(array.elements);
+  EXPECT_EQ(object.elements.size(), 23u);
+  EXPECT_EQ(object["o"].value, "1");
+  EXPECT_TRUE(array.elements.empty());
+  EXPECT_EQ(array["k"].value, "v");
+  array.elements = std::move(object.elements);
+  array.children = object.children;
+  EXPECT_EQ(array.elements.size(), 23u);
+  EXPECT_EQ(array.children.size(), 1u);
+  EXPECT_EQ(array["o"].value, "1");
+  EXPECT_TRUE(object.elements.empty());
+  std::json::node_map members(std::move(array.children));
+  EXPECT_EQ(members.size(), 1u);
+  EXPECT_TRUE(array.children.empty());
+  EXPECT_EQ(array.elements.size(), 23u);
+  array.swap(object);
+  EXPECT_EQ(object.elements.size(), 23u);
+  EXPECT_EQ(array["o"].value, "1");
 }
 
 }  // namespace

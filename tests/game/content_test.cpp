@@ -251,10 +251,10 @@ TEST(Content, FxTableNamesEveryEffectTheGamePlays) {
   for (const char* fixed : {"slash1", "poison", "holy_heal"}) EXPECT_TRUE(ids.count(fixed)) << fixed;
 }
 
-// The engine's reader is lenient: a blank before "]" or "," after a nested
-// value makes a phantom empty element or a key of blanks instead of failing,
-// and the game would then read a card, book or fx entry with no id. Every
-// array element must be a real value and every key a plain word.
+// The engine's reader is lenient: text that is not JSON (a doubled comma, a
+// value without quotes) makes a phantom empty element or an odd key instead
+// of failing, and the game would then read a card, book or fx entry with no
+// id. Every array element must be a real value and every key a plain word.
 void ExpectNoPhantoms(const node& tree, const std::string& file, const std::string& where) {
   for (const auto& [key, child] : tree.children) {
     EXPECT_TRUE(!key.empty() && key.find(' ') == std::string::npos) << file << ": key '" << key << "' in " << where;
