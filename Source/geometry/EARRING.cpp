@@ -122,30 +122,31 @@ bool EARRING::IsEar(int32_t ear) const {
   const NODE &p = nodes[previous], &v = nodes[ear], &n = nodes[next];
   const int turn = EXACTORIENTATION::Sign(p, v, n);
   if (turn > 0) return false;  // turns left: a reflex corner of a clockwise ring
-  const bool flat = turn == 0;
-  const double boxLowX = std::min({p.x, v.x, n.x}), boxHighX = std::max({p.x, v.x, n.x});
-  const double boxLowY = std::min({p.y, v.y, n.y}), boxHighY = std::max({p.y, v.y, n.y});
-  const uint32_t lowZ = ZOrder(boxLowX, boxLowY), highZ = ZOrder(boxHighX, boxHighY);
+  const EAR corners = {previous, ear, next, turn == 0,
+                       std::min({p.x, v.x, n.x}), std::max({p.x, v.x, n.x}),
+                       std::min({p.y, v.y, n.y}), std::max({p.y, v.y, n.y})};
+  const uint32_t lowZ = ZOrder(corners.lowX, corners.lowY), highZ = ZOrder(corners.highX, corners.highY);
   for (int32_t other = v.nextZ; other >= 0 && nodes[other].z <= highZ; other = nodes[other].nextZ)
-    if (Blocks(other, previous, ear, next, flat)) return false;
+    if (Blocks(other, corners)) return false;
   for (int32_t other = v.previousZ; other >= 0 && nodes[other].z >= lowZ; other = nodes[other].previousZ)
-    if (Blocks(other, previous, ear, next, flat)) return false;
+    if (Blocks(other, corners)) return false;
   return true;
 }
 
-// Whether the ring point `other` keeps the ear (previous, ear, next) from
-// being clipped: the boundary would then pass inside its triangle, or the
-// point would come to lie on the edge the clip makes.
-bool EARRING::Blocks(int32_t other, int32_t previous, int32_t ear, int32_t next, bool flat) const {
-  if (other == previous || other == ear || other == next) return false;
-  const NODE &r = nodes[other], &p = nodes[previous], &v = nodes[ear], &n = nodes[next];
-  if (r.x < std::min({p.x, v.x, n.x}) || r.x > std::max({p.x, v.x, n.x})) return false;
-  if (r.y < std::min({p.y, v.y, n.y}) || r.y > std::max({p.y, v.y, n.y})) return false;
+// Whether the ring point `other` keeps the ear from being clipped: the
+// boundary would then pass inside its triangle, or the point would come to
+// lie on the edge the clip makes.
+bool EARRING::Blocks(int32_t other, const EAR& ear) const {
+  const NODE& r = nodes[other];
+  if (r.x < ear.lowX || r.x > ear.highX || r.y < ear.lowY || r.y > ear.highY) return false;
+  if (other == ear.previous || other == ear.ear || other == ear.next) return false;
+  const NODE &p = nodes[ear.previous], &v = nodes[ear.ear], &n = nodes[ear.next];
+  const bool flat = ear.flat;
   // The ring passing again through a corner blocks when it enters the
   // triangle there; at the tip of a flat ear it would end up on the new edge.
-  if (Same(other, ear)) return flat || EntersCorner(r, v, p, n);
-  if (Same(other, previous)) return !flat && EntersCorner(r, p, v, n);
-  if (Same(other, next)) return !flat && EntersCorner(r, n, p, v);
+  if (Same(other, ear.ear)) return flat || EntersCorner(r, v, p, n);
+  if (Same(other, ear.previous)) return !flat && EntersCorner(r, p, v, n);
+  if (Same(other, ear.next)) return !flat && EntersCorner(r, n, p, v);
   if (flat) return EXACTORIENTATION::Sign(p, n, r) == 0 && EXACTORIENTATION::Sign(p, v, r) == 0;
   // Inside the clockwise triangle, or on its edges: no turn to the left.
   if (EXACTORIENTATION::Sign(p, v, r) > 0 || EXACTORIENTATION::Sign(v, n, r) > 0) return false;

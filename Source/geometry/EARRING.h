@@ -46,8 +46,15 @@ class EARRING {
     bool alive;
   };
 
+  // An ear's corners and box.
+  struct EAR {
+    int32_t previous, ear, next;
+    bool flat;
+    double lowX, highX, lowY, highY;
+  };
+
   bool IsEar(int32_t ear) const;
-  bool Blocks(int32_t other, int32_t previous, int32_t ear, int32_t next, bool flat) const;
+  bool Blocks(int32_t other, const EAR& ear) const;
   bool EntersCorner(const NODE& other, const NODE& corner, const NODE& side1, const NODE& side2) const;
   void Unlink(int32_t node);
   // Unlinks the node, then a neighbour left repeating the point before it.

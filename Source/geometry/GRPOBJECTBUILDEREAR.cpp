@@ -226,6 +226,9 @@ bool GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR::ClipEars(ZVECTOR<GRPPOINT*>& p
   const bool front = faceNormal.z > 0;
   const float cornerNormal = front ? 1.0f : -1.0f;
   EARRING ring(polygon);
+  // Up to one face per point: reserved at once (the list grows by a fixed
+  // step otherwise, copying itself each time).
+  if (faces.GetSize() + polygon.GetSize() > faces.GetCapacity()) faces.Resize(faces.GetSize() + polygon.GetSize());
   ring.Clip([&](const GRPPOINT* ear, const GRPPOINT* previous, const GRPPOINT* next) {
     const GRPPOINT e(ear->x, ear->y, ear->z + zOffset, ear->index);
     const GRPPOINT p(previous->x, previous->y, previous->z + zOffset, previous->index);

@@ -11,8 +11,9 @@
 // point are cut in by the turn around it.
 //
 // The plain searches here (FindEnclosingContour, FindClosestPointPair) test
-// every pair of points; MergeHoles answers as they do, but skips the points
-// that a box, or a band of heights, shows cannot change the answer.
+// every pair of points; MergeHoles answers as they do (but for contours
+// that touch, see EnclosingContours), skipping the points that a box, or a
+// band of heights, shows cannot change the answer.
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -22,6 +23,7 @@
 
 #include "LOG.h"
 #include "GRPOBJECTBUILDER.h"
+#include "EXACTORIENTATION.h"
 #include "HOLEMERGER.h"
 #include "YBANDS.h"
 
@@ -123,6 +125,27 @@ class CONTOURTEST {
     return !contour->points.empty() && lowY <= y && y < highY && lowX - margin <= x && x <= highX + margin;
   }
 
+  bool OutsideBox(const POINT* record) const {
+    const float x = record->point.x, y = record->point.y;
+    return contour->points.empty() || !(lowX <= x && x <= highX && lowY <= y && y <= highY);
+  }
+
+  // Whether the record lies on one of the contour's edges (exactly).
+  bool OnOutline(const POINT* record) const {
+    const std::vector<POINT*>& points = contour->points;
+    const GRPPOINT& p = record->point;
+    auto onEdge = [&](uint32_t i) {
+      const GRPPOINT& a = points[i]->point;
+      const GRPPOINT& b = points[i == 0 ? points.size() - 1 : i - 1]->point;
+      return std::min(a.x, b.x) <= p.x && p.x <= std::max(a.x, b.x) && std::min(a.y, b.y) <= p.y &&
+             p.y <= std::max(a.y, b.y) && EXACTORIENTATION::Sign(a, b, p) == 0;
+    };
+    if (bands) return !bands->Visit(p.y, p.y, [&](uint32_t i) { return !onEdge(i); });
+    for (uint32_t i = 0; i < points.size(); ++i)
+      if (onEdge(i)) return true;
+    return false;
+  }
+
   bool Contains(const POINT* record) const {
     const float px = record->point.x, py = record->point.y;
     if (!MayHold(px, py)) return false;
@@ -150,40 +173,27 @@ class CONTOURTEST {
   std::unique_ptr<YBANDS> bands;
 };
 
-// A contour's records by height, to find those within a band of heights.
-struct RECORDSBYHEIGHT {
-  explicit RECORDSBYHEIGHT(const GRPSPLINE* contour) {
-    for (const POINT* record : contour->points) order.push_back(record);
-    std::sort(order.begin(), order.end(), [](const POINT* a, const POINT* b) { return a->point.y < b->point.y; });
-  }
-  template <class VISIT>
-  bool AnyIn(float lowY, float highY, VISIT visit) const {
-    auto at = std::lower_bound(order.begin(), order.end(), lowY,
-                               [](const POINT* record, float y) { return record->point.y < y; });
-    for (; at != order.end() && (*at)->point.y < highY; ++at)
-      if (visit(*at)) return true;
-    return false;
-  }
-  std::vector<const POINT*> order;
-};
-
-// FindEnclosingContour for every contour at once.
+// FindEnclosingContour for every contour at once. Contour c encloses
+// contour i when the first record of i that is not on c's outline lies
+// inside c: for contours that do not touch, the same as asking whether any
+// record of i does, but a hole touching its outline, or another hole, at a
+// point is not taken for an island there.
 std::vector<int32_t> EnclosingContours(const GRPSHAPE* shape) {
   const size_t count = shape->contours.size();
   std::vector<std::unique_ptr<CONTOURTEST>> tests;
-  std::vector<std::unique_ptr<RECORDSBYHEIGHT>> byHeight;
-  for (const GRPSPLINE* contour : shape->contours) {
-    tests.push_back(std::make_unique<CONTOURTEST>(contour));
-    byHeight.push_back(std::make_unique<RECORDSBYHEIGHT>(contour));
-  }
+  for (const GRPSPLINE* contour : shape->contours) tests.push_back(std::make_unique<CONTOURTEST>(contour));
   std::vector<int32_t> enclosing(count, -1);
   for (size_t i = 0; i < count; ++i) {
     int32_t last = -1, found = 0;
     for (size_t c = 0; c < count; ++c) {
       if (c == i || shape->contours[c]->points.empty()) continue;
       const CONTOURTEST& test = *tests[c];
-      const bool inside = byHeight[i]->AnyIn(test.lowY, test.highY, [&](const POINT* record) { return test.Contains(record); });
-      if (inside) ++found, last = static_cast<int32_t>(c);
+      for (const POINT* record : shape->contours[i]->points) {
+        if (test.OutsideBox(record)) break;
+        if (test.OnOutline(record)) continue;
+        if (test.Contains(record)) ++found, last = static_cast<int32_t>(c);
+        break;
+      }
     }
     enclosing[i] = found % 2 == 1 ? last : -1;
   }

@@ -107,9 +107,12 @@ bool HOLEMERGER::InsideCorner(int32_t node, const XY& direction) const {
   const int turn = EXACTORIENTATION::Sign(a, r, b);
   if (turn > 0) return EXACTORIENTATION::Sign(r, b, d) > 0 && EXACTORIENTATION::Sign(r, d, a) > 0;
   if (turn < 0) return !(EXACTORIENTATION::Sign(r, a, d) >= 0 && EXACTORIENTATION::Sign(r, d, b) >= 0);
-  // Straight on: the filled half-plane. A spike has no side to tell.
+  // Straight on: the filled half-plane.
   if ((a.x - r.x) * (b.x - r.x) + (a.y - r.y) * (b.y - r.y) < 0) return EXACTORIENTATION::Sign(r, b, d) > 0;
-  return false;
+  // A spike: the tip of a hole without area (a slit) lies in the filled
+  // side all round; elsewhere the side cannot be told, and none is taken.
+  const int32_t c = nodes[node].contour;
+  return ringOf[c] < 0 && orientation[c] == 0 && EXACTORIENTATION::Sign(r, a, d) != 0;
 }
 
 // Whether segment from–to stays off every contour's edges and every bridge

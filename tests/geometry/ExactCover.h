@@ -12,8 +12,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string>
-#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -55,35 +56,55 @@ std::vector<CORNERS> ClipAll(const GRPSHAPE& merged) {
   return out;
 }
 
-// Whether a contour lies inside an odd number of the others (by its first
-// point): a hole.
+// Whether a contour lies inside an odd number of the others: a hole. A few
+// of its points not shared with another contour decide, by majority.
 bool IsHole(const std::vector<XY>& contours, size_t k) {
-  const std::pair<float, float> p = contours[k][0];
-  int depth = 0;
-  for (size_t c = 0; c < contours.size(); ++c) {
-    if (c == k) continue;
-    const XY& ring = contours[c];
-    bool inside = false;
-    for (size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
-      const auto &a = ring[i], &b = ring[j];
-      if ((a.second > p.second) != (b.second > p.second) &&
-          p.first < (b.first - a.first) * (p.second - a.second) / (b.second - a.second) + a.first)
-        inside = !inside;
+  int odd = 0, counted = 0;
+  for (const std::pair<float, float>& p : contours[k]) {
+    bool shared = false;
+    for (size_t c = 0; c < contours.size(); ++c)
+      if (c != k) shared |= std::find(contours[c].begin(), contours[c].end(), p) != contours[c].end();
+    if (shared) continue;
+    int depth = 0;
+    for (size_t c = 0; c < contours.size(); ++c) {
+      if (c == k) continue;
+      const XY& ring = contours[c];
+      bool inside = false;
+      for (size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
+        const auto &a = ring[i], &b = ring[j];
+        if ((a.second > p.second) != (b.second > p.second) &&
+            p.first < (b.first - a.first) * (p.second - a.second) / (b.second - a.second) + a.first)
+          inside = !inside;
+      }
+      depth += inside;
     }
-    depth += inside;
+    odd += depth % 2;
+    if (++counted == 5) break;
   }
-  return depth % 2 == 1;
+  return 2 * odd > counted;
 }
 
 // An empty answer when the triangles fill the outline (even-odd over the
 // contours); else what is wrong.
 std::string CoverFault(const std::vector<XY>& contours, const std::vector<CORNERS>& triangles) {
-  using EDGE = std::tuple<std::pair<float, float>, std::pair<float, float>, int>;
+  // Edges keyed by the bits of their ends (points are compared for
+  // identity only), each counted in the direction of the smaller key.
+  struct EDGE {
+    uint64_t u, v;
+    int count;
+  };
   std::vector<EDGE> edges;
-  auto add = [&edges](const std::pair<float, float>& u, const std::pair<float, float>& v, int count) {
+  auto key = [](const std::pair<float, float>& p) {
+    const float px = p.first + 0.0f, py = p.second + 0.0f;  // −0 is 0
+    uint32_t x, y;
+    std::memcpy(&x, &px, 4), std::memcpy(&y, &py, 4);
+    return static_cast<uint64_t>(x) << 32 | y;
+  };
+  auto add = [&edges, &key](const std::pair<float, float>& from, const std::pair<float, float>& to, int count) {
+    const uint64_t u = key(from), v = key(to);
     if (u == v) return;
-    if (u < v) edges.emplace_back(u, v, count);
-    else edges.emplace_back(v, u, -count);
+    if (u < v) edges.push_back({u, v, count});
+    else edges.push_back({v, u, -count});
   };
   long double covered = 0;
   for (const CORNERS& t : triangles) {
@@ -104,18 +125,20 @@ std::string CoverFault(const std::vector<XY>& contours, const std::vector<CORNER
     for (size_t i = 0; i < ring.size(); ++i) add(ring[i], ring[(i + 1) % ring.size()], direction);
     expected += std::fabs(twiceArea) * (hole ? -1 : 1);
   }
-  std::sort(edges.begin(), edges.end(), [](const EDGE& x, const EDGE& y) {
-    return std::tie(std::get<0>(x), std::get<1>(x)) < std::tie(std::get<0>(y), std::get<1>(y));
-  });
+  std::sort(edges.begin(), edges.end(), [](const EDGE& x, const EDGE& y) { return x.u < y.u || (x.u == y.u && x.v < y.v); });
   for (size_t i = 0; i < edges.size();) {
     int sum = 0;
     size_t j = i;
-    for (; j < edges.size() && std::get<0>(edges[j]) == std::get<0>(edges[i]) && std::get<1>(edges[j]) == std::get<1>(edges[i]); ++j)
-      sum += std::get<2>(edges[j]);
-    if (sum != 0)
-      return "edge (" + std::to_string(std::get<0>(edges[i]).first) + "," + std::to_string(std::get<0>(edges[i]).second) +
-             ")-(" + std::to_string(std::get<1>(edges[i]).first) + "," + std::to_string(std::get<1>(edges[i]).second) +
-             ") left uncovered or covered twice";
+    for (; j < edges.size() && edges[j].u == edges[i].u && edges[j].v == edges[i].v; ++j) sum += edges[j].count;
+    if (sum != 0) {
+      auto point = [](uint64_t k) {
+        float x, y;
+        const uint32_t bx = static_cast<uint32_t>(k >> 32), by = static_cast<uint32_t>(k);
+        std::memcpy(&x, &bx, 4), std::memcpy(&y, &by, 4);
+        return "(" + std::to_string(x) + "," + std::to_string(y) + ")";
+      };
+      return "edge " + point(edges[i].u) + "-" + point(edges[i].v) + " left uncovered or covered twice";
+    }
     i = j;
   }
   if (std::fabs(covered - expected) > 1e-9L * std::fabs(expected))

@@ -1,0 +1,95 @@
+// Outlines with holes through MergeHoles and the ear clipper: the triangles
+// cover outer minus holes exactly (ExactCover.h), for grids of holes that
+// the closest-point bridges would cut through, many random outlines, and
+// degenerate ones.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "ExactCover.h"
+#include "RandomOutline.h"
+
+namespace {
+
+std::string Fault(const std::vector<XY>& contours) { return CoverFault(contours, ClipAll(*Merged(contours))); }
+
+}  // namespace
+
+TEST(HolesTest, GridsOfRoundHolesAreCoveredExactly) {
+  // Inner holes lie behind outer ones as seen from the outline: a bridge to
+  // the closest outline point would cross them.
+  const struct {
+    int points, holes;
+  } cases[] = {{1000, 9}, {2000, 16}, {5000, 25}};
+  for (const auto& c : cases) {
+    RANDOMOUTLINE spec;
+    spec.outerPoints = c.points, spec.holes = c.holes, spec.seed = 2;
+    const std::vector<XY> contours = MakeRandomOutline(spec);
+    std::unique_ptr<GRPSHAPE> merged = Merged(contours);
+    ASSERT_EQ(merged->contours.size(), 1u);
+    EXPECT_EQ(merged->contours[0]->points.size(), static_cast<size_t>(c.points + 1 + c.holes * (33 + 2)));
+    EXPECT_EQ(CoverFault(contours, ClipAll(*merged)), "") << c.points << " points";
+  }
+}
+
+TEST(HolesTest, RandomOutlinesAreCoveredExactly) {
+  std::mt19937 random(96);
+  std::uniform_real_distribution<double> logSize(std::log(3.0), std::log(4000.0));
+  std::uniform_int_distribution<int> holes(0, 64), holePoints(3, 40);
+  for (int round = 0; round < 80; ++round) {
+    RANDOMOUTLINE spec;
+    spec.outerPoints = static_cast<int>(std::exp(logSize(random)));
+    spec.holes = spec.outerPoints < 40 ? 0 : holes(random);
+    spec.holePoints = holePoints(random);
+    spec.jaggedHoles = true;
+    spec.seed = static_cast<unsigned>(round);
+    std::vector<XY> contours = MakeRandomOutline(spec);
+    // Either way round: the merge runs a hole against its outline.
+    for (size_t h = 1; h < contours.size(); h += 2) std::reverse(contours[h].begin(), contours[h].end());
+    EXPECT_EQ(Fault(contours), "") << "round " << round << ": " << spec.outerPoints << " points, " << spec.holes
+                                   << " holes of " << spec.holePoints;
+  }
+  // A few large ones.
+  for (const int points : {20000, 100000}) {
+    RANDOMOUTLINE spec;
+    spec.outerPoints = points, spec.holes = 64, spec.holePoints = 24, spec.jaggedHoles = true, spec.seed = 7;
+    EXPECT_EQ(Fault(MakeRandomOutline(spec)), "") << points << " points";
+  }
+}
+
+TEST(HolesTest, DegenerateOutlinesAreCoveredExactly) {
+  const XY square = {{0, 0}, {0, 8}, {8, 8}, {8, 0}, {0, 0}};
+  XY collinearSquare, collinearHole;
+  for (int i = 0; i < 8; ++i) collinearSquare.emplace_back(0, i);
+  for (int i = 0; i < 8; ++i) collinearSquare.emplace_back(i, 8);
+  for (int i = 8; i > 0; --i) collinearSquare.emplace_back(8, i);
+  for (int i = 8; i >= 0; --i) collinearSquare.emplace_back(i, 0);
+  for (int i = 2; i < 6; ++i) collinearHole.emplace_back(i, 2);
+  for (int i = 2; i < 6; ++i) collinearHole.emplace_back(6, i);
+  for (int i = 6; i > 2; --i) collinearHole.emplace_back(i, 6);
+  for (int i = 6; i >= 2; --i) collinearHole.emplace_back(2, i);
+  XY repeatedSquare, repeatedHole;
+  for (const auto& p : square) repeatedSquare.insert(repeatedSquare.end(), 2, p);
+  for (const auto& p : XY{{2, 2}, {5, 2}, {5, 5}, {2, 5}, {2, 2}}) repeatedHole.insert(repeatedHole.end(), 3, p);
+  const struct {
+    const char* name;
+    std::vector<XY> contours;
+  } cases[] = {
+      {"collinear runs", {collinearSquare, collinearHole}},
+      {"repeated points", {repeatedSquare, repeatedHole}},
+      {"hole touching a corner", {square, {{8, 8}, {6, 7}, {7, 6}, {8, 8}}}},
+      {"hole touching a side", {{{0, 0}, {0, 8}, {8, 8}, {8, 4}, {8, 0}, {0, 0}}, {{8, 4}, {6, 3}, {5, 4}, {6, 5}, {8, 4}}}},
+      {"two holes touching the outline",
+       {{{0, 0}, {0, 8}, {8, 8}, {8, 4}, {8, 0}, {0, 0}},
+        {{8, 4}, {6, 3}, {5, 4}, {6, 5}, {8, 4}},
+        {{0, 0}, {2, 1}, {1, 2}, {0, 0}}}},
+      {"holes touching each other", {square, {{2, 2}, {4, 2}, {4, 4}, {2, 4}, {2, 2}}, {{4, 4}, {6, 4}, {6, 6}, {4, 6}, {4, 4}}}},
+      {"a slit", {square, {{2, 2}, {5, 5}, {2, 2}}}},
+      {"a hole of collinear points", {square, {{2, 6}, {3, 6}, {5, 6}, {3, 6}, {2, 6}}}},
+      {"a hole of one point", {square, {{4, 4}, {4, 4}}}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Fault(c.contours), "") << c.name;
+}
