@@ -1,4 +1,5 @@
-// The ear clipper's working polygon: exact ear tests over a z-order index.
+// The ear clipper's working polygon: exact ear tests over a grid of the
+// points that can block an ear.
 #include "EARRING.h"
 
 #include <algorithm>
@@ -8,25 +9,17 @@
 
 namespace {
 
-// Spreads the low 16 bits of v to the even bit positions.
-uint32_t Spread(uint32_t v) {
-  v = (v | (v << 8)) & 0x00FF00FFu;
-  v = (v | (v << 4)) & 0x0F0F0F0Fu;
-  v = (v | (v << 2)) & 0x33333333u;
-  v = (v | (v << 1)) & 0x55555555u;
-  return v;
-}
-
-// Sorts (key, node) pairs by key, least significant byte first.
-void RadixSort(std::vector<uint64_t>& items) {
-  std::vector<uint64_t> scratch(items.size());
-  for (int shift = 32; shift < 64; shift += 8) {
-    size_t counts[257] = {};
-    for (uint64_t item : items) ++counts[((item >> shift) & 0xFF) + 1];
-    for (int i = 0; i < 256; ++i) counts[i + 1] += counts[i];
-    for (uint64_t item : items) scratch[counts[(item >> shift) & 0xFF]++] = item;
-    items.swap(scratch);
-  }
+// Widens [from, to] by the x range over which segment a–b lies within
+// heights [low, high]; false when it does not reach them.
+bool SpanAt(double ax, double ay, double bx, double by, double low, double high, double& from, double& to) {
+  if (ay > by) std::swap(ax, bx), std::swap(ay, by);
+  if (by < low || ay > high) return false;
+  double x0 = ax, x1 = bx;
+  if (ay < low) x0 = ax + (bx - ax) * ((low - ay) / (by - ay));
+  if (by > high) x1 = ax + (bx - ax) * ((high - ay) / (by - ay));
+  from = std::min(from, std::min(x0, x1));
+  to = std::max(to, std::max(x0, x1));
+  return true;
 }
 
 }  // namespace
@@ -36,7 +29,7 @@ EARRING::EARRING(const ZVECTOR<GRPPOINT*>& points) {
   nodes.resize(static_cast<size_t>(count));
   for (int32_t i = 0; i < count; ++i) {
     GRPPOINT* point = points.FastGet(static_cast<uint32_t>(i));
-    nodes[i] = {point->x, point->y, point, (i - 1 + count) % count, (i + 1) % count, -1, -1, 0, true};
+    nodes[i] = {point->x, point->y, point, (i - 1 + count) % count, (i + 1) % count, -1, -1, -1, true, false};
   }
   alive = count;
   any = count > 0 ? 0 : -1;
@@ -44,39 +37,78 @@ EARRING::EARRING(const ZVECTOR<GRPPOINT*>& points) {
     if (!std::isfinite(nodes[i].x) || !std::isfinite(nodes[i].y)) Remove(i);
   for (int32_t i = 0; i < count; ++i)
     if (nodes[i].alive && alive > 1 && Same(i, nodes[i].previous)) Remove(i);
-  BuildZOrder();
+  BuildGrid();
 }
 
-void EARRING::BuildZOrder() {
+void EARRING::BuildGrid() {
   if (alive == 0) return;
-  double highX = nodes[any].x, highY = nodes[any].y;
-  lowX = highX, lowY = highY;
-  for (const NODE& node : nodes)
-    if (node.alive) {
-      lowX = std::min(lowX, node.x), highX = std::max(highX, node.x);
-      lowY = std::min(lowY, node.y), highY = std::max(highY, node.y);
-    }
-  const double size = std::max(highX - lowX, highY - lowY);
-  scale = size > 0 && std::isfinite(size) ? 65535.0 / size : 0.0;
-  std::vector<uint64_t> order;
+  std::vector<int32_t> order;
   order.reserve(static_cast<size_t>(alive));
+  double highX = nodes[any].x, highY = nodes[any].y;
+  gridX = highX, gridY = highY;
   for (size_t i = 0; i < nodes.size(); ++i)
     if (nodes[i].alive) {
-      nodes[i].z = ZOrder(nodes[i].x, nodes[i].y);
-      order.push_back(static_cast<uint64_t>(nodes[i].z) << 32 | i);
+      order.push_back(static_cast<int32_t>(i));
+      gridX = std::min(gridX, nodes[i].x), highX = std::max(highX, nodes[i].x);
+      gridY = std::min(gridY, nodes[i].y), highY = std::max(highY, nodes[i].y);
     }
-  RadixSort(order);
-  for (size_t k = 0; k < order.size(); ++k) {
-    NODE& node = nodes[order[k] & 0xFFFFFFFFu];
-    node.previousZ = k > 0 ? static_cast<int32_t>(order[k - 1] & 0xFFFFFFFFu) : -1;
-    node.nextZ = k + 1 < order.size() ? static_cast<int32_t>(order[k + 1] & 0xFFFFFFFFu) : -1;
+  // Points at one place (a hole bridged to a point, or touching) stay in
+  // the grid whatever their corner.
+  std::sort(order.begin(), order.end(), [this](int32_t a, int32_t b) {
+    return nodes[a].x < nodes[b].x || (nodes[a].x == nodes[b].x && nodes[a].y < nodes[b].y);
+  });
+  for (size_t k = 1; k < order.size(); ++k)
+    if (Same(order[k], order[k - 1])) nodes[order[k]].shared = nodes[order[k - 1]].shared = true;
+  std::vector<int32_t> watched;
+  for (int32_t i : order)
+    if (nodes[i].shared || EXACTORIENTATION::Sign(nodes[nodes[i].previous], nodes[i], nodes[nodes[i].next]) >= 0)
+      watched.push_back(i);
+
+  // About one watched point a cell, over the box of all points.
+  const double width = highX - gridX, height = highY - gridY;
+  scale = 0;
+  if (width > 0 && height > 0) scale = std::sqrt(static_cast<double>(watched.size()) / (width * height));
+  if (!(scale > 0) || width * scale > 4096 || height * scale > 4096) {
+    const double longest = std::max(width, height);
+    scale = longest > 0 ? std::min(4096.0, static_cast<double>(watched.size()) + 1) / longest : 1.0;
+  }
+  columns = std::max(1, std::min(4097, static_cast<int32_t>(width * scale) + 1));
+  rows = std::max(1, std::min(4097, static_cast<int32_t>(height * scale) + 1));
+  cells.assign(static_cast<size_t>(columns) * static_cast<size_t>(rows), -1);
+  for (int32_t i : watched) {
+    NODE& node = nodes[i];
+    node.cell = Row(node.y) * columns + Column(node.x);
+    node.nextInCell = cells[static_cast<size_t>(node.cell)];
+    if (node.nextInCell >= 0) nodes[node.nextInCell].previousInCell = i;
+    cells[static_cast<size_t>(node.cell)] = i;
   }
 }
 
-uint32_t EARRING::ZOrder(double x, double y) const {
-  const double qx = std::clamp((x - lowX) * scale, 0.0, 65535.0);
-  const double qy = std::clamp((y - lowY) * scale, 0.0, 65535.0);
-  return Spread(static_cast<uint32_t>(qx)) | Spread(static_cast<uint32_t>(qy)) << 1;
+int32_t EARRING::Column(double x) const {
+  const double c = (x - gridX) * scale;
+  return c <= 0 ? 0 : c >= columns - 1 ? columns - 1 : static_cast<int32_t>(c);
+}
+
+int32_t EARRING::Row(double y) const {
+  const double r = (y - gridY) * scale;
+  return r <= 0 ? 0 : r >= rows - 1 ? rows - 1 : static_cast<int32_t>(r);
+}
+
+void EARRING::LeaveGrid(int32_t node) {
+  NODE& gone = nodes[node];
+  if (gone.cell < 0) return;
+  if (gone.previousInCell >= 0) nodes[gone.previousInCell].nextInCell = gone.nextInCell;
+  else cells[static_cast<size_t>(gone.cell)] = gone.nextInCell;
+  if (gone.nextInCell >= 0) nodes[gone.nextInCell].previousInCell = gone.previousInCell;
+  gone.cell = gone.previousInCell = gone.nextInCell = -1;
+}
+
+// Clipping an ear only narrows its neighbours' corners: one that has become
+// convex stays so and can block nothing any more.
+void EARRING::Review(int32_t node) {
+  const NODE& n = nodes[node];
+  if (n.cell >= 0 && n.alive && !n.shared && EXACTORIENTATION::Sign(nodes[n.previous], n, nodes[n.next]) < 0)
+    LeaveGrid(node);
 }
 
 void EARRING::Unlink(int32_t node) {
@@ -85,8 +117,7 @@ void EARRING::Unlink(int32_t node) {
   --alive;
   nodes[gone.previous].next = gone.next;
   nodes[gone.next].previous = gone.previous;
-  if (gone.previousZ >= 0) nodes[gone.previousZ].nextZ = gone.nextZ;
-  if (gone.nextZ >= 0) nodes[gone.nextZ].previousZ = gone.previousZ;
+  LeaveGrid(node);
   any = alive > 0 ? gone.next : -1;
 }
 
@@ -125,11 +156,21 @@ bool EARRING::IsEar(int32_t ear) const {
   const EAR corners = {previous, ear, next, turn == 0,
                        std::min({p.x, v.x, n.x}), std::max({p.x, v.x, n.x}),
                        std::min({p.y, v.y, n.y}), std::max({p.y, v.y, n.y})};
-  const uint32_t lowZ = ZOrder(corners.lowX, corners.lowY), highZ = ZOrder(corners.highX, corners.highY);
-  for (int32_t other = v.nextZ; other >= 0 && nodes[other].z <= highZ; other = nodes[other].nextZ)
-    if (Blocks(other, corners)) return false;
-  for (int32_t other = v.previousZ; other >= 0 && nodes[other].z >= lowZ; other = nodes[other].previousZ)
-    if (Blocks(other, corners)) return false;
+  // Row by row, the cells the triangle crosses (a rounding's width wider).
+  const double slack = 1e-9 / scale;
+  for (int32_t row = Row(corners.lowY), last = Row(corners.highY); row <= last; ++row) {
+    const double low = std::max(corners.lowY, gridY + row / scale) - slack;
+    const double high = std::min(corners.highY, gridY + (row + 1) / scale) + slack;
+    double from = corners.highX, to = corners.lowX;
+    const bool crosses = SpanAt(p.x, p.y, v.x, v.y, low, high, from, to) |
+                         SpanAt(v.x, v.y, n.x, n.y, low, high, from, to) |
+                         SpanAt(n.x, n.y, p.x, p.y, low, high, from, to);
+    if (!crosses) continue;
+    const int32_t* cell = &cells[static_cast<size_t>(row) * static_cast<size_t>(columns)];
+    for (int32_t column = Column(from - slack), end = Column(to + slack); column <= end; ++column)
+      for (int32_t other = cell[column]; other >= 0; other = nodes[other].nextInCell)
+        if (Blocks(other, corners)) return false;
+  }
   return true;
 }
 

@@ -5,8 +5,10 @@
 // polygon exactly, without overlaps, whenever it is simple or only touches
 // itself at shared points, as outlines with merged holes do. An ear is
 // looked for where the last one was clipped, and its triangle is checked
-// only against the points near it: the points sit on a z-order curve over
-// their bounding box, and a triangle's box spans one stretch of that curve.
+// only against the points that could block it, found near it: the points
+// that are not convex corners (and those sharing their place with another
+// point) sit in a uniform grid, and only the cells the triangle crosses are
+// searched. A corner that turns convex leaves the grid; none turns back.
 //
 // Results kept from the plain procedure for small outlines: the first ear
 // tried is the earliest point of smallest x, and the last triangle has the
@@ -41,9 +43,10 @@ class EARRING {
     double x, y;
     GRPPOINT* point;
     int32_t previous, next;
-    int32_t previousZ, nextZ;
-    uint32_t z;
+    int32_t cell;                     // −1 when not in the grid
+    int32_t previousInCell, nextInCell;
     bool alive;
+    bool shared;  // another point lies at the same place
   };
 
   // An ear's corners and box.
@@ -60,14 +63,20 @@ class EARRING {
   // Unlinks the node, then a neighbour left repeating the point before it.
   void Remove(int32_t node);
   int32_t EarliestSmallestX() const;
-  uint32_t ZOrder(double x, double y) const;
-  void BuildZOrder();
+  void BuildGrid();
+  // Takes the node out of the grid once it is a convex corner for good.
+  void Review(int32_t node);
+  void LeaveGrid(int32_t node);
+  int32_t Column(double x) const;
+  int32_t Row(double y) const;
   bool Same(int32_t a, int32_t b) const { return nodes[a].x == nodes[b].x && nodes[a].y == nodes[b].y; }
 
   std::vector<NODE> nodes;
   int32_t alive = 0;
   int32_t any = -1;  // some node still in the ring
-  double lowX = 0, lowY = 0, scale = 0;
+  double gridX = 0, gridY = 0, scale = 0;  // cell of (x, y): ((x − gridX)·scale, (y − gridY)·scale)
+  int32_t columns = 0, rows = 0;
+  std::vector<int32_t> cells;  // the first node of each cell, −1 when empty
 };
 
 template <class EMIT>
@@ -80,6 +89,8 @@ void EARRING::Clip(EMIT emit) {
     if (IsEar(ear)) {
       emit(nodes[ear].point, nodes[previous].point, nodes[next].point);
       Remove(ear);
+      Review(previous);
+      Review(nodes[previous].next);
       // Skipping one point spreads the triangles out instead of fanning
       // them from one corner into slivers.
       ear = nodes[nodes[previous].next].next;
