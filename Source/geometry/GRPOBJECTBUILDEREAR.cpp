@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <vector>
 
 #include "BUILDERFACTORY.h"
 #include "EARRING.h"
@@ -222,23 +223,36 @@ bool GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR::IsEarAt(const ZVECTOR<GRPPOINT
   return true;
 }
 
-bool GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR::ClipEars(ZVECTOR<GRPPOINT*>& polygon, ZVECTOR<GRPFACE*>& faces) {
+void GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR::ClipInto(EARRING& ring, uint32_t points,
+                                                          ZVECTOR<GRPFACE*>& faces) const {
   const bool front = faceNormal.z > 0;
-  const float cornerNormal = front ? 1.0f : -1.0f;
-  EARRING ring(polygon);
-  // Up to one face per point: reserved at once (the list grows by a fixed
-  // step otherwise, copying itself each time).
-  if (faces.GetSize() + polygon.GetSize() > faces.GetCapacity()) faces.Resize(faces.GetSize() + polygon.GetSize());
+  const GRPPOINT cornerNormal(0.0f, 0.0f, front ? 1.0f : -1.0f);
+  const GRPPOINT normals[3] = {cornerNormal, cornerNormal, cornerNormal};
+  const GRPPOINT unused[3];
+  // Up to one face per point: the list is reserved at once (it grows by a
+  // fixed step otherwise, copying itself each time), and the faces share
+  // one block of memory, which lives until the last of them is deleted.
+  if (faces.GetSize() + points > faces.GetCapacity()) faces.Resize(faces.GetSize() + points);
+  GRPFACE::BLOCK* block = points > 0 ? GRPFACE::BLOCK::Create(points) : nullptr;
   ring.Clip([&](const GRPPOINT* ear, const GRPPOINT* previous, const GRPPOINT* next) {
     const GRPPOINT e(ear->x, ear->y, ear->z + zOffset, ear->index);
     const GRPPOINT p(previous->x, previous->y, previous->z + zOffset, previous->index);
     const GRPPOINT n(next->x, next->y, next->z + zOffset, next->index);
-    GRPFACE* face = front ? new (std::nothrow) GRPFACE(e, p, n) : new (std::nothrow) GRPFACE(e, n, p);
+    const GRPPOINT corners[3] = {e, front ? p : n, front ? n : p};
+    GRPFACE* face = block ? block->Add(corners, unused, normals) : nullptr;
+    if (!face) face = new (std::nothrow) GRPFACE(corners, unused, normals);
     if (!face) return;
-    for (int corner = 0; corner < 3; ++corner) face->SetNormal(corner, 0.0f, 0.0f, cornerNormal);
+    // The clipper gives no texture coordinates (the block keeps the room).
+    for (GRPPOINT*& coordinate : face->texturecoordinates) coordinate = nullptr;
     face->normal.Set(0.0f, 0.0f, 1.0f);
     faces.Add(face);
   });
+  if (block) block->Release();
+}
+
+bool GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR::ClipEars(ZVECTOR<GRPPOINT*>& polygon, ZVECTOR<GRPFACE*>& faces) {
+  EARRING ring(polygon);
+  ClipInto(ring, polygon.GetSize(), faces);
   // Clipped points are deleted; the rest stay in the polygon.
   for (uint32_t i = 0; i < polygon.GetSize(); ++i)
     if (ring.Removed(static_cast<int32_t>(i))) delete polygon.FastGet(i);
@@ -252,18 +266,23 @@ bool GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR::Fill(GRPSHAPE* shape, GRPMESH*
   const size_t records = contour->points.size();
   if (records < 3) return true;
 
-  // The last record closes the outline by repeating the first.
+  // The last record closes the outline by repeating the first. The points
+  // live in one array for the clip, which deletes none of them here.
+  std::vector<GRPPOINT> storage;
   ZVECTOR<GRPPOINT*> polygon(static_cast<uint32_t>(records - 1));
-  bool complete = true;
-  for (size_t i = 0; i + 1 < records && complete; ++i) {
-    const GRPPOINT& from = contour->points[i]->point;
-    GRPPOINT* point = new (std::nothrow) GRPPOINT(from.x, from.y, from.z, static_cast<int>(i));
-    complete = point && polygon.Add(point);
-    if (point && !complete) delete point;
+  try {
+    storage.reserve(records - 1);
+  } catch (const std::bad_alloc&) {
+    return false;
   }
-  if (complete) ClipEars(polygon, mesh->GetFaces());
-  polygon.DeleteContents();
-  return complete;
+  for (size_t i = 0; i + 1 < records; ++i) {
+    const GRPPOINT& from = contour->points[i]->point;
+    storage.emplace_back(from.x, from.y, from.z, static_cast<int>(i));
+    if (!polygon.Add(&storage.back())) return false;
+  }
+  EARRING ring(polygon);
+  ClipInto(ring, polygon.GetSize(), mesh->GetFaces());
+  return true;
 }
 
 GRPMESH* GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR::BuildMesh(GRPSHAPE* shape) {
