@@ -64,10 +64,11 @@ void EARRING::BuildGrid() {
     if (nodes[i].shared || EXACTORIENTATION::Sign(nodes[nodes[i].previous], nodes[i], nodes[nodes[i].next]) >= 0)
       watched.push_back(i);
 
-  // About one watched point a cell, over the box of all points.
+  // About four watched points a cell, over the box of all points: finer
+  // cells cost more rows to cross than they save in points to test.
   const double width = highX - gridX, height = highY - gridY;
   scale = 0;
-  if (width > 0 && height > 0) scale = std::sqrt(static_cast<double>(watched.size()) / (width * height));
+  if (width > 0 && height > 0) scale = std::sqrt(static_cast<double>(watched.size()) / (4 * width * height));
   if (!(scale > 0) || width * scale > 4096 || height * scale > 4096) {
     const double longest = std::max(width, height);
     scale = longest > 0 ? std::min(4096.0, static_cast<double>(watched.size()) + 1) / longest : 1.0;

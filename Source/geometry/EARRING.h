@@ -91,9 +91,10 @@ void EARRING::Clip(EMIT emit) {
       Remove(ear);
       Review(previous);
       Review(nodes[previous].next);
-      // Skipping one point spreads the triangles out instead of fanning
-      // them from one corner into slivers.
-      ear = nodes[nodes[previous].next].next;
+      // The corner before may have just become an ear: going back to it
+      // eats a run of reflex corners from its end in one visit, where
+      // walking on would come round once for each of them.
+      ear = previous;
       stop = ear;
       continue;
     }

@@ -9,9 +9,6 @@
 
 namespace {
 
-// Relative error of the double determinant: (3 + 16ε)ε with ε = 2^−53.
-constexpr double kErrorBound = 3.3306690738754716e-16;
-
 void TwoSum(double a, double b, double& sum, double& error) {
   sum = a + b;
   const double bVirtual = sum - a;
@@ -66,7 +63,9 @@ void AddProduct(EXPANSION& sum, double a1, double a0, double b1, double b0, doub
     }
 }
 
-int ExactSign(double ax, double ay, double bx, double by, double cx, double cy) {
+}  // namespace
+
+int EXACTORIENTATION::ExactSign(double ax, double ay, double bx, double by, double cx, double cy) {
   double abx, abx0, aby, aby0, acx, acx0, acy, acy0;
   TwoSum(bx, -ax, abx, abx0);
   TwoSum(by, -ay, aby, aby0);
@@ -78,14 +77,3 @@ int ExactSign(double ax, double ay, double bx, double by, double cx, double cy) 
   return sum.Sign();
 }
 
-}  // namespace
-
-int EXACTORIENTATION::Sign(double ax, double ay, double bx, double by, double cx, double cy) {
-  const double left = (bx - ax) * (cy - ay);
-  const double right = (by - ay) * (cx - ax);
-  const double determinant = left - right;
-  const double bound = kErrorBound * (std::fabs(left) + std::fabs(right));
-  if (determinant > bound) return 1;
-  if (-determinant > bound) return -1;
-  return ExactSign(ax, ay, bx, by, cx, cy);
-}

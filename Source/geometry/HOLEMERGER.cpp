@@ -67,14 +67,20 @@ HOLEMERGER::HOLEMERGER(const GRPSHAPE* shape) : shape(shape) {
     orientation.push_back(twiceArea > 0 ? 1 : twiceArea < 0 ? -1 : 0);
   }
   ringOf.assign(shape->contours.size(), -1);
-  std::vector<YBANDS::SEGMENT> heights;
   for (int32_t i = 0; i < total; ++i) {
     const double y0 = nodes[i].y, y1 = nodes[Successor(i)].y;
     edgeSpans.push_back({std::min(y0, y1), std::max(y0, y1)});
-    heights.push_back({y0, y0});
   }
   edges = std::make_unique<YBANDS>(edgeSpans);
-  points = std::make_unique<YBANDS>(heights);
+}
+
+const YBANDS& HOLEMERGER::Points() {
+  if (!points) {
+    std::vector<YBANDS::SEGMENT> heights;
+    for (size_t i = 0; i < edgeSpans.size(); ++i) heights.push_back({nodes[i].y, nodes[i].y});
+    points = std::make_unique<YBANDS>(heights);
+  }
+  return *points;
 }
 
 int32_t HOLEMERGER::Successor(int32_t node) const {
@@ -217,7 +223,7 @@ bool HOLEMERGER::RayBridge(int32_t holeNode) {
   const int turn = EXACTORIENTATION::Sign(m, hit, best);
   if (turn != 0) {
     const XY corner = best;
-    points->Visit(std::min(m.y, corner.y), std::max(m.y, corner.y), [&](uint32_t k) {
+    Points().Visit(std::min(m.y, corner.y), std::max(m.y, corner.y), [&](uint32_t k) {
       const NODE& node = nodes[k];
       if (node.contour == h || ringOf[node.contour] != ring) return true;
       const XY r = At(static_cast<int32_t>(k));
@@ -240,7 +246,7 @@ bool HOLEMERGER::Reach(int32_t holeNode, const XY& target) {
   const XY from = At(holeNode);
   if (Same(from, target) || !InsideCorner(holeNode, target) || !Clear(from, target)) return false;
   int32_t found = -1;
-  points->Visit(target.y, target.y, [&](uint32_t k) {
+  Points().Visit(target.y, target.y, [&](uint32_t k) {
     if (!Same(nodes[k], target) || ringOf[nodes[k].contour] != ring || nodes[k].contour == nodes[holeNode].contour)
       return true;
     for (int32_t at = static_cast<int32_t>(k); at >= 0; at = nodes[at].nextCopy)

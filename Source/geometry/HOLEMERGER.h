@@ -74,5 +74,6 @@ class HOLEMERGER {
   int32_t ringSign = 1;   // its orientation: the filled side is on the left when +1
   std::vector<YBANDS::SEGMENT> edgeSpans;  // edge i runs from node i to its successor in its contour
   std::unique_ptr<YBANDS> edges;           // the contours' own edges, by the heights they span
-  std::unique_ptr<YBANDS> points;          // the nodes of the records, by height
+  std::unique_ptr<YBANDS> points;          // the nodes of the records, by height (made when first needed)
+  const YBANDS& Points();
 };

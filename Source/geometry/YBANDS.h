@@ -26,7 +26,8 @@ class YBANDS {
       if (!(s.highY <= high)) high = std::isfinite(s.highY) ? s.highY : high;
     }
     const size_t count = segments.size();
-    size_t bands = std::clamp<size_t>(count / 4, 1, size_t{1} << 18);
+    // Short lists are walked whole: one band.
+    size_t bands = count < 64 ? 1 : std::clamp<size_t>(count / 4, 1, size_t{1} << 18);
     for (;; bands = (bands + 1) / 2) {
       scale = high > low ? static_cast<double>(bands) / (high - low) : 0.0;
       this->bands = static_cast<int32_t>(bands);
