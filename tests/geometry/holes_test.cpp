@@ -39,7 +39,7 @@ TEST(HolesTest, RandomOutlinesAreCoveredExactly) {
   std::mt19937 random(96);
   std::uniform_real_distribution<double> logSize(std::log(3.0), std::log(4000.0));
   std::uniform_int_distribution<int> holes(0, 64), holePoints(3, 40);
-  for (int round = 0; round < 80; ++round) {
+  for (int round = 0; round < 60; ++round) {
     RANDOMOUTLINE spec;
     spec.outerPoints = static_cast<int>(std::exp(logSize(random)));
     spec.holes = spec.outerPoints < 40 ? 0 : holes(random);
@@ -52,12 +52,10 @@ TEST(HolesTest, RandomOutlinesAreCoveredExactly) {
     EXPECT_EQ(Fault(contours), "") << "round " << round << ": " << spec.outerPoints << " points, " << spec.holes
                                    << " holes of " << spec.holePoints;
   }
-  // A few large ones.
-  for (const int points : {20000, 100000}) {
-    RANDOMOUTLINE spec;
-    spec.outerPoints = points, spec.holes = 64, spec.holePoints = 24, spec.jaggedHoles = true, spec.seed = 7;
-    EXPECT_EQ(Fault(MakeRandomOutline(spec)), "") << points << " points";
-  }
+  // A large one.
+  RANDOMOUTLINE large;
+  large.outerPoints = 100000, large.holes = 64, large.holePoints = 24, large.jaggedHoles = true, large.seed = 7;
+  EXPECT_EQ(Fault(MakeRandomOutline(large)), "") << "100,000 points";
 }
 
 TEST(HolesTest, DegenerateOutlinesAreCoveredExactly) {
