@@ -267,11 +267,13 @@ bool HOLEMERGER::Reach(int32_t holeNode, const XY& target) {
 bool HOLEMERGER::AnyBridge(int32_t holeNode) {
   std::vector<int32_t> candidates;
   for (size_t k = 0; k < nodes.size(); ++k)
-    if (nodes[k].origin == static_cast<int32_t>(k) && ringOf[nodes[k].contour] == ring)
+    if (nodes[k].origin == static_cast<int32_t>(k) && ringOf[nodes[k].contour] == ring &&
+        std::isfinite(nodes[k].x) && std::isfinite(nodes[k].y))
       candidates.push_back(static_cast<int32_t>(k));
   const int32_t h = nodes[holeNode].contour;
   for (int32_t from = first[h]; from < first[h] + sizes[h]; ++from) {
     const XY m = At(from);
+    if (!std::isfinite(m.x) || !std::isfinite(m.y)) continue;
     std::sort(candidates.begin(), candidates.end(), [&](int32_t a, int32_t b) {
       const double da = (nodes[a].x - m.x) * (nodes[a].x - m.x) + (nodes[a].y - m.y) * (nodes[a].y - m.y);
       const double db = (nodes[b].x - m.x) * (nodes[b].x - m.x) + (nodes[b].y - m.y) * (nodes[b].y - m.y);

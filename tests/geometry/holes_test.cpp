@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -90,4 +92,18 @@ TEST(HolesTest, DegenerateOutlinesAreCoveredExactly) {
       {"a hole of one point", {square, {{4, 4}, {4, 4}}}},
   };
   for (const auto& c : cases) EXPECT_EQ(Fault(c.contours), "") << c.name;
+}
+
+TEST(HolesTest, PointsThatAreNotNumbersBreakNothing) {
+  const float nan = std::nanf("");
+  const std::vector<std::vector<XY>> shapes = {
+      {{{0, 0}, {0, 8}, {nan, 8}, {8, 0}, {0, 0}}, {{2, 2}, {4, 2}, {4, 4}, {2, 2}}},
+      {{{0, 0}, {0, 8}, {8, 8}, {8, 0}, {0, 0}}, {{2, 2}, {nan, nan}, {4, 4}, {2, 2}}},
+      {{{nan, 0}, {0, nan}, {nan, nan}, {nan, 0}}, {{2, 2}, {4, 2}, {4, 4}, {2, 2}}},
+  };
+  for (const std::vector<XY>& contours : shapes) {
+    std::unique_ptr<GRPSHAPE> merged = Merged(contours);
+    ASSERT_TRUE(merged);
+    ClipAll(*merged);  // finishes, whatever it makes of the outline
+  }
 }
