@@ -110,14 +110,20 @@ class CONTOURTEST {
       lowY = std::min(lowY, record->point.y), highY = std::max(highY, record->point.y);
     }
     margin = 1e-6f * std::max(std::fabs(lowX), std::fabs(highX)) + 1e-30f;
-    if (points.size() > 32) {
-      std::vector<YBANDS::SEGMENT> spans;
-      for (size_t i = 0, j = points.size() - 1; i < points.size(); j = i++) {
-        const double yi = points[i]->point.y, yj = points[j]->point.y;
-        spans.push_back({std::min(yi, yj), std::max(yi, yj)});
-      }
-      bands = std::make_unique<YBANDS>(spans);
+  }
+
+  // The edges by height, for a long contour asked about many points (made
+  // at the ninth question; the first ones walk every edge).
+  const YBANDS* Bands() const {
+    const std::vector<POINT*>& points = contour->points;
+    if (bands || points.size() <= 32 || ++questions <= 8) return bands.get();
+    std::vector<YBANDS::SEGMENT> spans;
+    for (size_t i = 0, j = points.size() - 1; i < points.size(); j = i++) {
+      const double yi = points[i]->point.y, yj = points[j]->point.y;
+      spans.push_back({std::min(yi, yj), std::max(yi, yj)});
     }
+    bands = std::make_unique<YBANDS>(spans);
+    return bands.get();
   }
 
   // Whether the box may hold the point (false: the contour does not).
@@ -140,7 +146,7 @@ class CONTOURTEST {
       return std::min(a.x, b.x) <= p.x && p.x <= std::max(a.x, b.x) && std::min(a.y, b.y) <= p.y &&
              p.y <= std::max(a.y, b.y) && EXACTORIENTATION::Sign(a, b, p) == 0;
     };
-    if (bands) return !bands->Visit(p.y, p.y, [&](uint32_t i) { return !onEdge(i); });
+    if (const YBANDS* bands = Bands()) return !bands->Visit(p.y, p.y, [&](uint32_t i) { return !onEdge(i); });
     for (uint32_t i = 0; i < points.size(); ++i)
       if (onEdge(i)) return true;
     return false;
@@ -149,6 +155,7 @@ class CONTOURTEST {
   bool Contains(const POINT* record) const {
     const float px = record->point.x, py = record->point.y;
     if (!MayHold(px, py)) return false;
+    const YBANDS* bands = Bands();
     if (!bands) return contour->ContainsPoint(record);
     const std::vector<POINT*>& points = contour->points;
     bool inside = false;
@@ -170,7 +177,8 @@ class CONTOURTEST {
  private:
   const GRPSPLINE* contour;
   float margin = 0;
-  std::unique_ptr<YBANDS> bands;
+  mutable std::unique_ptr<YBANDS> bands;
+  mutable int questions = 0;
 };
 
 // FindEnclosingContour for every contour at once. Contour c encloses
