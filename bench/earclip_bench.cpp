@@ -219,10 +219,10 @@ std::vector<CASE>& Cases() {
       int points, holes;
     } randoms[] = {{1000, 0}, {10000, 0}, {100000, 0}, {1000, 9}, {2000, 16}, {10000, 64}, {100000, 64}};
     for (const auto& r : randoms) {
-      RANDOMOUTLINE spec;
-      spec.outerPoints = r.points, spec.holes = r.holes, spec.holePoints = 32, spec.jaggedHoles = true, spec.seed = 2;
+      RANDOMOUTLINE recipe;
+      recipe.outerPoints = r.points, recipe.holes = r.holes, recipe.holePoints = 32, recipe.jaggedHoles = true, recipe.seed = 2;
       auto shape = std::make_unique<GRPSHAPE>();
-      for (const auto& points : MakeRandomOutline(spec)) {
+      for (const auto& points : MakeRandomOutline(recipe)) {
         auto* contour = new GRPSPLINE;
         for (const auto& [x, y] : points) contour->AddPoint(POINT::LINE, 0, x, y, 0.0f, 0.0f);
         shape->AddContour(contour);

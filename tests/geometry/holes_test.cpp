@@ -27,9 +27,9 @@ TEST(HolesTest, GridsOfRoundHolesAreCoveredExactly) {
     int points, holes;
   } cases[] = {{1000, 9}, {2000, 16}, {5000, 25}};
   for (const auto& c : cases) {
-    RANDOMOUTLINE spec;
-    spec.outerPoints = c.points, spec.holes = c.holes, spec.seed = 2;
-    const std::vector<XY> contours = MakeRandomOutline(spec);
+    RANDOMOUTLINE recipe;
+    recipe.outerPoints = c.points, recipe.holes = c.holes, recipe.seed = 2;
+    const std::vector<XY> contours = MakeRandomOutline(recipe);
     std::unique_ptr<GRPSHAPE> merged = Merged(contours);
     ASSERT_EQ(merged->contours.size(), 1u);
     EXPECT_EQ(merged->contours[0]->points.size(), static_cast<size_t>(c.points + 1 + c.holes * (33 + 2)));
@@ -42,17 +42,17 @@ TEST(HolesTest, RandomOutlinesAreCoveredExactly) {
   std::uniform_real_distribution<double> logSize(std::log(3.0), std::log(4000.0));
   std::uniform_int_distribution<int> holes(0, 64), holePoints(3, 40);
   for (int round = 0; round < 60; ++round) {
-    RANDOMOUTLINE spec;
-    spec.outerPoints = static_cast<int>(std::exp(logSize(random)));
-    spec.holes = spec.outerPoints < 40 ? 0 : holes(random);
-    spec.holePoints = holePoints(random);
-    spec.jaggedHoles = true;
-    spec.seed = static_cast<unsigned>(round);
-    std::vector<XY> contours = MakeRandomOutline(spec);
+    RANDOMOUTLINE recipe;
+    recipe.outerPoints = static_cast<int>(std::exp(logSize(random)));
+    recipe.holes = recipe.outerPoints < 40 ? 0 : holes(random);
+    recipe.holePoints = holePoints(random);
+    recipe.jaggedHoles = true;
+    recipe.seed = static_cast<unsigned>(round);
+    std::vector<XY> contours = MakeRandomOutline(recipe);
     // Either way round: the merge runs a hole against its outline.
     for (size_t h = 1; h < contours.size(); h += 2) std::reverse(contours[h].begin(), contours[h].end());
-    EXPECT_EQ(Fault(contours), "") << "round " << round << ": " << spec.outerPoints << " points, " << spec.holes
-                                   << " holes of " << spec.holePoints;
+    EXPECT_EQ(Fault(contours), "") << "round " << round << ": " << recipe.outerPoints << " points, " << recipe.holes
+                                   << " holes of " << recipe.holePoints;
   }
   // A large one.
   RANDOMOUTLINE large;

@@ -22,27 +22,27 @@ struct RANDOMOUTLINE {
   bool onGrid = true;
 };
 
-inline std::vector<std::vector<std::pair<float, float>>> MakeRandomOutline(const RANDOMOUTLINE& spec) {
-  std::mt19937 random(spec.seed);
+inline std::vector<std::vector<std::pair<float, float>>> MakeRandomOutline(const RANDOMOUTLINE& recipe) {
+  std::mt19937 random(recipe.seed);
   std::uniform_real_distribution<double> outerRadius(0.8, 1.0), holeRadius(0.5, 1.0);
-  auto point = [&spec](double x, double y) {
-    if (spec.onGrid) x = std::round(x * 4096) / 4096, y = std::round(y * 4096) / 4096;
+  auto point = [&recipe](double x, double y) {
+    if (recipe.onGrid) x = std::round(x * 4096) / 4096, y = std::round(y * 4096) / 4096;
     return std::make_pair(static_cast<float>(x), static_cast<float>(y));
   };
   std::vector<std::vector<std::pair<float, float>>> contours(1);
-  for (int j = 0; j < spec.outerPoints; ++j) {
-    const double angle = -2 * M_PI * j / spec.outerPoints, r = 1000 * outerRadius(random);
+  for (int j = 0; j < recipe.outerPoints; ++j) {
+    const double angle = -2 * M_PI * j / recipe.outerPoints, r = 1000 * outerRadius(random);
     contours[0].push_back(point(r * std::cos(angle), r * std::sin(angle)));
   }
   contours[0].push_back(contours[0].front());
-  const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(spec.holes))));
+  const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(recipe.holes))));
   const double cell = side > 0 ? 1000.0 / side : 0;
-  for (int h = 0; h < spec.holes; ++h) {
+  for (int h = 0; h < recipe.holes; ++h) {
     const double cx = -500 + cell * (h % side + 0.5), cy = -500 + cell * (h / side + 0.5);
     std::vector<std::pair<float, float>> hole;
-    for (int j = 0; j < spec.holePoints; ++j) {
-      const double angle = 2 * M_PI * j / spec.holePoints;
-      const double r = 0.3 * cell * (spec.jaggedHoles ? holeRadius(random) : 1.0);
+    for (int j = 0; j < recipe.holePoints; ++j) {
+      const double angle = 2 * M_PI * j / recipe.holePoints;
+      const double r = 0.3 * cell * (recipe.jaggedHoles ? holeRadius(random) : 1.0);
       hole.push_back(point(cx + r * std::cos(angle), cy + r * std::sin(angle)));
     }
     hole.push_back(hole.front());
