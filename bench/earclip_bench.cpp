@@ -1,13 +1,16 @@
-// The builder's ear clipper (BuildElement with the ear-clipping algorithm)
-// beside GLU's tessellator (gluTess*) on the same outlines: DejaVu Sans
-// glyphs flattened to 50-400 points and the 44-point rounded rectangle of a
-// widget background. Before timing, both triangulations are checked to cover
-// the same area within 0.5%. Each benchmark reports the outline's point count
-// and the time per point, to show how the cost grows.
+// The builder's triangulation beside GLU's tessellator (gluTess*) on the
+// same outlines: DejaVu Sans glyphs flattened to 50-400 points, the 44-point
+// rounded rectangle of a widget background, and random outlines of 1,000 to
+// 100,000 points with and without holes (tests/support/RandomOutline.h).
+// Before timing, both triangulations are checked to cover the same area
+// within 0.5%. Each benchmark reports the outline's point count and the time
+// per point, to show how the cost grows.
 //
-// The engine is handed the outline as the pipeline prepares it (holes
-// merged, contour 0 clockwise); GLU gets the flattened contours themselves
-// with the odd winding rule, which is how it fills holes.
+// `EarClip` is the engine's whole work from the flattened outline, as GLU's
+// is: MergeHoles, NormalizeOrientation and BuildElement with the ear
+// clipper. `ClipOnly` is the clipper's BuildMesh of the merged contour 0.
+// GLU gets the flattened contours with the odd winding rule, which is how it
+// fills holes.
 #include <GL/glu.h>
 #include <benchmark/benchmark.h>
 
@@ -23,6 +26,7 @@
 #include "GRPELEMENT.h"
 #include "GRPMESH.h"
 #include "GRPOBJECTBUILDER.h"
+#include "RandomOutline.h"
 #include "stb_truetype.h"
 
 namespace {
@@ -211,14 +215,35 @@ std::vector<CASE>& Cases() {
     add("S/16", Glyph('S', 16));
     add("a/4", Glyph('a', 4));
     add("@/6", Glyph('@', 6));
+    const struct {
+      int points, holes;
+    } randoms[] = {{1000, 0}, {10000, 0}, {100000, 0}, {1000, 9}, {2000, 16}, {10000, 64}, {100000, 64}};
+    for (const auto& r : randoms) {
+      RANDOMOUTLINE recipe;
+      recipe.outerPoints = r.points, recipe.holes = r.holes, recipe.holePoints = 32, recipe.jaggedHoles = true, recipe.seed = 2;
+      auto shape = std::make_unique<GRPSHAPE>();
+      for (const auto& points : MakeRandomOutline(recipe)) {
+        auto* contour = new GRPSPLINE;
+        for (const auto& [x, y] : points) contour->AddPoint(POINT::LINE, 0, x, y, 0.0f, 0.0f);
+        shape->AddContour(contour);
+      }
+      add("random " + std::to_string(r.points) + (r.holes ? " + " + std::to_string(r.holes) + " holes" : ""),
+          std::move(shape));
+    }
     return made;
   }();
   return cases;
 }
 
+// The engine's work from the flattened outline to the element.
+std::unique_ptr<GRPELEMENT> Triangulate(const GRPSHAPE* flat, GRPOBJECTBUILDER* builder) {
+  std::unique_ptr<GRPSHAPE> merged = Prepared(flat);
+  return std::unique_ptr<GRPELEMENT>(builder->BuildElement(merged.get(), builder->earClipping));
+}
+
 // The two triangulations must cover the same area before anything is timed.
 bool Check(CASE& c, GRPOBJECTBUILDER* builder, benchmark::State& state) {
-  std::unique_ptr<GRPELEMENT> element(builder->BuildElement(c.prepared.get(), builder->earClipping));
+  std::unique_ptr<GRPELEMENT> element = Triangulate(c.flat.get(), builder);
   GLUTESSELLATOR glu(c.flat.get());
   glu.Run();
   const double ours = ElementArea(element.get()), theirs = glu.Area();
@@ -242,7 +267,7 @@ void EarClip(benchmark::State& state) {
   builder->earClipping->SetFaceNormal(GRPVECTOR(0, 0, 1));
   if (!Check(c, builder, state)) return;
   for (auto _ : state) {
-    std::unique_ptr<GRPELEMENT> element(builder->BuildElement(c.prepared.get(), builder->earClipping));
+    std::unique_ptr<GRPELEMENT> element = Triangulate(c.flat.get(), builder);
     benchmark::DoNotOptimize(element.get());
   }
   Report(state, c);
@@ -258,8 +283,8 @@ void GLUTess(benchmark::State& state) {
   Report(state, c);
 }
 
-BENCHMARK(EarClip)->DenseRange(0, 6)->Unit(benchmark::kMicrosecond);
-BENCHMARK(GLUTess)->DenseRange(0, 6)->Unit(benchmark::kMicrosecond);
+BENCHMARK(EarClip)->DenseRange(0, 13)->Unit(benchmark::kMicrosecond);
+BENCHMARK(GLUTess)->DenseRange(0, 13)->Unit(benchmark::kMicrosecond);
 
 void ClipOnly(benchmark::State& state) {
   CASE& c = Cases()[static_cast<size_t>(state.range(0))];
@@ -273,5 +298,5 @@ void ClipOnly(benchmark::State& state) {
   }
   Report(state, c);
 }
-BENCHMARK(ClipOnly)->DenseRange(0, 6)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ClipOnly)->DenseRange(0, 13)->Unit(benchmark::kMicrosecond);
 }  // namespace

@@ -1,20 +1,19 @@
 // Ear-clipping triangulation of contour 0 of a shape, its predicates, and
 // the small 2-D helpers.
 //
-// Each step takes the first ear among the points of smallest x, largest x,
-// largest y and smallest y (the extremes are convex corners of a simple
-// polygon, so one of them is usually an ear), else the last ear a full scan
-// finds, emits its triangle and removes it. The steps run in a loop, so
-// large contours cannot exhaust the stack, and keep their scratch values in
-// the call, so separate algorithm objects may clip on several threads.
-// EARPOLYGON.h answers the questions of each step without walking the
-// polygon; IsEar and the predicates here are the plain forms.
+// The clipping itself is EARRING's (EARRING.h): exact tests, a local search
+// for the next ear and a z-order index for the points near its triangle, in
+// a loop, so large contours cannot exhaust the stack, with its scratch
+// values in the call, so separate algorithm objects may clip on several
+// threads. IsEar and the predicates here are the plain forms, with the
+// tolerances of single precision.
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <vector>
 
 #include "BUILDERFACTORY.h"
-#include "EARPOLYGON.h"
+#include "EARRING.h"
 #include "GRPELEMENT.h"
 #include "GRPMESH.h"
 #include "GRPOBJECTBUILDER.h"
@@ -200,184 +199,6 @@ bool GRPOBJECTBUILDER::EARTRIANGLE::Contains(const GRPPOINT& p) const {
   return w >= 0 && u + w < 1;
 }
 
-// ================================================================ working polygon
-// In this file so that the triangle tests inline into the ear test.
-
-EARPOLYGON::EARPOLYGON(const ZVECTOR<GRPPOINT*>& points) {
-  const int32_t count = static_cast<int32_t>(points.GetSize());
-  nodes.resize(static_cast<size_t>(count));
-  alive = count;
-  first = count > 0 ? 0 : -1;
-  double lowX = 0, highX = 0, lowY = 0, highY = 0;
-  bool any = false;
-  for (int32_t i = 0; i < count; ++i) {
-    GRPPOINT* point = points.FastGet(static_cast<uint32_t>(i));
-    nodes[i] = {point, *point, (i - 1 + count) % count, (i + 1) % count, true, -1, -1};
-    if (std::isnan(point->x) || std::isnan(point->y)) ordered = false;
-    if (std::isfinite(point->x) && std::isfinite(point->y)) {
-      lowX = any ? std::min<double>(lowX, point->x) : point->x;
-      highX = any ? std::max<double>(highX, point->x) : point->x;
-      lowY = any ? std::min<double>(lowY, point->y) : point->y;
-      highY = any ? std::max<double>(highY, point->y) : point->y;
-      any = true;
-    }
-  }
-  if (ordered)
-    for (int32_t i = 0; i < count; ++i) {
-      const GRPPOINT* p = nodes[i].point;
-      smallestX.push({p->x, i});
-      largestX.push({-p->x, i});
-      largestY.push({-p->y, i});
-      smallestY.push({p->y, i});
-    }
-
-  // About two points a cell.
-  const int32_t side = std::max(1, static_cast<int32_t>(std::sqrt(count / 2.0)));
-  columns = rows = side;
-  gridX = lowX;
-  gridY = lowY;
-  scaleX = highX > lowX ? side / (highX - lowX) : 0.0;
-  scaleY = highY > lowY ? side / (highY - lowY) : 0.0;
-  const size_t cellCount = static_cast<size_t>(columns) * rows;
-  cellStart.assign(cellCount + 1, 0);
-  cellSize.assign(cellCount, 0);
-  for (int32_t i = 0; i < count; ++i) {
-    const GRPPOINT* p = nodes[i].point;
-    if (!std::isfinite(p->x) || !std::isfinite(p->y)) {
-      nodes[i].slot = static_cast<int32_t>(outsideGrid.size());
-      outsideGrid.push_back(i);
-      continue;
-    }
-    nodes[i].cell = CellY(p->y) * columns + CellX(p->x);
-    ++cellStart[nodes[i].cell + 1];
-  }
-  for (size_t c = 0; c < cellCount; ++c) cellStart[c + 1] += cellStart[c];
-  slots.resize(static_cast<size_t>(cellStart[cellCount]));
-  for (int32_t i = 0; i < count; ++i) {
-    const int32_t cell = nodes[i].cell;
-    if (cell < 0) continue;
-    nodes[i].slot = cellStart[cell] + cellSize[cell]++;
-    slots[nodes[i].slot] = i;
-  }
-}
-
-// Monotone in x, so a point inside a box lies in a cell between the box
-// corners' cells.
-int32_t EARPOLYGON::CellX(double x) const {
-  const double at = std::floor((x - gridX) * scaleX);
-  return at <= 0 ? 0 : at >= columns - 1 ? columns - 1 : static_cast<int32_t>(at);
-}
-
-int32_t EARPOLYGON::CellY(double y) const {
-  const double at = std::floor((y - gridY) * scaleY);
-  return at <= 0 ? 0 : at >= rows - 1 ? rows - 1 : static_cast<int32_t>(at);
-}
-
-void EARPOLYGON::Remove(int32_t node) {
-  NODE& gone = nodes[node];
-  if (!gone.alive) return;
-  gone.alive = false;
-  nodes[gone.previous].next = gone.next;
-  nodes[gone.next].previous = gone.previous;
-  if (--alive == 0) first = -1;
-  // The ring keeps polygon order, so the earliest node is the one after the
-  // last, unless the earliest itself went.
-  if (node == first) first = gone.next;
-  if (gone.cell >= 0) {
-    Take(slots, cellStart[gone.cell], cellSize[gone.cell], node);
-  } else {
-    int32_t size = static_cast<int32_t>(outsideGrid.size());
-    Take(outsideGrid, 0, size, node);
-    outsideGrid.pop_back();
-  }
-}
-
-// Moves the last node of the list's range into the node's place.
-void EARPOLYGON::Take(std::vector<int32_t>& list, int32_t begin, int32_t& size, int32_t node) {
-  const int32_t last = list[begin + size - 1];
-  list[nodes[node].slot] = last;
-  nodes[last].slot = nodes[node].slot;
-  --size;
-}
-
-void EARPOLYGON::Remaining(ZVECTOR<GRPPOINT*>& out) const {
-  out.DeleteAll();
-  if (first < 0) return;
-  int32_t node = first;
-  do {
-    out.Add(nodes[node].point);
-    node = nodes[node].next;
-  } while (node != first);
-}
-
-int32_t EARPOLYGON::Extreme(HEAP& heap) {
-  while (!heap.empty() && !nodes[heap.top().node].alive) heap.pop();
-  return heap.empty() ? -1 : heap.top().node;
-}
-
-bool EARPOLYGON::IsEar(int32_t node) {
-  const NODE& v = nodes[node];
-  const GRPPOINT* previous = nodes[v.previous].point;
-  const GRPPOINT* next = nodes[v.next].point;
-  const GRPPOINT& p = *previous;
-  const GRPPOINT& n = *next;
-  const float c = (v.point->x - p.x) * (n.y - p.y) - (v.point->y - p.y) * (n.x - p.x);
-  if (!(c < 1e-11)) return false;
-  const GRPOBJECTBUILDER::EARTRIANGLE triangle(*v.point, n, p);
-  auto blocks = [&](int32_t other) {
-    const NODE& candidate = nodes[other];
-    return candidate.point != previous && candidate.point != next && triangle.Contains(candidate.value);
-  };
-  for (int32_t other : outsideGrid)
-    if (blocks(other)) return false;
-  double lowX, highX, lowY, highY;
-  int32_t x0 = 0, x1 = columns - 1, y0 = 0, y1 = rows - 1;
-  // Without a box every cell is searched.
-  if (triangle.Bounds(lowX, highX, lowY, highY)) {
-    x0 = CellX(lowX), x1 = CellX(highX), y0 = CellY(lowY), y1 = CellY(highY);
-  }
-  for (int32_t y = y0; y <= y1; ++y)
-    for (int32_t x = x0; x <= x1; ++x) {
-      const int32_t cell = y * columns + x;
-      const int32_t* begin = slots.data() + cellStart[cell];
-      for (const int32_t* at = begin; at != begin + cellSize[cell]; ++at)
-        if (blocks(*at)) return false;
-    }
-  return true;
-}
-
-int32_t EARPOLYGON::ChooseEar() {
-  if (alive == 0) return -1;
-  int32_t candidates[4];
-  if (ordered) {
-    candidates[0] = Extreme(smallestX);
-    candidates[1] = Extreme(largestX);
-    candidates[2] = Extreme(largestY);
-    candidates[3] = Extreme(smallestY);
-  } else {
-    // The plain scan: each search moves only on a strictly smaller or
-    // larger coordinate, from the earliest point on.
-    for (int32_t& c : candidates) c = first;
-    for (int32_t node = nodes[first].next; node != first; node = nodes[node].next) {
-      const GRPPOINT* p = nodes[node].point;
-      if (p->x < nodes[candidates[0]].point->x) candidates[0] = node;
-      if (p->x > nodes[candidates[1]].point->x) candidates[1] = node;
-      if (p->y > nodes[candidates[2]].point->y) candidates[2] = node;
-      if (p->y < nodes[candidates[3]].point->y) candidates[3] = node;
-    }
-  }
-  for (int32_t candidate : candidates)
-    if (IsEar(candidate)) return candidate;
-  // The last ear in polygon order: from the latest node backwards.
-  const int32_t latest = nodes[first].previous;
-  int32_t node = latest;
-  do {
-    if (IsEar(node)) return node;
-    node = nodes[node].previous;
-  } while (node != latest);
-  return -1;
-}
-
 // ================================================================ clipping
 
 bool GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR::IsEar(const ZVECTOR<GRPPOINT*>& polygon, const GRPPOINT* vertex) {
@@ -402,33 +223,39 @@ bool GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR::IsEarAt(const ZVECTOR<GRPPOINT
   return true;
 }
 
-bool GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR::ClipEars(ZVECTOR<GRPPOINT*>& polygon, ZVECTOR<GRPFACE*>& faces) {
+void GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR::ClipInto(EARRING& ring, uint32_t points,
+                                                          ZVECTOR<GRPFACE*>& faces) const {
   const bool front = faceNormal.z > 0;
-  const float cornerNormal = front ? 1.0f : -1.0f;
-  EARPOLYGON ring(polygon);
-  do {
-    const int32_t node = ring.ChooseEar();
-    if (node < 0) break;
-    GRPPOINT* ear = ring.Point(node);
-    const GRPPOINT* previous = ring.Point(ring.Previous(node));
-    const GRPPOINT* next = ring.Point(ring.Next(node));
-    // A vertex repeating a neighbour (a spike, a bridge's two copies) goes
-    // without a triangle.
-    const bool repeats = (ear->x == previous->x && ear->y == previous->y) || (ear->x == next->x && ear->y == next->y);
-    if (!repeats) {
-      const GRPPOINT e(ear->x, ear->y, ear->z + zOffset, ear->index);
-      const GRPPOINT p(previous->x, previous->y, previous->z + zOffset, previous->index);
-      const GRPPOINT n(next->x, next->y, next->z + zOffset, next->index);
-      GRPFACE* face = front ? new (std::nothrow) GRPFACE(e, p, n) : new (std::nothrow) GRPFACE(e, n, p);
-      if (face) {
-        for (int corner = 0; corner < 3; ++corner) face->SetNormal(corner, 0.0f, 0.0f, cornerNormal);
-        face->normal.Set(0.0f, 0.0f, 1.0f);
-        faces.Add(face);
-      }
-    }
-    ring.Remove(node);
-    delete ear;
-  } while (ring.Size() >= 3);
+  const GRPPOINT cornerNormal(0.0f, 0.0f, front ? 1.0f : -1.0f);
+  const GRPPOINT normals[3] = {cornerNormal, cornerNormal, cornerNormal};
+  const GRPPOINT unused[3];
+  // Up to one face per point: the list is reserved at once (it grows by a
+  // fixed step otherwise, copying itself each time), and the faces share
+  // one block of memory, which lives until the last of them is deleted.
+  if (faces.GetSize() + points > faces.GetCapacity()) faces.Resize(faces.GetSize() + points);
+  GRPFACE::BLOCK* block = points > 0 ? GRPFACE::BLOCK::Create(points) : nullptr;
+  ring.Clip([&](const GRPPOINT* ear, const GRPPOINT* previous, const GRPPOINT* next) {
+    const GRPPOINT e(ear->x, ear->y, ear->z + zOffset, ear->index);
+    const GRPPOINT p(previous->x, previous->y, previous->z + zOffset, previous->index);
+    const GRPPOINT n(next->x, next->y, next->z + zOffset, next->index);
+    const GRPPOINT corners[3] = {e, front ? p : n, front ? n : p};
+    GRPFACE* face = block ? block->Add(corners, unused, normals) : nullptr;
+    if (!face) face = new (std::nothrow) GRPFACE(corners, unused, normals);
+    if (!face) return;
+    // The clipper gives no texture coordinates (the block keeps the room).
+    for (GRPPOINT*& coordinate : face->texturecoordinates) coordinate = nullptr;
+    face->normal.Set(0.0f, 0.0f, 1.0f);
+    faces.Add(face);
+  });
+  if (block) block->Release();
+}
+
+bool GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR::ClipEars(ZVECTOR<GRPPOINT*>& polygon, ZVECTOR<GRPFACE*>& faces) {
+  EARRING ring(polygon);
+  ClipInto(ring, polygon.GetSize(), faces);
+  // Clipped points are deleted; the rest stay in the polygon.
+  for (uint32_t i = 0; i < polygon.GetSize(); ++i)
+    if (ring.Removed(static_cast<int32_t>(i))) delete polygon.FastGet(i);
   ring.Remaining(polygon);
   return true;
 }
@@ -439,18 +266,23 @@ bool GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR::Fill(GRPSHAPE* shape, GRPMESH*
   const size_t records = contour->points.size();
   if (records < 3) return true;
 
-  // The last record closes the outline by repeating the first.
+  // The last record closes the outline by repeating the first. The points
+  // live in one array for the clip, which deletes none of them here.
+  std::vector<GRPPOINT> storage;
   ZVECTOR<GRPPOINT*> polygon(static_cast<uint32_t>(records - 1));
-  bool complete = true;
-  for (size_t i = 0; i + 1 < records && complete; ++i) {
-    const GRPPOINT& from = contour->points[i]->point;
-    GRPPOINT* point = new (std::nothrow) GRPPOINT(from.x, from.y, from.z, static_cast<int>(i));
-    complete = point && polygon.Add(point);
-    if (point && !complete) delete point;
+  try {
+    storage.reserve(records - 1);
+  } catch (const std::bad_alloc&) {
+    return false;
   }
-  if (complete) ClipEars(polygon, mesh->GetFaces());
-  polygon.DeleteContents();
-  return complete;
+  for (size_t i = 0; i + 1 < records; ++i) {
+    const GRPPOINT& from = contour->points[i]->point;
+    storage.emplace_back(from.x, from.y, from.z, static_cast<int>(i));
+    if (!polygon.Add(&storage.back())) return false;
+  }
+  EARRING ring(polygon);
+  ClipInto(ring, polygon.GetSize(), mesh->GetFaces());
+  return true;
 }
 
 GRPMESH* GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR::BuildMesh(GRPSHAPE* shape) {

@@ -44,7 +44,7 @@
 // GRPOBJECTBUILDERRECTANGLES.cpp (rectangles, rounded rectangles, borders),
 // GRPOBJECTBUILDERVERTEXELEMENTS.cpp (lines, curves, ellipses, quad, point),
 // GRPOBJECTBUILDERCUBE.cpp, GRPOBJECTBUILDERCONTOURS.cpp,
-// GRPOBJECTBUILDEREAR.cpp (with EARPOLYGON.h, the clipper's working polygon),
+// GRPOBJECTBUILDEREAR.cpp (with EARRING.h, the clipper's working polygon),
 // GRPOBJECTBUILDEREXTRUDE.cpp, GRPOBJECTBUILDERSTROKE.cpp,
 // GRPOBJECTBUILDERFLATTEN.cpp, GRPOBJECTBUILDERHOLES.cpp,
 // GRPOBJECTBUILDERELEMENT.cpp, GRPOBJECTBUILDERPREDICATES.cpp; TABLEDFACES.h
@@ -67,6 +67,7 @@ class GRPOBJECT;
 class ZMUTEX;
 class GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR;
 class GRPOBJECTBUILDERALGORITHMEXTRUDE;
+class EARRING;
 
 // ============================================================ GRPOBJECTBUILDER
 
@@ -414,6 +415,8 @@ class GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR : public GRPOBJECTBUILDER::ALG
   // The mesh with the faces of contour 0; false when a point cannot be
   // allocated.
   bool Fill(GRPSHAPE* shape, GRPMESH* mesh);
+  // Clips the ring's ears into faces, made in one block of memory.
+  void ClipInto(EARRING& ring, uint32_t points, ZVECTOR<GRPFACE*>& faces) const;
 };
 
 // ============================================================ extrusion

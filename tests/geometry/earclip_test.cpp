@@ -15,9 +15,14 @@
 #include "GRPMAPPINGPROJECTION.h"
 #include "GRPMESH.h"
 #include "GRPOBJECTBUILDER.h"
-#include "PlainEarClip.h"
+#include "ExactCover.h"
 
 namespace {
+
+struct Triangle {
+  int a, b, c;
+  bool operator==(const Triangle& o) const { return a == o.a && b == o.b && c == o.c; }
+};
 
 // A one-contour shape of line points.
 std::unique_ptr<GRPSHAPE> Outline(const XY& points) { return std::make_unique<GRPSHAPE>(points); }
@@ -307,14 +312,49 @@ XY RandomStar(std::mt19937& random, int n) {
 
 }  // namespace
 
-TEST(EarClipTest, PicksTheSameEarsAsThePlainAlgorithm) {
+// Whether the closed contour touches itself only where it repeats a point:
+// no edges crossing, no point on another edge, and no loop between two
+// copies of a point running the other way round (a figure eight).
+bool Simple(const XY& points) {
+  const size_t n = points.size() - 1;
+  auto twiceArea = [&points](size_t from, size_t to) {
+    long double area = 0;
+    for (size_t i = from; i < to; ++i) area += Turn({0, 0}, points[i], points[i + 1]);
+    return area + Turn({0, 0}, points[to], points[from]);
+  };
+  const long double whole = twiceArea(0, n - 1);
+  for (size_t i = 0; i < n; ++i)
+    for (size_t j = i + 1; j < n; ++j)
+      if (points[i] == points[j] && twiceArea(i, j) * whole < 0) return false;
+  auto on = [](const std::pair<float, float>& a, const std::pair<float, float>& b, const std::pair<float, float>& p) {
+    return Turn(a, b, p) == 0 && std::min(a.first, b.first) <= p.first && p.first <= std::max(a.first, b.first) &&
+           std::min(a.second, b.second) <= p.second && p.second <= std::max(a.second, b.second);
+  };
+  for (size_t i = 0; i < n; ++i)
+    for (size_t j = 0; j < n; ++j) {
+      const auto &a = points[i], &b = points[i + 1], &p = points[j];
+      if (p != a && p != b && on(a, b, p)) return false;
+      if (j <= i) continue;
+      const auto& q = points[j + 1];
+      if (p == a || p == b || q == a || q == b) continue;
+      const long double o1 = Turn(a, b, p), o2 = Turn(a, b, q), o3 = Turn(p, q, a), o4 = Turn(p, q, b);
+      if (((o1 < 0 && o2 > 0) || (o1 > 0 && o2 < 0)) && ((o3 < 0 && o4 > 0) || (o3 > 0 && o4 < 0))) return false;
+    }
+  return true;
+}
+
+TEST(EarClipTest, RandomStarsAreCoveredExactly) {
+  // Repeated, collinear and touching points are common on the coarse grid.
   std::mt19937 random(20261214);
   std::uniform_int_distribution<int> size(4, 60);
-  for (int round = 0; round < 300; ++round) {
+  int clipped = 0;
+  for (int round = 0; round < 600; ++round) {
     const XY points = RandomStar(random, size(random));
-    auto mesh = Clip(points, 1.0f);
-    ASSERT_EQ(Triangles(mesh.get()), PlainClip(points)) << "round " << round;
+    if (!Simple(points)) continue;
+    ++clipped;
+    EXPECT_EQ(CoverFault({points}, ClipAll(*Merged({points}))), "") << "round " << round;
   }
+  EXPECT_GT(clipped, 200);
 }
 
 TEST(EarClipTest, OneTriangleAgainstManyPointsAnswersAsThePredicate) {

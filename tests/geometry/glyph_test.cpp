@@ -17,7 +17,7 @@
 #include "GRPELEMENT.h"
 #include "GRPMESH.h"
 #include "GRPOBJECTBUILDER.h"
-#include "PlainEarClip.h"
+#include "ExactCover.h"
 #include "stb_truetype.h"
 
 namespace {
@@ -167,31 +167,20 @@ TEST(GlyphTest, TwoThreadsBuildTheSameMeshesAsOneAfterTheOther) {
   }
 }
 
-TEST(GlyphTest, MergedOutlinesClipAsThePlainAlgorithmClipsThem) {
-  // Bridged outlines repeat points and run along both sides of each bridge:
-  // the cases where a faster search could part from the plain one.
+TEST(GlyphTest, MergedOutlinesAreCoveredExactly) {
+  // Bridged outlines repeat points and run along both sides of each bridge.
   Font font;
   ASSERT_TRUE(font.ready) << kFontPath;
-  GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR ear;
-  ear.SetFaceNormal(GRPVECTOR(0, 0, 1));
-  for (const int codepoint : {'B', '8', '@', '%', 'g'})
-    for (const int steps : {1, 3, 6}) {
+  for (const int codepoint : {'B', '8', '@', '%', 'g', 'Q', 'R'})
+    for (const int steps : {1, 3, 6, 16}) {
       SCOPED_TRACE(std::string(1, static_cast<char>(codepoint)) + " steps " + std::to_string(steps));
       std::unique_ptr<GRPSHAPE> glyph = font.Outline(codepoint);
       std::unique_ptr<GRPSHAPE> flattened(GRPOBJECTBUILDER::FlattenShape(glyph.get(), steps));
-      std::unique_ptr<GRPSHAPE> merged(GRPOBJECTBUILDER::MergeHoles(flattened.get()));
-      merged->NormalizeOrientation();
-      for (GRPSPLINE* contour : merged->contours) {
-        XY points;
-        for (const POINT* record : contour->points) points.emplace_back(record->point.x, record->point.y);
-        GRPSHAPE single(points);
-        std::unique_ptr<GRPMESH> mesh(ear.BuildMesh(&single));
-        std::vector<Triangle> clipped;
-        for (uint32_t i = 0; i < mesh->GetFaces().GetSize(); ++i) {
-          const GRPFACE* face = mesh->GetFaces().Get(i);
-          clipped.push_back({face->indices[0], face->indices[1], face->indices[2]});
-        }
-        EXPECT_EQ(clipped, PlainClip(points));
+      std::vector<XY> contours;
+      for (const GRPSPLINE* contour : flattened->contours) {
+        contours.emplace_back();
+        for (const POINT* record : contour->points) contours.back().emplace_back(record->point.x, record->point.y);
       }
+      EXPECT_EQ(CoverFault(contours, ClipAll(*Merged(contours))), "");
     }
 }

@@ -1,0 +1,213 @@
+// The ear clipper's working polygon: exact ear tests over a grid of the
+// points that can block an ear.
+#include "EARRING.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "EXACTORIENTATION.h"
+
+namespace {
+
+// Widens [from, to] by the x range over which segment a–b lies within
+// heights [low, high]; false when it does not reach them.
+bool SpanAt(double ax, double ay, double bx, double by, double low, double high, double& from, double& to) {
+  if (ay > by) std::swap(ax, bx), std::swap(ay, by);
+  if (by < low || ay > high) return false;
+  double x0 = ax, x1 = bx;
+  if (ay < low) x0 = ax + (bx - ax) * ((low - ay) / (by - ay));
+  if (by > high) x1 = ax + (bx - ax) * ((high - ay) / (by - ay));
+  from = std::min(from, std::min(x0, x1));
+  to = std::max(to, std::max(x0, x1));
+  return true;
+}
+
+}  // namespace
+
+EARRING::EARRING(const ZVECTOR<GRPPOINT*>& points) {
+  const int32_t count = static_cast<int32_t>(points.GetSize());
+  nodes.resize(static_cast<size_t>(count));
+  for (int32_t i = 0; i < count; ++i) {
+    GRPPOINT* point = points.FastGet(static_cast<uint32_t>(i));
+    nodes[i] = {point->x, point->y, point, (i - 1 + count) % count, (i + 1) % count, -1, -1, -1, true, false};
+  }
+  alive = count;
+  any = count > 0 ? 0 : -1;
+  for (int32_t i = 0; i < count; ++i)
+    if (!std::isfinite(nodes[i].x) || !std::isfinite(nodes[i].y)) Remove(i);
+  for (int32_t i = 0; i < count; ++i)
+    if (nodes[i].alive && alive > 1 && Same(i, nodes[i].previous)) Remove(i);
+  BuildGrid();
+}
+
+void EARRING::BuildGrid() {
+  if (alive == 0) return;
+  std::vector<int32_t> order;
+  order.reserve(static_cast<size_t>(alive));
+  double highX = nodes[any].x, highY = nodes[any].y;
+  gridX = highX, gridY = highY;
+  for (size_t i = 0; i < nodes.size(); ++i)
+    if (nodes[i].alive) {
+      order.push_back(static_cast<int32_t>(i));
+      gridX = std::min(gridX, nodes[i].x), highX = std::max(highX, nodes[i].x);
+      gridY = std::min(gridY, nodes[i].y), highY = std::max(highY, nodes[i].y);
+    }
+  // Points at one place (a hole bridged to a point, or touching) stay in
+  // the grid whatever their corner.
+  std::sort(order.begin(), order.end(), [this](int32_t a, int32_t b) {
+    return nodes[a].x < nodes[b].x || (nodes[a].x == nodes[b].x && nodes[a].y < nodes[b].y);
+  });
+  for (size_t k = 1; k < order.size(); ++k)
+    if (Same(order[k], order[k - 1])) nodes[order[k]].shared = nodes[order[k - 1]].shared = true;
+  std::vector<int32_t> watched;
+  for (int32_t i : order)
+    if (nodes[i].shared || EXACTORIENTATION::Sign(nodes[nodes[i].previous], nodes[i], nodes[nodes[i].next]) >= 0)
+      watched.push_back(i);
+
+  // About four watched points a cell, over the box of all points: finer
+  // cells cost more rows to cross than they save in points to test.
+  const double width = highX - gridX, height = highY - gridY;
+  scale = 0;
+  if (width > 0 && height > 0) scale = std::sqrt(static_cast<double>(watched.size()) / (4 * width * height));
+  if (!(scale > 0) || width * scale > 4096 || height * scale > 4096) {
+    const double longest = std::max(width, height);
+    scale = longest > 0 ? std::min(4096.0, static_cast<double>(watched.size()) + 1) / longest : 1.0;
+  }
+  columns = std::max(1, std::min(4097, static_cast<int32_t>(width * scale) + 1));
+  rows = std::max(1, std::min(4097, static_cast<int32_t>(height * scale) + 1));
+  cells.assign(static_cast<size_t>(columns) * static_cast<size_t>(rows), -1);
+  for (int32_t i : watched) {
+    NODE& node = nodes[i];
+    node.cell = Row(node.y) * columns + Column(node.x);
+    node.nextInCell = cells[static_cast<size_t>(node.cell)];
+    if (node.nextInCell >= 0) nodes[node.nextInCell].previousInCell = i;
+    cells[static_cast<size_t>(node.cell)] = i;
+  }
+}
+
+int32_t EARRING::Column(double x) const {
+  const double c = (x - gridX) * scale;
+  return c <= 0 ? 0 : c >= columns - 1 ? columns - 1 : static_cast<int32_t>(c);
+}
+
+int32_t EARRING::Row(double y) const {
+  const double r = (y - gridY) * scale;
+  return r <= 0 ? 0 : r >= rows - 1 ? rows - 1 : static_cast<int32_t>(r);
+}
+
+void EARRING::LeaveGrid(int32_t node) {
+  NODE& gone = nodes[node];
+  if (gone.cell < 0) return;
+  if (gone.previousInCell >= 0) nodes[gone.previousInCell].nextInCell = gone.nextInCell;
+  else cells[static_cast<size_t>(gone.cell)] = gone.nextInCell;
+  if (gone.nextInCell >= 0) nodes[gone.nextInCell].previousInCell = gone.previousInCell;
+  gone.cell = gone.previousInCell = gone.nextInCell = -1;
+}
+
+// Clipping an ear only narrows its neighbours' corners: one that has become
+// convex stays so and can block nothing any more.
+void EARRING::Review(int32_t node) {
+  const NODE& n = nodes[node];
+  if (n.cell >= 0 && n.alive && !n.shared && EXACTORIENTATION::Sign(nodes[n.previous], n, nodes[n.next]) < 0)
+    LeaveGrid(node);
+}
+
+void EARRING::Unlink(int32_t node) {
+  NODE& gone = nodes[node];
+  gone.alive = false;
+  --alive;
+  nodes[gone.previous].next = gone.next;
+  nodes[gone.next].previous = gone.previous;
+  LeaveGrid(node);
+  any = alive > 0 ? gone.next : -1;
+}
+
+void EARRING::Remove(int32_t node) {
+  const int32_t previous = nodes[node].previous;
+  Unlink(node);
+  // Two neighbours meeting at one point become one.
+  while (alive > 1 && Same(previous, nodes[previous].next)) Unlink(nodes[previous].next);
+}
+
+int32_t EARRING::EarliestSmallestX() const {
+  int32_t best = -1;
+  for (size_t i = 0; i < nodes.size(); ++i)
+    if (nodes[i].alive && (best < 0 || nodes[i].x < nodes[best].x)) best = static_cast<int32_t>(i);
+  return best;
+}
+
+void EARRING::Remaining(ZVECTOR<GRPPOINT*>& out) const {
+  out.DeleteAll();
+  if (alive == 0) return;
+  int32_t first = -1;
+  for (size_t i = 0; i < nodes.size() && first < 0; ++i)
+    if (nodes[i].alive) first = static_cast<int32_t>(i);
+  int32_t node = first;
+  do {
+    out.Add(nodes[node].point);
+    node = nodes[node].next;
+  } while (node != first);
+}
+
+bool EARRING::IsEar(int32_t ear) const {
+  const int32_t previous = nodes[ear].previous, next = nodes[ear].next;
+  const NODE &p = nodes[previous], &v = nodes[ear], &n = nodes[next];
+  const int turn = EXACTORIENTATION::Sign(p, v, n);
+  if (turn > 0) return false;  // turns left: a reflex corner of a clockwise ring
+  const EAR corners = {previous, ear, next, turn == 0,
+                       std::min({p.x, v.x, n.x}), std::max({p.x, v.x, n.x}),
+                       std::min({p.y, v.y, n.y}), std::max({p.y, v.y, n.y})};
+  // Row by row, the cells the triangle crosses (a rounding's width wider).
+  const double slack = 1e-9 / scale;
+  for (int32_t row = Row(corners.lowY), last = Row(corners.highY); row <= last; ++row) {
+    const double low = std::max(corners.lowY, gridY + row / scale) - slack;
+    const double high = std::min(corners.highY, gridY + (row + 1) / scale) + slack;
+    double from = corners.highX, to = corners.lowX;
+    const bool crosses = SpanAt(p.x, p.y, v.x, v.y, low, high, from, to) |
+                         SpanAt(v.x, v.y, n.x, n.y, low, high, from, to) |
+                         SpanAt(n.x, n.y, p.x, p.y, low, high, from, to);
+    if (!crosses) continue;
+    const int32_t* cell = &cells[static_cast<size_t>(row) * static_cast<size_t>(columns)];
+    for (int32_t column = Column(from - slack), end = Column(to + slack); column <= end; ++column)
+      for (int32_t other = cell[column]; other >= 0; other = nodes[other].nextInCell)
+        if (Blocks(other, corners)) return false;
+  }
+  return true;
+}
+
+// Whether the ring point `other` keeps the ear from being clipped: the
+// boundary would then pass inside its triangle, or the point would come to
+// lie on the edge the clip makes.
+bool EARRING::Blocks(int32_t other, const EAR& ear) const {
+  const NODE& r = nodes[other];
+  if (r.x < ear.lowX || r.x > ear.highX || r.y < ear.lowY || r.y > ear.highY) return false;
+  if (other == ear.previous || other == ear.ear || other == ear.next) return false;
+  const NODE &p = nodes[ear.previous], &v = nodes[ear.ear], &n = nodes[ear.next];
+  const bool flat = ear.flat;
+  // The ring passing again through a corner blocks when it enters the
+  // triangle there; at the tip of a flat ear it would end up on the new edge.
+  if (Same(other, ear.ear)) return flat || EntersCorner(r, v, p, n);
+  if (Same(other, ear.previous)) return !flat && EntersCorner(r, p, v, n);
+  if (Same(other, ear.next)) return !flat && EntersCorner(r, n, p, v);
+  if (flat) return EXACTORIENTATION::Sign(p, n, r) == 0 && EXACTORIENTATION::Sign(p, v, r) == 0;
+  // Inside the clockwise triangle, or on its edges: no turn to the left.
+  if (EXACTORIENTATION::Sign(p, v, r) > 0 || EXACTORIENTATION::Sign(v, n, r) > 0) return false;
+  const int side = EXACTORIENTATION::Sign(n, p, r);
+  if (side > 0) return false;
+  if (side == 0) return true;  // on the new edge
+  // A convex point inside implies a reflex one inside, which will block.
+  return EXACTORIENTATION::Sign(nodes[r.previous], r, nodes[r.next]) >= 0;
+}
+
+// Whether an edge leaving `other` (which lies on `corner`) runs strictly
+// inside the triangle's angle at that corner.
+bool EARRING::EntersCorner(const NODE& other, const NODE& corner, const NODE& side1, const NODE& side2) const {
+  const int toSide2 = EXACTORIENTATION::Sign(corner, side1, side2);
+  const int toSide1 = -toSide2;
+  for (const int32_t neighbour : {other.previous, other.next}) {
+    const NODE& q = nodes[neighbour];
+    if (EXACTORIENTATION::Sign(corner, side1, q) == toSide2 && EXACTORIENTATION::Sign(corner, side2, q) == toSide1)
+      return true;
+  }
+  return false;
+}

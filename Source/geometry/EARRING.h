@@ -1,0 +1,112 @@
+// The ear clipper's working polygon (internal to Source/geometry/): the
+// points as a ring in polygon order, clipped one ear at a time.
+//
+// Every decision is exact (EXACTORIENTATION.h), so the triangles cover the
+// polygon exactly, without overlaps, whenever it is simple or only touches
+// itself at shared points, as outlines with merged holes do. An ear is
+// looked for where the last one was clipped, and its triangle is checked
+// only against the points that could block it, found near it: the points
+// that are not convex corners (and those sharing their place with another
+// point) sit in a uniform grid, and only the cells the triangle crosses are
+// searched. A corner that turns convex leaves the grid; none turns back.
+//
+// Results kept from the plain procedure for small outlines: the first ear
+// tried is the earliest point of smallest x, and the last triangle has the
+// earliest point of smallest x of its three as its ear.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "GRPOBJECTBUILDER.h"
+
+class EARRING {
+ public:
+  // The points in polygon order, clockwise (y up); the caller keeps them.
+  // Points with a non-finite coordinate, and points repeating the one
+  // before, are taken out at once.
+  explicit EARRING(const ZVECTOR<GRPPOINT*>& points);
+
+  // Clips ears while at least three points are left and one is found,
+  // calling emit(ear, previous, next) for each (a flat ear included; a
+  // point that repeats a neighbour goes without one).
+  template <class EMIT>
+  void Clip(EMIT emit);
+
+  // The points still in the ring, in polygon order.
+  void Remaining(ZVECTOR<GRPPOINT*>& out) const;
+  // Whether the point at this position of the input was taken out.
+  bool Removed(int32_t position) const { return !nodes[position].alive; }
+
+ private:
+  struct NODE {
+    double x, y;
+    GRPPOINT* point;
+    int32_t previous, next;
+    int32_t cell;                     // −1 when not in the grid
+    int32_t previousInCell, nextInCell;
+    bool alive;
+    bool shared;  // another point lies at the same place
+  };
+
+  // An ear's corners and box.
+  struct EAR {
+    int32_t previous, ear, next;
+    bool flat;
+    double lowX, highX, lowY, highY;
+  };
+
+  bool IsEar(int32_t ear) const;
+  bool Blocks(int32_t other, const EAR& ear) const;
+  bool EntersCorner(const NODE& other, const NODE& corner, const NODE& side1, const NODE& side2) const;
+  void Unlink(int32_t node);
+  // Unlinks the node, then a neighbour left repeating the point before it.
+  void Remove(int32_t node);
+  int32_t EarliestSmallestX() const;
+  void BuildGrid();
+  // Takes the node out of the grid once it is a convex corner for good.
+  void Review(int32_t node);
+  void LeaveGrid(int32_t node);
+  int32_t Column(double x) const;
+  int32_t Row(double y) const;
+  bool Same(int32_t a, int32_t b) const { return nodes[a].x == nodes[b].x && nodes[a].y == nodes[b].y; }
+
+  std::vector<NODE> nodes;
+  int32_t alive = 0;
+  int32_t any = -1;  // some node still in the ring
+  double gridX = 0, gridY = 0, scale = 0;  // cell of (x, y): ((x − gridX)·scale, (y − gridY)·scale)
+  int32_t columns = 0, rows = 0;
+  std::vector<int32_t> cells;  // the first node of each cell, −1 when empty
+};
+
+template <class EMIT>
+void EARRING::Clip(EMIT emit) {
+  if (alive < 3) return;
+  int32_t ear = EarliestSmallestX();
+  int32_t stop = ear;
+  while (alive > 3) {
+    const int32_t previous = nodes[ear].previous, next = nodes[ear].next;
+    if (IsEar(ear)) {
+      emit(nodes[ear].point, nodes[previous].point, nodes[next].point);
+      Remove(ear);
+      Review(previous);
+      Review(nodes[previous].next);
+      // The corner before may have just become an ear: going back to it
+      // eats a run of reflex corners from its end in one visit, where
+      // walking on would come round once for each of them.
+      ear = previous;
+      stop = ear;
+      continue;
+    }
+    ear = next;
+    if (ear == stop) return;  // no ear left: the rest stays open
+  }
+  if (alive < 3) return;
+  ear = EarliestSmallestX();
+  for (int tries = 0; tries < 3; ++tries, ear = nodes[ear].next)
+    if (IsEar(ear)) {
+      emit(nodes[ear].point, nodes[nodes[ear].previous].point, nodes[nodes[ear].next].point);
+      Remove(ear);
+      return;
+    }
+}

@@ -1,0 +1,33 @@
+// The sign of the turn a → b → c, exact for any finite coordinates (floats
+// and doubles alike): +1 counter-clockwise, −1 clockwise, 0 when the three
+// points lie on one line. Geometry that must never overlap itself (the ear
+// clipper, hole bridges) decides with it; a rounded product would misjudge
+// nearly straight corners of large outlines.
+#pragma once
+
+#include <cmath>
+
+namespace EXACTORIENTATION {
+
+// The exact sum, for the few turns too close to straight for the product in
+// double to tell.
+int ExactSign(double ax, double ay, double bx, double by, double cx, double cy);
+
+inline int Sign(double ax, double ay, double bx, double by, double cx, double cy) {
+  // Relative error of the product in double: (3 + 16ε)ε with ε = 2^−53.
+  constexpr double kErrorBound = 3.3306690738754716e-16;
+  const double left = (bx - ax) * (cy - ay);
+  const double right = (by - ay) * (cx - ax);
+  const double determinant = left - right;
+  const double bound = kErrorBound * (std::fabs(left) + std::fabs(right));
+  if (determinant > bound) return 1;
+  if (-determinant > bound) return -1;
+  return ExactSign(ax, ay, bx, by, cx, cy);
+}
+
+template <class P>
+int Sign(const P& a, const P& b, const P& c) {
+  return Sign(a.x, a.y, b.x, b.y, c.x, c.y);
+}
+
+}  // namespace EXACTORIENTATION
