@@ -1,0 +1,267 @@
+// Costs that must grow in step with the work: every case runs at a size and
+// at ten times that size, in one run, and the larger may take at most 15
+// times the time of the smaller (a quadratic step would take about 100).
+//
+//   ZVectorAppend     n appends to a ZVECTOR<int> (100 000 and 1 000 000)
+//   SceneNodes        AddNode of n fresh nodes (10 000 and 100 000), and
+//   SceneNodesClear   the scene's Clear of them
+//   SceneModels       Add of n objects of a root node and one element
+//                     (1 000 and 10 000), and SceneModelsClear
+//   Scenario          a logic with one controller of n states (one track
+//                     and animation each) built, then deleted (1 000 and
+//                     10 000)
+//   ObjLoad           GRPFILE3D::Load of a generated OBJ grid of n triangles
+//                     (100 000 and 1 000 000) with transparent huge pages
+//                     allowed (/1) and refused for the process (/0,
+//                     PR_SET_THP_DISABLE), thread CPU time, fresh heap
+//                     mappings every load as in obj_bench
+//
+// The ratios are read from the output (bench/README.md, "Linear costs").
+#include <benchmark/benchmark.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AI.h"
+#include "GRPELEMENT.h"
+#include "GRPFILE3D.h"
+#include "GRPMESH.h"
+#include "GRPNODE.h"
+#include "GRPOBJECT.h"
+#include "GRPSCENE.h"
+#include "LOG.h"
+#include "RESOURCEFOLDERS.h"
+#include "ZVECTOR.h"
+
+namespace {
+
+const bool quiet = [] {
+  QUORL::DEBUG::SetLevel(5);
+  QUORL::LOG::GetInstance()->SetEnabled(false);
+  return true;
+}();
+
+// ---------------------------------------------------------------- ZVECTOR
+
+void BM_ZVectorAppend(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    ZVECTOR<int> list;
+    for (int i = 0; i < n; ++i) list.Add(i);
+    benchmark::DoNotOptimize(list.GetData());
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_ZVectorAppend)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------- retained scene
+
+std::unique_ptr<GRPSCENE> NewScene() {
+  auto scene = std::make_unique<GRPSCENE>();
+  scene->Init(GRPSCENE::INIT_MAIN_PASS | GRPSCENE::INIT_DEFAULT_CAMERA);
+  return scene;
+}
+
+std::vector<GRPNODE*> NewNodes(int n) {
+  std::vector<GRPNODE*> nodes(static_cast<size_t>(n));
+  for (GRPNODE*& node : nodes) node = new GRPNODE;
+  return nodes;
+}
+
+std::vector<GRPOBJECT*> NewModels(int n) {
+  std::vector<GRPOBJECT*> models(static_cast<size_t>(n));
+  for (GRPOBJECT*& model : models) {
+    model = new GRPOBJECT;
+    model->SetRootNode(model->CreateNode());
+    model->CreateElement();
+  }
+  return models;
+}
+
+void BM_SceneNodes(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::unique_ptr<GRPSCENE> scene = NewScene();
+    const std::vector<GRPNODE*> nodes = NewNodes(n);
+    state.ResumeTiming();
+    for (GRPNODE* node : nodes) scene->AddNode(node);
+    state.PauseTiming();
+    scene.reset();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_SceneNodes)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_SceneNodesClear(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::unique_ptr<GRPSCENE> scene = NewScene();
+    for (GRPNODE* node : NewNodes(n)) scene->AddNode(node);
+    state.ResumeTiming();
+    scene->Clear();
+    state.PauseTiming();
+    scene.reset();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_SceneNodesClear)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_SceneModels(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::unique_ptr<GRPSCENE> scene = NewScene();
+    const std::vector<GRPOBJECT*> models = NewModels(n);
+    state.ResumeTiming();
+    for (GRPOBJECT* model : models) scene->Add(model);
+    state.PauseTiming();
+    scene.reset();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_SceneModels)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_SceneModelsClear(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::unique_ptr<GRPSCENE> scene = NewScene();
+    for (GRPOBJECT* model : NewModels(n)) scene->Add(model);
+    state.ResumeTiming();
+    scene->Clear();
+    state.PauseTiming();
+    scene.reset();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_SceneModelsClear)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------- scenario state machine
+
+void BM_Scenario(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    auto* logic = new AI::LOGIC;
+    auto* controller = new AI::CONTROLLER;
+    logic->AddController(controller);
+    for (int id = 0; id < n; ++id) {
+      auto* machineState = new AI::STATE(id, "state");
+      machineState->AddAnimation(new AI::ANIMATION(id % 100, 1, -1));
+      controller->AddState(id, machineState);
+    }
+    benchmark::DoNotOptimize(controller->GetStates().GetSize());
+    delete logic;
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_Scenario)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------- OBJ reader
+
+// A temporary resource root holding grid files below "graphics".
+class GRIDFILES {
+ public:
+  GRIDFILES() {
+    char pattern[] = "/tmp/quorlscalingXXXXXX";
+    if (!mkdtemp(pattern)) std::abort();
+    root = pattern;
+    std::filesystem::create_directories(root + "/graphics");
+    RESOURCEFOLDERS::Instance()->SetBase(root);
+  }
+  ~GRIDFILES() { std::filesystem::remove_all(root); }
+
+  // A grid of w x h quads, two triangles each, every corner with position,
+  // texture and normal indices; the name below "graphics".
+  std::string Grid(int w, int h) {
+    const std::string name = "grid" + std::to_string(w) + "x" + std::to_string(h) + ".obj";
+    const std::string path = root + "/graphics/" + name;
+    if (std::filesystem::exists(path)) return name;
+    std::ofstream out(path);
+    char line[160];
+    out << "# object grid\n";
+    for (int y = 0; y <= h; y++)
+      for (int x = 0; x <= w; x++) {
+        std::snprintf(line, sizeof(line), "v %.6f %.6f %.6f\n", x * 0.01, y * 0.01, 0.001 * ((x * 7 + y * 3) % 11));
+        out << line;
+      }
+    for (int y = 0; y <= h; y++)
+      for (int x = 0; x <= w; x++) {
+        std::snprintf(line, sizeof(line), "vt %.6f %.6f 0.000000\n", double(x) / w, double(y) / h);
+        out << line;
+      }
+    for (int i = 0; i < (w + 1) * (h + 1); i++) out << "vn 0.000000 0.000000 1.000000\n";
+    for (int y = 0; y < h; y++)
+      for (int x = 0; x < w; x++) {
+        const int a = y * (w + 1) + x + 1, b = a + 1, c = a + w + 1, d = c + 1;
+        std::snprintf(line, sizeof(line), "f %d/%d/%d %d/%d/%d %d/%d/%d\n", a, a, a, b, b, b, d, d, d);
+        out << line;
+        std::snprintf(line, sizeof(line), "f %d/%d/%d %d/%d/%d %d/%d/%d\n", a, a, a, d, d, d, c, c, c);
+        out << line;
+      }
+    return name;
+  }
+
+ private:
+  std::string root;
+};
+
+GRIDFILES& Files() {
+  static GRIDFILES files;
+  return files;
+}
+
+size_t FacesOf(GRPOBJECT* object) {
+  size_t faces = 0;
+  for (uint32_t i = 0; object && i < object->GetElements().GetSize(); i++)
+    faces += object->GetElements().Get(i)->GetMesh()->GetFaces().GetSize();
+  return faces;
+}
+
+// Args: triangles, huge pages allowed (1) or refused (0).
+void BM_ObjLoad(benchmark::State& state) {
+  const int triangles = static_cast<int>(state.range(0));
+  const bool hugePages = state.range(1) != 0;
+  const int w = triangles == 100000 ? 250 : 1000;
+  const int h = triangles / (2 * w);
+  const std::string name = Files().Grid(w, h);
+  if (prctl(PR_SET_THP_DISABLE, hugePages ? 0 : 1, 0, 0, 0) != 0) {
+    state.SkipWithError("PR_SET_THP_DISABLE refused");
+    return;
+  }
+  for (auto _ : state) {
+    GRPFILE3D loader;
+    std::unique_ptr<GRPOBJECT> object(loader.Load(name));
+    if (FacesOf(object.get()) != static_cast<size_t>(triangles)) {
+      state.SkipWithError("wrong face count");
+      break;
+    }
+    state.PauseTiming();
+    object.reset();
+    state.ResumeTiming();
+  }
+  prctl(PR_SET_THP_DISABLE, 0, 0, 0, 0);
+  state.SetItemsProcessed(state.iterations() * triangles);
+}
+BENCHMARK(BM_ObjLoad)
+    ->Args({100000, 1})
+    ->Args({1000000, 1})
+    ->Args({100000, 0})
+    ->Args({1000000, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
+}  // namespace
