@@ -6,10 +6,13 @@
 //   SceneNodes        AddNode of n fresh nodes (10 000 and 100 000), and
 //   SceneNodesClear   the scene's Clear of them
 //   SceneModels       Add of n objects of a root node and one element
-//                     (1 000 and 10 000), and SceneModelsClear
+//                     (1 000 and 10 000), and SceneModelsClear; the second
+//                     argument of the scene cases is 1 when the caches are
+//                     emptied before the timed part (see EvictCaches), 0
+//                     when the members are still in them
 //   Scenario          a logic with one controller of n states (one track
 //                     and animation each) built, then deleted (1 000 and
-//                     10 000)
+//                     10 000); the second argument as for the scene cases
 //   ObjLoad           GRPFILE3D::Load of a generated OBJ grid of n triangles
 //                     (100 000 and 1 000 000) with transparent huge pages
 //                     allowed (/1) and refused for the process (/0,
@@ -47,6 +50,18 @@ const bool quiet = [] {
   QUORL::LOG::GetInstance()->SetEnabled(false);
   return true;
 }();
+
+// The members a case works on were just made, so at the smaller size they
+// are still in the processor's caches and at the larger they are not: the
+// step between the two sizes would then measure the caches (a plain write
+// to each of 10 000 fresh nodes takes 4 ns a node, to each of 100 000, 9).
+// Writing over a block larger than the caches before each timed part puts
+// both sizes in the same place, so the ratio shows the work.
+void EvictCaches() {
+  static std::vector<char> block(size_t(256) << 20);
+  for (size_t i = 0; i < block.size(); i += 64) block[i] = static_cast<char>(block[i] + 1);
+  benchmark::ClobberMemory();
+}
 
 // ---------------------------------------------------------------- ZVECTOR
 
@@ -91,6 +106,7 @@ void BM_SceneNodes(benchmark::State& state) {
     state.PauseTiming();
     std::unique_ptr<GRPSCENE> scene = NewScene();
     const std::vector<GRPNODE*> nodes = NewNodes(n);
+    if (state.range(1)) EvictCaches();
     state.ResumeTiming();
     for (GRPNODE* node : nodes) scene->AddNode(node);
     state.PauseTiming();
@@ -99,7 +115,7 @@ void BM_SceneNodes(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_SceneNodes)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneNodes)->ArgsProduct({{10000, 100000}, {1, 0}})->Unit(benchmark::kMillisecond);
 
 void BM_SceneNodesClear(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
@@ -107,6 +123,7 @@ void BM_SceneNodesClear(benchmark::State& state) {
     state.PauseTiming();
     std::unique_ptr<GRPSCENE> scene = NewScene();
     for (GRPNODE* node : NewNodes(n)) scene->AddNode(node);
+    if (state.range(1)) EvictCaches();
     state.ResumeTiming();
     scene->Clear();
     state.PauseTiming();
@@ -115,7 +132,7 @@ void BM_SceneNodesClear(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_SceneNodesClear)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneNodesClear)->ArgsProduct({{10000, 100000}, {1, 0}})->Unit(benchmark::kMillisecond);
 
 void BM_SceneModels(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
@@ -123,6 +140,7 @@ void BM_SceneModels(benchmark::State& state) {
     state.PauseTiming();
     std::unique_ptr<GRPSCENE> scene = NewScene();
     const std::vector<GRPOBJECT*> models = NewModels(n);
+    if (state.range(1)) EvictCaches();
     state.ResumeTiming();
     for (GRPOBJECT* model : models) scene->Add(model);
     state.PauseTiming();
@@ -131,7 +149,7 @@ void BM_SceneModels(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_SceneModels)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneModels)->ArgsProduct({{1000, 10000}, {1, 0}})->Unit(benchmark::kMillisecond);
 
 void BM_SceneModelsClear(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
@@ -139,6 +157,7 @@ void BM_SceneModelsClear(benchmark::State& state) {
     state.PauseTiming();
     std::unique_ptr<GRPSCENE> scene = NewScene();
     for (GRPOBJECT* model : NewModels(n)) scene->Add(model);
+    if (state.range(1)) EvictCaches();
     state.ResumeTiming();
     scene->Clear();
     state.PauseTiming();
@@ -147,13 +166,19 @@ void BM_SceneModelsClear(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_SceneModelsClear)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneModelsClear)->ArgsProduct({{1000, 10000}, {1, 0}})->Unit(benchmark::kMillisecond);
 
 // ---------------------------------------------------------------- scenario state machine
 
 void BM_Scenario(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   for (auto _ : state) {
+    if (state.range(1)) {
+      // The pool the states come from keeps the blocks of the last round.
+      state.PauseTiming();
+      EvictCaches();
+      state.ResumeTiming();
+    }
     auto* logic = new AI::LOGIC;
     auto* controller = new AI::CONTROLLER;
     logic->AddController(controller);
@@ -167,7 +192,7 @@ void BM_Scenario(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_Scenario)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Scenario)->ArgsProduct({{1000, 10000}, {1, 0}})->Unit(benchmark::kMillisecond);
 
 // ---------------------------------------------------------------- OBJ reader
 
@@ -265,3 +290,4 @@ BENCHMARK(BM_ObjLoad)
     ->UseRealTime();
 
 }  // namespace
+

@@ -16,11 +16,40 @@
 #pragma once
 
 #include <cstdint>
-#include <unordered_map>
+#include <vector>
 
 #include "ZVECTOR.h"
 
 class GRPSUBJECT;
+
+// Entries per member: an open-addressed table (linear probing, kept at most
+// half full) of 16-byte slots, so a look-up is mostly one cache line and an
+// addition takes nothing from the heap until the table doubles.
+class GRPSCENELISTCOUNTS {
+ public:
+  // The member's count, 0 when it has none.
+  uint32_t Get(const GRPSUBJECT* member) const;
+  void Increase(const GRPSUBJECT* member);
+  // Lowers the count by one, forgetting the member at 0.
+  void Decrease(const GRPSUBJECT* member);
+  // Forgets the member; answers the count it had.
+  uint32_t Take(const GRPSUBJECT* member);
+  void Clear();
+
+ private:
+  struct SLOT {
+    const GRPSUBJECT* member = nullptr;
+    uint32_t count = 0;
+  };
+  uint32_t Home(const GRPSUBJECT* member) const;
+  // The member's slot, or the empty slot where it would go.
+  uint32_t Probe(const GRPSUBJECT* member) const;
+  void Erase(uint32_t slot);
+  void Grow();
+
+  std::vector<SLOT> slots;
+  uint32_t used = 0;
+};
 
 template <class T>
 class GRPSCENELIST : public ZVECTOR<T*> {
@@ -42,7 +71,7 @@ class GRPSCENELIST : public ZVECTOR<T*> {
   // Counts the entries again when the list was changed past Add.
   void Recount();
 
-  std::unordered_map<const GRPSUBJECT*, uint32_t> entries;
+  GRPSCENELISTCOUNTS entries;
   uint32_t counted = 0;  // the list's size the counts describe
 };
 

@@ -1,12 +1,89 @@
 // A scene's member list with its entry counts (GRPSCENELIST.h).
 #include "GRPSCENELIST.h"
 
+#include <cstdint>
+
 #include "GRPCAMERA.h"
 #include "GRPELEMENT.h"
 #include "GRPLIGHT.h"
 #include "GRPNODE.h"
 #include "GRPOBJECT.h"
 #include "GRPSPRITE.h"
+
+// ---------------------------------------------------------------- counts
+
+uint32_t GRPSCENELISTCOUNTS::Home(const GRPSUBJECT* member) const {
+  // Fibonacci hashing of the address; the low bits are alignment.
+  const uint64_t bits = reinterpret_cast<uintptr_t>(member) >> 4;
+  return static_cast<uint32_t>((bits * 0x9E3779B97F4A7C15ull) >> 32) & static_cast<uint32_t>(slots.size() - 1);
+}
+
+uint32_t GRPSCENELISTCOUNTS::Probe(const GRPSUBJECT* member) const {
+  const uint32_t mask = static_cast<uint32_t>(slots.size() - 1);
+  uint32_t i = Home(member);
+  while (slots[i].member != nullptr && slots[i].member != member) i = (i + 1) & mask;
+  return i;
+}
+
+uint32_t GRPSCENELISTCOUNTS::Get(const GRPSUBJECT* member) const {
+  if (slots.empty() || member == nullptr) return 0;
+  return slots[Probe(member)].count;
+}
+
+void GRPSCENELISTCOUNTS::Increase(const GRPSUBJECT* member) {
+  if (member == nullptr) return;
+  if ((used + 1) * 2 > slots.size()) Grow();
+  SLOT& slot = slots[Probe(member)];
+  if (slot.member == nullptr) {
+    slot.member = member;
+    ++used;
+  }
+  ++slot.count;
+}
+
+void GRPSCENELISTCOUNTS::Decrease(const GRPSUBJECT* member) {
+  if (slots.empty() || member == nullptr) return;
+  const uint32_t i = Probe(member);
+  if (slots[i].member != nullptr && --slots[i].count == 0) Erase(i);
+}
+
+uint32_t GRPSCENELISTCOUNTS::Take(const GRPSUBJECT* member) {
+  if (slots.empty() || member == nullptr) return 0;
+  const uint32_t i = Probe(member);
+  const uint32_t count = slots[i].count;
+  if (slots[i].member != nullptr) Erase(i);
+  return count;
+}
+
+void GRPSCENELISTCOUNTS::Erase(uint32_t i) {
+  // Moves back every later slot of the run that its probe would otherwise
+  // no longer reach past the hole.
+  const uint32_t mask = static_cast<uint32_t>(slots.size() - 1);
+  slots[i] = SLOT();
+  --used;
+  for (uint32_t j = (i + 1) & mask; slots[j].member != nullptr; j = (j + 1) & mask) {
+    const uint32_t home = Home(slots[j].member);
+    const bool stays = i <= j ? (i < home && home <= j) : (i < home || home <= j);
+    if (stays) continue;
+    slots[i] = slots[j];
+    slots[j] = SLOT();
+    i = j;
+  }
+}
+
+void GRPSCENELISTCOUNTS::Grow() {
+  std::vector<SLOT> old(slots.empty() ? 16 : slots.size() * 2);
+  old.swap(slots);
+  for (const SLOT& slot : old)
+    if (slot.member != nullptr) slots[Probe(slot.member)] = slot;
+}
+
+void GRPSCENELISTCOUNTS::Clear() {
+  slots.clear();
+  used = 0;
+}
+
+// ---------------------------------------------------------------- the list
 
 template <class T>
 const GRPSUBJECT* GRPSCENELIST<T>::Key(T* member) {
@@ -18,7 +95,7 @@ bool GRPSCENELIST<T>::Add(T* const& member) {
   Recount();
   T* value = member;  // the reference may be a slot of the array Add replaces
   ZVECTOR<T*>::Add(value);
-  if (value != nullptr) ++entries[Key(value)];
+  entries.Increase(Key(value));
   counted = this->GetSize();
   return true;
 }
@@ -26,16 +103,13 @@ bool GRPSCENELIST<T>::Add(T* const& member) {
 template <class T>
 bool GRPSCENELIST<T>::Holds(const GRPSUBJECT* member) {
   Recount();
-  return member != nullptr && entries.count(member) != 0;
+  return entries.Get(member) != 0;
 }
 
 template <class T>
 void GRPSCENELIST<T>::Remove(const GRPSUBJECT* member) {
   Recount();
-  const auto found = member != nullptr ? entries.find(member) : entries.end();
-  if (found == entries.end()) return;
-  uint32_t left = found->second;
-  entries.erase(found);
+  uint32_t left = entries.Take(member);
   for (uint32_t i = this->GetSize(); i-- > 0 && left > 0;) {
     if (Key(this->FastGet(i)) != member) continue;
     this->DeleteIndex(i);
@@ -52,10 +126,7 @@ T* GRPSCENELIST<T>::PopLast() {
     last = this->GetLast();
     this->DeleteIndex(this->GetSize() - 1);
   }
-  if (last != nullptr) {
-    const auto found = entries.find(Key(last));
-    if (found != entries.end() && --found->second == 0) entries.erase(found);
-  }
+  entries.Decrease(Key(last));
   counted = this->GetSize();
   return last;
 }
@@ -63,9 +134,8 @@ T* GRPSCENELIST<T>::PopLast() {
 template <class T>
 void GRPSCENELIST<T>::Recount() {
   if (counted == this->GetSize()) return;
-  entries.clear();
-  for (uint32_t i = 0; i < this->GetSize(); ++i)
-    if (T* member = this->FastGet(i)) ++entries[Key(member)];
+  entries.Clear();
+  for (uint32_t i = 0; i < this->GetSize(); ++i) entries.Increase(Key(this->FastGet(i)));
   counted = this->GetSize();
 }
 
