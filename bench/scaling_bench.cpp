@@ -24,10 +24,8 @@
 #include <sys/prctl.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,6 +38,7 @@
 #include "GRPOBJECT.h"
 #include "GRPSCENE.h"
 #include "LOG.h"
+#include "obj_grid.h"
 #include "RESOURCEFOLDERS.h"
 #include "ZVECTOR.h"
 
@@ -100,72 +99,40 @@ std::vector<GRPOBJECT*> NewModels(int n) {
   return models;
 }
 
-void BM_SceneNodes(benchmark::State& state) {
+void AddTo(GRPSCENE& scene, GRPNODE* node) { scene.AddNode(node); }
+void AddTo(GRPSCENE& scene, GRPOBJECT* model) { scene.Add(model); }
+
+// Times the additions of n fresh members to a scene, or (clear) the
+// scene's Clear of them; the scene is made and deleted outside the timing.
+template <class MEMBER>
+void SceneCase(benchmark::State& state, std::vector<MEMBER*> (*make)(int), bool clear) {
   const int n = static_cast<int>(state.range(0));
   for (auto _ : state) {
     state.PauseTiming();
     std::unique_ptr<GRPSCENE> scene = NewScene();
-    const std::vector<GRPNODE*> nodes = NewNodes(n);
+    const std::vector<MEMBER*> members = make(n);
+    if (clear)
+      for (MEMBER* member : members) AddTo(*scene, member);
     if (state.range(1)) EvictCaches();
     state.ResumeTiming();
-    for (GRPNODE* node : nodes) scene->AddNode(node);
+    if (clear)
+      scene->Clear();
+    else
+      for (MEMBER* member : members) AddTo(*scene, member);
     state.PauseTiming();
     scene.reset();
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * n);
 }
+
+void BM_SceneNodes(benchmark::State& state) { SceneCase(state, NewNodes, false); }
+void BM_SceneNodesClear(benchmark::State& state) { SceneCase(state, NewNodes, true); }
+void BM_SceneModels(benchmark::State& state) { SceneCase(state, NewModels, false); }
+void BM_SceneModelsClear(benchmark::State& state) { SceneCase(state, NewModels, true); }
 BENCHMARK(BM_SceneNodes)->ArgsProduct({{10000, 100000}, {1, 0}})->Unit(benchmark::kMillisecond);
-
-void BM_SceneNodesClear(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
-  for (auto _ : state) {
-    state.PauseTiming();
-    std::unique_ptr<GRPSCENE> scene = NewScene();
-    for (GRPNODE* node : NewNodes(n)) scene->AddNode(node);
-    if (state.range(1)) EvictCaches();
-    state.ResumeTiming();
-    scene->Clear();
-    state.PauseTiming();
-    scene.reset();
-    state.ResumeTiming();
-  }
-  state.SetItemsProcessed(state.iterations() * n);
-}
 BENCHMARK(BM_SceneNodesClear)->ArgsProduct({{10000, 100000}, {1, 0}})->Unit(benchmark::kMillisecond);
-
-void BM_SceneModels(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
-  for (auto _ : state) {
-    state.PauseTiming();
-    std::unique_ptr<GRPSCENE> scene = NewScene();
-    const std::vector<GRPOBJECT*> models = NewModels(n);
-    if (state.range(1)) EvictCaches();
-    state.ResumeTiming();
-    for (GRPOBJECT* model : models) scene->Add(model);
-    state.PauseTiming();
-    scene.reset();
-    state.ResumeTiming();
-  }
-  state.SetItemsProcessed(state.iterations() * n);
-}
 BENCHMARK(BM_SceneModels)->ArgsProduct({{1000, 10000}, {1, 0}})->Unit(benchmark::kMillisecond);
-
-void BM_SceneModelsClear(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
-  for (auto _ : state) {
-    state.PauseTiming();
-    std::unique_ptr<GRPSCENE> scene = NewScene();
-    for (GRPOBJECT* model : NewModels(n)) scene->Add(model);
-    if (state.range(1)) EvictCaches();
-    state.ResumeTiming();
-    scene->Clear();
-    state.PauseTiming();
-    scene.reset();
-    state.ResumeTiming();
-  }
-  state.SetItemsProcessed(state.iterations() * n);
-}
 BENCHMARK(BM_SceneModelsClear)->ArgsProduct({{1000, 10000}, {1, 0}})->Unit(benchmark::kMillisecond);
 
 // ---------------------------------------------------------------- scenario state machine
@@ -214,28 +181,7 @@ class GRIDFILES {
     const std::string name = "grid" + std::to_string(w) + "x" + std::to_string(h) + ".obj";
     const std::string path = root + "/graphics/" + name;
     if (std::filesystem::exists(path)) return name;
-    std::ofstream out(path);
-    char line[160];
-    out << "# object grid\n";
-    for (int y = 0; y <= h; y++)
-      for (int x = 0; x <= w; x++) {
-        std::snprintf(line, sizeof(line), "v %.6f %.6f %.6f\n", x * 0.01, y * 0.01, 0.001 * ((x * 7 + y * 3) % 11));
-        out << line;
-      }
-    for (int y = 0; y <= h; y++)
-      for (int x = 0; x <= w; x++) {
-        std::snprintf(line, sizeof(line), "vt %.6f %.6f 0.000000\n", double(x) / w, double(y) / h);
-        out << line;
-      }
-    for (int i = 0; i < (w + 1) * (h + 1); i++) out << "vn 0.000000 0.000000 1.000000\n";
-    for (int y = 0; y < h; y++)
-      for (int x = 0; x < w; x++) {
-        const int a = y * (w + 1) + x + 1, b = a + 1, c = a + w + 1, d = c + 1;
-        std::snprintf(line, sizeof(line), "f %d/%d/%d %d/%d/%d %d/%d/%d\n", a, a, a, b, b, b, d, d, d);
-        out << line;
-        std::snprintf(line, sizeof(line), "f %d/%d/%d %d/%d/%d %d/%d/%d\n", a, a, a, d, d, d, c, c, c);
-        out << line;
-      }
+    WriteObjGrid(path, w, h);
     return name;
   }
 
