@@ -11,8 +11,9 @@
 // Entries are counted by the member's subject part, as the scene compares
 // members (a dying one is never asked anything). Add keeps the count through
 // ZVECTOR's virtual slot, so a caller appending through the accessor does
-// too; a caller that edits the list otherwise changes its size, and the
-// count is then made again from the list before its next use.
+// too; any other edit that changes the list's size makes the list count
+// again before its next use. An entry overwritten in place (Set, FastGet)
+// is not followed: the scene's lists change by adding and removing.
 #pragma once
 
 #include <cstdint>

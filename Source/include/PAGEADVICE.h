@@ -6,10 +6,11 @@
 //
 // Large blocks keep small pages (MADV_NOHUGEPAGE), whatever the system's
 // transparent huge page setting: on the virtual machines the engine runs on,
-// a fresh huge page cost anything from a tenth to five times the small pages
-// it replaces, by where the kernel found the 2 MB (a 1 000 000-face OBJ
-// model loaded in 0.4 to 3.2 s with huge pages, 0.47-0.49 s CPU without),
-// so a load's time depended on the setting and on the machine's past.
+// a fresh huge page cost anything from less than the small pages it replaces
+// to several times more, by where the kernel found the 2 MB (a 1 000 000-face
+// OBJ model loaded in 0.4 to 3.2 s with huge pages, 0.45-0.49 s CPU
+// without), so a load's time depended on the setting and on the machine's
+// past.
 // Small pages cost the same every time and in proportion to the block.
 // Only blocks of `LARGE_BLOCK_BYTES` or more are advised; the advice must
 // come before the block is first written.
