@@ -22,10 +22,8 @@
 #include <time.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,6 +34,7 @@
 #include "GRPMESH.h"
 #include "GRPOBJECT.h"
 #include "LOG.h"
+#include "obj_grid.h"
 #include "RESOURCEFOLDERS.h"
 
 namespace {
@@ -58,28 +57,7 @@ class GRIDFILES {
     const std::string name = "grid" + std::to_string(n) + ".obj";
     const std::string path = root + "/graphics/" + name;
     if (std::filesystem::exists(path)) return name;
-    std::ofstream out(path);
-    char line[160];
-    out << "# object grid\n";
-    for (int y = 0; y <= n; y++)
-      for (int x = 0; x <= n; x++) {
-        std::snprintf(line, sizeof(line), "v %.6f %.6f %.6f\n", x * 0.01, y * 0.01, 0.001 * ((x * 7 + y * 3) % 11));
-        out << line;
-      }
-    for (int y = 0; y <= n; y++)
-      for (int x = 0; x <= n; x++) {
-        std::snprintf(line, sizeof(line), "vt %.6f %.6f 0.000000\n", double(x) / n, double(y) / n);
-        out << line;
-      }
-    for (int i = 0; i < (n + 1) * (n + 1); i++) out << "vn 0.000000 0.000000 1.000000\n";
-    for (int y = 0; y < n; y++)
-      for (int x = 0; x < n; x++) {
-        const int a = y * (n + 1) + x + 1, b = a + 1, c = a + n + 1, d = c + 1;
-        std::snprintf(line, sizeof(line), "f %d/%d/%d %d/%d/%d %d/%d/%d\n", a, a, a, b, b, b, d, d, d);
-        out << line;
-        std::snprintf(line, sizeof(line), "f %d/%d/%d %d/%d/%d %d/%d/%d\n", a, a, a, d, d, d, c, c, c);
-        out << line;
-      }
+    WriteObjGrid(path, n, n);
     return name;
   }
 

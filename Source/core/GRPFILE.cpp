@@ -17,7 +17,7 @@ uint32_t GRPFILE::ReadAll() {
   auto buffer = new (std::nothrow) unsigned char[static_cast<size_t>(bytes) + 1];
   if (!buffer) return 0;
   // The read writes the buffer whole, once: a large file's fresh pages are
-  // mapped at once (as huge pages where the system gives them), and only
+  // mapped at once, and only
   // what a short read leaves is cleared.
   QUORL::PrepareFilledBlock(buffer, static_cast<size_t>(bytes) + 1);
   delete[] data;

@@ -9,21 +9,6 @@
 
 #include "CODES.h"
 
-namespace {
-
-// The link lists grow by their own size once past a few entries: a
-// controller observing a thousand states would otherwise copy its lists a
-// hundred times over (ZVECTOR grows by a fixed step).
-template <class T>
-void Append(ZVECTOR<T>& list, T value) {
-  constexpr uint32_t FEW = 16;
-  if (list.GetSize() >= FEW && list.GetSize() >= list.GetCapacity())
-    list.SetGrowthStep(static_cast<int>(list.GetSize()));
-  list.Add(value);
-}
-
-}  // namespace
-
 // ---------------------------------------------------------------------------
 // GRPNAMED
 
@@ -309,7 +294,7 @@ GRPOBSERVER::~GRPOBSERVER() {
 bool GRPOBSERVER::Subscribe(GRPSUBJECT* subject) {
   if (subject == nullptr) return false;
   if (!subject->AddObserver(this)) return false;
-  Append(subjects, subject);
+  subjects.Add(subject);
   const uint32_t position = subjects.GetSize() - 1;
   if (index != nullptr)
     index->Add(subject, position);

@@ -9,13 +9,15 @@
 
 namespace QUORL {
 
-void AdviseHugePages(void* memory, std::size_t bytes) noexcept {
-#if defined(__linux__) && defined(MADV_HUGEPAGE) && !defined(__SANITIZE_ADDRESS__)
-  if (memory == nullptr || bytes < HUGE_PAGE_ADVICE_BYTES) return;
+void KeepSmallPages(void* memory, std::size_t bytes) noexcept {
+#if defined(__linux__) && defined(MADV_NOHUGEPAGE)
+  constexpr std::uintptr_t PAGE = 4096;
+  if (memory == nullptr || bytes < LARGE_BLOCK_BYTES) return;
+  // Whole pages inside the block; its edges share pages with other blocks.
   const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(memory);
-  const std::uintptr_t first = (start + HUGE_PAGE_BYTES - 1) & ~(HUGE_PAGE_BYTES - 1);
-  const std::uintptr_t last = (start + bytes) & ~(HUGE_PAGE_BYTES - 1);
-  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+  const std::uintptr_t first = (start + PAGE - 1) & ~(PAGE - 1);
+  const std::uintptr_t last = (start + bytes) & ~(PAGE - 1);
+  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_NOHUGEPAGE);
 #else
   (void)memory;
   (void)bytes;
@@ -39,8 +41,8 @@ void Prefault(void* memory, std::size_t bytes) noexcept {
 }
 
 void PrepareFilledBlock(void* memory, std::size_t bytes) noexcept {
-  if (bytes < HUGE_PAGE_ADVICE_BYTES) return;
-  AdviseHugePages(memory, bytes);
+  if (bytes < LARGE_BLOCK_BYTES) return;
+  KeepSmallPages(memory, bytes);
   Prefault(memory, bytes);
 }
 

@@ -119,7 +119,7 @@ class GRPFACE {
 class GRPFACE::BLOCK {
  public:
   // Room for `capacity` faces; null for 0 or when memory runs out. Large
-  // blocks ask for huge pages (PAGEADVICE.h).
+  // blocks keep small pages (PAGEADVICE.h).
   static BLOCK* Create(uint32_t capacity);
   BLOCK(const BLOCK&) = delete;
   BLOCK& operator=(const BLOCK&) = delete;

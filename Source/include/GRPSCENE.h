@@ -34,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include "GRPSCENELIST.h"
 #include "OBSERVER.h"
 #include "ZVECTOR.h"
 
@@ -258,14 +259,16 @@ class GRPSCENE : public GRPSUBJECT, public GRPOBSERVER {
   std::unique_ptr<float[]> lightColors;
   std::vector<GRPSHADERPROGRAM*> litPrograms;
   std::vector<GRPPASS*> passes;
-  ZVECTOR<GRPNODE*> nodes;
-  ZVECTOR<GRPOBJECT*> auxiliaryObjects;
-  ZVECTOR<GRPOBJECT*> objects;
-  ZVECTOR<GRPCAMERA*> cameras;
-  ZVECTOR<GRPLIGHT*> lights;
+  // The member lists count their entries (GRPSCENELIST.h): adding,
+  // checking and unlisting do not read a whole list.
+  GRPSCENELIST<GRPNODE> nodes;
+  GRPSCENELIST<GRPOBJECT> auxiliaryObjects;
+  GRPSCENELIST<GRPOBJECT> objects;
+  GRPSCENELIST<GRPCAMERA> cameras;
+  GRPSCENELIST<GRPLIGHT> lights;
   ZVECTOR<GRPVIEWPORT*> viewports;
   ZVECTOR<GRPPATH*> paths;
   ZVECTOR<GRPRENDERTARGET*> renderTargets;
-  ZVECTOR<GRPSPRITE*> sprites;
-  ZVECTOR<GRPELEMENT*> elements;
+  GRPSCENELIST<GRPSPRITE> sprites;
+  GRPSCENELIST<GRPELEMENT> elements;
 };

@@ -1,9 +1,11 @@
 // ZVECTOR: the engine's growable array.
 //
 // Elements are kept in the order they were added (with the moves Insert and
-// Delete make), found by a linear scan and never sorted. The array grows by a
-// fixed step (10 by default), never by doubling, so code that knows its final
-// size reserves it with the capacity constructor, Resize or SetGrowthStep.
+// Delete make), found by a linear scan and never sorted. A full array grows by
+// its growth step (10 by default) or by its own size, whichever is larger: the
+// first Add makes 10 slots, the eleventh 20, then 40, 80 ..., so n appends
+// copy fewer than 2n elements. Code that knows its final size still reserves
+// it with the capacity constructor, Resize or SetGrowthStep.
 //
 // The vector owns its array and nothing else: for pointer elements the
 // pointed-to objects outlive the vector unless the owner calls
@@ -61,12 +63,12 @@ class ZVECTOR {
 
   // --- adding and storing -----------------------------------------------
 
-  // Appends the value, growing the array by one growth step when full.
+  // Appends the value, growing the array when full (GrownCapacity).
   // Always true: an exhausted heap propagates as std::bad_alloc.
   virtual bool Add(const T& value) {
     if (count >= capacity) {
       T copy = value;  // the value may live in the array about to be freed
-      Resize(capacity + static_cast<uint32_t>(growthStep));
+      Resize(GrownCapacity());
       array[count] = std::move(copy);
     } else
       array[count] = value;
@@ -80,7 +82,7 @@ class ZVECTOR {
     if (count == 0) return Add(value);
     if (index > count) index = count;
     T copy = value;  // the value may be an element that moves or is freed below
-    if (count >= capacity) Resize(capacity + static_cast<uint32_t>(growthStep));
+    if (count >= capacity) Resize(GrownCapacity());
     for (uint32_t i = count; i > index; --i) array[i] = std::move(array[i - 1]);
     array[index] = std::move(copy);
     ++count;
@@ -230,6 +232,16 @@ class ZVECTOR {
   }
 
   static constexpr uint32_t kPairwiseRepeatLimit = 64;
+
+  // The size of a full array after it grows: one growth step more, or twice
+  // the size once that is larger (from 10 slots on with the default step),
+  // so appending stays linear however long the list gets.
+  uint32_t GrownCapacity() const {
+    const uint64_t stepped = uint64_t{capacity} + static_cast<uint32_t>(growthStep);
+    const uint64_t doubled = uint64_t{capacity} * 2;
+    const uint64_t grown = stepped > doubled ? stepped : doubled;
+    return grown < UINT32_MAX ? static_cast<uint32_t>(grown) : UINT32_MAX;
+  }
 
   // Clears every slot that repeats an earlier slot's pointer.
   void ForgetRepeats() requires std::is_pointer_v<T> {

@@ -153,12 +153,12 @@ GRPFACE::BLOCK* GRPFACE::BLOCK::Create(uint32_t capacity) {
   const std::size_t bytes = SlotsOffset + std::size_t(capacity) * SlotBytes;
   void* memory = std::malloc(bytes);
   if (!memory) return nullptr;
-  // The slots are written in order, once each: huge pages make their first
-  // touch cheap, and Add maps a large block's pages a stretch ahead of the
-  // slots it fills. Slots never used stay untouched.
-  QUORL::AdviseHugePages(memory, bytes);
+  // The slots are written in order, once each: Add maps a large block's
+  // (small) pages a stretch ahead of the slots it fills, in one call per
+  // stretch. Slots never used stay untouched.
+  QUORL::KeepSmallPages(memory, bytes);
   BLOCK* block = ::new (memory) BLOCK(capacity);
-  block->prepared = bytes >= QUORL::HUGE_PAGE_ADVICE_BYTES ? SlotsOffset : bytes;
+  block->prepared = bytes >= QUORL::LARGE_BLOCK_BYTES ? SlotsOffset : bytes;
   return block;
 }
 
@@ -168,12 +168,12 @@ GRPFACE* GRPFACE::BLOCK::Add(const GRPPOINT (&positions)[3], const GRPPOINT (&co
   const std::size_t offset = SlotsOffset + std::size_t(used++) * SlotBytes;
   char* slot = reinterpret_cast<char*>(this) + offset;
   if (offset + SlotBytes > prepared) {
-    // Up to the next 2 MB boundary of the address space (a whole huge page
-    // where the system gives them), never past the last slot.
+    // Up to the next 2 MB boundary of the address space, never past the
+    // last slot.
     const std::size_t end = SlotsOffset + std::size_t(capacity) * SlotBytes;
     const std::uintptr_t base = reinterpret_cast<std::uintptr_t>(this);
     const std::uintptr_t boundary =
-        (base + offset + SlotBytes + QUORL::HUGE_PAGE_BYTES - 1) & ~std::uintptr_t(QUORL::HUGE_PAGE_BYTES - 1);
+        (base + offset + SlotBytes + QUORL::PREFAULT_STRETCH_BYTES - 1) & ~std::uintptr_t(QUORL::PREFAULT_STRETCH_BYTES - 1);
     const std::size_t next = boundary - base < end ? boundary - base : end;
     QUORL::Prefault(reinterpret_cast<char*>(this) + prepared, next - prepared);
     prepared = next;

@@ -81,7 +81,7 @@ GRPMESH::VERTEX* GRPMESH::AllocateVertices(int32_t count) {
   if (count < 0) return nullptr;
   VERTEX* array = new (std::nothrow) VERTEX[static_cast<std::size_t>(count)];
   // A large model's array is written whole right after: its pages are
-  // mapped at once (as huge pages where the system gives them).
+  // mapped at once.
   QUORL::PrepareFilledBlock(array, static_cast<std::size_t>(count) * sizeof(VERTEX));
   return array;
 }

@@ -179,14 +179,6 @@ void GRPSCENE::Clear() {
 
 namespace {
 
-// Removes every entry that is the subject. Compared as subjects: a member
-// may already be half destroyed, so it is never asked anything.
-template <class T>
-void Unlist(ZVECTOR<T*>& list, GRPSUBJECT* member) {
-  for (uint32_t i = list.GetSize(); i-- > 0;)
-    if (list.Get(i) && static_cast<GRPSUBJECT*>(list.Get(i)) == member) list.DeleteIndex(i);
-}
-
 // Pops the last entry, dropping null ones; null when the list is empty.
 template <class T>
 T* PopLast(ZVECTOR<T*>& list) {
@@ -202,13 +194,13 @@ T* PopLast(ZVECTOR<T*>& list) {
 
 void GRPSCENE::ForgetMember(GRPSUBJECT* member) {
   if (!member) return;
-  Unlist(objects, member);
-  Unlist(auxiliaryObjects, member);
-  Unlist(lights, member);
-  Unlist(cameras, member);
-  Unlist(nodes, member);
-  Unlist(sprites, member);
-  Unlist(elements, member);
+  objects.Remove(member);
+  auxiliaryObjects.Remove(member);
+  lights.Remove(member);
+  cameras.Remove(member);
+  nodes.Remove(member);
+  sprites.Remove(member);
+  elements.Remove(member);
 }
 
 // Each member is unlisted everywhere before it is deleted, so no list still
@@ -223,7 +215,7 @@ bool GRPSCENE::IsObjectElement(GRPELEMENT* element) {
 }
 
 void GRPSCENE::DeleteSprites() {
-  while (GRPSPRITE* sprite = PopLast(sprites)) {
+  while (GRPSPRITE* sprite = sprites.PopLast()) {
     const bool objects = IsObjectElement(sprite);
     ForgetMember(sprite);
     if (!objects) delete sprite;
@@ -231,7 +223,7 @@ void GRPSCENE::DeleteSprites() {
 }
 
 void GRPSCENE::DeleteElements() {
-  while (GRPELEMENT* element = PopLast(elements)) {
+  while (GRPELEMENT* element = elements.PopLast()) {
     const bool objects = IsObjectElement(element);
     ForgetMember(element);
     if (!objects) delete element;
@@ -239,7 +231,7 @@ void GRPSCENE::DeleteElements() {
 }
 
 void GRPSCENE::DeleteObjects() {
-  while (GRPOBJECT* object = PopLast(objects)) {
+  while (GRPOBJECT* object = objects.PopLast()) {
     ForgetMember(object);
     // The object deletes these with itself; the scene lists some of them.
     for (uint32_t i = 0; i < object->GetCameras().GetSize(); ++i) ForgetMember(object->GetCameras().Get(i));
@@ -251,14 +243,14 @@ void GRPSCENE::DeleteObjects() {
 }
 
 void GRPSCENE::DeleteCameras() {
-  while (GRPCAMERA* camera = PopLast(cameras)) {
+  while (GRPCAMERA* camera = cameras.PopLast()) {
     ForgetMember(camera);
     delete camera;
   }
 }
 
 void GRPSCENE::DeleteNodes() {
-  while (GRPNODE* node = PopLast(nodes)) {
+  while (GRPNODE* node = nodes.PopLast()) {
     ForgetMember(node);
     delete node;
   }
@@ -290,20 +282,20 @@ bool GRPSCENE::Notify(int message, GRPSUBJECT* subject) {
     const int kind = subject->GetSubjectType();
     if (kind == GRPKIND::ELEMENT) {
       for (GRPPASS* pass : std::vector<GRPPASS*>(passes)) pass->Notify(GRPMESSAGE::DESTROYED, subject);
-      Unlist(elements, subject);
-      Unlist(sprites, subject);
+      elements.Remove(subject);
+      sprites.Remove(subject);
       return true;
     }
     if (kind == GRPKIND::OBJECT) {
-      Unlist(objects, subject);
-      Unlist(auxiliaryObjects, subject);
+      objects.Remove(subject);
+      auxiliaryObjects.Remove(subject);
       return true;
     }
     // A light is a camera and a node too, a camera a node.
-    Unlist(lights, subject);
-    Unlist(cameras, subject);
+    lights.Remove(subject);
+    cameras.Remove(subject);
     ZMUTEXLOCK lock(mutex);
-    Unlist(nodes, subject);
+    nodes.Remove(subject);
     return true;
   }
   if (message == GRPMESSAGE::DRAW_ORDER_CHANGED) {

@@ -118,7 +118,7 @@ bool GRPSCENE::AddPass(GRPPASS* pass, bool shareMainDrawList) {
 bool GRPSCENE::AddNode(GRPNODE* node) {
   if (!node) return false;
   ZMUTEXLOCK lock(mutex);
-  if (nodes.Find(node) >= 0) return false;
+  if (nodes.Holds(node)) return false;
   node->SetModified(true);
   Subscribe(node);
   return nodes.Add(node);
@@ -149,9 +149,9 @@ bool GRPSCENE::AddRenderTarget(GRPRENDERTARGET* target) { return target && rende
 
 bool GRPSCENE::RemoveNode(GRPNODE* node) {
   ZMUTEXLOCK lock(mutex);
-  bool removed = false;
-  while (nodes.Delete(node)) removed = true;
-  return removed;
+  if (!node || !nodes.Holds(node)) return false;
+  nodes.Remove(node);
+  return true;
 }
 
 bool GRPSCENE::Lock() { return mutex && mutex->Lock(); }

@@ -25,7 +25,7 @@ bool GRPSCENE::Add(GRPOBJECT* object) {
 
   // The object's own observers decide whether it joins.
   if (object->Notify(GRPMESSAGE::ADDED_TO_SCENE, this)) {
-    if (objects.Find(object) < 0) {
+    if (!objects.Holds(object)) {
       objects.Add(object);
       ZVECTOR<GRPCAMERA*>& objectCameras = object->GetCameras();
       for (uint32_t i = 0; i < objectCameras.GetSize(); ++i) AddCamera(objectCameras.Get(i));

@@ -62,7 +62,7 @@ TEST(ZVECTOR, NewVectorIsEmptyWithoutArray) {
   EXPECT_TRUE(v.DeleteAll());  // nothing was ever allocated
 }
 
-TEST(ZVECTOR, GrowsByTenSlotsKeepingOrder) {
+TEST(ZVECTOR, GrowsByTenSlotsThenDoublesKeepingOrder) {
   ZVECTOR<int> v;
   v.Add(0);
   EXPECT_EQ(v.GetCapacity(), 10u);
@@ -72,6 +72,26 @@ TEST(ZVECTOR, GrowsByTenSlotsKeepingOrder) {
   EXPECT_EQ(v.GetCapacity(), 20u);
   EXPECT_EQ(Contents(v), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
   EXPECT_EQ(v.GetLast(), 10);
+
+  // Past the first step the array doubles, so a long list is copied a few
+  // dozen times, not once every ten appends.
+  std::vector<uint32_t> capacities;
+  for (int i = 11; i < 100000; ++i) {
+    v.Add(i);
+    if (capacities.empty() || capacities.back() != v.GetCapacity()) capacities.push_back(v.GetCapacity());
+  }
+  EXPECT_EQ(std::vector<uint32_t>(capacities.begin(), capacities.begin() + 4), (std::vector<uint32_t>{20, 40, 80, 160}));
+  EXPECT_EQ(capacities.size(), 14u);  // 20, 40, ... 163840 = 20 x 2^13
+  EXPECT_EQ(v.GetCapacity(), 163840u);
+  EXPECT_EQ(v.Get(99999), 99999);
+
+  // A step larger than the array still wins, and Insert grows alike.
+  ZVECTOR<int> stepped;
+  stepped.SetGrowthStep(100);
+  for (int i = 0; i < 101; ++i) stepped.Insert(0, i);
+  EXPECT_EQ(stepped.GetCapacity(), 200u);
+  EXPECT_EQ(stepped.Get(0), 100);
+  EXPECT_EQ(stepped.GetLast(), 0);
 }
 
 TEST(ZVECTOR, GrowthStepZeroBecomesOneAndAliasMatches) {
