@@ -219,10 +219,13 @@ void GLOAMWICK::PopulateShelvesStage() {
 
 namespace {
 
-// Makes the scene's first camera the active one and runs its frame.
+// Makes the scene's first camera the active one and runs its frame. The
+// camera is only made current, as the fight's layers do: marking it for a
+// rebuild would rebuild (and log) its projection at every frame, though
+// neither its viewport nor its lens changes.
 void DrawLayer(QUORL::SCENE& scene) {
   std::vector<QUORL::CAMERA*>& cameras = scene.GetCameras();
-  if (!cameras.empty()) scene.SetActiveCamera(cameras.front());
+  if (!cameras.empty()) QUORL::SCENE::SetProcessActiveCamera(cameras.front());
   scene.Update();
 }
 

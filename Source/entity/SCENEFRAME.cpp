@@ -79,6 +79,10 @@ void SCENE::UpdateObjects() {
 }
 
 void SCENE::UpdateLights() {
+  // The block is the process's, shared by every scene: a scene with lights
+  // of its own is lit by them alone, not by those the scene drawn before it
+  // left in slots it does not use. A scene without lights keeps the block.
+  if (!lights.empty()) LIGHT::ClearBlock();
   for (LIGHT* light : lights)
     if (light) light->Update();
 }
