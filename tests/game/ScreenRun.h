@@ -144,8 +144,9 @@ class ScreenRun : public gameharness::GameHarness {
     GameHarness::TearDown();
   }
 
-  // Frame 1 runs the load task; each later frame dispatches the phase, then
-  // runs the current step. The queue's clock moves 100 ms a frame.
+  // Frame 1 runs the load task; each later frame runs the game's own
+  // per-frame logic (the keys it reads, then the phase), then the current
+  // step. The queue's clock moves 100 ms a frame.
   void Play(std::vector<STEP> steps, int frameLimit = 600) {
     size_t index = 0;
     now = 0;
@@ -161,7 +162,7 @@ class ScreenRun : public gameharness::GameHarness {
           }
           if (index >= steps.size()) return false;
           now += 100;
-          game.PhaseDispatch();
+          if (!game.GLOAMWICK::UpdateLogic()) return false;
           if (!steps[index] || steps[index](game)) index++;
           return true;
         },

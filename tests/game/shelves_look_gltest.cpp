@@ -1,8 +1,9 @@
 // The shelves and the reward screen as the player sees them, checked by the
 // pixels of the frames the game draws: the bookcases keep their shade after
 // a fight, the hovered bookcase is outlined in red, the reward screen shows
-// its banner, and the shelves do not rebuild their camera's projection at
-// every frame.
+// its banner, the shelves do not rebuild their camera's projection at every
+// frame, the heroes' books stand upright, the books of a pile do not cut
+// through each other and the locked heroes on the piles show.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -10,6 +11,9 @@
 #include "CAMERA.h"
 #include "GLOAMWICK.h"
 #include "SCENE.h"
+#include "GRPGL.h"
+#include "MESH.h"
+#include "OBJECT.h"
 #include "ScreenRun.h"
 
 namespace {
@@ -123,6 +127,104 @@ TEST_F(ScreenRun, TheHoveredBookcaseIsOutlinedInRed) {
   EXPECT_EQ(redBefore, 0);
   EXPECT_GT(redHovered, 500) << "no red outline";
   EXPECT_LT(whiteHovered, 200) << "the outline is drawn white";
+}
+
+// ================================================================ the figures on the shelves
+
+// The pixels a figure covers: those that change when the shelves are drawn
+// without it. The frame is left drawn with it.
+struct COVERAGE {
+  int pixels = 0;
+  int top = -1, bottom = kHeight;
+  // Light (cream) pixels of the figure in the upper and lower third of its rows.
+  int lightAbove = 0, lightBelow = 0;
+};
+
+COVERAGE CoverageOf(ScriptedGame& game, QUORL::OBJECT* figure) {
+  const REGION all{0, 0, kWidth, kHeight};
+  auto draw = [&] {
+    GRPGL::Clear(GRPGL::ClearAllBits);
+    gameharness::DrawScene(game.shelvesScene);
+    return PixelsOf(all);
+  };
+  figure->visible = false;
+  const std::vector<std::array<uint8_t, 3>> without = draw();
+  figure->visible = true;
+  const std::vector<std::array<uint8_t, 3>> with = draw();
+  COVERAGE seen;
+  for (int y = 0; y < kHeight; y++)
+    for (int x = 0; x < kWidth; x++) {
+      const size_t i = static_cast<size_t>(y * kWidth + x);
+      if (with[i] == without[i]) continue;
+      seen.pixels++;
+      seen.top = std::max(seen.top, y);
+      seen.bottom = std::min(seen.bottom, y);
+    }
+  const int third = (seen.top - seen.bottom) / 3;
+  for (int y = seen.bottom; y <= seen.top && seen.pixels; y++)
+    for (int x = 0; x < kWidth; x++) {
+      const size_t i = static_cast<size_t>(y * kWidth + x);
+      const bool light = with[i][0] > 180 && with[i][1] > 160 && with[i][2] > 110 && with[i] != without[i];
+      if (!light) continue;
+      if (y >= seen.top - third) seen.lightAbove++;
+      if (y <= seen.bottom + third) seen.lightBelow++;
+    }
+  return seen;
+}
+
+// The world box of a figure's first entity.
+struct BOX3 {
+  float low[3] = {1e9f, 1e9f, 1e9f}, high[3] = {-1e9f, -1e9f, -1e9f};
+  bool Overlaps(const BOX3& other, float slack) const {
+    for (int a = 0; a < 3; a++)
+      if (high[a] - slack <= other.low[a] || other.high[a] - slack <= low[a]) return false;
+    return true;
+  }
+};
+BOX3 WorldBox(QUORL::OBJECT* figure) {
+  BOX3 box;
+  QUORL::ENTITY* entity = figure->GetEntities().front();
+  const QUORL::BOUNDINGBOX& bounds = entity->GetMesh()->GetBounds();
+  const GRPMATRIX model = entity->GetModelMatrix();
+  for (float x : {bounds.minX, bounds.maxX})
+    for (float y : {bounds.minY, bounds.maxY})
+      for (float z : {bounds.minZ, bounds.maxZ}) {
+        const GRPVECTOR world = model.TransformVector4(x, y, z, 1.0f);
+        const float v[3] = {world.x, world.y, world.z};
+        for (int a = 0; a < 3; a++) {
+          box.low[a] = std::min(box.low[a], v[a]);
+          box.high[a] = std::max(box.high[a], v[a]);
+        }
+      }
+  return box;
+}
+
+TEST_F(ScreenRun, ShelfFiguresStandUprightInWholePilesAndTheLockedHeroesShow) {
+  COVERAGE warrior;
+  std::vector<COVERAGE> locked;
+  int crossings = -1;
+  std::vector<STEP> steps = Wait(3);
+  steps.push_back(Do([&](ScriptedGame& game) {
+    warrior = CoverageOf(game, game.explore.heroFigures[CLASS_WARRIOR]->figure);
+    for (int32_t c : {CLASS_RANGER, CLASS_MAGE, CLASS_CLERIC}) locked.push_back(CoverageOf(game, game.explore.rewardFigures[c]));
+    gameharness::SaveFrameIfAsked("shelves-figures");
+    crossings = 0;
+    for (const std::vector<ENCOUNTER>& shelf : game.explore.shelves)
+      for (const ENCOUNTER& encounter : shelf)
+        for (size_t i = 0; i < encounter.shelfFigures.size(); i++)
+          for (size_t j = i + 1; j < encounter.shelfFigures.size(); j++)
+            crossings += WorldBox(encounter.shelfFigures[i]->figure).Overlaps(WorldBox(encounter.shelfFigures[j]->figure), 1e-4f);
+  }));
+  Play(steps);
+
+  EXPECT_GT(warrior.pixels, 2000);
+  // The cover's name is written under its emblem.
+  EXPECT_GT(warrior.lightBelow, warrior.lightAbove) << "the warrior's book is upside down";
+  ASSERT_EQ(locked.size(), 3u);
+  // A whole cover on a shelf is about 4000 pixels; under a shelf board only a
+  // sliver of about 1000 shows.
+  for (const COVERAGE& hero : locked) EXPECT_GT(hero.pixels, 1600) << "a locked hero shows only a sliver";
+  EXPECT_EQ(crossings, 0) << "books of a pile cut through each other";
 }
 
 }  // namespace

@@ -25,7 +25,10 @@ void main()
     float b = material.cutoff;
 
     float fill    = smoothstep(-w, w, dist);
-    float outline = smoothstep(-b - w, -b + w, dist) * (1.0 - fill);
+    // No outline without a width: the edge's own blur (fill below 1) would
+    // otherwise take the outline colour, and thin strokes drawn small would
+    // show in it rather than in the fill colour.
+    float outline = b > 0.0 ? smoothstep(-b - w, -b + w, dist) * (1.0 - fill) : 0.0;
     float alpha   = clamp(fill + outline, 0.0, 1.0);
     vec4 colour   = material.color * fill + material.selectioncolor * outline;
 
