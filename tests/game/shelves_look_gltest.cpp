@@ -227,4 +227,75 @@ TEST_F(ScreenRun, ShelfFiguresStandUprightInWholePilesAndTheLockedHeroesShow) {
   EXPECT_EQ(crossings, 0) << "books of a pile cut through each other";
 }
 
+// ================================================================ the deck browser
+
+// How far the column moved up from the earlier one: the shift (in pixels,
+// up positive) that matches them best.
+int UpwardShift(const std::vector<std::array<uint8_t, 3>>& earlier, const std::vector<std::array<uint8_t, 3>>& later) {
+  int best = 0;
+  double bestDifference = 1e18;
+  const int height = static_cast<int>(earlier.size());
+  for (int shift = -150; shift <= 150; shift++) {
+    double difference = 0;
+    for (int y = std::max(0, -shift); y < std::min(height, height - shift); y++)
+      for (int c = 0; c < 3; c++) difference += std::abs(earlier[size_t(y)][c] - later[size_t(y + shift)][c]);
+    difference /= height - std::abs(shift);
+    if (difference < bestDifference) {
+      bestDifference = difference;
+      best = shift;
+    }
+  }
+  return best;
+}
+
+TEST_F(ScreenRun, TheDeckBrowserScrollsAThirdOfARowANotchAndKeepsThinLetters) {
+  // A column through the first card of each row, 0.1 W + half a cell in.
+  const REGION column{kWidth / 10 + 48, 100, 1, 520};
+  std::vector<std::array<uint8_t, 3>> before, after;
+  int darkTitle = -1, tintedTitle = -1;
+  std::vector<STEP> steps = Wait(3);
+  steps.push_back(Do([](ScriptedGame& game) { game.ShowDeck(1); }));
+  Append(steps, Wait(2));
+  steps.push_back(Do([&](ScriptedGame& game) {
+    gameharness::SaveFrameIfAsked("deck");
+    before = PixelsOf(column);
+    // The title of "Hacha", drawn far below its font's size: its strokes,
+    // thinner than a pixel, must come out dark, not in another colour (a
+    // green fringe where the edge's blur took the outline's colour) nor
+    // lost.
+    for (CARD* card : game.deck.allCards) {
+      if (card->id != "warrior_axe") continue;
+      QUORL::ENTITY* title = card->visual->GetEntities()[2];
+      QUORL::CAMERA* camera = game.deckScene.GetCameras().front();
+      const QUORL::BOUNDINGBOX& box = title->GetMesh()->GetBounds();
+      const GRPMATRIX model = title->GetModelMatrix();
+      const GRPVECTOR a = model.TransformVector4(box.minX, box.minY, 0, 1);
+      const GRPVECTOR b = model.TransformVector4(box.maxX, box.maxY, 0, 1);
+      GRPVECTOR low, high;
+      camera->WorldToScreen(a.x, a.y, a.z, 1.0f, low);
+      camera->WorldToScreen(b.x, b.y, b.z, 1.0f, high);
+      const REGION strip{int(std::min(low.x, high.x)) + 1, int(std::min(low.y, high.y)) + 1,
+                         int(std::fabs(high.x - low.x)) - 1, int(std::fabs(high.y - low.y)) - 1};
+      darkTitle = tintedTitle = 0;
+      for (const auto& pixel : PixelsOf(strip)) {
+        darkTitle += pixel[0] < 110 && pixel[1] < 110 && pixel[2] < 110;
+        tintedTitle += pixel[1] > pixel[0] + 30 && pixel[1] > pixel[2] + 30;
+      }
+      break;
+    }
+    winapi::test::InjectWheel(game.Window(), -1);
+  }));
+  Append(steps, Wait(3));
+  steps.push_back(Do([&](ScriptedGame&) {
+    gameharness::SaveFrameIfAsked("deck-scrolled");
+    after = PixelsOf(column);
+  }));
+  Play(steps);
+
+  // A row is 0.075 W x 1.2 = 115.2 pixels.
+  EXPECT_NEAR(UpwardShift(before, after), 38, 3) << "one notch down";
+  EXPECT_GT(darkTitle, 15) << "the title of \"Hacha\" lost its strokes";
+  EXPECT_EQ(tintedTitle, 0) << "the title's strokes show in the outline's colour";
+}
+
 }  // namespace
