@@ -26,8 +26,8 @@ constexpr float cellHeightRatio = 1.2f;
 // How far one notch of the wheel scrolls the grid, as a share of a row.
 constexpr float notchShareOfRow = 1.0f / 3.0f;
 
-// The browser's scroll, kept for the program's whole run: the last wheel
-// value seen and the accumulated scroll in pixels.
+// The browser's scroll: the last wheel value seen and the accumulated
+// scroll, both taken afresh at every opening.
 float lastWheel = 0.0f;
 int32_t scroll = 0;
 
@@ -35,6 +35,12 @@ int32_t scroll = 0;
 
 bool GLOAMWICK::ShowDeck(int32_t mode) {
   if (!deckScene.visible) {
+    // The grid is laid out from the top again: the scroll starts there too,
+    // and only turns of the wheel made while the browser is open move it
+    // (a fight's camera, for one, takes the wheel back to 0).
+    scroll = 0;
+    INPDEVICE* mouse = INPMANAGER::Instance() ? INPMANAGER::Instance()->GetDevice(INPDEVICE::TYPE_MOUSE) : nullptr;
+    if (INPCURSOR* cursor = mouse ? mouse->GetCursor(0) : nullptr) lastWheel = cursor->GetZ();
     deckScene.visible = true;
     deckBrowserMode = mode;
     BuildDeckScene(mode);
