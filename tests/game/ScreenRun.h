@@ -18,6 +18,7 @@
 
 #include "ANIMATION.h"
 #include "GameHarness.h"
+#include "MESH.h"
 #include "NODE.h"
 #include "OBJECT.h"
 #include "OVERLAY.h"
@@ -64,6 +65,40 @@ inline int CountNear(const REGION& region, int r, int g, int b, int tolerance) {
              std::abs(pixel[2] - b) <= tolerance;
   }
   return count;
+}
+
+// How far a line of pixels moved along itself between two frames: the
+// shift (towards the line's end positive) under which the later line
+// matches the earlier one best, searched within the reach.
+inline int BestShift(const std::vector<std::array<uint8_t, 3>>& earlier,
+                     const std::vector<std::array<uint8_t, 3>>& later, int reach) {
+  int best = 0;
+  double bestDifference = 1e18;
+  const int length = static_cast<int>(earlier.size());
+  for (int shift = -reach; shift <= reach; shift++) {
+    double difference = 0;
+    for (int i = std::max(0, -shift); i < std::min(length, length - shift); i++)
+      for (int c = 0; c < 3; c++) difference += std::abs(earlier[size_t(i)][c] - later[size_t(i + shift)][c]);
+    difference /= length - std::abs(shift);
+    if (difference < bestDifference) {
+      bestDifference = difference;
+      best = shift;
+    }
+  }
+  return best;
+}
+
+// ================================================================ geometry
+
+// The eight corners of an entity's mesh bounds, in the world.
+inline std::vector<GRPVECTOR> WorldCorners(QUORL::ENTITY* entity) {
+  std::vector<GRPVECTOR> corners;
+  const QUORL::BOUNDINGBOX& box = entity->GetMesh()->GetBounds();
+  const GRPMATRIX model = entity->GetModelMatrix();
+  for (float x : {box.minX, box.maxX})
+    for (float y : {box.minY, box.maxY})
+      for (float z : {box.minZ, box.maxZ}) corners.push_back(model.TransformVector4(x, y, z, 1.0f));
+  return corners;
 }
 
 // ================================================================ input

@@ -39,19 +39,14 @@ struct RECT2 {
 // Where the entity's mesh bounds land on screen through the camera.
 RECT2 OnScreen(QUORL::CAMERA* camera, QUORL::ENTITY* entity) {
   RECT2 rect;
-  const QUORL::BOUNDINGBOX& box = entity->GetMesh()->GetBounds();
-  const GRPMATRIX model = entity->GetModelMatrix();
-  for (float x : {box.minX, box.maxX})
-    for (float y : {box.minY, box.maxY})
-      for (float z : {box.minZ, box.maxZ}) {
-        const GRPVECTOR world = model.TransformVector4(x, y, z, 1.0f);
-        GRPVECTOR screen;
-        camera->WorldToScreen(world.x, world.y, world.z, 1.0f, screen);
-        rect.left = std::min(rect.left, screen.x);
-        rect.right = std::max(rect.right, screen.x);
-        rect.bottom = std::min(rect.bottom, screen.y);
-        rect.top = std::max(rect.top, screen.y);
-      }
+  for (const GRPVECTOR& world : WorldCorners(entity)) {
+    GRPVECTOR screen;
+    camera->WorldToScreen(world.x, world.y, world.z, 1.0f, screen);
+    rect.left = std::min(rect.left, screen.x);
+    rect.right = std::max(rect.right, screen.x);
+    rect.bottom = std::min(rect.bottom, screen.y);
+    rect.top = std::max(rect.top, screen.y);
+  }
   return rect;
 }
 
@@ -126,27 +121,6 @@ TEST_F(ScreenRun, CardTextsStayOnTheirCardsAndTheHandIsWhole) {
 constexpr WORD kVirtualKeyLeft = 0x25;
 constexpr WORD kVirtualKeyRight = 0x27;
 
-// How far the row moved sideways from the earlier one: the shift (in
-// pixels, right positive) that matches them best.
-int SidewaysShift(const std::vector<std::array<uint8_t, 3>>& earlier, const std::vector<std::array<uint8_t, 3>>& later) {
-  int best = 0;
-  double bestDifference = 1e18;
-  const int width = static_cast<int>(earlier.size());
-  for (int shift = -300; shift <= 300; shift++) {
-    double difference = 0;
-    int count = 0;
-    for (int x = std::max(0, -shift); x < std::min(width, width - shift); x++) {
-      for (int c = 0; c < 3; c++) difference += std::abs(earlier[size_t(x)][c] - later[size_t(x + shift)][c]);
-      count++;
-    }
-    if (count > width / 2 && difference / count < bestDifference) {
-      bestDifference = difference / count;
-      best = shift;
-    }
-  }
-  return best;
-}
-
 TEST_F(ScreenRun, TheArrowKeysSlideTheHandSideways) {
   // A row across the hand, through the cards' pictures.
   const REGION row{0, 110, kWidth, 1};
@@ -170,8 +144,8 @@ TEST_F(ScreenRun, TheArrowKeysSlideTheHandSideways) {
   steps.push_back(Do([&](ScriptedGame&) { afterLeft = PixelsOf(row); }));
   Play(steps);
 
-  const int right = SidewaysShift(start, afterRight);
-  const int left = SidewaysShift(start, afterLeft);
+  const int right = BestShift(start, afterRight, 300);
+  const int left = BestShift(start, afterLeft, 300);
   EXPECT_LT(right, -30) << "Right moves the view right: the hand slides left";
   EXPECT_GT(left, 30) << "Left held longer brings it back and past its start";
 }

@@ -183,19 +183,13 @@ struct BOX3 {
 };
 BOX3 WorldBox(QUORL::OBJECT* figure) {
   BOX3 box;
-  QUORL::ENTITY* entity = figure->GetEntities().front();
-  const QUORL::BOUNDINGBOX& bounds = entity->GetMesh()->GetBounds();
-  const GRPMATRIX model = entity->GetModelMatrix();
-  for (float x : {bounds.minX, bounds.maxX})
-    for (float y : {bounds.minY, bounds.maxY})
-      for (float z : {bounds.minZ, bounds.maxZ}) {
-        const GRPVECTOR world = model.TransformVector4(x, y, z, 1.0f);
-        const float v[3] = {world.x, world.y, world.z};
-        for (int a = 0; a < 3; a++) {
-          box.low[a] = std::min(box.low[a], v[a]);
-          box.high[a] = std::max(box.high[a], v[a]);
-        }
-      }
+  for (const GRPVECTOR& world : WorldCorners(figure->GetEntities().front())) {
+    const float v[3] = {world.x, world.y, world.z};
+    for (int a = 0; a < 3; a++) {
+      box.low[a] = std::min(box.low[a], v[a]);
+      box.high[a] = std::max(box.high[a], v[a]);
+    }
+  }
   return box;
 }
 
@@ -228,25 +222,6 @@ TEST_F(ScreenRun, ShelfFiguresStandUprightInWholePilesAndTheLockedHeroesShow) {
 }
 
 // ================================================================ the deck browser
-
-// How far the column moved up from the earlier one: the shift (in pixels,
-// up positive) that matches them best.
-int UpwardShift(const std::vector<std::array<uint8_t, 3>>& earlier, const std::vector<std::array<uint8_t, 3>>& later) {
-  int best = 0;
-  double bestDifference = 1e18;
-  const int height = static_cast<int>(earlier.size());
-  for (int shift = -150; shift <= 150; shift++) {
-    double difference = 0;
-    for (int y = std::max(0, -shift); y < std::min(height, height - shift); y++)
-      for (int c = 0; c < 3; c++) difference += std::abs(earlier[size_t(y)][c] - later[size_t(y + shift)][c]);
-    difference /= height - std::abs(shift);
-    if (difference < bestDifference) {
-      bestDifference = difference;
-      best = shift;
-    }
-  }
-  return best;
-}
 
 TEST_F(ScreenRun, TheDeckBrowserScrollsAThirdOfARowANotchAndKeepsThinLetters) {
   // A column through the first card of each row, 0.1 W + half a cell in.
@@ -293,7 +268,7 @@ TEST_F(ScreenRun, TheDeckBrowserScrollsAThirdOfARowANotchAndKeepsThinLetters) {
   Play(steps);
 
   // A row is 0.075 W x 1.2 = 115.2 pixels.
-  EXPECT_NEAR(UpwardShift(before, after), 38, 3) << "one notch down";
+  EXPECT_NEAR(BestShift(before, after, 150), 38, 3) << "one notch down";
   EXPECT_GT(darkTitle, 15) << "the title of \"Hacha\" lost its strokes";
   EXPECT_EQ(tintedTitle, 0) << "the title's strokes show in the outline's colour";
 }
