@@ -16,6 +16,7 @@
 #include "NODE.h"
 #include "OBJECT.h"
 #include "SHADER.h"
+#include "TEXT.h"
 
 namespace {
 
@@ -56,31 +57,112 @@ QUORL::MESH* MirroredInU(QUORL::MESH* source, const std::string& name) {
   });
 }
 
+// A text's place on the card, in the card's own units: the face is 0.7
+// wide and 1.1 tall, x from -0.35 (left) and v from -0.55 (bottom) to 0.55
+// (top). The frames follow the strips the class background paints: the
+// class name across the top tenth, the title's light strip below it (the
+// cost at its right end) and the description's light panel at the bottom.
+struct CARDFRAME {
+  float left, right, bottom, top;
+};
+constexpr CARDFRAME TitleFrame{-0.27f, 0.18f, 0.35f, 0.44f};
+constexpr CARDFRAME DescriptionFrame{-0.265f, 0.265f, -0.45f, -0.21f};
+
 struct CARDTEXT {
   std::string content;
-  float boxWidth;
-  int32_t layout;
+  CARDFRAME frame;
+  bool wrap;  // lines wrapped and centred, else one line from the left
   float cutoff;
-  bool blackOutline;
   QUORL::COLOR colour;
-  float scale;
-  float x, z;
+  float largestScale;
 };
 
+// Box widths tried for a wrapped text, in the font's pixels: wider boxes
+// take fewer, longer lines.
+constexpr float NarrowestBox = 200.0f, WidestBox = 1200.0f, BoxStep = 25.0f;
+// One line, however long.
+constexpr float OneLineBox = 1.0e6f;
+
+struct FIT {
+  float scale = 0;
+  float boxWidth = 0;
+};
+
+// The largest scale (up to the text's own) at which the laid-out text fits
+// its frame; a wrapped text also gets the box width that allows it.
+FIT FitText(QUORL::TEXT& mesh, const CARDTEXT& text) {
+  const float frameWidth = text.frame.right - text.frame.left;
+  const float frameHeight = text.frame.top - text.frame.bottom;
+  auto scaleFor = [&](float boxWidth) {
+    QUORL::BOUNDINGBOXFLAG box;
+    box.width = boxWidth;
+    box.flag = text.wrap ? QUORL::TEXT::MODE_CENTRE : QUORL::TEXT::MODE_LEFT;
+    mesh.SetLayoutBox(box);
+    mesh.SetAlignment(box.flag);
+    mesh.Build();
+    const QUORL::BOUNDINGBOX& bounds = mesh.GetBounds();
+    const float width = text.wrap ? boxWidth : bounds.maxX - bounds.minX;
+    const float height = bounds.maxY - bounds.minY;
+    float scale = text.largestScale;
+    if (width > 0) scale = std::min(scale, frameWidth / width);
+    if (height > 0) scale = std::min(scale, frameHeight / height);
+    return scale;
+  };
+  FIT best;
+  if (!text.wrap) {
+    best = {scaleFor(OneLineBox), OneLineBox};
+  } else {
+    for (float boxWidth = NarrowestBox; boxWidth <= WidestBox; boxWidth += BoxStep) {
+      const float scale = scaleFor(boxWidth);
+      if (scale > best.scale) best = {scale, boxWidth};
+    }
+  }
+  scaleFor(best.boxWidth);  // the chosen layout is the one kept
+  return best;
+}
+
+// A text laid out to fit its frame: a wrapped one centred in it, a single
+// line from its left edge, both centred in its height.
 void AddCardText(QUORL::OBJECT* visual, const CARDTEXT& text) {
   QUORL::BOUNDINGBOXFLAG box;
-  box.width = text.boxWidth;
-  box.flag = text.layout;
+  box.width = OneLineBox;
   QUORL::ENTITY* entity = QUORL::ENTITY::CreateText(text.content, box, 0);
   // The font's material is shared by every text of the font; its cutoff is
   // the last one set, as the texts are built in a fixed order.
   if (QUORL::MATERIAL* material = entity->GetMaterial()) material->cutoff = text.cutoff;
-  if (text.blackOutline) entity->outlineColor = QUORL::COLOR::BLACK;
+  entity->outlineColor = QUORL::COLOR::BLACK;
   entity->color = text.colour;
+  auto* mesh = dynamic_cast<QUORL::TEXT*>(entity->GetMesh());
+  const FIT fit = mesh ? FitText(*mesh, text) : FIT{text.largestScale, OneLineBox};
+  float x = text.frame.left;
+  float v = (text.frame.bottom + text.frame.top) / 2;
+  if (mesh) {
+    const QUORL::BOUNDINGBOX& bounds = mesh->GetBounds();
+    x = text.wrap ? (text.frame.left + text.frame.right - fit.boxWidth * fit.scale) / 2
+                  : text.frame.left - bounds.minX * fit.scale;
+    v -= (bounds.minY + bounds.maxY) / 2 * fit.scale;
+  }
   QUORL::NODE* node = entity->GetNode();
   node->SetParent(visual->GetRootNode());
-  node->SetUniformScale(text.scale);
-  node->Translate(text.x, TextLift, text.z);
+  node->SetUniformScale(fit.scale);
+  node->Translate(x, TextLift, v);
+  node->Rotate(90.0f, 0.0f, 0.0f);
+  visual->AddEntity(entity);
+}
+
+// The cost keeps its own place at the title strip's right end.
+void AddCostText(QUORL::OBJECT* visual, int32_t cost) {
+  QUORL::BOUNDINGBOXFLAG box;
+  box.width = 20.0f;
+  box.flag = 3;
+  QUORL::ENTITY* entity = QUORL::ENTITY::CreateText(std::to_string(cost), box, 0);
+  if (QUORL::MATERIAL* material = entity->GetMaterial()) material->cutoff = 0.0f;
+  entity->outlineColor = QUORL::COLOR::BLACK;
+  entity->color = QUORL::COLOR{1, 1, 1, 1};
+  QUORL::NODE* node = entity->GetNode();
+  node->SetParent(visual->GetRootNode());
+  node->SetUniformScale(0.002f);
+  node->Translate(0.214f, TextLift, 0.52f);
   node->Rotate(90.0f, 0.0f, 0.0f);
   visual->AddEntity(entity);
 }
@@ -138,12 +220,12 @@ CARD GLOAMWICK::BuildCardVisual(const CARD& card) {
 
   // The texts are sized by their node scales: a text entity is laid out at
   // the font's own pixel height, whatever the overlays' text size says, so
-  // that size (which later overlay texts read) is left alone.
+  // that size (which later overlay texts read) is left alone. Each shrinks
+  // below its usual size only as far as its frame needs.
   const QUORL::COLOR black{0, 0, 0, 1};
-  const QUORL::COLOR white{1, 1, 1, 1};
-  AddCardText(visual, {card.title, 400.0f, 1, 0.0f, false, black, 0.0012f, -0.3f, 0.41f});
-  AddCardText(visual, {card.description, 400.0f, 3, 1.0f, true, black, 0.0015f, -0.3f, -0.3f});
-  AddCardText(visual, {std::to_string(card.cost), 20.0f, 3, 0.0f, true, white, 0.002f, 0.214f, 0.52f});
+  AddCardText(visual, {card.title, TitleFrame, false, 0.0f, black, 0.0012f});
+  AddCardText(visual, {card.description, DescriptionFrame, true, 1.0f, black, 0.0015f});
+  AddCostText(visual, card.cost);
 
   visual->keep = true;
   built.visual = visual;

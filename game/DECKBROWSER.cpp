@@ -23,9 +23,11 @@ namespace {
 constexpr int32_t cardsPerRow = 10;
 constexpr float cellWidthShare = 0.075f;
 constexpr float cellHeightRatio = 1.2f;
+// How far one notch of the wheel scrolls the grid, as a share of a row.
+constexpr float notchShareOfRow = 1.0f / 3.0f;
 
-// The browser's scroll, kept for the program's whole run: the last wheel
-// value seen and the accumulated scroll in pixels.
+// The browser's scroll: the last wheel value seen and the accumulated
+// scroll, both taken afresh at every opening.
 float lastWheel = 0.0f;
 int32_t scroll = 0;
 
@@ -33,6 +35,12 @@ int32_t scroll = 0;
 
 bool GLOAMWICK::ShowDeck(int32_t mode) {
   if (!deckScene.visible) {
+    // The grid is laid out from the top again: the scroll starts there too,
+    // and only turns of the wheel made while the browser is open move it
+    // (a fight's camera, for one, takes the wheel back to 0).
+    scroll = 0;
+    INPDEVICE* mouse = INPMANAGER::Instance() ? INPMANAGER::Instance()->GetDevice(INPDEVICE::TYPE_MOUSE) : nullptr;
+    if (INPCURSOR* cursor = mouse ? mouse->GetCursor(0) : nullptr) lastWheel = cursor->GetZ();
     deckScene.visible = true;
     deckBrowserMode = mode;
     BuildDeckScene(mode);
@@ -88,13 +96,15 @@ void GLOAMWICK::DECK::Pick() {
 
   const float wheel = cursor->GetZ();
   if (wheel != lastWheel) {
-    float delta = lastWheel - wheel;
-    lastWheel = wheel;
-    scroll += static_cast<int32_t>(delta);
-    const int32_t rows = static_cast<int32_t>(scene.GetObjects().size()) / cardsPerRow;
     const GRPSCREEN* screen = game->GetScreen();
     const int width = screen ? screen->GetWidth() : QUORL::ScreenWidth;
     const float cellHeight = cellWidthShare * static_cast<float>(width) * cellHeightRatio;
+    // The wheel counts one per notch; the cards move twice the delta, so a
+    // notch is a sixth of a row here and a third of a row on screen.
+    float delta = (lastWheel - wheel) * cellHeight * notchShareOfRow / 2.0f;
+    lastWheel = wheel;
+    scroll += static_cast<int32_t>(delta);
+    const int32_t rows = static_cast<int32_t>(scene.GetObjects().size()) / cardsPerRow;
     const int32_t limit = static_cast<int32_t>(-(static_cast<float>(rows) * cellHeight));
     if (scroll < limit) {
       scroll = limit;

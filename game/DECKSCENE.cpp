@@ -12,6 +12,9 @@
 
 namespace {
 
+// The cards' depth in the browser's orthographic view; the panel is at 0.
+constexpr float CardDepth = 1.0f;
+
 // The deck scene's camera exists once the browser has been opened.
 bool HasDeckCamera(QUORL::SCENE& scene) {
   for (QUORL::CAMERA* camera : scene.GetCameras())
@@ -49,7 +52,10 @@ bool GLOAMWICK::BuildDeckScene(int32_t mode) {
     QUORL::OBJECT* visual = card ? card->visual : nullptr;
     if (visual) {
       QUORL::NODE* root = visual->GetRootNode();
-      root->SetPosition(left + column + cellWidth / 2, row + verticalOffset + cellHeight / 2, 0);
+      // In front of the panel: at its depth the blended panel, drawn after
+      // the cards, would cover the parts of their faces that lie a rounding
+      // error behind it.
+      root->SetPosition(left + column + cellWidth / 2, row + verticalOffset + cellHeight / 2, CardDepth);
       root->SetUniformScale(cellWidth);
       root->SetRotation(-90.0f, 0, 0);
       visual->visible = true;

@@ -82,6 +82,10 @@ const std::vector<std::pair<const char*, int>>& ClassRewardCards(int32_t classCo
 
 // The reward screen's figures.
 constexpr int kRewardCardCount = 4;
+// Each line of a text centred in its box; the reward title in front of the
+// screen's background (0) and grey band (0.1).
+constexpr int32_t kCentredLines = 3;
+constexpr float kTitleDepth = 0.2f;
 
 // Stops or plays a music file the load task registered; a name it lacks is
 // logged and skipped.
@@ -236,10 +240,17 @@ bool GLOAMWICK::RewardScene() {
   // 3-7: the overlay: the title, the button, the background and a grey band.
   QUORL::OVERLAY* overlay = QUORL::OVERLAY::Create(&rewardScene, nullptr);
   rewardScene.Add(overlay);
+  // The title stands in front of the background and the band (drawn after
+  // it at the same or a nearer depth, they would hide it), centred across
+  // the screen above the band.
   QUORL::OVERLAY::TextSize = w * 0.1f;
-  QUORL::OVERLAY::TEXT* title = overlay->AddText("Victoria!", nullptr);
+  QUORL::BOUNDINGBOXFLAG titleBox;
+  titleBox.width = w;
+  titleBox.height = h * 0.2f;
+  titleBox.flag = kCentredLines;
+  QUORL::OVERLAY::TEXT* title = overlay->AddText("Victoria!", &titleBox);
   title->name = "victory";
-  title->GetNode()->SetPosition(0.0f, h * 0.8f, 0.0f);
+  title->GetNode()->SetPosition(0.0f, h * 0.8f, kTitleDepth);
 
   QUORL::MATERIAL::LIBRARY* materials = QUORL::MATERIAL::LIBRARY::Instance();
   INPDEVICE* mouse = INPMANAGER::Instance()->GetDevice(INPDEVICE::TYPE_MOUSE);

@@ -94,17 +94,28 @@ const SHELFCAPTION shelfCaptions[3] = {
 // A locked class waiting on top of a shelf's first books, and where it comes from.
 struct SHELFREWARD {
   int32_t rewardClass;
-  float height;
   const char* book;
   const char* startNode;
 };
 // The cleric is taken from the mage's start spot: the spot only anchors the
 // figure before it moves onto its shelf.
 const SHELFREWARD shelfRewards[3] = {
-    {CLASS_RANGER, 2.4f, "ranger_book", "Model::RangerStart"},
-    {CLASS_MAGE, 2.4f, "mage_book", "Model::MageStart"},
-    {CLASS_CLERIC, 1.2f, "cleric_book", "Model::MageStart"},
+    {CLASS_RANGER, "ranger_book", "Model::RangerStart"},
+    {CLASS_MAGE, "mage_book", "Model::MageStart"},
+    {CLASS_CLERIC, "cleric_book", "Model::MageStart"},
 };
+
+// A pile on a book spot, in the spot's units: each book 0.2 above the one
+// before and, as a book stands taller than that, a step further back (more
+// than a book's thickness, 0.1), so that every book shows its top over the
+// one before it and none cuts through another. A pile of five stays below
+// the next shelf board.
+constexpr float PileRise = 0.2f;
+constexpr float PileStepBack = 0.15f;
+
+// Figures placed at the hero spots face the camera upside down with the
+// turn the books on the shelves take; this turn stands them upright.
+constexpr float UprightHeroTurn = -90.0f;
 
 struct SHELFHERO {
   int32_t classCode;
@@ -137,10 +148,10 @@ QUORL::NODE* FindSpot(QUORL::SCENE& scene, const std::string& name) {
   return node;
 }
 
-// A new node of the scene under the parent, at (0, height, 0), scaled 0.8.
-QUORL::NODE* StackNode(QUORL::SCENE& scene, QUORL::NODE* parent, float height) {
+// A new node of the scene under the spot for the pile's k-th book, scaled 0.8.
+QUORL::NODE* StackNode(QUORL::SCENE& scene, QUORL::NODE* parent, size_t k) {
   QUORL::NODE* node = scene.CreateNode();
-  node->SetPosition(0.0f, height, 0.0f);
+  node->SetPosition(PileStepBack * static_cast<float>(k), PileRise * static_cast<float>(k), 0.0f);
   node->SetParent(parent);
   node->SetUniformScale(0.8f);
   return node;
@@ -151,8 +162,11 @@ QUORL::NODE* StackNode(QUORL::SCENE& scene, QUORL::NODE* parent, float height) {
 void GLOAMWICK::PopulateShelvesStage() {
   for (const SHELFHERO& hero : shelfHeroes) {
     if (!FindSpot(shelvesScene, hero.startNode)) continue;
-    explore.heroFigures[hero.classCode] = PlaceShelfHero(hero.book, hero.startNode);
-    if (explore.heroFigures[hero.classCode]) shelfCreatures.push_back(explore.heroFigures[hero.classCode]);
+    CREATURE* figure = PlaceShelfHero(hero.book, hero.startNode);
+    explore.heroFigures[hero.classCode] = figure;
+    if (!figure) continue;
+    shelfCreatures.push_back(figure);
+    if (figure->figure) figure->figure->GetRootNode()->SetRotation(UprightHeroTurn, 0.0f, 0.0f);
   }
 
   GenerateShelfEncounters();
@@ -169,7 +183,7 @@ void GLOAMWICK::PopulateShelvesStage() {
         if (!book) continue;
         shelfCreatures.push_back(book);
         if (book->figure) {
-          book->figure->GetRootNode()->SetParent(StackNode(shelvesScene, spot, 0.2f * static_cast<float>(k)));
+          book->figure->GetRootNode()->SetParent(StackNode(shelvesScene, spot, k));
         }
         encounter.shelfFigures.push_back(book);
       }
@@ -182,7 +196,9 @@ void GLOAMWICK::PopulateShelvesStage() {
     explore.shelves[s][position - 1].rewardClass = reward.rewardClass;
     QUORL::NODE* spot = FindSpot(shelvesScene, spotPrefixes[s] + std::to_string(position));
     if (!spot || !FindSpot(shelvesScene, reward.startNode)) continue;
-    QUORL::NODE* perch = StackNode(shelvesScene, spot, reward.height);
+    // On top of the pile, as its next book: higher up it would stand under
+    // the next shelf board, where only a sliver of it shows.
+    QUORL::NODE* perch = StackNode(shelvesScene, spot, explore.shelves[s][position - 1].books.size());
     CREATURE* hero = PlaceShelfHero(reward.book, reward.startNode);
     if (!hero) continue;
     shelfCreatures.push_back(hero);
@@ -219,10 +235,13 @@ void GLOAMWICK::PopulateShelvesStage() {
 
 namespace {
 
-// Makes the scene's first camera the active one and runs its frame.
+// Makes the scene's first camera the active one and runs its frame. The
+// camera is only made current, as the fight's layers do: marking it for a
+// rebuild would rebuild (and log) its projection at every frame, though
+// neither its viewport nor its lens changes.
 void DrawLayer(QUORL::SCENE& scene) {
   std::vector<QUORL::CAMERA*>& cameras = scene.GetCameras();
-  if (!cameras.empty()) scene.SetActiveCamera(cameras.front());
+  if (!cameras.empty()) QUORL::SCENE::SetProcessActiveCamera(cameras.front());
   scene.Update();
 }
 

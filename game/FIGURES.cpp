@@ -41,6 +41,11 @@ const STATUSROW statusRows[] = {
     {"stun", 8, BlockColour},  {"poison", 4, PoisonColour}, {"flight", 5, BlockColour},
 };
 
+// Where a hero's first status icon stands in its panel, as shares of the
+// screen's width: right of the power diamond, above the name.
+constexpr float HeroIconRowX = 0.08f;
+constexpr float HeroIconRowY = 0.03f;
+
 // The cells of "combat_icons" for an intention: attack, block, spell, and
 // the stunned cell for an action of any other kind.
 constexpr int32_t StunnedCell = 3;
@@ -328,6 +333,10 @@ void GLOAMWICK::RefreshFigure(CREATURE* creature) {
   const float screenWidth = ScreenSize(*this).w;
   const int32_t step = static_cast<int32_t>(screenWidth * 0.02f);
   const float size = screenWidth * 0.02f;
+  // A hero's power diamond takes the panel's start: its icons line up
+  // above its name, right of the diamond, and clear of the hand.
+  const float rowStart = creature->enemy ? 0.0f : screenWidth * HeroIconRowX - static_cast<float>(step);
+  const float rowY = screenWidth * HeroIconRowY;
   int32_t shown = 0;
   for (auto& [stat, icons] : creature->statusIcons) {
     QUORL::OVERLAY::ITEM* icon = icons.first;
@@ -342,7 +351,7 @@ void GLOAMWICK::RefreshFigure(CREATURE* creature) {
     icon->visible = true;
     QUORL::NODE* node = icon->GetNode();
     const GRPVECTOR at = node->GetPosition();
-    node->SetPosition(static_cast<float>(shown * step), at.y, at.z);
+    node->SetPosition(rowStart + static_cast<float>(shown * step), creature->enemy ? at.y : rowY, at.z);
     node->SetScale(size, size, size);
   }
 

@@ -136,9 +136,14 @@ bool GLOAMWICK::UpdateLogic() {
   const bool left = IsActive(keyboard, KeyLeftArrow);
   const bool loadDone = !loadThread || loadedGame.load(std::memory_order_acquire) == this;
   if ((right || left) && loadDone && !cardScene.GetCameras().empty()) {
-    QUORL::NODE* node = cardScene.GetCameras().front()->GetNode();
-    if (right) node->Translate(CardCameraStep, 0, 0);
-    if (left) node->Translate(-CardCameraStep, 0, 0);
+    // The camera puts its node on its eye at every update, so the eye moves
+    // with the node: the hand then slides the other way on screen.
+    QUORL::CAMERA* camera = cardScene.GetCameras().front();
+    const float step = (right ? CardCameraStep : 0.0f) - (left ? CardCameraStep : 0.0f);
+    if (right) camera->GetNode()->Translate(CardCameraStep, 0, 0);
+    if (left) camera->GetNode()->Translate(-CardCameraStep, 0, 0);
+    const GRPVECTOR eye = camera->GetEye();
+    camera->SetPosition(eye.x + step, eye.y, eye.z);
   }
 
   switch (topState.load()) {

@@ -87,8 +87,10 @@ void GLOAMWICK::BuildCardScene() {
   QUORL::CAMERA* camera = FirstCamera(cardScene);
   camera->SetName("card_Cam");
   camera->SetViewportRect(0, 0, static_cast<int32_t>(size.width), static_cast<int32_t>(size.height));
-  camera->SetPosition(2.0f, 6.0f, -1.9f);
-  camera->SetAngles(270.0f, -90.0f, 0.0f);  // straight down
+  // Straight down on the table; a little nearer the hand than z -1.9, which
+  // let the window's bottom edge cut the cards.
+  camera->SetPosition(2.0f, 6.0f, -1.78f);
+  camera->SetAngles(270.0f, -90.0f, 0.0f);
   camera->SetDistance(10.0f);
   cardScene.GetGrid().SetFlag(0);
 }

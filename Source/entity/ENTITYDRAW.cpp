@@ -85,7 +85,9 @@ void ENTITY::DrawWith(SHADER* program) {
 
 void ENTITY::DrawOutline() {
   if (!mesh) return;
-  SHADER* outline = SHADER::Get(skeleton ? "skin_outline" : "basic");
+  // "diffuse" draws the material colour the outline colour goes into; the
+  // plain "basic" program would draw every outline white.
+  SHADER* outline = SHADER::Get(skeleton ? "skin_outline" : "diffuse");
 
   GRPGL::SetLineWidth(outlineWidth);
   GRPGL::SetWireframe(true);

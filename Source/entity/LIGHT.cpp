@@ -4,6 +4,7 @@
 #include <GL/glew.h>
 
 #include <cmath>
+#include <vector>
 
 #include "ENTITY.h"
 #include "GRPGL.h"
@@ -61,6 +62,13 @@ int32_t LIGHT::GetUniformBuffer() {
 }
 
 // ============================================================ the block
+
+void LIGHT::ClearBlock() {
+  MakeBlock();
+  static const std::vector<unsigned char> zeroes(BlockSize, 0);
+  GRPGL::UNIFORMBUFFER::Bind(static_cast<unsigned int>(lightBlock.buffer));
+  GRPGL::UNIFORMBUFFER::SetData(0, zeroes.size(), zeroes.data());
+}
 
 void LIGHT::BuildUniformLayout() {
   MakeBlock();

@@ -1,4 +1,6 @@
 // QUORL::SCENE: the per-frame cycle, the post-process chain and the draw.
+#include <set>
+
 #include "CAMERA.h"
 #include "FRAMEBUFFER.h"
 #include "GRPGL.h"
@@ -79,13 +81,37 @@ void SCENE::UpdateObjects() {
 }
 
 void SCENE::UpdateLights() {
+  // The block is the process's, shared by every scene: a scene with lights
+  // of its own is lit by them alone, not by those the scene drawn before it
+  // left in slots it does not use. A scene without lights keeps the block.
+  if (!lights.empty()) LIGHT::ClearBlock();
   for (LIGHT* light : lights)
     if (light) light->Update();
 }
 
 void SCENE::RenderShadows() {
+  // A map costs a depth pass of the whole scene per face (six for a point
+  // light) every frame: none is drawn for a scene that never reads it.
+  if (lights.empty() || !LIGHT::GetShadows() || !SamplesShadows()) return;
   for (LIGHT* light : lights)
     if (light) light->RenderShadows(this);
+}
+
+bool SCENE::SamplesShadows() const {
+  std::set<SHADER*> programs;
+  for (ENTITY* entity : entities)
+    if (entity) programs.insert(entity->GetShader());
+  for (OBJECT* object : objects) {
+    if (!object) continue;
+    for (ENTITY* entity : object->GetEntities())
+      if (entity) programs.insert(entity->GetShader());
+  }
+  for (SHADER* program : programs) {
+    if (!program || (!program->loaded && program->sources.empty()) || program->GetProgram() == -1) continue;
+    for (const char* map : {"dirDepthMap", "pointDepthMap[0]", "spotDepthMap[0]"})
+      if (program->GetUniformLocation(map) != -1) return true;
+  }
+  return false;
 }
 
 // ============================================================ the chain

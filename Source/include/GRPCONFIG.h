@@ -62,6 +62,8 @@ class GRPCONFIG {
   static bool IsFullScreen() { return !Windowed; }
   static void GetResolution(int& width, int& height);
   static void GetPosition(int& x, int& y);
+  // Frames a second the main loop is held to; 0 draws as often as it can.
+  static int GetFrameRate() { return FrameRate; }
   static int GetMultisampling() { return Multisampling; }
   static void SetMultisampling(int samples) { Multisampling = samples; }
   // Details 5, antialiasing 4, physics 3, motion blur and ambient occlusion
@@ -82,6 +84,7 @@ class GRPCONFIG {
   static inline int ResolutionY = 1080;             // "resolutiony", SCREEN
   static inline int PositionX = -1;                 // "positionx", SCREEN
   static inline int PositionY = -1;                 // "positiony", SCREEN
+  static inline int FrameRate = 0;                  // "framerate", SCREEN (0: unpaced)
   static inline bool ShowWindow = true;             // no key
   static inline bool SoundActive = false;           // "isactive", SOUND
   static inline int GeneralVolume = 100;            // "generalvolume", SOUND (percent)

@@ -106,6 +106,9 @@ class LIGHT {
   static bool GetShadows() { return shadows; }
   // The block's GL buffer; -1 before the first update on this context.
   static int32_t GetUniformBuffer();
+  // Zeroes every record of the block (an unlit slot adds nothing), so the
+  // next lights written are the only ones that shine.
+  static void ClearBlock();
 
   // ============================================================ per frame
 

@@ -126,7 +126,10 @@ class SCENE : public RENDERORDER, public ENTITY {
   void UpdateEntities();
   void UpdateObjects();
   void UpdateLights();
+  // The lights' shadow maps, when the shadows are on and some drawable of
+  // the scene has a program that samples them (SamplesShadows).
   void RenderShadows();
+  bool SamplesShadows() const;
   // Draw, or the chain of enabled post-processes.
   void Render();
 

@@ -92,6 +92,7 @@ bool SNDOPENAL::Init() {
     // No context exists yet, so only alcGetError knows why.
     const char* name = AlcErrorName(alcGetError(nullptr), errorNumber);
     QUORL::LOG::GetInstance()->Print("SNDOPENAL::Init", 4, "%d Unable to Initialize sound : %s", errorNumber, name);
+    QUORL::DEBUG::Print(QUORL::DEBUG::LEVEL_WARNING, "SNDOPENAL::Init", "%s", "No sound device: sound is off");
     return false;
   }
   alGetError();
@@ -244,7 +245,9 @@ SNDOPENALSOURCE* SNDOPENAL::FreeSource() {
 }
 
 SNDINSTANCE* SNDOPENAL::PlaySound(SNDELEMENT* element) {
-  if (!element) {
+  // Without a device there is no pool: sound is off, which Init has said
+  // once, so every play is dropped without a line of its own.
+  if (!element || sources.GetSize() == 0) {
     return nullptr;
   }
   if (element->IsStream()) {

@@ -48,6 +48,7 @@ void GRPCONFIG::ResetSettings() {
   ResolutionY = 1080;
   PositionX = -1;
   PositionY = -1;
+  FrameRate = 0;
   ShowWindow = true;
   SoundActive = false;
   GeneralVolume = 100;
@@ -184,6 +185,7 @@ void GRPCONFIG::ApplyLine(const std::string& section, const std::string& line) {
       {"isfull=%3s\r", YES_CLEARS, &Windowed, true},    {"usefull=%3s\r", YES_SETS, &UseDesktopResolution, true},
       {"resolutionx=%d\r", NUMBER, &ResolutionX, true}, {"resolutiony=%d\r", NUMBER, &ResolutionY, true},
       {"positionx=%d\r", NUMBER, &PositionX, true},     {"positiony=%d\r", NUMBER, &PositionY, true},
+      {"framerate=%d\r", NUMBER, &FrameRate, true},
   };
   static const PATTERN sound[] = {
       {"isactive=%3s\r", YES_SETS, &SoundActive, true},

@@ -214,7 +214,8 @@ TEST_F(EntityDrawable, TheOutlineLeavesItsStateAndTheNextDrawResetsIt) {
   EXPECT_EQ(cull, GL_FRONT);
   EXPECT_EQ(writes, GL_FALSE);
   EXPECT_EQ(width, 2.0f);
-  EXPECT_EQ(SHADER::GetCurrent(), SHADER::Get("basic"));
+  // The outline draws in its own colour, as the material colour of "diffuse".
+  EXPECT_EQ(SHADER::GetCurrent(), SHADER::Get("diffuse"));
 
   entity.outlineOn = false;
   entity.DrawWith(SHADER::Get("diffuse"));

@@ -297,6 +297,14 @@ TEST_F(EntityLight, ShadowResourcesFollowTheSwitchAndTheFirstType) {
   LIGHT::SetShadows(true);  // switched on after the first update
   scene.UpdateLights();
   scene.RenderShadows();
+  EXPECT_EQ(light->GetFramebuffer(), -1) << "nothing in the scene reads a shadow map: none is drawn";
+
+  // An entity drawn with the shadow-receiving program reads them.
+  ENTITY receiver;
+  receiver.SetShader(SHADER::Get("pointlight"));
+  scene.AddEntity(&receiver);
+  scene.UpdateLights();
+  scene.RenderShadows();
   EXPECT_GT(light->GetFramebuffer(), 0);
   EXPECT_GT(light->GetDepthTexture(), 0);
   EXPECT_EQ(light->GetDepthCubeMap(), 0);
@@ -318,6 +326,7 @@ TEST_F(EntityLight, ShadowResourcesFollowTheSwitchAndTheFirstType) {
   EXPECT_EQ(point->GetDepthTexture(), 0);
   EXPECT_EQ(GRPGL::GetViewportCount(), viewports) << "every pushed viewport popped";
   EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+  scene.GetEntities().clear();  // the receiver is this test's
 }
 
 // A box over a plane, lit from +x and above: the box's depth sits in the

@@ -217,7 +217,9 @@ TEST_F(CardsOnScreen, AVisualHoldsBodyPictureAndThreeTextsAndTheCopyKeepsEveryFi
       if (mesh) {
         EXPECT_EQ(mesh->GetText(), texts[k].text);
       }
-      EXPECT_FLOAT_EQ(text->GetNode()->GetScale().y, texts[k].scale);
+      // Each text's usual scale, or less where its frame on the card needs.
+      EXPECT_LE(text->GetNode()->GetScale().y, texts[k].scale);
+      EXPECT_GE(text->GetNode()->GetScale().y, 0.4f * texts[k].scale);
       EXPECT_FLOAT_EQ(text->color.r, texts[k].red);
       EXPECT_EQ(text->GetNode()->GetParent(), visual->GetRootNode());
     }

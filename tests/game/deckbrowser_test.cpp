@@ -144,21 +144,24 @@ TEST(DeckBrowserScroll, TheWheelMovesTheCardsButNotThePanelAndStopsAtTheLastRow)
     game->deck.Pick();
   };
 
+  // One notch moves the cards a third of a row, 19.2; the scroll counts
+  // half of that (9.6 a notch, truncated where it is added).
+  auto y = [&](QUORL::OBJECT* object) { return object->GetRootNode()->GetPosition().y; };
   turn(0.0f);  // no change: nothing moves
-  EXPECT_EQ(shown[0]->GetRootNode()->GetPosition().y, 0.0f);
-  turn(10.0f);  // down by twice the change
-  EXPECT_EQ(shown[0]->GetRootNode()->GetPosition().y, -20.0f);
-  EXPECT_EQ(shown[11]->GetRootNode()->GetPosition().y, -20.0f);
-  EXPECT_EQ(panel->GetRootNode()->GetPosition().y, 0.0f);
-  turn(60.0f);  // past the limit: pinned there, nothing moves this frame
-  EXPECT_EQ(shown[0]->GetRootNode()->GetPosition().y, -20.0f);
-  turn(50.0f);  // from the pinned -57 back up by 10
-  EXPECT_EQ(shown[0]->GetRootNode()->GetPosition().y, 0.0f);
-  turn(65.0f);  // -47 - 15 = -62: pinned again
-  EXPECT_EQ(shown[0]->GetRootNode()->GetPosition().y, 0.0f);
-  turn(-1000.0f);  // no upper limit
-  EXPECT_EQ(shown[0]->GetRootNode()->GetPosition().y, 2130.0f);
-  EXPECT_EQ(panel->GetRootNode()->GetPosition().y, 0.0f);
+  EXPECT_EQ(y(shown[0]), 0.0f);
+  turn(1.0f);  // one notch: scroll -9
+  EXPECT_NEAR(y(shown[0]), -19.2f, 1e-3f);
+  EXPECT_NEAR(y(shown[11]), -19.2f, 1e-3f);
+  EXPECT_EQ(y(panel), 0.0f);
+  turn(4.0f);  // three more: scroll -9 - 28 = -37
+  EXPECT_NEAR(y(shown[0]), -76.8f, 1e-3f);
+  turn(7.0f);  // -37 - 28 = -65, past the limit: pinned there, nothing moves this frame
+  EXPECT_NEAR(y(shown[0]), -76.8f, 1e-3f);
+  turn(5.0f);  // from the pinned -57 back up by two notches
+  EXPECT_NEAR(y(shown[0]), -38.4f, 1e-3f);
+  turn(-100.0f);  // no upper limit
+  EXPECT_NEAR(y(shown[0]), -38.4f + 105 * 19.2f, 1e-2f);
+  EXPECT_EQ(y(panel), 0.0f);
 
   QUORL::ScreenWidth = savedWidth;
   GLOAMWICK::SetGame(nullptr);

@@ -86,7 +86,7 @@ TEST_F(DeckScene, CardsTenToARowFromTheTopLeft) {
     QUORL::NODE* root = cards[i]->visual->GetRootNode();
     EXPECT_FLOAT_EQ(root->GetPosition().x, expected[i][0]);
     EXPECT_FLOAT_EQ(root->GetPosition().y, expected[i][1]);
-    EXPECT_FLOAT_EQ(root->GetPosition().z, 0);
+    EXPECT_FLOAT_EQ(root->GetPosition().z, 1) << "in front of the panel";
     EXPECT_FLOAT_EQ(root->GetScale().x, 75);
     EXPECT_FLOAT_EQ(root->GetScale().y, 75);
     EXPECT_FLOAT_EQ(root->GetRotation().x, -90);

@@ -115,7 +115,7 @@ TEST_F(GameScenes, CardSceneLooksStraightDownFromItsCamera) {
   EXPECT_EQ(camera->GetViewport().height, 720);
   EXPECT_FLOAT_EQ(camera->GetEye().x, 2.0f);
   EXPECT_FLOAT_EQ(camera->GetEye().y, 6.0f);
-  EXPECT_FLOAT_EQ(camera->GetEye().z, -1.9f);
+  EXPECT_FLOAT_EQ(camera->GetEye().z, -1.78f) << "a little nearer the hand than -1.9, so no card is cut";
   EXPECT_FLOAT_EQ(camera->GetAngles().x, 270.0f);
   EXPECT_FLOAT_EQ(camera->GetAngles().y, -90.0f);
   EXPECT_FLOAT_EQ(camera->GetAngles().z, 0.0f);

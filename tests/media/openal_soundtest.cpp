@@ -514,13 +514,14 @@ TEST_F(OpenALInitDeathTest, AMissingDriverLeavesTheFactoryUninitialisedAndSilent
         LogCapture log;
         SNDFACTORY* sound = QUORL::FACTORY::Instance()->GetSoundFactory();
         const std::vector<LogLine> lines = log.From("SNDOPENAL::Init");
-        const bool named = lines.size() == 1 && lines[0].level == 4 &&
-                           lines[0].text == "4 Unable to Initialize sound : ALC_INVALID_VALUE";
+        // The failure, then once that sound is off; plays say nothing more.
+        const bool named = lines.size() == 2 && lines[0].level == 4 &&
+                           lines[0].text == "4 Unable to Initialize sound : ALC_INVALID_VALUE" &&
+                           lines[1].text == "No sound device: sound is off";
         // Still forwarded: the file decodes, but no source plays it.
-        const bool silent =
-            !sound->IsInitialised() && sound->PlayByName("mono.mp3") == nullptr &&
-            sound->GetFile("mono.mp3", false) != nullptr &&
-            log.TextsFrom("SNDOPENAL::PlaySound") == std::vector<std::string>{"No available Source : mono.mp3"};
+        const bool silent = !sound->IsInitialised() && sound->PlayByName("mono.mp3") == nullptr &&
+                            sound->PlayByName("mono.mp3") == nullptr && sound->GetFile("mono.mp3", false) != nullptr &&
+                            log.TextsFrom("SNDOPENAL::PlaySound").empty();
         sound->Update();
         std::exit(named && silent ? 0 : 1);
       },

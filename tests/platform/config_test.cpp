@@ -78,6 +78,8 @@ TEST_F(ConfigTest, LineRules) {
       {"[SCREEN]\nresolutiony=-3\npositionx=7\npositiony=+9", [] {},
        [] { return GRPCONFIG::ResolutionY == -3 && GRPCONFIG::PositionX == 7 && GRPCONFIG::PositionY == 9; }},
       {"[SCREEN]\r\nresolutionx=1024\r\n", [] {}, [] { return GRPCONFIG::ResolutionX == 1024; }},
+      {"[SCREEN]\nframerate=60", [] {}, [] { return GRPCONFIG::GetFrameRate() == 60; }},
+      {"[SCREEN]\nresolutionx=800", [] {}, [] { return GRPCONFIG::GetFrameRate() == 0; }},
       {" [SCREEN]\nresolutionx=800", [] {}, [] { return GRPCONFIG::ResolutionX == 1920; }},
       {"[SCREEN] ; window\nresolutionx=800", [] {}, [] { return GRPCONFIG::ResolutionX == 1920; }},
       {"[screen]\nresolutionx=800", [] {}, [] { return GRPCONFIG::ResolutionX == 1920; }},

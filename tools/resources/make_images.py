@@ -390,7 +390,7 @@ def make_reward_background():
     for y in range(512):
         draw.line([(0, y), (511, y)], fill=(40 + y // 10, 25 + y // 16, 15 + y // 24))
     draw.rectangle((16, 16, 495, 495), outline=(230, 200, 120), width=8)
-    centred_text(draw, (256, 60), "Recompensa", 40, (250, 230, 180), bold=True)
+    # No words: the game writes its "Victoria!" across the top.
     return image
 
 

@@ -4,10 +4,12 @@
 // shutdown.
 #include "platform/windows/ZWINDOWSMAIN.h"
 
+#include <chrono>
 #include <string>
 #include <vector>
 
 #include "GRPAPPLICATION.h"
+#include "GRPCONFIG.h"
 #include "GRPSTRING.h"
 #include "LOG.h"
 #include "WIN32.h"
@@ -68,7 +70,15 @@ bool ZWINDOWSMAIN::Step() {
 
   if (!application || application->GetExitReason() != ZEXITREASON::NONE) return false;
   if (!application->Update()) return false;
-  if (ZSYSTEM* system = GetSystem()) system->Sleep(0);
+  // An idle screen would otherwise draw as often as it can, taking a whole
+  // core for frames nobody sees.
+  if (GRPCONFIG::GetFrameRate() != pacedRate) {
+    pacedRate = GRPCONFIG::GetFrameRate();
+    pacer.SetRate(pacedRate);
+  }
+  const auto now = std::chrono::steady_clock::now().time_since_epoch();
+  const int64_t wait = pacer.Wait(std::chrono::duration_cast<std::chrono::microseconds>(now).count());
+  if (ZSYSTEM* system = GetSystem()) system->Sleep(static_cast<uint32_t>(wait / 1000));
   return true;
 }
 

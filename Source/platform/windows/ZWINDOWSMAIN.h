@@ -3,6 +3,7 @@
 // shutdown request (which this program never carries out).
 #pragma once
 
+#include "FRAMEPACER.h"
 #include "ZMAIN.h"
 
 class ZWINDOWSMAIN : public ZMAIN {
@@ -14,7 +15,9 @@ class ZWINDOWSMAIN : public ZMAIN {
 
   // Drains every waiting window message (typed characters, dropped files,
   // quit, paint and close get their action first), then, while the
-  // application has no exit reason, its Update and a zero-length sleep.
+  // application has no exit reason, its Update and a sleep: the rest of the
+  // frame's share at the configured frame rate ("framerate"), else a
+  // zero-length one.
   bool Step() override;
   // The command line split into arguments, each stored as UTF-8.
   int ParseCommandLine() override;
@@ -23,4 +26,8 @@ class ZWINDOWSMAIN : public ZMAIN {
   bool Shutdown(int32_t mode) override;
   // Hands the dropped files' UTF-8 paths, in drop order, to the application.
   int OnDropFiles(void* drop) override;
+
+ private:
+  FRAMEPACER pacer;
+  int pacedRate = 0;
 };

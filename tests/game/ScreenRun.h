@@ -1,0 +1,222 @@
+// A game run through its screens as the player sees them: the game's own
+// load task run on the first frame (with a fixed seed), then, every frame,
+// the game's phase dispatcher followed by one scripted step, so a step that
+// reads pixels reads the frame the phase has just drawn, and input a step
+// injects reaches the phases of the frames after it.
+//
+// Pixels are read with rows counted from the bottom, as GL and the cursor
+// count them.
+#pragma once
+
+#include <GL/glew.h>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ANIMATION.h"
+#include "GameHarness.h"
+#include "MESH.h"
+#include "NODE.h"
+#include "OBJECT.h"
+#include "OVERLAY.h"
+#include "RANDOM.h"
+#include "platform/winapi/winapi_test.h"
+
+namespace screenrun {
+
+using gameharness::ScriptedGame;
+
+constexpr int kWidth = 1280;
+constexpr int kHeight = 720;
+
+// ================================================================ pixels
+
+// A rectangle of the frame, rows counted from the bottom.
+struct REGION {
+  int x, y, width, height;
+};
+
+// The region's pixels, RGB, row after row from the bottom.
+inline std::vector<std::array<uint8_t, 3>> PixelsOf(const REGION& region) {
+  std::vector<uint8_t> rgba(static_cast<size_t>(region.width) * static_cast<size_t>(region.height) * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(region.x, region.y, region.width, region.height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  std::vector<std::array<uint8_t, 3>> pixels(rgba.size() / 4);
+  for (size_t i = 0; i < pixels.size(); i++) pixels[i] = {rgba[4 * i], rgba[4 * i + 1], rgba[4 * i + 2]};
+  return pixels;
+}
+
+// The mean brightness of the region, 0 to 255.
+inline double BrightnessOf(const REGION& region) {
+  double sum = 0;
+  const std::vector<std::array<uint8_t, 3>> pixels = PixelsOf(region);
+  for (const auto& pixel : pixels) sum += (pixel[0] + pixel[1] + pixel[2]) / 3.0;
+  return pixels.empty() ? 0 : sum / static_cast<double>(pixels.size());
+}
+
+// How many pixels of the region are within the tolerance of the colour.
+inline int CountNear(const REGION& region, int r, int g, int b, int tolerance) {
+  int count = 0;
+  for (const auto& pixel : PixelsOf(region)) {
+    count += std::abs(pixel[0] - r) <= tolerance && std::abs(pixel[1] - g) <= tolerance &&
+             std::abs(pixel[2] - b) <= tolerance;
+  }
+  return count;
+}
+
+// How far a line of pixels moved along itself between two frames: the
+// shift (towards the line's end positive) under which the later line
+// matches the earlier one best, searched within the reach.
+inline int BestShift(const std::vector<std::array<uint8_t, 3>>& earlier,
+                     const std::vector<std::array<uint8_t, 3>>& later, int reach) {
+  int best = 0;
+  double bestDifference = 1e18;
+  const int length = static_cast<int>(earlier.size());
+  for (int shift = -reach; shift <= reach; shift++) {
+    double difference = 0;
+    for (int i = std::max(0, -shift); i < std::min(length, length - shift); i++)
+      for (int c = 0; c < 3; c++) difference += std::abs(earlier[size_t(i)][c] - later[size_t(i + shift)][c]);
+    difference /= length - std::abs(shift);
+    if (difference < bestDifference) {
+      bestDifference = difference;
+      best = shift;
+    }
+  }
+  return best;
+}
+
+// ================================================================ geometry
+
+// The eight corners of an entity's mesh bounds, in the world.
+inline std::vector<GRPVECTOR> WorldCorners(QUORL::ENTITY* entity) {
+  std::vector<GRPVECTOR> corners;
+  const QUORL::BOUNDINGBOX& box = entity->GetMesh()->GetBounds();
+  const GRPMATRIX model = entity->GetModelMatrix();
+  for (float x : {box.minX, box.maxX})
+    for (float y : {box.minY, box.maxY})
+      for (float z : {box.minZ, box.maxZ}) corners.push_back(model.TransformVector4(x, y, z, 1.0f));
+  return corners;
+}
+
+// ================================================================ input
+
+// A pixel, y counted from the bottom.
+struct SPOT {
+  int x = -1;
+  int y = -1;
+  bool Found() const { return x >= 0; }
+};
+
+inline void MoveTo(ScriptedGame& game, SPOT at) {
+  winapi::test::InjectMouseMotion(game.Window(), at.x, kHeight - at.y);
+}
+inline void Press(ScriptedGame& game, SPOT at) {
+  winapi::test::InjectMouseButton(game.Window(), 1, true, at.x, kHeight - at.y);
+}
+inline void Lift(ScriptedGame& game, SPOT at) {
+  winapi::test::InjectMouseButton(game.Window(), 1, false, at.x, kHeight - at.y);
+}
+
+// The middle of an overlay item's rectangle.
+inline SPOT CentreOf(const QUORL::OVERLAY::ITEM* item) {
+  if (!item || !item->GetNode()) return {};
+  const GRPVECTOR& position = item->GetNode()->GetPosition();
+  const GRPVECTOR& scale = item->GetNode()->GetScale();
+  return {static_cast<int>(position.x + scale.x / 2), static_cast<int>(position.y + scale.y / 2)};
+}
+
+// ================================================================ steps
+
+// One frame's scripted work: true when done, false to be asked again.
+using STEP = std::function<bool(ScriptedGame&)>;
+
+inline STEP Do(std::function<void(ScriptedGame&)> work) {
+  return [work](ScriptedGame& game) {
+    work(game);
+    return true;
+  };
+}
+
+inline std::vector<STEP> Wait(int frames) { return std::vector<STEP>(static_cast<size_t>(frames)); }
+
+inline void Append(std::vector<STEP>& steps, std::vector<STEP> more) {
+  steps.insert(steps.end(), more.begin(), more.end());
+}
+
+// Moves to the pixel the function finds when the step runs, presses and
+// lets go a few frames apart (injected input reaches the devices' states a
+// frame or two later).
+inline std::vector<STEP> Click(std::function<SPOT(ScriptedGame&)> where) {
+  auto at = std::make_shared<SPOT>();
+  return {Do([where, at](ScriptedGame& game) {
+            *at = where(game);
+            EXPECT_TRUE(at->Found()) << "nothing to click";
+            MoveTo(game, *at);
+          }),
+          nullptr, Do([at](ScriptedGame& game) { Press(game, *at); }), nullptr,
+          Do([at](ScriptedGame& game) { Lift(game, *at); }), nullptr};
+}
+
+// Ends the fight at once: every enemy struck down and its death clip over.
+inline void StrikeDownEnemies(ScriptedGame& game) {
+  for (CREATURE* enemy : std::vector<CREATURE*>(game.enemies)) {
+    if (enemy->state != CREATURE_DYING) game.Strike(enemy, 1000, "", EFFECT(), nullptr);
+    if (enemy->figure) {
+      for (int32_t clip : {8, 9, 10}) enemy->figure->GetPlayer().SetState(clip, QUORL::ANIMATION::STATE_FINISHED);
+    }
+  }
+}
+
+// ================================================================ the run
+
+class ScreenRun : public gameharness::GameHarness {
+ protected:
+  void TearDown() override {
+    GLOAMWICK::SetExecutionClock(nullptr);
+    GameHarness::TearDown();
+  }
+
+  // Frame 1 runs the load task; each later frame runs the game's own
+  // per-frame logic (the keys it reads, then the phase), then the current
+  // step. The queue's clock moves 100 ms a frame.
+  void Play(std::vector<STEP> steps, int frameLimit = 600) {
+    size_t index = 0;
+    now = 0;
+    GLOAMWICK::SetExecutionClock([this] { return now; });
+    Run(
+        [&](ScriptedGame& game, int frame) {
+          if (frame == 1) {
+            RandomSetSeed(20261215);
+            GLOAMWICK::Load(&game);
+            game.topState = GLOAMWICK::TOP_PLAYING;
+            game.phase = 0;
+            return true;
+          }
+          if (index >= steps.size()) return false;
+          now += 100;
+          if (!game.GLOAMWICK::UpdateLogic()) return false;
+          if (!steps[index] || steps[index](game)) index++;
+          return true;
+        },
+        [frameLimit](ScriptedGame& game) {
+          game.frameLimit = frameLimit;
+          game.onTeardown = [](ScriptedGame& ended) {
+            ended.extraCreatures.insert(ended.extraCreatures.end(), ended.encounterCreatures.begin(),
+                                        ended.encounterCreatures.end());
+            ended.encounterCreatures.clear();
+            ended.extraCreatures.insert(ended.extraCreatures.end(), ended.shelfCreatures.begin(),
+                                        ended.shelfCreatures.end());
+            ended.shelfCreatures.clear();
+            ended.explore.exploreUIScene.GetObjects().clear();
+          };
+        });
+    EXPECT_EQ(index, steps.size()) << "every step was done";
+  }
+
+  int64_t now = 0;
+};
+
+}  // namespace screenrun
