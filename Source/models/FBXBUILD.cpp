@@ -57,6 +57,7 @@ bool MODELFBX::BuildNodes() {
   for (const auto& [id, model] : models) {
     if (NodeNamed(model->name)) continue;
     NODE* node = NODE::Create();
+    object->Adopt(node);  // leaves the registry: goes with the object
     node->SetName(model->name);
     node->SetPositionV(GRPVECTOR(model->translation[0], model->translation[1], model->translation[2]));
     node->SetRotationV(GRPVECTOR(model->rotation[0], model->rotation[1], model->rotation[2]));
@@ -120,7 +121,11 @@ bool MODELFBX::BuildLights() {
     if (!node) continue;
     const float factor = record->multiplier * settings.unitScaleFactor * 25.0f;
     LIGHT* light = new LIGHT();
+    // The node the light made for itself is replaced by the model's: free
+    // it now, or the node registry keeps it to the process's end.
+    NODE* own = light->GetNode();
     light->SetNode(node);
+    if (own && own != node && NODE::Unregister(own)) delete own;
     light->SetName(node->GetName());
     light->SetAmbient(0.0f, 0.0f, 0.0f, 1.0f);
     light->SetDiffuse(record->color[0] * factor, record->color[1] * factor, record->color[2] * factor, 1.0f);

@@ -151,6 +151,7 @@ bool MODELGLTF::BuildNodes() {
   for (size_t i = 0; i < document.nodes.size(); i++) {
     const GLTF::NODE& record = document.nodes[i];
     NODE* node = NODE::Create();
+    Owner().Adopt(node);  // leaves the registry: goes with the object
     nodes.push_back(node);
     node->SetName(record.name.empty() ? "gltf::node::" + std::to_string(unnamed++) : record.name);
     if (record.hasMatrix) {
