@@ -167,8 +167,22 @@ struct MESH {
   std::vector<float> weights;
 };
 
+// The elements of an accessor that a "sparse" block replaces: `count`
+// element indices (componentType 5121, 5123 or 5125) in one view and as
+// many elements in another. count 0: none.
+struct SPARSE {
+  int32_t count = 0;
+  int32_t indicesView = -1;
+  uint64_t indicesOffset = 0;
+  int32_t indicesType = 0;
+  int32_t valuesView = -1;
+  uint64_t valuesOffset = 0;
+};
+
 struct ACCESSOR {
   int32_t bufferView = -1;
+  bool hasBufferView = false;  // without one every element is zero
+  SPARSE sparse;
   uint64_t byteOffset = 0;
   int32_t componentType = 5120;
   int32_t componentSize = 1;

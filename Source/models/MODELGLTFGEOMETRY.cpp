@@ -116,6 +116,53 @@ const uint8_t* Locate(const GLTF::DOCUMENT& document, int32_t index, uint64_t st
   return bytes.data() + view.byteOffset + accessor.byteOffset;
 }
 
+// `length` bytes at `offset` into a buffer view when they lie inside both
+// the view and its buffer; null otherwise.
+const uint8_t* ViewBytes(const GLTF::DOCUMENT& document, int32_t index, uint64_t offset, uint64_t length) {
+  if (!InRange(index, document.bufferViews)) return nullptr;
+  const GLTF::BUFFERVIEW& view = document.bufferViews[index];
+  if (!InRange(view.buffer, document.buffers) || view.byteOffset < 0 || view.byteLength < 0) return nullptr;
+  const GLTF::BYTES& bytes = document.buffers[view.buffer].data;
+  const uint64_t viewLength = static_cast<uint64_t>(view.byteLength);
+  if (offset > viewLength || length > viewLength - offset) return nullptr;
+  if (static_cast<uint64_t>(view.byteOffset) + viewLength > bytes.size()) return nullptr;
+  return bytes.data() + view.byteOffset + offset;
+}
+
+// Replaces the elements a sparse block names in the stream's values, which
+// become the stream's own. False (logged) when a part of the block lies
+// outside its view or names an element past the end.
+bool ApplySparse(const GLTF::DOCUMENT& document, int32_t index, GLTF::STREAM& stream, uint64_t elementSize) {
+  const GLTF::SPARSE& sparse = document.accessors[index].sparse;
+  const int32_t type = sparse.indicesType;
+  const uint64_t indexSize = type == 5121 ? 1 : type == 5123 ? 2 : type == 5125 ? 4 : 0;
+  const uint64_t count = static_cast<uint64_t>(sparse.count);
+  const uint8_t* indices = indexSize ? ViewBytes(document, sparse.indicesView, sparse.indicesOffset, count * indexSize)
+                                     : nullptr;
+  const uint8_t* values = ViewBytes(document, sparse.valuesView, sparse.valuesOffset, count * elementSize);
+  if (!indices || !values) {
+    DEBUG::Print(3, ReadSource, "Accessor %d: its sparse block lies outside its views", index);
+    return false;
+  }
+  if (stream.view) {
+    stream.data.assign(stream.view, stream.view + stream.viewSize);
+    stream.view = nullptr;
+    stream.viewSize = 0;
+  }
+  for (uint64_t k = 0; k < count; k++) {
+    const uint64_t at = indexSize == 1   ? indices[k]
+                        : indexSize == 2 ? LoadValue<uint16_t>(indices + 2 * k)
+                                         : LoadValue<uint32_t>(indices + 4 * k);
+    if (at >= static_cast<uint64_t>(stream.count)) {
+      DEBUG::Print(3, ReadSource, "Accessor %d: its sparse block names element %llu of %d", index,
+                   static_cast<unsigned long long>(at), stream.count);
+      return false;
+    }
+    std::memcpy(stream.data.data() + at * elementSize, values + k * elementSize, elementSize);
+  }
+  return true;
+}
+
 }  // namespace
 
 GLTF::STREAM MODELGLTF::ReadAccessor(int32_t index) {
@@ -142,11 +189,30 @@ GLTF::STREAM MODELGLTF::ReadAccessor(int32_t index) {
     return stream;
   }
   const uint64_t stride = byteStride != 0 ? static_cast<uint64_t>(byteStride) : elementSize;
+  const bool sparse = accessor.sparse.count > 0;
+  if (!accessor.hasBufferView) {
+    // No view: every element is zero, but for those a sparse block sets.
+    if (static_cast<uint64_t>(accessor.count) * elementSize > (uint64_t(1) << 31)) {
+      DEBUG::Print(3, ReadSource, "Accessor %d has %d elements and no buffer view", index, accessor.count);
+      return stream;
+    }
+    stream.count = accessor.count;
+    stream.stride = static_cast<int32_t>(elementSize);
+    stream.data.assign(static_cast<size_t>(stream.count) * elementSize, 0);
+    if (sparse && !ApplySparse(document, index, stream, elementSize)) return GLTF::STREAM();
+    return stream;
+  }
   const uint8_t* source = Locate(document, index, stride, elementSize);
   if (!source) return stream;
   stream.count = accessor.count;
   stream.stride = static_cast<int32_t>(stride);
-  if (stride == elementSize) {
+  if (sparse) {
+    // Copied so that the sparse elements can be written over.
+    stream.data.resize(static_cast<size_t>(stream.count) * elementSize);
+    for (int32_t i = 0; i < stream.count; i++)
+      std::memcpy(stream.data.data() + i * elementSize, source + i * stride, elementSize);
+    if (!ApplySparse(document, index, stream, elementSize)) return GLTF::STREAM();
+  } else if (stride == elementSize) {
     // Read where it lies: the buffer lives as long as the document.
     stream.view = source;
     stream.viewSize = static_cast<size_t>(stream.count) * elementSize;

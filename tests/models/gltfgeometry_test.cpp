@@ -63,7 +63,9 @@ TEST_F(GltfTest, RecordsTakeTheirDefaultsAndReadAlwaysKeysTheEmptyValue) {
   EXPECT_EQ(reader.GetDefaultScene(), 3);
 
   ASSERT_EQ(d.accessors.size(), 2u);
-  EXPECT_EQ(d.accessors[0].bufferView, 0);
+  // No view is not view 0: such an accessor's elements are zeros.
+  EXPECT_EQ(d.accessors[0].bufferView, -1);
+  EXPECT_FALSE(d.accessors[0].hasBufferView);
   EXPECT_EQ(d.accessors[0].componentType, 5120);
   EXPECT_EQ(d.accessors[0].componentSize, 1);
   EXPECT_EQ(d.accessors[0].type, 2);
