@@ -406,6 +406,10 @@ class MODELGLTF : public MODEL {
   virtual ANIMATION::CHANNEL* CreateChannel();
   virtual ANIMATION::CURVE* BuildCurve(const GLTF::ANIMATIONSAMPLER& sampler, ANIMATION::CHANNEL* channel);
   virtual void BuildWeightCurves(const GLTF::ANIMATIONSAMPLER& sampler, ANIMATION::CHANNEL* channel);
+  // For a weights channel bound to the entity of a mesh's first morphed
+  // primitive: a channel over the same curves for each other morphed
+  // primitive's entity of the node.
+  void AddPrimitiveWeightChannels(int32_t node, const ANIMATION::CHANNEL* first, ANIMATION::CLIP* clip);
   // The material a "/materials/N/..." pointer names (the channel becomes a
   // material colour channel), or null.
   MATERIAL* ResolvePointer(const std::string& pointer, ANIMATION::CHANNEL* channel);
@@ -448,8 +452,9 @@ class MODELGLTF : public MODEL {
   GLTF::DOCUMENT document;
   std::vector<NODE*> nodes;
   std::vector<MESH*> meshes;
-  // The entity that a glTF mesh's morph weights drive (that of its first
-  // morphed primitive), by glTF mesh index.
+  // The entity of a glTF mesh's first morphed primitive, by glTF mesh
+  // index: a weights channel binds to it, and the other primitives' entities
+  // get channels of their own over its curves.
   std::map<int32_t, ENTITY*> entityOfMesh;
   // By glTF node index: one entity per built primitive of the node's mesh.
   std::vector<std::vector<ENTITY*>> entitiesOfNode;
