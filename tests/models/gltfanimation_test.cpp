@@ -2,7 +2,6 @@
 // conversion (ticks, negated quaternion w, weights spread over curves),
 // clip ranges and the files that name what does not exist.
 #include <cstring>
-
 #include <set>
 
 #include "gltf_fixture.h"
