@@ -184,7 +184,7 @@ bool MODELFBX::BuildMeshes() {
     object->Adopt(entity);
     entity->name = model->name.substr(std::min<size_t>(7, model->name.size()));
     entity->SetMesh(mesh);
-    entity->SetNode(NodeNamed(model->name));
+    entity->SetNode(NodeOf(model));
     if (!model->materials.empty()) {
       entity->SetMaterial(library->Find(model->materials.front()->name));
       for (const FBX::MATERIAL* material : model->materials) entity->AddSubMaterial(library->Find(material->name));
