@@ -19,10 +19,10 @@
 //
 // The reader makes no GL call (meshes, textures and morph buffers reach GL
 // at their first draw). What it builds belongs to the target object (its
-// meshes, morphs, entities, skeletons and animation set, handed over with
-// OBJECT::Adopt as each step ends) and the libraries (materials, textures);
-// the reader's lists only point to it. Without a target object the meshes
-// and morphs stay the reader's and die with it.
+// nodes, meshes, morphs, entities, skeletons and animation set, handed over
+// with OBJECT::Adopt as each step ends) and the libraries (materials,
+// textures); the reader's lists only point to it. Without a target object
+// the nodes, meshes and morphs stay the reader's and die with it.
 //
 // Sections: records; the reader (parsing, geometry, scene building).
 #pragma once
