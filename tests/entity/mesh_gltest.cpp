@@ -1,7 +1,7 @@
 // QUORL::MESH on the GPU: a built-in primitive drawn with a flat program and
 // read back, a mesh of indices without vertices that draws nothing, refills
-// that keep the GL names, the statistics, and what the
-// destructor does with and without a current context.
+// that keep the GL names, the statistics, and what the destructor does with
+// and without a current context.
 #include <gtest/gtest.h>
 
 #include <GL/glew.h>
