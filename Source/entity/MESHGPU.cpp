@@ -52,6 +52,8 @@ void MESH::Upload() {
 }
 
 void MESH::Draw() {
+  // Indices over no vertices would make GL read outside every buffer.
+  if (vertexCount == 0 || indexCount == 0) return;
   if (!uploaded || !vertexArray) Upload();
   GRPGL::BUFFER::BindVertexArray(vertexArray);
   GRPGL::DrawElements(mode, static_cast<int>(indexCount), GL_UNSIGNED_INT);

@@ -1,5 +1,6 @@
 // QUORL::NODE: the process-wide registry of nodes made by Create.
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "FACTORY.h"
@@ -39,9 +40,12 @@ void NODE::DeleteAll() {
 bool NODE::Unregister(NODE* node) {
   REGISTRY& registry = Registry();
   ZMUTEXLOCK lock(registry.mutex);
-  const auto entry = std::find(registry.items.begin(), registry.items.end(), node);
-  if (entry == registry.items.end()) return false;
-  registry.items.erase(entry);
+  // From the back: a node is most often taken out right after Create (a
+  // model reader handing it to its object), so a load of thousands of nodes
+  // stays linear.
+  const auto entry = std::find(registry.items.rbegin(), registry.items.rend(), node);
+  if (entry == registry.items.rend()) return false;
+  registry.items.erase(std::next(entry).base());
   return true;
 }
 

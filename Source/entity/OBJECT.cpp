@@ -100,6 +100,10 @@ void OBJECT::Adopt(SKELETON* skeleton) { AdoptOnce(adopted.skeletons, skeleton);
 void OBJECT::Adopt(ANIMATION* set) { AdoptOnce(adopted.sets, set); }
 void OBJECT::Adopt(CAMERA* camera) { AdoptOnce(adopted.cameras, camera); }
 void OBJECT::Adopt(LIGHT* light) { AdoptOnce(adopted.lights, light); }
+void OBJECT::Adopt(NODE* node) {
+  NODE::Unregister(node);
+  AdoptOnce(adopted.nodes, node);
+}
 
 void OBJECT::ReleaseCamerasAndLights() {
   adopted.cameras.clear();
@@ -116,6 +120,8 @@ void OBJECT::DeleteAdopted() {
   DeleteEach(adopted.sets);  // each leaves the animation registry
   DeleteEach(adopted.cameras);
   DeleteEach(adopted.lights);
+  // Last: the parts above point at them.
+  DeleteEach(adopted.nodes);
 }
 
 OBJECT* OBJECT::Create() {

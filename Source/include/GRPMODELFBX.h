@@ -377,13 +377,17 @@ class GRPMODELFBX : public GRPMODEL {
   bool IndexObjects();
   // The node made for the id, null when none.
   GRPNODE* FindNodeById(uint64_t id) const;
-  // An element for the Model's node showing the geometry (once per name).
+  // An element for the Model's node showing the geometry, unless the node
+  // has one already (a node an earlier file loaded into the target made).
   void AddGeometryElement(GRPNODE* node, FBXGEOMETRY* geometry);
   void PlaceLineShape(GRPNODE* node, GRPSHAPE* shape);
 
   std::unordered_map<int64_t, FBXNODE*> objectRecords;
   std::unordered_map<int64_t, FBX::CONNECTION> objectTypes;
   std::unordered_map<uint64_t, GRPNODE*> nodes;
+  // Nodes this read made: a Model whose name one of them has is another
+  // Model (its id differs), not the same one.
+  std::unordered_set<const GRPNODE*> madeHere;
   std::unordered_map<uint64_t, FBXGEOMETRY*> geometries;  // owned
   std::unordered_map<uint64_t, GRPANIMATABLE*> animatables;
   // Geometry and the element that shows it, in the order they were paired.

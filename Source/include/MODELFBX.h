@@ -509,8 +509,9 @@ class MODELFBX : public MODEL {
   bool BuildAnimations();
   // The skeleton of a skinned geometry's entity, attached to the object.
   void BuildSkeleton(FBX::SKIN* skin, ENTITY* entity);
-  // The object's first node of the name (BuildNodes fills the map), or null.
-  NODE* NodeNamed(const std::string& name) const;
+  // The node of the Model (BuildNodes fills the map): its own, even when
+  // other Models have its name; null for a model without one.
+  NODE* NodeOf(const FBX::MODEL* model) const;
 
   // ---------------------------------------------------------------- loaders' side
 
@@ -559,7 +560,7 @@ class MODELFBX : public MODEL {
   // entity order of BuildMeshes the same on every load.
   std::map<uint64_t, std::pair<FBX::GEOMETRY*, FBX::MODEL*>> geometryModels;
   std::map<uint64_t, FBX::MODEL*> boneModels;  // limb models by id
-  std::unordered_map<std::string, NODE*> nodesByName;
+  std::unordered_map<const FBX::MODEL*, NODE*> nodeOfModel;
   FBX::GLOBALSETTINGS settings;
   int32_t animationId = -1;
   int32_t loadFlags = 0;

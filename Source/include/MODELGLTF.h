@@ -19,10 +19,10 @@
 //
 // The reader makes no GL call (meshes, textures and morph buffers reach GL
 // at their first draw). What it builds belongs to the target object (its
-// meshes, morphs, entities, skeletons and animation set, handed over with
-// OBJECT::Adopt as each step ends) and the libraries (materials, textures);
-// the reader's lists only point to it. Without a target object the meshes
-// and morphs stay the reader's and die with it.
+// nodes, meshes, morphs, entities, skeletons and animation set, handed over
+// with OBJECT::Adopt as each step ends) and the libraries (materials,
+// textures); the reader's lists only point to it. Without a target object
+// the nodes, meshes and morphs stay the reader's and die with it.
 //
 // Sections: records; the reader (parsing, geometry, scene building).
 #pragma once
@@ -116,13 +116,6 @@ struct TARGET {
   int32_t TANGENT = -1;
 };
 
-struct PRIMITIVE {
-  std::map<std::string, int32_t> attributes;
-  bool hasMaterial = false;
-  int32_t material = 0;
-  int32_t indices = -1;
-  std::vector<TARGET> targets;
-};
 
 // One decoded accessor: count elements of `components` values each, every
 // value `componentSize` bytes, stored without gaps: in `data`, or, for an
@@ -153,15 +146,43 @@ struct STREAM {
   uint32_t Unsigned(size_t k) const;
 };
 
+// Each primitive keeps its own streams: a mesh's primitives are separate
+// draws with their own vertices, indices and material.
+struct PRIMITIVE {
+  std::map<std::string, int32_t> attributes;
+  bool hasMaterial = false;
+  int32_t material = 0;
+  int32_t indices = -1;
+  std::vector<TARGET> targets;
+  // Its attribute streams and "INDICES", made by BuildStreams.
+  std::map<std::string, STREAM> streams;
+  // An accessor of it (attribute or indices) names nothing, or its
+  // elements lie outside their buffer: the primitive is not built.
+  bool broken = false;
+};
+
 struct MESH {
   std::string name;
   std::vector<PRIMITIVE> primitives;
   std::vector<float> weights;
-  std::map<std::string, STREAM> streams;
+};
+
+// The elements of an accessor that a "sparse" block replaces: `count`
+// element indices (componentType 5121, 5123 or 5125) in one view and as
+// many elements in another. count 0: none.
+struct SPARSE {
+  int32_t count = 0;
+  int32_t indicesView = -1;
+  uint64_t indicesOffset = 0;
+  int32_t indicesType = 0;
+  int32_t valuesView = -1;
+  uint64_t valuesOffset = 0;
 };
 
 struct ACCESSOR {
   int32_t bufferView = -1;
+  bool hasBufferView = false;  // without one every element is zero
+  SPARSE sparse;
   uint64_t byteOffset = 0;
   int32_t componentType = 5120;
   int32_t componentSize = 1;
@@ -358,11 +379,13 @@ class MODELGLTF : public MODEL {
   virtual GLTF::STREAM ReadAccessor(int32_t accessor);
   // A float (5126) accessor as floats; empty for any other component type.
   virtual GLTF::STREAM ReadAccessorFloats(int32_t accessor);
-  // Attribute streams and "INDICES" of every mesh.
+  // Attribute streams and "INDICES" of every primitive; a primitive with an
+  // accessor that cannot be read is marked broken (logged).
   virtual bool BuildStreams();
-  // One MORPH per mesh whose primitive has targets (at most 64 used).
+  // One MORPH per primitive that has targets (at most 64 used).
   virtual bool BuildMorphTargets();
-  // One MESH per primitive, with its vertices, indices and material.
+  // One MESH per primitive that is not broken, with its own vertices,
+  // indices and material.
   virtual bool BuildVertices();
 
   // ------------------------------------------------------------ scene
@@ -383,6 +406,10 @@ class MODELGLTF : public MODEL {
   virtual ANIMATION::CHANNEL* CreateChannel();
   virtual ANIMATION::CURVE* BuildCurve(const GLTF::ANIMATIONSAMPLER& sampler, ANIMATION::CHANNEL* channel);
   virtual void BuildWeightCurves(const GLTF::ANIMATIONSAMPLER& sampler, ANIMATION::CHANNEL* channel);
+  // For a weights channel bound to the entity of a mesh's first morphed
+  // primitive: a channel over the same curves for each other morphed
+  // primitive's entity of the node.
+  void AddPrimitiveWeightChannels(int32_t node, const ANIMATION::CHANNEL* first, ANIMATION::CLIP* clip);
   // The material a "/materials/N/..." pointer names (the channel becomes a
   // material colour channel), or null.
   MATERIAL* ResolvePointer(const std::string& pointer, ANIMATION::CHANNEL* channel);
@@ -425,15 +452,23 @@ class MODELGLTF : public MODEL {
   GLTF::DOCUMENT document;
   std::vector<NODE*> nodes;
   std::vector<MESH*> meshes;
+  // The entity of a glTF mesh's first morphed primitive, by glTF mesh
+  // index: a weights channel binds to it, and the other primitives' entities
+  // get channels of their own over its curves.
   std::map<int32_t, ENTITY*> entityOfMesh;
-  std::vector<ENTITY*> entityOfNode;  // by glTF node index; null without one
+  // By glTF node index: one entity per built primitive of the node's mesh.
+  std::vector<std::vector<ENTITY*>> entitiesOfNode;
   std::vector<MATERIAL*> materials;
+  // The morph of each glTF mesh's first primitive with targets.
   std::map<int32_t, MORPH*> morphOfMesh;
+  // The morph of every primitive with targets, by (mesh, primitive) index.
+  std::map<std::pair<int32_t, int32_t>, MORPH*> morphOfPrimitive;
   std::vector<SKELETON*> skeletons;  // null for a skin that no entity uses
   std::map<MESH*, MATERIAL*> materialOfMesh;
-  // The MESH of each glTF mesh's first primitive, so that entities find
-  // their mesh by glTF mesh index even after multi-primitive meshes.
-  std::map<int32_t, MESH*> meshOfGltfMesh;
+  std::map<MESH*, MORPH*> morphOfMeshPart;
+  // The MESHes of each glTF mesh's built primitives, in primitive order;
+  // the node step gives a node one entity per MESH.
+  std::map<int32_t, std::vector<MESH*>> meshesOfGltfMesh;
   int32_t defaultScene = 0;
   ANIMATION* animation = nullptr;  // the registry's, attached to the object
   // Morph channels point at an entity of the object, which binding by node

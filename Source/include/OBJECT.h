@@ -87,6 +87,9 @@ class OBJECT {
   void Adopt(ANIMATION* set);
   void Adopt(CAMERA* camera);
   void Adopt(LIGHT* light);
+  // A node of the registry (NODE::Create) leaves it and becomes the
+  // object's: a prototype's nodes go with it, not at the process's end.
+  void Adopt(NODE* node);
   // A scene that adopts the cameras and lights listed here deletes them
   // itself: the object stops owning them (they stay listed).
   void ReleaseCamerasAndLights();
@@ -199,6 +202,7 @@ class OBJECT {
     std::vector<ANIMATION*> sets;
     std::vector<CAMERA*> cameras;
     std::vector<LIGHT*> lights;
+    std::vector<NODE*> nodes;
   };
   void DeleteAdopted();
 

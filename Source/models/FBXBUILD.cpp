@@ -42,21 +42,28 @@ bool MODELFBX::Build() {
 
 // ============================================================ nodes
 
-NODE* MODELFBX::NodeNamed(const std::string& name) const {
-  const auto found = nodesByName.find(name);
-  return found != nodesByName.end() ? found->second : nullptr;
+NODE* MODELFBX::NodeOf(const FBX::MODEL* model) const {
+  const auto found = nodeOfModel.find(model);
+  return found != nodeOfModel.end() ? found->second : nullptr;
 }
 
 bool MODELFBX::BuildNodes() {
-  // The object's first node of each name, as OBJECT::FindNode answers, kept
-  // in a map: files with thousands of models would make the lists' linear
-  // look-ups quadratic.
-  nodesByName.clear();
+  // A node the object had before this file (a model merged into it) is the
+  // Model's of its name, the first of the name as OBJECT::FindNode answers
+  // (kept in a map: files with thousands of models would make the lists'
+  // linear look-ups quadratic). Models of this file are told apart by id,
+  // so two of one name get a node each.
+  nodeOfModel.clear();
+  std::unordered_map<std::string, NODE*> earlier;
   for (NODE* node : object->GetNodes())
-    if (node) nodesByName.emplace(node->GetName(), node);
+    if (node) earlier.emplace(node->GetName(), node);
   for (const auto& [id, model] : models) {
-    if (NodeNamed(model->name)) continue;
+    if (const auto found = earlier.find(model->name); found != earlier.end()) {
+      nodeOfModel[model] = found->second;
+      continue;
+    }
     NODE* node = NODE::Create();
+    object->Adopt(node);  // leaves the registry: goes with the object
     node->SetName(model->name);
     node->SetPositionV(GRPVECTOR(model->translation[0], model->translation[1], model->translation[2]));
     node->SetRotationV(GRPVECTOR(model->rotation[0], model->rotation[1], model->rotation[2]));
@@ -78,16 +85,16 @@ bool MODELFBX::BuildNodes() {
       default: break;
     }
     object->AddNode(node);
-    nodesByName.emplace(model->name, node);
+    nodeOfModel[model] = node;
   }
   return true;
 }
 
 bool MODELFBX::LinkNodes() {
   for (const auto& [id, model] : models) {
-    NODE* node = NodeNamed(model->name);
+    NODE* node = NodeOf(model);
     if (!node) continue;
-    NODE* parent = model->parent ? NodeNamed(model->parent->name) : object->GetRootNode();
+    NODE* parent = model->parent ? NodeOf(model->parent) : object->GetRootNode();
     node->SetParent(parent ? parent : object->GetRootNode());
   }
   return true;
@@ -97,7 +104,7 @@ bool MODELFBX::LinkNodes() {
 
 bool MODELFBX::BuildCameras() {
   for (const auto& [id, record] : cameras) {
-    NODE* node = record->model ? NodeNamed(record->model->name) : nullptr;
+    NODE* node = record->model ? NodeOf(record->model) : nullptr;
     if (!node) continue;
     CAMERA* camera = new CAMERA();
     camera->SetFieldOfView(record->fieldOfView);
@@ -116,11 +123,15 @@ bool MODELFBX::BuildCameras() {
 
 bool MODELFBX::BuildLights() {
   for (const auto& [id, record] : lights) {
-    NODE* node = record->model ? NodeNamed(record->model->name) : nullptr;
+    NODE* node = record->model ? NodeOf(record->model) : nullptr;
     if (!node) continue;
     const float factor = record->multiplier * settings.unitScaleFactor * 25.0f;
     LIGHT* light = new LIGHT();
+    // The node the light made for itself is replaced by the model's: free
+    // it now, or the node registry keeps it to the process's end.
+    NODE* own = light->GetNode();
     light->SetNode(node);
+    if (own && own != node && NODE::Unregister(own)) delete own;
     light->SetName(node->GetName());
     light->SetAmbient(0.0f, 0.0f, 0.0f, 1.0f);
     light->SetDiffuse(record->color[0] * factor, record->color[1] * factor, record->color[2] * factor, 1.0f);

@@ -52,7 +52,7 @@ bool MODELFBX::ReleaseAll() {
   DeleteRecords(curves);
   geometryModels.clear();
   boneModels.clear();
-  nodesByName.clear();
+  nodeOfModel.clear();
   std::string().swap(text);
   return true;
 }

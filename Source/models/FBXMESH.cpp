@@ -179,10 +179,12 @@ bool MODELFBX::BuildMeshes() {
                    static_cast<unsigned long long>(id), model->name.c_str());
       continue;
     }
-    ENTITY* entity = ENTITY::Create();
+    // The object's alone (not in the entity registry): it goes with it.
+    ENTITY* entity = new ENTITY;
+    object->Adopt(entity);
     entity->name = model->name.substr(std::min<size_t>(7, model->name.size()));
     entity->SetMesh(mesh);
-    entity->SetNode(NodeNamed(model->name));
+    entity->SetNode(NodeOf(model));
     if (!model->materials.empty()) {
       entity->SetMaterial(library->Find(model->materials.front()->name));
       for (const FBX::MATERIAL* material : model->materials) entity->AddSubMaterial(library->Find(material->name));

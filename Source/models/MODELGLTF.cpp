@@ -295,7 +295,22 @@ GLTF::TARGET MODELGLTF::ParseMorphTargets(JSONNODE& node) {
 
 GLTF::ACCESSOR MODELGLTF::ParseAccessor(JSONNODE& node) {
   GLTF::ACCESSOR accessor;
-  accessor.bufferView = Int(node, "bufferView");
+  accessor.hasBufferView = Member(node, "bufferView") != nullptr;
+  accessor.bufferView = accessor.hasBufferView ? Int(node, "bufferView") : -1;
+  if (JSONNODE* sparse = Member(node, "sparse")) {
+    accessor.sparse.count = Int(*sparse, "count");
+    if (JSONNODE* indices = Member(*sparse, "indices")) {
+      accessor.sparse.indicesView = Member(*indices, "bufferView") ? Int(*indices, "bufferView") : -1;
+      JSONNODE* at = Member(*indices, "byteOffset");
+      accessor.sparse.indicesOffset = at ? static_cast<unsigned long long>(*at) : 0;
+      accessor.sparse.indicesType = Int(*indices, "componentType");
+    }
+    if (JSONNODE* values = Member(*sparse, "values")) {
+      accessor.sparse.valuesView = Member(*values, "bufferView") ? Int(*values, "bufferView") : -1;
+      JSONNODE* at = Member(*values, "byteOffset");
+      accessor.sparse.valuesOffset = at ? static_cast<unsigned long long>(*at) : 0;
+    }
+  }
   JSONNODE* offset = Member(node, "byteOffset");
   accessor.byteOffset = offset ? static_cast<unsigned long long>(*offset) : 0;
   IntIf(node, "componentType", accessor.componentType);

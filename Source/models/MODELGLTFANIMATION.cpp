@@ -108,6 +108,29 @@ bool MODELGLTF::BuildAnimations() {
 
 ANIMATION::CHANNEL* MODELGLTF::CreateChannel() { return new ANIMATION::CHANNEL; }
 
+void MODELGLTF::AddPrimitiveWeightChannels(int32_t node, const ANIMATION::CHANNEL* first, ANIMATION::CLIP* clip) {
+  // The weights are the mesh's, so every primitive with targets follows
+  // them: one more channel over the same curves (the clip owns them) for
+  // each other morphed entity of the node.
+  if (!InRange(node, entitiesOfNode) || !object) return;
+  const std::vector<ENTITY*>& all = object->GetEntities();
+  for (ENTITY* entity : entitiesOfNode[node]) {
+    const auto at = std::find(all.begin(), all.end(), entity);
+    if (!entity->GetMorph() || at == all.end() || at - all.begin() == first->boundIndex) continue;
+    ANIMATION::CHANNEL* twin = CreateChannel();
+    twin->name = first->name;
+    twin->secondName = first->secondName;
+    twin->targetKind = first->targetKind;
+    twin->targetName = entity->name;
+    twin->property = first->property;
+    twin->constants = first->constants;
+    twin->curves = first->curves;
+    twin->boundIndex = static_cast<int32_t>(at - all.begin());
+    morphEntityOfChannel[twin] = twin->boundIndex;
+    clip->channels.push_back(twin);
+  }
+}
+
 ANIMATION::CLIP* MODELGLTF::BuildClip(const GLTF::ANIMATION& record) {
   const char* source = "QUORL::MODELGLTF::BuildClip";
   ANIMATION::CLIP* clip = new ANIMATION::CLIP;
@@ -176,6 +199,7 @@ ANIMATION::CLIP* MODELGLTF::BuildClip(const GLTF::ANIMATION& record) {
         curve->UpdateRange();
         clip->curves.push_back(curve);
       }
+      if (channel->targetKind == "morpher") AddPrimitiveWeightChannels(record_channel.node, channel, clip);
     } else {
       ANIMATION::CURVE* curve = BuildCurve(sampler, channel);
       curve->name = channel->name + suffix;

@@ -10,7 +10,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
-#include <set>
 #include <utility>
 
 #include "GRPVECTOR.h"
@@ -117,6 +116,53 @@ const uint8_t* Locate(const GLTF::DOCUMENT& document, int32_t index, uint64_t st
   return bytes.data() + view.byteOffset + accessor.byteOffset;
 }
 
+// `length` bytes at `offset` into a buffer view when they lie inside both
+// the view and its buffer; null otherwise.
+const uint8_t* ViewBytes(const GLTF::DOCUMENT& document, int32_t index, uint64_t offset, uint64_t length) {
+  if (!InRange(index, document.bufferViews)) return nullptr;
+  const GLTF::BUFFERVIEW& view = document.bufferViews[index];
+  if (!InRange(view.buffer, document.buffers) || view.byteOffset < 0 || view.byteLength < 0) return nullptr;
+  const GLTF::BYTES& bytes = document.buffers[view.buffer].data;
+  const uint64_t viewLength = static_cast<uint64_t>(view.byteLength);
+  if (offset > viewLength || length > viewLength - offset) return nullptr;
+  if (static_cast<uint64_t>(view.byteOffset) + viewLength > bytes.size()) return nullptr;
+  return bytes.data() + view.byteOffset + offset;
+}
+
+// Replaces the elements a sparse block names in the stream's values, which
+// become the stream's own. False (logged) when a part of the block lies
+// outside its view or names an element past the end.
+bool ApplySparse(const GLTF::DOCUMENT& document, int32_t index, GLTF::STREAM& stream, uint64_t elementSize) {
+  const GLTF::SPARSE& sparse = document.accessors[index].sparse;
+  const int32_t type = sparse.indicesType;
+  const uint64_t indexSize = type == 5121 ? 1 : type == 5123 ? 2 : type == 5125 ? 4 : 0;
+  const uint64_t count = static_cast<uint64_t>(sparse.count);
+  const uint8_t* indices = indexSize ? ViewBytes(document, sparse.indicesView, sparse.indicesOffset, count * indexSize)
+                                     : nullptr;
+  const uint8_t* values = ViewBytes(document, sparse.valuesView, sparse.valuesOffset, count * elementSize);
+  if (!indices || !values) {
+    DEBUG::Print(3, ReadSource, "Accessor %d: its sparse block lies outside its views", index);
+    return false;
+  }
+  if (stream.view) {
+    stream.data.assign(stream.view, stream.view + stream.viewSize);
+    stream.view = nullptr;
+    stream.viewSize = 0;
+  }
+  for (uint64_t k = 0; k < count; k++) {
+    const uint64_t at = indexSize == 1   ? indices[k]
+                        : indexSize == 2 ? LoadValue<uint16_t>(indices + 2 * k)
+                                         : LoadValue<uint32_t>(indices + 4 * k);
+    if (at >= static_cast<uint64_t>(stream.count)) {
+      DEBUG::Print(3, ReadSource, "Accessor %d: its sparse block names element %llu of %d", index,
+                   static_cast<unsigned long long>(at), stream.count);
+      return false;
+    }
+    std::memcpy(stream.data.data() + at * elementSize, values + k * elementSize, elementSize);
+  }
+  return true;
+}
+
 }  // namespace
 
 GLTF::STREAM MODELGLTF::ReadAccessor(int32_t index) {
@@ -143,11 +189,30 @@ GLTF::STREAM MODELGLTF::ReadAccessor(int32_t index) {
     return stream;
   }
   const uint64_t stride = byteStride != 0 ? static_cast<uint64_t>(byteStride) : elementSize;
+  const bool sparse = accessor.sparse.count > 0;
+  if (!accessor.hasBufferView) {
+    // No view: every element is zero, but for those a sparse block sets.
+    if (static_cast<uint64_t>(accessor.count) * elementSize > (uint64_t(1) << 31)) {
+      DEBUG::Print(3, ReadSource, "Accessor %d has %d elements and no buffer view", index, accessor.count);
+      return stream;
+    }
+    stream.count = accessor.count;
+    stream.stride = static_cast<int32_t>(elementSize);
+    stream.data.assign(static_cast<size_t>(stream.count) * elementSize, 0);
+    if (sparse && !ApplySparse(document, index, stream, elementSize)) return GLTF::STREAM();
+    return stream;
+  }
   const uint8_t* source = Locate(document, index, stride, elementSize);
   if (!source) return stream;
   stream.count = accessor.count;
   stream.stride = static_cast<int32_t>(stride);
-  if (stride == elementSize) {
+  if (sparse) {
+    // Copied so that the sparse elements can be written over.
+    stream.data.resize(static_cast<size_t>(stream.count) * elementSize);
+    for (int32_t i = 0; i < stream.count; i++)
+      std::memcpy(stream.data.data() + i * elementSize, source + i * stride, elementSize);
+    if (!ApplySparse(document, index, stream, elementSize)) return GLTF::STREAM();
+  } else if (stride == elementSize) {
     // Read where it lies: the buffer lives as long as the document.
     stream.view = source;
     stream.viewSize = static_cast<size_t>(stream.count) * elementSize;
@@ -172,12 +237,24 @@ GLTF::STREAM MODELGLTF::ReadAccessorFloats(int32_t index) {
 // ================================================================ streams
 
 bool MODELGLTF::BuildStreams() {
+  const char* source = "QUORL::MODELGLTF::BuildStreams";
   for (GLTF::MESH& mesh : document.meshes) {
-    for (const GLTF::PRIMITIVE& primitive : mesh.primitives) {
+    for (size_t p = 0; p < mesh.primitives.size(); p++) {
+      GLTF::PRIMITIVE& primitive = mesh.primitives[p];
+      // A stream that comes out shorter than its accessor was not read (a
+      // bad index, or elements outside the buffer): the primitive would
+      // draw garbage or nothing, so it is refused as a whole.
+      auto refuse = [&](const std::string& what) {
+        if (!primitive.broken)
+          DEBUG::Print(3, source, "Mesh %s, primitive %d: %s cannot be read; the primitive is left out",
+                       mesh.name.c_str(), static_cast<int>(p), what.c_str());
+        primitive.broken = true;
+      };
       for (const auto& [name, accessor] : primitive.attributes) {
         GLTF::STREAM stream = ReadAccessor(accessor);
         stream.name = name;
-        mesh.streams[name] = std::move(stream);
+        if (!InRange(accessor, document.accessors) || stream.count < document.accessors[accessor].count) refuse(name);
+        primitive.streams[name] = std::move(stream);
       }
 
       GLTF::STREAM indices;
@@ -187,8 +264,8 @@ bool MODELGLTF::BuildStreams() {
       indices.componentType = 5125;
       indices.stride = 4;
       if (primitive.indices == -1) {
-        const auto position = mesh.streams.find("POSITION");
-        indices.count = position != mesh.streams.end() ? position->second.count : 0;
+        const auto position = primitive.streams.find("POSITION");
+        indices.count = position != primitive.streams.end() ? position->second.count : 0;
         indices.data.resize(static_cast<size_t>(indices.count) * 4);
         uint32_t* values = reinterpret_cast<uint32_t*>(indices.data.data());
         for (int32_t i = 0; i < indices.count; i++) values[i] = static_cast<uint32_t>(i);
@@ -199,27 +276,30 @@ bool MODELGLTF::BuildStreams() {
         const int32_t type = accessor ? accessor->componentType : 0;
         if (!accessor) {
           DEBUG::Print(3, ReadSource, "No accessor %d", a);
+          refuse("INDICES");
         } else if (type != 5121 && type != 5123 && type != 5125) {
-          DEBUG::Print(3, "QUORL::MODELGLTF::BuildStreams", "Mesh %s: indices of component type %d are not read",
-                       mesh.name.c_str(), type);
+          DEBUG::Print(3, source, "Mesh %s: indices of component type %d are not read", mesh.name.c_str(), type);
+          refuse("INDICES");
         } else if (accessor->count > 0) {
           const uint64_t size = static_cast<uint64_t>(accessor->componentSize);
-          if (const uint8_t* source = Locate(document, a, size, size)) {
+          if (const uint8_t* from = Locate(document, a, size, size)) {
             indices.count = accessor->count;
             if (size == 4) {
               // 32-bit indices are already what the mesh takes.
-              indices.view = source;
+              indices.view = from;
               indices.viewSize = static_cast<size_t>(indices.count) * 4;
             } else {
               indices.data.resize(static_cast<size_t>(indices.count) * 4);
               uint32_t* values = reinterpret_cast<uint32_t*>(indices.data.data());
               for (int32_t i = 0; i < indices.count; i++)
-                values[i] = size == 1 ? source[i] : LoadValue<uint16_t>(source + 2 * i);
+                values[i] = size == 1 ? from[i] : LoadValue<uint16_t>(from + 2 * i);
             }
+          } else {
+            refuse("INDICES");
           }
         }
       }
-      mesh.streams["INDICES"] = std::move(indices);
+      primitive.streams["INDICES"] = std::move(indices);
     }
   }
   return true;
@@ -371,18 +451,25 @@ bool MODELGLTF::BuildVertices() {
   const VERTEX blank = BlankVertex();
   for (size_t m = 0; m < document.meshes.size(); m++) {
     const GLTF::MESH& record = document.meshes[m];
-    // Streams are gathered per mesh, so the first primitive takes them all;
-    // later primitives find them used and stay empty.
-    std::set<std::string> used;
-    if (record.primitives.size() > 1)
-      DEBUG::Print(3, source, "Mesh %s has %d primitives: only the first gets vertices", record.name.c_str(),
-                   static_cast<int>(record.primitives.size()));
     for (size_t p = 0; p < record.primitives.size(); p++) {
       const GLTF::PRIMITIVE& primitive = record.primitives[p];
+      const auto position = primitive.streams.find("POSITION");
+      const size_t vertexCount =
+          position != primitive.streams.end() ? static_cast<size_t>(std::max(position->second.count, 0)) : 0;
+      // Nothing to draw, or something it would draw wrongly: no MESH, so
+      // no draw call ever runs over an empty or partly read vertex array.
+      if (primitive.broken) continue;
+      if (vertexCount == 0) {
+        DEBUG::Print(3, source, "Mesh %s, primitive %d has no positions: left out", record.name.c_str(),
+                     static_cast<int>(p));
+        continue;
+      }
       MESH* mesh = MESH::New();
       mesh->SetName(record.name);
       meshes.push_back(mesh);
-      if (p == 0) meshOfGltfMesh[static_cast<int32_t>(m)] = mesh;
+      meshesOfGltfMesh[static_cast<int32_t>(m)].push_back(mesh);
+      const auto morph = morphOfPrimitive.find({static_cast<int32_t>(m), static_cast<int32_t>(p)});
+      if (morph != morphOfPrimitive.end()) morphOfMeshPart[mesh] = morph->second;
 
       if (primitive.hasMaterial) {
         if (primitive.material >= 0 && static_cast<size_t>(primitive.material) < document.materials.size())
@@ -391,24 +478,15 @@ bool MODELGLTF::BuildVertices() {
           DEBUG::Print(3, source, "Mesh %s names no material (%d)", record.name.c_str(), primitive.material);
       }
 
-      auto take = [&](const char* name) -> const GLTF::STREAM* {
-        const auto found = record.streams.find(name);
-        if (found == record.streams.end() || !used.insert(name).second) return nullptr;
-        return &found->second;
-      };
-      size_t vertexCount = 0;
       std::vector<SOURCE> sources;
-      sources.reserve(record.streams.size());
-      const SOURCE* positionSource = nullptr;
+      sources.reserve(primitive.streams.size());
+      const SOURCE* positionSource =
+          &sources.emplace_back(position->second, SOURCE::FLOATS, offsetof(VERTEX, position), 3, vertexCount);
       const SOURCE* texCoordSource = nullptr;
-      if (const GLTF::STREAM* position = take("POSITION")) {
-        vertexCount = static_cast<size_t>(std::max(position->count, 0));
-        positionSource = &sources.emplace_back(*position, SOURCE::FLOATS, offsetof(VERTEX, position), 3, vertexCount);
-      }
       std::vector<uint32_t> indices;
-      if (const GLTF::STREAM* stream = take("INDICES")) {
-        indices.resize(static_cast<size_t>(std::max(stream->count, 0)));
-        if (!indices.empty()) std::memcpy(indices.data(), stream->Bytes(), indices.size() * 4);
+      if (const auto stream = primitive.streams.find("INDICES"); stream != primitive.streams.end()) {
+        indices.resize(static_cast<size_t>(std::max(stream->second.count, 0)));
+        if (!indices.empty()) std::memcpy(indices.data(), stream->second.Bytes(), indices.size() * 4);
         // An index past the vertices would make the GPU read outside them.
         size_t bad = 0;
         for (uint32_t& index : indices)
@@ -422,9 +500,7 @@ bool MODELGLTF::BuildVertices() {
       }
 
       bool hasTangents = false;
-      for (const auto& [name, stream] : record.streams) {
-        if (used.count(name)) continue;
-        used.insert(name);
+      for (const auto& [name, stream] : primitive.streams) {
         if (name == "NORMAL") {
           sources.emplace_back(stream, SOURCE::NORMAL, offsetof(VERTEX, normal), 3, vertexCount);
         } else if (name == "JOINTS_0") {
@@ -485,8 +561,9 @@ bool MODELGLTF::BuildVertices() {
 bool MODELGLTF::BuildMorphTargets() {
   for (size_t m = 0; m < document.meshes.size(); m++) {
     const GLTF::MESH& record = document.meshes[m];
-    for (const GLTF::PRIMITIVE& primitive : record.primitives) {
-      if (primitive.targets.empty()) continue;
+    for (size_t p = 0; p < record.primitives.size(); p++) {
+      const GLTF::PRIMITIVE& primitive = record.primitives[p];
+      if (primitive.targets.empty() || primitive.broken) continue;
       if (primitive.targets.size() > static_cast<size_t>(MORPH::MaxTargets))
         DEBUG::Print(3, "QUORL::MODELGLTF::BuildMorphTargets",
                      "Mesh %s has %d morph targets: only the first %d are used", record.name.c_str(),
@@ -511,15 +588,11 @@ bool MODELGLTF::BuildMorphTargets() {
         fill(normal, &MORPH::DELTA::normal);
         fill(tangent, &MORPH::DELTA::tangent);
       }
-      // A later primitive's morph replaces an earlier one that nothing uses yet.
-      auto [slot, inserted] = morphOfMesh.emplace(static_cast<int32_t>(m), morph);
-      if (!inserted) {
-        delete slot->second;
-        slot->second = morph;
-      }
+      Owner().Adopt(morph);
+      morphOfPrimitive[{static_cast<int32_t>(m), static_cast<int32_t>(p)}] = morph;
+      morphOfMesh.emplace(static_cast<int32_t>(m), morph);  // the first primitive's stays
     }
   }
-  for (const auto& [mesh, morph] : morphOfMesh) Owner().Adopt(morph);
   return true;
 }
 

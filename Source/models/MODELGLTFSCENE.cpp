@@ -147,10 +147,11 @@ bool MODELGLTF::BuildMaterials() {
 bool MODELGLTF::BuildNodes() {
   const char* source = "QUORL::MODELGLTF::BuildNodes";
   int32_t unnamed = 0;
-  entityOfNode.assign(document.nodes.size(), nullptr);
+  entitiesOfNode.assign(document.nodes.size(), {});
   for (size_t i = 0; i < document.nodes.size(); i++) {
     const GLTF::NODE& record = document.nodes[i];
     NODE* node = NODE::Create();
+    Owner().Adopt(node);  // leaves the registry: goes with the object
     nodes.push_back(node);
     node->SetName(record.name.empty() ? "gltf::node::" + std::to_string(unnamed++) : record.name);
     if (record.hasMatrix) {
@@ -165,23 +166,29 @@ bool MODELGLTF::BuildNodes() {
     }
 
     if (record.mesh != -1) {
-      const auto mesh = meshOfGltfMesh.find(record.mesh);
-      if (!InRange(record.mesh, document.meshes) || mesh == meshOfGltfMesh.end()) {
+      const auto parts = meshesOfGltfMesh.find(record.mesh);
+      if (!InRange(record.mesh, document.meshes) || parts == meshesOfGltfMesh.end()) {
         DEBUG::Print(3, source, "Node %s names no mesh with geometry (%d)", node->GetName().c_str(), record.mesh);
       } else if (object) {
-        // Part of this object only: not entered in the entity registry.
-        ENTITY* entity = new ENTITY;
-        object->Adopt(entity);
-        entity->SetMesh(mesh->second);
-        entity->name = node->GetName();
-        const auto material = materialOfMesh.find(mesh->second);
-        entity->SetMaterial(material != materialOfMesh.end() ? material->second : nullptr);
-        entity->SetNode(node);
-        const auto morph = morphOfMesh.find(record.mesh);
-        entity->SetMorph(morph != morphOfMesh.end() ? morph->second : nullptr);
-        entityOfMesh[record.mesh] = entity;
-        entityOfNode[i] = entity;
-        object->AddEntity(entity);
+        // One entity per primitive, all on the node, each drawing its own
+        // MESH with its own material.
+        const auto weighted = morphOfMesh.find(record.mesh);
+        for (MESH* mesh : parts->second) {
+          // Part of this object only: not entered in the entity registry.
+          ENTITY* entity = new ENTITY;
+          object->Adopt(entity);
+          entity->SetMesh(mesh);
+          entity->name = node->GetName();
+          const auto material = materialOfMesh.find(mesh);
+          entity->SetMaterial(material != materialOfMesh.end() ? material->second : nullptr);
+          entity->SetNode(node);
+          const auto morph = morphOfMeshPart.find(mesh);
+          entity->SetMorph(morph != morphOfMeshPart.end() ? morph->second : nullptr);
+          if (morph != morphOfMeshPart.end() && weighted != morphOfMesh.end() && morph->second == weighted->second)
+            entityOfMesh[record.mesh] = entity;
+          entitiesOfNode[i].push_back(entity);
+          object->AddEntity(entity);
+        }
       }
     }
 
@@ -212,8 +219,9 @@ bool MODELGLTF::BuildSkins() {
     const GLTF::SKIN& skin = document.skins[s];
     // The entities of the nodes that use this skin, in node order.
     std::vector<ENTITY*> users;
-    for (size_t n = 0; n < document.nodes.size() && n < entityOfNode.size(); n++)
-      if (entityOfNode[n] && document.nodes[n].skin == static_cast<int32_t>(s)) users.push_back(entityOfNode[n]);
+    for (size_t n = 0; n < document.nodes.size() && n < entitiesOfNode.size(); n++)
+      if (document.nodes[n].skin == static_cast<int32_t>(s))
+        users.insert(users.end(), entitiesOfNode[n].begin(), entitiesOfNode[n].end());
     if (users.empty() || !object) {
       DEBUG::Print(3, source, "Skin %d deforms no entity: skipped", static_cast<int>(s));
       skeletons.push_back(nullptr);

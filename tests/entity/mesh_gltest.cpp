@@ -1,6 +1,7 @@
 // QUORL::MESH on the GPU: a built-in primitive drawn with a flat program and
-// read back, refills that keep the GL names, the statistics, and what the
-// destructor does with and without a current context.
+// read back, a mesh of indices without vertices that draws nothing, refills
+// that keep the GL names, the statistics, and what the destructor does with
+// and without a current context.
 #include <gtest/gtest.h>
 
 #include <GL/glew.h>
@@ -62,6 +63,22 @@ TEST_F(EntityMesh, ScreenPlaneDrawnFlatCoversTheTarget) {
   box->Draw();
   EXPECT_EQ(GRPPROFILER::Faces, 2 + 0 + 12);
   delete line;
+}
+
+TEST_F(EntityMesh, IndicesWithoutVerticesDrawNothing) {
+  // What a model file with a broken vertex stream could leave: three
+  // indices over no vertex. GL must never be asked to read them.
+  MESH mesh;
+  const uint32_t indices[] = {0, 0, 0};
+  mesh.SetData(nullptr, 0, indices, sizeof(indices));
+  ClearTarget();
+  UseFlat(1, 0, 0);
+  GRPPROFILER::Faces = 0;
+  mesh.Draw();
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  EXPECT_EQ(mesh.GetVertexArray(), 0u);  // nothing uploaded
+  EXPECT_EQ(GRPPROFILER::Faces, 0);
+  ExpectPixel(Pixel(), clearColour);
 }
 
 TEST_F(EntityMesh, SetDataAfterADrawRefillsTheSameNames) {

@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -301,6 +302,32 @@ TEST_F(FbxModel, BinaryEmptyAndMissingFilesGiveNoObject) {
   ASSERT_EQ(log.From("GRPMODELFBX::Load").size(), 1u);
   EXPECT_EQ(log.From("GRPMODELFBX::Load")[0].level, 4);
   EXPECT_EQ(log.TextsFrom("GRPMODELFBX::Load")[0].rfind("Unable to open file: folder/missing.fbx ", 0), 0u);
+}
+
+TEST_F(FbxModel, EveryMeshModelIsKeptWhateverItsName) {
+  // Six boxes: four named "Cube", two unnamed; box k stands at x = 10 k and
+  // is k + 1 high, so each element can be matched to its Model.
+  Write("twins.fbx", ReadFixture("twins.fbx"));
+  GRPMODELFBX reader;
+  std::unique_ptr<GRPOBJECT> object(reader.Load("twins.fbx", -1));
+  ASSERT_NE(object, nullptr);
+  ZVECTOR<GRPELEMENT*>& elements = object->GetElements();
+  ASSERT_EQ(elements.GetSize(), 6u);
+  const char* names[] = {"Model::Cube", "Model::Cube", "Model::", "Model::Cube", "Model::", "Model::Cube"};
+  for (uint32_t k = 0; k < 6; k++) {
+    GRPELEMENT* element = elements.FastGet(k);
+    GRPNODE* node = element->GetNode();
+    ASSERT_NE(node, nullptr) << k;
+    EXPECT_EQ(node->GetName(), names[k]) << k;
+    EXPECT_EQ(node->GetPosition().x, 10.0f * k) << k;
+    GRPMESH* mesh = element->GetMesh();
+    ASSERT_NE(mesh, nullptr) << k;
+    ASSERT_EQ(mesh->GetVertexCount(), 36) << k;
+    float top = 0.0f;
+    for (int i = 0; i < 36; i++) top = std::max(top, VertexAt(mesh, i).position[2]);
+    EXPECT_EQ(top, float(k + 1)) << k;
+    for (uint32_t other = 0; other < k; other++) EXPECT_NE(elements.FastGet(other)->GetNode(), node) << k;
+  }
 }
 
 TEST_F(FbxModel, LoadsTheCubeFixtureWhole) {

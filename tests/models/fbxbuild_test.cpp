@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "CAMERA.h"
@@ -85,15 +86,17 @@ TEST_F(FbxBuild, SceneBuildsNodesInIdOrderUnderTheTurnedRoot) {
   OBJECT* object = Load(fbxscenes::Scene(true), "scene.fbx");
   ASSERT_NE(object, nullptr);
   EXPECT_EQ(object->name, "scene.fbx");
-  // Two models named "Model::Spot" share one node; the null attribute under
-  // Spot is a node of its own.
-  EXPECT_EQ(NodeNames(object), (std::vector<std::string>{"root", "Model::Box", "Model::Spot", "Model::Cam",
-                                                         "Model::Lamp", "NodeAttribute::marker"}));
+  // Two models named "Model::Spot" (11 under Box, 12 under the root) keep a
+  // node each; the null attribute under the first Spot is a node of its own.
+  EXPECT_EQ(NodeNames(object), (std::vector<std::string>{"root", "Model::Box", "Model::Spot", "Model::Spot",
+                                                         "Model::Cam", "Model::Lamp", "NodeAttribute::marker"}));
   NODE* top = object->FindNode("root");
   EXPECT_EQ(top->GetParent(), object->GetRootNode());
   EXPECT_FLOAT_EQ(top->GetRotation().x, -90.0f);
   NODE* box = object->FindNode("Model::Box");
   EXPECT_EQ(box->GetParent(), top);
+  EXPECT_EQ(object->GetNodes()[2]->GetParent(), box);
+  EXPECT_EQ(object->GetNodes()[3]->GetParent(), top);
   EXPECT_EQ(object->FindNode("NodeAttribute::marker")->GetParent(), object->FindNode("Model::Spot"));
   EXPECT_EQ(box->GetUserId(), 0);
   EXPECT_EQ(object->FindNode("Model::Spot")->GetUserId(), 2);
@@ -210,6 +213,25 @@ TEST_F(FbxBuild, MeshesHaveAVertexPerCornerAndTheirLayers) {
 }
 
 // ============================================================ skins
+
+TEST_F(FbxBuild, ModelsOfOneNameKeepTheirOwnNodes) {
+  // tests/data/fbx/twins.fbx: six boxes, four named "Cube" and two
+  // unnamed; box k stands at x = 10 k.
+  OBJECT* object = Load(ReadText(std::string(QUORL_TEST_DATA_DIR) + "/fbx/twins.fbx"), "twins.fbx");
+  ASSERT_NE(object, nullptr);
+  const auto& entities = object->GetEntities();
+  ASSERT_EQ(entities.size(), 6u);
+  std::set<NODE*> nodes;
+  for (size_t k = 0; k < entities.size(); k++) {
+    NODE* node = entities[k]->GetNode();
+    ASSERT_NE(node, nullptr) << k;
+    EXPECT_EQ(entities[k]->name, (k == 2 || k == 4) ? "" : "Cube") << k;
+    EXPECT_EQ(node->GetPosition().x, 10.0f * k) << k;
+    EXPECT_EQ(node->GetParent(), entities[0]->GetNode()->GetParent()) << k;
+    nodes.insert(node);
+  }
+  EXPECT_EQ(nodes.size(), 6u);
+}
 
 TEST_F(FbxBuild, SkinsGiveFourInfluencesAndABonePerCluster) {
   OBJECT* object = Load(fbxscenes::Skin(), "skin.fbx");

@@ -2,6 +2,7 @@
 // conversion (ticks, negated quaternion w, weights spread over curves),
 // clip ranges and the files that name what does not exist.
 #include <cstring>
+#include <set>
 
 #include "gltf_fixture.h"
 
@@ -160,6 +161,43 @@ TEST_F(GltfTest, MorphWeightChannels) {
   reader.GetAnimation()->clips.at(0)->Evaluate(t, reader.GetTarget());
   EXPECT_FLOAT_EQ(reader.GetMorphs().at(0)->weights[0], 12.0f);
   EXPECT_FLOAT_EQ(reader.GetMorphs().at(0)->weights[1], 13.0f);
+}
+
+TEST_F(GltfTest, MorphWeightsDriveEveryPrimitiveOfTheMesh) {
+  GltfWriter writer;
+  const int position = writer.Floats({0, 0, 0, 1, 0, 0, 0, 1, 0}, "VEC3");
+  const int delta = writer.Floats({0, 0, 1, 0, 0, 1, 0, 0, 1}, "VEC3");
+  // Two primitives with two targets each, and one without any between them.
+  const std::string morphed = "{\"attributes\": {\"POSITION\": " + std::to_string(position) +
+                              "}, \"targets\": [{\"POSITION\": " + std::to_string(delta) + "}, {\"POSITION\": " +
+                              std::to_string(delta) + "}]}";
+  const std::string plain = "{\"attributes\": {\"POSITION\": " + std::to_string(position) + "}}";
+  writer.meshes.push_back("{\"primitives\": [" + morphed + ", " + plain + ", " + morphed + "]}");
+  writer.nodes.push_back(R"({"name": "face", "mesh": 0})");
+  const std::string weights = Sampler(writer, {0, 1, 2}, {10, 11, 12, 13, 14, 15}, "SCALAR");
+  writer.animations.push_back(Animation("blink", {Channel(0, 0, "weights")}, {weights}));
+  MODELGLTF& reader = Read(writer);
+  const auto& entities = reader.GetTarget()->GetEntities();
+  ASSERT_EQ(entities.size(), 3u);
+  ASSERT_NE(entities[0]->GetMorph(), nullptr);
+  EXPECT_EQ(entities[1]->GetMorph(), nullptr);
+  ASSERT_NE(entities[2]->GetMorph(), nullptr);
+  ASSERT_NE(entities[0]->GetMorph(), entities[2]->GetMorph());
+
+  const ANIMATION::CLIP* clip = reader.GetAnimation()->clips.at(0);
+  ASSERT_EQ(clip->channels.size(), 2u);
+  EXPECT_EQ(std::set<int32_t>({clip->channels[0]->boundIndex, clip->channels[1]->boundIndex}),
+            std::set<int32_t>({0, 2}));
+  EXPECT_EQ(clip->channels[1]->curves, clip->channels[0]->curves);
+  EXPECT_EQ(clip->curves.size(), 2u);  // shared, owned once
+
+  reader.GetTarget()->GetPlayer().SwitchTo(0);
+  int64_t t = TicksPerSecond;
+  reader.GetAnimation()->clips.at(0)->Evaluate(t, reader.GetTarget());
+  for (int e : {0, 2}) {
+    EXPECT_FLOAT_EQ(entities[e]->GetMorph()->weights[0], 12.0f) << e;
+    EXPECT_FLOAT_EQ(entities[e]->GetMorph()->weights[1], 13.0f) << e;
+  }
 }
 
 TEST_F(GltfTest, MaterialPointersAndRanges) {

@@ -63,7 +63,9 @@ TEST_F(GltfTest, RecordsTakeTheirDefaultsAndReadAlwaysKeysTheEmptyValue) {
   EXPECT_EQ(reader.GetDefaultScene(), 3);
 
   ASSERT_EQ(d.accessors.size(), 2u);
-  EXPECT_EQ(d.accessors[0].bufferView, 0);
+  // No view is not view 0: such an accessor's elements are zeros.
+  EXPECT_EQ(d.accessors[0].bufferView, -1);
+  EXPECT_FALSE(d.accessors[0].hasBufferView);
   EXPECT_EQ(d.accessors[0].componentType, 5120);
   EXPECT_EQ(d.accessors[0].componentSize, 1);
   EXPECT_EQ(d.accessors[0].type, 2);
@@ -171,7 +173,7 @@ TEST_F(GltfTest, InterleavedStrideAndTightByteIndices) {
       Mesh("{\"POSITION\": " + std::to_string(position) + ", \"NORMAL\": " + std::to_string(normal) + "}",
            ", \"indices\": " + std::to_string(indices)));
   MODELGLTF& reader = Read(writer);
-  const QUORL::GLTF::STREAM& stream = reader.GetDocument().meshes[0].streams.at("NORMAL");
+  const QUORL::GLTF::STREAM& stream = reader.GetDocument().meshes[0].primitives[0].streams.at("NORMAL");
   EXPECT_EQ(stream.stride, 32);
   EXPECT_EQ(stream.components, 3);
   MESH* mesh = reader.GetMeshes().at(0);
@@ -229,20 +231,48 @@ TEST_F(GltfTest, ColoursTangentsAndIntegerAttributes) {
   EXPECT_EQ(reader.GetMeshes()[0]->GetVertices()[1].boneWeights[1], 1.0f);
 }
 
-TEST_F(GltfTest, SecondPrimitiveStaysEmptyWithAWarning) {
+TEST_F(GltfTest, EachPrimitiveIsAMeshOfItsOwnWithItsMaterialAndMorph) {
   GltfWriter writer;
   const GltfCube cube = AddCube(writer);
-  writer.meshes.push_back("{\"primitives\": [{\"attributes\": " + cube.attributes +
-                          "}, {\"attributes\": " + cube.attributes + "}]}");
-  writer.nodes.push_back(R"({"mesh": 0})");
-  LogCapture log;
+  // A triangle without indices, with an attribute the cube lacks and a
+  // morph target of its own.
+  const int triangle = writer.Floats({5, 0, 0, 6, 0, 0, 5, 1, 0}, "VEC3");
+  const int colour = writer.Floats({1, 0, 0, 0, 1, 0, 0, 0, 1}, "VEC3");
+  const int lift = writer.Floats({0, 0, 2, 0, 0, 2, 0, 0, 2}, "VEC3");
+  writer.materials = {R"({"name": "prim-a"})", R"({"name": "prim-b"})"};
+  writer.meshes.push_back("{\"name\": \"tile\", \"primitives\": [{\"attributes\": " + cube.attributes +
+                          ", \"indices\": " + std::to_string(cube.indices) +
+                          ", \"material\": 0}, {\"attributes\": {\"POSITION\": " + std::to_string(triangle) +
+                          ", \"COLOR_0\": " + std::to_string(colour) +
+                          "}, \"material\": 1, \"targets\": [{\"POSITION\": " + std::to_string(lift) + "}]}]}");
+  writer.nodes.push_back(R"({"name": "tile", "mesh": 0})");
   MODELGLTF& reader = Read(writer);
   ASSERT_EQ(reader.GetMeshes().size(), 2u);
-  EXPECT_EQ(reader.GetMeshes()[0]->GetVertexCount(), 24u);
-  EXPECT_EQ(reader.GetMeshes()[1]->GetVertexCount(), 0u);
-  EXPECT_EQ(reader.GetMeshes()[1]->GetIndexCount(), 0u);
-  EXPECT_EQ(reader.GetTarget()->GetEntities().at(0)->GetMesh(), reader.GetMeshes()[0]);
-  EXPECT_TRUE(Logged(log, "has 2 primitives"));
+  MESH* first = reader.GetMeshes()[0];
+  MESH* second = reader.GetMeshes()[1];
+  EXPECT_EQ(first->GetVertexCount(), 24u);
+  EXPECT_EQ(first->GetIndexCount(), 36u);
+  EXPECT_EQ(second->GetVertexCount(), 3u);
+  ASSERT_EQ(second->GetIndexCount(), 3u);
+  EXPECT_EQ(second->GetIndices()[2], 2u);
+  EXPECT_EQ(second->GetVertices()[1].position[0], 6.0f);
+  EXPECT_EQ(second->GetVertices()[2].color[2], 1.0f);
+  // The cube has no colour stream: it keeps the blank white, not the triangle's.
+  EXPECT_EQ(first->GetVertices()[0].color[0], 1.0f);
+  EXPECT_EQ(first->GetVertices()[0].color[1], 1.0f);
+
+  const auto& entities = reader.GetTarget()->GetEntities();
+  ASSERT_EQ(entities.size(), 2u);
+  EXPECT_EQ(entities[0]->GetMesh(), first);
+  EXPECT_EQ(entities[1]->GetMesh(), second);
+  EXPECT_EQ(entities[0]->GetNode(), entities[1]->GetNode());
+  ASSERT_NE(entities[0]->GetMaterial(), nullptr);
+  ASSERT_NE(entities[1]->GetMaterial(), nullptr);
+  EXPECT_EQ(entities[0]->GetMaterial()->GetName(), "prim-a");
+  EXPECT_EQ(entities[1]->GetMaterial()->GetName(), "prim-b");
+  EXPECT_EQ(entities[0]->GetMorph(), nullptr);
+  ASSERT_NE(entities[1]->GetMorph(), nullptr);
+  EXPECT_EQ(entities[1]->GetMorph()->GetTargets().at(0).vertexCount, 3);
 }
 
 TEST_F(GltfTest, AccessorsOutsideTheirBufferAreSkipped) {
@@ -266,8 +296,27 @@ TEST_F(GltfTest, AccessorsOutsideTheirBufferAreSkipped) {
     writer.meshes.push_back(Mesh(R"({"POSITION": 0, "NORMAL": 0})"));
     LogCapture log;
     MODELGLTF& reader = Read(writer);
-    EXPECT_EQ(reader.GetMeshes().at(0)->GetVertexCount(), 0u) << c.what;
+    // The primitive is refused whole: no mesh, no entity, nothing to draw.
+    EXPECT_TRUE(reader.GetMeshes().empty()) << c.what;
+    EXPECT_TRUE(reader.GetTarget()->GetEntities().empty()) << c.what;
     EXPECT_TRUE(Logged(log, "ccessor 0") || Logged(log, "view")) << c.what;
+    EXPECT_TRUE(Logged(log, "primitive 0: ")) << c.what;
+  }
+  // Indices that name no accessor, or lie outside the buffer, refuse the
+  // primitive as well; a sound second primitive of the mesh is still built.
+  for (const char* indices : {"7", R"(1, "x": 0)"}) {
+    GltfWriter writer;
+    writer.Floats({1, 2, 3, 4, 5, 6, 7, 8, 9}, "VEC3");
+    writer.Accessor(0, 5123, 100, "SCALAR");
+    writer.meshes.push_back(std::string("{\"primitives\": [{\"attributes\": {\"POSITION\": 0}, \"indices\": ") +
+                            indices + "}, {\"attributes\": {\"POSITION\": 0}}]}");
+    writer.nodes.push_back(R"({"mesh": 0})");
+    LogCapture log;
+    MODELGLTF& reader = Read(writer);
+    ASSERT_EQ(reader.GetMeshes().size(), 1u) << indices;
+    EXPECT_EQ(reader.GetMeshes()[0]->GetIndexCount(), 3u) << indices;
+    EXPECT_EQ(reader.GetTarget()->GetEntities().size(), 1u) << indices;
+    EXPECT_TRUE(Logged(log, "INDICES cannot be read")) << indices;
   }
   // The last element may end exactly at the buffer's end.
   GltfWriter writer;

@@ -55,7 +55,9 @@ TEST_F(GltfTest, BufferFilesOfTheWrongSizeOrKind) {
       EXPECT_EQ(err.find("Error cargando buffer"), std::string::npos) << c.what;
     else
       EXPECT_NE(err.find(c.stderrLine), std::string::npos) << c.what;
-    EXPECT_EQ(reader.GetMeshes().at(0)->GetVertexCount(), uint32_t(c.vertices)) << c.what;
+    // A buffer that failed to load leaves the primitive unreadable: no mesh.
+    const uint32_t built = reader.GetMeshes().empty() ? 0u : reader.GetMeshes()[0]->GetVertexCount();
+    EXPECT_EQ(built, uint32_t(c.vertices)) << c.what;
     if (c.vertices) {
       EXPECT_EQ(reader.GetDocument().buffers[0].data.size(), length) << c.what;
     }
@@ -221,9 +223,10 @@ TEST_F(GltfTest, OutOfRangeIndicesAreSkippedEverywhere) {
   writer.views.push_back(R"({"buffer": 9, "byteLength": 4})");
   writer.accessors.push_back(R"({"bufferView": 4, "componentType": 5126, "count": 1, "type": "VEC3"})");
   MODELGLTF& reader = Read(writer);
-  ASSERT_EQ(reader.GetMeshes().size(), 2u);
-  EXPECT_EQ(reader.GetMeshes()[0]->GetVertexCount(), 0u);
-  EXPECT_EQ(reader.GetMeshes()[1]->GetVertexCount(), 24u);
-  EXPECT_EQ(reader.GetTarget()->GetEntities().size(), 2u);
-  EXPECT_EQ(reader.GetMorphs().at(0)->GetTargets().at(0).vertexCount, 0);
+  // The first mesh's only primitive names accessors that do not exist: it is
+  // left out with its morph, and the node naming that mesh gets no entity.
+  ASSERT_EQ(reader.GetMeshes().size(), 1u);
+  EXPECT_EQ(reader.GetMeshes()[0]->GetVertexCount(), 24u);
+  EXPECT_EQ(reader.GetTarget()->GetEntities().size(), 1u);
+  EXPECT_TRUE(reader.GetMorphs().empty());
 }

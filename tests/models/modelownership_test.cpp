@@ -4,6 +4,8 @@
 // replaced ones included, and clones own none of the shared parts. Nothing
 // here frees a part by hand: the leak checker at exit and the address
 // checker prove that every part is freed, and freed once.
+#include <malloc.h>
+
 #include <fstream>
 
 #include "CAMERA.h"
@@ -19,7 +21,30 @@ using QUORL::ENTITY;
 using QUORL::MODEL;
 using QUORL::OBJECT;
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUORL_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define QUORL_ASAN 1
+#endif
+#ifdef QUORL_ASAN
+// The address sanitizer's runtime (its header is not always installed).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
 namespace {
+
+// Bytes the heap has handed out and not had back: the sanitizer's figure
+// when it owns the heap, the C library's otherwise.
+size_t LiveHeapBytes() {
+#ifdef QUORL_ASAN
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  return mallinfo2().uordblks;
+#endif
+}
 
 // A cube with a morph target, skinned to the node "bone" (a skeleton that
 // two entities share), and one clip that moves the bone.
@@ -201,4 +226,54 @@ TEST_F(ModelOwnership, FbxSetsSharedByFileNameGoWithTheRegistryOnce) {
   EXPECT_TRUE(MODEL::ClearCache());
   ANIMATION::ClearRegistry();
   QUORL::MESH::LIBRARY::Destroy();
+}
+
+// A hundred prototypes loaded into the cache and cleared from it leave the
+// heap where one load and clear left it: every part a reader makes for a
+// prototype (nodes, entities, meshes, morphs, skeletons, animation set,
+// cameras and lights) has an owner that frees it. Two primitives per mesh,
+// so that every primitive's mesh and morph is counted.
+TEST_F(ModelOwnership, AHundredLoadsAndClearsLeaveTheHeapAsItWas) {
+  GltfWriter writer = RiggedModel();
+  const GltfCube second = AddCube(writer);
+  const int lift = writer.Floats(second.positions, "VEC3");
+  writer.meshes[0].insert(writer.meshes[0].size() - 2,
+                          ", {\"attributes\": " + second.attributes + ", \"targets\": [{\"POSITION\": " +
+                              std::to_string(lift) + "}]}");
+  writer.Write(root + "/m", "rigged");
+  GltfWriter::WriteBytes(root + "/m/rigged.glb", writer.Glb());
+  WriteText(Path("scene.fbx"), fbxscenes::Scene(true));
+  struct FILE {
+    std::string path;
+    OBJECT* (*load)(const char*, int32_t);
+  };
+  const FILE files[] = {
+      {Path("m/rigged.gltf"), MODEL::LoadGLTF},
+      {Path("m/rigged.glb"), MODEL::LoadGLB},
+      {Path("scene.fbx"), [](const char* path, int32_t clip) { return MODEL::LoadFBX(path, clip, 3); }},
+  };
+  auto loadAndClear = [&] {
+    for (const FILE& file : files) {
+      OBJECT* prototype = file.load(file.path.c_str(), 0);
+      ASSERT_NE(prototype, nullptr) << file.path;
+      MODEL::AddToCache(prototype, file.path);
+    }
+    ASSERT_TRUE(MODEL::ClearCache());
+    ANIMATION::ClearRegistry();
+  };
+  {
+    OBJECT* prototype = MODEL::LoadGLTF(files[0].path.c_str(), 0);
+    ASSERT_NE(prototype, nullptr);
+    EXPECT_EQ(prototype->GetEntities().size(), 4u);  // two nodes, two primitives each
+    delete prototype;
+  }
+  // The first rounds fill what stays for the process (materials, textures,
+  // registries' own storage): only later rounds must give back all they take.
+  loadAndClear();
+  loadAndClear();
+  const size_t before = LiveHeapBytes();
+  for (int round = 0; round < 100; round++) loadAndClear();
+  EXPECT_EQ(LiveHeapBytes(), before);
+  QUORL::MESH::LIBRARY::Destroy();
+  QUORL::SCENE::SetProcessActiveCamera(nullptr);
 }

@@ -98,6 +98,7 @@ void GRPMODELFBX::PrepareTarget() {
     object->SetRootNode(root);
   } else {
     nodes.clear();
+    madeHere.clear();
     objectRecords.clear();
     objectTypes.clear();
   }
@@ -335,6 +336,7 @@ void GRPMODELFBX::Clear() {
   objectRecords.clear();
   objectTypes.clear();
   nodes.clear();
+  madeHere.clear();
   for (auto& [id, geometry] : geometries) delete geometry;
   geometries.clear();
   animatables.clear();

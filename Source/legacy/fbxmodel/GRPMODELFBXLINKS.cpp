@@ -262,7 +262,10 @@ void GRPMODELFBX::ConnectCurveNode(FBXNODE* nodeRecord, FBXNODE* parentRecord, F
 }
 
 void GRPMODELFBX::AddGeometryElement(GRPNODE* node, FBXGEOMETRY* geometry) {
-  if (!geometry || object->FindElement(node->GetName())) return;
+  if (!geometry) return;
+  ZVECTOR<GRPELEMENT*>& existing = object->GetElements();
+  for (uint32_t i = 0; i < existing.GetSize(); i++)
+    if (existing.FastGet(i) && existing.FastGet(i)->GetNode() == node) return;
   GRPELEMENT* element = object->CreateElement();
   if (!element) return;
   element->SetName(node->GetName().c_str());

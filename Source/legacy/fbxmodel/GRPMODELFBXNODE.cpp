@@ -25,6 +25,10 @@ void WarnInheritance(GRPNODE* node) {
 GRPNODE* GRPMODELFBX::ParseNode(FBXNODE* record, FBX::CONNECTION type) {
   if (!record || !object) return nullptr;
   const std::string& name = record->GetProperty(1);
+  const uint64_t id = FBX::ToUInt64(record->GetProperty(0));
+  if (GRPNODE* known = FindNodeById(id)) return known;
+  // A node of the name that an earlier file loaded into the target is this
+  // Model's; one this read made belongs to another Model of the same name.
   GRPNODE* node = nullptr;
   if (type == FBX::MODEL_CAMERA)
     node = object->FindCamera(name);
@@ -32,9 +36,7 @@ GRPNODE* GRPMODELFBX::ParseNode(FBXNODE* record, FBX::CONNECTION type) {
     node = object->FindLight(name);
   else
     node = object->FindNode(name);
-  const uint64_t id = FBX::ToUInt64(record->GetProperty(0));
-  if (!node) node = FindNodeById(id);
-  if (node) return node;
+  if (node && !madeHere.count(node)) return node;
 
   // Limb-node Models read through here are plain nodes; ParseLimb makes
   // limbs of them.
@@ -129,5 +131,6 @@ void GRPMODELFBX::ReadModel(GRPNODE* node, FBXNODE* record) {
   }
 
   nodes[id] = node;
+  madeHere.insert(node);
   animatables[static_cast<uint64_t>(node->GetID())] = node;
 }

@@ -4,7 +4,9 @@ tools/fbxgen.py: "cube.fbx", a cube of 8 control points and 12 triangles on
 one mesh model under a null, with a material and its texture (a video
 naming "wood.png" in another folder); "card.fbx", the game's card
 model; "character.fbx", a floor-sized quad skinned to a chain of two limbs
-with a bind pose, whose second limb slides along x for one second. Run from
+with a bind pose, whose second limb slides along x for one second;
+"twins.fbx", six box meshes of which four are named "Cube" and two have
+no name, each with a box of its own size at its own place. Run from
 anywhere; the files land next to this script."""
 
 import os
@@ -59,10 +61,22 @@ def character_document():
     return document
 
 
+def twins_document():
+    """Models are told apart by id, not by name: six boxes, four of one name
+    and two unnamed; box k is k + 1 units high and stands at x = 10 k."""
+    document = fbxgen.FbxDocument()
+    for k, name in enumerate(["Cube", "Cube", "", "Cube", "", "Cube"]):
+        mesh = fbxgen.Mesh()
+        mesh.add_box((-1.0, -1.0, 0.0), (1.0, 1.0, float(k + 1)))
+        document.add_mesh(name, mesh, translation=(10.0 * k, 0.0, 0.0))
+    return document
+
+
 def main():
     fbxgen.write(os.path.join(HERE, "cube.fbx"), cube_document().text())
     fbxgen.write(os.path.join(HERE, "card.fbx"), fbxgen.card_document().text())
     fbxgen.write(os.path.join(HERE, "character.fbx"), character_document().text())
+    fbxgen.write(os.path.join(HERE, "twins.fbx"), twins_document().text())
 
 
 if __name__ == "__main__":
