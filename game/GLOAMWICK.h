@@ -272,6 +272,9 @@ class GLOAMWICK : public QUORL::GAME, public QUORL::ANIMATION::OBSERVER {
   // Joins a load thread still running, then lets go of the piles, scenes
   // and libraries.
   bool Teardown() override;
+  // Once the intro has added the menu page: a page file that is unreadable
+  // or has no "start" or "exit" button gives way to a plain menu (logged).
+  void CheckMenuPage();
   // Waits for the load, takes the menu page and the intro away; phase 0.
   void BeginGame();
   // Runs the current phase's step; true.
@@ -308,6 +311,7 @@ class GLOAMWICK : public QUORL::GAME, public QUORL::ANIMATION::OBSERVER {
   std::map<std::string, QUORL::MATERIAL*> fxMaterials;
   std::map<std::string, SNDELEMENT*> fxSounds;
   uint8_t introRunning = 1;
+  bool menuPageChecked = false;
   std::atomic<int32_t> topState{TOP_NONE};  // the load thread writes it
   QUORL::SCENE shelvesScene;
   QUORL::SCENE rewardScene;
