@@ -1,32 +1,16 @@
-// The reader of glTF 2.0 models in their JSON form: the bytes as a file of the process's own
-// folder, loaded whole (parse, then every build step) into a new object; the
-// object and the cache's prototype go after every input.
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
+// The reader of glTF 2.0 models in their JSON form: the bytes as a file of a
+// folder of the process's own, loaded whole (parse, then every build step) into
+// a new object; the object and the cache's prototype go after every input.
 #include <string>
 
 #include "FUZZ.h"
 #include "MODEL.h"
 #include "OBJECT.h"
 
-namespace {
-
-// The file every input is written to, in a folder made once.
-const std::string& Path() {
-  static const std::string path = [] {
-    std::string pattern = std::filesystem::temp_directory_path().string() + "/quorl-fuzz-gltf-XXXXXX";
-    return (mkdtemp(pattern.data()) ? pattern : std::string(".")) + "/fuzz.gltf";
-  }();
-  return path;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::ofstream(Path(), std::ios::binary | std::ios::trunc)
-      .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-  delete QUORL::MODEL::LoadGLTF(Path().c_str(), 0);
+  const std::string path = FuzzFolder("gltf") + "/fuzz.gltf";
+  WriteFuzzFile(path, data, size);
+  delete QUORL::MODEL::LoadGLTF(path.c_str(), 0);
   QUORL::MODEL::ClearCache();
   return 0;
 }

@@ -1,34 +1,18 @@
 // TrueType fonts: the bytes as a font file of the fonts folder, opened and
 // checked; a font taken is asked for its names, the metrics and bitmaps of
 // a few characters and the outlines of its first glyphs.
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "FUZZ.h"
 #include "RESOURCEFOLDERS.h"
 #include "TTF.h"
 
-namespace {
-
-// A resource root of the process's own, made once.
-const std::string& Root() {
-  static const std::string root = [] {
-    std::string pattern = std::filesystem::temp_directory_path().string() + "/quorl-fuzz-ttf-XXXXXX";
-    const std::string made = mkdtemp(pattern.data()) ? pattern : std::string(".");
-    std::filesystem::create_directories(made + "/fonts");
-    return made;
-  }();
-  return root;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  RESOURCEFOLDERS::Instance()->SetBase(Root());
-  std::ofstream(Root() + "/fonts/fuzz.ttf", std::ios::binary | std::ios::trunc)
-      .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  const std::string root = FuzzFolder("ttf");
+  std::filesystem::create_directories(root + "/fonts");
+  RESOURCEFOLDERS::Instance()->SetBase(root);
+  WriteFuzzFile(root + "/fonts/fuzz.ttf", data, size);
   QUORL::TTF font;
   if (!font.Load("fuzz.ttf")) return 0;
   font.SetPixelHeight(24.0f);
