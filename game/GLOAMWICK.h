@@ -193,8 +193,10 @@ class GLOAMWICK : public QUORL::GAME, public QUORL::ANIMATION::OBSERVER {
   // Seeds the random generator from the text of "seed" in the resource
   // root's "seed.json" when there is one; true.
   bool LoadSeed();
-  // Fills the book library from the file; false when the file holds no JSON
-  // object or array (missing, unreadable, empty).
+  // The three data files are held to DATAFILELIMITS.h: a file outside its
+  // bounds is refused whole, an entry outside them alone, each with a line.
+  // Fills the book library from the file; false when the file is refused
+  // (missing, unreadable, too large, empty, cut short, without its list).
   bool LoadLibrary(const std::string& path);
   // Fills the card library from the file, each card with its visual; true.
   bool LoadCards(const std::string& path);
