@@ -9,6 +9,12 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
+// For readers that only take a path: a folder of the process's own under the
+// system's temporary folder, made on the first call for each name (the
+// working folder when none can be made), and the input written as a file.
+std::string FuzzFolder(const std::string& name);
+void WriteFuzzFile(const std::string& path, const uint8_t* data, size_t size);
+
 // Takes values from the front of the input; past the end every value is 0
 // or empty, so any input is a valid one.
 class FUZZINPUT {

@@ -193,8 +193,10 @@ class GLOAMWICK : public QUORL::GAME, public QUORL::ANIMATION::OBSERVER {
   // Seeds the random generator from the text of "seed" in the resource
   // root's "seed.json" when there is one; true.
   bool LoadSeed();
-  // Fills the book library from the file; false when the file holds no JSON
-  // object or array (missing, unreadable, empty).
+  // The three data files are held to DATAFILELIMITS.h: a file outside its
+  // bounds is refused whole, an entry outside them alone, each with a line.
+  // Fills the book library from the file; false when the file is refused
+  // (missing, unreadable, too large, empty, cut short, without its list).
   bool LoadLibrary(const std::string& path);
   // Fills the card library from the file, each card with its visual; true.
   bool LoadCards(const std::string& path);
@@ -272,6 +274,9 @@ class GLOAMWICK : public QUORL::GAME, public QUORL::ANIMATION::OBSERVER {
   // Joins a load thread still running, then lets go of the piles, scenes
   // and libraries.
   bool Teardown() override;
+  // Once the intro has added the menu page: a page file that is unreadable
+  // or has no "start" or "exit" button gives way to a plain menu (logged).
+  void CheckMenuPage();
   // Waits for the load, takes the menu page and the intro away; phase 0.
   void BeginGame();
   // Runs the current phase's step; true.
@@ -308,6 +313,7 @@ class GLOAMWICK : public QUORL::GAME, public QUORL::ANIMATION::OBSERVER {
   std::map<std::string, QUORL::MATERIAL*> fxMaterials;
   std::map<std::string, SNDELEMENT*> fxSounds;
   uint8_t introRunning = 1;
+  bool menuPageChecked = false;
   std::atomic<int32_t> topState{TOP_NONE};  // the load thread writes it
   QUORL::SCENE shelvesScene;
   QUORL::SCENE rewardScene;

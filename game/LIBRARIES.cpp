@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "DATAFILELIMITS.h"
 #include "DATAFILES.h"
 #include "FACTORY.h"
 #include "GLOAMWICK.h"
@@ -22,6 +23,7 @@
 #include "RESOURCEFOLDERS.h"
 #include "SNDELEMENT.h"
 #include "SNDFACTORY.h"
+#include "TEXTURE.h"
 
 namespace {
 
@@ -73,6 +75,51 @@ const std::pair<int, const char*> kStartingDeck[] = {
 
 SNDFACTORY* SoundFactory() { return QUORL::FACTORY::Instance()->GetSoundFactory(); }
 
+// The ids and names quoted come from the file: a line is cut to a readable length.
+void Warn(const std::string& path, const std::string& text) {
+  QUORL::DEBUG::Print(QUORL::DEBUG::LEVEL_WARNING, "GLOAMWICK::LoadData", "%s: %s", path.c_str(),
+                      text.substr(0, 600).c_str());
+}
+
+// The entries of a file's list up to DATAFILES::kMaxEntries, the rest
+// refused with one warning.
+std::size_t EntriesToRead(const std::string& path, const node& list) {
+  const std::size_t count = list.elements.size();
+  if (count <= DATAFILES::kMaxEntries) return count;
+  Warn(path, std::to_string(count) + " entries; those after the first " + std::to_string(DATAFILES::kMaxEntries) +
+                 " are refused");
+  return DATAFILES::kMaxEntries;
+}
+
+// True when the name stays inside the folder; else warns, naming the entry.
+bool NameAccepted(const std::string& path, const std::string& entry, const std::string& folder,
+                  const std::string& name) {
+  const std::string fault = DATAFILES::NameFault(folder, name);
+  if (fault.empty()) return true;
+  Warn(path, "\"" + entry + "\" refused: \"" + name.substr(0, DATAFILES::kMaxNameBytes) + "\" has " + fault);
+  return false;
+}
+
+// True when the text is within DATAFILES::kMaxTextBytes; else warns.
+bool TextAccepted(const std::string& path, const std::string& entry, const char* field, const std::string& text) {
+  if (text.size() <= DATAFILES::kMaxTextBytes) return true;
+  Warn(path, "\"" + entry + "\" refused: its " + field + " has " +
+                 std::to_string(text.size()) + " bytes, more than " + std::to_string(DATAFILES::kMaxTextBytes));
+  return false;
+}
+
+bool CountAccepted(const std::string& path, const std::string& entry, const char* field, std::size_t count) {
+  if (count <= DATAFILES::kMaxEffects) return true;
+  Warn(path, "\"" + entry + "\" refused: " + std::to_string(count) + " " + field +
+                 ", more than " + std::to_string(DATAFILES::kMaxEffects));
+  return false;
+}
+
+std::string SoundsFolder() {
+  const std::string& base = RESOURCEFOLDERS::Instance()->GetBase();
+  return base.empty() ? std::string() : base + "/sounds/";
+}
+
 }  // namespace
 
 // ============================================================ seed
@@ -90,12 +137,22 @@ bool GLOAMWICK::LoadSeed() {
 
 bool GLOAMWICK::LoadLibrary(const std::string& path) {
   MEASURE probe("BOOK_LIBRARY");
-  node root = std::json::file(path);
-  if (root.value.empty()) return false;
-  for (node& element : root["library"].elements) {
-    QUORL::OBJECT* figure = QUORL::MODEL::Get("gloamwick/" + element["file"].value.str());
-    std::string id, shownName;
-    CREATURE creature = DATAFILES::ReadBook(element, id, shownName);
+  node root;
+  if (!DATAFILES::ReadDataFile(path, "library", root)) return false;
+  node& list = root["library"];
+  const std::size_t count = EntriesToRead(path, list);
+  for (std::size_t i = 0; i < count; ++i) {
+    node& element = list.elements[i];
+    const std::string id = element["id"].value.str();
+    const std::string figureName = "gloamwick/" + element["file"].value.str();
+    if (!NameAccepted(path, id, QUORL::TEXTURE::GetRoot(), figureName) ||
+        !TextAccepted(path, id, "name", element["name"].value.str()) ||
+        !CountAccepted(path, id, "actions", element["actions"].elements.size()) ||
+        !CountAccepted(path, id, "stats", element["stats"].elements.size()))
+      continue;
+    QUORL::OBJECT* figure = QUORL::MODEL::Get(figureName);
+    std::string shownName, readId;
+    CREATURE creature = DATAFILES::ReadBook(element, readId, shownName);
     creature.figure = figure;
     if (figure) figure->name = shownName;
     // A later book of the same id replaces the earlier one; nothing else
@@ -120,9 +177,19 @@ void GLOAMWICK::SetClassStats() {
 // ============================================================ cards and the starting deck
 
 bool GLOAMWICK::LoadCards(const std::string& path) {
-  node root = std::json::file(path);
-  for (node& element : root["cards"].elements) {
-    CARD card = BuildCardVisual(DATAFILES::ReadCard(element));
+  node root;
+  if (!DATAFILES::ReadDataFile(path, "cards", root)) return true;
+  node& list = root["cards"];
+  const std::size_t count = EntriesToRead(path, list);
+  for (std::size_t i = 0; i < count; ++i) {
+    const CARD read = DATAFILES::ReadCard(list.elements[i]);
+    // Laying a long text out on the card is what takes the time: refused
+    // before the visual is built.
+    if (!TextAccepted(path, read.id, "title", read.title) ||
+        !TextAccepted(path, read.id, "description", read.description) ||
+        !CountAccepted(path, read.id, "effects", read.effects.size()))
+      continue;
+    CARD card = BuildCardVisual(read);
     // A later card of the same id replaces the earlier one, whose visual
     // nothing else holds yet.
     const auto earlier = cardLibrary.find(card.id);
@@ -146,11 +213,24 @@ void GLOAMWICK::DealStartingDeck() {
 // ============================================================ fx
 
 bool GLOAMWICK::LoadFx(const std::string& path) {
-  node root = std::json::file(path);
+  node root;
+  if (!DATAFILES::ReadDataFile(path, "fx", root)) return true;
+  node& list = root["fx"];
+  if (list.elements.empty()) Warn(path, "the \"fx\" list is empty: no effect icons or sounds");
   QUORL::MATERIAL::LIBRARY* materials = QUORL::MATERIAL::LIBRARY::Instance();
-  for (node& element : root["fx"].elements) {
+  const std::size_t count = EntriesToRead(path, list);
+  for (std::size_t i = 0; i < count; ++i) {
     DATAFILES::FXENTRY entry;
-    if (!DATAFILES::ReadFxEntry(element, entry)) continue;
+    if (!DATAFILES::ReadFxEntry(list.elements[i], entry)) continue;
+    // The file goes into a sprite description, where a comma or a
+    // parenthesis would change what is read.
+    if (entry.file.find_first_of(",()") != std::string::npos) {
+      Warn(path, "\"" + entry.id + "\" refused: its file name holds a comma or a parenthesis");
+      continue;
+    }
+    if (!NameAccepted(path, entry.id, QUORL::TEXTURE::GetRoot(), entry.file) ||
+        !NameAccepted(path, entry.id, SoundsFolder(), entry.sound))
+      continue;
     fxSounds[entry.id] = SoundFactory()->AddFile(entry.sound, false);
     fxMaterials[entry.id] = materials->CreateFromTextures(entry.file, {{0, entry.description}});
   }

@@ -19,9 +19,12 @@
 #include "GRPSCENE.h"
 #include "INPBUTTON.h"
 #include "INPDEVICE.h"
+#include "GRPWIDGETPASS.h"
 #include "LOG.h"
+#include "MENUPAGE.h"
 #include "NODE.h"
 #include "OBJECT.h"
+#include "RESOURCEFOLDERS.h"
 #include "SNDFACTORY.h"
 #include "ZMUTEX.h"
 
@@ -155,6 +158,7 @@ bool GLOAMWICK::UpdateLogic() {
       return true;
     case TOP_INTRO:
       if (introRunning) introScene.Update();
+      if (!menuPageChecked) CheckMenuPage();
       return true;
     case TOP_PLAYING: return PhaseDispatch();
     case TOP_GAMEOVER: return GameOverStep();
@@ -225,6 +229,19 @@ bool GLOAMWICK::Teardown() {
   executions.clear();
   for (CREATURE* creature : creatures) delete creature;
   return true;
+}
+
+// ================================================================ the menu page
+
+void GLOAMWICK::CheckMenuPage() {
+  GRPWIDGETPASS* pass = intro.GetPagePass();
+  // The intro adds the page at its first update; until then there is
+  // nothing to check.
+  GRPSCENE* mainRetainedScene = GetMainScene();
+  ZMUTEXLOCK hold(mainRetainedScene ? mainRetainedScene->GetMutex() : nullptr);
+  if (!pass || !pass->FindPage(MENUPAGE::kFile)) return;
+  menuPageChecked = true;
+  MENUPAGE::ReplaceUnsoundPage(pass, RESOURCEFOLDERS::Instance()->GetFolder("graphics"));
 }
 
 // ================================================================ the start of a game

@@ -90,7 +90,7 @@ void GRPPROFILER::ShowStatistics() {
            " Loads:%d E:%d N:%d F:%d S:%d B:%d T:%d/%d Reg:%d Mo:%d Dc:%d P:%d VBO:%d/%d Mem:%" PRIu64 "-%" PRIu64
            " Rb:%d Fb:%d Msh:%u",
            MillisecondsPerFrame, static_cast<int>(FramesInInterval), FramesPerSecond, AverageFramesPerSecond, Loads,
-           Elements, Nodes, Faces, ShaderSwitches, BufferBinds, TextureBinds, TexturesGenerated, StateChanges,
+           Elements, Nodes.load(), Faces, ShaderSwitches, BufferBinds, TextureBinds, TexturesGenerated, StateChanges,
            MatrixUpdates, DrawCalls, Passes, BuffersAlive, BuffersCreated, memory, memorySecond, RenderBuffersAlive,
            FramebuffersCreated, MeshCount ? MeshCount() : 0u);
   QUORL::DEBUG::Print(1, "GRPPROFILER::ShowStatistics", "%s", text);

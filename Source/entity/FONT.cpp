@@ -53,6 +53,10 @@ bool FONT::Open(const std::string& name) {
       fileSize = file->GetSize();
       fileBytes = file->ReleaseData();
       loaded = true;
+    } else {
+      // Said here: the library would otherwise just go without the font.
+      LOG::GetInstance()->Print("QUORL::FONT::Open", 3, "Font file %s%s is empty or unreadable: skipped",
+                                folder.c_str(), name.c_str());
     }
   }
   file->Close();

@@ -105,8 +105,16 @@ class GRPCONFIG {
  protected:
   // The path of the named file: resource root, "/", name.
   std::string FullPath() const;
-  // Sets the shared setting a line of a known section names, if any.
-  void ApplyLine(const std::string& section, const std::string& line);
+  // Sets the shared setting a line of a known section names, if any; true
+  // when it set one.
+  bool ApplyLine(const std::string& section, const std::string& line);
+  // Logs an empty file or one that set nothing, and puts back (logged) a
+  // window side outside kSmallestSide..kLargestSide or a volume outside
+  // 0..100, to the values before the read.
+  void ReportUnsoundFile(const std::string& text, int settingsRead, int widthBefore, int heightBefore,
+                         int volumeBefore);
+  static constexpr int kSmallestSide = 16;
+  static constexpr int kLargestSide = 16384;
 
   std::string fileName;
   std::json::node values;

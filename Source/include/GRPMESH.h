@@ -162,6 +162,9 @@ class GRPMESH : public virtual GRPNAMED {
 
   // The kind code of meshes; a mesh is not a subject and announces nothing.
   virtual int GetSubjectType() { return GRPKIND::MESH; }
+  // Renames under the registry's lock: DumpRegistry reads every live mesh's
+  // name from whatever thread asks, while meshes are named on the loader's.
+  void SetName(const char* name) override;
 
   // ---------------------------------------------------------- arrays
   // Arrays handed to SetVertices and SetIndices come from these (new[]):

@@ -51,7 +51,9 @@ class GRPPROFILER {
   // ---- per-frame counters (zeroed by Reset) ----
   static inline int32_t Loads = 0;           // "Loads": GL buffer data uploads
   static inline int32_t Elements = 0;        // "E": drawables in the pass draw lists drawn; widget transitions
-  static inline int32_t Nodes = 0;           // "N": nodes of the scenes rendered; +1 per node made, -1 per node deleted
+  // "N": nodes of the scenes rendered; +1 per node made, -1 per node deleted,
+  // on whichever thread (loaders make nodes beside the main thread).
+  static inline std::atomic<int32_t> Nodes = 0;
   static inline int32_t Faces = 0;           // "F": triangles drawn (index count / 3)
   static inline int32_t ShaderSwitches = 0;  // "S": program changes
   static inline int32_t BufferBinds = 0;     // "B"

@@ -11,6 +11,7 @@
 #include "FACTORY.h"
 #include "GRPFACTORY.h"
 #include "GRPFILE.h"
+#include "LOG.h"
 #include "RESOURCEFOLDERS.h"
 
 bool SoundEnabled = false;
@@ -123,6 +124,8 @@ bool GRPCONFIG::LoadINI() {
 }
 
 bool GRPCONFIG::ReadINI(const std::string& text) {
+  const int widthBefore = ResolutionX, heightBefore = ResolutionY, volumeBefore = GeneralVolume;
+  int settingsRead = 0;
   std::string section;
   std::size_t begin = 0;
   while (begin <= text.size()) {
@@ -142,9 +145,38 @@ bool GRPCONFIG::ReadINI(const std::string& text) {
     const std::string key = line.substr(0, equals);
     const std::string value = equals == std::string::npos ? std::string() : line.substr(equals + 1);
     values[section][key] = value;
-    ApplyLine(section, line);
+    settingsRead += ApplyLine(section, line);
   }
+  ReportUnsoundFile(text, settingsRead, widthBefore, heightBefore, volumeBefore);
   return true;
+}
+
+// A file that is empty or sets nothing is still used (the settings stand as
+// they were), and so is one asking for a window no screen can show or a
+// volume outside 0 to 100, with that setting put back: each gets one line,
+// so a broken file is not mistaken for the one meant.
+void GRPCONFIG::ReportUnsoundFile(const std::string& text, int settingsRead, int widthBefore, int heightBefore,
+                                  int volumeBefore) {
+  QUORL::LOG* log = QUORL::LOG::GetInstance();
+  const char* source = "GRPCONFIG::ReadINI";
+  if (text.find_first_not_of(" \t\r\n") == std::string::npos) {
+    log->Print(source, 3, "Config file %s is empty: the built-in settings stand", fileName.c_str());
+  } else if (settingsRead == 0) {
+    log->Print(source, 3, "Config file %s sets no setting this program reads: the built-in settings stand",
+               fileName.c_str());
+  }
+  if (ResolutionX < kSmallestSide || ResolutionY < kSmallestSide || ResolutionX > kLargestSide ||
+      ResolutionY > kLargestSide) {
+    log->Print(source, 3, "Config file %s asks for a %dx%d window: %dx%d is used instead", fileName.c_str(),
+               ResolutionX, ResolutionY, widthBefore, heightBefore);
+    ResolutionX = widthBefore;
+    ResolutionY = heightBefore;
+  }
+  if (GeneralVolume < 0 || GeneralVolume > 100) {
+    log->Print(source, 3, "Config file %s asks for volume %d: %d is used instead", fileName.c_str(), GeneralVolume,
+               volumeBefore);
+    GeneralVolume = volumeBefore;
+  }
 }
 
 // --- line patterns ----------------------------------------------------------------
@@ -178,7 +210,7 @@ bool Apply(const PATTERN& pattern, const char* line) {
 
 }  // namespace
 
-void GRPCONFIG::ApplyLine(const std::string& section, const std::string& line) {
+bool GRPCONFIG::ApplyLine(const std::string& section, const std::string& line) {
   // The trailing "\r" of each pattern matches nothing in a line whose
   // carriage returns are gone; it is kept as the format is written.
   static const PATTERN screen[] = {
@@ -219,6 +251,11 @@ void GRPCONFIG::ApplyLine(const std::string& section, const std::string& line) {
     patterns = quality;
     count = std::size(quality);
   }
-  for (std::size_t i = 0; i < count; ++i)
-    if (Apply(patterns[i], line.c_str()) && patterns[i].endsLine) return;
+  bool applied = false;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!Apply(patterns[i], line.c_str())) continue;
+    applied = true;
+    if (patterns[i].endsLine) break;
+  }
+  return applied;
 }

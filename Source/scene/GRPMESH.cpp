@@ -55,6 +55,12 @@ std::string GRPMESH::DumpRegistry() {
   return text;
 }
 
+void GRPMESH::SetName(const char* newName) {
+  MESHREGISTRY& registry = Registry();
+  std::lock_guard<std::mutex> hold(registry.lock);
+  GRPNAMED::SetName(newName);
+}
+
 // ============================================================ construction
 
 GRPMESH::GRPMESH() {

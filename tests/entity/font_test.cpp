@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -205,6 +207,16 @@ TEST_F(EntityFontLibrary, AFontOutsideTheLibraryOpensAndIndexesAlone) {
   EXPECT_FALSE(font.OpenTTF("notafont"));
   EXPECT_EQ(font.GetTTF(), nullptr);
   EXPECT_EQ(font.GetStyleFlags(), 0);
+  // An empty file is said to be one, not left to show as a missing atlas.
+  {
+    LogCapture log;
+    std::ofstream(FontFolder::Path("empty-outside.ttf"));
+    EXPECT_FALSE(font.Open("empty-outside.ttf"));
+    std::remove(FontFolder::Path("empty-outside.ttf").c_str());
+    EXPECT_EQ(log.TextsFrom("QUORL::FONT::Open"),
+              std::vector<std::string>{"Font file " + FontFolder::Path("empty-outside.ttf") +
+                                       " is empty or unreadable: skipped"});
+  }
   ASSERT_TRUE(font.Open("c-sans-italic.ttf"));
   EXPECT_TRUE(font.Open("c-sans-italic.ttf"));  // read once
   EXPECT_TRUE(font.IndexFont());

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "DATAFILELIMITS.h"
 #include "DATAFILES.h"
 #include "FACTORY.h"
 #include "FONT.h"
@@ -27,6 +28,7 @@
 #include "SNDFACTORY.h"
 #include "TEXTURE.h"
 #include "TempDirectory.h"
+#include "../platform/temp_folder.h"
 
 namespace {
 
@@ -278,6 +280,41 @@ TEST_F(LoadCardLibrary, CardsGetVisualsAndALaterIdReplacesTheEarlier) {
   EXPECT_EQ(cardLibrary.size(), 4u);
 }
 
+// A card whose text would keep the load laying it out for minutes is refused
+// before its visual is built; the cards beside it load. A file cut short
+// loads nothing and says so.
+TEST_F(LoadCardLibrary, OverlongCardsAndBrokenFilesAreRefusedAndSaid) {
+  TempFolder folder;
+  const std::string longText(DATAFILES::kMaxTextBytes + 1, 'x');
+  const std::string text = "{\"cards\": [{\"id\": \"short\", \"title\": \"Short\", \"description\": \"d\"}, "
+                           "{\"id\": \"long\", \"title\": \"Long\", \"description\": \"" + longText + "\"}]}";
+  std::string manyEffects = "{\"cards\": [{\"id\": \"many\", \"effects\": [{}";
+  for (int i = 0; i < 32; ++i) manyEffects += ",{}";
+  manyEffects += "]}]}";
+  LogCapture log;
+  ASSERT_TRUE(game.LoadCards(folder.Write("cards.json", text)));
+  EXPECT_EQ(cardLibrary.size(), 1u);
+  EXPECT_TRUE(cardLibrary.count("short"));
+  ASSERT_TRUE(game.LoadCards(folder.Write("many.json", manyEffects)));
+  EXPECT_EQ(cardLibrary.size(), 1u);
+  const std::vector<std::string> warnings = log.TextsFrom("GLOAMWICK::LoadData");
+  ASSERT_EQ(warnings.size(), 2u);
+  EXPECT_NE(warnings[0].find("\"long\" refused: its description has 2001 bytes, more than 2000"), std::string::npos)
+      << warnings[0];
+  EXPECT_NE(warnings[1].find("\"many\" refused: 33 effects, more than 32"), std::string::npos) << warnings[1];
+
+  const std::string shipped = folder.Write("halved.json", [] {
+    std::ifstream stream(Resources() + "/cards.json", std::ios::binary);
+    std::string whole((std::istreambuf_iterator<char>(stream)), {});
+    return whole.substr(0, whole.size() / 2);
+  }());
+  ASSERT_TRUE(game.LoadCards(shipped));
+  EXPECT_EQ(cardLibrary.size(), 1u);
+  const std::vector<std::string> refused = log.TextsFrom("DATAFILES::ReadDataFile");
+  ASSERT_EQ(refused.size(), 1u);
+  EXPECT_NE(refused[0].find("halved.json refused: cut short"), std::string::npos) << refused[0];
+}
+
 TEST_F(LoadCardLibrary, StartingDeckIsTwelveWarriorCardsInOrder) {
   ASSERT_TRUE(game.LoadCards(Resources() + "/cards.json"));
   LogCapture log;
@@ -334,6 +371,44 @@ TEST_F(LoadReaders, FxEntriesMakeSpriteMaterialsAndSoundsAndBadGridsAreSkipped) 
   for (const char* file : {"zero", "half", "negative", "absent"}) {
     EXPECT_EQ(QUORL::MATERIAL::LIBRARY::Instance()->Find(std::string("gloamwick/fx/") + file + ".png"), nullptr);
   }
+}
+
+// Names from the data files stay inside the resource folders; an empty or
+// listless fx file is said, not silently left without icons.
+TEST_F(LoadReaders, NamesLeavingTheResourceFoldersAndEmptyFilesAreRefused) {
+  TempFolder folder;
+  LogCapture log;
+  const std::string fx =
+      "{\"fx\": [{\"id\": \"up\", \"file\": \"../../secret.png\", \"sound\": \"a.wav\", \"x\": 1, \"y\": 1},"
+      " {\"id\": \"root\", \"file\": \"gloamwick/fx/grid.png\", \"sound\": \"/etc/passwd\", \"x\": 1, \"y\": 1},"
+      " {\"id\": \"sprite\", \"file\": \"a.png,9,9)\", \"sound\": \"a.wav\", \"x\": 1, \"y\": 1},"
+      " {\"id\": \"grid\", \"file\": \"gloamwick/fx/grid.png\", \"sound\": \"grid.wav\", \"x\": 2, \"y\": 2}]}";
+  ASSERT_TRUE(game.LoadFx(folder.Write("fx.json", fx)));
+  EXPECT_EQ(game.fxMaterials.size(), 1u);
+  EXPECT_TRUE(game.fxMaterials.count("grid"));
+  const std::vector<std::pair<std::string, bool>> added = {{"grid.wav", false}};
+  EXPECT_EQ(sound->added, added);
+
+  const std::string library = "{\"library\": [{\"id\": \"warrior_book\", \"file\": \"../../../x.quorl\"}]}";
+  EXPECT_TRUE(game.LoadLibrary(folder.Write("library.json", library)));
+  EXPECT_TRUE(bookLibrary.empty());
+
+  std::vector<std::string> warnings = log.TextsFrom("GLOAMWICK::LoadData");
+  ASSERT_EQ(warnings.size(), 4u);
+  EXPECT_NE(warnings[0].find("\"up\" refused: \"../../secret.png\" has a \"..\" step"), std::string::npos);
+  EXPECT_NE(warnings[1].find("\"root\" refused: \"/etc/passwd\" has an absolute name"), std::string::npos);
+  EXPECT_NE(warnings[2].find("\"sprite\" refused: its file name holds a comma"), std::string::npos);
+  EXPECT_NE(warnings[3].find("\"warrior_book\" refused: \"gloamwick/../../../x.quorl\" has a \"..\" step"),
+            std::string::npos)
+      << warnings[3];
+
+  // An empty file, and one whose list is empty: each one line.
+  EXPECT_TRUE(game.LoadFx(folder.Write("empty.json", "")));
+  EXPECT_TRUE(game.LoadFx(folder.Write("none.json", "{\"fx\": []}")));
+  EXPECT_EQ(log.TextsFrom("DATAFILES::ReadDataFile").size(), 1u);
+  warnings = log.TextsFrom("GLOAMWICK::LoadData");
+  ASSERT_EQ(warnings.size(), 5u);
+  EXPECT_NE(warnings[4].find("none.json: the \"fx\" list is empty"), std::string::npos) << warnings[4];
 }
 
 TEST_F(LoadReaders, MaterialsAndTheirInterfaceCodes) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "GRPCONFIG.h"
+#include "LogCapture.h"
 #include "RESOURCEFOLDERS.h"
 #include "temp_folder.h"
 
@@ -76,7 +77,7 @@ TEST_F(ConfigTest, LineRules) {
       {"[SCREEN]\nresolutionx=800px", [] {}, [] { return GRPCONFIG::ResolutionX == 800; }},
       {"[SCREEN]\nresolutionx=px800", [] {}, [] { return GRPCONFIG::ResolutionX == 1920; }},
       {"[SCREEN]\nresolutiony=-3\npositionx=7\npositiony=+9", [] {},
-       [] { return GRPCONFIG::ResolutionY == -3 && GRPCONFIG::PositionX == 7 && GRPCONFIG::PositionY == 9; }},
+       [] { return GRPCONFIG::ResolutionY == 1080 && GRPCONFIG::PositionX == 7 && GRPCONFIG::PositionY == 9; }},
       {"[SCREEN]\r\nresolutionx=1024\r\n", [] {}, [] { return GRPCONFIG::ResolutionX == 1024; }},
       {"[SCREEN]\nframerate=60", [] {}, [] { return GRPCONFIG::GetFrameRate() == 60; }},
       {"[SCREEN]\nresolutionx=800", [] {}, [] { return GRPCONFIG::GetFrameRate() == 0; }},
@@ -102,6 +103,43 @@ TEST_F(ConfigTest, LineRules) {
     c.prepare();
     EXPECT_TRUE(LoadText(c.text));
     EXPECT_TRUE(c.expected());
+  }
+}
+
+// A broken file is still read (nothing is lost that it does set), and what
+// is wrong with it is said once, naming the file; an unusable window size or
+// volume goes back to what it was.
+TEST_F(ConfigTest, EmptyGarbageAndUnusableFilesAreNamedInTheLog) {
+  struct CASE {
+    const char* text;
+    const char* logged;  // null: nothing to say
+    int width, height, volume;
+  };
+  const CASE cases[] = {
+      {"", "quorl.ini is empty", 1920, 1080, 100},
+      {" \r\n\n", "quorl.ini is empty", 1920, 1080, 100},
+      {"\x7f\x45LF\x01\x02 garbage=1\n[[]]", "quorl.ini sets no setting", 1920, 1080, 100},
+      {"[SCREEN]\nresolutionx=0\nresolutiony=0", "asks for a 0x0 window: 1920x1080", 1920, 1080, 100},
+      {"[SCREEN]\nresolutionx=99999", "asks for a 99999x1080 window", 1920, 1080, 100},
+      {"[SCREEN]\nresolutionx=16\nresolutiony=16384", nullptr, 16, 16384, 100},
+      {"[SOUND]\ngeneralvolume=400", "asks for volume 400: 100", 1920, 1080, 100},
+      {"[SOUND]\ngeneralvolume=0", nullptr, 1920, 1080, 0},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.text);
+    GRPCONFIG::ResetSettings();
+    LogCapture log;
+    EXPECT_TRUE(LoadText(c.text));
+    const std::vector<std::string> lines = log.TextsFrom("GRPCONFIG::ReadINI");
+    if (c.logged) {
+      ASSERT_EQ(lines.size(), 1u);
+      EXPECT_NE(lines[0].find(c.logged), std::string::npos) << lines[0];
+    } else {
+      EXPECT_TRUE(lines.empty());
+    }
+    EXPECT_EQ(GRPCONFIG::ResolutionX, c.width);
+    EXPECT_EQ(GRPCONFIG::ResolutionY, c.height);
+    EXPECT_EQ(GRPCONFIG::GeneralVolume, c.volume);
   }
 }
 

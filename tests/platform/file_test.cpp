@@ -386,6 +386,24 @@ TEST(WindowsFile, CreateRefusesALinkAtItsPath) {
   EXPECT_FALSE(probe.Exist(elsewhere / "new.txt"));
 }
 
+// A path that climbs with ".." is refused before anything is made, whatever
+// the separator; names that merely hold two dots are files like any other.
+TEST(WindowsFile, CreateRefusesParentSteps) {
+  TempFolder folder;
+  std::filesystem::create_directories(folder / "inside");
+  for (const std::string& path : {folder / "inside/../out.txt", folder / "inside\\..\\out.txt", std::string("../x.txt"),
+                                  folder / "inside/.."}) {
+    GRPWINDOWSFILE file;
+    EXPECT_EQ(file.Create(path), 123u) << path;  // ERROR_INVALID_NAME
+    EXPECT_FALSE(file.IsOpen());
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder / "out.txt"));
+  for (const char* name : {"a..b.txt", "...", "..x"}) {
+    GRPWINDOWSFILE file;
+    EXPECT_EQ(file.Create(folder / name), 0u) << name;
+  }
+}
+
 TEST(WindowsFile, FifosAndDevicesAreRefusedWithoutWaiting) {
   TempFolder folder;
   const std::string fifo = folder / "quorl.ini";

@@ -134,8 +134,13 @@ bool GRPFILE3DFBX::LinkProperty(int64_t source, int64_t destination, const GRPST
       const int layer = Code(kTextureLayers, property);
       GRPMATERIAL* material = Materials.Get(destination);
       if (layer < 0 || material == nullptr) return true;
-      texture->SetKind(layer);
-      material->SetTexture(layer, texture);
+      {
+        // Textures and materials are the library's, shared by every reader
+        // whose file names them: they are linked under its lock.
+        std::lock_guard<std::recursive_mutex> hold(GRPMATERIALLIBRARY::GetInstance()->GetLock());
+        texture->SetKind(layer);
+        material->SetTexture(layer, texture);
+      }
       if (layer == 4)
         QUORL::DEBUG::PrintW(QUORL::DEBUG::LEVEL_VERBOSE, kSource, u"Adding layer as OPACITY %lld : %lld",
                              static_cast<long long>(destination), static_cast<long long>(source));

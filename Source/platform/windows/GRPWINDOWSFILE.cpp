@@ -5,6 +5,8 @@
 #include "platform/windows/WINDOWSERRORTEXT.h"
 #include "platform/windows/WINDOWSPATH.h"
 
+#include "LOG.h"
+
 // ---- GRPWINDOWSFILE ----------------------------------------------------------------
 namespace {
 
@@ -28,6 +30,18 @@ HANDLE OpenHandle(const char16_t* path, int mode) {
   }
 }
 
+// True when a step of the path, between separators of either kind, is "..".
+bool HasParentStep(const std::string& path) {
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find_first_of("/\\", start);
+    if (end == std::string::npos) end = path.size();
+    if (path.compare(start, end - start, "..") == 0) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
 }  // namespace
 
 GRPWINDOWSFILE::~GRPWINDOWSFILE() { Close(); }
@@ -35,6 +49,13 @@ GRPWINDOWSFILE::~GRPWINDOWSFILE() { Close(); }
 uint32_t GRPWINDOWSFILE::Create(const std::string& path) {
   // A handle still open would be lost otherwise.
   if (handle != INVALID_HANDLE_VALUE) Close();
+  // A name built from a folder and a piece from elsewhere must not climb out
+  // of that folder: a file is made where its path says, without ".." steps.
+  if (HasParentStep(path)) {
+    QUORL::DEBUG::Print(QUORL::DEBUG::LEVEL_ERROR, "GRPWINDOWSFILE::Create", "Refused %s: a \"..\" step in the path",
+                        path.c_str());
+    return ERROR_INVALID_NAME;
+  }
   std::u16string wide;
   if (!WindowsPath(path, wide, "GRPWINDOWSFILE::Create")) return ERROR_INVALID_NAME;
   // What a file made here holds goes to the path's own file, never through
