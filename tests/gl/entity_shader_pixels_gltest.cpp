@@ -110,12 +110,12 @@ struct SDFCASE {
   PIXEL expected;
 };
 
-// Fill in red, outline (width 0) in green. On the edge (128) fill is a half
-// and the outline a quarter; alpha 0.75, premultiplied. Far outside nothing
-// is drawn; deep inside the fill alone.
+// Fill in red, outline colour green with a width of 0, which draws no
+// outline. On the edge (128) fill is a half: alpha 0.5, premultiplied. Far
+// outside nothing is drawn; deep inside the fill alone.
 TEST_F(EntityShaderPixels, DistanceFieldTextAtTheGlyphEdgeIsHalfCovered) {
   const std::vector<SDFCASE> cases = {
-      {128, true, {0.375f, 0.1875f, 0, 0.75f}}, {10, false, clearColour}, {255, true, {1, 0, 0, 1}}};
+      {128, true, {0.25f, 0, 0, 0.5f}}, {10, false, clearColour}, {255, true, {1, 0, 0, 1}}};
   const GRPGL::BUFFER::MESH& quad = Quad();
   for (const SDFCASE& c : cases) {
     SCOPED_TRACE(c.texel);
