@@ -12,6 +12,8 @@
 //   RemoveTextChildren, UpdateTextColor
 #include <algorithm>
 #include <cmath>
+#include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -64,6 +66,15 @@ float TextAdvance(GRPFONT* font, const std::string& text) {
     if (i + 1 < codes.size()) advance += file->GetKerningEm(codes[i], codes[i + 1]);
   }
   return advance;
+}
+
+// True the first time a family list is reported: a page of many words in
+// one missing family logs it once, not once per word.
+bool ReportUnresolved(const std::string& families) {
+  static std::mutex lock;
+  static std::set<std::string> reported;
+  std::lock_guard<std::mutex> guard(lock);
+  return reported.insert(families).second;
 }
 
 }  // namespace
@@ -309,26 +320,38 @@ GRPFONT* GRPWIDGET::FindSuitableFont() {
   const std::string families = UTF8ToLowerCase(GetFontFamily());
   if (families.empty()) return nullptr;
 
-  GRPFONT* font = nullptr;
-  size_t start = 0;
-  while (!font && start <= families.size()) {
-    size_t end = families.find(',', start);
-    if (end == std::string::npos) end = families.size();
-    // Quotes go, and so do the blanks around a name ("'x', arial"), or no
-    // name after the first comma could ever match.
-    std::string family;
-    for (char c : families.substr(start, end - start)) {
-      if (c != '\'' && c != '"') family += c;
+  // The first family of a list that the manager holds.
+  auto firstOf = [manager, style](const std::string& list) -> GRPFONT* {
+    GRPFONT* found = nullptr;
+    size_t start = 0;
+    while (!found && start <= list.size()) {
+      size_t end = list.find(',', start);
+      if (end == std::string::npos) end = list.size();
+      // Quotes go, and so do the blanks around a name ("'x', arial"), or no
+      // name after the first comma could ever match.
+      std::string family;
+      for (char c : list.substr(start, end - start)) {
+        if (c != '\'' && c != '"') family += c;
+      }
+      const size_t first = family.find_first_not_of(' ');
+      const size_t last = family.find_last_not_of(' ');
+      family = first == std::string::npos ? std::string() : family.substr(first, last - first + 1);
+      if (!family.empty()) found = manager->FindFont(family, style);
+      start = end + 1;
     }
-    const size_t first = family.find_first_not_of(' ');
-    const size_t last = family.find_last_not_of(' ');
-    family = first == std::string::npos ? std::string() : family.substr(first, last - first + 1);
-    if (!family.empty()) font = manager->FindFont(family, style);
-    start = end + 1;
+    return found;
+  };
+  GRPFONT* font = firstOf(families);
+  // As a browser does: a list the manager cannot serve falls back to the
+  // families the enclosing elements ask for (the page's font).
+  for (GRPWIDGET* up = parent; !font && up; up = up->parent) {
+    const std::string enclosing = UTF8ToLowerCase(up->GetFontFamily());
+    if (enclosing != families) font = firstOf(enclosing);
   }
-
-  if (!font) {
+  if (!font && ReportUnresolved(families)) {
     QUORL::DEBUG::Print(4, "GRPWIDGET::FindSuitableFont", "Unable to resolve font-families: %s", families.c_str());
+  }
+  if (!font) {
     // Family keys are lower case, so the default family is asked for in
     // lower case too; last comes any font the folder scan indexed, so a page
     // whose families are all missing still shows its text.

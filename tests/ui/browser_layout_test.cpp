@@ -17,6 +17,7 @@
 #include "GRPWIDGETPAGEHTML.h"
 #include "GRPWIDGETPASS.h"
 #include "HtmlPageFixture.h"
+#include "LogCapture.h"
 #include "SPRITE.h"
 
 namespace {
@@ -103,6 +104,32 @@ TEST_P(BrowserLayout, BoxesSitWhereTheBrowserPutsThem) {
     EXPECT_TRUE(near) << name << " " << want.id << ": " << got.x << " " << got.y << " " << got.w << " " << got.h
                       << ", the browser's " << want.x << " " << want.y << " " << want.w << " " << want.h;
   }
+}
+
+// A family the font manager lacks falls back to the page's family, and a
+// list nothing serves is reported once, not once per word.
+TEST_F(BrowserLayout, MissingFamiliesFallBackQuietly) {
+  LogCapture log;
+  page = std::make_unique<GRPWIDGETPAGEHTML>();
+  page->SetSource(
+      "<html><body style='font-family:dejavu sans'>"
+      "<p id='a' style='font-family:nosuchfont, otherfont'>uno dos tres cuatro</p>"
+      "<p id='b' style='font-family:nosuchfont, otherfont'>cinco seis</p></body></html>");
+  page->SetPass(&pass);
+  ASSERT_EQ(page->Load(), 0);
+  page->GetRoot()->Update();
+  EXPECT_TRUE(log.TextsFrom("GRPWIDGET::FindSuitableFont").empty()) << "the body's family serves the words";
+  GRPWIDGET* a = page->FindWidgetByName("a");
+  ASSERT_NE(a, nullptr);
+  ASSERT_EQ(a->GetChildren().size(), 4u);
+  EXPECT_GT(a->GetChildren()[0]->GetWidth(), 10.0f);
+
+  page = std::make_unique<GRPWIDGETPAGEHTML>();
+  page->SetSource("<html><body><p style='font-family:missingeverywhere'>uno dos tres cuatro cinco</p></body></html>");
+  page->SetPass(&pass);
+  ASSERT_EQ(page->Load(), 0);
+  page->GetRoot()->Update();
+  EXPECT_EQ(log.TextsFrom("GRPWIDGET::FindSuitableFont").size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, BrowserLayout,
