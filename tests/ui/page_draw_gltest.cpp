@@ -133,6 +133,7 @@ TEST_F(PageDrawGL, PositiveZIndexIsDrawnOverLaterSiblings) {
       "<div id='under' style='width:100px; height:100px; background-color:#00FF00'/>"
       "</body></html>");
   Open(made);
+  Draw();  // the layout settles first; the nodes are then moved by hand
   GRPWIDGET* over = page->FindWidgetByName("over");
   GRPWIDGET* under = page->FindWidgetByName("under");
   ASSERT_TRUE(over && under);
