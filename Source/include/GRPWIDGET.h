@@ -338,6 +338,12 @@ class GRPWIDGET : public GRPDRAWABLE, public GRPSUBJECT, public GRPOBSERVER, pub
   virtual bool GrowHeight(float y);
   // The layouts the aligners run on this widget.
   bool AlignBlock();
+  // A block child's width and "auto" margins in a container of that content
+  // width (the block layout's first step for each child).
+  void FitToContainer(GRPWIDGET* child, float contentWidth);
+  // A block that fills its container and has not been given a width yet:
+  // laying its children out in no width would only grow it wrongly.
+  bool WaitsForWidth();
   bool AlignInline();
   bool AlignTable();
   virtual void InheritBounds();

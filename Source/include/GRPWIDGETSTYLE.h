@@ -24,6 +24,7 @@ inline constexpr int PERCENT = 2;
 inline constexpr int VH = 3;
 inline constexpr int VW = 4;
 inline constexpr int KEYWORD = 5;  // anything that is not a number
+inline constexpr int AUTO = 6;     // a margin of "auto": what the line leaves
 }  // namespace GRPSTYLEUNIT
 
 // Style ids the widget code itself reads or writes (the processor's table
@@ -86,6 +87,10 @@ inline constexpr int SPRITE_FRAMES = 111;
 inline constexpr int SPRITE_COLUMNS = 112;
 inline constexpr int SPRITE_ROWS = 113;
 inline constexpr int ANONYMOUS_TEXT = 119;
+// No property's id: on a word that a blank followed in its text, the width
+// of the one space that stands for the blanks (a line that ends at the word
+// leaves it out).
+inline constexpr int WORD_SPACE = 120;
 }  // namespace GRPSTYLEID
 
 // True when strtod reads something and the first non-blank character is a

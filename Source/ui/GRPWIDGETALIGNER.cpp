@@ -6,6 +6,7 @@
 
 #include "GRPWIDGET.h"
 #include "GRPWIDGETPAGE.h"
+#include "WIDGETBOX.h"
 #include "WIDGETNUMBERS.h"
 
 using WIDGETNUMBERS::Cut;
@@ -150,7 +151,7 @@ bool GRPWIDGET::WrapInlineRuns() {
 bool GRPWIDGET::GrowWidth(float x) {
   if (!std::isfinite(x)) return false;
   x = std::min(x, GetStyleValue(GRPSTYLEID::AVAILABLE_WIDTH));
-  if (!(x > width)) return false;
+  if (!(x > width) || WIDGETBOX::WidthSetByContainer(this)) return false;
   width = x;
   dirty |= GRPWIDGETDIRTY::BACKGROUND_CREATE | GRPWIDGETDIRTY::CONTENT_CREATE | GRPWIDGETDIRTY::BORDER_CREATE |
            GRPWIDGETDIRTY::SHADOW_CREATE;
@@ -166,12 +167,21 @@ bool GRPWIDGET::GrowHeight(float y) {
   bottom = std::min(bottom, WIDGETNUMBERS::Size(GetStyleValue(GRPSTYLEID::AVAILABLE_HEIGHT)));
   float paddingBottom = GetPadding(BOTTOM);
   if (!(static_cast<float>(bottom) > height - paddingBottom)) return false;
+  // A height cut to whole pixels below a fractional padding would ask for
+  // the same growth again every round.
+  const float grown = static_cast<float>(bottom) + paddingBottom;
+  if (styleValues.Find(GRPSTYLEID::HEIGHT) >= 0 && GetOwnStyleValue(GRPSTYLEID::HEIGHT) >= grown) return false;
   // The content ends at `bottom`; the box keeps its bottom padding below
   // it, so the next layout finds the content inside and stops growing.
-  SetStyleValue(GRPSTYLEID::HEIGHT, static_cast<float>(bottom) + paddingBottom, GRPSTYLEUNIT::KEYWORD);
+  SetStyleValue(GRPSTYLEID::HEIGHT, grown, GRPSTYLEUNIT::KEYWORD);
   UpdateHeight();
   dirty |= GRPWIDGETDIRTY::BACKGROUND_CREATE | GRPWIDGETDIRTY::CONTENT_CREATE | GRPWIDGETDIRTY::BORDER_CREATE |
            GRPWIDGETDIRTY::SHADOW_CREATE;
-  if (parent && parent->GrowHeight(static_cast<float>(bottom))) parent->dirty |= GRPWIDGETDIRTY::LAYOUT;
+  // The parent places its children again below a taller one, whether or
+  // not it grows itself.
+  if (parent) {
+    parent->GrowHeight(static_cast<float>(bottom));
+    parent->dirty |= GRPWIDGETDIRTY::LAYOUT;
+  }
   return true;
 }

@@ -10,6 +10,7 @@
 
 #include "GRPWIDGET.h"
 #include "GRPWIDGETALIGNER.h"
+#include "WIDGETBOX.h"
 #include "WIDGETNUMBERS.h"
 
 using WIDGETNUMBERS::Cut;
@@ -38,14 +39,21 @@ void Place(GRPWIDGET* child, float x, float y, float z) {
 
 bool GRPWIDGET::AlignBlock() {
   dirty &= ~GRPWIDGETDIRTY::LAYOUT;
+  // Its parent's layout gives it its width, and asks for this one again.
+  if (WaitsForWidth()) return true;
   const float left = GetPadding(LEFT);
+  const float contentWidth = WIDGETBOX::ContentWidth(this);
   // Signed: a scrolled widget places its first children above its top.
   float cursorY = GetPadding(TOP) + scrollPosition.y;
   const float z = static_cast<float>(-Cut(static_cast<double>(zIndex)));
   float widest = 0.0f;
   for (size_t i = 0; i < children.size(); i++) {
     GRPWIDGET* child = children[i];
-    widest = std::max(widest, child->GetOuterWidth());
+    WIDGETBOX::ResolvePercentages(child, contentWidth);
+    if (child->IsDisplayed()) FitToContainer(child, contentWidth);
+    // A child whose width comes from this box never widens it: the two
+    // would push each other wider without end.
+    if (!WIDGETBOX::WidthSetByContainer(child)) widest = std::max(widest, child->GetOuterWidth());
     if (!child->IsDisplayed()) continue;
     int x = StyleOf(child, GRPSTYLEID::FLOAT) == FLOAT_RIGHT ? Cut(GetContentWidth() - child->GetOuterWidth())
                                                              : Cut(left + child->GetMargin(LEFT));
@@ -57,13 +65,57 @@ bool GRPWIDGET::AlignBlock() {
     if (StyleOf(child, GRPSTYLEID::POSITION) != ABSOLUTE) {
       y = Cut(cursorY);
       cursorY += child->GetOuterHeight();
-      y = Cut(y + child->GetMargin(TOP));
+      // The node sits inside the border, as the inline layout puts it.
+      y = Cut(y + child->GetMargin(TOP) + child->GetBorderWidth(TOP));
     }
     Place(child, static_cast<float>(x), static_cast<float>(y), z);
   }
-  if (cursorY > GetContentHeight() && GrowHeight(cursorY)) dirty |= GRPWIDGETDIRTY::LAYOUT;
+  // The box's own height, not the one it inherits, is what the content
+  // must fit in.
+  if (cursorY + GetPadding(BOTTOM) > height && GrowHeight(cursorY)) dirty |= GRPWIDGETDIRTY::LAYOUT;
   if (widest > GetOuterWidth() && GrowWidth(widest)) dirty |= GRPWIDGETDIRTY::LAYOUT;
   return true;
+}
+
+bool GRPWIDGET::WaitsForWidth() { return parent && width == 0.0f && WIDGETBOX::FillsContainer(this); }
+
+void GRPWIDGET::FitToContainer(GRPWIDGET* child, float contentWidth) {
+  const float borders = child->GetBorderWidth(LEFT) + child->GetBorderWidth(RIGHT);
+  if (WIDGETBOX::WidthSetByContainer(child) && !WIDGETBOX::FillsContainer(child)) {
+    // A percentage of the container's content box, now that it is known.
+    const float share = WIDGETNUMBERS::Whole(child->GetOwnStyleValue(GRPSTYLEID::WIDTH) * contentWidth / 100.0f);
+    if (share != child->width) {
+      child->width = share;
+      child->dirty |= GRPWIDGETDIRTY::BACKGROUND_CREATE | GRPWIDGETDIRTY::CONTENT_CREATE |
+                      GRPWIDGETDIRTY::BORDER_CREATE | GRPWIDGETDIRTY::SHADOW_CREATE | GRPWIDGETDIRTY::LAYOUT;
+    }
+  }
+  if (WIDGETBOX::FillsContainer(child)) {
+    // A block without a width of its own is as wide as its container
+    // leaves it; it lays its own children out again when that changes.
+    const float fill = std::max(0.0f, contentWidth - child->GetMargin(LEFT) - child->GetMargin(RIGHT) - borders);
+    if (fill != child->width) {
+      child->width = fill;
+      child->dirty |= GRPWIDGETDIRTY::BACKGROUND_CREATE | GRPWIDGETDIRTY::CONTENT_CREATE |
+                      GRPWIDGETDIRTY::BORDER_CREATE | GRPWIDGETDIRTY::SHADOW_CREATE | GRPWIDGETDIRTY::LAYOUT;
+    }
+    return;
+  }
+  // "auto" margins share what the box leaves of the line; one of them alone
+  // takes all of it.
+  const bool autoLeft = WIDGETBOX::IsAutoMargin(child, GRPSTYLEID::MARGIN_LEFT);
+  const bool autoRight = WIDGETBOX::IsAutoMargin(child, GRPSTYLEID::MARGIN_RIGHT);
+  if (!autoLeft && !autoRight) return;
+  const float fixed = (autoLeft ? 0.0f : child->GetMargin(LEFT)) + (autoRight ? 0.0f : child->GetMargin(RIGHT));
+  const float left = std::max(0.0f, contentWidth - child->width - borders - fixed);
+  if (autoLeft && autoRight) {
+    child->SetMargin(LEFT, WIDGETNUMBERS::Whole(left / 2.0f));
+    child->SetMargin(RIGHT, left - WIDGETNUMBERS::Whole(left / 2.0f));
+  } else if (autoLeft) {
+    child->SetMargin(LEFT, left);
+  } else {
+    child->SetMargin(RIGHT, left);
+  }
 }
 
 // ================================================================ inline
@@ -74,18 +126,20 @@ namespace {
 struct LINE {
   size_t first = 0;
   size_t last = 0;
-  int64_t width = 0;   // the children's outer widths and right margins
+  int64_t width = 0;   // the children's outer widths
   int64_t height = 0;  // the tallest child (or line height)
   int64_t lead = 0;    // half the line height above a shorter child
   int64_t lastHeight = 0;
 };
 
-// The first child of a line always stays on it, however wide it is.
+// The first child of a line always stays on it, however wide it is. A
+// child's margins count once; the space after the line's last word is no
+// part of the line (it neither wraps the word nor shifts a centred line).
 LINE MeasureLine(std::vector<GRPWIDGET*>& children, size_t first, int64_t available) {
   LINE line;
   line.first = first;
   line.last = children.size() - 1;
-  int64_t sum = 0;
+  int64_t trailingSpace = 0;
   for (size_t k = first; k < children.size(); k++) {
     GRPWIDGET* child = children[k];
     if (!child->IsDisplayed()) continue;
@@ -97,15 +151,17 @@ LINE MeasureLine(std::vector<GRPWIDGET*>& children, size_t first, int64_t availa
     }
     line.lastHeight = outerHeight;
     if (StyleOf(child, GRPSTYLEID::POSITION) == ABSOLUTE) continue;
-    int64_t childWidth = Size(child->GetOuterWidth());
-    sum += childWidth;
-    if (sum > available && line.width != 0) {
+    const int64_t childWidth = Size(child->GetOuterWidth());
+    const int64_t space = Size(child->GetOwnStyleValue(GRPSTYLEID::WORD_SPACE));
+    if (line.width + childWidth - space > available && line.width != 0) {
       line.last = std::max(k - 1, first);
       break;
     }
-    line.width = Size(static_cast<double>(line.width + childWidth) + child->GetMargin(GRPWIDGET::RIGHT));
+    line.width += childWidth;
+    trailingSpace = space;
     line.height = std::max(line.height, outerHeight);
   }
+  line.width -= trailingSpace;
   return line;
 }
 
@@ -113,6 +169,7 @@ LINE MeasureLine(std::vector<GRPWIDGET*>& children, size_t first, int64_t availa
 
 bool GRPWIDGET::AlignInline() {
   dirty &= ~GRPWIDGETDIRTY::LAYOUT;
+  if (WaitsForWidth()) return true;
   if (children.empty() || GetStyleValue(GRPSTYLEID::WIDTH) == 0.0f || GetStyleValue(GRPSTYLEID::HEIGHT) == 0.0f ||
       StyleOf(this, GRPSTYLEID::DISPLAY) == 1) {
     return true;
@@ -120,8 +177,11 @@ bool GRPWIDGET::AlignInline() {
   const float left = GetPadding(LEFT);
   float cursorX = left;
   float cursorY = GetPadding(TOP) + scrollPosition.y;
-  const int64_t available = std::max<int64_t>(0, static_cast<int64_t>(Size(GetStyleValue(GRPSTYLEID::WIDTH))) -
-                                                     Size(GetPadding(LEFT)) - Size(GetPadding(RIGHT)));
+  // A block's lines are as wide as its box; an inline widget's as its
+  // computed width, which it takes from its parent until it has its own.
+  const int64_t boxWidth = WIDGETBOX::IsBlockLevel(this) || !parent ? Size(width) : Size(GetStyleValue(GRPSTYLEID::WIDTH));
+  const int64_t available = std::max<int64_t>(0, boxWidth - Size(GetPadding(LEFT)) - Size(GetPadding(RIGHT)));
+  for (GRPWIDGET* child : children) WIDGETBOX::ResolvePercentages(child, static_cast<float>(available));
   const int textAlign = StyleOf(this, GRPSTYLEID::TEXT_ALIGN);
   const float z = static_cast<float>(-zIndex);
 
@@ -167,7 +227,6 @@ bool GRPWIDGET::AlignInline() {
         if (!lastLine && child->GetStyleValue(GRPSTYLEID::ANONYMOUS_TEXT) != 0.0f) cursorX += static_cast<float>(gap);
       }
       Place(child, x, y, z);
-      cursorX += child->GetMargin(RIGHT);
     }
     first = line.last + 1;
   }

@@ -191,76 +191,74 @@ void ApplyFontStyle(GRPWIDGET* widget, int styleId, const std::string& value) {
 
 // ================================================================ margins and paddings
 
-// 'margin': "auto", one length, or four numbers; two or three pieces do
-// nothing.
-bool ApplyMargin(GRPWIDGET* widget, const GRPWIDGETSTYLE* declaration) {
-  std::vector<std::string> pieces = Pieces(declaration->value);
-  GRPWIDGET* parent = widget->GetParent();
-  if (pieces.size() == 1 && pieces[0] == "auto") {
-    if (!parent) return true;
-    // The left margin this step set before is not part of the box being
-    // centred, or every restyle would move it again.
-    float outer = widget->GetOuterWidth() - widget->GetMargin(GRPWIDGET::LEFT);
-    float m = parent->GetContentWidth() - outer;
-    widget->SetStyleValue(ID::MARGIN_LEFT, Whole(m) / 2.0f, KEYWORD);
-    widget->SetMargin(GRPWIDGET::LEFT, Whole(m / 2.0f));
-  } else if (pieces.size() == 1) {
-    float v = 0.0f;
-    int unit = 0;
-    Length(declaration->value, v, unit);
-    if (widget->GetTag() != "body") {
-      for (int id = ID::MARGIN_TOP; id <= ID::MARGIN_LEFT; id++) widget->SetStyleValue(id, Whole(v), KEYWORD);
-      for (GRPWIDGET::SIDE side : {GRPWIDGET::TOP, GRPWIDGET::RIGHT, GRPWIDGET::BOTTOM, GRPWIDGET::LEFT}) {
-        widget->SetMargin(side, v);
-      }
-    }
-  } else if (pieces.size() == 4) {
-    float values[4];
-    for (int i = 0; i < 4; i++) {
-      if (!Number(pieces[i], values[i])) return false;
-      values[i] = std::clamp(values[i], -MAX_LENGTH, MAX_LENGTH);
-    }
-    const GRPWIDGET::SIDE sides[4] = {GRPWIDGET::TOP, GRPWIDGET::RIGHT, GRPWIDGET::BOTTOM, GRPWIDGET::LEFT};
-    for (int i = 0; i < 4; i++) {
-      widget->SetStyleValue(ID::MARGIN_TOP + i, Whole(values[i]), KEYWORD);
-      widget->SetMargin(sides[i], values[i]);
-    }
-  }
-  if (parent) parent->SetDirty(DIRTY::LAYOUT);
-  return true;
-}
-
-bool ApplyMarginSide(GRPWIDGET* widget, int styleId, const GRPWIDGETSTYLE* declaration) {
-  float v = 0.0f;
-  int unit = 0;
-  Length(declaration->value, v, unit);
-  GRPWIDGET* parent = widget->GetParent();
-  float result = v;
-  if (declaration->unit == GRPSTYLEUNIT::NUMBER) {
-    // The plain number: "2em" counts as 2 pixels here.
-    if (!Number(declaration->value, result)) return false;
-  } else if (declaration->unit == GRPSTYLEUNIT::PERCENT) {
-    if (!parent || !Number(declaration->value, result)) return false;
-    bool vertical = styleId == ID::MARGIN_TOP || styleId == ID::MARGIN_BOTTOM;
-    result = result * (vertical ? parent->GetHeight() : parent->GetWidth()) / 100.0f;
-  }
-  result = std::clamp(result, -MAX_LENGTH, MAX_LENGTH);
+// One margin side from one piece of text: "auto", a percentage (pixels
+// once the layout knows the containing block's width) or a length. False,
+// and nothing changes, for a piece that is neither.
+bool SetMarginSide(GRPWIDGET* widget, int styleId, const std::string& piece) {
   static const std::map<int, GRPWIDGET::SIDE> sides = {{ID::MARGIN_TOP, GRPWIDGET::TOP},
                                                        {ID::MARGIN_RIGHT, GRPWIDGET::RIGHT},
                                                        {ID::MARGIN_BOTTOM, GRPWIDGET::BOTTOM},
                                                        {ID::MARGIN_LEFT, GRPWIDGET::LEFT}};
-  widget->SetMargin(sides.at(styleId), result);
-  if (parent) parent->SetDirty(DIRTY::LAYOUT);
+  const GRPWIDGET::SIDE side = sides.at(styleId);
+  if (piece == "auto") {
+    widget->SetStyleValue(styleId, 0.0f, GRPSTYLEUNIT::AUTO);
+    widget->SetMargin(side, 0.0f);
+    return true;
+  }
+  float v = 0.0f;
+  int unit = 0;
+  if (!Length(piece, v, unit)) return false;
+  if (unit == GRPSTYLEUNIT::PERCENT) {
+    // The field waits for the layout, which knows the containing block.
+    widget->SetStyleValue(styleId, v, GRPSTYLEUNIT::PERCENT);
+    return true;
+  }
+  // The reader counts an "em" as 16 pixels, the size of font-size 1em
+  // (which stores 1600); the widget's own font size scales it.
+  const size_t size = piece.size();
+  const float fontSize = widget->GetStyleValue(ID::FONT_SIZE);
+  if (size > 2 && piece.compare(size - 2, 2, "em") == 0 && fontSize > 0.0f) {
+    v = std::clamp(v * fontSize / 1600.0f, -MAX_LENGTH, MAX_LENGTH);
+  }
+  widget->SetStyleValue(styleId, Whole(v), KEYWORD);
+  widget->SetMargin(side, v);
   return true;
 }
 
-// A padding field from a number and its unit: pixels, or a percentage of
-// the widget's own height (top, bottom) or width (left, right).
+// 'margin': one to four pieces, each "auto", a length or a percentage, in
+// the order top, right, bottom, left; missing sides copy their opposite.
+bool ApplyMargin(GRPWIDGET* widget, const GRPWIDGETSTYLE* declaration) {
+  std::vector<std::string> pieces = Pieces(declaration->value);
+  if (pieces.empty() || pieces.size() > 4) return false;
+  if (pieces.size() < 2) pieces.push_back(pieces[0]);
+  if (pieces.size() < 3) pieces.push_back(pieces[0]);
+  if (pieces.size() < 4) pieces.push_back(pieces[1]);
+  // A piece that is no margin drops the whole declaration.
+  for (const std::string& piece : pieces) {
+    float v = 0.0f;
+    int unit = 0;
+    if (piece != "auto" && !Length(piece, v, unit)) return false;
+  }
+  for (int i = 0; i < 4; i++) SetMarginSide(widget, ID::MARGIN_TOP + i, pieces[i]);
+  if (GRPWIDGET* parent = widget->GetParent()) parent->SetDirty(DIRTY::LAYOUT);
+  return true;
+}
+
+bool ApplyMarginSide(GRPWIDGET* widget, int styleId, const GRPWIDGETSTYLE* declaration) {
+  if (!SetMarginSide(widget, styleId, declaration->value)) return false;
+  if (GRPWIDGET* parent = widget->GetParent()) parent->SetDirty(DIRTY::LAYOUT);
+  return true;
+}
+
+static GRPWIDGET::SIDE PaddingSide(int styleId);
+
+// A padding field from a number and its unit, in pixels.
 static float PaddingField(GRPWIDGET* widget, int styleId, float value, int unit) {
-  const bool vertical = styleId == ID::PADDING_TOP || styleId == ID::PADDING_BOTTOM;
   float result = 0.0f;
   if (unit == GRPSTYLEUNIT::NUMBER) result = value;
-  if (unit == GRPSTYLEUNIT::PERCENT) result = value * (vertical ? widget->GetHeight() : widget->GetWidth()) / 100.0f;
+  // A percentage is of the containing block's width, which the layout
+  // knows: the field waits for it.
+  if (unit == GRPSTYLEUNIT::PERCENT) return widget->GetPadding(PaddingSide(styleId));
   return std::min(static_cast<float>(WIDGETNUMBERS::Size(result)), MAX_LENGTH);
 }
 
@@ -305,6 +303,11 @@ bool ApplyPaddingSide(GRPWIDGET* widget, int styleId, const GRPWIDGETSTYLE* decl
   float value = 0.0f;
   if (declaration->unit == GRPSTYLEUNIT::NUMBER || declaration->unit == GRPSTYLEUNIT::PERCENT) {
     if (!Number(declaration->value, value)) return false;
+  }
+  // A percentage is kept as a style, which the layout resolves once the
+  // containing block has its width.
+  if (declaration->unit == GRPSTYLEUNIT::PERCENT) {
+    widget->SetStyleValue(styleId, static_cast<float>(WIDGETNUMBERS::Size(value)), declaration->unit);
   }
   widget->SetPadding(PaddingSide(styleId), PaddingField(widget, styleId, value, declaration->unit));
   return true;

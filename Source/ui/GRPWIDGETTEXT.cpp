@@ -12,6 +12,8 @@
 //   RemoveTextChildren, UpdateTextColor
 #include <algorithm>
 #include <cmath>
+#include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,9 @@ constexpr int TEXT_SECURITY = 79;
 constexpr int TEXT_MAXLENGTH = 80;
 constexpr int TEXT_TRANSFORM = 91;
 constexpr int WHITE_SPACE_NORMAL = 1;
+constexpr int WHITE_SPACE_NOWRAP = 2;
+constexpr int WHITE_SPACE_PRE_LINE = 4;
+constexpr int WHITE_SPACE_INITIAL = 6;
 constexpr int DECORATION_UNDERLINE = 2;
 // Glyph geometry is in font units / 6853; this brings one font-size pixel
 // to one widget pixel for the fonts' usual 2048 units per em.
@@ -47,6 +52,30 @@ constexpr float TEXT_SCALE = 3.375f;
 
 // "Cut unsigned": a negative or huge value never becomes a wrapped size.
 uint32_t CutUnsigned(float value) { return static_cast<uint32_t>(WIDGETNUMBERS::Size(value)); }
+
+// The advances of the text's letters and the kerning between them, in the
+// font's em units, as its text element lays them.
+float TextAdvance(GRPFONT* font, const std::string& text) {
+  GRPFILETTF* file = font->GetFile();
+  if (!file) return 0.0f;
+  const std::vector<uint32_t> codes = DecodeUTF8(text);
+  float advance = 0.0f;
+  for (size_t i = 0; i < codes.size(); i++) {
+    QUORL::TTF::METRICS metrics;
+    if (file->GetGlyphMetricsEm(codes[i], metrics)) advance += metrics.advance;
+    if (i + 1 < codes.size()) advance += file->GetKerningEm(codes[i], codes[i + 1]);
+  }
+  return advance;
+}
+
+// True the first time a family list is reported: a page of many words in
+// one missing family logs it once, not once per word.
+bool ReportUnresolved(const std::string& families) {
+  static std::mutex lock;
+  static std::set<std::string> reported;
+  std::lock_guard<std::mutex> guard(lock);
+  return reported.insert(families).second;
+}
 
 }  // namespace
 
@@ -186,11 +215,20 @@ bool GRPWIDGET::CreateWordElement() {
   element->SetProgram(GetPassProgram(GRPWIDGETPROGRAM::DIFFUSE));
 
   SetMargin(RIGHT, rightMargin * s);
-  // The box reaches the right edge of the ink, which starts after the first
-  // letter's bearing: the glyphs' width alone would leave that much of the
-  // word outside its box, over the next word.
-  if (!HasStyle(ID::WIDTH)) width = std::max(width, std::max(box.width, box.maximum.x));
-  SetMargin(RIGHT, GetMargin(RIGHT) + GetStyleValue(WORD_SPACING));
+  // The box reaches at least the right edge of the ink, which starts after
+  // the first letter's bearing: the glyphs' width alone would leave that
+  // much of the word outside its box, over the next word.
+  // A browser's word is as wide as its letters' advances (with kerning):
+  // that is where the next word starts.
+  if (!HasStyle(ID::WIDTH)) width = std::max(std::max(box.width, box.maximum.x), TextAdvance(font, sourceText) * s);
+  // The blanks after a word are one space of its font, widened by
+  // "word-spacing"; the last word of a text has none.
+  float space = 0.0f;
+  if (HasStyle(ID::WORD_SPACE)) {
+    space = font->GetSpaceAdvance() * s + GetStyleValue(WORD_SPACING);
+    SetStyleValue(ID::WORD_SPACE, space, GRPSTYLEUNIT::KEYWORD);
+  }
+  SetMargin(RIGHT, GetMargin(RIGHT) + space);
   SetMargin(LEFT, GetStyleValue(ID::MARGIN_LEFT));
   if (!HasStyle(ID::HEIGHT)) {
     height = std::fabs(GetStyleValue(ID::PADDING_TOP) + GetStyleValue(ID::PADDING_BOTTOM) + 1.0f) * box.height;
@@ -221,7 +259,9 @@ int GRPWIDGET::WordDecoration() {
 bool GRPWIDGET::CreateTextWidgets(const std::string& text) {
   if (!page) return false;
   std::vector<std::string> pieces;
-  if (WIDGETNUMBERS::Cut(GetStyleValue(WHITE_SPACE)) == WHITE_SPACE_NORMAL) {
+  const int whiteSpace = WIDGETNUMBERS::Cut(GetStyleValue(WHITE_SPACE));
+  if (whiteSpace == WHITE_SPACE_NORMAL || whiteSpace == WHITE_SPACE_PRE_LINE || whiteSpace == WHITE_SPACE_INITIAL) {
+    // Words the lines may break between.
     size_t start = 0;
     while (start < text.size()) {
       size_t end = text.find(' ', start);
@@ -229,7 +269,16 @@ bool GRPWIDGET::CreateTextWidgets(const std::string& text) {
       if (end > start) pieces.push_back(text.substr(start, end - start));
       start = end + 1;
     }
+  } else if (whiteSpace == WHITE_SPACE_NOWRAP) {
+    // One unbroken line whose runs of blanks are one blank each.
+    std::string line;
+    for (char c : text) {
+      if (c != ' ' || (!line.empty() && line.back() != ' ')) line += c;
+    }
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    pieces.push_back(line);
   } else {
+    // "pre" and "pre-wrap" keep every blank.
     pieces.push_back(text);
   }
 
@@ -242,6 +291,8 @@ bool GRPWIDGET::CreateTextWidgets(const std::string& text) {
     word->SetStyleValue(ID::ANONYMOUS_TEXT, 1.0f, GRPSTYLEUNIT::KEYWORD);
     word->wordIndex = static_cast<int>(i);
     if (i == 0 && indent != 0.0f) word->SetStyleValue(ID::MARGIN_LEFT, indent, GRPSTYLEUNIT::KEYWORD);
+    // Its element measures the space when it is built.
+    if (i + 1 < pieces.size()) word->SetStyleValue(ID::WORD_SPACE, 0.0f, GRPSTYLEUNIT::KEYWORD);
     word->dirty |= DIRTY::TEXT_CREATE | DIRTY::TEXT_CREATE_TOO;
     word->SetAligner(inlineAligner);
     if (word->node) word->node->Update();
@@ -270,26 +321,38 @@ GRPFONT* GRPWIDGET::FindSuitableFont() {
   const std::string families = UTF8ToLowerCase(GetFontFamily());
   if (families.empty()) return nullptr;
 
-  GRPFONT* font = nullptr;
-  size_t start = 0;
-  while (!font && start <= families.size()) {
-    size_t end = families.find(',', start);
-    if (end == std::string::npos) end = families.size();
-    // Quotes go, and so do the blanks around a name ("'x', arial"), or no
-    // name after the first comma could ever match.
-    std::string family;
-    for (char c : families.substr(start, end - start)) {
-      if (c != '\'' && c != '"') family += c;
+  // The first family of a list that the manager holds.
+  auto firstOf = [manager, style](const std::string& list) -> GRPFONT* {
+    GRPFONT* found = nullptr;
+    size_t start = 0;
+    while (!found && start <= list.size()) {
+      size_t end = list.find(',', start);
+      if (end == std::string::npos) end = list.size();
+      // Quotes go, and so do the blanks around a name ("'x', arial"), or no
+      // name after the first comma could ever match.
+      std::string family;
+      for (char c : list.substr(start, end - start)) {
+        if (c != '\'' && c != '"') family += c;
+      }
+      const size_t first = family.find_first_not_of(' ');
+      const size_t last = family.find_last_not_of(' ');
+      family = first == std::string::npos ? std::string() : family.substr(first, last - first + 1);
+      if (!family.empty()) found = manager->FindFont(family, style);
+      start = end + 1;
     }
-    const size_t first = family.find_first_not_of(' ');
-    const size_t last = family.find_last_not_of(' ');
-    family = first == std::string::npos ? std::string() : family.substr(first, last - first + 1);
-    if (!family.empty()) font = manager->FindFont(family, style);
-    start = end + 1;
+    return found;
+  };
+  GRPFONT* font = firstOf(families);
+  // As a browser does: a list the manager cannot serve falls back to the
+  // families the enclosing elements ask for (the page's font).
+  for (GRPWIDGET* up = parent; !font && up; up = up->parent) {
+    const std::string enclosing = UTF8ToLowerCase(up->GetFontFamily());
+    if (enclosing != families) font = firstOf(enclosing);
   }
-
-  if (!font) {
+  if (!font && ReportUnresolved(families)) {
     QUORL::DEBUG::Print(4, "GRPWIDGET::FindSuitableFont", "Unable to resolve font-families: %s", families.c_str());
+  }
+  if (!font) {
     // Family keys are lower case, so the default family is asked for in
     // lower case too; last comes any font the folder scan indexed, so a page
     // whose families are all missing still shows its text.

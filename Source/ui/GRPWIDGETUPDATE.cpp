@@ -56,6 +56,7 @@ bool GRPWIDGET::Update() {
     }
     if (dirty & GRPWIDGETDIRTY::ALIGNERS) AssignAligners();
     if (dirty & GRPWIDGETDIRTY::LAYOUT) Align();
+    // Children the layout resized lay themselves out at the next update.
     if (dirty == 0) return true;
   }
   QUORL::DEBUG::Print(3, "GRPWIDGET::Update", "%s: work left after %d rounds (dirty bits 0x%x)", GetName().c_str(),

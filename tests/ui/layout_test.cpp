@@ -62,7 +62,7 @@ TEST_F(Layout, AbsoluteChildrenFloatsAndZ) {
   EXPECT_EQ(Y(a), 0.0f);
   EXPECT_EQ(Y(lifted), 7.0f) << "at its top";
   EXPECT_EQ(X(lifted), 13.0f) << "padding and its left";
-  EXPECT_EQ(Y(c), 20.0f) << "the absolute child did not move the cursor";
+  EXPECT_EQ(Y(c), 22.0f) << "the absolute child did not move the cursor; the node sits inside the border";
   EXPECT_EQ(X(c), 6.0f) << "the right border width is added";
   EXPECT_EQ(Y(right), 54.0f);
   // The content width reads the padding styles; "padding-left" sets only
@@ -81,7 +81,7 @@ TEST_F(Layout, AbsoluteChildrenFloatsAndZ) {
   box->SetDirty(DIRTY::LAYOUT);
   root->Update();
   EXPECT_EQ(Y(a), -15.0f);
-  EXPECT_EQ(Y(c), 5.0f);
+  EXPECT_EQ(Y(c), 7.0f);
   EXPECT_EQ(Y(lifted), 7.0f);
 }
 
@@ -167,6 +167,7 @@ TEST_F(Layout, InlineRunsBesideBlocksGetOneHolderEach) {
   GRPWIDGET* block = Box("div", "width: 50px; height: 30px", mixed);
   GRPWIDGET* third = Box("span", "display: inline; width: 20px; height: 10px", mixed);
   root->Update();
+  root->Update();  // the holders, given their width, lay their children out
   std::vector<GRPWIDGET*>& children = mixed->GetChildren();
   ASSERT_EQ(children.size(), 3u);
   EXPECT_EQ(children[1], block);

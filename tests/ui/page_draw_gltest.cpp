@@ -1,5 +1,6 @@
 // HTML pages drawn for real into an off-screen target and read back: the
-// menu page's buttons where the layout put them, and a widget with a
+// menu pages' buttons where the layout put them (the game's centred in the
+// window), and a widget with a
 // positive z-index drawn after, so over, its later siblings. Page pixels
 // grow downwards from the top-left corner; the target's rows are read from
 // the bottom.
@@ -11,9 +12,11 @@
 #include <filesystem>
 #include <memory>
 
+#include "DejaVuFontsFolder.h"
 #include "GLFixture.h"
 #include "GRPGL.h"
 #include "GRPMATERIAL.h"
+#include "GRPOBJECTBUILDER.h"
 #include "HtmlPageFixture.h"
 #include "GRPSHADER.h"
 #include "GRPSHADERLIBRARY.h"
@@ -22,18 +25,21 @@
 #include "GRPWIDGETPASS.h"
 #include "OffscreenTarget.h"
 #include "RESOURCEFOLDERS.h"
+#include "SPRITE.h"
 #include "TempDirectory.h"
 
 namespace {
 
-constexpr int W = 480;
-constexpr int H = 320;
-
 using RGBA = std::array<unsigned char, 4>;
 
-class PageDrawGL : public GLFixture {
+// A window of Width x Height pixels.
+template <int Width, int Height>
+class PageDraw : public GLFixture {
  protected:
-  PageDrawGL() : GLFixture(W, H) {}
+  static constexpr int W = Width;
+  static constexpr int H = Height;
+
+  PageDraw() : GLFixture(W, H) {}
 
   void SetUp() override {
     GLFixture::SetUp();
@@ -58,6 +64,8 @@ class PageDrawGL : public GLFixture {
     page.reset();
     pass.reset();
     target.reset();
+    QUORL::SPRITE::SHEET::DestroyRegistry();
+    GRPOBJECTBUILDER::DestroyInstance();
     GRPMATERIALLIBRARY::DestroyInstance();
     RESOURCEFOLDERS::Destroy();
     std::filesystem::remove_all(folder);
@@ -98,6 +106,10 @@ class PageDrawGL : public GLFixture {
   std::unique_ptr<OffscreenTarget> target;
 };
 
+using PageDrawGL = PageDraw<480, 320>;
+// The game's menu is written for a common window size.
+using MenuDrawGL = PageDraw<1024, 768>;
+
 }  // namespace
 
 TEST_F(PageDrawGL, MenuButtonsAreDrawnWhereTheLayoutPutThem) {
@@ -133,6 +145,7 @@ TEST_F(PageDrawGL, PositiveZIndexIsDrawnOverLaterSiblings) {
       "<div id='under' style='width:100px; height:100px; background-color:#00FF00'/>"
       "</body></html>");
   Open(made);
+  Draw();  // the layout settles first; the nodes are then moved by hand
   GRPWIDGET* over = page->FindWidgetByName("over");
   GRPWIDGET* under = page->FindWidgetByName("under");
   ASSERT_TRUE(over && under);
@@ -246,4 +259,34 @@ TEST_F(PageDrawGL, DropListOpensOverThePageAndAPressChoosesAnOption) {
   // Closed: the later sibling shows again where the box was.
   EXPECT_TRUE(Near(At(second.x + 10, second.y + 10), 0, 0, 255));
   heard.Unsubscribe(pass.get());
+}
+
+// The game's menu page as written, read back: both buttons centred.
+// Each button's colour reaches as far left of the window's middle as right
+// of it, and the window's grey shows just past either edge.
+TEST_F(MenuDrawGL, ButtonsAreCentredInTheWindow) {
+  std::filesystem::copy_file(QUORL_TEST_DATA_DIR "/../../resources/graphics/gloamwick.html",
+                             folder + "/graphics/gloamwick.html");
+  std::filesystem::create_directories(folder + "/fonts");
+  std::filesystem::copy_file(DejaVuFontsFolder::SystemFont, folder + "/fonts/DejaVuSans.ttf");
+  Open(new GRPWIDGETPAGEHTML("gloamwick.html"));
+  for (int frame = 0; frame < 4; frame++) Draw();
+  struct BUTTON {
+    const char* name;
+    int r, g, b;
+  };
+  for (const BUTTON& button : {BUTTON{"start", 0x5a, 0x3a, 0x1e}, BUTTON{"exit", 0x3a, 0x2a, 0x1e}}) {
+    GRPWIDGET* widget = page->FindWidgetByName(button.name);
+    ASSERT_NE(widget, nullptr) << button.name;
+    const GRPVECTOR at = widget->GetWorldPosition();
+    const float y = at.y + 4;  // in the padding above the word
+    ASSERT_LT(at.y + widget->GetHeight(), float(H)) << button.name;
+    int left = 0, right = 0;
+    while (left < W / 2 && Near(At(W / 2 - left - 1, y), button.r, button.g, button.b)) left++;
+    while (right < W / 2 && Near(At(W / 2 + right, y), button.r, button.g, button.b)) right++;
+    EXPECT_GT(left, 100) << button.name;
+    EXPECT_NEAR(left, right, 3) << button.name;
+    EXPECT_FALSE(Near(At(W / 2 - left - 8, y), button.r, button.g, button.b)) << button.name;
+    EXPECT_FALSE(Near(At(W / 2 + right + 8, y), button.r, button.g, button.b)) << button.name;
+  }
 }

@@ -13,6 +13,7 @@
 #include "SNDELEMENT.h"
 #include "SNDFACTORY.h"
 #include "StyledPageFixture.h"
+#include "WIDGETBOX.h"
 
 namespace {
 
@@ -170,41 +171,58 @@ TEST_F(StyleApplication, Margins) {
   GRPWIDGET* parent = Box("section", "width: 300px; height: 200px");
   GRPWIDGET* widget = Box("span", "width: 100px", parent);
   Apply(widget, "margin-top: 2em");
-  EXPECT_EQ(widget->GetMargin(GRPWIDGET::TOP), 2.0f) << "em counts as pixels in the long-hands";
-  EXPECT_FALSE(widget->HasStyle(ID::MARGIN_TOP));
+  EXPECT_EQ(widget->GetMargin(GRPWIDGET::TOP), 32.0f) << "an em of font-size 1em";
+  Apply(widget, "font-size: 2em; margin-top: 0.5em");
+  EXPECT_EQ(widget->GetMargin(GRPWIDGET::TOP), 16.0f) << "an em of the widget's own font size";
+  // Percentages wait for the containing block's width, vertical ones too.
   Apply(widget, "margin-right: 10%; margin-bottom: 10%");
-  EXPECT_EQ(widget->GetMargin(GRPWIDGET::RIGHT), 30.0f) << "of the parent's width";
-  EXPECT_EQ(widget->GetMargin(GRPWIDGET::BOTTOM), 20.0f) << "of the parent's height";
+  EXPECT_EQ(widget->GetMargin(GRPWIDGET::RIGHT), 0.0f);
+  EXPECT_EQ(widget->GetStyleUnit(ID::MARGIN_BOTTOM), GRPSTYLEUNIT::PERCENT);
+  WIDGETBOX::ResolvePercentages(widget, 300.0f);
+  EXPECT_EQ(widget->GetMargin(GRPWIDGET::RIGHT), 30.0f);
+  EXPECT_EQ(widget->GetMargin(GRPWIDGET::BOTTOM), 30.0f);
 
-  // Two or three pieces do nothing; the parent is laid out again anyway.
-  GRPWIDGET* still = Box("span", "width: 100px", parent);
-  for (const char* value : {"margin: 0 auto", "margin: 1px 2px 3px"}) {
+  // One to four pieces, missing sides copied from their opposite; the
+  // parent is laid out again.
+  struct CASE {
+    const char* value;
+    float top, right, bottom, left;
+  };
+  const CASE cases[] = {
+      {"margin: 5px", 5, 5, 5, 5},
+      {"margin: 1px 2px", 1, 2, 1, 2},
+      {"margin: 1px 2px 3px", 1, 2, 3, 2},
+      {"margin: 1 2em 3px -4", 1, 32, 3, -4},  // margins keep their sign
+      {"margin: 0 auto", 0, 0, 0, 0},
+  };
+  for (const CASE& c : cases) {
+    GRPWIDGET* still = Box("span", "width: 100px", parent);
     parent->ClearDirty(~0u);
-    Apply(still, value);
-    for (GRPWIDGET::SIDE side : {GRPWIDGET::TOP, GRPWIDGET::RIGHT, GRPWIDGET::BOTTOM, GRPWIDGET::LEFT}) {
-      EXPECT_EQ(still->GetMargin(side), 0.0f) << value;
-    }
-    EXPECT_FALSE(still->HasStyle(ID::MARGIN_LEFT)) << value;
-    EXPECT_TRUE(parent->GetDirty() & DIRTY::LAYOUT) << value;
+    Apply(still, c.value);
+    EXPECT_EQ(still->GetMargin(GRPWIDGET::TOP), c.top) << c.value;
+    EXPECT_EQ(still->GetMargin(GRPWIDGET::RIGHT), c.right) << c.value;
+    EXPECT_EQ(still->GetMargin(GRPWIDGET::BOTTOM), c.bottom) << c.value;
+    EXPECT_EQ(still->GetMargin(GRPWIDGET::LEFT), c.left) << c.value;
+    EXPECT_TRUE(parent->GetDirty() & DIRTY::LAYOUT) << c.value;
   }
-
-  // "auto" centres in the parent's content width, and stays put when the
-  // rule is applied again (a hover restyle).
-  Apply(still, "margin: auto");
-  EXPECT_EQ(still->GetMargin(GRPWIDGET::LEFT), 100.0f);
-  EXPECT_EQ(still->GetOwnStyleValue(ID::MARGIN_LEFT), 100.0f);
-  Apply(still, "margin: auto");
-  EXPECT_EQ(still->GetMargin(GRPWIDGET::LEFT), 100.0f);
-
-  // One length on the body does nothing; four numbers read units as pixels.
   GRPWIDGET* body = Box("body", "");
   Apply(body, "margin: 8px");
-  EXPECT_EQ(body->GetMargin(GRPWIDGET::LEFT), 0.0f);
-  Apply(body, "margin: 1 2em 3px -4");
-  EXPECT_EQ(body->GetMargin(GRPWIDGET::TOP), 1.0f);
-  EXPECT_EQ(body->GetMargin(GRPWIDGET::RIGHT), 2.0f);
-  EXPECT_EQ(body->GetMargin(GRPWIDGET::BOTTOM), 3.0f);
-  EXPECT_EQ(body->GetMargin(GRPWIDGET::LEFT), -4.0f) << "margins keep their sign";
+  EXPECT_EQ(body->GetMargin(GRPWIDGET::LEFT), 8.0f) << "the body's margin is a margin too";
+  Apply(body, "margin: 1px 2px 3px 4px 5px");
+  EXPECT_EQ(body->GetMargin(GRPWIDGET::LEFT), 8.0f) << "five pieces change nothing";
+
+  // "auto" sides share what the box leaves of its container's width, once
+  // it is laid out, and stay so when the rule is applied again (a hover).
+  GRPWIDGET* centred = Box("div", "display: block; width: 100px; height: 10px; margin: auto", parent);
+  GRPWIDGET* right = Box("div", "display: block; width: 100px; height: 10px; margin-left: auto", parent);
+  EXPECT_TRUE(WIDGETBOX::IsAutoMargin(centred, ID::MARGIN_RIGHT));
+  root->Update();
+  EXPECT_EQ(centred->GetMargin(GRPWIDGET::LEFT), 100.0f);
+  EXPECT_EQ(centred->GetNode()->GetPosition().x, 100.0f);
+  EXPECT_EQ(right->GetNode()->GetPosition().x, 200.0f);
+  Apply(centred, "margin: auto");
+  root->Update();
+  EXPECT_EQ(centred->GetNode()->GetPosition().x, 100.0f);
 }
 
 TEST_F(StyleApplication, PaddingsBordersAndOffsets) {
@@ -218,9 +236,11 @@ TEST_F(StyleApplication, PaddingsBordersAndOffsets) {
   EXPECT_EQ(widget->GetPadding(GRPWIDGET::RIGHT), 2.0f);
   EXPECT_EQ(widget->GetPadding(GRPWIDGET::LEFT), 0.0f);
   Apply(widget, "padding-top: 10%; padding-left: 10%; padding-right: 4px; padding-bottom: -5px");
-  EXPECT_EQ(widget->GetPadding(GRPWIDGET::TOP), 10.0f) << "of the widget's own height";
-  EXPECT_EQ(widget->GetPadding(GRPWIDGET::LEFT), 20.0f) << "of the widget's own width";
   EXPECT_EQ(widget->GetPadding(GRPWIDGET::RIGHT), 4.0f);
+  EXPECT_EQ(widget->GetPadding(GRPWIDGET::LEFT), 0.0f) << "a percentage waits for the layout";
+  WIDGETBOX::ResolvePercentages(widget, 300.0f);
+  EXPECT_EQ(widget->GetPadding(GRPWIDGET::TOP), 30.0f) << "of the containing block's width";
+  EXPECT_EQ(widget->GetPadding(GRPWIDGET::LEFT), 30.0f);
   EXPECT_EQ(widget->GetPadding(GRPWIDGET::BOTTOM), 0.0f) << "a negative size is no size";
 
   // "border" writes the styles; only "border-width" writes the fields.
@@ -293,7 +313,7 @@ TEST_F(StyleApplication, NonNumericValuesSkipTheirDeclaration) {
   widget->ClearDirty(~0u);
   widget->SetBlending(false);
   Apply(widget,
-        "z-index: auto; border-width: thin; opacity: .; margin: 0 auto 0 auto; rowspan: many; speed: fast; "
+        "z-index: auto; border-width: thin; opacity: .; margin: 0 wide 0 auto; rowspan: many; speed: fast; "
         "hold: forever; transform: rotate(xdeg); text-indent: none; frame: first; border-radius: round; "
         "text-maxlength: max; linear-sampling: on; width: 20px");
   EXPECT_EQ(widget->GetZIndex(), 3);
