@@ -619,6 +619,10 @@ class GRPWIDGET : public GRPDRAWABLE, public GRPSUBJECT, public GRPOBSERVER, pub
   // The same as pixel text over the font's glyph atlas, at `scale` times
   // the font size (GRPWIDGETPIXELTEXT.cpp).
   bool CreatePixelWordElement(GRPFONT* font, PART& part, float scale);
+  // Both kinds' last steps: the blank after the word (added to the right
+  // margin set so far), the left margin, the height, the colour, and the
+  // element made the text part of the word, `s` being the font's scale.
+  void SettleWordElement(GRPFONT* font, PART& part, GRPELEMENT* element, float s);
   static inline bool pixelText = false;
 };
 

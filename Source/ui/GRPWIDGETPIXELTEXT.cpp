@@ -18,8 +18,6 @@ namespace ID = GRPSTYLEID;
 
 namespace {
 
-constexpr int WORD_SPACING = 76;
-constexpr int DECORATION_UNDERLINE = 2;
 // One font-size pixel per widget pixel for outline glyphs (font units /
 // 6853); the atlas is sized to match.
 constexpr float TEXT_SCALE = 3.375f;
@@ -59,23 +57,8 @@ bool GRPWIDGET::CreatePixelWordElement(GRPFONT* font, PART& part, float scale) {
   part.node->SetMaterial(material);
 
   if (!HasStyle(ID::WIDTH)) width = std::max(width, advance);
-  SetMargin(RIGHT, GetStyleValue(WORD_SPACING));
-  SetMargin(LEFT, GetStyleValue(ID::MARGIN_LEFT));
-  if (!HasStyle(ID::HEIGHT)) {
-    height = std::fabs(GetStyleValue(ID::PADDING_TOP) + GetStyleValue(ID::PADDING_BOTTOM) + 1.0f) * box.height;
-  }
-
-  const GRPCOLOR color = GetColor(GRPWIDGETPART::TEXT);
-  element->SetColor(color);
-  part.node->GetMaterialAttributes().SetDiffuse(color);
-  if (WordDecoration() == DECORATION_UNDERLINE) dirty |= DIRTY::BORDER_CREATE;
-
-  part.element = element;
-  usesBlending = true;
+  SetMargin(RIGHT, 0.0f);
+  SettleWordElement(font, part, element, s);
   element->SetBlending(true);
-  if (node && part.node->GetParent() != node) part.node->LinkTo(node);
-  if (parent) parent->dirty |= DIRTY::LAYOUT;
-  SetPartOrder(GRPWIDGETPART::TEXT);
-  dirty |= DIRTY::LAYOUT;
   return true;
 }

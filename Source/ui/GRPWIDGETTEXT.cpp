@@ -221,6 +221,11 @@ bool GRPWIDGET::CreateWordElement() {
   // A browser's word is as wide as its letters' advances (with kerning):
   // that is where the next word starts.
   if (!HasStyle(ID::WIDTH)) width = std::max(std::max(box.width, box.maximum.x), TextAdvance(font, sourceText) * s);
+  SettleWordElement(font, part, element, s);
+  return true;
+}
+
+void GRPWIDGET::SettleWordElement(GRPFONT* font, PART& part, GRPELEMENT* element, float s) {
   // The blanks after a word are one space of its font, widened by
   // "word-spacing"; the last word of a text has none.
   float space = 0.0f;
@@ -231,7 +236,8 @@ bool GRPWIDGET::CreateWordElement() {
   SetMargin(RIGHT, GetMargin(RIGHT) + space);
   SetMargin(LEFT, GetStyleValue(ID::MARGIN_LEFT));
   if (!HasStyle(ID::HEIGHT)) {
-    height = std::fabs(GetStyleValue(ID::PADDING_TOP) + GetStyleValue(ID::PADDING_BOTTOM) + 1.0f) * box.height;
+    const float lineHeight = element->GetBoundingBox().height;
+    height = std::fabs(GetStyleValue(ID::PADDING_TOP) + GetStyleValue(ID::PADDING_BOTTOM) + 1.0f) * lineHeight;
   }
 
   const GRPCOLOR color = GetColor(GRPWIDGETPART::TEXT);
@@ -245,7 +251,6 @@ bool GRPWIDGET::CreateWordElement() {
   if (parent) parent->dirty |= DIRTY::LAYOUT;
   SetPartOrder(GRPWIDGETPART::TEXT);
   dirty |= DIRTY::LAYOUT;
-  return true;
 }
 
 int GRPWIDGET::WordDecoration() {
