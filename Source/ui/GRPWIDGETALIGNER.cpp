@@ -84,9 +84,14 @@ bool IsInlineDisplay(int display) {
          display == GRPWIDGETDISPLAY::INLINE_BLOCK;
 }
 
+// A table stands on lines of its own, as a block does.
 bool IsBlockDisplay(int display) {
-  return display == GRPWIDGETDISPLAY::BLOCK || display == GRPWIDGETDISPLAY::LIST_ITEM;
+  return display == GRPWIDGETDISPLAY::BLOCK || display == GRPWIDGETDISPLAY::LIST_ITEM ||
+         display == GRPWIDGETDISPLAY::TABLE;
 }
+
+// What ends a run of inline children that goes into an anonymous holder.
+bool EndsInlineRun(int display) { return display == GRPWIDGETDISPLAY::BLOCK || display == GRPWIDGETDISPLAY::TABLE; }
 
 int DisplayOf(GRPWIDGET* widget) { return Cut(widget->GetStyleValue(GRPSTYLEID::DISPLAY)); }
 
@@ -126,8 +131,8 @@ bool GRPWIDGET::WrapInlineRuns() {
   // the children vector changes.
   std::vector<std::vector<GRPWIDGET*>> runs;
   for (size_t i = 0; i < children.size(); i++) {
-    if (DisplayOf(children[i]) == GRPWIDGETDISPLAY::BLOCK) continue;
-    if (i == 0 || DisplayOf(children[i - 1]) == GRPWIDGETDISPLAY::BLOCK) runs.emplace_back();
+    if (EndsInlineRun(DisplayOf(children[i]))) continue;
+    if (i == 0 || EndsInlineRun(DisplayOf(children[i - 1]))) runs.emplace_back();
     runs.back().push_back(children[i]);
   }
   for (const std::vector<GRPWIDGET*>& run : runs) {
