@@ -192,6 +192,25 @@ TEST_F(Layout, InlineRunsBesideBlocksGetOneHolderEach) {
   EXPECT_EQ(root->GetDirty(), 0u);
 }
 
+// A table among inline children stands on its own line, as a block does:
+// the runs around it are wrapped, it is not.
+TEST_F(Layout, ATableBreaksInlineRuns) {
+  GRPWIDGET* mixed = Box("div", "width: 300px; height: 100px");
+  Box("span", "display: inline; width: 20px; height: 10px", mixed);
+  GRPWIDGET* table = Box("table", "width: 100px; height: 30px", mixed);
+  Box("td", "", Box("tr", "", table));
+  Box("span", "display: inline; width: 20px; height: 10px", mixed);
+  root->Update();
+  root->Update();
+  std::vector<GRPWIDGET*>& children = mixed->GetChildren();
+  ASSERT_EQ(children.size(), 3u);
+  EXPECT_EQ(mixed->GetAligner(), GRPWIDGETALIGNER::SharedBlock());
+  EXPECT_EQ(children[0]->GetName(), "anonymousholder");
+  EXPECT_EQ(children[1], table);
+  EXPECT_EQ(children[2]->GetName(), "anonymousholder");
+  EXPECT_EQ(Y(table), Y(children[0]) + children[0]->GetOuterHeight());
+}
+
 TEST_F(Layout, TablesSpanColumnsAndRows) {
   GRPWIDGET* table = Box("table", "width: 300px; height: 100px");
   GRPWIDGET* row1 = Box("tr", "", table);
