@@ -46,6 +46,16 @@ size_t LiveHeapBytes() {
 #endif
 }
 
+// How far the figure may wander with nothing lost: the sanitizer's is exact;
+// the C library's counts the freed chunks its per-thread caches keep as in
+// use, a few kilobytes that depend on the order of the frees. Either way far
+// below what one lost part a round would add over a hundred rounds.
+#ifdef QUORL_ASAN
+constexpr size_t HEAP_SLACK_BYTES = 0;
+#else
+constexpr size_t HEAP_SLACK_BYTES = 16 * 1024;
+#endif
+
 // A cube with a morph target, skinned to the node "bone" (a skeleton that
 // two entities share), and one clip that moves the bone.
 GltfWriter RiggedModel() {
@@ -273,7 +283,7 @@ TEST_F(ModelOwnership, AHundredLoadsAndClearsLeaveTheHeapAsItWas) {
   loadAndClear();
   const size_t before = LiveHeapBytes();
   for (int round = 0; round < 100; round++) loadAndClear();
-  EXPECT_EQ(LiveHeapBytes(), before);
+  EXPECT_LE(LiveHeapBytes(), before + HEAP_SLACK_BYTES);
   QUORL::MESH::LIBRARY::Destroy();
   QUORL::SCENE::SetProcessActiveCamera(nullptr);
 }
