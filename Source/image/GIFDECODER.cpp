@@ -267,17 +267,24 @@ class COMPOSER {
     const RECT rect = Clip(frame, header);
     PrepareDisposal(frame, rect, table, firstFrame);
 
+    // Only the part of the region on the canvas is visited: a region may
+    // reach far past a small canvas.
     const std::vector<int> rows = RowOrder(frame.height, frame.interlaced);
-    for (size_t i = 0; i < indices.size(); ++i) {
-      const int x = frame.x + int(i % size_t(frame.width));
-      const int y = frame.y + rows[i / size_t(frame.width)];
-      if (x >= rect.x1 || y >= rect.y1) continue;
-      uint8_t* pixel = &canvas[(size_t(y) * size_t(header.width) + size_t(x)) * 4];
-      if (indices[i] == transparent) {
-        if (firstFrame) Colour(table, transparent, 0, pixel);
-        continue;
+    const size_t columns = size_t(std::max(rect.x1 - frame.x, 0));
+    if (columns == 0) return;
+    for (size_t row = 0; row < rows.size(); ++row) {
+      const int y = frame.y + rows[row];
+      if (y >= rect.y1) continue;
+      const size_t start = row * size_t(frame.width);
+      const size_t stop = std::min(start + columns, indices.size());
+      uint8_t* pixel = &canvas[(size_t(y) * size_t(header.width) + size_t(frame.x)) * 4];
+      for (size_t i = start; i < stop; ++i, pixel += 4) {
+        if (indices[i] == transparent) {
+          if (firstFrame) Colour(table, transparent, 0, pixel);
+          continue;
+        }
+        Colour(table, indices[i], 255, pixel);
       }
-      Colour(table, indices[i], 255, pixel);
     }
   }
 
