@@ -44,6 +44,11 @@ bool GRPSPLINE::CopyPoints(const GRPSPLINE* source) {
   if (source == nullptr) return true;
   // By index and over the size at the start, so a contour can copy itself.
   const size_t count = source->points.size();
+  try {
+    points.reserve(points.size() + count);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
   for (size_t i = 0; i < count; ++i) {
     const POINT* from = source->points[i];
     POINT* copy = new (std::nothrow) POINT(from->type);
