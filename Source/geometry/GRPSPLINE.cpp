@@ -84,8 +84,10 @@ bool GRPSPLINE::AddPoint(int32_t type, float x, float y) { return AddPoint(type,
 bool GRPSPLINE::IsCounterClockwise() const {
   const size_t n = points.size();
   float sum = 0.0f;
-  for (size_t i = 0; i < n; ++i) sum += points[i]->point.x * points[(i + 1) % n]->point.y;
-  for (size_t i = 0; i < n; ++i) sum -= points[i]->point.y * points[(i + 1) % n]->point.x;
+  // Every product of the first sum before any of the second: the rounding
+  // of the result depends on that order.
+  for (size_t i = 0; i < n; ++i) sum += points[i]->point.x * points[i + 1 < n ? i + 1 : 0]->point.y;
+  for (size_t i = 0; i < n; ++i) sum -= points[i]->point.y * points[i + 1 < n ? i + 1 : 0]->point.x;
   return static_cast<double>(sum) > 1e-11;
 }
 

@@ -60,9 +60,10 @@ HOLEMERGER::HOLEMERGER(const GRPSHAPE* shape) : shape(shape) {
     double twiceArea = 0;
     for (int32_t i = 0; i < n; ++i) {
       const POINT* record = records[static_cast<size_t>(i)];
-      nodes.push_back({record, record->point.x, record->point.y, static_cast<int32_t>(c), base + (i + n - 1) % n,
-                       base + (i + 1) % n, base + i, -1});
-      const GRPPOINT& next = records[static_cast<size_t>((i + 1) % n)]->point;
+      const int32_t before = i > 0 ? i - 1 : n - 1, after = i + 1 < n ? i + 1 : 0;
+      nodes.push_back({record, record->point.x, record->point.y, static_cast<int32_t>(c), base + before, base + after,
+                       base + i, -1});
+      const GRPPOINT& next = records[static_cast<size_t>(after)]->point;
       twiceArea += static_cast<double>(record->point.x) * next.y - static_cast<double>(next.x) * record->point.y;
     }
     orientation.push_back(twiceArea > 0 ? 1 : twiceArea < 0 ? -1 : 0);
@@ -97,8 +98,8 @@ const YBANDS& HOLEMERGER::Points() {
 
 int32_t HOLEMERGER::Successor(int32_t node) const {
   const int32_t c = nodes[node].contour;
-  const int32_t position = node - first[c];
-  return first[c] + (position + 1) % sizes[c];
+  const int32_t position = node - first[c] + 1;
+  return first[c] + (position < sizes[c] ? position : 0);
 }
 
 // ================================================================ the sides of a corner
@@ -328,8 +329,9 @@ bool HOLEMERGER::Append(int32_t contour, GRPSHAPE* result) const {
     node = nodes[node].next;
     if (node == start) break;
   }
+  GRPSPLINE* out = result->contours.back();
   try {
-    result->contours.back()->points.reserve(result->contours.back()->points.size() + length);
+    out->points.reserve(out->points.size() + length);
   } catch (const std::bad_alloc&) {
     return false;
   }
@@ -337,7 +339,7 @@ bool HOLEMERGER::Append(int32_t contour, GRPSHAPE* result) const {
   for (size_t steps = 0; steps < nodes.size(); ++steps) {
     const POINT* record = nodes[node].record;
     const GRPPOINT& p = record->point;
-    if (!result->AddPoint(record->type, p.index, p.x, p.y, p.z, p.w)) return false;
+    if (!out->AddPoint(record->type, p.index, p.x, p.y, p.z, p.w)) return false;
     node = nodes[node].next;
     if (node == start) break;
   }
