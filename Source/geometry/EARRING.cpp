@@ -60,6 +60,7 @@ void EARRING::BuildGrid() {
   for (size_t k = 1; k < order.size(); ++k)
     if (Same(order[k], order[k - 1])) nodes[order[k]].shared = nodes[order[k - 1]].shared = true;
   std::vector<int32_t> watched;
+  watched.reserve(order.size());
   for (int32_t i : order)
     if (nodes[i].shared || EXACTORIENTATION::Sign(nodes[nodes[i].previous], nodes[i], nodes[nodes[i].next]) >= 0)
       watched.push_back(i);

@@ -3,7 +3,6 @@
 // line-strip outlines and the report of close vertices.
 #include <algorithm>
 #include <memory>
-#include <new>
 #include <vector>
 
 #include "BUILDERFACTORY.h"
@@ -20,6 +19,16 @@ namespace {
 
 using POINT = GRPSPLINE::POINT;
 using BUILDERFACTORY::NewElementWithMesh;
+
+// A one-contour shape that borrows a contour from another shape and hands
+// it back (unowned) when it goes.
+struct LENTCONTOUR {
+  GRPSHAPE shape;
+  explicit LENTCONTOUR(GRPSPLINE* contour) { shape.contours.assign(1, contour); }
+  ~LENTCONTOUR() { shape.contours.clear(); }
+  LENTCONTOUR(const LENTCONTOUR&) = delete;
+  LENTCONTOUR& operator=(const LENTCONTOUR&) = delete;
+};
 
 }  // namespace
 
@@ -38,14 +47,12 @@ GRPELEMENT* GRPOBJECTBUILDER::BuildElement(GRPSHAPE* shape, ALGORITHM* algorithm
   }
   if (!shape || shape->contours.empty() || shape->contours[0]->points.empty()) return element;
 
-  // Each contour travels alone: the algorithms read only contour 0.
+  // Each contour travels alone (the algorithms read only contour 0), lent
+  // rather than copied: the algorithms only read it.
   for (size_t c = shape->contours.size(); c-- > 0;) {
-    std::unique_ptr<GRPSHAPE> single(new (std::nothrow) GRPSHAPE);
-    GRPSPLINE* copy = single ? new (std::nothrow) GRPSPLINE : nullptr;
-    if (!copy) continue;
-    single->AddContour(copy);
-    if (!copy->CopyPoints(shape->contours[c])) continue;
-    std::unique_ptr<GRPMESH> mesh(algorithm->BuildMesh(single.get()));
+    if (!shape->contours[c]) continue;
+    LENTCONTOUR single(shape->contours[c]);
+    std::unique_ptr<GRPMESH> mesh(algorithm->BuildMesh(&single.shape));
     if (!mesh) continue;
     mesh->SetFaceBuffers();
     if (!element->AppendMesh(mesh.get())) {

@@ -208,11 +208,22 @@ std::vector<int32_t> EnclosingContours(const GRPSHAPE* shape) {
   return enclosing;
 }
 
+// GRPOBJECTBUILDER::SquaredDistance2D, the same operations in the same order.
+inline float SquaredDistance(float px, float py, float qx, float qy) {
+  const float dx = px - qx, dy = py - qy;
+  return dx * dx + dy * dy;
+}
+
 // FindClosestPointPair (hole, enclosing): a record of the enclosing contour
 // farther from the hole's box than the best pair so far cannot replace it.
 POINT* ClosestPair(const GRPSPLINE* hole, const GRPSPLINE* enclosing, POINT** ofEnclosing) {
   if (hole->points.empty()) return nullptr;
   const CONTOURTEST box(hole);
+  // The hole's coordinates side by side: every candidate walks them all.
+  std::vector<float> xs, ys;
+  xs.reserve(hole->points.size()), ys.reserve(hole->points.size());
+  for (const POINT* record : hole->points) xs.push_back(record->point.x), ys.push_back(record->point.y);
+  const size_t last = xs.size() - 1;
   POINT* ofHole = nullptr;
   float best = FLT_MAX;
   for (POINT* candidate : enclosing->points) {
@@ -221,11 +232,17 @@ POINT* ClosestPair(const GRPSPLINE* hole, const GRPSPLINE* enclosing, POINT** of
     const double dy = y < box.lowY ? box.lowY - y : y > box.highY ? y - box.highY : 0.0;
     const double bound = dx * dx + dy * dy;
     if (bound > 1e-30 && bound * (1 - 1e-6) > best) continue;
-    float distance = 0.0f;
-    POINT* closest = GRPOBJECTBUILDER::FindClosestPoint(hole, candidate, &distance);
-    if (closest && distance <= best) {
+    // FindClosestPoint (hole, candidate) over the copied coordinates.
+    const float cx = candidate->point.x, cy = candidate->point.y;
+    size_t closest = last;
+    float distance = SquaredDistance(xs[last], ys[last], cx, cy);
+    for (size_t i = 0; i < xs.size(); ++i) {
+      const float d = SquaredDistance(xs[i], ys[i], cx, cy);
+      if (d < distance) distance = d, closest = i;
+    }
+    if (distance <= best) {
       best = distance;
-      ofHole = closest;
+      ofHole = hole->points[closest];
       *ofEnclosing = candidate;
     }
   }

@@ -44,6 +44,11 @@ bool GRPSPLINE::CopyPoints(const GRPSPLINE* source) {
   if (source == nullptr) return true;
   // By index and over the size at the start, so a contour can copy itself.
   const size_t count = source->points.size();
+  try {
+    points.reserve(points.size() + count);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
   for (size_t i = 0; i < count; ++i) {
     const POINT* from = source->points[i];
     POINT* copy = new (std::nothrow) POINT(from->type);
@@ -79,8 +84,10 @@ bool GRPSPLINE::AddPoint(int32_t type, float x, float y) { return AddPoint(type,
 bool GRPSPLINE::IsCounterClockwise() const {
   const size_t n = points.size();
   float sum = 0.0f;
-  for (size_t i = 0; i < n; ++i) sum += points[i]->point.x * points[(i + 1) % n]->point.y;
-  for (size_t i = 0; i < n; ++i) sum -= points[i]->point.y * points[(i + 1) % n]->point.x;
+  // Every product of the first sum before any of the second: the rounding
+  // of the result depends on that order.
+  for (size_t i = 0; i < n; ++i) sum += points[i]->point.x * points[i + 1 < n ? i + 1 : 0]->point.y;
+  for (size_t i = 0; i < n; ++i) sum -= points[i]->point.y * points[i + 1 < n ? i + 1 : 0]->point.x;
   return static_cast<double>(sum) > 1e-11;
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <new>
 
 #include "EXACTORIENTATION.h"
 
@@ -59,19 +60,31 @@ HOLEMERGER::HOLEMERGER(const GRPSHAPE* shape) : shape(shape) {
     double twiceArea = 0;
     for (int32_t i = 0; i < n; ++i) {
       const POINT* record = records[static_cast<size_t>(i)];
-      nodes.push_back({record, record->point.x, record->point.y, static_cast<int32_t>(c), base + (i + n - 1) % n,
-                       base + (i + 1) % n, base + i, -1});
-      const GRPPOINT& next = records[static_cast<size_t>((i + 1) % n)]->point;
+      const int32_t before = i > 0 ? i - 1 : n - 1, after = i + 1 < n ? i + 1 : 0;
+      nodes.push_back({record, record->point.x, record->point.y, static_cast<int32_t>(c), base + before, base + after,
+                       base + i, -1});
+      const GRPPOINT& next = records[static_cast<size_t>(after)]->point;
       twiceArea += static_cast<double>(record->point.x) * next.y - static_cast<double>(next.x) * record->point.y;
     }
     orientation.push_back(twiceArea > 0 ? 1 : twiceArea < 0 ? -1 : 0);
   }
   ringOf.assign(shape->contours.size(), -1);
+  edgeSpans.reserve(static_cast<size_t>(total));
   for (int32_t i = 0; i < total; ++i) {
     const double y0 = nodes[i].y, y1 = nodes[Successor(i)].y;
     edgeSpans.push_back({std::min(y0, y1), std::max(y0, y1)});
   }
-  edges = std::make_unique<YBANDS>(edgeSpans);
+}
+
+// The first few questions (all a shape with a hole or two asks) walk every
+// edge, in the order the index lists them; the index is made at the next.
+template <class VISIT>
+bool HOLEMERGER::VisitEdges(double lowY, double highY, VISIT visit) const {
+  if (!edges && ++edgeQuestions > 8) edges = std::make_unique<YBANDS>(edgeSpans);
+  if (edges) return edges->Visit(lowY, highY, visit);
+  for (uint32_t i = 0; i < edgeSpans.size(); ++i)
+    if (!visit(i)) return false;
+  return true;
 }
 
 const YBANDS& HOLEMERGER::Points() {
@@ -85,8 +98,8 @@ const YBANDS& HOLEMERGER::Points() {
 
 int32_t HOLEMERGER::Successor(int32_t node) const {
   const int32_t c = nodes[node].contour;
-  const int32_t position = node - first[c];
-  return first[c] + (position + 1) % sizes[c];
+  const int32_t position = node - first[c] + 1;
+  return first[c] + (position < sizes[c] ? position : 0);
 }
 
 // ================================================================ the sides of a corner
@@ -125,7 +138,7 @@ bool HOLEMERGER::InsideCorner(int32_t node, const XY& direction) const {
 // (but for the ends it shares with them).
 bool HOLEMERGER::Clear(const XY& from, const XY& to) const {
   const double lowX = std::min(from.x, to.x), highX = std::max(from.x, to.x);
-  const bool clearOfEdges = edges->Visit(std::min(from.y, to.y), std::max(from.y, to.y), [&](uint32_t i) {
+  const bool clearOfEdges = VisitEdges(std::min(from.y, to.y), std::max(from.y, to.y), [&](uint32_t i) {
     const NODE &a = nodes[i], &b = nodes[Successor(static_cast<int32_t>(i))];
     if (std::max(a.x, b.x) < lowX || std::min(a.x, b.x) > highX) return true;
     if (edgeSpans[i].highY < std::min(from.y, to.y) || edgeSpans[i].lowY > std::max(from.y, to.y)) return true;
@@ -208,7 +221,7 @@ bool HOLEMERGER::RayBridge(int32_t holeNode) {
     hitX = x, hitA = a, hitB = b;
   };
   const int32_t h = nodes[holeNode].contour;
-  edges->Visit(m.y, m.y, [&](uint32_t i) {
+  VisitEdges(m.y, m.y, [&](uint32_t i) {
     if (nodes[i].contour != h) consider(At(static_cast<int32_t>(i)), At(Successor(static_cast<int32_t>(i))));
     return true;
   });
@@ -309,11 +322,24 @@ void HOLEMERGER::Splice(int32_t at, int32_t holeNode) {
 bool HOLEMERGER::Append(int32_t contour, GRPSHAPE* result) const {
   if (static_cast<size_t>(contour) >= sizes.size() || sizes[contour] == 0) return true;
   const int32_t start = first[contour];
+  if (result->contours.empty() && !result->AddContour(new (std::nothrow) GRPSPLINE)) return false;
+  size_t length = 0;
+  for (int32_t node = start; length < nodes.size();) {
+    ++length;
+    node = nodes[node].next;
+    if (node == start) break;
+  }
+  GRPSPLINE* out = result->contours.back();
+  try {
+    out->points.reserve(out->points.size() + length);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
   int32_t node = start;
   for (size_t steps = 0; steps < nodes.size(); ++steps) {
     const POINT* record = nodes[node].record;
     const GRPPOINT& p = record->point;
-    if (!result->AddPoint(record->type, p.index, p.x, p.y, p.z, p.w)) return false;
+    if (!out->AddPoint(record->type, p.index, p.x, p.y, p.z, p.w)) return false;
     node = nodes[node].next;
     if (node == start) break;
   }

@@ -73,7 +73,10 @@ class HOLEMERGER {
   int32_t ring = -1;      // the outer contour being merged into
   int32_t ringSign = 1;   // its orientation: the filled side is on the left when +1
   std::vector<YBANDS::SEGMENT> edgeSpans;  // edge i runs from node i to its successor in its contour
-  std::unique_ptr<YBANDS> edges;           // the contours' own edges, by the heights they span
+  mutable std::unique_ptr<YBANDS> edges;   // the contours' own edges, by the heights they span
+  mutable int32_t edgeQuestions = 0;       // questions asked before the index was made
+  template <class VISIT>
+  bool VisitEdges(double lowY, double highY, VISIT visit) const;
   std::unique_ptr<YBANDS> points;          // the nodes of the records, by height (made when first needed)
   const YBANDS& Points();
 };
