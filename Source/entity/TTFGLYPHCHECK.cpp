@@ -51,7 +51,21 @@ bool SimpleGlyphFits(const uint8_t* data, uint64_t at, uint64_t end, int contour
   }
   for (const uint8_t f : flags) p += (f & 2) ? 1 : (f & 16) ? 0 : 2;
   for (const uint8_t f : flags) p += (f & 4) ? 1 : (f & 32) ? 0 : 2;
-  return p <= end;
+  if (p > end) return false;
+  // Where a contour starts off the curve stb_truetype looks at the point
+  // after it: a contour starting off the curve at the glyph's last point
+  // sends it past its array of points. It takes the contour ends in order
+  // as it meets them, so one more start than there are ends would read past
+  // those too.
+  uint64_t nextStart = 0;
+  int contour = 0;
+  for (uint64_t i = 0; i < pointCount; ++i) {
+    if (i != nextStart) continue;
+    if (contour >= contours) return false;
+    nextStart = uint64_t(STB::ReadU16BE(data + at + 2 * uint64_t(contour++))) + 1;
+    if (!(flags[i] & 1) && i + 1 >= pointCount) return false;
+  }
+  return true;
 }
 
 }  // namespace

@@ -51,7 +51,12 @@ void SetClipRange(ANIMATION::CLIP* clip) {
 }  // namespace
 
 int64_t MODELGLTF::SecondsToTicks(float seconds) {
-  return static_cast<int64_t>(static_cast<double>(seconds) * TicksPerSecond);
+  // A file's times may be anything a float holds: past the range of ticks
+  // they stop at its ends, and a time that is no number counts as 0.
+  const double ticks = static_cast<double>(seconds) * TicksPerSecond;
+  if (!(ticks == ticks)) return 0;
+  constexpr double most = 9.2e18;  // just inside the range of int64_t
+  return static_cast<int64_t>(std::clamp(ticks, -most, most));
 }
 
 // ================================================================ samplers
