@@ -64,8 +64,8 @@ struct RECT2 {
     return left < other.right && other.left < right && bottom < other.top && other.bottom < top;
   }
   std::string Show() const {
-    return "[" + std::to_string(int(left)) + ".." + std::to_string(int(right)) + "] x [" +
-           std::to_string(int(bottom)) + ".." + std::to_string(int(top)) + "]";
+    return "[" + std::to_string(int(left)) + ".." + std::to_string(int(right)) + "] x [" + std::to_string(int(bottom)) +
+           ".." + std::to_string(int(top)) + "]";
   }
 };
 

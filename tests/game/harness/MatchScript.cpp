@@ -41,7 +41,8 @@ void ScanScreen(ScriptedGame& game, QUORL::SCENE& scene, int step,
 
 // The middle one of the grid's pixels whose rays satisfy the test: well
 // inside what it finds.
-PIXEL MiddleOfMatches(ScriptedGame& game, QUORL::SCENE& scene, int step, const std::function<bool(const GRPRAY&)>& test) {
+PIXEL MiddleOfMatches(ScriptedGame& game, QUORL::SCENE& scene, int step,
+                      const std::function<bool(const GRPRAY&)>& test) {
   std::vector<PIXEL> found;
   ScanScreen(game, scene, step, [&](const GRPRAY& ray, PIXEL at) {
     if (test(ray)) found.push_back(at);
@@ -50,7 +51,8 @@ PIXEL MiddleOfMatches(ScriptedGame& game, QUORL::SCENE& scene, int step, const s
 }
 
 bool AsksForTarget(const CARD* card) {
-  return std::any_of(card->effects.begin(), card->effects.end(), [](const EFFECT& effect) { return effect.type == "pick"; });
+  return std::any_of(card->effects.begin(), card->effects.end(),
+                     [](const EFFECT& effect) { return effect.type == "pick"; });
 }
 
 }  // namespace
