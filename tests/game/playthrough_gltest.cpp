@@ -44,7 +44,9 @@ constexpr int Height = 720;
 // queue's records (a second each) in three or four.
 constexpr int IntroSpeed = 80;
 constexpr int QueueSpeed = 20;
-constexpr int FrameBound = 30000;
+// The run takes about 650 frames; a stuck one fails well before the
+// suite's time-out.
+constexpr int FrameBound = 3000;
 
 // The look checks count rows from the bottom, the player's pixels from the top.
 PIXEL Pointer(screenrun::SPOT spot) { return {spot.x, Height - spot.y}; }
@@ -105,7 +107,9 @@ struct SEEN {
 };
 
 // The reward screen's four cards are the newest of all the cards; the
-// first whose class has a hero now (so it can be played), else the first.
+// first whose class fights in the next encounter (the warrior's, or the
+// ranger's that this fight unlocks) so that it can be played, else the
+// first.
 CARD* PlayableRewardCard(ScriptedGame& game) {
   const std::vector<CARD*>& all = game.deck.allCards;
   if (all.size() < 4) return nullptr;
