@@ -6,7 +6,8 @@
 // READER: json (std::json::parse), nlohmann, rapidjson (its DOM), simdjson
 // (its DOM, a fresh parser), xml (RAPIDXML::Load), pugixml; xml-read and
 // pugixml-read load and then read every element's name and value (the
-// engine's as the std::string references callers get) before the tree goes.
+// engine's through GetName and GetValue, as callers read them) before the
+// tree goes.
 // A SHAPE holding a "/" is a file to read (MEGABYTES is then ignored), such
 // as the public-shaped documents of make_public_json.py.
 // SHAPE, for the JSON readers: digits ("[0,1,2,...]": one value every two

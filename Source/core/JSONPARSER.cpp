@@ -62,8 +62,8 @@ static_assert(5 * KEEP_BYTES + detail::spare_document_bytes <= cached_bytes_per_
 constexpr std::size_t StringBytes(std::size_t length) { return length < 16 ? 0 : (length + 1 + 8 + 15) / 16 * 16; }
 // A text with bytes of its own: the string object besides its characters.
 constexpr std::size_t OWNED_BYTES = (sizeof(std::string) + 8 + 15) / 16 * 16;
-// Blocks are cut in 16-byte steps from the slabs.
-constexpr std::size_t Granules(std::size_t bytes) { return (bytes + 15) / 16 * 16; }
+// Blocks are cut in 8-byte steps from the slabs.
+constexpr std::size_t Granules(std::size_t bytes) { return (bytes + 7) / 8 * 8; }
 constexpr std::size_t MEMBER_BYTES = sizeof(member);
 // A key longer than fits in place keeps its bytes in a block of its own.
 constexpr std::size_t KeyBytes(std::size_t length) { return length < sizeof(key) ? 0 : Granules(4 + length); }
@@ -726,11 +726,7 @@ node WithScratch(const char* text, std::size_t length, bool stripComments, BODY 
     shared = detail::NewDocument(length, BUILDING);
     shared->size = Clean(text, length, shared->bytes(), s, stripComments);
     // A text mostly of comments gives back what its cleaning freed.
-    if (shared->size < length / 2)
-      if (void* smaller = std::realloc(shared, sizeof(detail::document) + shared->size)) {
-        shared = static_cast<detail::document*>(smaller);
-        shared->capacity = shared->size;
-      }
+    if (shared->size < length / 2) shared = detail::ShrinkDocument(shared, shared->size);
     PARSER parser(s, shared, holds, BudgetFor(length, s, *shared));
     body(parser, std::string_view(shared->bytes(), shared->size), result);
     exhausted = parser.Exhausted();

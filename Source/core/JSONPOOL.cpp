@@ -53,7 +53,11 @@ namespace {
 #define UNPOISON(address, size) ((void)(address), (void)(size))
 #endif
 
-constexpr std::size_t GRANULE = 16;
+// Blocks are cut in steps of 8 bytes: the trees' blocks (nodes, members,
+// element lists) are made of 8-byte words, so a coarser step only wastes
+// room (a list of two 32-byte nodes and its header would take 80 bytes
+// instead of 72).
+constexpr std::size_t GRANULE = 8;
 constexpr std::size_t LARGEST = 512;
 constexpr std::size_t SLAB_BYTES = std::size_t(64) << 10;
 constexpr std::size_t BATCH_SLABS = 32;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 
 #if defined(__linux__)
@@ -21,7 +22,7 @@
 namespace std {
 namespace json {
 
-static_assert(sizeof(text) == 16, "two texts and two pointers make a node");
+static_assert(sizeof(text) == 12 && alignof(text) == 4, "two texts and a word make a 32-byte node");
 static_assert(max_text_bytes <= (std::size_t(1) << 28), "a view keeps 28-bit offsets and lengths");
 
 // --- text -------------------------------------------------------------------
@@ -103,9 +104,9 @@ bool text::Share(detail::document* shared, std::size_t offset, std::size_t count
     SetSmall(count);
     return false;
   }
-  std::memcpy(raw, &shared, sizeof shared);
+  std::memcpy(raw, &shared->number, sizeof shared->number);
   const uint64_t packed = uint64_t(offset) | (uint64_t(count - 1) << 28);
-  std::memcpy(raw + 8, &packed, 7);
+  std::memcpy(raw + 4, &packed, 7);
   raw[SMALL_BYTES] = SHARED;
   return true;
 }
@@ -113,6 +114,59 @@ bool text::Share(detail::document* shared, std::size_t offset, std::size_t count
 // --- document ---------------------------------------------------------------
 
 namespace detail {
+
+document** document_pages[std::size_t(1) << (32 - DOCUMENT_PAGE_BITS)];
+
+namespace {
+
+// The numbers of the documents. A free slot holds the next free number,
+// shifted left once with its low bit set (a document's address never has
+// it); NO_FREE ends the list.
+constexpr uint64_t NO_FREE = uint64_t(1) << 32;
+std::mutex numbersLock;
+uint64_t firstFree = NO_FREE;
+uint64_t unused = 0;  // numbers never handed out start here
+
+document*& Slot(uint32_t number) noexcept {
+  return document_pages[number >> DOCUMENT_PAGE_BITS][number & (DOCUMENT_PAGE - 1)];
+}
+
+void GiveNumber(document* shared) {
+  std::lock_guard<std::mutex> hold(numbersLock);
+  uint32_t number;
+  if (firstFree != NO_FREE) {
+    number = static_cast<uint32_t>(firstFree);
+    firstFree = reinterpret_cast<std::uintptr_t>(Slot(number)) >> 1;
+  } else {
+    if (unused > UINT32_MAX) throw std::bad_alloc();
+    number = static_cast<uint32_t>(unused);
+    document**& page = document_pages[number >> DOCUMENT_PAGE_BITS];
+    if (page == nullptr) {
+      // Large enough for the heap to map it apart: its pages stay untouched
+      // until their numbers are used.
+      page = static_cast<document**>(std::calloc(DOCUMENT_PAGE, sizeof(document*)));
+      if (page == nullptr) throw std::bad_alloc();
+    }
+    ++unused;
+  }
+  Slot(number) = shared;
+  shared->number = number;
+}
+
+void TakeNumber(const document* shared) noexcept {
+  std::lock_guard<std::mutex> hold(numbersLock);
+  Slot(shared->number) = reinterpret_cast<document*>(static_cast<std::uintptr_t>(firstFree << 1 | 1));
+  firstFree = shared->number;
+}
+
+// Gives the document's memory and its number back.
+void Discard(document* shared) noexcept {
+  TakeNumber(shared);
+  shared->~document();
+  std::free(shared);
+}
+
+}  // namespace
 
 void Retain(document* shared) noexcept {
   if (shared != nullptr) shared->references.fetch_add(1, std::memory_order_relaxed);
@@ -144,8 +198,10 @@ thread_local SPARE spare;
 
 struct SPARE_CLOSER {
   ~SPARE_CLOSER() {
-    if (spare.kept != nullptr) UNPOISON(spare.kept->bytes(), spare.kept->capacity);
-    std::free(spare.kept);
+    if (spare.kept != nullptr) {
+      UNPOISON(spare.kept->bytes(), spare.kept->capacity);
+      Discard(spare.kept);
+    }
     spare.kept = nullptr;
     spare.closed = true;
   }
@@ -195,19 +251,35 @@ document* NewDocument(std::size_t capacity, long long references) {
     memory = s.kept;
     capacity = s.kept->capacity;
     UNPOISON(s.kept->bytes(), capacity);
-    s.kept->~document();
     s.kept = nullptr;
   } else {
     memory = std::malloc(sizeof(document) + capacity);
     if (memory == nullptr) throw std::bad_alloc();
     AdviseHugePages(memory, sizeof(document) + capacity);
     Prefault(memory, sizeof(document) + capacity);
+    auto* shared = new (memory) document;
+    try {
+      GiveNumber(shared);
+    } catch (...) {
+      shared->~document();
+      std::free(memory);
+      throw;
+    }
   }
-  auto* shared = new (memory) document;
+  auto* shared = static_cast<document*>(memory);
   shared->references.store(references, std::memory_order_relaxed);
   shared->size = capacity;
   shared->capacity = capacity;
   return shared;
+}
+
+document* ShrinkDocument(document* shared, std::size_t size) noexcept {
+  std::lock_guard<std::mutex> hold(numbersLock);
+  auto* smaller = static_cast<document*>(std::realloc(shared, sizeof(document) + size));
+  if (smaller == nullptr) return shared;
+  smaller->capacity = size;
+  Slot(smaller->number) = smaller;
+  return smaller;
 }
 
 void FreeDocument(document* shared) noexcept {
@@ -216,15 +288,13 @@ void FreeDocument(document* shared) noexcept {
       (s.kept == nullptr || s.kept->capacity < shared->capacity)) {
     if (s.kept != nullptr) {
       UNPOISON(s.kept->bytes(), s.kept->capacity);
-      s.kept->~document();
-      std::free(s.kept);
+      Discard(s.kept);
     }
     POISON(shared->bytes(), shared->capacity);
     s.kept = shared;
     return;
   }
-  shared->~document();
-  std::free(shared);
+  Discard(shared);
 }
 
 }  // namespace detail

@@ -19,8 +19,8 @@
 namespace std {
 namespace json {
 
-static_assert(sizeof(node) == 40, "the weight JSON.h states");
-static_assert(sizeof(key) == 8 && sizeof(member) == 48, "the weight JSON.h states");
+static_assert(sizeof(node) == 32, "the weight JSON.h states");
+static_assert(sizeof(key) == 8 && sizeof(member) == 40, "the weight JSON.h states");
 static_assert(sizeof(void*) == 8, "a long key's block address fits below its tag byte");
 static_assert(std::is_nothrow_move_constructible_v<node>, "elements move when the list grows");
 

@@ -248,6 +248,11 @@ std::string_view RAPIDXMLELEMENT::NameView() {
   return made ? std::string_view(made->name) : LoadedTexts().Name();
 }
 
+std::string_view RAPIDXMLELEMENT::ValueView() {
+  const EXTRA* made = extra.load(std::memory_order_acquire);
+  return made ? std::string_view(made->value) : LoadedTexts().Value();
+}
+
 // Every child of this kind of element is one too (they are all made by a
 // load or by AddElement), so the search goes down without virtual calls.
 XML::ELEMENT* RAPIDXMLELEMENT::SearchBelow(std::string_view wanted, int& index) {

@@ -60,11 +60,11 @@ struct node;
 // is charged against that bound before it is made; a text whose tree would
 // pass it is refused, with a log line, as "invalid json". The tree keeps the
 // cleaned text once (see `text`), so depth and long strings cost nothing
-// more; its weight is the node layout's (sizeof(node) = 40 bytes: two texts
+// more; its weight is the node layout's (sizeof(node) = 32 bytes: two texts
 // and one word for the members or elements):
 //   - arrays of one-character values ("[0,0,0,...]"): one node for every two
-//     bytes of text, 20 bytes per byte;
-//   - object members: a member (key and node, 48 bytes) in the parent's
+//     bytes of text, 16 bytes per byte;
+//   - object members: a member (key and node, 40 bytes) in the parent's
 //     table, and the key's bytes once more when it is longer than 7 bytes;
 //   - objects left without their closing brace: the reader reads the rest
 //     once more as members of every enclosing level, so their members are
@@ -91,6 +91,7 @@ struct document {
   std::atomic<long long> references;
   std::size_t size;      // of the text
   std::size_t capacity;  // bytes after the header
+  uint32_t number;       // in the table of documents (see Numbered)
   char* bytes() noexcept { return reinterpret_cast<char*>(this + 1); }
 };
 void Retain(document* shared) noexcept;
@@ -100,6 +101,21 @@ void Release(document* shared) noexcept;
 // its next parse: a parse then writes its text into warm memory.
 document* NewDocument(std::size_t capacity, long long references);
 void FreeDocument(document* shared) noexcept;
+// The document cut down to `size` bytes of text (it may move; its number
+// stays). The same document when the heap cannot shrink it.
+document* ShrinkDocument(document* shared, std::size_t size) noexcept;
+
+// Every document has a 32-bit number as long as it is allocated, so a view
+// names it in four bytes rather than eight: the table is cut in pages of
+// DOCUMENT_PAGE slots, made as numbers are first handed out and never
+// freed. A number is written before any view of its document exists and
+// stays until the document is freed, so reading it needs no lock.
+inline constexpr unsigned DOCUMENT_PAGE_BITS = 16;
+inline constexpr std::size_t DOCUMENT_PAGE = std::size_t(1) << DOCUMENT_PAGE_BITS;
+extern document** document_pages[std::size_t(1) << (32 - DOCUMENT_PAGE_BITS)];
+inline document* Numbered(uint32_t number) noexcept {
+  return document_pages[number >> DOCUMENT_PAGE_BITS][number & (DOCUMENT_PAGE - 1)];
+}
 inline constexpr std::size_t spare_document_bytes = std::size_t(8) << 20;
 
 // Members, child tables and element lists of the trees (and the XML
@@ -114,7 +130,7 @@ void PoolRelease(void* block, std::size_t bytes) noexcept;
 // A node's member table and element list share one word: the table's
 // address with TABLE_PART in its low bits, the list's with LIST_PART, or,
 // for a node that has both, a pair of them with BOTH_PARTS. Blocks are
-// 16-byte aligned, so the low bits are free.
+// 8-byte aligned, so the low bits are free.
 enum : std::uintptr_t { TABLE_PART = 1, LIST_PART = 2, BOTH_PARTS = 3 };
 struct both_parts {
   void* table;
@@ -149,8 +165,9 @@ inline bool KeyLess(std::string_view a, std::string_view b) noexcept {
 // and the names and values it makes are views into it: an object's value, a
 // long string or a key costs no copy, however deep it sits. A view holds the
 // document, so it stays readable wherever it is copied or moved to, after
-// its tree is gone. Short texts (up to 15 bytes: keys, numbers, "array") are
-// kept in place; a text that is written holds its own bytes. Reads as a
+// its tree is gone. Short texts (up to 11 bytes: keys, short numbers,
+// "array") are kept in place; a text that is written holds its own bytes.
+// 12 bytes, so that a node is 32. Reads as a
 // std::string_view; compares, concatenates and converts like a std::string.
 // Not NUL-terminated: use str() for a C text.
 class text {
@@ -247,9 +264,10 @@ class text {
  private:
   friend struct detail::access;
   // The last byte tells the kind: up to SMALL_BYTES, the length of the
-  // bytes kept in place; SHARED: a document pointer, then its offset and
-  // length less one, 28 bits each; OWNED: a pointer to a std::string.
-  static constexpr unsigned char SMALL_BYTES = 15;
+  // bytes kept in place; SHARED: the document's number (detail::Numbered),
+  // then its offset and length less one, 28 bits each; OWNED: a pointer to
+  // a std::string.
+  static constexpr unsigned char SMALL_BYTES = 11;
   static constexpr unsigned char SHARED = 0x40;
   static constexpr unsigned char OWNED = 0x80;
   static constexpr uint64_t FIELD = (uint64_t(1) << 28) - 1;
@@ -262,9 +280,9 @@ class text {
   void SetSmall(std::size_t count) noexcept { raw[SMALL_BYTES] = static_cast<unsigned char>(count); }
   unsigned char Tag() const noexcept { return raw[SMALL_BYTES]; }
   detail::document* Document() const noexcept {
-    detail::document* at;
-    std::memcpy(&at, raw, sizeof at);
-    return at;
+    uint32_t number;
+    std::memcpy(&number, raw, sizeof number);
+    return detail::Numbered(number);
   }
   std::string* Owned() const noexcept {
     std::string* at;
@@ -273,11 +291,11 @@ class text {
   }
   uint64_t Packed() const noexcept {
     uint64_t packed = 0;
-    std::memcpy(&packed, raw + 8, 7);
+    std::memcpy(&packed, raw + 4, 7);
     return packed;
   }
 
-  alignas(8) unsigned char raw[16];
+  alignas(4) unsigned char raw[12];
 };
 
 // --- child storage ----------------------------------------------------------
@@ -674,7 +692,7 @@ struct access {
   static bool Share(text& into, document* shared, std::size_t offset, std::size_t count) noexcept {
     return into.Share(shared, offset, count);
   }
-  // A short text (up to 15 bytes) written into an empty one in place.
+  // A short text (up to 11 bytes) written into an empty one in place.
   static void Short(text& into, const char* bytes, std::size_t count) noexcept {
     std::memcpy(into.raw, bytes, count);
     into.SetSmall(count);

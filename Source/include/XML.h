@@ -16,11 +16,13 @@
 //     instructions and the document type leave nothing.
 //
 // A document keeps its copy of the text for its whole life, and a load
-// leaves names and values where they lie in it: an element's or attribute's
-// two strings are made on the first request for either as a std::string,
-// and a loaded element's attribute objects on the first request for one of
-// them. Lookups by name, the typed readers and the attribute value readers
-// read the texts where they lie and make nothing. A loaded element takes
+// leaves names and values where they lie in it: an element's name and value
+// are read there (GetName and GetValue hand out a TEXT that views them) and
+// become strings of the element's own only when it is changed; an
+// attribute's two strings, and a loaded element's attribute objects, are
+// made on the first request for one of them. Lookups by name, the typed
+// readers and the attribute value readers read the texts where they lie
+// and make nothing. A loaded element takes
 // 32 bytes plus what it holds (see RAPIDXMLELEMENT).
 //
 // XML::Load lets rapidxml::parse_error reach the caller: every caller wraps
@@ -38,6 +40,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -104,6 +107,62 @@ class XML {
       std::string value;
     };
 
+    // --- TEXT -------------------------------------------------------------
+
+    // An element's name or value as GetName, GetValue and GetText hand it
+    // out. Reading it makes nothing: a loaded element's texts are read where
+    // they lie in its document. Assigning or appending to it writes the
+    // element (SetName, SetValue). Reads as a std::string_view; converts to
+    // a std::string, compares and concatenates like one. It reads what the
+    // element holds at the time, for as long as the element lives; a view
+    // taken from it lasts until the element's text changes.
+    class TEXT {
+     public:
+      TEXT(const TEXT&) = default;
+      std::string_view View() const { return isName ? element->NameView() : element->ValueView(); }
+      operator std::string_view() const { return View(); }
+      operator std::string() const { return std::string(View()); }
+      std::string str() const { return std::string(View()); }
+      const char* data() const { return View().data(); }
+      std::size_t size() const { return View().size(); }
+      std::size_t length() const { return View().size(); }
+      bool empty() const { return View().empty(); }
+      char operator[](std::size_t i) const { return View()[i]; }
+      std::size_t find(std::string_view what, std::size_t from = 0) const { return View().find(what, from); }
+
+      // Writing: the text is copied before the element changes, so it may
+      // be the element's own.
+      TEXT& operator=(std::string_view text) { return Write(std::string(text)); }
+      TEXT& operator=(const char* text) { return Write(text ? std::string(text) : std::string()); }
+      TEXT& operator=(const std::string& text) { return Write(std::string(text)); }
+      TEXT& operator=(const TEXT& other) { return Write(other.str()); }
+      TEXT& operator+=(std::string_view more) { return Write(str().append(more)); }
+
+      friend bool operator==(const TEXT& a, const TEXT& b) { return a.View() == b.View(); }
+      friend bool operator==(const TEXT& a, std::string_view b) { return a.View() == b; }
+      friend bool operator<(const TEXT& a, std::string_view b) { return a.View() < b; }
+      friend std::string operator+(const TEXT& a, const TEXT& b) { return a.str().append(b.View()); }
+      friend std::string operator+(const TEXT& a, std::string_view b) { return a.str().append(b); }
+      friend std::string operator+(const TEXT& a, const char* b) { return a.str().append(b); }
+      friend std::string operator+(const std::string& a, const TEXT& b) { return std::string(a).append(b.View()); }
+      friend std::string operator+(const char* a, const TEXT& b) { return std::string(a).append(b.View()); }
+      friend std::ostream& operator<<(std::ostream& out, const TEXT& text) { return out << text.View(); }
+
+     private:
+      friend class ELEMENT;
+      TEXT(ELEMENT* element, bool isName) : element(element), isName(isName) {}
+      TEXT& Write(const std::string& text) {
+        if (isName)
+          element->SetName(text);
+        else
+          element->SetValue(text);
+        return *this;
+      }
+
+      ELEMENT* element;
+      bool isName;
+    };
+
     // --- ELEMENT ----------------------------------------------------------
 
     ELEMENT() = default;
@@ -113,7 +172,8 @@ class XML {
     ELEMENT(const ELEMENT&) = delete;
     ELEMENT& operator=(const ELEMENT&) = delete;
 
-    virtual std::string& GetName() = 0;
+    // The name, read where it lies (see TEXT).
+    TEXT GetName() { return TEXT(this, true); }
     virtual bool SetName(const char* name) = 0;
     virtual bool SetName(const std::string& name) = 0;
     // The new attribute, appended to the attributes.
@@ -161,7 +221,8 @@ class XML {
     virtual bool RemoveAttribute(int index) = 0;
     // False when there are none; else deletes them all.
     virtual bool RemoveAllAttributes() = 0;
-    virtual std::string& GetValue() = 0;
+    // The value, read where it lies (see TEXT).
+    TEXT GetValue() { return TEXT(this, false); }
     virtual bool SetValue(const char* value) = 0;
     virtual bool SetValue(const std::string& value) = 0;
     // New children of type 4 (with a name) or type 0 (without arguments),
@@ -182,7 +243,7 @@ class XML {
     virtual bool SetType(int type) = 0;
 
     // Second spellings of the operations above.
-    std::string& GetText() { return GetValue(); }
+    TEXT GetText() { return GetValue(); }
     ATTRIBUTE* GetAttributeAt(int index) { return GetAttribute(index); }
     ATTRIBUTE* FindAttribute(const char* name) { return GetAttribute(name); }
     std::string GetAttributeString(const char* name) { return GetAttributeValue(name); }
@@ -203,9 +264,10 @@ class XML {
     friend class XML;
     // The lists, the name and the value belong to the implementation.
     explicit ELEMENT(int type) : type(type) {}
-    // The name as it is now, for searches; an implementation that keeps
-    // its names elsewhere than in strings answers without making one.
-    virtual std::string_view NameView() { return GetName(); }
+    // The name and the value as they are now, read without making
+    // anything (GetName, GetValue and the searches read through them).
+    virtual std::string_view NameView() = 0;
+    virtual std::string_view ValueView() = 0;
     // The depth-first search of XML::SearchFrom below this element: the
     // children from `index` on at every level. An implementation that
     // knows its children's kind searches them without a virtual call each.
@@ -298,7 +360,6 @@ class RAPIDXMLELEMENT : public XML::ELEMENT {
   using XML::ELEMENT::GetAttributeInt;
   using XML::ELEMENT::ReadAttribute;
 
-  std::string& GetName() override { return Extra().name; }
   bool SetName(const char* text) override;
   bool SetName(const std::string& text) override;
   ATTRIBUTE* AddAttribute(const char* name, const char* value) override;
@@ -324,7 +385,6 @@ class RAPIDXMLELEMENT : public XML::ELEMENT {
   double GetAttributeDouble(const char* name) override;
   bool RemoveAttribute(int index) override;
   bool RemoveAllAttributes() override;
-  std::string& GetValue() override { return Extra().value; }
   bool SetValue(const char* text) override;
   bool SetValue(const std::string& text) override;
   ELEMENT* AddElement(const char* name, const char* value) override;
@@ -343,6 +403,7 @@ class RAPIDXMLELEMENT : public XML::ELEMENT {
 
  protected:
   std::string_view NameView() override;
+  std::string_view ValueView() override;
   ELEMENT* SearchBelow(std::string_view wanted, int& index) override;
 
   // What a load leaves behind an element, in the same block of its
@@ -368,8 +429,8 @@ class RAPIDXMLELEMENT : public XML::ELEMENT {
   friend class RAPIDXML;
 
   // Everything an element gets beyond what its load left: made on the
-  // first request for a std::string or an attribute object, on the first
-  // change, or at once for an element made with a name or value. Its
+  // first request for an attribute object, on the first change, or at once
+  // for an element made with a name or value. Its
   // strings are from then on the name and value. Making it, and the
   // attribute objects and list, is safe from several threads at once (one
   // wins); changing the tree is not.

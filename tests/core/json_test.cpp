@@ -1095,6 +1095,31 @@ TEST(JsonStorage, TextsOutliveTheirTreeInEveryHolder) {
   EXPECT_EQ(shortText, "ab" + longText);
 }
 
+TEST(JsonStorage, ViewsOfManyDocumentsReadTheirOwnText) {
+  // Views name their document by a number that is handed out again once
+  // the document is gone; views kept from documents freed in any order, on
+  // two threads, with texts mostly of comments (whose document is cut down
+  // and moves) among them, must each read their own text.
+  auto document = [](int i) {
+    const std::string comment = i % 3 == 0 ? "/*" + std::string(300, 'c') + "*/" : "";
+    return comment + R"({"s": "value of document )" + std::to_string(i) + R"(", "n": [1.25, -0.5e+3]})" + comment;
+  };
+  std::vector<std::json::text> kept(400);
+  auto parseRange = [&](int first, int last) {
+    for (int i = first; i < last; ++i) {
+      node root = std::json::parse(document(i));
+      if (i % 2 == 0) kept[static_cast<std::size_t>(i)] = root["s"].value;
+    }
+  };
+  parseRange(0, 200);
+  std::thread other(parseRange, 200, 400);
+  other.join();
+  for (int i = 0; i < 400; i += 2)
+    EXPECT_EQ(kept[static_cast<std::size_t>(i)], "value of document " + std::to_string(i)) << i;
+  const node root = std::json::parse(document(3));
+  EXPECT_EQ(root.children.at("n").elements.at(1).value, "-0.5e+3");
+}
+
 TEST(JsonStorage, TreesMoveBetweenThreads) {
   // Trees built on one thread and freed on another, many slabs' worth, and
   // a subtree kept alive after its tree is gone.

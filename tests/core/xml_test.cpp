@@ -429,16 +429,18 @@ TEST_F(XmlAttributes, TextReadersAndLookups) {
 
 // --- texts and attribute objects ----------------------------------------------
 
-TEST(XmlTexts, HandedOutReferencesAreTheTexts) {
+TEST(XmlTexts, HandedOutTextsReadAndWriteTheElement) {
   RAPIDXML document;
   ELEMENT* root = document.Load("<r><item id='7' k='v'>text</item><other/></r>");
   ASSERT_NE(root, nullptr);
   ELEMENT* item = root->GetElement(0);
 
-  // A name changed through its reference is what searches then compare.
-  std::string& name = item->GetName();
-  EXPECT_EQ(&name, &item->GetName());
+  // A name written through what GetName hands out is what searches then
+  // compare, and what that same handle reads from then on.
+  ELEMENT::TEXT name = item->GetName();
+  EXPECT_EQ(name, "item");
   name = "renamed";
+  EXPECT_EQ(name, "renamed");
   EXPECT_EQ(document.FindElement("item", static_cast<ELEMENT*>(nullptr)), nullptr);
   EXPECT_EQ(document.FindElement("renamed", static_cast<ELEMENT*>(nullptr)), item);
   int index = 0;
@@ -446,6 +448,15 @@ TEST(XmlTexts, HandedOutReferencesAreTheTexts) {
   EXPECT_EQ(item->GetValue(), "text");
   item->GetText() += "!";
   EXPECT_EQ(item->GetValue(), "text!");
+  // Written from the element's own texts, and read as ordinary strings.
+  ELEMENT* other = root->GetElement(1);
+  other->GetValue() = item->GetValue();
+  item->GetValue() += item->GetValue();
+  EXPECT_EQ(item->GetValue(), "text!text!");
+  const std::string copied = other->GetValue();
+  EXPECT_EQ(copied, "text!");
+  EXPECT_EQ("<" + item->GetName() + ">", "<renamed>");
+  EXPECT_TRUE(other->GetName() < "p");
 
   // So is an attribute's, for lookups and every reader.
   ATTRIBUTE* id = item->GetAttribute("id");
@@ -464,7 +475,6 @@ TEST(XmlTexts, HandedOutReferencesAreTheTexts) {
   EXPECT_EQ(item->GetAttribute(""), id);
 
   // Setters on loaded elements.
-  ELEMENT* other = root->GetElement(1);
   EXPECT_TRUE(other->SetName("o"));
   EXPECT_TRUE(other->SetValue(std::string("v")));
   EXPECT_EQ(other->GetName() + other->GetValue(), "ov");
@@ -593,7 +603,7 @@ TEST(XmlTexts, FirstReadsFromSeveralThreadsAgree) {
   ASSERT_NE(root, nullptr);
 
   struct SEEN {
-    std::vector<const std::string*> names;
+    std::vector<std::string_view> names;
     std::vector<ATTRIBUTE*> attributes;
     std::vector<ZVECTOR<ATTRIBUTE*>*> lists;
     int wrong = 0;
@@ -604,7 +614,7 @@ TEST(XmlTexts, FirstReadsFromSeveralThreadsAgree) {
     readers.emplace_back([root, &mine] {
       for (int i = 0; i < root->GetNumberOfElements(); ++i) {
         ELEMENT* e = root->GetElement(i);
-        mine.names.push_back(&e->GetName());
+        mine.names.push_back(e->GetName());
         mine.wrong += e->GetName() != "e" + std::to_string(i);
         mine.wrong += e->GetValue() != std::string(20, 'z');
         mine.attributes.push_back(e->GetAttribute(1));
@@ -615,7 +625,11 @@ TEST(XmlTexts, FirstReadsFromSeveralThreadsAgree) {
   for (std::thread& reader : readers) reader.join();
   for (const SEEN& mine : seen) {
     EXPECT_EQ(mine.wrong, 0);
-    EXPECT_EQ(mine.names, seen[0].names);
+    // Views taken while other threads made the elements' objects still
+    // read the names.
+    int stale = 0;
+    for (std::size_t i = 0; i < mine.names.size(); ++i) stale += mine.names[i] != "e" + std::to_string(i);
+    EXPECT_EQ(stale, 0);
     EXPECT_EQ(mine.attributes, seen[0].attributes);
     EXPECT_EQ(mine.lists, seen[0].lists);
   }
