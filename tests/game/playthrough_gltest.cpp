@@ -1,20 +1,30 @@
 // A whole match, played as a player would: the program runs the game with
 // its own hooks, sound on through OpenAL Soft's file-writing back end and a
-// fixed seed, and a per-frame script reads the game's state and answers
-// only through the Win32-subset layer's input injection (motion, buttons,
-// keys) before the real UpdateLogic runs (MatchScript). The game's clocks go
-// by the frame count, not the machine's speed. The script waits out the
-// intro (its clock sped up), clicks "empezar" on the menu page, clicks the
-// first bookcase, plays every affordable card past the play line (choosing
-// a creature in range when a card asks for one) and presses END TURN when
-// nothing is left to play, takes the reward, and presses Escape back at the
-// shelves.
+// fixed seed, and a per-frame script (MatchScript) reads the game's state
+// and the frames it draws and answers only through the Win32-subset layer's
+// input injection (motion, buttons, wheel, keys). The game's clocks go by
+// the frame count, not the machine's speed.
+//
+// The player waits out the intro (its clock sped up) and clicks "empezar";
+// points at the first bookcase and clicks it; slides the hand with the
+// arrow keys; plays every affordable card past the play line and presses
+// END TURN when nothing is left to play; takes the reward; opens the deck
+// browser, scrolls it with the wheel, brings a reward card and an arrow of
+// the new ranger into the draw pile and leaves every warrior card but a
+// sword out; wins a second fight with those three, choosing a creature for
+// the arrow; starts a third and presses Escape in the middle of it. At each screen it checks a
+// few pixels of what the screen must look like (LookChecks.h).
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "GameHarness.h"
+#include "LookChecks.h"
 #include "MatchScript.h"
 #include "ProgramSupport.h"
 #include "WaveCapture.h"
@@ -23,7 +33,9 @@ namespace {
 
 using gameharness::MatchScript;
 using gameharness::PLAYER;
+using gameharness::SCREEN;
 using gameharness::ScriptedGame;
+using namespace lookchecks;
 
 constexpr int Width = 1280;
 constexpr int Height = 720;
@@ -32,7 +44,26 @@ constexpr int Height = 720;
 // queue's records (a second each) in three or four.
 constexpr int IntroSpeed = 80;
 constexpr int QueueSpeed = 20;
-constexpr int FrameBound = 30000;
+// The run takes about 650 frames; a stuck one fails well before the
+// suite's time-out.
+constexpr int FrameBound = 3000;
+
+// The look checks count rows from the bottom, the player's pixels from the top.
+PIXEL Pointer(screenrun::SPOT spot) { return {spot.x, Height - spot.y}; }
+
+// Pixels of a small square round the pointer's pixel that are no grey: a
+// card the browser leaves out of the draw pile shows none.
+int ColouredPixelsAround(PIXEL at) {
+  int coloured = 0;
+  for (const auto& pixel : screenrun::PixelsOf({at.x - 8, Height - at.y - 8, 16, 16})) {
+    coloured += std::max({pixel[0], pixel[1], pixel[2]}) - std::min({pixel[0], pixel[1], pixel[2]}) > 40;
+  }
+  return coloured;
+}
+
+bool Holds(const std::vector<CARD*>& pile, const CARD* card) {
+  return std::find(pile.begin(), pile.end(), card) != pile.end();
+}
 
 class Playthrough : public GAMEPROGRAM {
  protected:
@@ -45,30 +76,213 @@ class Playthrough : public GAMEPROGRAM {
   }
 };
 
-TEST_F(Playthrough, FromTheTitlePageToTheEndOfAMatch) {
+// What the run saw on its way.
+struct SEEN {
+  // The shelves: the middle panel's brightness on the first visit and after
+  // each fight; red and white with the pointer away from and on a bookcase.
+  double panelFirst = -1, panelAfterFirst = -1, panelAfterSecond = -1;
+  int redAway = -1, redHovered = -1, whiteHovered = -1;
+  // The first hand, and how far the arrow keys slid it.
+  std::vector<CARDSEEN> hand;
+  int slideRight = 0, slideBack = 0;
+  int banner = -1;
+  // The cards before and after the first fight.
+  size_t cardsAtStart = 0, cardsAtEnd = 0;
+  bool encounterDone = false, rangerUnlocked = false;
+  // The deck browser: a reward card and a ranger's arrow it brings in.
+  CARD* rewardCard = nullptr;
+  CARD* arrow = nullptr;
+  int notchShift = 0;
+  std::string rewardId;
+  int rewardColouredBefore = -1, rewardColouredAfter = -1;
+  // The draw pile when the browser closed (the cards are gone after the run).
+  bool rewardCardDrawn = false, arrowDrawn = false;
+  size_t drawPileSize = 0;
+  // The second fight.
+  bool rewardCardInHand = false, rewardCardPlayed = false;
+  int targetsBeforeSecond = -1, targetsAfterSecond = -1;
+  // The third, left with Escape.
+  bool midFightAtEscape = false;
+  int phaseAtEnd = -1;
+};
+
+// The reward screen's four cards are the newest of all the cards; the
+// first whose class fights in the next encounter (the warrior's, or the
+// ranger's that this fight unlocks) so that it can be played, else the
+// first.
+CARD* PlayableRewardCard(ScriptedGame& game) {
+  const std::vector<CARD*>& all = game.deck.allCards;
+  if (all.size() < 4) return nullptr;
+  for (size_t i = all.size() - 4; i < all.size(); i++) {
+    const int32_t cardClass = all[i]->cardClass;
+    if (cardClass == CLASS_WARRIOR || cardClass == CLASS_RANGER) return all[i];
+  }
+  return all[all.size() - 4];
+}
+
+PIXEL DeckButton(ScriptedGame& game) {
+  const auto deck = game.explore.exploreItems.find("deck");
+  return gameharness::ItemPixel(game, deck == game.explore.exploreItems.end() ? nullptr : deck->second);
+}
+
+// The pointer above the bookcases, the frame settled.
+bool PointAway(ScriptedGame&, PLAYER& player) {
+  player.MoveTo(Pointer(kAboveTheBookcases));
+  player.Wait(3);
+  return true;
+}
+
+TEST_F(Playthrough, TwoFightsWithTheRewardsTakenThenEscapeInTheThird) {
   WaveCapture& capture = WaveCapture::Instance();  // before the program opens its device
   WriteRunSettings();
-  // What the shelves hold before and after the fight.
-  size_t cardsAtStart = 0;
-  size_t cardsAtEnd = 0;
-  bool encounterDone = false;
-  bool rangerUnlocked = false;
-  int phaseAtEnd = -1;
-
+  SEEN seen;
   MatchScript match;
   match.Enter();
-  match.Then([&](ScriptedGame& game, PLAYER&) {
+
+  // The shelves on the first visit, the first bookcase hovered.
+  match.Then(PointAway);
+  match.Then([&](ScriptedGame& game, PLAYER& player) {
     gameharness::SaveFrameIfAsked("shelves");
-    cardsAtStart = game.deck.allCards.size();
+    seen.panelFirst = screenrun::BrightnessOf(kMiddlePanel);
+    seen.redAway = RedPixels(kBookcases);
+    seen.cardsAtStart = game.deck.allCards.size();
+    player.MoveTo(gameharness::BookcasePixel(game, 1));
+    player.Wait(3);
     return true;
   });
-  match.Fight(1);
-  match.Then([&](ScriptedGame& game, PLAYER& player) {
-    cardsAtEnd = game.deck.allCards.size();
-    encounterDone = !game.explore.shelves[0].empty() && game.explore.shelves[0][0].done;
-    const auto ranger = game.unlockedClasses.find(CLASS_RANGER);
-    rangerUnlocked = ranger != game.unlockedClasses.end() && ranger->second;
+  match.Then([&](ScriptedGame&, PLAYER&) {
+    gameharness::SaveFrameIfAsked("shelves-hover");
+    seen.redHovered = RedPixels(kBookcases);
+    seen.whiteHovered = WhitePixels(kBookcases);
+    return true;
+  });
+
+  // The first fight: the hand's texts, the arrow keys, then every card.
+  match.ChooseBookcase(1);
+  std::vector<std::array<uint8_t, 3>> handRow;
+  match.Then([&](ScriptedGame&, PLAYER& player) {
     player.Wait(3);
+    return true;
+  });
+  match.Then([&](ScriptedGame& game, PLAYER& player) {
+    gameharness::SaveFrameIfAsked("hand");
+    seen.hand = SeeHand(game);
+    handRow = screenrun::PixelsOf(kHandRow);
+    player.Key(kVirtualKeyRight, 6);
+    player.Wait(3);
+    return true;
+  });
+  match.Then([&](ScriptedGame&, PLAYER& player) {
+    seen.slideRight = screenrun::BestShift(handRow, screenrun::PixelsOf(kHandRow), 300);
+    player.Key(kVirtualKeyLeft, 6);
+    player.Wait(3);
+    return true;
+  });
+  match.Then([&](ScriptedGame&, PLAYER&) {
+    seen.slideBack = screenrun::BestShift(handRow, screenrun::PixelsOf(kHandRow), 300);
+    return true;
+  });
+  match.PlayFight();
+  match.Then([&](ScriptedGame&, PLAYER& player) {
+    player.Wait(2);
+    return true;
+  });
+  match.Then([&](ScriptedGame& game, PLAYER&) {
+    gameharness::SaveFrameIfAsked("reward");
+    seen.banner = BannerPixels();
+    seen.rewardCard = PlayableRewardCard(game);
+    if (seen.rewardCard) seen.rewardId = seen.rewardCard->id;
+    return true;
+  });
+  match.TakeReward();
+
+  // Back on the shelves: the same shade, the ranger's cards, the deck browser.
+  match.Then(PointAway);
+  match.Then([&](ScriptedGame& game, PLAYER& player) {
+    gameharness::SaveFrameIfAsked("shelves-after");
+    seen.panelAfterFirst = screenrun::BrightnessOf(kMiddlePanel);
+    seen.cardsAtEnd = game.deck.allCards.size();
+    seen.encounterDone = !game.explore.shelves[0].empty() && game.explore.shelves[0][0].done;
+    const auto ranger = game.unlockedClasses.find(CLASS_RANGER);
+    seen.rangerUnlocked = ranger != game.unlockedClasses.end() && ranger->second;
+    player.Click(DeckButton(game));
+    return true;
+  });
+  std::vector<std::array<uint8_t, 3>> column;
+  match.Then([&](ScriptedGame& game, PLAYER& player) {
+    if (!game.deckScene.visible) return false;
+    player.Wait(2);
+    return true;
+  });
+  match.Then([&](ScriptedGame&, PLAYER& player) {
+    gameharness::SaveFrameIfAsked("deck");
+    column = screenrun::PixelsOf(kFirstColumn);
+    player.Wheel(-1);
+    player.Wait(3);
+    return true;
+  });
+  match.Then([&](ScriptedGame&, PLAYER& player) {
+    seen.notchShift = screenrun::BestShift(column, screenrun::PixelsOf(kFirstColumn), 150);
+    player.Wheel(1);
+    player.Wait(3);
+    return true;
+  });
+  PIXEL rewardAt;
+  match.Then([&](ScriptedGame& game, PLAYER& player) {
+    if (!seen.rewardCard) return true;
+    const std::map<const CARD*, PIXEL> pixels = gameharness::DeckCardPixels(game);
+    auto click = [&](const CARD* card) {
+      const auto at = pixels.find(card);
+      if (at != pixels.end()) player.Click(at->second);
+    };
+    // In: the reward card and an arrow. Out: every warrior card but a sword.
+    rewardAt = pixels.count(seen.rewardCard) ? pixels.at(seen.rewardCard) : PIXEL{};
+    seen.rewardColouredBefore = ColouredPixelsAround(rewardAt);
+    click(seen.rewardCard);
+    bool swordKept = false;
+    for (CARD* card : game.deck.allCards) {
+      if (card == seen.rewardCard) continue;
+      if (card->id == "ranger_arrow" && !seen.arrow) {
+        seen.arrow = card;
+        click(card);
+      } else if (card->id == "warrior_sword" && !swordKept) {
+        swordKept = true;
+      } else if (card->cardClass == CLASS_WARRIOR) {
+        click(card);
+      }
+    }
+    return true;
+  });
+  match.Then([&](ScriptedGame& game, PLAYER& player) {
+    gameharness::SaveFrameIfAsked("deck-chosen");
+    seen.rewardColouredAfter = ColouredPixelsAround(rewardAt);
+    player.Click(DeckButton(game));
+    return true;
+  });
+  match.Then([&](ScriptedGame& game, PLAYER&) {
+    if (game.deckScene.visible) return false;
+    const std::vector<CARD*>& pile = game.deck.drawPile;
+    seen.rewardCardDrawn = Holds(pile, seen.rewardCard);
+    seen.arrowDrawn = Holds(pile, seen.arrow);
+    seen.drawPileSize = pile.size();
+    seen.targetsBeforeSecond = match.Record().targetsChosen;
+    return true;
+  });
+
+  // The second fight, on the first bookcase's next book.
+  match.Fight(1);
+  match.Then(PointAway);
+  match.Then([&](ScriptedGame&, PLAYER&) {
+    seen.panelAfterSecond = screenrun::BrightnessOf(kMiddlePanel);
+    seen.targetsAfterSecond = match.Record().targetsChosen;
+    return true;
+  });
+
+  // The third, left after one card.
+  match.ChooseBookcase(2);
+  match.PlayFight(1);
+  match.Then([&](ScriptedGame& game, PLAYER&) {
+    seen.midFightAtEscape = gameharness::ScreenOf(game) == SCREEN::FIGHT && !game.enemies.empty();
     return true;
   });
   match.Quit();
@@ -77,27 +291,67 @@ TEST_F(Playthrough, FromTheTitlePageToTheEndOfAMatch) {
   RunGame(
       [&](ScriptedGame& game, int) {
         match.Frame(game);
+        if (match.Record().fightsStarted == 2 && seen.rewardCard && match.Screen() == SCREEN::FIGHT) {
+          seen.rewardCardInHand |= Holds(game.deck.hand, seen.rewardCard);
+          seen.rewardCardPlayed |= game.playedCard == seen.rewardCard;
+        }
         return true;
       },
       FrameBound,
       [&](ScriptedGame& game) {
+        game.scriptAfterGame = true;
         game.DriveClocks(DrivenFrameMilliseconds, IntroSpeed * DrivenFrameMilliseconds,
                          QueueSpeed * DrivenFrameMilliseconds);
       },
-      [&](ScriptedGame& game) { phaseAtEnd = game.phase; });
+      [&](ScriptedGame& game) { seen.phaseAtEnd = game.phase; });
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
   const gameharness::MATCHRECORD& record = match.Record();
   EXPECT_GE(record.menuClicks, 1);
-  EXPECT_EQ(record.fightsStarted, 1);
+  EXPECT_EQ(record.fightsStarted, 3);
+  EXPECT_EQ(record.fightsWon, 2);
+  EXPECT_EQ(record.rewardsTaken, 2);
   EXPECT_GT(record.cardsPlayed, 0);
-  EXPECT_EQ(record.rewardsTaken, 1);
   EXPECT_TRUE(record.escapePressed);
-  EXPECT_TRUE(encounterDone);
-  EXPECT_TRUE(rangerUnlocked);
-  EXPECT_EQ(cardsAtEnd, cardsAtStart + 4 + 14) << "four reward cards and the ranger's own";
+
+  // The shelves: lit, the same after the fights, the hovered bookcase red.
+  EXPECT_GT(seen.panelFirst, 25.0) << "the panel is lit";
+  EXPECT_NEAR(seen.panelAfterFirst, seen.panelFirst, 8.0) << "a fight changed the shelves' shade";
+  EXPECT_NEAR(seen.panelAfterSecond, seen.panelFirst, 8.0) << "a second fight changed the shelves' shade";
+  EXPECT_EQ(seen.redAway, 0);
+  EXPECT_GT(seen.redHovered, 500) << "no red outline";
+  EXPECT_LT(seen.whiteHovered, 200) << "the outline is drawn white";
+
+  // The first fight and its reward.
+  ASSERT_EQ(seen.hand.size(), 5u) << "five cards of five parts each";
+  ExpectTextsOnTheirCards(seen.hand);
+  EXPECT_LT(seen.slideRight, -kArrowSlide) << "Right did not slide the hand";
+  EXPECT_NEAR(seen.slideBack, 0, 2) << "Left for as long did not bring it back";
+  EXPECT_GT(seen.banner, kBannerShown) << "\"Victoria!\" is hidden";
+  EXPECT_TRUE(seen.encounterDone);
+  EXPECT_TRUE(seen.rangerUnlocked);
+  EXPECT_EQ(seen.cardsAtEnd, seen.cardsAtStart + 4 + 14) << "four reward cards and the ranger's own";
+
+  // The deck browser: a notch scrolls a third of a row; the new cards start
+  // grey, out of the draw pile, and a click brings them in.
+  EXPECT_NEAR(seen.notchShift, kNotchShift, 3) << "one notch down";
+  ASSERT_NE(seen.rewardCard, nullptr);
+  ASSERT_NE(seen.arrow, nullptr);
+  EXPECT_EQ(seen.rewardColouredBefore, 0) << "the reward card is not grey before its click";
+  EXPECT_GT(seen.rewardColouredAfter, 20) << "the click left the reward card grey";
+  EXPECT_TRUE(seen.rewardCardDrawn);
+  EXPECT_TRUE(seen.arrowDrawn);
+  EXPECT_EQ(seen.drawPileSize, 3u) << "the reward card, the arrow and a sword";
+
+  // The second fight: the reward card in play, a creature chosen for an arrow.
+  EXPECT_TRUE(seen.rewardCardInHand) << seen.rewardId << " never reached the hand";
+  EXPECT_TRUE(seen.rewardCardPlayed) << seen.rewardId << " was never played";
+  EXPECT_GT(seen.targetsAfterSecond, seen.targetsBeforeSecond) << "no creature chosen";
+
+  // Escape in the middle of the third: the program ends cleanly.
+  EXPECT_TRUE(seen.midFightAtEscape);
+  EXPECT_EQ(seen.phaseAtEnd, 3);
   EXPECT_LT(framesRun, FrameBound);
-  EXPECT_EQ(phaseAtEnd, 1);
   EXPECT_EQ(lockedLog.Count("ZMAIN::End", "Application Closed after finishing execution"), 1);
   EXPECT_TRUE(lockedLog.Containing("Unable to open").empty()) << lockedLog.Containing("Unable to open").front();
   EXPECT_TRUE(lockedLog.Containing("Error opening file").empty());

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -18,25 +19,40 @@ namespace gameharness {
 
 namespace {
 
-// The spacing of the grid of window pixels the pickers try.
-constexpr int GridStep = 16;
+// The spacings of the grids of window pixels the pickers try: fine for
+// cards, coarse for the bookcases, whose scene is slow to pick.
+constexpr int CardGrid = 24;
+constexpr int BookcaseGrid = 64;
 
 int ScreenWidth(ScriptedGame& game) { return game.GetScreen() ? game.GetScreen()->GetWidth() : 1280; }
 int ScreenHeight(ScriptedGame& game) { return game.GetScreen() ? game.GetScreen()->GetHeight() : 720; }
 
-// The first pixel of a coarse grid over the window whose ray through the
-// scene's first camera satisfies the test (rays take y up from the bottom,
-// pixels y down from the top).
-PIXEL ScanScreen(ScriptedGame& game, QUORL::SCENE& scene, const std::function<bool(const GRPRAY&)>& test) {
-  if (scene.GetCameras().empty()) return {};
+// Every pixel of a grid over the window, its ray through the scene's first
+// camera (rays take y up from the bottom, pixels y down from the top).
+void ScanScreen(ScriptedGame& game, QUORL::SCENE& scene, int step,
+                const std::function<void(const GRPRAY&, PIXEL)>& visit) {
+  if (scene.GetCameras().empty()) return;
   QUORL::CAMERA* camera = scene.GetCameras().front();
   const int width = ScreenWidth(game), height = ScreenHeight(game);
-  for (int up = GridStep / 2; up < height; up += GridStep) {
-    for (int x = GridStep / 2; x < width; x += GridStep) {
-      if (test(camera->ScreenToWorldRay(float(x), float(up)))) return {x, height - up};
-    }
+  for (int up = step / 2; up < height; up += step) {
+    for (int x = step / 2; x < width; x += step) visit(camera->ScreenToWorldRay(float(x), float(up)), {x, height - up});
   }
-  return {};
+}
+
+// The middle one of the grid's pixels whose rays satisfy the test: well
+// inside what it finds.
+PIXEL MiddleOfMatches(ScriptedGame& game, QUORL::SCENE& scene, int step,
+                      const std::function<bool(const GRPRAY&)>& test) {
+  std::vector<PIXEL> found;
+  ScanScreen(game, scene, step, [&](const GRPRAY& ray, PIXEL at) {
+    if (test(ray)) found.push_back(at);
+  });
+  return found.empty() ? PIXEL{} : found[found.size() / 2];
+}
+
+bool AsksForTarget(const CARD* card) {
+  return std::any_of(card->effects.begin(), card->effects.end(),
+                     [](const EFFECT& effect) { return effect.type == "pick"; });
 }
 
 }  // namespace
@@ -112,9 +128,9 @@ void PLAYER::Drag(PIXEL from, PIXEL to) {
   Wait(3);
 }
 
-void PLAYER::Key(WORD key) {
+void PLAYER::Key(WORD key, int framesHeld) {
   steps.emplace_back([key](HWND window) { winapi::test::InjectKey(window, key, true); });
-  Wait(2);
+  Wait(framesHeld);
   steps.emplace_back([key](HWND window) { winapi::test::InjectKey(window, key, false); });
 }
 
@@ -125,7 +141,7 @@ void PLAYER::Wheel(int notches) {
 // ============================================================ where to click
 
 PIXEL BookcasePixel(ScriptedGame& game, int bookcase) {
-  return ScanScreen(game, game.shelvesScene, [&](const GRPRAY& ray) {
+  return MiddleOfMatches(game, game.shelvesScene, BookcaseGrid, [&](const GRPRAY& ray) {
     std::vector<QUORL::SCENE::HIT> hits;
     game.shelvesScene.Pick(ray, hits, 255);
     // The nearest tagged entity is the bookcase a click there chooses.
@@ -137,7 +153,7 @@ PIXEL BookcasePixel(ScriptedGame& game, int bookcase) {
 }
 
 PIXEL CardPixel(ScriptedGame& game, const CARD* card) {
-  return ScanScreen(game, game.cardScene, [&](const GRPRAY& ray) {
+  return MiddleOfMatches(game, game.cardScene, CardGrid, [&](const GRPRAY& ray) {
     std::vector<QUORL::SCENE::HIT> hits;
     game.cardScene.Pick(ray, hits, 0xFFFFFF);
     return !hits.empty() && hits.front().object == card->visual;
@@ -145,7 +161,7 @@ PIXEL CardPixel(ScriptedGame& game, const CARD* card) {
 }
 
 PIXEL PastThePlayLine(ScriptedGame& game) {
-  return ScanScreen(game, game.cardScene, [](const GRPRAY& ray) {
+  return MiddleOfMatches(game, game.cardScene, CardGrid, [](const GRPRAY& ray) {
     float x = 0, y = 0, z = 0;
     return ray.IntersectPlane(0, -1, 0, 0, x, y, z) && z <= -2.0f && std::fabs(x) < 1.0f;
   });
@@ -154,7 +170,7 @@ PIXEL PastThePlayLine(ScriptedGame& game) {
 PIXEL PickableCreaturePixel(ScriptedGame& game) {
   if (game.executions.empty()) return {};
   const EXECUTION& waiting = game.executions.front();
-  return ScanScreen(game, game.GetScene(), [&](const GRPRAY& ray) {
+  return MiddleOfMatches(game, game.GetScene(), CardGrid, [&](const GRPRAY& ray) {
     std::vector<QUORL::SCENE::HIT> hits;
     game.GetScene().Pick(ray, hits, waiting.pickMask);
     for (const QUORL::SCENE::HIT& hit : hits) {
@@ -165,6 +181,22 @@ PIXEL PickableCreaturePixel(ScriptedGame& game) {
     }
     return false;
   });
+}
+
+std::map<const CARD*, PIXEL> DeckCardPixels(ScriptedGame& game) {
+  std::map<const QUORL::OBJECT*, std::vector<PIXEL>> seen;
+  ScanScreen(game, game.deckScene, CardGrid, [&](const GRPRAY& ray, PIXEL at) {
+    // The browser picks its cards with mask 15.
+    std::vector<QUORL::SCENE::HIT> hits;
+    game.deckScene.Pick(ray, hits, 15);
+    if (!hits.empty()) seen[hits.front().object].push_back(at);
+  });
+  std::map<const CARD*, PIXEL> pixels;
+  for (const CARD* card : game.deck.allCards) {
+    const auto found = seen.find(card->visual);
+    if (found != seen.end()) pixels[card] = found->second[found->second.size() / 2];
+  }
+  return pixels;
 }
 
 PIXEL ItemPixel(ScriptedGame& game, const QUORL::OVERLAY::ITEM* item) {
@@ -192,42 +224,65 @@ void MatchScript::Enter() {
   });
 }
 
-void MatchScript::Fight(int bookcase) {
-  // The order's own progress: the bookcase clicked, the fight seen, the
-  // reward taken.
-  struct PROGRESS {
-    bool clicked = false;
-    bool fought = false;
-    bool rewarded = false;
-  };
-  auto progress = std::make_shared<PROGRESS>();
-  orders.emplace_back([this, bookcase, progress](ScriptedGame& game) {
+void MatchScript::ChooseBookcase(int bookcase) {
+  auto clicked = std::make_shared<bool>(false);
+  orders.emplace_back([this, bookcase, clicked](ScriptedGame& game) {
     switch (ScreenOf(game)) {
       case SCREEN::GAMEOVER: return true;
+      case SCREEN::FIGHT: return game.activeSide == 0 && !game.deck.hand.empty();
       case SCREEN::SHELVES: {
-        if (progress->rewarded) return game.phase == 1;
-        if (progress->clicked || game.phase != 1) return false;
+        if (*clicked || game.phase != 1) return false;
         const PIXEL at = BookcasePixel(game, bookcase);
         if (!at.Found()) return false;
         player.Click(at);
-        progress->clicked = true;
+        *clicked = true;
+        playedThisFight.clear();
         record.fightsStarted++;
         return false;
       }
-      case SCREEN::FIGHT:
-        progress->fought = true;
-        DecideInFight(game);
-        return false;
+      default: return false;
+    }
+  });
+}
+
+void MatchScript::PlayFight(int cards) {
+  // The count of cards played when the order began, taken at its first frame.
+  auto playedBefore = std::make_shared<int>(-1);
+  orders.emplace_back([this, cards, playedBefore](ScriptedGame& game) {
+    if (*playedBefore < 0) *playedBefore = record.cardsPlayed;
+    switch (ScreenOf(game)) {
+      case SCREEN::GAMEOVER: return true;
       case SCREEN::REWARD:
-        if (progress->rewarded || game.phase != 4 || !game.rewardButton) return false;
-        player.Click(ItemPixel(game, game.rewardButton));
-        progress->rewarded = true;
+        if (game.phase != 4) return false;
         record.fightsWon++;
-        record.rewardsTaken++;
+        return true;
+      case SCREEN::FIGHT:
+        if (cards >= 0 && record.cardsPlayed - *playedBefore >= cards) return true;
+        DecideInFight(game);
         return false;
       default: return false;
     }
   });
+}
+
+void MatchScript::TakeReward() {
+  auto clicked = std::make_shared<bool>(false);
+  orders.emplace_back([this, clicked](ScriptedGame& game) {
+    const SCREEN now = ScreenOf(game);
+    if (now == SCREEN::GAMEOVER) return true;
+    if (*clicked) return now == SCREEN::SHELVES && game.phase == 1;
+    if (now != SCREEN::REWARD || game.phase != 4 || !game.rewardButton) return false;
+    player.Click(ItemPixel(game, game.rewardButton));
+    *clicked = true;
+    record.rewardsTaken++;
+    return false;
+  });
+}
+
+void MatchScript::Fight(int bookcase) {
+  ChooseBookcase(bookcase);
+  PlayFight();
+  TakeReward();
 }
 
 void MatchScript::Quit() {
@@ -252,15 +307,27 @@ void MatchScript::DecideInFight(ScriptedGame& game) {
     return;
   }
   if (!game.executions.empty() || game.playedCard) return;
-  PIXEL playLine;
+  std::vector<CARD*> playable;
   for (CARD* card : game.deck.hand) {
-    if (card->unaffordable || card->inPlay) continue;
-    if (!playLine.Found()) playLine = PastThePlayLine(game);
-    const PIXEL from = CardPixel(game, card);
-    if (!from.Found() || !playLine.Found()) continue;
-    player.Drag(from, playLine);
-    record.cardsPlayed++;
-    return;
+    if (!card->unaffordable && !card->inPlay) playable.push_back(card);
+  }
+  // The cards played least in this fight first, and of those the ones that
+  // ask for a target, while creatures are there to choose.
+  std::stable_sort(playable.begin(), playable.end(), [this](const CARD* a, const CARD* b) {
+    const int playedA = playedThisFight[a], playedB = playedThisFight[b];
+    if (playedA != playedB) return playedA < playedB;
+    return AsksForTarget(a) && !AsksForTarget(b);
+  });
+  if (!playable.empty()) {
+    const PIXEL to = PastThePlayLine(game);
+    for (CARD* card : playable) {
+      const PIXEL from = CardPixel(game, card);
+      if (!from.Found() || !to.Found()) continue;
+      player.Drag(from, to);
+      playedThisFight[card]++;
+      record.cardsPlayed++;
+      return;
+    }
   }
   // Nothing affordable left: END TURN.
   player.Click(ItemPixel(game, game.uiOverlay ? game.uiOverlay->Find("endturn") : nullptr));

@@ -12,12 +12,15 @@
 //   ... in the run's per-frame script: match.Frame(game); ...
 //
 // Orders are carried out in turn, each from where the last one left the
-// game; Then adds a step of the caller's own between them. Screen tells
-// which screen the game shows.
+// game; Then adds a step of the caller's own between them. A fight is three
+// orders (ChooseBookcase, PlayFight, TakeReward) that Fight gives in a row,
+// so a caller may look at the screens between them. Screen tells which
+// screen the game shows.
 #pragma once
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "PageButton.h"
@@ -44,8 +47,8 @@ class PLAYER {
   void Click(PIXEL at);
   // Presses on one pixel, moves to another holding the button, lets go there.
   void Drag(PIXEL from, PIXEL to);
-  // A key pressed and let go.
-  void Key(WORD key);
+  // A key pressed, held for some frames and let go.
+  void Key(WORD key, int framesHeld = 2);
   void Wheel(int notches);
 
  private:
@@ -68,10 +71,19 @@ class MatchScript {
  public:
   // Waits out the intro and clicks "empezar": done on the shelves.
   void Enter();
-  // From the shelves: clicks the bookcase (1 to 3), plays every affordable
-  // card past the play line (clicking a creature in reach when a card asks
-  // for one), END TURN when nothing is left to play, "continuar" on the
-  // reward screen; done back on the shelves (or at the game's end).
+  // From the shelves: clicks the bookcase (1 to 3); done once the fight
+  // shows the player's first hand.
+  void ChooseBookcase(int bookcase = 1);
+  // Plays every affordable card past the play line (clicking a creature in
+  // reach when a card asks for one) and END TURN when nothing is left to
+  // play. The cards played least in this fight go first, and of those the
+  // ones that ask for a target. Done once the reward screen shows (or the
+  // game is over), or, with a card count, mid-fight once that many cards
+  // have been played.
+  void PlayFight(int cards = -1);
+  // Clicks "continuar" on the reward screen; done back on the shelves.
+  void TakeReward();
+  // The three above: one fight from the shelves back to the shelves.
   void Fight(int bookcase = 1);
   // Presses Escape.
   void Quit();
@@ -97,6 +109,8 @@ class MatchScript {
   std::deque<ORDER> orders;
   PLAYER player;
   PAGEBUTTON startButton{"start"};
+  // How often each card was played in the current fight.
+  std::map<const CARD*, int> playedThisFight;
   MATCHRECORD record;
   SCREEN screen = SCREEN::LOADING;
 };
@@ -107,6 +121,8 @@ PIXEL BookcasePixel(ScriptedGame& game, int bookcase);
 PIXEL CardPixel(ScriptedGame& game, const CARD* card);
 PIXEL PastThePlayLine(ScriptedGame& game);
 PIXEL PickableCreaturePixel(ScriptedGame& game);
+// The cards the open deck browser shows, each with a pixel well inside it.
+std::map<const CARD*, PIXEL> DeckCardPixels(ScriptedGame& game);
 // The centre of an overlay item.
 PIXEL ItemPixel(ScriptedGame& game, const QUORL::OVERLAY::ITEM* item);
 

@@ -72,6 +72,10 @@ bool ScriptedGame::UpdateLogic() {
     if (onFrameLimit) onFrameLimit(*this);
     return false;
   }
+  if (runGameHooks && scriptAfterGame) {
+    if (!GLOAMWICK::UpdateLogic()) return false;
+    return !onFrame || onFrame(*this, frames);
+  }
   if (onFrame && !onFrame(*this, frames)) return false;
   return runGameHooks ? GLOAMWICK::UpdateLogic() : true;
 }

@@ -36,6 +36,10 @@ class ScriptedGame : public GLOAMWICK {
   // Told when the run reaches frameLimit; the run then ends.
   std::function<void(ScriptedGame&)> onFrameLimit;
   bool runGameHooks = false;
+  // With the game's hooks: the script runs after the game's update instead
+  // of before it, so the pixels it reads are the frame the game just drew.
+  // Input it injects reaches the game at the next frame either way.
+  bool scriptAfterGame = false;
   // A run that has not ended by then is cut short instead of hanging.
   int frameLimit = 600;
   int frames = 0;
