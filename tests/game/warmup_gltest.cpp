@@ -54,6 +54,9 @@ TEST_F(ShelvesAhead, TheShelvesFirstFrameUploadsNothing) {
   int shelvesFrames = 0;
 
   MatchScript match;
+  // The load's end, and so the drawing ahead, takes as many frames as the
+  // machine needs: the player waits for it before going to the menu.
+  match.Then([&](ScriptedGame& game, PLAYER&) { return game.shelvesWarm; });
   match.Enter();
   match.Then([&](ScriptedGame& game, PLAYER&) {
     if (++shelvesFrames < 3) return false;
