@@ -318,9 +318,9 @@ class GLOAMWICK : public QUORL::GAME, public QUORL::ANIMATION::OBSERVER {
   std::map<std::string, SNDELEMENT*> fxSounds;
   uint8_t introRunning = 1;
   bool menuPageChecked = false;
-  // The drawing ahead of the shelves: the next object of the shelves scene
-  // to draw, and whether all of it, the interface too, has been drawn.
-  size_t shelvesWarmNext = 0;
+  // The drawing ahead of the shelves: its next step (WARMUP.cpp), and
+  // whether all of it, the interface too, has been drawn.
+  size_t shelvesWarmStep = 0;
   bool shelvesWarm = false;
   std::atomic<int32_t> topState{TOP_NONE};  // the load thread writes it
   QUORL::SCENE shelvesScene;

@@ -4,11 +4,12 @@
 // kind and each set of GL state compiles code for it, and every texture is
 // uploaded at its first bind: the shelves' first frame did all of that at
 // once and took as long as a dozen ordinary frames. Once the load has ended,
-// each menu frame draws a few of the shelves' objects (the model with its
-// hover outline first), then the exploration's interface with a caption, into
-// the frame's lower-left pixel alone, and clears that pixel again; the menu
-// and intro drawn around it stay as they are. The shelves' first real frame
-// then finds its programs compiled and its textures uploaded.
+// each frame of the intro and menu draws a part of the shelves (the model,
+// the model with its hover outline, then a few figures at a time), and last
+// the exploration's interface with a caption, into the frame's lower-left
+// pixel alone, and clears that pixel again; the intro and menu drawn around
+// it stay as they are. The shelves' first real frame then finds its
+// programs compiled and its textures uploaded.
 #include <algorithm>
 #include <vector>
 
@@ -20,8 +21,8 @@
 
 namespace {
 
-// The model comes alone (it compiles the lit programs and the outline); then
-// this many figures a frame, each with the upload of its cover.
+// After the model (alone, then with its outline) this many figures a frame,
+// each with the upload of its cover.
 constexpr size_t FiguresPerFrame = 8;
 
 // A caption the interface's label holds while it is drawn ahead, so that its
@@ -58,23 +59,28 @@ void OutlineShelves(QUORL::OBJECT* model, bool on) {
 bool GLOAMWICK::WarmUpShelves() {
   if (shelvesWarm) return true;
 
+  // Step 0 draws the model (its lit programs and shadow map), step 1 the
+  // model again with the outline, each in a frame of its own; then each step
+  // draws the next figures.
   std::vector<QUORL::OBJECT*>& objects = shelvesScene.GetObjects();
-  if (shelvesWarmNext < objects.size()) {
-    const size_t first = shelvesWarmNext;
-    const size_t end = std::min(objects.size(), first == 0 ? 1 : first + FiguresPerFrame);
+  const size_t step = shelvesWarmStep;
+  const size_t first = step < 2 ? 0 : 1 + (step - 2) * FiguresPerFrame;
+  if (first < objects.size()) {
+    const size_t end = std::min(objects.size(), step < 2 ? 1 : first + FiguresPerFrame);
     std::vector<bool> shown(objects.size(), false);
     for (size_t i = 0; i < objects.size(); ++i) {
       if (!objects[i]) continue;
       shown[i] = objects[i]->visible;
       objects[i]->visible = shown[i] && i >= first && i < end;
     }
-    if (first == 0) OutlineShelves(objects.front(), true);
+    const bool outline = step == 1;
+    if (outline) OutlineShelves(objects.front(), true);
     DrawIntoOnePixel(shelvesScene);
-    if (first == 0) OutlineShelves(objects.front(), false);
+    if (outline) OutlineShelves(objects.front(), false);
     for (size_t i = 0; i < objects.size(); ++i) {
       if (objects[i]) objects[i]->visible = shown[i];
     }
-    shelvesWarmNext = end;
+    ++shelvesWarmStep;
     return false;
   }
 
