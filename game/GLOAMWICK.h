@@ -281,9 +281,10 @@ class GLOAMWICK : public QUORL::GAME, public QUORL::ANIMATION::OBSERVER {
   void BeginGame();
   // Runs the current phase's step; true.
   bool PhaseDispatch();
-  // Once the load has ended, at each menu frame: draws the next part of the
-  // shelves, then their interface, where nobody sees it (WARMUP.cpp), so the
-  // shelves' first frame compiles and uploads nothing. True once all is drawn.
+  // Once the load has ended, at each frame of the intro and menu: draws the
+  // next part of the shelves, then their interface, where nobody sees it
+  // (WARMUP.cpp), so the shelves' first frame compiles and uploads nothing.
+  // True once all is drawn.
   bool WarmUpShelves();
   // Top state 5: exit reason 2; false.
   bool GameOverStep();
