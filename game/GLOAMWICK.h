@@ -281,6 +281,11 @@ class GLOAMWICK : public QUORL::GAME, public QUORL::ANIMATION::OBSERVER {
   void BeginGame();
   // Runs the current phase's step; true.
   bool PhaseDispatch();
+  // Once the load has ended, at each frame of the intro and menu: draws the
+  // next part of the shelves, then their interface, where nobody sees it
+  // (WARMUP.cpp), so the shelves' first frame compiles and uploads nothing.
+  // True once all is drawn.
+  bool WarmUpShelves();
   // Top state 5: exit reason 2; false.
   bool GameOverStep();
 
@@ -314,6 +319,10 @@ class GLOAMWICK : public QUORL::GAME, public QUORL::ANIMATION::OBSERVER {
   std::map<std::string, SNDELEMENT*> fxSounds;
   uint8_t introRunning = 1;
   bool menuPageChecked = false;
+  // The drawing ahead of the shelves: its next step (WARMUP.cpp), and
+  // whether all of it, the interface too, has been drawn.
+  size_t shelvesWarmStep = 0;
+  bool shelvesWarm = false;
   std::atomic<int32_t> topState{TOP_NONE};  // the load thread writes it
   QUORL::SCENE shelvesScene;
   QUORL::SCENE rewardScene;

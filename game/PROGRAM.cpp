@@ -157,6 +157,9 @@ bool GLOAMWICK::UpdateLogic() {
       topState = TOP_INTRO;
       return true;
     case TOP_INTRO:
+      // What the load built is the main thread's from here on: the shelves
+      // are drawn ahead, a part a frame, before the intro draws.
+      if (loadDone && loadThread) WarmUpShelves();
       if (introRunning) introScene.Update();
       if (!menuPageChecked) CheckMenuPage();
       return true;

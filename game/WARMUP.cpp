@@ -1,0 +1,97 @@
+// Drawing the shelves ahead, while the menu waits.
+//
+// On a software rasteriser the first draw of each program with each texture
+// kind and each set of GL state compiles code for it, and every texture is
+// uploaded at its first bind: the shelves' first frame did all of that at
+// once and took as long as a dozen ordinary frames. Once the load has ended,
+// each frame of the intro and menu draws a part of the shelves (the model,
+// the model with its hover outline, then a few figures at a time), and last
+// the exploration's interface with a caption, into the frame's lower-left
+// pixel alone, and clears that pixel again; the intro and menu drawn around
+// it stay as they are. The shelves' first real frame then finds its
+// programs compiled and its textures uploaded.
+#include <algorithm>
+#include <vector>
+
+#include "CAMERA.h"
+#include "GLOAMWICK.h"
+#include "GRPGL.h"
+#include "OBJECT.h"
+#include "SCENE.h"
+
+namespace {
+
+// After the model (alone, then with its outline) this many figures a frame,
+// each with the upload of its cover.
+constexpr size_t FiguresPerFrame = 8;
+
+// A caption the interface's label holds while it is drawn ahead, so that its
+// text is drawn too (the label is empty until the pointer rests on a shelf).
+constexpr const char* SampleCaption = "Estante de los Heroes";
+
+// Draws the scene through its first camera into the frame's lower-left pixel
+// only, then clears that pixel's colour and depth, with the process-wide
+// active camera put back afterwards: the intro draws with it.
+void DrawIntoOnePixel(QUORL::SCENE& scene) {
+  QUORL::CAMERA* drawing = QUORL::SCENE::GetActiveCamera();
+  std::vector<QUORL::CAMERA*>& cameras = scene.GetCameras();
+  if (!cameras.empty()) QUORL::SCENE::SetProcessActiveCamera(cameras.front());
+  GRPGL::SetScissor(true, 0, 0, 1, 1);
+  scene.Update();
+  GRPGL::Clear(GRPGL::ClearColorBit | GRPGL::ClearDepthBit);
+  GRPGL::SetScissor(false, 0, 0, 0, 0);
+  QUORL::SCENE::SetProcessActiveCamera(drawing);
+}
+
+// Turns on or off the outline the pointer gives a shelf.
+void OutlineShelves(QUORL::OBJECT* model, bool on) {
+  if (!model) return;
+  for (QUORL::ENTITY* entity : model->GetEntities()) {
+    if (!entity || entity->tag == 0) continue;
+    entity->outlineOn = on;
+    entity->outlineColor = QUORL::COLOR{1.0f, 0.0f, 0.0f, 1.0f};
+    entity->outlineWidth = 2.0f;
+  }
+}
+
+}  // namespace
+
+bool GLOAMWICK::WarmUpShelves() {
+  if (shelvesWarm) return true;
+
+  // Step 0 draws the model (its lit programs and shadow map), step 1 the
+  // model again with the outline, each in a frame of its own; then each step
+  // draws the next figures.
+  std::vector<QUORL::OBJECT*>& objects = shelvesScene.GetObjects();
+  const size_t step = shelvesWarmStep;
+  const size_t first = step < 2 ? 0 : 1 + (step - 2) * FiguresPerFrame;
+  if (first < objects.size()) {
+    const size_t end = std::min(objects.size(), step < 2 ? 1 : first + FiguresPerFrame);
+    std::vector<bool> shown(objects.size(), false);
+    for (size_t i = 0; i < objects.size(); ++i) {
+      if (!objects[i]) continue;
+      shown[i] = objects[i]->visible;
+      objects[i]->visible = shown[i] && i >= first && i < end;
+    }
+    const bool outline = step == 1;
+    if (outline) OutlineShelves(objects.front(), true);
+    DrawIntoOnePixel(shelvesScene);
+    if (outline) OutlineShelves(objects.front(), false);
+    for (size_t i = 0; i < objects.size(); ++i) {
+      if (objects[i]) objects[i]->visible = shown[i];
+    }
+    ++shelvesWarmStep;
+    return false;
+  }
+
+  // The interface last. The phase that opens the shelves builds it afresh;
+  // this one is the UI scene's, which deletes it with its other overlays.
+  BuildExploreUIScene();
+  const auto caption = explore.exploreItems.find("mouseover");
+  QUORL::OVERLAY::ITEM* label = caption == explore.exploreItems.end() ? nullptr : caption->second;
+  if (label) label->SetText(SampleCaption);
+  DrawIntoOnePixel(explore.exploreUIScene);
+  if (label) label->SetText("");
+  shelvesWarm = true;
+  return true;
+}
