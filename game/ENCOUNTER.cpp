@@ -254,7 +254,11 @@ bool GLOAMWICK::RewardScene() {
 
   QUORL::MATERIAL::LIBRARY* materials = QUORL::MATERIAL::LIBRARY::Instance();
   INPDEVICE* mouse = INPMANAGER::Instance()->GetDevice(INPDEVICE::TYPE_MOUSE);
-  QUORL::OVERLAY::BUTTON* button = overlay->AddButton(materials->Find("endturn"), mouse);
+  // The button reads "continuar": the fight's END TURN picture would name
+  // the wrong action here.
+  QUORL::MATERIAL* proceed = materials->Find("continue");
+  if (proceed == nullptr) proceed = materials->CreateFromTextures("continue", {{0, "sprite(gloamwick/Continue.png,1,2)"}});
+  QUORL::OVERLAY::BUTTON* button = overlay->AddButton(proceed, mouse);
   button->name = "endturn";
   button->GetNode()->SetScale(w * 0.1f, h * 0.05f, 1.0f);
   button->GetNode()->SetPosition(w * 0.45f, h * 0.25f, 0.1f);

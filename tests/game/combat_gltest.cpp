@@ -601,6 +601,10 @@ TEST_F(CombatRun, AWonEncounterRewardsFourCardsAndUnlocksItsClassOnce) {
     EXPECT_NE(game.rewardButton, nullptr);
     if (game.rewardButton) {
       EXPECT_EQ(game.rewardButton->name, "endturn");
+      // It reads "continuar", not the fight's END TURN.
+      QUORL::MATERIAL::LIBRARY* materials = QUORL::MATERIAL::LIBRARY::Instance();
+      EXPECT_EQ(game.rewardButton->GetMaterial(), materials->Find("continue"));
+      EXPECT_NE(game.rewardButton->GetMaterial(), materials->Find("endturn"));
     }
     owned = game.deck.allCards.size();
     return true;

@@ -311,7 +311,8 @@ def make_atlas(class_word, class_cards):
     return sheet(512, 512, 4, 4, paint)
 
 
-def make_end_turn():
+def make_button(label):
+    """A 1 by 2 sheet of one labelled button: normal, then pressed."""
     def paint(draw, k, box):
         x, y, w, h = _frame(box)
         pressed = k == 1
@@ -320,8 +321,7 @@ def make_end_turn():
         draw.rounded_rectangle((x + inset, y + inset, x + w - 1 - inset, y + h - 1 - inset), radius=12,
                                fill=fill, outline=(240, 210, 140), width=3)
         draw.rectangle((x + w / 2 - 28, y + h / 2 - 4, x + w / 2 + 28, y + h / 2 + 4), fill=KEY_COLOURS[k])
-        centred_text(draw, (x + w / 2, y + h / 2 - 15), "FIN DEL TURNO", 16, (255, 245, 220), bold=True)
-        centred_text(draw, (x + w / 2, y + h / 2 + 16), "continuar", 12, (255, 235, 200))
+        centred_text(draw, (x + w / 2, y + h / 2 - 15), label, 16, (255, 245, 220), bold=True)
     return sheet(256, 128, 1, 2, paint)
 
 
@@ -438,7 +438,8 @@ def main():
     save(out, "gloamwick/status_icons.png", make_status_icons())
     save(out, "gloamwick/power_bg.png", make_power_backgrounds())
     save(out, "gloamwick/CardsBackground.png", make_card_backgrounds())
-    save(out, "gloamwick/EndTurn.png", make_end_turn())
+    save(out, "gloamwick/EndTurn.png", make_button("FIN DEL TURNO"))
+    save(out, "gloamwick/Continue.png", make_button("continuar"))
     save(out, "gloamwick/backcard.png", make_back_card())
     save(out, "gloamwick/RewardBackground.png", make_reward_background())
 
