@@ -257,7 +257,8 @@ bool GLOAMWICK::RewardScene() {
   // The button reads "continuar": the fight's END TURN picture would name
   // the wrong action here.
   QUORL::MATERIAL* proceed = materials->Find("continue");
-  if (proceed == nullptr) proceed = materials->CreateFromTextures("continue", {{0, "sprite(gloamwick/Continue.png,1,2)"}});
+  if (proceed == nullptr)
+    proceed = materials->CreateFromTextures("continue", {{0, "sprite(gloamwick/Continue.png,1,2)"}});
   QUORL::OVERLAY::BUTTON* button = overlay->AddButton(proceed, mouse);
   button->name = "endturn";
   button->GetNode()->SetScale(w * 0.1f, h * 0.05f, 1.0f);
