@@ -20,6 +20,8 @@ namespace {
 struct LIGHTBLOCK {
   int32_t buffer = -1;
   uint32_t generation = 0;
+  // What the buffer's slots-in-use vector holds: points, spots.
+  int32_t slotsInUse[4] = {0, 0, 0, 0};
 };
 LIGHTBLOCK lightBlock;
 
@@ -54,6 +56,7 @@ void LIGHT::MakeBlock() {
   lightBlock.buffer =
       static_cast<int32_t>(GRPGL::UNIFORMBUFFER::Create(GRPGL::UNIFORMBUFFER::Generate(), BlockSize, BindingPoint));
   lightBlock.generation = GRPGL::GetContextGeneration();
+  ClearBlock();
 }
 
 int32_t LIGHT::GetUniformBuffer() {
@@ -68,6 +71,14 @@ void LIGHT::ClearBlock() {
   static const std::vector<unsigned char> zeroes(BlockSize, 0);
   GRPGL::UNIFORMBUFFER::Bind(static_cast<unsigned int>(lightBlock.buffer));
   GRPGL::UNIFORMBUFFER::SetData(0, zeroes.size(), zeroes.data());
+  for (int32_t& count : lightBlock.slotsInUse) count = 0;
+}
+
+void LIGHT::MarkSlotInUse() const {
+  const int32_t kind = type == TYPE_POINT ? 0 : 1;
+  if (lightBlock.slotsInUse[kind] > index) return;
+  lightBlock.slotsInUse[kind] = index + 1;
+  GRPGL::UNIFORMBUFFER::SetData(SlotsInUseOffset, sizeof lightBlock.slotsInUse, lightBlock.slotsInUse);
 }
 
 void LIGHT::BuildUniformLayout() {
@@ -122,6 +133,7 @@ void LIGHT::Update() {
       UB::SetVector4At(ambient.r, ambient.g, ambient.b, 1);
       UB::SetVector4At(diffuse.r, diffuse.g, diffuse.b, 1);
       UB::SetVector4At(specular.r, specular.g, specular.b, 1);
+      MarkSlotInUse();
       break;
     case TYPE_SPOT:
       UB::WritePosition = static_cast<size_t>(SpotOffset + index * spotSize);
@@ -132,6 +144,7 @@ void LIGHT::Update() {
       UB::SetVector4At(ambient.r, ambient.g, ambient.b, 1);
       UB::SetVector4At(diffuse.r, diffuse.g, diffuse.b, 1);
       UB::SetVector4At(specular.r, specular.g, specular.b, 1);
+      MarkSlotInUse();
       break;
     default: break;
   }

@@ -153,6 +153,14 @@ class SceneGLFixture : public ::testing::Test {
     return floats;
   }
 
+  // The block's point and spot slots in use.
+  static std::array<int32_t, 2> SlotsInUse() {
+    std::array<int32_t, 2> slots{};
+    glGetNamedBufferSubData(static_cast<GLuint>(LIGHT::GetUniformBuffer()), LIGHT::SlotsInUseOffset, sizeof slots,
+                            slots.data());
+    return slots;
+  }
+
   static void ExpectVec4(const std::vector<float>& block, int offset, std::array<float, 4> expected) {
     for (int i = 0; i < 4; i++)
       EXPECT_NEAR(block[offset / 4 + i], expected[i], 1e-5f) << "offset " << offset << " component " << i;
@@ -282,6 +290,30 @@ TEST_F(EntityLight, EveryKindWritesItsRecordAtItsOffsets) {
   EXPECT_EQ(custom->GetName(), "custom");
   EXPECT_EQ(fifth->GetName(), "pointLight[4]");
   EXPECT_EQ(log.From("QUORL::LIGHT::Update").size(), 1u) << "the index past the block is said once";
+  EXPECT_EQ(SlotsInUse(), (std::array<int32_t, 2>{1, 1})) << "index 4 wrote nothing, so it uses no slot";
+}
+
+// The lit programs loop over the slots in use: the highest slot written
+// counts (a gap below it is read, and adds nothing), and a scene that
+// clears the block for its own lights starts again from none.
+TEST_F(EntityLight, SlotsInUseFollowTheHighestSlotWritten) {
+  SCENE scene;
+  scene.Init();
+  LIGHT* high = new LIGHT(LIGHT::TYPE_POINT);
+  high->SetIndex(2);
+  LIGHT* low = new LIGHT(LIGHT::TYPE_POINT);
+  scene.AddLight(high);
+  scene.AddLight(low);
+  scene.UpdateLights();
+  EXPECT_EQ(SlotsInUse(), (std::array<int32_t, 2>{3, 0}));
+
+  SCENE spotlit;
+  spotlit.Init();
+  LIGHT* spot = new LIGHT(LIGHT::TYPE_SPOT);
+  spot->SetIndex(1);
+  spotlit.AddLight(spot);
+  spotlit.UpdateLights();
+  EXPECT_EQ(SlotsInUse(), (std::array<int32_t, 2>{0, 2})) << "the points of the scene before are gone";
 }
 
 TEST_F(EntityLight, ShadowResourcesFollowTheSwitchAndTheFirstType) {

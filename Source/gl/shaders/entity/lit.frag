@@ -41,7 +41,7 @@ void main()
     vec3 result = (Lights.dirLight.ambient.rgb + Lights.dirLight.diffuse.rgb * diff) * Sd
                 + Lights.dirLight.specular.rgb * spec * Ss;
 
-    for (int i = 0; i < NR_POINT_LIGHTS; ++i)
+    for (int i = 0; i < pointLightsInUse(); ++i)
     {
         vec3 toLight = Lights.pointLight[i].position.xyz - vWorldPos;
         l    = safeNormalize(toLight);
@@ -52,7 +52,7 @@ void main()
                  + Lights.pointLight[i].specular.rgb * spec * Ss) / att;
     }
 
-    for (int i = 0; i < NR_SPOT_LIGHTS; ++i)
+    for (int i = 0; i < spotLightsInUse(); ++i)
     {
         vec3 toLight = Lights.spotLight[i].position.xyz - vWorldPos;
         l    = safeNormalize(toLight);

@@ -1,10 +1,13 @@
-// std140 block "lightning", binding point 1, 832 bytes, written by the light code.
+// std140 block "lightning", binding point 1, 848 bytes, written by the light code.
 // Every member of a light record is a vec4; colours use .rgb, "decay" holds the
 // constant, linear and quadratic terms in .xyz, "cut" the cosines of the inner
 // (.x) and outer (.y) cone.
 //   offset   0  dirLight                       64 bytes
 //   offset  64  pointLight[0..3], stride 80    (64, 144, 224, 304)
 //   offset 384  spotLight[0..3],  stride 112   (384, 496, 608, 720)
+//   offset 832  slotsInUse: .x point slots, .y spot slots written this frame
+// (the highest slot + 1); loops stop there, as every slot past it is zeroed
+// and a zeroed slot costs as much per pixel as a light.
 #define NR_POINT_LIGHTS 4
 #define NR_SPOT_LIGHTS  4
 
@@ -41,7 +44,11 @@ layout(std140) uniform lightning
     DirLight   dirLight;
     PointLight pointLight[NR_POINT_LIGHTS];
     SpotLight  spotLight[NR_SPOT_LIGHTS];
+    ivec4      slotsInUse;
 } Lights;
+
+int pointLightsInUse() { return min(Lights.slotsInUse.x, NR_POINT_LIGHTS); }
+int spotLightsInUse() { return min(Lights.slotsInUse.y, NR_SPOT_LIGHTS); }
 
 // Every record is always read, also those of lights the scene does not have; a
 // zeroed record has a zero direction or sits on the fragment, and normalize()
