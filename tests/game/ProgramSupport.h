@@ -7,8 +7,8 @@
 // printer takes every line under a lock; GAMEPROGRAM installs it in place
 // of the harness's capture.
 //
-// PAGEBUTTON, SpeedUpIntro: the menu page's buttons once laid out, and an
-// intro whose 40 seconds pass in fewer frames, on clocks the test drives.
+// SpeedUpIntro: an intro whose 40 seconds pass in fewer frames, on clocks
+// the test drives (the menu page's buttons: PageButton.h).
 //
 // ANIMATIONSETS: the model readers make one animation set per model
 // file and nobody deletes it. The harness deletes the sets of the objects
@@ -29,9 +29,7 @@
 #include "ANIMATION.h"
 #include "GLOAMWICK.h"
 #include "GameHarness.h"
-#include "GRPWIDGET.h"
-#include "GRPWIDGETPAGE.h"
-#include "GRPWIDGETPASS.h"
+#include "PageButton.h"
 #include "LOG.h"
 #include "OBJECT.h"
 
@@ -87,37 +85,6 @@ class LockedLog : public QUORL::DEBUG::PRINTER {
   };
   std::mutex mutex;
   std::vector<LINE> lines;
-};
-
-// A window pixel, x from the left and y from the top (the injection's
-// convention); -1 when there is none.
-struct PIXEL {
-  int x = -1;
-  int y = -1;
-  bool Found() const { return x >= 0; }
-};
-
-// A button of the menu page that the intro shows: its centre once the page
-// is open and its layout has not moved for a few frames.
-class PAGEBUTTON {
- public:
-  explicit PAGEBUTTON(std::string name) : name(std::move(name)) {}
-  PIXEL Settled(GLOAMWICK& game) {
-    GRPWIDGETPASS* pass = game.intro.GetPagePass();
-    GRPWIDGETPAGE* page = pass && pass->IsEnabled() ? pass->GetPage(0) : nullptr;
-    GRPWIDGET* widget = page && page->GetState() == 3 ? page->FindWidgetByName(name) : nullptr;
-    if (!widget || widget->GetWidth() <= 0) return {};
-    const GRPVECTOR centre = widget->GetCenter();
-    const PIXEL at{int(centre.x), int(centre.y)};
-    stillFrames = at.x == last.x && at.y == last.y ? stillFrames + 1 : 0;
-    last = at;
-    return stillFrames >= 20 ? at : PIXEL{};
-  }
-
- private:
-  std::string name;
-  PIXEL last;
-  int stillFrames = 0;
 };
 
 // A frame of a run whose clocks the test drives: a 60th of a second.

@@ -12,45 +12,13 @@
 #include "GRPGL.h"
 #include "MESH.h"
 #include "SCENE.h"
+#include "LookChecks.h"
 #include "ScreenRun.h"
 
 namespace {
 
 using namespace screenrun;
-
-// ================================================================ geometry
-
-// A rectangle on screen, y up from the bottom.
-struct RECT2 {
-  float left = 1e9f, bottom = 1e9f, right = -1e9f, top = -1e9f;
-  bool Inside(const RECT2& outer, float slack = 0.5f) const {
-    return left >= outer.left - slack && right <= outer.right + slack && bottom >= outer.bottom - slack &&
-           top <= outer.top + slack;
-  }
-  bool Overlaps(const RECT2& other) const {
-    return left < other.right && other.left < right && bottom < other.top && other.bottom < top;
-  }
-  std::string Show() const {
-    return "[" + std::to_string(int(left)) + ".." + std::to_string(int(right)) + "] x [" +
-           std::to_string(int(bottom)) + ".." + std::to_string(int(top)) + "]";
-  }
-};
-
-// Where the entity's mesh bounds land on screen through the camera.
-RECT2 OnScreen(QUORL::CAMERA* camera, QUORL::ENTITY* entity) {
-  RECT2 rect;
-  for (const GRPVECTOR& world : WorldCorners(entity)) {
-    GRPVECTOR screen;
-    camera->WorldToScreen(world.x, world.y, world.z, 1.0f, screen);
-    rect.left = std::min(rect.left, screen.x);
-    rect.right = std::max(rect.right, screen.x);
-    rect.bottom = std::min(rect.bottom, screen.y);
-    rect.top = std::max(rect.top, screen.y);
-  }
-  return rect;
-}
-
-QUORL::CAMERA* CardCamera(ScriptedGame& game) { return game.cardScene.GetCameras().front(); }
+using namespace lookchecks;
 
 // The fight on the first bookcase, a few frames in.
 std::vector<STEP> IntoTheFight() {
@@ -63,22 +31,12 @@ std::vector<STEP> IntoTheFight() {
 // ================================================================ the hand
 
 TEST_F(ScreenRun, CardTextsStayOnTheirCardsAndTheHandIsWhole) {
-  struct CARDSEEN {
-    std::string id;
-    RECT2 body, title, description, cost;
-  };
   std::vector<CARDSEEN> seen;
   int darkOutside = -1;
   std::vector<STEP> steps = IntoTheFight();
   steps.push_back(Do([&](ScriptedGame& game) {
     gameharness::SaveFrameIfAsked("hand");
-    QUORL::CAMERA* camera = CardCamera(game);
-    for (CARD* card : game.deck.hand) {
-      const std::vector<QUORL::ENTITY*>& parts = card->visual->GetEntities();
-      ASSERT_EQ(parts.size(), 5u);
-      seen.push_back({card->id, OnScreen(camera, parts[0]), OnScreen(camera, parts[2]), OnScreen(camera, parts[3]),
-                      OnScreen(camera, parts[4])});
-    }
+    seen = SeeHand(game);
     // The card scene alone over a key colour: no dark text pixel beside the cards.
     glClearColor(1.0f, 0.0f, 1.0f, 1.0f);
     GRPGL::Clear(GRPGL::ClearAllBits);
@@ -98,32 +56,16 @@ TEST_F(ScreenRun, CardTextsStayOnTheirCardsAndTheHandIsWhole) {
   }));
   Play(steps);
 
-  ASSERT_EQ(seen.size(), 5u);
-  for (const CARDSEEN& card : seen) {
-    SCOPED_TRACE(card.id + " on " + card.body.Show());
-    EXPECT_GE(card.body.bottom, 10.0f) << "cut by the window's edge";
-    const float height = card.body.top - card.body.bottom;
-    // The class name is written across the card's top tenth.
-    const RECT2 className{card.body.left, card.body.top - 0.09f * height, card.body.right, card.body.top};
-    EXPECT_TRUE(card.title.Inside(card.body)) << "title " << card.title.Show();
-    EXPECT_FALSE(card.title.Overlaps(className)) << "title " << card.title.Show() << " over the class name";
-    EXPECT_TRUE(card.description.Inside(card.body)) << "description " << card.description.Show();
-    EXPECT_LE(card.description.top, card.body.bottom + 0.33f * height)
-        << "description " << card.description.Show() << " off its panel";
-    EXPECT_TRUE(card.cost.Inside(card.body)) << "cost " << card.cost.Show();
-  }
+  ASSERT_EQ(seen.size(), 5u) << "five cards of five parts each";
+  ExpectTextsOnTheirCards(seen);
   EXPECT_EQ(darkOutside, 0) << "text drawn off the cards";
 }
 
 
 // ================================================================ the keys
 
-constexpr WORD kVirtualKeyLeft = 0x25;
-constexpr WORD kVirtualKeyRight = 0x27;
-
 TEST_F(ScreenRun, TheArrowKeysSlideTheHandSideways) {
-  // A row across the hand, through the cards' pictures.
-  const REGION row{0, 110, kWidth, 1};
+  const REGION row = kHandRow;
   std::vector<std::array<uint8_t, 3>> start, afterRight, afterLeft;
   std::vector<STEP> steps = IntoTheFight();
   steps.push_back(Do([&](ScriptedGame& game) {
@@ -146,8 +88,8 @@ TEST_F(ScreenRun, TheArrowKeysSlideTheHandSideways) {
 
   const int right = BestShift(start, afterRight, 300);
   const int left = BestShift(start, afterLeft, 300);
-  EXPECT_LT(right, -30) << "Right moves the view right: the hand slides left";
-  EXPECT_GT(left, 30) << "Left held longer brings it back and past its start";
+  EXPECT_LT(right, -kArrowSlide) << "Right moves the view right: the hand slides left";
+  EXPECT_GT(left, kArrowSlide) << "Left held longer brings it back and past its start";
 }
 
 // ================================================================ the stage

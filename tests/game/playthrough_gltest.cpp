@@ -1,39 +1,41 @@
 // A whole match, played as a player would: the program runs the game with
 // its own hooks, sound on through OpenAL Soft's file-writing back end and a
-// fixed seed, and a per-frame script reads the game's state and answers
-// only through the Win32-subset layer's input injection (motion, buttons,
-// keys) before the real UpdateLogic runs. The game's clocks go by the frame
-// count, not the machine's speed. The script waits out the intro (its clock
-// sped up), clicks "empezar" on the menu page, clicks the first bookcase,
-// plays every affordable card past the play line (choosing a creature in
-// range when a card asks for one) and presses END TURN when nothing is left
-// to play, takes the reward, and presses Escape back at the shelves.
+// fixed seed, and a per-frame script (MatchScript) reads the game's state
+// and the frames it draws and answers only through the Win32-subset layer's
+// input injection (motion, buttons, wheel, keys). The game's clocks go by
+// the frame count, not the machine's speed.
+//
+// The player waits out the intro (its clock sped up) and clicks "empezar";
+// points at the first bookcase and clicks it; slides the hand with the
+// arrow keys; plays every affordable card past the play line and presses
+// END TURN when nothing is left to play; takes the reward; opens the deck
+// browser, scrolls it with the wheel, brings a reward card and an arrow of
+// the new ranger into the draw pile and leaves every warrior card but a
+// sword out; wins a second fight with those three, choosing a creature for
+// the arrow; starts a third and presses Escape in the middle of it. At each screen it checks a
+// few pixels of what the screen must look like (LookChecks.h).
+#include <algorithm>
+#include <array>
 #include <chrono>
-#include <cmath>
-#include <deque>
 #include <filesystem>
 #include <fstream>
-#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
-#include "CAMERA.h"
-#include "GRPBB.h"
-#include "GRPWIDGET.h"
-#include "GRPWIDGETPAGE.h"
-#include "GRPWIDGETPASS.h"
 #include "GameHarness.h"
-#include "NODE.h"
-#include "OBJECT.h"
-#include "OVERLAY.h"
+#include "LookChecks.h"
+#include "MatchScript.h"
 #include "ProgramSupport.h"
-#include "SCENE.h"
 #include "WaveCapture.h"
-#include "platform/winapi/winapi_test.h"
 
 namespace {
 
+using gameharness::MatchScript;
+using gameharness::PLAYER;
+using gameharness::SCREEN;
 using gameharness::ScriptedGame;
+using namespace lookchecks;
 
 constexpr int Width = 1280;
 constexpr int Height = 720;
@@ -42,104 +44,26 @@ constexpr int Height = 720;
 // queue's records (a second each) in three or four.
 constexpr int IntroSpeed = 80;
 constexpr int QueueSpeed = 20;
-constexpr int FrameBound = 30000;
-constexpr int GridStep = 16;
+// The run takes about 650 frames; a stuck one fails well before the
+// suite's time-out.
+constexpr int FrameBound = 3000;
 
-// The first pixel of a coarse grid over the window whose ray through the
-// scene's first camera satisfies the test (rays take y up from the bottom,
-// pixels y down from the top).
-PIXEL ScanScreen(QUORL::SCENE& scene, const std::function<bool(const GRPRAY&)>& test) {
-  if (scene.GetCameras().empty()) return {};
-  QUORL::CAMERA* camera = scene.GetCameras().front();
-  for (int up = GridStep / 2; up < Height; up += GridStep) {
-    for (int x = GridStep / 2; x < Width; x += GridStep) {
-      if (test(camera->ScreenToWorldRay(float(x), float(up)))) return {x, Height - up};
-    }
+// The look checks count rows from the bottom, the player's pixels from the top.
+PIXEL Pointer(screenrun::SPOT spot) { return {spot.x, Height - spot.y}; }
+
+// Pixels of a small square round the pointer's pixel that are no grey: a
+// card the browser leaves out of the draw pile shows none.
+int ColouredPixelsAround(PIXEL at) {
+  int coloured = 0;
+  for (const auto& pixel : screenrun::PixelsOf({at.x - 8, Height - at.y - 8, 16, 16})) {
+    coloured += std::max({pixel[0], pixel[1], pixel[2]}) - std::min({pixel[0], pixel[1], pixel[2]}) > 40;
   }
-  return {};
+  return coloured;
 }
 
-// The nearest hit of the pick, or null.
-const QUORL::SCENE::HIT* Nearest(const std::vector<QUORL::SCENE::HIT>& hits) {
-  return hits.empty() ? nullptr : &hits[0];
+bool Holds(const std::vector<CARD*>& pile, const CARD* card) {
+  return std::find(pile.begin(), pile.end(), card) != pile.end();
 }
-
-// The centre of an overlay item (its node's position is its lower left
-// corner, its scale its size, in pixels from the bottom left).
-PIXEL Centre(QUORL::OVERLAY::ITEM* item) {
-  if (!item || !item->GetNode()) return {};
-  const GRPVECTOR& origin = item->GetNode()->GetPosition();
-  const GRPVECTOR& size = item->GetNode()->GetScale();
-  return {int(origin.x + size.x / 2), Height - int(origin.y + size.y / 2)};
-}
-
-// What the player does next, one step a frame.
-class PLAYER {
- public:
-  explicit PLAYER(HWND window) : window(window) {}
-
-  bool Busy() const { return !steps.empty(); }
-  void Step() {
-    if (steps.empty()) return;
-    std::function<void()> step = std::move(steps.front());
-    steps.pop_front();
-    if (step) step();
-  }
-  void Wait(int frames) {
-    for (int i = 0; i < frames; i++) steps.emplace_back();
-  }
-  void MoveTo(PIXEL at) {
-    steps.emplace_back([this, at] { winapi::test::InjectMouseMotion(window, at.x, at.y); });
-  }
-  void Button(PIXEL at, bool down) {
-    steps.emplace_back([this, at, down] { winapi::test::InjectMouseButton(window, 1, down, at.x, at.y); });
-  }
-  void Click(PIXEL at) {
-    MoveTo(at);
-    Wait(2);
-    Button(at, true);
-    Wait(2);
-    Button(at, false);
-    Wait(3);
-  }
-  // Press on one pixel, move to another while holding, let go there.
-  void Drag(PIXEL from, PIXEL to) {
-    MoveTo(from);
-    Wait(2);
-    Button(from, true);
-    Wait(3);
-    MoveTo(to);
-    Wait(3);
-    Button(to, false);
-    Wait(3);
-  }
-  void Key(WORD key) {
-    steps.emplace_back([this, key] { winapi::test::InjectKey(window, key, true); });
-  }
-
- private:
-  HWND window;
-  std::deque<std::function<void()>> steps;
-};
-
-// What the run saw, read after the program has deleted its game.
-struct MATCH {
-  PAGEBUTTON startButton{"start"};
-  int menuClicks = 0;
-  bool shelfClicked = false;
-  bool fought = false;
-  int cardsPlayed = 0;
-  int turnsEnded = 0;
-  int targetsChosen = 0;
-  bool rewardTaken = false;
-  bool escapePressed = false;
-  size_t cardsAtStart = 0;
-  size_t cardsAtEnd = 0;
-  bool encounterDone = false;
-  bool rangerUnlocked = false;
-  int phaseAtEnd = -1;
-  int stuckFrames = 0;
-};
 
 class Playthrough : public GAMEPROGRAM {
  protected:
@@ -152,162 +76,282 @@ class Playthrough : public GAMEPROGRAM {
   }
 };
 
-// The shelves: the first pixel whose nearest shelf hit is the bookcase
-// tagged 1, found with the game's own camera and pick.
-PIXEL FirstBookcase(ScriptedGame& game) {
-  return ScanScreen(game.shelvesScene, [&](const GRPRAY& ray) {
-    std::vector<QUORL::SCENE::HIT> hits;
-    game.shelvesScene.Pick(ray, hits, 255);
-    for (const QUORL::SCENE::HIT& hit : hits) {
-      if (hit.entity && hit.entity->tag != 0) return hit.entity->tag == 1;
-    }
-    return false;
-  });
-}
+// What the run saw on its way.
+struct SEEN {
+  // The shelves: the middle panel's brightness on the first visit and after
+  // each fight; red and white with the pointer away from and on a bookcase.
+  double panelFirst = -1, panelAfterFirst = -1, panelAfterSecond = -1;
+  int redAway = -1, redHovered = -1, whiteHovered = -1;
+  // The first hand, and how far the arrow keys slid it.
+  std::vector<CARDSEEN> hand;
+  int slideRight = 0, slideBack = 0;
+  int banner = -1;
+  // The cards before and after the first fight.
+  size_t cardsAtStart = 0, cardsAtEnd = 0;
+  bool encounterDone = false, rangerUnlocked = false;
+  // The deck browser: a reward card and a ranger's arrow it brings in.
+  CARD* rewardCard = nullptr;
+  CARD* arrow = nullptr;
+  int notchShift = 0;
+  std::string rewardId;
+  int rewardColouredBefore = -1, rewardColouredAfter = -1;
+  // The draw pile when the browser closed (the cards are gone after the run).
+  bool rewardCardDrawn = false, arrowDrawn = false;
+  size_t drawPileSize = 0;
+  // The second fight.
+  bool rewardCardInHand = false, rewardCardPlayed = false;
+  int targetsBeforeSecond = -1, targetsAfterSecond = -1;
+  // The third, left with Escape.
+  bool midFightAtEscape = false;
+  int phaseAtEnd = -1;
+};
 
-// A pixel on the card's own object in the card scene.
-PIXEL OnCard(ScriptedGame& game, CARD* card) {
-  return ScanScreen(game.cardScene, [&](const GRPRAY& ray) {
-    std::vector<QUORL::SCENE::HIT> hits;
-    game.cardScene.Pick(ray, hits, 0xFFFFFF);
-    const QUORL::SCENE::HIT* nearest = Nearest(hits);
-    return nearest && nearest->object == card->visual;
-  });
-}
-
-// A pixel whose ray meets the cards' plane well past the play line.
-PIXEL PastThePlayLine(ScriptedGame& game) {
-  return ScanScreen(game.cardScene, [](const GRPRAY& ray) {
-    float x = 0, y = 0, z = 0;
-    return ray.IntersectPlane(0, -1, 0, 0, x, y, z) && z <= -2.0f && std::fabs(x) < 1.0f;
-  });
-}
-
-// A pixel on a creature the waiting pick may take and can reach.
-PIXEL OnPickableCreature(ScriptedGame& game) {
-  if (game.executions.empty()) return {};
-  const int32_t mask = game.executions.front().pickMask;
-  return ScanScreen(game.GetScene(), [&](const GRPRAY& ray) {
-    std::vector<QUORL::SCENE::HIT> hits;
-    game.GetScene().Pick(ray, hits, mask);
-    for (const QUORL::SCENE::HIT& hit : hits) {
-      CREATURE* creature = game.FindCreature(hit.object);
-      if (!creature) continue;
-      const auto& targets = game.executions.front().targets;
-      const bool chosen = std::find(targets.begin(), targets.end(), creature) != targets.end();
-      return !chosen && game.CheckPickRange(creature) == 1;
-    }
-    return false;
-  });
-}
-
-// One decision of the player, when the last one has been carried out.
-void Decide(ScriptedGame& game, PLAYER& player, MATCH& match) {
-  if (game.topState.load() == GLOAMWICK::TOP_INTRO) {
-    // The menu: "empezar" once the page's layout has settled (again should
-    // the layout have moved under the first click).
-    const PIXEL start = match.startButton.Settled(game);
-    if (!start.Found()) return;
-    gameharness::SaveFrameIfAsked("menu");
-    player.Click(start);
-    match.menuClicks++;
-    return;
+// The reward screen's four cards are the newest of all the cards; the
+// first whose class fights in the next encounter (the warrior's, or the
+// ranger's that this fight unlocks) so that it can be played, else the
+// first.
+CARD* PlayableRewardCard(ScriptedGame& game) {
+  const std::vector<CARD*>& all = game.deck.allCards;
+  if (all.size() < 4) return nullptr;
+  for (size_t i = all.size() - 4; i < all.size(); i++) {
+    const int32_t cardClass = all[i]->cardClass;
+    if (cardClass == CLASS_WARRIOR || cardClass == CLASS_RANGER) return all[i];
   }
-  if (game.topState.load() != GLOAMWICK::TOP_PLAYING) return;
-
-  switch (game.phase) {
-    case 1: {  // the shelves
-      if (match.rewardTaken) {
-        if (!match.escapePressed) {
-          match.cardsAtEnd = game.deck.allCards.size();
-          match.encounterDone = !game.explore.shelves[0].empty() && game.explore.shelves[0][0].done;
-          const auto ranger = game.unlockedClasses.find(CLASS_RANGER);
-          match.rangerUnlocked = ranger != game.unlockedClasses.end() && ranger->second;
-          player.Wait(3);
-          player.Key(VK_ESCAPE);
-          match.escapePressed = true;
-        }
-        return;
-      }
-      if (match.shelfClicked) return;
-      const PIXEL bookcase = FirstBookcase(game);
-      if (!bookcase.Found()) return;
-      match.cardsAtStart = game.deck.allCards.size();
-      player.Click(bookcase);
-      match.shelfClicked = true;
-      return;
-    }
-    case 3: {  // combat
-      match.fought = true;
-      if (game.activeSide != 0 || game.draggedCard) return;
-      if (game.pickWaiting) {
-        const PIXEL creature = OnPickableCreature(game);
-        if (creature.Found()) {
-          player.Click(creature);
-          match.targetsChosen++;
-        }
-        return;
-      }
-      if (!game.executions.empty() || game.playedCard) return;
-      for (CARD* card : game.deck.hand) {
-        if (card->unaffordable || card->inPlay) continue;
-        const PIXEL from = OnCard(game, card);
-        const PIXEL to = PastThePlayLine(game);
-        if (!from.Found() || !to.Found()) continue;
-        player.Drag(from, to);
-        match.cardsPlayed++;
-        return;
-      }
-      // Nothing affordable: END TURN (the UI overlay's second item).
-      player.Click(Centre(game.uiOverlay ? game.uiOverlay->Find("endturn") : nullptr));
-      player.Wait(5);
-      match.turnsEnded++;
-      return;
-    }
-    case 4:  // the reward screen
-      if (match.rewardTaken) return;
-      player.Click(Centre(game.rewardButton));
-      match.rewardTaken = true;
-      return;
-    default: return;
-  }
+  return all[all.size() - 4];
 }
 
-TEST_F(Playthrough, FromTheTitlePageToTheEndOfAMatch) {
+PIXEL DeckButton(ScriptedGame& game) {
+  const auto deck = game.explore.exploreItems.find("deck");
+  return gameharness::ItemPixel(game, deck == game.explore.exploreItems.end() ? nullptr : deck->second);
+}
+
+// The pointer above the bookcases, the frame settled.
+bool PointAway(ScriptedGame&, PLAYER& player) {
+  player.MoveTo(Pointer(kAboveTheBookcases));
+  player.Wait(3);
+  return true;
+}
+
+TEST_F(Playthrough, TwoFightsWithTheRewardsTakenThenEscapeInTheThird) {
   WaveCapture& capture = WaveCapture::Instance();  // before the program opens its device
   WriteRunSettings();
-  MATCH match;
-  std::unique_ptr<PLAYER> player;
+  SEEN seen;
+  MatchScript match;
+  match.Enter();
+
+  // The shelves on the first visit, the first bookcase hovered.
+  match.Then(PointAway);
+  match.Then([&](ScriptedGame& game, PLAYER& player) {
+    gameharness::SaveFrameIfAsked("shelves");
+    seen.panelFirst = screenrun::BrightnessOf(kMiddlePanel);
+    seen.redAway = RedPixels(kBookcases);
+    seen.cardsAtStart = game.deck.allCards.size();
+    player.MoveTo(gameharness::BookcasePixel(game, 1));
+    player.Wait(3);
+    return true;
+  });
+  match.Then([&](ScriptedGame&, PLAYER&) {
+    gameharness::SaveFrameIfAsked("shelves-hover");
+    seen.redHovered = RedPixels(kBookcases);
+    seen.whiteHovered = WhitePixels(kBookcases);
+    return true;
+  });
+
+  // The first fight: the hand's texts, the arrow keys, then every card.
+  match.ChooseBookcase(1);
+  std::vector<std::array<uint8_t, 3>> handRow;
+  match.Then([&](ScriptedGame&, PLAYER& player) {
+    player.Wait(3);
+    return true;
+  });
+  match.Then([&](ScriptedGame& game, PLAYER& player) {
+    gameharness::SaveFrameIfAsked("hand");
+    seen.hand = SeeHand(game);
+    handRow = screenrun::PixelsOf(kHandRow);
+    player.Key(kVirtualKeyRight, 6);
+    player.Wait(3);
+    return true;
+  });
+  match.Then([&](ScriptedGame&, PLAYER& player) {
+    seen.slideRight = screenrun::BestShift(handRow, screenrun::PixelsOf(kHandRow), 300);
+    player.Key(kVirtualKeyLeft, 6);
+    player.Wait(3);
+    return true;
+  });
+  match.Then([&](ScriptedGame&, PLAYER&) {
+    seen.slideBack = screenrun::BestShift(handRow, screenrun::PixelsOf(kHandRow), 300);
+    return true;
+  });
+  match.PlayFight();
+  match.Then([&](ScriptedGame&, PLAYER& player) {
+    player.Wait(2);
+    return true;
+  });
+  match.Then([&](ScriptedGame& game, PLAYER&) {
+    gameharness::SaveFrameIfAsked("reward");
+    seen.banner = BannerPixels();
+    seen.rewardCard = PlayableRewardCard(game);
+    if (seen.rewardCard) seen.rewardId = seen.rewardCard->id;
+    return true;
+  });
+  match.TakeReward();
+
+  // Back on the shelves: the same shade, the ranger's cards, the deck browser.
+  match.Then(PointAway);
+  match.Then([&](ScriptedGame& game, PLAYER& player) {
+    gameharness::SaveFrameIfAsked("shelves-after");
+    seen.panelAfterFirst = screenrun::BrightnessOf(kMiddlePanel);
+    seen.cardsAtEnd = game.deck.allCards.size();
+    seen.encounterDone = !game.explore.shelves[0].empty() && game.explore.shelves[0][0].done;
+    const auto ranger = game.unlockedClasses.find(CLASS_RANGER);
+    seen.rangerUnlocked = ranger != game.unlockedClasses.end() && ranger->second;
+    player.Click(DeckButton(game));
+    return true;
+  });
+  std::vector<std::array<uint8_t, 3>> column;
+  match.Then([&](ScriptedGame& game, PLAYER& player) {
+    if (!game.deckScene.visible) return false;
+    player.Wait(2);
+    return true;
+  });
+  match.Then([&](ScriptedGame&, PLAYER& player) {
+    gameharness::SaveFrameIfAsked("deck");
+    column = screenrun::PixelsOf(kFirstColumn);
+    player.Wheel(-1);
+    player.Wait(3);
+    return true;
+  });
+  match.Then([&](ScriptedGame&, PLAYER& player) {
+    seen.notchShift = screenrun::BestShift(column, screenrun::PixelsOf(kFirstColumn), 150);
+    player.Wheel(1);
+    player.Wait(3);
+    return true;
+  });
+  PIXEL rewardAt;
+  match.Then([&](ScriptedGame& game, PLAYER& player) {
+    if (!seen.rewardCard) return true;
+    const std::map<const CARD*, PIXEL> pixels = gameharness::DeckCardPixels(game);
+    auto click = [&](const CARD* card) {
+      const auto at = pixels.find(card);
+      if (at != pixels.end()) player.Click(at->second);
+    };
+    // In: the reward card and an arrow. Out: every warrior card but a sword.
+    rewardAt = pixels.count(seen.rewardCard) ? pixels.at(seen.rewardCard) : PIXEL{};
+    seen.rewardColouredBefore = ColouredPixelsAround(rewardAt);
+    click(seen.rewardCard);
+    bool swordKept = false;
+    for (CARD* card : game.deck.allCards) {
+      if (card == seen.rewardCard) continue;
+      if (card->id == "ranger_arrow" && !seen.arrow) {
+        seen.arrow = card;
+        click(card);
+      } else if (card->id == "warrior_sword" && !swordKept) {
+        swordKept = true;
+      } else if (card->cardClass == CLASS_WARRIOR) {
+        click(card);
+      }
+    }
+    return true;
+  });
+  match.Then([&](ScriptedGame& game, PLAYER& player) {
+    gameharness::SaveFrameIfAsked("deck-chosen");
+    seen.rewardColouredAfter = ColouredPixelsAround(rewardAt);
+    player.Click(DeckButton(game));
+    return true;
+  });
+  match.Then([&](ScriptedGame& game, PLAYER&) {
+    if (game.deckScene.visible) return false;
+    const std::vector<CARD*>& pile = game.deck.drawPile;
+    seen.rewardCardDrawn = Holds(pile, seen.rewardCard);
+    seen.arrowDrawn = Holds(pile, seen.arrow);
+    seen.drawPileSize = pile.size();
+    seen.targetsBeforeSecond = match.Record().targetsChosen;
+    return true;
+  });
+
+  // The second fight, on the first bookcase's next book.
+  match.Fight(1);
+  match.Then(PointAway);
+  match.Then([&](ScriptedGame&, PLAYER&) {
+    seen.panelAfterSecond = screenrun::BrightnessOf(kMiddlePanel);
+    seen.targetsAfterSecond = match.Record().targetsChosen;
+    return true;
+  });
+
+  // The third, left after one card.
+  match.ChooseBookcase(2);
+  match.PlayFight(1);
+  match.Then([&](ScriptedGame& game, PLAYER&) {
+    seen.midFightAtEscape = gameharness::ScreenOf(game) == SCREEN::FIGHT && !game.enemies.empty();
+    return true;
+  });
+  match.Quit();
+
   const auto started = std::chrono::steady_clock::now();
   RunGame(
-      [&](ScriptedGame& game, int frame) {
-        if (frame == 1) player = std::make_unique<PLAYER>(game.Window());
-        if (player->Busy()) {
-          player->Step();
-        } else {
-          Decide(game, *player, match);
+      [&](ScriptedGame& game, int) {
+        match.Frame(game);
+        if (match.Record().fightsStarted == 2 && seen.rewardCard && match.Screen() == SCREEN::FIGHT) {
+          seen.rewardCardInHand |= Holds(game.deck.hand, seen.rewardCard);
+          seen.rewardCardPlayed |= game.playedCard == seen.rewardCard;
         }
         return true;
       },
       FrameBound,
       [&](ScriptedGame& game) {
+        game.scriptAfterGame = true;
         game.DriveClocks(DrivenFrameMilliseconds, IntroSpeed * DrivenFrameMilliseconds,
                          QueueSpeed * DrivenFrameMilliseconds);
       },
-      [&](ScriptedGame& game) { match.phaseAtEnd = game.phase; });
+      [&](ScriptedGame& game) { seen.phaseAtEnd = game.phase; });
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
-  EXPECT_GE(match.menuClicks, 1);
-  EXPECT_TRUE(match.shelfClicked);
-  EXPECT_TRUE(match.fought);
-  EXPECT_GT(match.cardsPlayed, 0);
-  EXPECT_TRUE(match.rewardTaken);
-  EXPECT_TRUE(match.escapePressed);
-  EXPECT_TRUE(match.encounterDone);
-  EXPECT_TRUE(match.rangerUnlocked);
-  EXPECT_EQ(match.cardsAtEnd, match.cardsAtStart + 4 + 14) << "four reward cards and the ranger's own";
+  const gameharness::MATCHRECORD& record = match.Record();
+  EXPECT_GE(record.menuClicks, 1);
+  EXPECT_EQ(record.fightsStarted, 3);
+  EXPECT_EQ(record.fightsWon, 2);
+  EXPECT_EQ(record.rewardsTaken, 2);
+  EXPECT_GT(record.cardsPlayed, 0);
+  EXPECT_TRUE(record.escapePressed);
+
+  // The shelves: lit, the same after the fights, the hovered bookcase red.
+  EXPECT_GT(seen.panelFirst, 25.0) << "the panel is lit";
+  EXPECT_NEAR(seen.panelAfterFirst, seen.panelFirst, 8.0) << "a fight changed the shelves' shade";
+  EXPECT_NEAR(seen.panelAfterSecond, seen.panelFirst, 8.0) << "a second fight changed the shelves' shade";
+  EXPECT_EQ(seen.redAway, 0);
+  EXPECT_GT(seen.redHovered, 500) << "no red outline";
+  EXPECT_LT(seen.whiteHovered, 200) << "the outline is drawn white";
+
+  // The first fight and its reward.
+  ASSERT_EQ(seen.hand.size(), 5u) << "five cards of five parts each";
+  ExpectTextsOnTheirCards(seen.hand);
+  EXPECT_LT(seen.slideRight, -kArrowSlide) << "Right did not slide the hand";
+  EXPECT_NEAR(seen.slideBack, 0, 2) << "Left for as long did not bring it back";
+  EXPECT_GT(seen.banner, kBannerShown) << "\"Victoria!\" is hidden";
+  EXPECT_TRUE(seen.encounterDone);
+  EXPECT_TRUE(seen.rangerUnlocked);
+  EXPECT_EQ(seen.cardsAtEnd, seen.cardsAtStart + 4 + 14) << "four reward cards and the ranger's own";
+
+  // The deck browser: a notch scrolls a third of a row; the new cards start
+  // grey, out of the draw pile, and a click brings them in.
+  EXPECT_NEAR(seen.notchShift, kNotchShift, 3) << "one notch down";
+  ASSERT_NE(seen.rewardCard, nullptr);
+  ASSERT_NE(seen.arrow, nullptr);
+  EXPECT_EQ(seen.rewardColouredBefore, 0) << "the reward card is not grey before its click";
+  EXPECT_GT(seen.rewardColouredAfter, 20) << "the click left the reward card grey";
+  EXPECT_TRUE(seen.rewardCardDrawn);
+  EXPECT_TRUE(seen.arrowDrawn);
+  EXPECT_EQ(seen.drawPileSize, 3u) << "the reward card, the arrow and a sword";
+
+  // The second fight: the reward card in play, a creature chosen for an arrow.
+  EXPECT_TRUE(seen.rewardCardInHand) << seen.rewardId << " never reached the hand";
+  EXPECT_TRUE(seen.rewardCardPlayed) << seen.rewardId << " was never played";
+  EXPECT_GT(seen.targetsAfterSecond, seen.targetsBeforeSecond) << "no creature chosen";
+
+  // Escape in the middle of the third: the program ends cleanly.
+  EXPECT_TRUE(seen.midFightAtEscape);
+  EXPECT_EQ(seen.phaseAtEnd, 3);
   EXPECT_LT(framesRun, FrameBound);
-  EXPECT_EQ(match.phaseAtEnd, 1);
   EXPECT_EQ(lockedLog.Count("ZMAIN::End", "Application Closed after finishing execution"), 1);
   EXPECT_TRUE(lockedLog.Containing("Unable to open").empty()) << lockedLog.Containing("Unable to open").front();
   EXPECT_TRUE(lockedLog.Containing("Error opening file").empty());

@@ -14,16 +14,13 @@
 #include "GRPGL.h"
 #include "MESH.h"
 #include "OBJECT.h"
+#include "LookChecks.h"
 #include "ScreenRun.h"
 
 namespace {
 
 using namespace screenrun;
-
-// The back panel of the middle bookcase's middle section, left of its books.
-constexpr REGION kMiddlePanel{505, 300, 60, 60};
-// The frame below the caption: the bookcases and what stands before them.
-constexpr REGION kBookcases{0, 0, kWidth, 640};
+using namespace lookchecks;
 
 // The pixel whose ray meets the bookcase first, searched on a coarse grid.
 SPOT PixelOfShelf(ScriptedGame& game, int32_t shelf) {
@@ -81,8 +78,7 @@ TEST_F(ScreenRun, TheShelvesKeepTheirShadeAfterAFightAndTheRewardShowsItsBanner)
   Append(steps, Wait(2));
   steps.push_back(Do([&](ScriptedGame&) {
     gameharness::SaveFrameIfAsked("reward");
-    // "Victoria!" in the overlay's white text, across the top fifth.
-    bannerPixels = CountNear({0, 540, kWidth, 180}, 255, 255, 255, 40);
+    bannerPixels = BannerPixels();
   }));
   Append(steps, Click([](ScriptedGame& game) { return CentreOf(game.rewardButton); }));
   steps.push_back([](ScriptedGame& game) { return game.phase == 1; });
@@ -99,7 +95,7 @@ TEST_F(ScreenRun, TheShelvesKeepTheirShadeAfterAFightAndTheRewardShowsItsBanner)
   EXPECT_GT(before, 25.0) << "the panel is lit";
   EXPECT_LT(before, 140.0) << "the panel is a dark grey";
   EXPECT_NEAR(after, before, 8.0) << "a fight left the shelves " << (after > before ? "washed out" : "darker");
-  EXPECT_GT(bannerPixels, 2000) << "\"Victoria!\" is hidden";
+  EXPECT_GT(bannerPixels, kBannerShown) << "\"Victoria!\" is hidden";
 }
 
 TEST_F(ScreenRun, TheHoveredBookcaseIsOutlinedInRed) {
@@ -108,19 +104,19 @@ TEST_F(ScreenRun, TheHoveredBookcaseIsOutlinedInRed) {
   std::vector<STEP> steps = Wait(3);
   steps.push_back(Do([&](ScriptedGame& game) {
     shelf = PixelOfShelf(game, 1);
-    MoveTo(game, {640, 700});  // above the bookcases
+    MoveTo(game, kAboveTheBookcases);
   }));
   Append(steps, Wait(3));
   steps.push_back(Do([&](ScriptedGame& game) {
-    redBefore = CountNear(kBookcases, 255, 0, 0, 40);
+    redBefore = RedPixels(kBookcases);
     ASSERT_TRUE(shelf.Found());
     MoveTo(game, shelf);
   }));
   Append(steps, Wait(3));
   steps.push_back(Do([&](ScriptedGame&) {
     gameharness::SaveFrameIfAsked("shelves-hover");
-    redHovered = CountNear(kBookcases, 255, 0, 0, 40);
-    whiteHovered = CountNear(kBookcases, 255, 255, 255, 10);
+    redHovered = RedPixels(kBookcases);
+    whiteHovered = WhitePixels(kBookcases);
   }));
   Play(steps);
 
@@ -224,8 +220,7 @@ TEST_F(ScreenRun, ShelfFiguresStandUprightInWholePilesAndTheLockedHeroesShow) {
 // ================================================================ the deck browser
 
 TEST_F(ScreenRun, TheDeckBrowserScrollsAThirdOfARowANotchAndKeepsThinLetters) {
-  // A column through the first card of each row, 0.1 W + half a cell in.
-  const REGION column{kWidth / 10 + 48, 100, 1, 520};
+  const REGION column = kFirstColumn;
   std::vector<std::array<uint8_t, 3>> before, after;
   int darkTitle = -1, tintedTitle = -1;
   std::vector<STEP> steps = Wait(3);
@@ -267,8 +262,7 @@ TEST_F(ScreenRun, TheDeckBrowserScrollsAThirdOfARowANotchAndKeepsThinLetters) {
   }));
   Play(steps);
 
-  // A row is 0.075 W x 1.2 = 115.2 pixels.
-  EXPECT_NEAR(BestShift(before, after, 150), 38, 3) << "one notch down";
+  EXPECT_NEAR(BestShift(before, after, 150), kNotchShift, 3) << "one notch down";
   EXPECT_GT(darkTitle, 15) << "the title of \"Hacha\" lost its strokes";
   EXPECT_EQ(tintedTitle, 0) << "the title's strokes show in the outline's colour";
 }

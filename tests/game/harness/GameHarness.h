@@ -20,8 +20,9 @@
 // drives the game's operations itself. Set runGameHooks in the configure
 // callback to run them after the script.
 //
-// Sections: the scripted game; the fixture; drawing and pixel helpers;
-// content stand-ins for the load task.
+// The scripted game itself (ScriptedGame.h) is free of the test framework,
+// for programs other than tests. Sections here: the fixture; drawing and
+// pixel helpers; content stand-ins for the load task.
 #pragma once
 
 #include <array>
@@ -34,57 +35,9 @@
 
 #include "GLOAMWICK.h"
 #include "LogCapture.h"
-#include "WIN32.h"
+#include "ScriptedGame.h"
 
 namespace gameharness {
-
-// ============================================================ the scripted game
-
-class ScriptedGame : public GLOAMWICK {
- public:
-  // Answers false to end the run.
-  using SCRIPT = std::function<bool(ScriptedGame& game, int frame)>;
-
-  bool Start() override;
-  bool UpdateLogic() override;
-  bool Teardown() override;
-
-  // The window's handle for the Win32 layer's input injection.
-  HWND Window();
-
-  SCRIPT onFrame;
-  // Runs after the game's teardown hook (or in its place), before the
-  // application's stores go.
-  std::function<void(ScriptedGame&)> onTeardown;
-  bool runGameHooks = false;
-  // A run that has not ended by then fails instead of hanging.
-  int frameLimit = 600;
-  int frames = 0;
-
-  // The game's time by the frame count instead of the machine's clock, so a
-  // run goes through the same frames however fast the machine is. From the
-  // call (made in the configure callback) to the end of the run, each frame
-  // moves on the frame timer (FrameMilliseconds: the widget pages' and the
-  // nodes' animations), the scenes' clock (the models' animations) and the
-  // buttons' hold times by frameMilliseconds, the intro's clock by
-  // introMilliseconds and the combat queue's by queueMilliseconds.
-  void DriveClocks(int frameMilliseconds, int introMilliseconds, int queueMilliseconds);
-  // Creature records a script made and that no side list holds any more;
-  // freed at the end of the run with the ones still on the sides.
-  std::vector<CREATURE*> extraCreatures;
-
- private:
-  // Frees what the game's own teardown does not: card instances and their
-  // visuals, the libraries' visuals and figures, the creature records of the
-  // sides, of the shelves and of extraCreatures. The models' animation sets
-  // are the animation registry's, deleted by the application's teardown.
-  void ReleaseLeftovers();
-  // Puts the engine's shared clocks back on the machine's clock.
-  void ReleaseClocks();
-
-  bool clocksDriven = false;
-  int frameStep = 0;
-};
 
 // ============================================================ the fixture
 
