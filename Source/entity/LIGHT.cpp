@@ -75,9 +75,11 @@ void LIGHT::ClearBlock() {
 }
 
 void LIGHT::MarkSlotInUse() const {
-  const int32_t kind = type == TYPE_POINT ? 0 : 1;
-  if (lightBlock.slotsInUse[kind] > index) return;
-  lightBlock.slotsInUse[kind] = index + 1;
+  const int32_t kind = type == TYPE_POINT ? 0 : type == TYPE_SPOT ? 1 : 2;
+  // The block holds one directional record, whatever the light's index.
+  const int32_t inUse = type == TYPE_DIRECTIONAL ? 1 : index + 1;
+  if (lightBlock.slotsInUse[kind] >= inUse) return;
+  lightBlock.slotsInUse[kind] = inUse;
   GRPGL::UNIFORMBUFFER::SetData(SlotsInUseOffset, sizeof lightBlock.slotsInUse, lightBlock.slotsInUse);
 }
 
@@ -125,6 +127,7 @@ void LIGHT::Update() {
       UB::SetVector4At(ambient.r, ambient.g, ambient.b, 1);
       UB::SetVector4At(diffuse.r, diffuse.g, diffuse.b, 1);
       UB::SetVector4At(specular.r, specular.g, specular.b, 1);
+      MarkSlotInUse();
       break;
     case TYPE_POINT:
       UB::WritePosition = static_cast<size_t>(PointOffset + index * pointSize);

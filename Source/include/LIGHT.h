@@ -3,10 +3,10 @@
 // Every frame each light of a scene writes its record into the light block
 // "lightning" (std140, binding point 1, 848 bytes: the directional record at
 // 0, four point records of 80 bytes from 64, four spot records of 112 bytes
-// from 384, and at 832 the numbers of point and spot slots in use), one GL
+// from 384, and at 832 the slots in use: point, spot, directional), one GL
 // buffer for the process, made again on a new context. The lit programs
-// loop over the slots in use only: each unused slot cost as much per pixel
-// as a light, and a scene of one light paid for nine.
+// skip the slots not in use: each cost as much per pixel as a light, and a
+// scene of one light paid for nine.
 // With the process-wide shadows switch on, each light then renders a depth
 // map of the scene from its own point of view and hands it, with its
 // light-space matrices, to the shadow-receiving program "pointlight"
@@ -47,7 +47,8 @@ class LIGHT {
   static constexpr uint32_t BindingPoint = 1;
   static constexpr int32_t PointOffset = 64;
   static constexpr int32_t SpotOffset = 64 + 4 * 80;
-  // ivec4: point slots in use (the highest written + 1), spot slots in use.
+  // ivec4: point slots in use (the highest written + 1), spot slots in use,
+  // 1 when the directional record was written.
   static constexpr int32_t SlotsInUseOffset = SpotOffset + 4 * 112;
   // Texture units of the shadow maps on "pointlight".
   static constexpr int32_t DirectionalUnit = 20;
@@ -145,7 +146,7 @@ class LIGHT {
   static void AssignShadowUnits(SHADER* program);
   // The block buffer, when this context has none yet.
   static void MakeBlock();
-  // Counts this light's slot in use (for point and spot lights).
+  // Counts this light's slot in use.
   void MarkSlotInUse() const;
 
   int32_t directionalSize = 64;

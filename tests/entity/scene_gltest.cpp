@@ -153,9 +153,9 @@ class SceneGLFixture : public ::testing::Test {
     return floats;
   }
 
-  // The block's point and spot slots in use.
-  static std::array<int32_t, 2> SlotsInUse() {
-    std::array<int32_t, 2> slots{};
+  // The block's point, spot and directional slots in use.
+  static std::array<int32_t, 3> SlotsInUse() {
+    std::array<int32_t, 3> slots{};
     glGetNamedBufferSubData(static_cast<GLuint>(LIGHT::GetUniformBuffer()), LIGHT::SlotsInUseOffset, sizeof slots,
                             slots.data());
     return slots;
@@ -290,12 +290,12 @@ TEST_F(EntityLight, EveryKindWritesItsRecordAtItsOffsets) {
   EXPECT_EQ(custom->GetName(), "custom");
   EXPECT_EQ(fifth->GetName(), "pointLight[4]");
   EXPECT_EQ(log.From("QUORL::LIGHT::Update").size(), 1u) << "the index past the block is said once";
-  EXPECT_EQ(SlotsInUse(), (std::array<int32_t, 2>{1, 1})) << "index 4 wrote nothing, so it uses no slot";
+  EXPECT_EQ(SlotsInUse(), (std::array<int32_t, 3>{1, 1, 1})) << "index 4 wrote nothing, so it uses no slot";
 }
 
-// The lit programs loop over the slots in use: the highest slot written
-// counts (a gap below it is read, and adds nothing), and a scene that
-// clears the block for its own lights starts again from none.
+// The lit programs read the slots in use: the highest slot written counts
+// (a gap below it is read, and adds nothing), and a scene that clears the
+// block for its own lights starts again from none.
 TEST_F(EntityLight, SlotsInUseFollowTheHighestSlotWritten) {
   SCENE scene;
   scene.Init();
@@ -305,15 +305,17 @@ TEST_F(EntityLight, SlotsInUseFollowTheHighestSlotWritten) {
   scene.AddLight(high);
   scene.AddLight(low);
   scene.UpdateLights();
-  EXPECT_EQ(SlotsInUse(), (std::array<int32_t, 2>{3, 0}));
+  EXPECT_EQ(SlotsInUse(), (std::array<int32_t, 3>{3, 0, 1}));
 
+  // A scene of one spot light, without the default directional one.
   SCENE spotlit;
   spotlit.Init();
+  spotlit.DeleteLights();
   LIGHT* spot = new LIGHT(LIGHT::TYPE_SPOT);
   spot->SetIndex(1);
   spotlit.AddLight(spot);
   spotlit.UpdateLights();
-  EXPECT_EQ(SlotsInUse(), (std::array<int32_t, 2>{0, 2})) << "the points of the scene before are gone";
+  EXPECT_EQ(SlotsInUse(), (std::array<int32_t, 3>{0, 2, 0})) << "the lights of the scene before are gone";
 }
 
 TEST_F(EntityLight, ShadowResourcesFollowTheSwitchAndTheFirstType) {

@@ -176,20 +176,21 @@ TEST_F(EntityShaderLighting, LightWithoutDecayIsDividedByTheFloor) {
 
 struct SLOTSCASE {
   const char* what;
-  std::size_t record;  // the light's record
-  int points, spots;   // slots in use
-  float lit;           // what the light adds, 0 or its ambient grey
+  std::size_t record;            // the light's record
+  int points, spots, directional;  // slots in use
+  float lit;                     // what the light adds, 0 or its ambient grey
 };
 
-// The lit programs read only the slots in use: a light in a slot past them
+// The lit program reads only the slots in use: a light in a slot past them
 // adds nothing, one inside them shines, and a count past the block's four
-// slots reads the four.
+// slots reads the four. The directional light (ambient 0.25 here) is read
+// only when it is in use.
 TEST_F(EntityShaderLighting, OnlyTheSlotsInUseAreLit) {
   constexpr std::size_t pointLight1 = pointLight0 + 80;
   const std::vector<SLOTSCASE> cases = {
-      {"point slot 1 of 1", pointLight1, 1, 0, 0.0f},  {"point slot 1 of 2", pointLight1, 2, 0, 0.5f},
-      {"spot slot 0 of 0", spotLight0, 4, 0, 0.0f},    {"spot slot 0 of 1", spotLight0, 0, 1, 0.5f},
-      {"point slot 1 of 99", pointLight1, 99, 99, 0.5f},
+      {"point slot 1 of 1", pointLight1, 1, 0, 1, 0.0f},    {"point slot 1 of 2", pointLight1, 2, 0, 1, 0.5f},
+      {"spot slot 0 of 0", spotLight0, 4, 0, 1, 0.0f},      {"spot slot 0 of 1", spotLight0, 0, 1, 1, 0.5f},
+      {"point slot 1 of 99", pointLight1, 99, 99, 1, 0.5f}, {"no directional", pointLight0, 1, 0, 0, 0.5f},
   };
   const GRPGL::BUFFER::MESH& quad = Quad();
   Texel(0, 1, 1, 1);   // diffuse
@@ -197,7 +198,7 @@ TEST_F(EntityShaderLighting, OnlyTheSlotsInUseAreLit) {
   for (const SLOTSCASE& c : cases) {
     SCOPED_TRACE(c.what);
     ClearLights();
-    SetSlotsInUse(c.points, c.spots);
+    SetSlotsInUse(c.points, c.spots, c.directional);
     SetLight(dirLight + ambientOfDir, 0.25f, 0.25f, 0.25f);
     SetLight(c.record + positionOf, centre, centre, 1, 1);
     const bool spot = c.record == spotLight0;
@@ -210,7 +211,7 @@ TEST_F(EntityShaderLighting, OnlyTheSlotsInUseAreLit) {
     SHADER* shader = Program("light");
     SHADER::SetUniformFloat(shader->material.cutoff, 0);
     Draw(quad);
-    const float grey = 0.25f + c.lit;
+    const float grey = (c.directional ? 0.25f : 0.0f) + c.lit;
     ExpectPixel(Pixel(), {grey, grey, grey, 1}, 1e-3f);
   }
 }

@@ -66,10 +66,11 @@ class EntityDrawFixture : public GLFixture {
 
   PIXEL Pixel(int x = 4, int y = 4) const { return target->ReadRGBA32F(x, y); }
 
-  // Zeroes every record; the programs read all four slots of each kind.
+  // Zeroes every record; the programs read every slot.
   void ClearLights();
-  // How many point and spot slots the programs read.
-  void SetSlotsInUse(int points, int spots);
+  // How many point and spot slots the programs read, and whether they read
+  // the directional record (1) or not (0).
+  void SetSlotsInUse(int points, int spots, int directional);
   void SetLight(std::size_t offset, float x, float y, float z, float w = 0);
   void SetEye(float x, float y, float z);
 

@@ -6,8 +6,9 @@
 //   offset  64  pointLight[0..3], stride 80    (64, 144, 224, 304)
 //   offset 384  spotLight[0..3],  stride 112   (384, 496, 608, 720)
 //   offset 832  slotsInUse: .x point slots, .y spot slots written this frame
-// (the highest slot + 1); loops stop there, as every slot past it is zeroed
-// and a zeroed slot costs as much per pixel as a light.
+// (the highest slot + 1), .z 1 when the directional light was written; the
+// stages skip every slot past them, as those are zeroed and a zeroed slot
+// costs as much per pixel as a light.
 #define NR_POINT_LIGHTS 4
 #define NR_SPOT_LIGHTS  4
 
@@ -49,6 +50,7 @@ layout(std140) uniform lightning
 
 int pointLightsInUse() { return min(Lights.slotsInUse.x, NR_POINT_LIGHTS); }
 int spotLightsInUse() { return min(Lights.slotsInUse.y, NR_SPOT_LIGHTS); }
+bool directionalLightInUse() { return Lights.slotsInUse.z > 0; }
 
 // Every record is always read, also those of lights the scene does not have; a
 // zeroed record has a zero direction or sits on the fragment, and normalize()
@@ -88,4 +90,16 @@ float spotIntensity(vec4 cut, float theta)
 float specularPower(float cosine, float exponent)
 {
     return exponent > 0.0 ? pow(max(cosine, 0.0), exponent) : 1.0;
+}
+
+// specularPower(cosine, 32.0) by five squarings: a software rasteriser pays
+// for pow() as a logarithm and an exponential per pixel and light.
+float specularPower32(float cosine)
+{
+    float p = max(cosine, 0.0);
+    p *= p;
+    p *= p;
+    p *= p;
+    p *= p;
+    return p * p;
 }
