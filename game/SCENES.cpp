@@ -166,6 +166,9 @@ void GLOAMWICK::BuildShelvesScene() {
   camera->SetDistance(2.0f);
   camera->SetMode(3);  // target
   shelvesScene.GetGrid().SetFlag(0);
+  // The shelves stand still between a hover and the next: their picture is
+  // kept and copied, not shaded again every frame.
+  shelvesScene.KeepStillImage(true);
 
   shelvesScene.DeleteLights();
   auto* light = new QUORL::LIGHT(QUORL::LIGHT::TYPE_POINT);

@@ -20,6 +20,8 @@ namespace {
 struct LIGHTBLOCK {
   int32_t buffer = -1;
   uint32_t generation = 0;
+  // What the buffer's slots-in-use vector holds: points, spots.
+  int32_t slotsInUse[4] = {0, 0, 0, 0};
 };
 LIGHTBLOCK lightBlock;
 
@@ -54,6 +56,7 @@ void LIGHT::MakeBlock() {
   lightBlock.buffer =
       static_cast<int32_t>(GRPGL::UNIFORMBUFFER::Create(GRPGL::UNIFORMBUFFER::Generate(), BlockSize, BindingPoint));
   lightBlock.generation = GRPGL::GetContextGeneration();
+  ClearBlock();
 }
 
 int32_t LIGHT::GetUniformBuffer() {
@@ -68,6 +71,16 @@ void LIGHT::ClearBlock() {
   static const std::vector<unsigned char> zeroes(BlockSize, 0);
   GRPGL::UNIFORMBUFFER::Bind(static_cast<unsigned int>(lightBlock.buffer));
   GRPGL::UNIFORMBUFFER::SetData(0, zeroes.size(), zeroes.data());
+  for (int32_t& count : lightBlock.slotsInUse) count = 0;
+}
+
+void LIGHT::MarkSlotInUse() const {
+  const int32_t kind = type == TYPE_POINT ? 0 : type == TYPE_SPOT ? 1 : 2;
+  // The block holds one directional record, whatever the light's index.
+  const int32_t inUse = type == TYPE_DIRECTIONAL ? 1 : index + 1;
+  if (lightBlock.slotsInUse[kind] >= inUse) return;
+  lightBlock.slotsInUse[kind] = inUse;
+  GRPGL::UNIFORMBUFFER::SetData(SlotsInUseOffset, sizeof lightBlock.slotsInUse, lightBlock.slotsInUse);
 }
 
 void LIGHT::BuildUniformLayout() {
@@ -114,6 +127,7 @@ void LIGHT::Update() {
       UB::SetVector4At(ambient.r, ambient.g, ambient.b, 1);
       UB::SetVector4At(diffuse.r, diffuse.g, diffuse.b, 1);
       UB::SetVector4At(specular.r, specular.g, specular.b, 1);
+      MarkSlotInUse();
       break;
     case TYPE_POINT:
       UB::WritePosition = static_cast<size_t>(PointOffset + index * pointSize);
@@ -122,6 +136,7 @@ void LIGHT::Update() {
       UB::SetVector4At(ambient.r, ambient.g, ambient.b, 1);
       UB::SetVector4At(diffuse.r, diffuse.g, diffuse.b, 1);
       UB::SetVector4At(specular.r, specular.g, specular.b, 1);
+      MarkSlotInUse();
       break;
     case TYPE_SPOT:
       UB::WritePosition = static_cast<size_t>(SpotOffset + index * spotSize);
@@ -132,6 +147,7 @@ void LIGHT::Update() {
       UB::SetVector4At(ambient.r, ambient.g, ambient.b, 1);
       UB::SetVector4At(diffuse.r, diffuse.g, diffuse.b, 1);
       UB::SetVector4At(specular.r, specular.g, specular.b, 1);
+      MarkSlotInUse();
       break;
     default: break;
   }

@@ -121,7 +121,10 @@ void SCENE::Render() {
   for (FRAMEBUFFER* postProcess : postProcesses)
     if (postProcess && postProcess->enabled) chain.push_back(postProcess);
   if (chain.empty()) {
-    Draw();
+    if (stillImage)
+      stillImage->Draw(*this);
+    else
+      Draw();
     return;
   }
   chain.front()->RenderScene();
@@ -130,6 +133,13 @@ void SCENE::Render() {
     chain[i]->RenderFrom(chain[i - 1]);
   }
   chain.back()->DrawToScreen();
+}
+
+void SCENE::KeepStillImage(bool on) {
+  if (!on)
+    stillImage.reset();
+  else if (!stillImage)
+    stillImage = std::make_unique<STILLIMAGE>();
 }
 
 // ============================================================ drawing

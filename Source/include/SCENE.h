@@ -22,6 +22,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,7 @@
 #include "GRID.h"
 #include "GRPBB.h"
 #include "GRPVECTOR.h"
+#include "STILLIMAGE.h"
 
 // The JSON reader's node (JSON.h), named here for the scene-file readers.
 namespace std::json {
@@ -130,8 +132,13 @@ class SCENE : public RENDERORDER, public ENTITY {
   // the scene has a program that samples them (SamplesShadows).
   void RenderShadows();
   bool SamplesShadows() const;
-  // Draw, or the chain of enabled post-processes.
+  // Draw, or the chain of enabled post-processes; a scene that keeps its
+  // still image (without post-processes) copies it when nothing changed.
   void Render();
+  // Frames in which the scene shows what it showed at the one before copy
+  // the kept picture instead of drawing (STILLIMAGE.h); off at start.
+  void KeepStillImage(bool on);
+  STILLIMAGE* GetStillImage() const { return stillImage.get(); }
 
   // ============================================================ building
 
@@ -204,6 +211,7 @@ class SCENE : public RENDERORDER, public ENTITY {
   CAMERA* defaultCamera = nullptr;
   std::vector<LIGHT*> lights;  // owned
   bool missingCameraLogged = false;
+  std::unique_ptr<STILLIMAGE> stillImage;
 };
 
 }  // namespace QUORL

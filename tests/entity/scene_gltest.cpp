@@ -1,6 +1,7 @@
 // QUORL::SCENE, QUORL::LIGHT and QUORL::GRID on a real context: one Update
-// draws a lit frame into the window's framebuffer, the light block's bytes
-// read back, shadow maps and the shadowed pixels, and the grid. One context
+// draws a lit frame into the window's framebuffer, a kept still image
+// copied until what the scene shows changes, the light block's bytes read
+// back, shadow maps and the shadowed pixels, and the grid. One context
 // serves every test of a suite.
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "APPLICATION.h"
@@ -153,6 +155,14 @@ class SceneGLFixture : public ::testing::Test {
     return floats;
   }
 
+  // The block's point, spot and directional slots in use.
+  static std::array<int32_t, 3> SlotsInUse() {
+    std::array<int32_t, 3> slots{};
+    glGetNamedBufferSubData(static_cast<GLuint>(LIGHT::GetUniformBuffer()), LIGHT::SlotsInUseOffset, sizeof slots,
+                            slots.data());
+    return slots;
+  }
+
   static void ExpectVec4(const std::vector<float>& block, int offset, std::array<float, 4> expected) {
     for (int i = 0; i < 4; i++)
       EXPECT_NEAR(block[offset / 4 + i], expected[i], 1e-5f) << "offset " << offset << " component " << i;
@@ -164,6 +174,7 @@ class SceneGLFixture : public ::testing::Test {
 class EntityScene : public SceneGLFixture {};
 class EntityLight : public SceneGLFixture {};
 class EntityGrid : public SceneGLFixture {};
+class EntityStillImage : public SceneGLFixture {};
 
 // Writes down the frame delta it sees when its scene updates it.
 class DELTAOBJECT : public OBJECT {
@@ -236,6 +247,71 @@ TEST_F(EntityScene, AFrameWithoutCameraSkipsTheCameraWorkAndSaysSoOnce) {
   EXPECT_EQ(Pixel(Size / 2, Size / 2), (RGBA{0, 0, 255, 255}));
 }
 
+// ============================================================ the kept still image
+
+struct STILLCASE {
+  const char* change;
+  std::function<void(OBJECT* box)> apply;
+  std::array<int, 4> centre;  // the centre pixel after the change
+};
+
+// A scene that keeps its still image draws once while nothing changes (the
+// frames copy the same pixels), and draws again, showing it, after each
+// change of what it shows.
+TEST_F(EntityStillImage, AStillSceneIsDrawnOnceUntilWhatItShowsChanges) {
+  const RGBA blue{0, 0, 255, 255}, black{0, 0, 0, 255};
+  const int lit = static_cast<int>(255 * (0.1 + 1 / std::sqrt(3.0)) + 0.5);
+  const std::vector<STILLCASE> cases = {
+      {"moved away", [](OBJECT* box) { box->GetRootNode()->SetPosition(5, 0, 0); }, blue},
+      {"moved back", [](OBJECT* box) { box->GetRootNode()->SetPosition(0, 0, 0); }, RGBA{lit, 0, 0, 255}},
+      {"recoloured", [](OBJECT* box) { box->GetEntities().front()->color = QUORL::COLOR(0, 0, 0, 1); }, black},
+      {"hidden", [](OBJECT* box) { box->visible = false; }, blue},
+      {"shown", [](OBJECT* box) { box->visible = true; }, black},
+      {"on grey", [](OBJECT*) { GRPGL::SetClearColor(0.5f, 0.5f, 0.5f, 1); }, black},
+  };
+  SCENE scene;
+  scene.KeepStillImage(true);
+  OBJECT* box = OBJECT::CreateBox(Flat("still-black", "rgba(0,0,0,1)"));
+  box->GetEntities().front()->color = QUORL::COLOR(1, 0, 0, 1);
+  box->GetRootNode()->SetUniformScale(0.5f);
+  scene.Add(box);
+  // A frame as the game draws one: the target cleared, then the scene.
+  auto frame = [&scene] {
+    GRPGL::Clear(GRPGL::ClearColorBit | GRPGL::ClearDepthBit);
+    scene.Update();
+  };
+  frame();
+  const RGBA centre = Pixel(Size / 2, Size / 2);
+  EXPECT_NEAR(centre[0], lit, 3);
+  for (int i = 0; i < 3; i++) frame();
+  EXPECT_EQ(scene.GetStillImage()->GetRedraws(), 1) << "nothing changed, yet the scene was drawn again";
+  EXPECT_EQ(Pixel(Size / 2, Size / 2), centre);
+  EXPECT_EQ(Pixel(1, 1), blue);
+
+  int64_t redraws = 1;
+  for (const STILLCASE& c : cases) {
+    SCOPED_TRACE(c.change);
+    c.apply(box);
+    frame();
+    frame();
+    EXPECT_EQ(scene.GetStillImage()->GetRedraws(), ++redraws);
+    const RGBA seen = Pixel(Size / 2, Size / 2);
+    for (int k = 0; k < 4; k++) EXPECT_NEAR(seen[k], c.centre[k], 3) << "channel " << k;
+  }
+  EXPECT_EQ(Pixel(1, 1), (RGBA{128, 128, 128, 255})) << "the kept picture's background is the clear colour";
+
+  // The same scene drawn straight gives the same pixels.
+  std::vector<unsigned char> kept(Size * Size * 4), straight(Size * Size * 4);
+  glReadPixels(0, 0, Size, Size, GL_RGBA, GL_UNSIGNED_BYTE, kept.data());
+  scene.KeepStillImage(false);
+  frame();
+  glReadPixels(0, 0, Size, Size, GL_RGBA, GL_UNSIGNED_BYTE, straight.data());
+  int differing = 0;
+  for (size_t i = 0; i < kept.size(); i++) differing += std::abs(kept[i] - straight[i]) > 1;
+  EXPECT_LE(differing, Size) << "only edge pixels may fall the other way";
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
 // ============================================================ the light block
 
 TEST_F(EntityLight, EveryKindWritesItsRecordAtItsOffsets) {
@@ -282,6 +358,32 @@ TEST_F(EntityLight, EveryKindWritesItsRecordAtItsOffsets) {
   EXPECT_EQ(custom->GetName(), "custom");
   EXPECT_EQ(fifth->GetName(), "pointLight[4]");
   EXPECT_EQ(log.From("QUORL::LIGHT::Update").size(), 1u) << "the index past the block is said once";
+  EXPECT_EQ(SlotsInUse(), (std::array<int32_t, 3>{1, 1, 1})) << "index 4 wrote nothing, so it uses no slot";
+}
+
+// The lit programs read the slots in use: the highest slot written counts
+// (a gap below it is read, and adds nothing), and a scene that clears the
+// block for its own lights starts again from none.
+TEST_F(EntityLight, SlotsInUseFollowTheHighestSlotWritten) {
+  SCENE scene;
+  scene.Init();
+  LIGHT* high = new LIGHT(LIGHT::TYPE_POINT);
+  high->SetIndex(2);
+  LIGHT* low = new LIGHT(LIGHT::TYPE_POINT);
+  scene.AddLight(high);
+  scene.AddLight(low);
+  scene.UpdateLights();
+  EXPECT_EQ(SlotsInUse(), (std::array<int32_t, 3>{3, 0, 1}));
+
+  // A scene of one spot light, without the default directional one.
+  SCENE spotlit;
+  spotlit.Init();
+  spotlit.DeleteLights();
+  LIGHT* spot = new LIGHT(LIGHT::TYPE_SPOT);
+  spot->SetIndex(1);
+  spotlit.AddLight(spot);
+  spotlit.UpdateLights();
+  EXPECT_EQ(SlotsInUse(), (std::array<int32_t, 3>{0, 2, 0})) << "the lights of the scene before are gone";
 }
 
 TEST_F(EntityLight, ShadowResourcesFollowTheSwitchAndTheFirstType) {

@@ -1,13 +1,13 @@
 // The lighting formulas of the entity layer's built-in programs, read back
 // from a float framebuffer on Mesa: the material cut-off of the lit and
-// cut-out stages, attenuation floors for lights without decay, directional
-// and spot shadows for fragments outside the light's map, the
-// metallic-roughness and specular-glossiness terms, the tangent basis handed
-// on by every physically based vertex stage (the skinned ones included), and
-// the hatching tiles of cel shading.
+// cut-out stages, attenuation floors for lights without decay, the light
+// slots the lit stage reads, directional and spot shadows for fragments
+// outside the light's map, the metallic-roughness and specular-glossiness
+// terms, the tangent basis handed on by every physically based vertex stage
+// (the skinned ones included), and the hatching tiles of cel shading.
 //
-// Sections: fixture, cut-off, attenuation, shadows, physically based
-// programs, hatching.
+// Sections: fixture, cut-off, attenuation, slots in use, shadows, physically
+// based programs, hatching.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -168,6 +168,50 @@ TEST_F(EntityShaderLighting, LightWithoutDecayIsDividedByTheFloor) {
     SHADER::SetUniformFloat(shader->material.cutoff, 0);
     Draw(quad);
     const float grey = c.base + c.ambient / 0.000001f;
+    ExpectPixel(Pixel(), {grey, grey, grey, 1}, 1e-3f);
+  }
+}
+
+// ============================================================ slots in use
+
+struct SLOTSCASE {
+  const char* what;
+  std::size_t record;            // the light's record
+  int points, spots, directional;  // slots in use
+  float lit;                     // what the light adds, 0 or its ambient grey
+};
+
+// The lit program reads only the slots in use: a light in a slot past them
+// adds nothing, one inside them shines, and a count past the block's four
+// slots reads the four. The directional light (ambient 0.25 here) is read
+// only when it is in use.
+TEST_F(EntityShaderLighting, OnlyTheSlotsInUseAreLit) {
+  constexpr std::size_t pointLight1 = pointLight0 + 80;
+  const std::vector<SLOTSCASE> cases = {
+      {"point slot 1 of 1", pointLight1, 1, 0, 1, 0.0f},    {"point slot 1 of 2", pointLight1, 2, 0, 1, 0.5f},
+      {"spot slot 0 of 0", spotLight0, 4, 0, 1, 0.0f},      {"spot slot 0 of 1", spotLight0, 0, 1, 1, 0.5f},
+      {"point slot 1 of 99", pointLight1, 99, 99, 1, 0.5f}, {"no directional", pointLight0, 1, 0, 0, 0.5f},
+  };
+  const GRPGL::BUFFER::MESH& quad = Quad();
+  Texel(0, 1, 1, 1);   // diffuse
+  Texel(14, 0, 0, 0);  // specular
+  for (const SLOTSCASE& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClearLights();
+    SetSlotsInUse(c.points, c.spots, c.directional);
+    SetLight(dirLight + ambientOfDir, 0.25f, 0.25f, 0.25f);
+    SetLight(c.record + positionOf, centre, centre, 1, 1);
+    const bool spot = c.record == spotLight0;
+    SetLight(c.record + (spot ? decayOfSpot : decayOfPoint), 1, 0, 0);
+    SetLight(c.record + (spot ? ambientOfSpot : ambientOfPoint), 0.5f, 0.5f, 0.5f);
+    if (spot) {  // pointing straight at the fragment, well inside its cone
+      SetLight(c.record + directionOfSpot, 0, 0, -1);
+      SetLight(c.record + cutOfSpot, 0.5f, 0.4f, 0);
+    }
+    SHADER* shader = Program("light");
+    SHADER::SetUniformFloat(shader->material.cutoff, 0);
+    Draw(quad);
+    const float grey = (c.directional ? 0.25f : 0.0f) + c.lit;
     ExpectPixel(Pixel(), {grey, grey, grey, 1}, 1e-3f);
   }
 }

@@ -121,6 +121,13 @@ void EntityDrawFixture::ClearLights() {
   GRPGL::UNIFORMBUFFER::Bind(lights);
   for (std::size_t offset = 0; offset < lightBlockSize; offset += 16)
     GRPGL::UNIFORMBUFFER::SetVector4(offset, 0, 0, 0, 0);
+  SetSlotsInUse(4, 4, 1);
+}
+
+void EntityDrawFixture::SetSlotsInUse(int points, int spots, int directional) {
+  const int32_t slots[4] = {points, spots, directional, 0};
+  GRPGL::UNIFORMBUFFER::Bind(lights);
+  GRPGL::UNIFORMBUFFER::SetData(slotsInUseOffset, sizeof slots, slots);
 }
 
 void EntityDrawFixture::SetLight(std::size_t offset, float x, float y, float z, float w) {

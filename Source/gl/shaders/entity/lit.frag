@@ -3,8 +3,9 @@
 #include "common/lightning.glsl"
 #include "common/material.glsl"
 // Phong-style lighting from the directional light, the four point lights and
-// the four spot lights, specular exponent 32. The diffuse surface is the
-// texture plus the material colour; texels below "material.cutoff" are cut out.
+// the four spot lights (those in use), specular exponent 32. The diffuse
+// surface is the texture plus the material colour; texels below
+// "material.cutoff" are cut out.
 
 struct Material
 {
@@ -21,8 +22,6 @@ in vec2 vTexCoords;
 
 out vec4 FragColor;
 
-const float SPECULAR_EXPONENT = 32.0;
-
 void main()
 {
     vec4 s = texture(material.diffuse, vTexCoords);
@@ -34,30 +33,35 @@ void main()
     vec3 N = safeNormalize(vNormal);
     vec3 v = safeNormalize(Camera.viewposition - vWorldPos);
 
-    // directional light
-    vec3 l = safeNormalize(-Lights.dirLight.direction.xyz);
-    float diff = max(dot(N, l), 0.0);
-    float spec = specularPower(dot(v, reflect(-l, N)), SPECULAR_EXPONENT);
-    vec3 result = (Lights.dirLight.ambient.rgb + Lights.dirLight.diffuse.rgb * diff) * Sd
-                + Lights.dirLight.specular.rgb * spec * Ss;
+    vec3 l;
+    float diff, spec;
+    vec3 result = vec3(0.0);
+    if (directionalLightInUse())
+    {
+        l = safeNormalize(-Lights.dirLight.direction.xyz);
+        diff = max(dot(N, l), 0.0);
+        spec = specularPower32(dot(v, reflect(-l, N)));
+        result = (Lights.dirLight.ambient.rgb + Lights.dirLight.diffuse.rgb * diff) * Sd
+               + Lights.dirLight.specular.rgb * spec * Ss;
+    }
 
-    for (int i = 0; i < NR_POINT_LIGHTS; ++i)
+    for (int i = 0; i < pointLightsInUse(); ++i)
     {
         vec3 toLight = Lights.pointLight[i].position.xyz - vWorldPos;
         l    = safeNormalize(toLight);
         diff = max(dot(N, l), 0.0);
-        spec = specularPower(dot(v, reflect(-l, N)), SPECULAR_EXPONENT);
+        spec = specularPower32(dot(v, reflect(-l, N)));
         float att = pointAttenuation(Lights.pointLight[i].decay, length(toLight));
         result += ((Lights.pointLight[i].diffuse.rgb * diff + Lights.pointLight[i].ambient.rgb) * Sd
                  + Lights.pointLight[i].specular.rgb * spec * Ss) / att;
     }
 
-    for (int i = 0; i < NR_SPOT_LIGHTS; ++i)
+    for (int i = 0; i < spotLightsInUse(); ++i)
     {
         vec3 toLight = Lights.spotLight[i].position.xyz - vWorldPos;
         l    = safeNormalize(toLight);
         diff = max(dot(N, l), 0.0);
-        spec = specularPower(dot(v, reflect(-l, N)), SPECULAR_EXPONENT);
+        spec = specularPower32(dot(v, reflect(-l, N)));
         float att = spotAttenuation(Lights.spotLight[i].decay, length(toLight));
         float theta = dot(l, safeNormalize(-Lights.spotLight[i].direction.xyz));
         float intensity = spotIntensity(Lights.spotLight[i].cut, theta);

@@ -1,10 +1,14 @@
-// std140 block "lightning", binding point 1, 832 bytes, written by the light code.
+// std140 block "lightning", binding point 1, 848 bytes, written by the light code.
 // Every member of a light record is a vec4; colours use .rgb, "decay" holds the
 // constant, linear and quadratic terms in .xyz, "cut" the cosines of the inner
 // (.x) and outer (.y) cone.
 //   offset   0  dirLight                       64 bytes
 //   offset  64  pointLight[0..3], stride 80    (64, 144, 224, 304)
 //   offset 384  spotLight[0..3],  stride 112   (384, 496, 608, 720)
+//   offset 832  slotsInUse: .x point slots, .y spot slots written this frame
+// (the highest slot + 1), .z 1 when the directional light was written; the
+// stages skip every slot past them, as those are zeroed and a zeroed slot
+// costs as much per pixel as a light.
 #define NR_POINT_LIGHTS 4
 #define NR_SPOT_LIGHTS  4
 
@@ -41,7 +45,12 @@ layout(std140) uniform lightning
     DirLight   dirLight;
     PointLight pointLight[NR_POINT_LIGHTS];
     SpotLight  spotLight[NR_SPOT_LIGHTS];
+    ivec4      slotsInUse;
 } Lights;
+
+int pointLightsInUse() { return min(Lights.slotsInUse.x, NR_POINT_LIGHTS); }
+int spotLightsInUse() { return min(Lights.slotsInUse.y, NR_SPOT_LIGHTS); }
+bool directionalLightInUse() { return Lights.slotsInUse.z > 0; }
 
 // Every record is always read, also those of lights the scene does not have; a
 // zeroed record has a zero direction or sits on the fragment, and normalize()
@@ -81,4 +90,16 @@ float spotIntensity(vec4 cut, float theta)
 float specularPower(float cosine, float exponent)
 {
     return exponent > 0.0 ? pow(max(cosine, 0.0), exponent) : 1.0;
+}
+
+// specularPower(cosine, 32.0) by five squarings: a software rasteriser pays
+// for pow() as a logarithm and an exponential per pixel and light.
+float specularPower32(float cosine)
+{
+    float p = max(cosine, 0.0);
+    p *= p;
+    p *= p;
+    p *= p;
+    p *= p;
+    return p * p;
 }

@@ -49,14 +49,14 @@ vec3 pbrDirect(vec3 worldPos, vec3 N, vec3 V,
                vec3 albedo, vec3 F0, float metallic, float roughness)
 {
     vec3 Lo = vec3(0.0);
-    for (int i = 0; i < NR_POINT_LIGHTS; ++i)
+    for (int i = 0; i < pointLightsInUse(); ++i)
     {
         vec3 toLight = Lights.pointLight[i].position.xyz - worldPos;
         vec3 L = safeNormalize(toLight);
         vec3 radiance = Lights.pointLight[i].diffuse.rgb / max(dot(toLight, toLight), 0.000001);
         Lo += pbrLight(N, V, L, radiance, albedo, F0, metallic, roughness);
     }
-    for (int i = 0; i < NR_SPOT_LIGHTS; ++i)
+    for (int i = 0; i < spotLightsInUse(); ++i)
     {
         vec3 toLight = Lights.spotLight[i].position.xyz - worldPos;
         vec3 L = safeNormalize(toLight);
