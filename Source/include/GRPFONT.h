@@ -163,6 +163,10 @@ class GRPFONT {
   void SetName(const std::string& value) { name = value; }
 
   float GetLineHeight() const { return lineHeight; }
+  // The line height at a scale as a page's text box takes it: ascent,
+  // descent and line gap each rounded to whole pixels, so a line is as
+  // tall as a browser's line of the same font and size.
+  float GetPixelLineHeight(float scale) const;
   // The vertical metrics read with the space, in scene units.
   float GetAscent() const { return spaceAscent; }
   float GetDescent() const { return spaceDescent; }

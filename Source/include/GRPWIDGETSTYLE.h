@@ -25,6 +25,7 @@ inline constexpr int VH = 3;
 inline constexpr int VW = 4;
 inline constexpr int KEYWORD = 5;  // anything that is not a number
 inline constexpr int AUTO = 6;     // a margin of "auto": what the line leaves
+inline constexpr int EM = 7;       // a margin in "em": of the element's own font size
 }  // namespace GRPSTYLEUNIT
 
 // Style ids the widget code itself reads or writes (the processor's table

@@ -2,6 +2,7 @@
 // style.
 #include "GRPFONT.h"
 
+#include <cmath>
 #include <new>
 
 #include "GRPELEMENT.h"
@@ -79,6 +80,10 @@ bool GRPFONT::ReadSpaceMetrics() {
   spaceLineGap = space.lineGap;
   lineHeight = spaceAscent - spaceDescent + spaceLineGap;
   return true;
+}
+
+float GRPFONT::GetPixelLineHeight(float scale) const {
+  return std::round(spaceAscent * scale) + std::round(-spaceDescent * scale) + std::round(spaceLineGap * scale);
 }
 
 int32_t GRPFONT::GetStyle() {

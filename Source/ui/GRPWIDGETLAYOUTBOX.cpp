@@ -5,6 +5,7 @@
 #include "GRPWIDGETALIGNER.h"
 #include "WIDGETBOX.h"
 #include "WIDGETNUMBERS.h"
+#include "WIDGETSTYLEREAD.h"
 
 namespace WIDGETBOX {
 
@@ -59,6 +60,12 @@ void ResolvePercentages(GRPWIDGET* widget, float containingWidth) {
     if (OwnUnitIs(widget, margin.styleId, GRPSTYLEUNIT::PERCENT))
       widget->SetMargin(margin.side, percent(margin.styleId));
     if (OwnUnitIs(widget, margin.styleId, GRPSTYLEUNIT::AUTO)) widget->SetMargin(margin.side, 0.0f);
+    if (OwnUnitIs(widget, margin.styleId, GRPSTYLEUNIT::EM)) {
+      // Font sizes are stored times 100.
+      const float em = widget->GetStyleValue(GRPSTYLEID::FONT_SIZE) / 100.0f;
+      widget->SetMargin(margin.side, std::clamp(widget->GetOwnStyleValue(margin.styleId) * em,
+                                                     -WIDGETSTYLEREAD::MAX_LENGTH, WIDGETSTYLEREAD::MAX_LENGTH));
+    }
   }
   for (const SIDE& padding : PADDINGS) {
     if (OwnUnitIs(widget, padding.styleId, GRPSTYLEUNIT::PERCENT)) {

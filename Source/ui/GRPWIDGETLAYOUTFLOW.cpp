@@ -47,6 +47,9 @@ bool GRPWIDGET::AlignBlock() {
   float cursorY = GetPadding(TOP) + scrollPosition.y;
   const float z = static_cast<float>(-Cut(static_cast<double>(zIndex)));
   float widest = 0.0f;
+  // The bottom margin of the block above, which the next block's top
+  // margin may share.
+  float bottomMargin = 0.0f;
   for (size_t i = 0; i < children.size(); i++) {
     GRPWIDGET* child = children[i];
     WIDGETBOX::ResolvePercentages(child, contentWidth);
@@ -63,6 +66,11 @@ bool GRPWIDGET::AlignBlock() {
     if (child->HasStyle(GRPSTYLEID::TOP)) y = Cut(y + child->GetStyleValue(GRPSTYLEID::TOP));
     // An absolute child sits at its "top" and leaves the cursor alone.
     if (StyleOf(child, GRPSTYLEID::POSITION) != ABSOLUTE) {
+      // Two blocks one above the other keep the larger of the margins
+      // between them, not their sum.
+      const bool collapses = WIDGETBOX::IsBlockLevel(child) && StyleOf(child, GRPSTYLEID::FLOAT) != FLOAT_RIGHT;
+      if (collapses) cursorY -= std::max(0.0f, std::min(bottomMargin, child->GetMargin(TOP)));
+      bottomMargin = collapses ? child->GetMargin(BOTTOM) : 0.0f;
       y = Cut(cursorY);
       cursorY += child->GetOuterHeight();
       // The node sits inside the border, as the inline layout puts it.
@@ -232,7 +240,8 @@ bool GRPWIDGET::AlignInline() {
   }
   // cursorX is the end of the last line.
   const float bottom = cursorY - GetPadding(BOTTOM);
-  if (bottom > GetOuterHeight() && !HasStyle(GRPSTYLEID::HEIGHT) && GrowHeight(bottom)) dirty |= GRPWIDGETDIRTY::LAYOUT;
+  // GrowHeight compares with the box itself: the margins are outside it.
+  if (!HasStyle(GRPSTYLEID::HEIGHT) && GrowHeight(bottom)) dirty |= GRPWIDGETDIRTY::LAYOUT;
   const float right = cursorX - GetPadding(RIGHT);
   if (right > GetOuterWidth() && !HasStyle(GRPSTYLEID::WIDTH) && GrowWidth(right)) dirty |= GRPWIDGETDIRTY::LAYOUT;
   return true;

@@ -52,7 +52,7 @@ bool GRPWIDGET::CreatePixelWordElement(GRPFONT* font, PART& part, float scale) {
   element->ComputeBoundingBox();
   GRPBB& box = element->GetBoundingBox();
   box.width = advance;
-  box.height = font->GetLineHeight() * s;
+  box.height = font->GetPixelLineHeight(s);
   element->SetProgram(GetPassProgram(GRPWIDGETPROGRAM::TEXT));
   part.node->SetMaterial(material);
 

@@ -214,11 +214,15 @@ bool SetMarginSide(GRPWIDGET* widget, int styleId, const std::string& piece) {
     return true;
   }
   // The reader counts an "em" as 16 pixels, the size of font-size 1em
-  // (which stores 1600); the widget's own font size scales it.
+  // (which stores 1600). The count of ems is kept: a later rule may change
+  // the font size the margin is measured in, so the layout settles the
+  // pixels (WIDGETBOX::ResolvePercentages); until then the present size.
   const size_t size = piece.size();
   const float fontSize = widget->GetStyleValue(ID::FONT_SIZE);
   if (size > 2 && piece.compare(size - 2, 2, "em") == 0 && fontSize > 0.0f) {
-    v = std::clamp(v * fontSize / 1600.0f, -MAX_LENGTH, MAX_LENGTH);
+    widget->SetStyleValue(styleId, v / 16.0f, GRPSTYLEUNIT::EM);
+    widget->SetMargin(side, std::clamp(v * fontSize / 1600.0f, -MAX_LENGTH, MAX_LENGTH));
+    return true;
   }
   widget->SetStyleValue(styleId, Whole(v), KEYWORD);
   widget->SetMargin(side, v);

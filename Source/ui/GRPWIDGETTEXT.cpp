@@ -196,7 +196,6 @@ bool GRPWIDGET::CreateWordElement() {
 
   const float s = TEXT_SCALE * scale;
   font->ReadSpaceMetrics();
-  const float lineHeight = font->GetLineHeight();
   const float ascent = font->GetAscent();
   GRPTEXTELEMENT* element = font->CreateTextElement(part.node, sourceText, GRPTEXTCONTAINER::ALIGN_LEFT);
   if (!element) return false;
@@ -211,7 +210,7 @@ bool GRPWIDGET::CreateWordElement() {
   element->BakeTransform(false);
   element->ComputeBoundingBox();
   GRPBB& box = element->GetBoundingBox();
-  box.height = lineHeight * s;
+  box.height = font->GetPixelLineHeight(s);
   element->SetProgram(GetPassProgram(GRPWIDGETPROGRAM::DIFFUSE));
 
   SetMargin(RIGHT, rightMargin * s);

@@ -133,7 +133,7 @@ TEST_F(BrowserLayout, MissingFamiliesFallBackQuietly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, BrowserLayout,
-                         ::testing::Values("block", "inline", "wrapped", "percent", "auto", "nested", "table"),
+                         ::testing::Values("block", "inline", "wrapped", "percent", "auto", "nested", "table", "headings"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 }  // namespace

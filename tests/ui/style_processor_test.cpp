@@ -160,7 +160,7 @@ TEST(StyleProcessor, DefaultSheetParsesToItsRules) {
   EXPECT_EQ(rule(1), "head{7='none'/5;8='hidden'/5}");
   EXPECT_EQ(rule(2), "anonymous_text{7='inline'/5}");
   EXPECT_EQ(rule(3), "html{7='block'/5}");
-  EXPECT_EQ(rule(29), "p{5='100%'/2;7='block'/5;100='1.12em'/1}");
+  EXPECT_EQ(rule(29), "p{5='100%'/2;7='block'/5;100='1em 0'/1}");
   EXPECT_EQ(rule(41), "caption{7='table-caption '/5}");
   // The tab after "ul," goes with the line structure: "fieldset" is whole.
   EXPECT_EQ(rule(51), "fieldset{100='1.12em'/1}");

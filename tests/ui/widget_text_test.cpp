@@ -232,8 +232,10 @@ TEST_F(WidgetText, ViewportUnitsScaleByTheScreen) {
   ASSERT_NE(element, nullptr);
   GRPFONT* font = Fonts()->FindFont("dejavu sans", 0);
   const float s = 18.225f;
-  EXPECT_NEAR(element->GetBoundingBox().height, font->GetLineHeight() * s, 1e-3);
-  EXPECT_NEAR(words[0]->GetHeight(), font->GetLineHeight() * s, 1e-3);
+  // A line is whole pixels tall, as a browser's.
+  EXPECT_NEAR(element->GetBoundingBox().height, font->GetPixelLineHeight(s), 1e-3);
+  EXPECT_NEAR(words[0]->GetHeight(), font->GetPixelLineHeight(s), 1e-3);
+  EXPECT_NEAR(words[0]->GetHeight(), font->GetLineHeight() * s, 1.5f);
   EXPECT_GT(words[0]->GetWidth(), 3.0f * s * 0.1f);
   // The mesh is in widget pixels, y down: the glyphs hang from the top.
   EXPECT_GE(element->GetBoundingBox().minimum.y, -0.5f);
@@ -245,7 +247,7 @@ TEST_F(WidgetText, ViewportUnitsScaleByTheScreen) {
   words[0]->SetDirty(GRPWIDGETDIRTY::TEXT_CREATE);
   root->Update();
   element = Words(p)[0]->GetParts()[GRPWIDGETPART::TEXT].element;
-  EXPECT_NEAR(element->GetBoundingBox().height, font->GetLineHeight() * 3.375f * 9.6f, 1e-2);
+  EXPECT_NEAR(element->GetBoundingBox().height, font->GetPixelLineHeight(3.375f * 9.6f), 1e-2);
   page.SetPass(nullptr);
 }
 
