@@ -16,6 +16,9 @@ bool FillsContainer(GRPWIDGET* widget);
 // width is a percentage): content never widens it, or the two would take
 // turns.
 bool WidthSetByContainer(GRPWIDGET* widget);
+// A button or a drop-down list: as in a browser, the width written for it
+// is of its border box, borders included.
+bool SizesBorderBox(GRPWIDGET* widget);
 // The margin side was written as "auto".
 bool IsAutoMargin(GRPWIDGET* widget, int styleId);
 // Percentage margins and paddings become pixels of the containing block's

@@ -37,6 +37,8 @@ bool WidthSetByContainer(GRPWIDGET* widget) {
   return IsBlockLevel(widget) && OwnUnitIs(widget, GRPSTYLEID::WIDTH, GRPSTYLEUNIT::PERCENT);
 }
 
+bool SizesBorderBox(GRPWIDGET* widget) { return widget->GetTag() == "button" || widget->GetTag() == "select"; }
+
 bool IsAutoMargin(GRPWIDGET* widget, int styleId) { return OwnUnitIs(widget, styleId, GRPSTYLEUNIT::AUTO); }
 
 void ResolvePercentages(GRPWIDGET* widget, float containingWidth) {

@@ -91,7 +91,8 @@ void GRPWIDGET::FitToContainer(GRPWIDGET* child, float contentWidth) {
   const float borders = child->GetBorderWidth(LEFT) + child->GetBorderWidth(RIGHT);
   if (WIDGETBOX::WidthSetByContainer(child) && !WIDGETBOX::FillsContainer(child)) {
     // A percentage of the container's content box, now that it is known.
-    const float share = WIDGETNUMBERS::Whole(child->GetOwnStyleValue(GRPSTYLEID::WIDTH) * contentWidth / 100.0f);
+    float share = WIDGETNUMBERS::Whole(child->GetOwnStyleValue(GRPSTYLEID::WIDTH) * contentWidth / 100.0f);
+    if (WIDGETBOX::SizesBorderBox(child)) share = std::max(0.0f, share - borders);
     if (share != child->width) {
       child->width = share;
       child->dirty |= GRPWIDGETDIRTY::BACKGROUND_CREATE | GRPWIDGETDIRTY::CONTENT_CREATE |
@@ -238,10 +239,10 @@ bool GRPWIDGET::AlignInline() {
     }
     first = line.last + 1;
   }
-  // cursorX is the end of the last line.
-  const float bottom = cursorY - GetPadding(BOTTOM);
-  // GrowHeight compares with the box itself: the margins are outside it.
-  if (!HasStyle(GRPSTYLEID::HEIGHT) && GrowHeight(bottom)) dirty |= GRPWIDGETDIRTY::LAYOUT;
+  // cursorX is the end of the last line. The lines end at cursorY; GrowHeight
+  // keeps the bottom padding below them and compares with the box itself,
+  // whose margins are outside it.
+  if (!HasStyle(GRPSTYLEID::HEIGHT) && GrowHeight(cursorY)) dirty |= GRPWIDGETDIRTY::LAYOUT;
   const float right = cursorX - GetPadding(RIGHT);
   if (right > GetOuterWidth() && !HasStyle(GRPSTYLEID::WIDTH) && GrowWidth(right)) dirty |= GRPWIDGETDIRTY::LAYOUT;
   return true;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "GRPWIDGET.h"
+#include "GRPWIDGETALIGNER.h"
 #include "GRPWIDGETPAGE.h"
 
 // ================================================================ style values
@@ -114,7 +115,12 @@ bool GRPWIDGET::IsShown() {
   return node && node->IsVisible();
 }
 
-bool GRPWIDGET::IsDisplayed() { return displayed && GetStyleValue(GRPSTYLEID::DISPLAY) != 1.0f; }
+// "display: none" takes the widget out of the page: it is neither laid out
+// nor drawn, and takes no room (the head and its title text among them).
+bool GRPWIDGET::IsDisplayed() {
+  const float display = GetStyleValue(GRPSTYLEID::DISPLAY);
+  return displayed && display != 1.0f && display != static_cast<float>(GRPWIDGETDISPLAY::NONE);
+}
 
 bool GRPWIDGET::IsVisible() { return visible && IsDisplayed(); }
 
