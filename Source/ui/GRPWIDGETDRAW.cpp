@@ -66,9 +66,17 @@ bool GRPWIDGET::DrawParts(GRPMATRIX& view, GRPPASS* pass, GRPMATRIX& projection)
   GRPMATRIX model;
   model.LoadIdentity();
   if (node) model = node->GetWorldMatrix();
+  // A background of a fully transparent colour and no picture (a page's
+  // body at "rgba(0,0,0,0)") shows nothing, yet drawn without blending it
+  // would paint its box opaque in the colour's RGB; on a software rasteriser
+  // a full-screen box costs as much as the rest of a menu put together.
+  const auto background = colors.find(GRPWIDGETPART::BACKGROUND);
+  const bool clearBackground =
+      background != colors.end() && background->second.a <= 0.0f && !PartMaterial(GRPWIDGETPART::BACKGROUND);
   for (auto& [kind, part] : parts) {
     GRPELEMENT* element = part.element;
     if (!element || !element->IsVisible()) continue;
+    if (kind == GRPWIDGETPART::BACKGROUND && clearBackground) continue;
     GRPSHADERPROGRAM* program = element->GetProgram();
     UseProgram(program);
     // The shadow program is shared by every widget: each sets its own fade.

@@ -163,6 +163,22 @@ TEST_F(WidgetDrawGL, ABackgroundColourFillsTheBoxWithTheDiffuseProgram) {
   EXPECT_TRUE(Near(At(122, 55), 255, 255, 255));
 }
 
+TEST_F(WidgetDrawGL, AFullyTransparentBackgroundColourShowsWhatIsBelow) {
+  // Drawn without blending, the colour's RGB painted the box black
+  // where the page below showed white; with a picture the box still shows it.
+  WritePicture("tile.png", 8, 8);  // solid (10, 20, 30)
+  TESTWIDGET* clear = Box("div", "width: 40px; height: 40px; background-color: rgba(0,0,0,0)");
+  TESTWIDGET* pictured =
+      Box("div", "width: 40px; height: 40px; background: url(tile.png); background-color: rgba(0,0,0,0)");
+  Place(clear, 10, 10);
+  Place(pictured, 110, 10);
+  GRPPROFILER::Elements = 0;
+  Draw();
+  EXPECT_EQ(GRPPROFILER::Elements, 2);  // the root's background and the picture
+  EXPECT_TRUE(Near(At(30, 30), 255, 255, 255));
+  EXPECT_TRUE(Near(At(130, 30), 10, 20, 30));
+}
+
 TEST_F(WidgetDrawGL, PicturesPickTheirProgramsFromThePass) {
   WritePicture("tile.png", 8, 8);  // solid (10, 20, 30)
   GRPWIDGETPASS pass;              // made after the library: it holds every program
