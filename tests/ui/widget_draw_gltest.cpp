@@ -179,6 +179,25 @@ TEST_F(WidgetDrawGL, AFullyTransparentBackgroundColourShowsWhatIsBelow) {
   EXPECT_TRUE(Near(At(130, 30), 10, 20, 30));
 }
 
+TEST_F(WidgetDrawGL, AnOpaqueBackgroundFillsOnlyWhatItsBoxCovers) {
+  // A box over the whole target is drawn as a clear: it must give the same
+  // pixels as the box, and a box that leaves any pixel uncovered stays a box.
+  struct CASE {
+    const char* style;
+    int x, y;  // a probe near the target's corner
+    bool blue;
+  };
+  for (const CASE& c : {CASE{"width: 200px; height: 160px; background-color: blue", 1, 1, true},
+                        CASE{"width: 200px; height: 160px; background-color: blue", 198, 158, true},
+                        CASE{"width: 199px; height: 160px; background-color: blue", 199, 80, false},
+                        CASE{"width: 200px; height: 160px; background-color: blue; border-radius: 20px", 1, 1, false}}) {
+    root->SetInlineStyle(c.style);
+    Draw();
+    EXPECT_EQ(Near(At(c.x, c.y), 0, 0, 255), c.blue) << c.style << " at " << c.x << "," << c.y;
+    EXPECT_TRUE(Near(At(100, 80), 0, 0, 255)) << c.style;
+  }
+}
+
 TEST_F(WidgetDrawGL, PicturesPickTheirProgramsFromThePass) {
   WritePicture("tile.png", 8, 8);  // solid (10, 20, 30)
   GRPWIDGETPASS pass;              // made after the library: it holds every program
