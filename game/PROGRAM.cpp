@@ -160,7 +160,10 @@ bool GLOAMWICK::UpdateLogic() {
       // What the load built is the main thread's from here on: the shelves
       // are drawn ahead, a part a frame, before the intro draws.
       if (loadDone && loadThread) WarmUpShelves();
-      if (introRunning) introScene.Update();
+      // Once the intro has finished, its plane shows nothing over the menu
+      // page (the page's retained scene draws that) but was still shaded
+      // over the whole screen every frame.
+      if (introRunning && !intro.IsFinished()) introScene.Update();
       if (!menuPageChecked) CheckMenuPage();
       return true;
     case TOP_PLAYING: return PhaseDispatch();

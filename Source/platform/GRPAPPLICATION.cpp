@@ -109,7 +109,11 @@ bool GRPAPPLICATION::FirstFrame() {
     return true;
   }
   renderer->RefreshScenes();
-  renderer->SetClearMask(GRPGL::StencilTest ? GRPGL::ClearAllBits : GRPGL::ClearColorBit | GRPGL::ClearDepthBit);
+  // Stencil too, used or not: depth and stencil share one buffer, and
+  // clearing depth alone makes a software rasteriser keep every pixel's
+  // stencil byte (a read, mask and write of the whole buffer each frame)
+  // where clearing both writes it straight.
+  renderer->SetClearMask(GRPGL::ClearAllBits);
   state = STATE_RUNNING;
   return OnStarted();
 }

@@ -163,6 +163,41 @@ TEST_F(WidgetDrawGL, ABackgroundColourFillsTheBoxWithTheDiffuseProgram) {
   EXPECT_TRUE(Near(At(122, 55), 255, 255, 255));
 }
 
+TEST_F(WidgetDrawGL, AFullyTransparentBackgroundColourShowsWhatIsBelow) {
+  // Drawn without blending, the colour's RGB painted the box black
+  // where the page below showed white; with a picture the box still shows it.
+  WritePicture("tile.png", 8, 8);  // solid (10, 20, 30)
+  TESTWIDGET* clear = Box("div", "width: 40px; height: 40px; background-color: rgba(0,0,0,0)");
+  TESTWIDGET* pictured =
+      Box("div", "width: 40px; height: 40px; background: url(tile.png); background-color: rgba(0,0,0,0)");
+  Place(clear, 10, 10);
+  Place(pictured, 110, 10);
+  GRPPROFILER::Elements = 0;
+  Draw();
+  EXPECT_EQ(GRPPROFILER::Elements, 2);  // the root's background and the picture
+  EXPECT_TRUE(Near(At(30, 30), 255, 255, 255));
+  EXPECT_TRUE(Near(At(130, 30), 10, 20, 30));
+}
+
+TEST_F(WidgetDrawGL, AnOpaqueBackgroundFillsOnlyWhatItsBoxCovers) {
+  // A box over the whole target is drawn as a clear: it must give the same
+  // pixels as the box, and a box that leaves any pixel uncovered stays a box.
+  struct CASE {
+    const char* style;
+    int x, y;  // a probe near the target's corner
+    bool blue;
+  };
+  for (const CASE& c : {CASE{"width: 200px; height: 160px; background-color: blue", 1, 1, true},
+                        CASE{"width: 200px; height: 160px; background-color: blue", 198, 158, true},
+                        CASE{"width: 199px; height: 160px; background-color: blue", 199, 80, false},
+                        CASE{"width: 200px; height: 160px; background-color: blue; border-radius: 20px", 1, 1, false}}) {
+    root->SetInlineStyle(c.style);
+    Draw();
+    EXPECT_EQ(Near(At(c.x, c.y), 0, 0, 255), c.blue) << c.style << " at " << c.x << "," << c.y;
+    EXPECT_TRUE(Near(At(100, 80), 0, 0, 255)) << c.style;
+  }
+}
+
 TEST_F(WidgetDrawGL, PicturesPickTheirProgramsFromThePass) {
   WritePicture("tile.png", 8, 8);  // solid (10, 20, 30)
   GRPWIDGETPASS pass;              // made after the library: it holds every program
