@@ -87,11 +87,13 @@ void EARRING::BuildGrid() {
       watched.push_back(i);
   }
 
-  // About four watched points a cell, over the box of all points: finer
-  // cells cost more rows to cross than they save in points to test.
+  // About two watched points a cell, over the box of all points: finer
+  // cells cost more rows to cross than they save in points to test, and
+  // coarser ones fill with points that long, thin ears (the teeth of a
+  // dense comb) must test.
   const double width = highX - gridX, height = highY - gridY;
   scale = 0;
-  if (width > 0 && height > 0) scale = std::sqrt(static_cast<double>(watched.size()) / (4 * width * height));
+  if (width > 0 && height > 0) scale = std::sqrt(static_cast<double>(watched.size()) / (2 * width * height));
   if (!(scale > 0) || width * scale > 4096 || height * scale > 4096) {
     const double longest = std::max(width, height);
     scale = longest > 0 ? std::min(4096.0, static_cast<double>(watched.size()) + 1) / longest : 1.0;
