@@ -28,9 +28,24 @@ EARRING::EARRING(const ZVECTOR<GRPPOINT*>& points) {
   const int32_t count = static_cast<int32_t>(points.GetSize());
   nodes.resize(static_cast<size_t>(count));
   for (int32_t i = 0; i < count; ++i) {
-    GRPPOINT* point = points.FastGet(static_cast<uint32_t>(i));
+    const GRPPOINT* point = points.FastGet(static_cast<uint32_t>(i));
     nodes[i] = {point->x, point->y, point, (i - 1 + count) % count, (i + 1) % count, -1, -1, -1, true, false};
   }
+  Prepare();
+}
+
+EARRING::EARRING(const std::vector<GRPSPLINE::POINT*>& records, size_t count) {
+  const int32_t n = static_cast<int32_t>(std::min(count, records.size()));
+  nodes.resize(static_cast<size_t>(n));
+  for (int32_t i = 0; i < n; ++i) {
+    const GRPPOINT* point = &records[static_cast<size_t>(i)]->point;
+    nodes[i] = {point->x, point->y, point, (i - 1 + n) % n, (i + 1) % n, -1, -1, -1, true, false};
+  }
+  Prepare();
+}
+
+void EARRING::Prepare() {
+  const int32_t count = static_cast<int32_t>(nodes.size());
   alive = count;
   any = count > 0 ? 0 : -1;
   for (int32_t i = 0; i < count; ++i)
@@ -42,34 +57,43 @@ EARRING::EARRING(const ZVECTOR<GRPPOINT*>& points) {
 
 void EARRING::BuildGrid() {
   if (alive == 0) return;
-  std::vector<int32_t> order;
+  // The places sorted side by side, not through the nodes: a cheaper sort.
+  struct PLACE {
+    double x, y;
+    int32_t node;
+  };
+  std::vector<PLACE> order;
   order.reserve(static_cast<size_t>(alive));
   double highX = nodes[any].x, highY = nodes[any].y;
   gridX = highX, gridY = highY;
   for (size_t i = 0; i < nodes.size(); ++i)
     if (nodes[i].alive) {
-      order.push_back(static_cast<int32_t>(i));
+      order.push_back({nodes[i].x, nodes[i].y, static_cast<int32_t>(i)});
       gridX = std::min(gridX, nodes[i].x), highX = std::max(highX, nodes[i].x);
       gridY = std::min(gridY, nodes[i].y), highY = std::max(highY, nodes[i].y);
     }
   // Points at one place (a hole bridged to a point, or touching) stay in
   // the grid whatever their corner.
-  std::sort(order.begin(), order.end(), [this](int32_t a, int32_t b) {
-    return nodes[a].x < nodes[b].x || (nodes[a].x == nodes[b].x && nodes[a].y < nodes[b].y);
-  });
+  std::sort(order.begin(), order.end(),
+            [](const PLACE& a, const PLACE& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
   for (size_t k = 1; k < order.size(); ++k)
-    if (Same(order[k], order[k - 1])) nodes[order[k]].shared = nodes[order[k - 1]].shared = true;
+    if (order[k].x == order[k - 1].x && order[k].y == order[k - 1].y)
+      nodes[order[k].node].shared = nodes[order[k - 1].node].shared = true;
   std::vector<int32_t> watched;
   watched.reserve(order.size());
-  for (int32_t i : order)
+  for (const PLACE& place : order) {
+    const int32_t i = place.node;
     if (nodes[i].shared || EXACTORIENTATION::Sign(nodes[nodes[i].previous], nodes[i], nodes[nodes[i].next]) >= 0)
       watched.push_back(i);
+  }
 
-  // About four watched points a cell, over the box of all points: finer
-  // cells cost more rows to cross than they save in points to test.
+  // About two watched points a cell, over the box of all points: finer
+  // cells cost more rows to cross than they save in points to test, and
+  // coarser ones fill with points that long, thin ears (the teeth of a
+  // dense comb) must test.
   const double width = highX - gridX, height = highY - gridY;
   scale = 0;
-  if (width > 0 && height > 0) scale = std::sqrt(static_cast<double>(watched.size()) / (4 * width * height));
+  if (width > 0 && height > 0) scale = std::sqrt(static_cast<double>(watched.size()) / (2 * width * height));
   if (!(scale > 0) || width * scale > 4096 || height * scale > 4096) {
     const double longest = std::max(width, height);
     scale = longest > 0 ? std::min(4096.0, static_cast<double>(watched.size()) + 1) / longest : 1.0;
@@ -137,15 +161,15 @@ int32_t EARRING::EarliestSmallestX() const {
   return best;
 }
 
-void EARRING::Remaining(ZVECTOR<GRPPOINT*>& out) const {
-  out.DeleteAll();
+void EARRING::Remaining(std::vector<int32_t>& out) const {
+  out.clear();
   if (alive == 0) return;
   int32_t first = -1;
   for (size_t i = 0; i < nodes.size() && first < 0; ++i)
     if (nodes[i].alive) first = static_cast<int32_t>(i);
   int32_t node = first;
   do {
-    out.Add(nodes[node].point);
+    out.push_back(node);
     node = nodes[node].next;
   } while (node != first);
 }

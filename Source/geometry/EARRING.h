@@ -22,26 +22,31 @@
 
 class EARRING {
  public:
-  // The points in polygon order, clockwise (y up); the caller keeps them.
-  // Points with a non-finite coordinate, and points repeating the one
-  // before, are taken out at once.
+  // The points in polygon order, clockwise (y up); the caller keeps them,
+  // and the ring reads them where they are. Points with a non-finite
+  // coordinate, and points repeating the one before, are taken out at once.
   explicit EARRING(const ZVECTOR<GRPPOINT*>& points);
+  // The first `count` records of a contour.
+  EARRING(const std::vector<GRPSPLINE::POINT*>& records, size_t count);
 
   // Clips ears while at least three points are left and one is found,
-  // calling emit(ear, previous, next) for each (a flat ear included; a
-  // point that repeats a neighbour goes without one).
+  // calling emit(ear, previous, next) with their positions in the input for
+  // each (a flat ear included; a point that repeats a neighbour goes
+  // without one).
   template <class EMIT>
   void Clip(EMIT emit);
 
-  // The points still in the ring, in polygon order.
-  void Remaining(ZVECTOR<GRPPOINT*>& out) const;
+  // The point at this position of the input.
+  const GRPPOINT& Point(int32_t position) const { return *nodes[position].point; }
+  // The positions of the points still in the ring, in polygon order.
+  void Remaining(std::vector<int32_t>& out) const;
   // Whether the point at this position of the input was taken out.
   bool Removed(int32_t position) const { return !nodes[position].alive; }
 
  private:
   struct NODE {
     double x, y;
-    GRPPOINT* point;
+    const GRPPOINT* point;
     int32_t previous, next;
     int32_t cell;                     // −1 when not in the grid
     int32_t previousInCell, nextInCell;
@@ -56,6 +61,8 @@ class EARRING {
     double lowX, highX, lowY, highY;
   };
 
+  // Takes out the points the constructor does not keep, then makes the grid.
+  void Prepare();
   bool IsEar(int32_t ear) const;
   bool Blocks(int32_t other, const EAR& ear) const;
   bool EntersCorner(const NODE& other, const NODE& corner, const NODE& side1, const NODE& side2) const;
@@ -87,7 +94,7 @@ void EARRING::Clip(EMIT emit) {
   while (alive > 3) {
     const int32_t previous = nodes[ear].previous, next = nodes[ear].next;
     if (IsEar(ear)) {
-      emit(nodes[ear].point, nodes[previous].point, nodes[next].point);
+      emit(ear, previous, next);
       Remove(ear);
       Review(previous);
       Review(nodes[previous].next);
@@ -105,7 +112,7 @@ void EARRING::Clip(EMIT emit) {
   ear = EarliestSmallestX();
   for (int tries = 0; tries < 3; ++tries, ear = nodes[ear].next)
     if (IsEar(ear)) {
-      emit(nodes[ear].point, nodes[nodes[ear].previous].point, nodes[nodes[ear].next].point);
+      emit(ear, nodes[ear].previous, nodes[ear].next);
       Remove(ear);
       return;
     }

@@ -19,6 +19,9 @@ inline int Sign(double ax, double ay, double bx, double by, double cx, double cy
   const double left = (bx - ax) * (cy - ay);
   const double right = (by - ay) * (cx - ax);
   const double determinant = left - right;
+  // Products of opposite signs (or a zero one, as on axis-aligned edges)
+  // carry their exact signs, and so does their difference.
+  if ((left >= 0 && right <= 0) || (left <= 0 && right >= 0)) return (determinant > 0) - (determinant < 0);
   const double bound = kErrorBound * (std::fabs(left) + std::fabs(right));
   if (determinant > bound) return 1;
   if (-determinant > bound) return -1;

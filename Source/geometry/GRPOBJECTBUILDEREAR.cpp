@@ -223,7 +223,7 @@ bool GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR::IsEarAt(const ZVECTOR<GRPPOINT
   return true;
 }
 
-void GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR::ClipInto(EARRING& ring, uint32_t points,
+void GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR::ClipInto(EARRING& ring, bool numberByPosition, uint32_t points,
                                                           ZVECTOR<GRPFACE*>& faces) const {
   const bool front = faceNormal.z > 0;
   const GRPPOINT cornerNormal(0.0f, 0.0f, front ? 1.0f : -1.0f);
@@ -234,10 +234,12 @@ void GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR::ClipInto(EARRING& ring, uint32
   // one block of memory, which lives until the last of them is deleted.
   if (faces.GetSize() + points > faces.GetCapacity()) faces.Resize(faces.GetSize() + points);
   GRPFACE::BLOCK* block = points > 0 ? GRPFACE::BLOCK::Create(points) : nullptr;
-  ring.Clip([&](const GRPPOINT* ear, const GRPPOINT* previous, const GRPPOINT* next) {
-    const GRPPOINT e(ear->x, ear->y, ear->z + zOffset, ear->index);
-    const GRPPOINT p(previous->x, previous->y, previous->z + zOffset, previous->index);
-    const GRPPOINT n(next->x, next->y, next->z + zOffset, next->index);
+  const auto corner = [&](int32_t position) {
+    const GRPPOINT& point = ring.Point(position);
+    return GRPPOINT(point.x, point.y, point.z + zOffset, numberByPosition ? position : point.index);
+  };
+  ring.Clip([&](int32_t ear, int32_t previous, int32_t next) {
+    const GRPPOINT e = corner(ear), p = corner(previous), n = corner(next);
     const GRPPOINT corners[3] = {e, front ? p : n, front ? n : p};
     GRPFACE* face = block ? block->Add(corners, unused, normals) : nullptr;
     if (!face) face = new (std::nothrow) GRPFACE(corners, unused, normals);
@@ -252,11 +254,17 @@ void GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR::ClipInto(EARRING& ring, uint32
 
 bool GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR::ClipEars(ZVECTOR<GRPPOINT*>& polygon, ZVECTOR<GRPFACE*>& faces) {
   EARRING ring(polygon);
-  ClipInto(ring, polygon.GetSize(), faces);
+  ClipInto(ring, false, polygon.GetSize(), faces);
   // Clipped points are deleted; the rest stay in the polygon.
+  std::vector<int32_t> remaining;
+  ring.Remaining(remaining);
+  std::vector<GRPPOINT*> kept;
+  kept.reserve(remaining.size());
+  for (int32_t position : remaining) kept.push_back(polygon.FastGet(static_cast<uint32_t>(position)));
   for (uint32_t i = 0; i < polygon.GetSize(); ++i)
     if (ring.Removed(static_cast<int32_t>(i))) delete polygon.FastGet(i);
-  ring.Remaining(polygon);
+  polygon.DeleteAll();
+  for (GRPPOINT* point : kept) polygon.Add(point);
   return true;
 }
 
@@ -266,22 +274,15 @@ bool GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR::Fill(GRPSHAPE* shape, GRPMESH*
   const size_t records = contour->points.size();
   if (records < 3) return true;
 
-  // The last record closes the outline by repeating the first. The points
-  // live in one array for the clip, which deletes none of them here.
-  std::vector<GRPPOINT> storage;
-  ZVECTOR<GRPPOINT*> polygon(static_cast<uint32_t>(records - 1));
+  // The last record closes the outline by repeating the first. The clip
+  // reads the records where they are; each corner is numbered by its
+  // record's position.
   try {
-    storage.reserve(records - 1);
+    EARRING ring(contour->points, records - 1);
+    ClipInto(ring, true, static_cast<uint32_t>(records - 1), mesh->GetFaces());
   } catch (const std::bad_alloc&) {
     return false;
   }
-  for (size_t i = 0; i + 1 < records; ++i) {
-    const GRPPOINT& from = contour->points[i]->point;
-    storage.emplace_back(from.x, from.y, from.z, static_cast<int>(i));
-    if (!polygon.Add(&storage.back())) return false;
-  }
-  EARRING ring(polygon);
-  ClipInto(ring, polygon.GetSize(), mesh->GetFaces());
   return true;
 }
 

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <new>
+#include <stdexcept>
+#include <type_traits>
 
 #include "LOG.h"
 
@@ -34,24 +37,70 @@ const char16_t* GRPSPLINE::POINT::Letter(int32_t type) {
   }
 }
 
+// ================================================================ record blocks
+
+namespace {
+
+// The first block of a contour that was not told its size; each later one
+// doubles the last, so n records take about log2(n) allocations.
+constexpr size_t FIRST_BLOCK_RECORDS = 16;
+
+}  // namespace
+
+// A block is freed without running its records' destructors.
+static_assert(std::is_trivially_destructible_v<GRPSPLINE::POINT>);
+
+GRPSPLINE::POINT* GRPSPLINE::RECORDBLOCK::At(size_t i) {
+  static_assert(sizeof(RECORDBLOCK) % alignof(POINT) == 0, "records follow the block's fields");
+  return reinterpret_cast<POINT*>(this + 1) + i;
+}
+
+bool GRPSPLINE::AddBlock(size_t capacity) {
+  if (capacity > (SIZE_MAX - sizeof(RECORDBLOCK)) / sizeof(POINT)) return false;
+  void* memory = ::operator new(sizeof(RECORDBLOCK) + capacity * sizeof(POINT), std::nothrow);
+  if (memory == nullptr) return false;
+  blocks = ::new (memory) RECORDBLOCK{blocks, 0, capacity};
+  return true;
+}
+
+GRPSPLINE::POINT* GRPSPLINE::NewRecord(int32_t type) {
+  if (blocks == nullptr || blocks->used == blocks->capacity) {
+    if (!AddBlock(blocks == nullptr ? FIRST_BLOCK_RECORDS : std::max(FIRST_BLOCK_RECORDS, 2 * blocks->capacity)))
+      return nullptr;
+  }
+  return ::new (blocks->At(blocks->used++)) POINT(type);
+}
+
+bool GRPSPLINE::Reserve(size_t count) {
+  try {
+    points.reserve(points.size() + count);
+  } catch (const std::bad_alloc&) {
+    return false;
+  } catch (const std::length_error&) {
+    return false;
+  }
+  const size_t room = blocks == nullptr ? 0 : blocks->capacity - blocks->used;
+  return room >= count || AddBlock(std::max(count, FIRST_BLOCK_RECORDS));
+}
+
 // ================================================================ lifetime and copies
 
 GRPSPLINE::~GRPSPLINE() {
-  for (POINT* record : points) delete record;
+  while (blocks != nullptr) {
+    RECORDBLOCK* older = blocks->older;
+    ::operator delete(blocks);
+    blocks = older;
+  }
 }
 
 bool GRPSPLINE::CopyPoints(const GRPSPLINE* source) {
   if (source == nullptr) return true;
   // By index and over the size at the start, so a contour can copy itself.
   const size_t count = source->points.size();
-  try {
-    points.reserve(points.size() + count);
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
+  if (!Reserve(count)) return false;
   for (size_t i = 0; i < count; ++i) {
     const POINT* from = source->points[i];
-    POINT* copy = new (std::nothrow) POINT(from->type);
+    POINT* copy = NewRecord(from->type);
     if (copy == nullptr) return false;
     copy->point = from->point;
     points.push_back(copy);
@@ -71,9 +120,15 @@ GRPSPLINE* GRPSPLINE::Clone() const {
 }
 
 bool GRPSPLINE::AddPoint(int32_t type, int index, float x, float y, float z, float w) {
-  POINT* record = new (std::nothrow) POINT(type, index, x, y, z, w);
+  POINT* record = NewRecord(type);
   if (record == nullptr) return false;
-  points.push_back(record);
+  *record = POINT(type, index, x, y, z, w);
+  // A record left out here stays unused in its block until the contour goes.
+  try {
+    points.push_back(record);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
   return true;
 }
 

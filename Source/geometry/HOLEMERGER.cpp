@@ -330,11 +330,7 @@ bool HOLEMERGER::Append(int32_t contour, GRPSHAPE* result) const {
     if (node == start) break;
   }
   GRPSPLINE* out = result->contours.back();
-  try {
-    out->points.reserve(out->points.size() + length);
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
+  if (!out->Reserve(length)) return false;
   int32_t node = start;
   for (size_t steps = 0; steps < nodes.size(); ++steps) {
     const POINT* record = nodes[node].record;

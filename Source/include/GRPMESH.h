@@ -131,16 +131,19 @@ class GRPFACE::BLOCK {
   uint32_t GetCapacity() const { return capacity; }
   // The maker lets go: no more Add; the block lives on while a face made in
   // it does.
-  void Release() { Drop(); }
+  void Release() { Drop(uint64_t(capacity) + 1 - used); }
 
  private:
-  explicit BLOCK(uint32_t capacity) : capacity(capacity) {}
+  explicit BLOCK(uint32_t capacity) : holds(uint64_t(capacity) + 1), capacity(capacity) {}
   ~BLOCK() = default;
-  // One hold fewer (the maker's or a face's); the last frees the memory.
-  void Drop();
+  // Lets go of holds (the maker's, a face's); the last frees the memory.
+  void Drop(uint64_t count = 1);
   friend class GRPFACE;
 
-  std::atomic<uint32_t> holds{1};  // the maker, then one per face alive
+  // One for the maker and one for every slot, made or not, so that Add
+  // needs no atomic step: a deleted face gives its slot's hold back, and the
+  // maker, letting go, gives back its own and those of the slots never used.
+  std::atomic<uint64_t> holds;
   uint32_t used = 0;
   uint32_t capacity;
   std::size_t prepared = 0;  // bytes from the block's start whose pages Add has mapped

@@ -412,11 +412,12 @@ class GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR : public GRPOBJECTBUILDER::ALG
 
  private:
   bool IsEarAt(const ZVECTOR<GRPPOINT*>& polygon, int32_t position);
-  // The mesh with the faces of contour 0; false when a point cannot be
-  // allocated.
+  // The mesh with the faces of contour 0; false when memory runs out.
   bool Fill(GRPSHAPE* shape, GRPMESH* mesh);
-  // Clips the ring's ears into faces, made in one block of memory.
-  void ClipInto(EARRING& ring, uint32_t points, ZVECTOR<GRPFACE*>& faces) const;
+  // Clips the ring's ears into faces, made in one block of memory; each
+  // corner is numbered by its position in the ring's input, or keeps its
+  // point's own number.
+  void ClipInto(EARRING& ring, bool numberByPosition, uint32_t points, ZVECTOR<GRPFACE*>& faces) const;
 };
 
 // ============================================================ extrusion

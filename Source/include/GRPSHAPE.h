@@ -9,11 +9,14 @@
 //     at the end, control point);
 //   - a cubic segment is (cubic anchor, control, control, cubic anchor).
 // A shape owns its contours and a contour owns its records; copies always
-// allocate new records, never share them.
+// make new records, never share them. A contour makes its records itself
+// (AddPoint, CopyPoints), a block of them at a time, and frees them all with
+// itself: `points` may be reordered, but only the contour adds to it.
 //
 // Sections: GRPSPLINE::POINT, GRPSPLINE, GRPSHAPE, polygon predicates.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -60,6 +63,9 @@ class GRPSPLINE {
   bool AddPoint(int32_t type, int index, float x, float y, float z, float w);
   // Index 0, z 0, w 0.
   bool AddPoint(int32_t type, float x, float y);
+  // Room for `count` more records (and their entries in `points`), so that
+  // adding them allocates nothing more; false when memory runs out.
+  bool Reserve(size_t count);
 
   // Sign of the shoelace sum in single precision: true when it exceeds 1e-11.
   bool IsCounterClockwise() const;
@@ -89,6 +95,20 @@ class GRPSPLINE {
   POINT* origin = nullptr;
   std::vector<POINT*> points;
   std::vector<float> segmentFractions;
+
+ private:
+  // A run of records in one allocation; the newest block comes first.
+  struct RECORDBLOCK {
+    RECORDBLOCK* older;
+    size_t used, capacity;
+    POINT* At(size_t i);
+  };
+  // A record from the newest block, or from a new one twice its size; null
+  // when memory runs out.
+  POINT* NewRecord(int32_t type);
+  bool AddBlock(size_t capacity);
+
+  RECORDBLOCK* blocks = nullptr;
 };
 
 // ---------------------------------------------------------------- GRPSHAPE

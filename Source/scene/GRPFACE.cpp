@@ -181,12 +181,11 @@ GRPFACE* GRPFACE::BLOCK::Add(const GRPPOINT (&positions)[3], const GRPPOINT (&co
   GRPFACE* face = ::new (slot) GRPFACE();
   face->FillCorners(reinterpret_cast<GRPPOINT*>(slot + PointsOffset), positions, coordinates, cornerNormals);
   face->home = this;
-  holds.fetch_add(1, std::memory_order_relaxed);
   return face;
 }
 
-void GRPFACE::BLOCK::Drop() {
-  if (holds.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+void GRPFACE::BLOCK::Drop(uint64_t count) {
+  if (holds.fetch_sub(count, std::memory_order_acq_rel) != count) return;
   this->~BLOCK();
   std::free(this);
 }

@@ -136,6 +136,29 @@ TEST(ShapeTest, CopyPointsAppendsCopiesAndMayCopyItself) {
   EXPECT_EQ(fromList.contours[0]->points[2]->point.y, 1.0f);
 }
 
+TEST(ShapeTest, RecordsKeepTheirPlaceAndValuesAsTheContourGrowsAndCopiesItself) {
+  GRPSPLINE contour;
+  for (int i = 0; i < 1000; ++i)
+    ASSERT_TRUE(contour.AddPoint(i % 2 ? POINT::CUBIC : POINT::CONTROL, i, float(i), -float(i), 1.0f, 0.5f));
+  const std::vector<POINT*> before = contour.points;
+  ASSERT_TRUE(contour.Reserve(3000));
+  ASSERT_TRUE(contour.CopyPoints(&contour));
+  ASSERT_TRUE(contour.AddPoint(POINT::LINE, 7, 8));
+  ASSERT_EQ(contour.points.size(), 2001u);
+  for (size_t i = 0; i < 2000; ++i) {
+    const POINT* record = contour.points[i];
+    const int n = int(i % 1000);
+    if (i < 1000) ASSERT_EQ(record, before[i]) << "record " << i << " moved";
+    ASSERT_EQ(record->type, n % 2 ? POINT::CUBIC : POINT::CONTROL);
+    ASSERT_EQ(record->point.index, n);
+    ASSERT_EQ(record->point.x, float(n));
+    ASSERT_EQ(record->point.y, -float(n));
+    ASSERT_EQ(record->point.w, 0.5f);
+  }
+  EXPECT_NE(contour.points[1000], contour.points[0]);
+  EXPECT_EQ(contour.points[2000]->point.y, 8.0f);
+}
+
 TEST(ShapeTest, CrossingTestCountsLeftAndBottomEdgesOfTheUnitSquareAsInside) {
   std::unique_ptr<GRPSPLINE> square(MakeContour({{0, 0}, {1, 0}, {1, 1}, {0, 1}}));
   struct CASE {

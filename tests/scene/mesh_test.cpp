@@ -178,6 +178,17 @@ TEST(Face, BlockFacesAreOrdinaryFacesThatKeepTheirBlockUntilTheLastGoes) {
 
   // A block nobody made a face in goes with its maker's release.
   GRPFACE::BLOCK::Create(1000)->Release();
+  // Slots never used go back with the release too, whether the faces made
+  // were deleted before it or are deleted after.
+  for (const bool facesFirst : {true, false}) {
+    GRPFACE::BLOCK* partial = GRPFACE::BLOCK::Create(4);
+    ASSERT_NE(partial, nullptr);
+    GRPFACE* face = partial->Add(coordinates, coordinates, normals);
+    ASSERT_NE(face, nullptr);
+    if (facesFirst) delete face;
+    partial->Release();
+    if (!facesFirst) delete face;
+  }
 
   // A block past the size whose pages are mapped ahead as it fills: every
   // slot is its own, up to the last.
