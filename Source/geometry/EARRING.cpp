@@ -4,23 +4,34 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "EXACTORIENTATION.h"
 
 namespace {
 
-// Widens [from, to] by the x range over which segment a–b lies within
-// heights [low, high]; false when it does not reach them.
-bool SpanAt(double ax, double ay, double bx, double by, double low, double high, double& from, double& to) {
-  if (ay > by) std::swap(ax, bx), std::swap(ay, by);
-  if (by < low || ay > high) return false;
-  double x0 = ax, x1 = bx;
-  if (ay < low) x0 = ax + (bx - ax) * ((low - ay) / (by - ay));
-  if (by > high) x1 = ax + (bx - ax) * ((high - ay) / (by - ay));
-  from = std::min(from, std::min(x0, x1));
-  to = std::max(to, std::max(x0, x1));
-  return true;
-}
+// An edge of an ear's triangle, lowest end first, with its run in x per unit
+// of height, for the x range it covers between two heights.
+struct EDGE {
+  double x0, y0, x1, y1, run;
+
+  EDGE(double ax, double ay, double bx, double by) {
+    if (ay > by) std::swap(ax, bx), std::swap(ay, by);
+    x0 = ax, y0 = ay, x1 = bx, y1 = by;
+    run = by > ay ? (bx - ax) / (by - ay) : 0.0;
+  }
+
+  // Widens [from, to] by the x range over which the edge lies within
+  // heights [low, high]; false when it does not reach them.
+  bool Span(double low, double high, double& from, double& to) const {
+    if (y1 < low || y0 > high) return false;
+    const double a = y0 < low ? x0 + (low - y0) * run : x0;
+    const double b = y1 > high ? x0 + (high - y0) * run : x1;
+    from = std::min(from, std::min(a, b));
+    to = std::max(to, std::max(a, b));
+    return true;
+  }
+};
 
 }  // namespace
 
@@ -87,13 +98,13 @@ void EARRING::BuildGrid() {
       watched.push_back(i);
   }
 
-  // About two watched points a cell, over the box of all points: finer
+  // About one watched point a cell, over the box of all points: finer
   // cells cost more rows to cross than they save in points to test, and
   // coarser ones fill with points that long, thin ears (the teeth of a
   // dense comb) must test.
   const double width = highX - gridX, height = highY - gridY;
   scale = 0;
-  if (width > 0 && height > 0) scale = std::sqrt(static_cast<double>(watched.size()) / (2 * width * height));
+  if (width > 0 && height > 0) scale = std::sqrt(static_cast<double>(watched.size()) / (width * height));
   if (!(scale > 0) || width * scale > 4096 || height * scale > 4096) {
     const double longest = std::max(width, height);
     scale = longest > 0 ? std::min(4096.0, static_cast<double>(watched.size()) + 1) / longest : 1.0;
@@ -179,23 +190,35 @@ bool EARRING::IsEar(int32_t ear) const {
   const NODE &p = nodes[previous], &v = nodes[ear], &n = nodes[next];
   const int turn = EXACTORIENTATION::Sign(p, v, n);
   if (turn > 0) return false;  // turns left: a reflex corner of a clockwise ring
-  const EAR corners = {previous, ear, next, turn == 0,
-                       std::min({p.x, v.x, n.x}), std::max({p.x, v.x, n.x}),
-                       std::min({p.y, v.y, n.y}), std::max({p.y, v.y, n.y})};
+  EAR corners = {previous, ear, next, turn == 0,
+                 std::min({p.x, v.x, n.x}), std::max({p.x, v.x, n.x}),
+                 std::min({p.y, v.y, n.y}), std::max({p.y, v.y, n.y}), {}};
+  // For a point r of the box, dx·(r.y − y) − dy·(r.x − x) in double is off
+  // by at most the product bound of the exact test times |dx|·height +
+  // |dy|·width (doubled, for the roundings of the differences), plus the
+  // smallest normal double for products that underflow.
+  const double boxWidth = corners.highX - corners.lowX, boxHeight = corners.highY - corners.lowY;
+  const NODE* ends[4] = {&p, &v, &n, &p};
+  for (int side = 0; side < 3; ++side) {
+    const double dx = ends[side + 1]->x - ends[side]->x, dy = ends[side + 1]->y - ends[side]->y;
+    const double error = 2 * EXACTORIENTATION::kErrorBound * (std::fabs(dx) * boxHeight + std::fabs(dy) * boxWidth) +
+                         std::numeric_limits<double>::min();
+    corners.sides[side] = {ends[side]->x, ends[side]->y, dx, dy, error};
+  }
   // Row by row, the cells the triangle crosses (a rounding's width wider).
-  const double slack = 1e-9 / scale;
+  const double slack = 1e-9 / scale, height = 1 / scale;
+  const EDGE edges[3] = {{p.x, p.y, v.x, v.y}, {v.x, v.y, n.x, n.y}, {n.x, n.y, p.x, p.y}};
   for (int32_t row = Row(corners.lowY), last = Row(corners.highY); row <= last; ++row) {
-    const double low = std::max(corners.lowY, gridY + row / scale) - slack;
-    const double high = std::min(corners.highY, gridY + (row + 1) / scale) + slack;
+    const double low = std::max(corners.lowY, gridY + row * height) - slack;
+    const double high = std::min(corners.highY, gridY + (row + 1) * height) + slack;
     double from = corners.highX, to = corners.lowX;
-    const bool crosses = SpanAt(p.x, p.y, v.x, v.y, low, high, from, to) |
-                         SpanAt(v.x, v.y, n.x, n.y, low, high, from, to) |
-                         SpanAt(n.x, n.y, p.x, p.y, low, high, from, to);
+    const bool crosses = edges[0].Span(low, high, from, to) | edges[1].Span(low, high, from, to) |
+                         edges[2].Span(low, high, from, to);
     if (!crosses) continue;
     const int32_t* cell = &cells[static_cast<size_t>(row) * static_cast<size_t>(columns)];
     for (int32_t column = Column(from - slack), end = Column(to + slack); column <= end; ++column)
       for (int32_t other = cell[column]; other >= 0; other = nodes[other].nextInCell)
-        if (Blocks(other, corners)) return false;
+        if (corners.MayHold(nodes[other].x, nodes[other].y) && Blocks(other, corners)) return false;
   }
   return true;
 }
@@ -205,7 +228,6 @@ bool EARRING::IsEar(int32_t ear) const {
 // lie on the edge the clip makes.
 bool EARRING::Blocks(int32_t other, const EAR& ear) const {
   const NODE& r = nodes[other];
-  if (r.x < ear.lowX || r.x > ear.highX || r.y < ear.lowY || r.y > ear.highY) return false;
   if (other == ear.previous || other == ear.ear || other == ear.next) return false;
   const NODE &p = nodes[ear.previous], &v = nodes[ear.ear], &n = nodes[ear.next];
   const bool flat = ear.flat;

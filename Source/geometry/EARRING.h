@@ -54,16 +54,35 @@ class EARRING {
     bool shared;  // another point lies at the same place
   };
 
-  // An ear's corners and box.
+  // An ear's corners and box, and its edges for a quick test of the points
+  // in the box.
   struct EAR {
+    // An edge from (x, y) by (dx, dy), and the most the turn towards a point
+    // of the box, as worked out in double, can differ from the exact one.
+    struct SIDE {
+      double x, y, dx, dy, error;
+    };
     int32_t previous, ear, next;
     bool flat;
     double lowX, highX, lowY, highY;
+    SIDE sides[3];
+
+    // False for a point outside the box, or clearly to the left of an edge
+    // of the clockwise triangle: outside it (most points near a long, thin
+    // ear end here).
+    bool MayHold(double x, double y) const {
+      if (x < lowX || x > highX || y < lowY || y > highY) return false;
+      for (const SIDE& side : sides)
+        if (side.dx * (y - side.y) - side.dy * (x - side.x) > side.error) return false;
+      return true;
+    }
   };
 
   // Takes out the points the constructor does not keep, then makes the grid.
   void Prepare();
   bool IsEar(int32_t ear) const;
+  // Whether the point keeps the ear from being clipped, for a point the
+  // ear MayHold.
   bool Blocks(int32_t other, const EAR& ear) const;
   bool EntersCorner(const NODE& other, const NODE& corner, const NODE& side1, const NODE& side2) const;
   void Unlink(int32_t node);

@@ -13,9 +13,12 @@ namespace EXACTORIENTATION {
 // double to tell.
 int ExactSign(double ax, double ay, double bx, double by, double cx, double cy);
 
+// The most (bx − ax)(cy − ay) − (by − ay)(cx − ax), worked out in double,
+// can differ from the exact value, relative to the sum of the two products'
+// magnitudes: (3 + 16ε)ε with ε = 2^−53.
+inline constexpr double kErrorBound = 3.3306690738754716e-16;
+
 inline int Sign(double ax, double ay, double bx, double by, double cx, double cy) {
-  // Relative error of the product in double: (3 + 16ε)ε with ε = 2^−53.
-  constexpr double kErrorBound = 3.3306690738754716e-16;
   const double left = (bx - ax) * (cy - ay);
   const double right = (by - ay) * (cx - ax);
   const double determinant = left - right;
