@@ -40,7 +40,7 @@ EARRING::EARRING(const ZVECTOR<GRPPOINT*>& points) {
   nodes.resize(static_cast<size_t>(count));
   for (int32_t i = 0; i < count; ++i) {
     const GRPPOINT* point = points.FastGet(static_cast<uint32_t>(i));
-    nodes[i] = {point->x, point->y, point, (i - 1 + count) % count, (i + 1) % count, -1, -1, -1, true, false};
+    nodes[i] = {point->x, point->y, point, (i - 1 + count) % count, (i + 1) % count, -1, true, false};
   }
   Prepare();
 }
@@ -50,7 +50,7 @@ EARRING::EARRING(const std::vector<GRPSPLINE::POINT*>& records, size_t count) {
   nodes.resize(static_cast<size_t>(n));
   for (int32_t i = 0; i < n; ++i) {
     const GRPPOINT* point = &records[static_cast<size_t>(i)]->point;
-    nodes[i] = {point->x, point->y, point, (i - 1 + n) % n, (i + 1) % n, -1, -1, -1, true, false};
+    nodes[i] = {point->x, point->y, point, (i - 1 + n) % n, (i + 1) % n, -1, true, false};
   }
   Prepare();
 }
@@ -68,56 +68,75 @@ void EARRING::Prepare() {
 
 void EARRING::BuildGrid() {
   if (alive == 0) return;
-  // The places sorted side by side, not through the nodes: a cheaper sort.
-  struct PLACE {
-    double x, y;
-    int32_t node;
-  };
-  std::vector<PLACE> order;
-  order.reserve(static_cast<size_t>(alive));
+  // The box, and the points that are not convex corners.
+  std::vector<uint8_t> reflex(nodes.size(), 0);
+  size_t reflexCount = 0;
   double highX = nodes[any].x, highY = nodes[any].y;
   gridX = highX, gridY = highY;
-  for (size_t i = 0; i < nodes.size(); ++i)
-    if (nodes[i].alive) {
-      order.push_back({nodes[i].x, nodes[i].y, static_cast<int32_t>(i)});
-      gridX = std::min(gridX, nodes[i].x), highX = std::max(highX, nodes[i].x);
-      gridY = std::min(gridY, nodes[i].y), highY = std::max(highY, nodes[i].y);
-    }
-  // Points at one place (a hole bridged to a point, or touching) stay in
-  // the grid whatever their corner.
-  std::sort(order.begin(), order.end(),
-            [](const PLACE& a, const PLACE& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
-  for (size_t k = 1; k < order.size(); ++k)
-    if (order[k].x == order[k - 1].x && order[k].y == order[k - 1].y)
-      nodes[order[k].node].shared = nodes[order[k - 1].node].shared = true;
-  std::vector<int32_t> watched;
-  watched.reserve(order.size());
-  for (const PLACE& place : order) {
-    const int32_t i = place.node;
-    if (nodes[i].shared || EXACTORIENTATION::Sign(nodes[nodes[i].previous], nodes[i], nodes[nodes[i].next]) >= 0)
-      watched.push_back(i);
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    const NODE& node = nodes[i];
+    if (!node.alive) continue;
+    gridX = std::min(gridX, node.x), highX = std::max(highX, node.x);
+    gridY = std::min(gridY, node.y), highY = std::max(highY, node.y);
+    reflex[i] = EXACTORIENTATION::Sign(nodes[node.previous], node, nodes[node.next]) >= 0;
+    reflexCount += reflex[i];
   }
 
-  // About one watched point a cell, over the box of all points: finer
-  // cells cost more rows to cross than they save in points to test, and
-  // coarser ones fill with points that long, thin ears (the teeth of a
-  // dense comb) must test.
+  // About one of them a cell, over the box of all points: finer cells cost
+  // more rows to cross than they save in points to test, and coarser ones
+  // fill with points that long, thin ears (the teeth of a dense comb) must
+  // test.
   const double width = highX - gridX, height = highY - gridY;
   scale = 0;
-  if (width > 0 && height > 0) scale = std::sqrt(static_cast<double>(watched.size()) / (width * height));
+  if (width > 0 && height > 0) scale = std::sqrt(static_cast<double>(reflexCount) / (width * height));
   if (!(scale > 0) || width * scale > 4096 || height * scale > 4096) {
     const double longest = std::max(width, height);
-    scale = longest > 0 ? std::min(4096.0, static_cast<double>(watched.size()) + 1) / longest : 1.0;
+    scale = longest > 0 ? std::min(4096.0, static_cast<double>(reflexCount) + 1) / longest : 1.0;
   }
   columns = std::max(1, std::min(4097, static_cast<int32_t>(width * scale) + 1));
   rows = std::max(1, std::min(4097, static_cast<int32_t>(height * scale) + 1));
-  cells.assign(static_cast<size_t>(columns) * static_cast<size_t>(rows), -1);
-  for (int32_t i : watched) {
-    NODE& node = nodes[i];
-    node.cell = Row(node.y) * columns + Column(node.x);
-    node.nextInCell = cells[static_cast<size_t>(node.cell)];
-    if (node.nextInCell >= 0) nodes[node.nextInCell].previousInCell = i;
-    cells[static_cast<size_t>(node.cell)] = i;
+  const size_t cellCount = static_cast<size_t>(columns) * static_cast<size_t>(rows);
+
+  // Every point sorted by cell (a counting sort), so that points at one
+  // place meet within their cell's group.
+  std::vector<int32_t> start(cellCount + 1, 0), cellOf(nodes.size(), -1), order(static_cast<size_t>(alive));
+  for (size_t i = 0; i < nodes.size(); ++i)
+    if (nodes[i].alive) ++start[static_cast<size_t>(cellOf[i] = Cell(nodes[i].x, nodes[i].y)) + 1];
+  for (size_t c = 0; c < cellCount; ++c) start[c + 1] += start[c];
+  {
+    std::vector<int32_t> fill(start.begin(), start.end() - 1);
+    for (size_t i = 0; i < nodes.size(); ++i)
+      if (cellOf[i] >= 0) order[static_cast<size_t>(fill[static_cast<size_t>(cellOf[i])]++)] = static_cast<int32_t>(i);
+  }
+  // Points at one place (a hole bridged to a point, or touching) stay in
+  // the grid whatever their corner.
+  const auto before = [this](int32_t a, int32_t b) {
+    return nodes[a].x < nodes[b].x || (nodes[a].x == nodes[b].x && nodes[a].y < nodes[b].y);
+  };
+  for (size_t c = 0; c < cellCount; ++c) {
+    int32_t* const first = order.data() + start[c];
+    int32_t* const last = order.data() + start[c + 1];
+    if (last - first < 2) continue;
+    std::sort(first, last, before);
+    for (int32_t* k = first + 1; k < last; ++k)
+      if (Same(*k, k[-1])) nodes[*k].shared = nodes[k[-1]].shared = true;
+  }
+
+  // The grid: each cell's watched points side by side, in a list.
+  cells.assign(cellCount, -1);
+  entries.clear();
+  entries.reserve(reflexCount + 16);
+  for (size_t c = 0; c < cellCount; ++c) {
+    int32_t previous = -1;
+    for (int32_t k = start[c]; k < start[c + 1]; ++k) {
+      NODE& node = nodes[order[static_cast<size_t>(k)]];
+      if (!node.shared && !reflex[static_cast<size_t>(order[static_cast<size_t>(k)])]) continue;
+      const int32_t entry = static_cast<int32_t>(entries.size());
+      entries.push_back({node.x, node.y, order[static_cast<size_t>(k)], previous, -1, static_cast<int32_t>(c)});
+      if (previous >= 0) entries[static_cast<size_t>(previous)].next = entry;
+      else cells[c] = entry;
+      node.entry = previous = entry;
+    }
   }
 }
 
@@ -132,19 +151,20 @@ int32_t EARRING::Row(double y) const {
 }
 
 void EARRING::LeaveGrid(int32_t node) {
-  NODE& gone = nodes[node];
-  if (gone.cell < 0) return;
-  if (gone.previousInCell >= 0) nodes[gone.previousInCell].nextInCell = gone.nextInCell;
-  else cells[static_cast<size_t>(gone.cell)] = gone.nextInCell;
-  if (gone.nextInCell >= 0) nodes[gone.nextInCell].previousInCell = gone.previousInCell;
-  gone.cell = gone.previousInCell = gone.nextInCell = -1;
+  const int32_t at = nodes[node].entry;
+  if (at < 0) return;
+  const ENTRY& gone = entries[static_cast<size_t>(at)];
+  if (gone.previous >= 0) entries[static_cast<size_t>(gone.previous)].next = gone.next;
+  else cells[static_cast<size_t>(gone.cell)] = gone.next;
+  if (gone.next >= 0) entries[static_cast<size_t>(gone.next)].previous = gone.previous;
+  nodes[node].entry = -1;
 }
 
 // Clipping an ear only narrows its neighbours' corners: one that has become
 // convex stays so and can block nothing any more.
 void EARRING::Review(int32_t node) {
   const NODE& n = nodes[node];
-  if (n.cell >= 0 && n.alive && !n.shared && EXACTORIENTATION::Sign(nodes[n.previous], n, nodes[n.next]) < 0)
+  if (n.entry >= 0 && n.alive && !n.shared && EXACTORIENTATION::Sign(nodes[n.previous], n, nodes[n.next]) < 0)
     LeaveGrid(node);
 }
 
@@ -217,8 +237,11 @@ bool EARRING::IsEar(int32_t ear) const {
     if (!crosses) continue;
     const int32_t* cell = &cells[static_cast<size_t>(row) * static_cast<size_t>(columns)];
     for (int32_t column = Column(from - slack), end = Column(to + slack); column <= end; ++column)
-      for (int32_t other = cell[column]; other >= 0; other = nodes[other].nextInCell)
-        if (corners.MayHold(nodes[other].x, nodes[other].y) && Blocks(other, corners)) return false;
+      for (int32_t at = cell[column]; at >= 0;) {
+        const ENTRY& entry = entries[static_cast<size_t>(at)];
+        if (corners.MayHold(entry.x, entry.y) && Blocks(entry.node, corners)) return false;
+        at = entry.next;
+      }
   }
   return true;
 }

@@ -48,10 +48,18 @@ class EARRING {
     double x, y;
     const GRPPOINT* point;
     int32_t previous, next;
-    int32_t cell;                     // −1 when not in the grid
-    int32_t previousInCell, nextInCell;
+    int32_t entry;  // its place in the grid; −1 when not in it
     bool alive;
     bool shared;  // another point lies at the same place
+  };
+
+  // A point in the grid: a copy of its place, and its neighbours in its
+  // cell's list. A cell's points start side by side in `entries`.
+  struct ENTRY {
+    double x, y;
+    int32_t node;
+    int32_t previous, next;  // −1 at the ends
+    int32_t cell;
   };
 
   // An ear's corners and box, and its edges for a quick test of the points
@@ -90,6 +98,7 @@ class EARRING {
   void Remove(int32_t node);
   int32_t EarliestSmallestX() const;
   void BuildGrid();
+  int32_t Cell(double x, double y) const { return Row(y) * columns + Column(x); }
   // Takes the node out of the grid once it is a convex corner for good.
   void Review(int32_t node);
   void LeaveGrid(int32_t node);
@@ -102,7 +111,8 @@ class EARRING {
   int32_t any = -1;  // some node still in the ring
   double gridX = 0, gridY = 0, scale = 0;  // cell of (x, y): ((x − gridX)·scale, (y − gridY)·scale)
   int32_t columns = 0, rows = 0;
-  std::vector<int32_t> cells;  // the first node of each cell, −1 when empty
+  std::vector<ENTRY> entries;
+  std::vector<int32_t> cells;  // the first entry of each cell, −1 when empty
 };
 
 template <class EMIT>

@@ -228,12 +228,11 @@ void GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR::ClipInto(EARRING& ring, bool n
   const bool front = faceNormal.z > 0;
   const GRPPOINT cornerNormal(0.0f, 0.0f, front ? 1.0f : -1.0f);
   const GRPPOINT normals[3] = {cornerNormal, cornerNormal, cornerNormal};
-  const GRPPOINT unused[3];
   // Up to one face per point: the list is reserved at once (it grows by a
   // fixed step otherwise, copying itself each time), and the faces share
   // one block of memory, which lives until the last of them is deleted.
   if (faces.GetSize() + points > faces.GetCapacity()) faces.Resize(faces.GetSize() + points);
-  GRPFACE::BLOCK* block = points > 0 ? GRPFACE::BLOCK::Create(points) : nullptr;
+  GRPFACE::BLOCK* block = points > 0 ? GRPFACE::BLOCK::Create(points, false) : nullptr;
   const auto corner = [&](int32_t position) {
     const GRPPOINT& point = ring.Point(position);
     return GRPPOINT(point.x, point.y, point.z + zOffset, numberByPosition ? position : point.index);
@@ -241,11 +240,15 @@ void GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR::ClipInto(EARRING& ring, bool n
   ring.Clip([&](int32_t ear, int32_t previous, int32_t next) {
     const GRPPOINT e = corner(ear), p = corner(previous), n = corner(next);
     const GRPPOINT corners[3] = {e, front ? p : n, front ? n : p};
-    GRPFACE* face = block ? block->Add(corners, unused, normals) : nullptr;
-    if (!face) face = new (std::nothrow) GRPFACE(corners, unused, normals);
-    if (!face) return;
-    // The clipper gives no texture coordinates (the block keeps the room).
-    for (GRPPOINT*& coordinate : face->texturecoordinates) coordinate = nullptr;
+    // The clipper gives no texture coordinates.
+    GRPFACE* face = block ? block->Add(corners, normals) : nullptr;
+    if (!face) {
+      static const GRPPOINT unused[3];
+      face = new (std::nothrow) GRPFACE(corners, unused, normals);
+      if (!face) return;
+      // Its records live in its own block of points, which goes with it.
+      for (GRPPOINT*& coordinate : face->texturecoordinates) coordinate = nullptr;
+    }
     face->normal.Set(0.0f, 0.0f, 1.0f);
     faces.Add(face);
   });

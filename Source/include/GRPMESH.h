@@ -98,35 +98,41 @@ class GRPFACE {
   // Frees the point unless it lives in the block; nulls the slot.
   void Release(GRPPOINT*& point);
   void ReleaseAll(GRPPOINT* (&points)[3]);
-  // Copies of a corner set into nine points at `store`, which becomes the
+  // Copies of a corner set into the points at `store` (positions, normals,
+  // then texture coordinates unless there are none), which becomes the
   // face's block.
-  void FillCorners(GRPPOINT* store, const GRPPOINT (&positions)[3], const GRPPOINT (&coordinates)[3],
+  void FillCorners(GRPPOINT* store, const GRPPOINT (&positions)[3], const GRPPOINT (*coordinates)[3],
                    const GRPPOINT (&cornerNormals)[3]);
 
-  // The nine points of the corner-set constructor; the slots above point
-  // into it until a setter replaces one with a point of its own.
+  // The nine points of the corner-set constructor (six in a BLOCK made
+  // without texture coordinates); the slots above point into it until a
+  // setter replaces one with a point of its own.
   GRPPOINT* block = nullptr;
-  // The BLOCK this face was made in, which also holds its nine points; null
-  // for a face made by `new` (or on the stack).
+  // The BLOCK this face was made in, which also holds its points; null for a
+  // face made by `new` (or on the stack).
   BLOCK* home = nullptr;
 };
 
-// Room for many faces, each with its nine points, in one allocation: a
-// reader that knows how many faces an element gets makes them here instead
-// of two heap blocks a face. To everyone else these are ordinary faces,
+// Room for many faces, each with its points, in one allocation: a reader
+// that knows how many faces an element gets makes them here instead of two
+// heap blocks a face. To everyone else these are ordinary faces,
 // deleted one by one; the block's memory goes back once its maker has let
 // go of it and the last of its faces is deleted, on whichever thread.
 class GRPFACE::BLOCK {
  public:
   // Room for `capacity` faces; null for 0 or when memory runs out. Large
-  // blocks keep small pages (PAGEADVICE.h).
-  static BLOCK* Create(uint32_t capacity);
+  // blocks keep small pages (PAGEADVICE.h). Faces of a block made without
+  // texture coordinates take a third less room and have none.
+  static BLOCK* Create(uint32_t capacity, bool coordinates = true);
   BLOCK(const BLOCK&) = delete;
   BLOCK& operator=(const BLOCK&) = delete;
 
   // A face in the next free slot, as the corner-set constructor makes it;
   // null once every slot has been used.
+  // (In a block without texture coordinates the coordinates are dropped.)
   GRPFACE* Add(const GRPPOINT (&positions)[3], const GRPPOINT (&coordinates)[3], const GRPPOINT (&cornerNormals)[3]);
+  // The same with no texture coordinates (null records).
+  GRPFACE* Add(const GRPPOINT (&positions)[3], const GRPPOINT (&cornerNormals)[3]);
   uint32_t GetSize() const { return used; }
   uint32_t GetCapacity() const { return capacity; }
   // The maker lets go: no more Add; the block lives on while a face made in
@@ -134,7 +140,9 @@ class GRPFACE::BLOCK {
   void Release() { Drop(uint64_t(capacity) + 1 - used); }
 
  private:
-  explicit BLOCK(uint32_t capacity) : holds(uint64_t(capacity) + 1), capacity(capacity) {}
+  BLOCK(uint32_t capacity, uint32_t pointsPerFace, std::size_t slotBytes)
+      : holds(uint64_t(capacity) + 1), capacity(capacity), pointsPerFace(pointsPerFace), slotBytes(slotBytes) {}
+  GRPFACE* AddFace(const GRPPOINT (&positions)[3], const GRPPOINT (*coordinates)[3], const GRPPOINT (&cornerNormals)[3]);
   ~BLOCK() = default;
   // Lets go of holds (the maker's, a face's); the last frees the memory.
   void Drop(uint64_t count = 1);
@@ -146,6 +154,8 @@ class GRPFACE::BLOCK {
   std::atomic<uint64_t> holds;
   uint32_t used = 0;
   uint32_t capacity;
+  uint32_t pointsPerFace;
+  std::size_t slotBytes;
   std::size_t prepared = 0;  // bytes from the block's start whose pages Add has mapped
 };
 

@@ -22,10 +22,10 @@ GRPFACE::GRPFACE(const GRPPOINT& a, const GRPPOINT& b, const GRPPOINT& c) {
 }
 
 GRPFACE::GRPFACE(const GRPPOINT (&positions)[3], const GRPPOINT (&coordinates)[3], const GRPPOINT (&cornerNormals)[3]) {
-  FillCorners(new GRPPOINT[9], positions, coordinates, cornerNormals);
+  FillCorners(new GRPPOINT[9], positions, &coordinates, cornerNormals);
 }
 
-void GRPFACE::FillCorners(GRPPOINT* store, const GRPPOINT (&positions)[3], const GRPPOINT (&coordinates)[3],
+void GRPFACE::FillCorners(GRPPOINT* store, const GRPPOINT (&positions)[3], const GRPPOINT (*coordinates)[3],
                           const GRPPOINT (&cornerNormals)[3]) {
   block = store;
   // A point's copy starts its fifth float again at 0; these keep it.
@@ -36,8 +36,8 @@ void GRPFACE::FillCorners(GRPPOINT* store, const GRPPOINT (&positions)[3], const
   };
   for (int corner = 0; corner < 3; ++corner) {
     vertices[corner] = place(&block[corner], positions[corner]);
-    texturecoordinates[corner] = place(&block[3 + corner], coordinates[corner]);
-    normals[corner] = place(&block[6 + corner], cornerNormals[corner]);
+    normals[corner] = place(&block[3 + corner], cornerNormals[corner]);
+    texturecoordinates[corner] = coordinates ? place(&block[6 + corner], (*coordinates)[corner]) : nullptr;
     indices[corner] = positions[corner].index;
   }
   vertexcount = 3;
@@ -81,7 +81,7 @@ void GRPFACE::operator delete(GRPFACE* face, std::destroying_delete_t) {
 
 void GRPFACE::Release(GRPPOINT*& point) {
   const std::less<const GRPPOINT*> before;
-  const bool inBlock = block && !before(point, block) && before(point, block + 9);
+  const bool inBlock = block && !before(point, block) && before(point, block + (home ? home->pointsPerFace : 9));
   if (!inBlock) delete point;
   point = nullptr;
 }
@@ -138,42 +138,55 @@ void GRPFACE::ComputeNormal() {
 
 namespace {
 
-// A slot is a face followed by its nine points, so that the face's records
-// and the points they point to share cache lines and pages.
+// A slot is a face followed by its points (six, or nine with texture
+// coordinates), so that the face's records and the points they point to
+// share cache lines and pages.
 constexpr std::size_t RoundUp(std::size_t bytes, std::size_t align) { return (bytes + align - 1) / align * align; }
 constexpr std::size_t PointsOffset = RoundUp(sizeof(GRPFACE), alignof(GRPPOINT));
-constexpr std::size_t SlotBytes = RoundUp(PointsOffset + 9 * sizeof(GRPPOINT), alignof(GRPFACE));
+constexpr std::size_t SlotBytes(uint32_t points) {
+  return RoundUp(PointsOffset + points * sizeof(GRPPOINT), alignof(GRPFACE));
+}
 // The slots start after the block's own fields.
 constexpr std::size_t SlotsOffset = RoundUp(sizeof(GRPFACE::BLOCK), alignof(GRPFACE));
 
 }  // namespace
 
-GRPFACE::BLOCK* GRPFACE::BLOCK::Create(uint32_t capacity) {
+GRPFACE::BLOCK* GRPFACE::BLOCK::Create(uint32_t capacity, bool coordinates) {
   if (capacity == 0) return nullptr;
-  const std::size_t bytes = SlotsOffset + std::size_t(capacity) * SlotBytes;
+  const uint32_t points = coordinates ? 9 : 6;
+  const std::size_t bytes = SlotsOffset + std::size_t(capacity) * SlotBytes(points);
   void* memory = std::malloc(bytes);
   if (!memory) return nullptr;
   // The slots are written in order, once each: Add maps a large block's
   // (small) pages a stretch ahead of the slots it fills, in one call per
   // stretch. Slots never used stay untouched.
   QUORL::KeepSmallPages(memory, bytes);
-  BLOCK* block = ::new (memory) BLOCK(capacity);
+  BLOCK* block = ::new (memory) BLOCK(capacity, points, SlotBytes(points));
   block->prepared = bytes >= QUORL::LARGE_BLOCK_BYTES ? SlotsOffset : bytes;
   return block;
 }
 
 GRPFACE* GRPFACE::BLOCK::Add(const GRPPOINT (&positions)[3], const GRPPOINT (&coordinates)[3],
                              const GRPPOINT (&cornerNormals)[3]) {
+  return AddFace(positions, pointsPerFace == 9 ? &coordinates : nullptr, cornerNormals);
+}
+
+GRPFACE* GRPFACE::BLOCK::Add(const GRPPOINT (&positions)[3], const GRPPOINT (&cornerNormals)[3]) {
+  return AddFace(positions, nullptr, cornerNormals);
+}
+
+GRPFACE* GRPFACE::BLOCK::AddFace(const GRPPOINT (&positions)[3], const GRPPOINT (*coordinates)[3],
+                                 const GRPPOINT (&cornerNormals)[3]) {
   if (used >= capacity) return nullptr;
-  const std::size_t offset = SlotsOffset + std::size_t(used++) * SlotBytes;
+  const std::size_t offset = SlotsOffset + std::size_t(used++) * slotBytes;
   char* slot = reinterpret_cast<char*>(this) + offset;
-  if (offset + SlotBytes > prepared) {
+  if (offset + slotBytes > prepared) {
     // Up to the next 2 MB boundary of the address space, never past the
     // last slot.
-    const std::size_t end = SlotsOffset + std::size_t(capacity) * SlotBytes;
+    const std::size_t end = SlotsOffset + std::size_t(capacity) * slotBytes;
     const std::uintptr_t base = reinterpret_cast<std::uintptr_t>(this);
     const std::uintptr_t boundary =
-        (base + offset + SlotBytes + QUORL::PREFAULT_STRETCH_BYTES - 1) & ~std::uintptr_t(QUORL::PREFAULT_STRETCH_BYTES - 1);
+        (base + offset + slotBytes + QUORL::PREFAULT_STRETCH_BYTES - 1) & ~std::uintptr_t(QUORL::PREFAULT_STRETCH_BYTES - 1);
     const std::size_t next = boundary - base < end ? boundary - base : end;
     QUORL::Prefault(reinterpret_cast<char*>(this) + prepared, next - prepared);
     prepared = next;

@@ -207,6 +207,37 @@ TEST(Face, BlockFacesAreOrdinaryFacesThatKeepTheirBlockUntilTheLastGoes) {
   faces.DeleteContents();
 }
 
+TEST(Face, ABlockWithoutTextureCoordinatesGivesFacesNone) {
+  GRPFACE::BLOCK* block = GRPFACE::BLOCK::Create(2, false);
+  ASSERT_NE(block, nullptr);
+  const GRPPOINT positions[3] = {GRPPOINT(0, 0, 0, 4), GRPPOINT(1, 0, 0, 5), GRPPOINT(0, 1, 0, 6)};
+  const GRPPOINT coordinates[3] = {GRPPOINT(0.1f, 0.2f, 0), GRPPOINT(0.3f, 0.4f, 0), GRPPOINT(0.5f, 0.6f, 0)};
+  const GRPPOINT normals[3] = {GRPPOINT(0, 0, 1), GRPPOINT(0, 0, 1), GRPPOINT(0, 0, -1)};
+  GRPFACE* first = block->Add(positions, normals);
+  GRPFACE* last = block->Add(positions, coordinates, normals);  // the coordinates are dropped
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(block->Add(positions, normals), nullptr);
+  block->Release();
+  for (GRPFACE* face : {first, last}) {
+    EXPECT_EQ(face->texturecoordinates[0], nullptr);
+    EXPECT_EQ(face->texturecoordinates[2], nullptr);
+    EXPECT_FLOAT_EQ(face->vertices[1]->x, 1.0f);
+    EXPECT_FLOAT_EQ(face->normals[2]->z, -1.0f);
+    EXPECT_EQ(face->indices[2], 6);
+  }
+  // Records a setter gives the last slot's face are its own, whatever lies
+  // past the block's end, and go with it (the sanitizers watch).
+  EXPECT_TRUE(last->SetTexCoord(0, 0.25f, 0.75f));
+  EXPECT_TRUE(last->SetNormal(1, 1, 0, 0));
+  EXPECT_FLOAT_EQ(last->texturecoordinates[0]->y, 0.75f);
+  GRPFACE copy(*last);
+  EXPECT_EQ(copy.texturecoordinates[1], nullptr);
+  delete first;
+  delete last;
+  EXPECT_FLOAT_EQ(copy.normals[1]->x, 1.0f);
+}
+
 TEST(Mesh, SetFacesCopiesInReverseOrderAndGivesEveryCornerItsOwnVertex) {
   ZVECTOR<GRPFACE*> list;
   list.Add(MakeFace(0, true, true));      // A
