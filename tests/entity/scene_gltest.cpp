@@ -61,6 +61,10 @@ class SceneGLFixture : public ::testing::Test {
     if (window->IsReady()) {
       MESH::LIBRARY::Destroy();
       MATERIAL::LIBRARY::Destroy();
+      // The next suite's context starts without this one's programs, as a
+      // restarted application does.
+      SHADER::ClearAll();
+      ENTITY::DefaultShader = SHADER();
       GRPGL::Shutdown();
     }
     delete window;
