@@ -129,10 +129,11 @@ void EARRING::BuildGrid() {
   for (size_t c = 0; c < cellCount; ++c) {
     int32_t previous = -1;
     for (int32_t k = start[c]; k < start[c + 1]; ++k) {
-      NODE& node = nodes[order[static_cast<size_t>(k)]];
-      if (!node.shared && !reflex[static_cast<size_t>(order[static_cast<size_t>(k)])]) continue;
+      const int32_t i = order[static_cast<size_t>(k)];
+      NODE& node = nodes[i];
+      if (!node.shared && !reflex[static_cast<size_t>(i)]) continue;
       const int32_t entry = static_cast<int32_t>(entries.size());
-      entries.push_back({node.x, node.y, order[static_cast<size_t>(k)], previous, -1, static_cast<int32_t>(c)});
+      entries.push_back({node.x, node.y, i, previous, -1, static_cast<int32_t>(c)});
       if (previous >= 0) entries[static_cast<size_t>(previous)].next = entry;
       else cells[c] = entry;
       node.entry = previous = entry;

@@ -2,7 +2,7 @@
 // the small 2-D helpers.
 //
 // The clipping itself is EARRING's (EARRING.h): exact tests, a local search
-// for the next ear and a z-order index for the points near its triangle, in
+// for the next ear and a grid of the points that can block it, in
 // a loop, so large contours cannot exhaust the stack, with its scratch
 // values in the call, so separate algorithm objects may clip on several
 // threads. IsEar and the predicates here are the plain forms, with the

@@ -140,8 +140,8 @@ class GRPFACE::BLOCK {
   void Release() { Drop(uint64_t(capacity) + 1 - used); }
 
  private:
-  BLOCK(uint32_t capacity, uint32_t pointsPerFace, std::size_t slotBytes)
-      : holds(uint64_t(capacity) + 1), capacity(capacity), pointsPerFace(pointsPerFace), slotBytes(slotBytes) {}
+  BLOCK(uint32_t capacity, uint32_t pointsPerFace)
+      : holds(uint64_t(capacity) + 1), capacity(capacity), pointsPerFace(pointsPerFace) {}
   GRPFACE* AddFace(const GRPPOINT (&positions)[3], const GRPPOINT (*coordinates)[3], const GRPPOINT (&cornerNormals)[3]);
   ~BLOCK() = default;
   // Lets go of holds (the maker's, a face's); the last frees the memory.
@@ -154,8 +154,7 @@ class GRPFACE::BLOCK {
   std::atomic<uint64_t> holds;
   uint32_t used = 0;
   uint32_t capacity;
-  uint32_t pointsPerFace;
-  std::size_t slotBytes;
+  uint32_t pointsPerFace;  // 9, or 6 without texture coordinates
   std::size_t prepared = 0;  // bytes from the block's start whose pages Add has mapped
 };
 

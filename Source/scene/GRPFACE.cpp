@@ -161,7 +161,7 @@ GRPFACE::BLOCK* GRPFACE::BLOCK::Create(uint32_t capacity, bool coordinates) {
   // (small) pages a stretch ahead of the slots it fills, in one call per
   // stretch. Slots never used stay untouched.
   QUORL::KeepSmallPages(memory, bytes);
-  BLOCK* block = ::new (memory) BLOCK(capacity, points, SlotBytes(points));
+  BLOCK* block = ::new (memory) BLOCK(capacity, points);
   block->prepared = bytes >= QUORL::LARGE_BLOCK_BYTES ? SlotsOffset : bytes;
   return block;
 }
@@ -178,6 +178,7 @@ GRPFACE* GRPFACE::BLOCK::Add(const GRPPOINT (&positions)[3], const GRPPOINT (&co
 GRPFACE* GRPFACE::BLOCK::AddFace(const GRPPOINT (&positions)[3], const GRPPOINT (*coordinates)[3],
                                  const GRPPOINT (&cornerNormals)[3]) {
   if (used >= capacity) return nullptr;
+  const std::size_t slotBytes = SlotBytes(pointsPerFace);
   const std::size_t offset = SlotsOffset + std::size_t(used++) * slotBytes;
   char* slot = reinterpret_cast<char*>(this) + offset;
   if (offset + slotBytes > prepared) {
