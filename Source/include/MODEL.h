@@ -17,6 +17,7 @@
 // a GL call: loading may run on a loader thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -41,8 +42,15 @@ class MODEL {
 
   // ============================================================ the cache
 
+  // Model files one load may nest: a ".quorl" description naming another
+  // one, and so on, down to the file with the geometry.
+  static constexpr size_t MaxNesting = 8;
+
   // A clone of a freshly read prototype (cached under its resolved path),
-  // or null. Never looks into the cache first.
+  // or null. Never looks into the cache first. A file already being loaded
+  // on this thread (a description that names itself, or a cycle of them),
+  // or one that would nest deeper than MaxNesting files, is refused with one
+  // line naming the chain of files, and answers null.
   static OBJECT* Load(const char* name, int32_t clip, int32_t unused);
   static OBJECT* Load(const char16_t* name, int32_t clip, int32_t unused);
   // A clone of the cached prototype of the name, loading it first when it
@@ -100,6 +108,8 @@ class MODEL {
   OBJECT* object = nullptr;  // not owned
 
  private:
+  // False, logged, when the resolved path may not be loaded now (Load).
+  static bool MayLoad(const std::string& path);
   static std::map<std::string, OBJECT*>& Cache();
   // Prototypes a later store under their key replaced; still owned.
   static std::vector<OBJECT*>& Replaced();

@@ -35,8 +35,48 @@ std::string MODEL::ResolvePath(const std::string& name) {
   return absolute ? name : TEXTURE::GetRoot() + name;
 }
 
+namespace {
+
+// The model files this thread is loading, outermost first: a ".quorl"
+// description loads the model it names inside its own load.
+thread_local std::vector<std::string> loadingChain;
+
+std::string ChainText(const std::vector<std::string>& chain, const std::string& next) {
+  std::string text;
+  for (const std::string& path : chain) text += path + " -> ";
+  return text + next;
+}
+
+// Marks a file as being loaded for as long as the entry lives.
+class LOADINGFILE {
+ public:
+  explicit LOADINGFILE(const std::string& path) { loadingChain.push_back(path); }
+  ~LOADINGFILE() { loadingChain.pop_back(); }
+  LOADINGFILE(const LOADINGFILE&) = delete;
+  LOADINGFILE& operator=(const LOADINGFILE&) = delete;
+};
+
+}  // namespace
+
+bool MODEL::MayLoad(const std::string& path) {
+  const char* source = "QUORL::MODEL::Load";
+  if (std::find(loadingChain.begin(), loadingChain.end(), path) != loadingChain.end()) {
+    DEBUG::Print(4, source, "Model %s refused: it is already being loaded (%s)", path.c_str(),
+                 ChainText(loadingChain, path).c_str());
+    return false;
+  }
+  if (loadingChain.size() >= MaxNesting) {
+    DEBUG::Print(4, source, "Model %s refused: models nest deeper than %zu files (%s)", path.c_str(), MaxNesting,
+                 ChainText(loadingChain, path).c_str());
+    return false;
+  }
+  return true;
+}
+
 OBJECT* MODEL::Load(const char* name, int32_t clip, int32_t) {
   const std::string path = ResolvePath(name ? name : "");
+  if (!MayLoad(path)) return nullptr;
+  const LOADINGFILE loading(path);
   const std::string extension = LowerExtension(path);
   OBJECT* prototype = nullptr;
   if (extension == ".fbx") {

@@ -270,3 +270,60 @@ TEST_F(QuorlTest, TheGameFiguresLoad) {
   EXPECT_EQ(figures, 15);
   QUORL::SHADER::ClearAll();
 }
+
+// A description that names itself, a cycle of them, or a chain deeper than
+// MODEL::MaxNesting files is refused with one line naming the chain; the
+// load answers null and the next load starts afresh.
+TEST_F(QuorlTest, SelfNamingCyclesAndDeepChainsAreRefusedWithTheChain) {
+  WriteModel(Model(0), "cube");
+  const std::string r = root + "/";
+  // n0 -> n1 -> ... -> n<count-1> -> m/cube.gltf
+  const auto chain = [this](const std::string& prefix, size_t count) {
+    for (size_t i = 0; i < count; i++) {
+      const std::string next = i + 1 < count ? prefix + std::to_string(i + 1) + ".quorl" : "m/cube.gltf";
+      WriteFile(prefix + std::to_string(i) + ".quorl", "{\"model\": \"" + next + "\"}");
+    }
+  };
+  WriteFile("self.quorl", R"({"model": "self.quorl", "name": "never"})");
+  WriteFile("b.quorl", R"({"model": "c.quorl"})");
+  WriteFile("c.quorl", R"({"model": "b.quorl"})");
+  chain("fits", MODEL::MaxNesting - 1);  // with the cube: MaxNesting files
+  chain("deep", MODEL::MaxNesting);
+  std::string deepChain;
+  for (size_t i = 0; i < MODEL::MaxNesting; i++) deepChain += r + "deep" + std::to_string(i) + ".quorl -> ";
+
+  struct CASE {
+    const char* name;
+    std::string line;  // empty: loads
+  };
+  const CASE cases[] = {
+      {"self.quorl", "Model " + r + "self.quorl refused: it is already being loaded (" + r + "self.quorl -> " + r +
+                         "self.quorl)"},
+      {"b.quorl", "Model " + r + "b.quorl refused: it is already being loaded (" + r + "b.quorl -> " + r +
+                      "c.quorl -> " + r + "b.quorl)"},
+      {"fits0.quorl", ""},
+      {"deep0.quorl", "Model " + r + "m/cube.gltf refused: models nest deeper than " +
+                          std::to_string(MODEL::MaxNesting) + " files (" + deepChain + r + "m/cube.gltf)"},
+      {"self.quorl", "Model " + r + "self.quorl refused: it is already being loaded (" + r + "self.quorl -> " + r +
+                         "self.quorl)"},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.name);
+    LogCapture log;
+    OBJECT* object = MODEL::Load(c.name, 0, 0);
+    if (object) loaded.push_back(object);
+    const std::vector<LogLine> lines = log.From("QUORL::MODEL::Load");
+    if (c.line.empty()) {
+      ASSERT_NE(object, nullptr);
+      EXPECT_EQ(object->GetEntities().size(), 1u);
+      EXPECT_TRUE(lines.empty());
+      continue;
+    }
+    EXPECT_EQ(object, nullptr);
+    EXPECT_EQ(MODEL::FindInCache(r + c.name), nullptr);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].text, c.line);
+    EXPECT_EQ(lines[0].level, 4);
+    EXPECT_EQ(log.lines.size(), 1u) << "one line in all";
+  }
+}
