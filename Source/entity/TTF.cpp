@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "FACTORY.h"
+#include "FILELIMITS.h"
 #include "GRPSHAPE.h"
 #include "GRPFACTORY.h"
 #include "GRPFILE.h"
@@ -194,7 +195,8 @@ bool TTF::OpenFile(const std::string& name) {
   std::unique_ptr<GRPFILE> file(graphics ? graphics->CreateFile() : nullptr);
   if (!file) return false;
   bool read = false;
-  if (file->Open(opened, GRPFILE::MODE_READ) == 0 && file->ReadAll() != 0 && file->GetData() &&
+  if (file->Open(opened, GRPFILE::MODE_READ) == 0 &&
+      ReadAllWithin(*file, FILE_FONT, "QUORL::TTF::OpenFile") != 0 && file->GetData() &&
       file->GetSize() <= uint32_t(INT32_MAX)) {
     delete[] fontBytes;
     fontSize = file->GetSize();
@@ -224,6 +226,15 @@ bool TTF::Init() {
   if (!usable) {
     LOG::GetInstance()->Print("QUORL::TTF::Init", 4,
                               "The font is not a TTF compatible font or uses unparseable CFF format: %s", path.c_str());
+    return false;
+  }
+  // Every pixel size divides by the line's height, ascent - descent: a font
+  // without one has no size at all (its scale would be infinite).
+  int lineAscent = 0, lineDescent = 0, lineGapUnits = 0;
+  stbtt_GetFontVMetrics(&fontInfo, &lineAscent, &lineDescent, &lineGapUnits);
+  if (lineAscent == lineDescent) {
+    LOG::GetInstance()->Print("QUORL::TTF::Init", 4, "The font's ascent equals its descent (%d): it has no height: %s",
+                              lineAscent, path.c_str());
     return false;
   }
   // Kerning comes from the "kern" table only; the GPOS reader is not covered

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <fstream>
@@ -97,6 +98,46 @@ TEST_F(EntityFont, RefusesCffOnlyAndNonFontsWithTheMessage) {
   EXPECT_TRUE(log.From("QUORL::TTF::Init").empty());
   ASSERT_EQ(log.TextsFrom("QUORL::TTF::OpenFile").size(), 1u);
   EXPECT_EQ(log.TextsFrom("QUORL::TTF::OpenFile")[0], "Opening font " + FontFolder::Path("nothere.ttf"));
+}
+
+// A font whose line has no height (ascent equal to descent, from the
+// "hhea" table) has no pixel scale: it is refused with its own line, never
+// asked for metrics. Ascent and descent of 0 and 0 made the scale infinite
+// and its metrics NaN converted to integers.
+TEST_F(EntityFont, RefusesAFontWhoseAscentEqualsItsDescent) {
+  std::ifstream in(FontFolder::Path("small.ttf"), std::ios::binary);
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const uint32_t hhea = QUORL::STB::FindFontTable(bytes.data(), 0, "hhea");
+  ASSERT_NE(hhea, 0u);
+  const struct {
+    int16_t ascent, descent;
+    bool refused;
+  } cases[] = {{0, 0, true}, {500, 500, true}, {-300, -300, true}, {1, 0, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.ascent) + " " + std::to_string(c.descent));
+    for (const auto& [at, value] : {std::pair<uint32_t, int16_t>{hhea + 4, c.ascent}, {hhea + 6, c.descent}}) {
+      bytes[at] = uint8_t(uint16_t(value) >> 8);
+      bytes[at + 1] = uint8_t(uint16_t(value) & 0xFF);
+    }
+    std::ofstream(FontFolder::Path("flat.ttf"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    LogCapture log;
+    TTF font;
+    EXPECT_EQ(font.Load("flat.ttf"), !c.refused);
+    const std::vector<std::string> lines = log.TextsFrom("QUORL::TTF::Init");
+    if (!c.refused) {
+      EXPECT_TRUE(lines.empty());
+      font.SetPixelHeight(24);
+      EXPECT_TRUE(std::isfinite(font.GetScale()));
+      continue;
+    }
+    EXPECT_EQ(font.GetState(), TTF::STATE_NEW);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "The font's ascent equals its descent (" + std::to_string(c.ascent) + "): it has no height: " +
+                            FontFolder::Path("flat.ttf"));
+    TTF::METRICS metrics;
+    EXPECT_FALSE(font.GetGlyphMetrics('A', metrics));
+  }
 }
 
 TEST_F(EntityFont, GlyphMetricsAreFontUnitsWithPixelVerticals) {
