@@ -12,14 +12,17 @@
 #include <string>
 #include <string_view>
 
+#include "FILELIMITS.h"
+
 namespace std::json {
 struct node;
 }
 
 namespace DATAFILES {
 
-// A larger file is refused unread.
-inline constexpr std::size_t kMaxFileBytes = std::size_t(1) << 20;
+// A larger file is refused unread: the engine's limit for data files
+// ("seed.json" is held to it too).
+inline constexpr std::size_t kMaxFileBytes = std::size_t(QUORL::MAX_FILE_BYTES[QUORL::FILE_DATA]);
 // Entries read from a file's list; the ones after are refused.
 inline constexpr std::size_t kMaxEntries = 1000;
 // A card's title or description, a book's shown name: each is laid out on a

@@ -12,6 +12,7 @@
 #include "DATAFILELIMITS.h"
 #include "DATAFILES.h"
 #include "FACTORY.h"
+#include "FILELIMITS.h"
 #include "GLOAMWICK.h"
 #include "JSON.h"
 #include "LOG.h"
@@ -125,7 +126,8 @@ std::string SoundsFolder() {
 // ============================================================ seed
 
 bool GLOAMWICK::LoadSeed() {
-  const node root = std::json::file(RESOURCEFOLDERS::Instance()->GetBase() + "/seed.json");
+  // Held to the data files' limit: a larger file is refused unread.
+  const node root = std::json::file(RESOURCEFOLDERS::Instance()->GetBase() + "/seed.json", QUORL::FILE_DATA);
   const auto seed = root.children.find("seed");
   if (!root.children.empty() && seed != root.children.end() && !seed->second.value.empty()) {
     RandomSetSeedFromText(seed->second.value.str());

@@ -28,6 +28,8 @@ uint32_t GRPFILE::ReadAll() {
   return read;
 }
 
+uint64_t GRPFILE::GetFullSize() { return GetFileSize(); }
+
 uint32_t GRPFILE::ReadText() {
   std::string text;
   char chunk[201];

@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "FACTORY.h"
+#include "FILELIMITS.h"
 #include "GRPFILE.h"
 #include "LOG.h"
 
@@ -258,6 +259,8 @@ file::file(const char* path) : path(path ? path : "") {}
 
 file::file(const std::string& path) : path(path) {}
 
+file::file(const std::string& path, int kind) : path(path), kind(kind) {}
+
 file::operator std::string() const {
   static const char* const SOURCE =
       "std::json::file::operator class std::basic_string<char,struct std::char_traits<char>,class "
@@ -275,6 +278,9 @@ file::operator std::string() const {
   handle->SetPosition(0, GRPFILE::ORIGIN_END);
   const uint64_t size = handle->GetPosition();
   handle->SetPosition(0, GRPFILE::ORIGIN_START);
+  if (kind >= 0 && kind < QUORL::FILE_KINDS &&
+      !QUORL::SizeWithinLimit(path, size, static_cast<QUORL::FILEKIND>(kind), "std::json::file"))
+    return std::string();
   if (size > max_text_bytes) {
     QUORL::DEBUG::Print(4, SOURCE, "File of %llu bytes not read: the reader takes %zu at most: %s",
                         static_cast<unsigned long long>(size), max_text_bytes, path.c_str());

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "FACTORY.h"
+#include "FILELIMITS.h"
 #include "GRPFACTORY.h"
 #include "GRPFILE.h"
 #include "LOG.h"
@@ -46,7 +47,7 @@ bool FONT::Open(const std::string& name) {
   std::unique_ptr<GRPFILE> file(graphics ? graphics->CreateFile() : nullptr);
   if (!file) return false;
   const std::string folder = library ? library->GetFolder() : RESOURCEFOLDERS::Instance()->GetFolder("fonts");
-  if (file->Open(folder + name, GRPFILE::MODE_READ) == 0) {
+  if (file->Open(folder + name, GRPFILE::MODE_READ) == 0 && FileWithinLimit(*file, FILE_FONT, "QUORL::FONT::Open")) {
     fileName = name;
     if (file->ReadAll() != 0 && file->GetData() && file->GetSize() <= uint32_t(INT32_MAX)) {
       delete[] fileBytes;

@@ -8,6 +8,7 @@
 
 #include "BASE64.h"
 #include "FACTORY.h"
+#include "FILELIMITS.h"
 #include "GRPCONFIG.h"
 #include "GRPFACTORY.h"
 #include "GRPFILE.h"
@@ -22,7 +23,8 @@ std::vector<uint8_t> GRPIMAGE::ReadWholeFile(const std::string& path) {
   std::unique_ptr<GRPFILE> file(graphics ? graphics->CreateFile() : nullptr);
   if (!file || file->Open(path, GRPFILE::MODE_READ) != 0) return {};
   std::vector<uint8_t> bytes;
-  if (file->ReadAll() != 0 && file->GetData() && file->GetSize() <= uint32_t(INT32_MAX))
+  if (QUORL::ReadAllWithin(*file, QUORL::FILE_PICTURE, "GRPIMAGE::ReadWholeFile") != 0 && file->GetData() &&
+      file->GetSize() <= uint32_t(INT32_MAX))
     bytes.assign(file->GetData(), file->GetData() + file->GetSize());
   file->Close();
   return bytes;

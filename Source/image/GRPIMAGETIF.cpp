@@ -2,7 +2,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <sys/stat.h>
+
 #include "GRPIMAGE.h"
+#include "FILELIMITS.h"
 #include "TIFF.h"
 #include "UTF8.h"
 
@@ -10,6 +13,13 @@ bool GRPIMAGETIF::LoadTIF(const GRPSTRING& path) {
   const std::string utf8 = UTF16ToUTF8(path.Get(), size_t(path.GetSize()));
   FILE* file = std::fopen(utf8.c_str(), "rb");
   if (!file) return false;
+  // Measured before a byte is read, as every picture is.
+  struct stat info {};
+  if (fstat(fileno(file), &info) != 0 ||
+      !QUORL::SizeWithinLimit(utf8, uint64_t(info.st_size), QUORL::FILE_PICTURE, "GRPIMAGETIF::LoadTIF")) {
+    std::fclose(file);
+    return false;
+  }
   int w = 0;
   int h = 0;
   int format = TIFF_FORMAT_NONE;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "FACTORY.h"
+#include "FILELIMITS.h"
 #include "GRPFACTORY.h"
 #include "GRPFILE.h"
 #include "IMAGE.h"
@@ -31,7 +32,8 @@ std::unique_ptr<GRPFILE> IMAGE::ReadWholeFile(const std::string& path) {
   FACTORY* factory = FACTORY::Instance();
   GRPFACTORY* graphics = factory ? factory->GetGraphicsFactory() : nullptr;
   std::unique_ptr<GRPFILE> file(graphics ? graphics->CreateFile() : nullptr);
-  if (!file || file->Open(path, GRPFILE::MODE_READ) != 0 || file->ReadAll() == 0 || !file->GetData() ||
+  if (!file || file->Open(path, GRPFILE::MODE_READ) != 0 ||
+      ReadAllWithin(*file, FILE_PICTURE, "QUORL::IMAGE::ReadWholeFile") == 0 || !file->GetData() ||
       file->GetSize() > uint32_t(INT32_MAX))
     return nullptr;
   return file;

@@ -39,6 +39,11 @@ class GRPFILE {
   // The size field when it is not 0, else the open file's size (stored); 0
   // when it cannot be read.
   virtual uint32_t GetFileSize() = 0;
+  // The open file's whole size, all 64 bits (GetFileSize keeps the low 32),
+  // asked of the system each time; 0 when it cannot be read. The base
+  // answers GetFileSize. Readers measure a file with it before reading it
+  // (FILELIMITS.h).
+  virtual uint64_t GetFullSize();
   // Bytes read at the current position; 0 on failure or at the end.
   virtual uint32_t Read(void* buffer, uint32_t count) = 0;
   // Reads the whole file into a new buffer of size + 1 bytes ending in a zero

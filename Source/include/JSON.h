@@ -732,12 +732,18 @@ bool is_escaped(const std::string& text, std::size_t position);
 struct file {
   std::string path;
   node root;  // stays empty: loading always answers a new node
+  int kind = -1;  // a QUORL::FILEKIND whose size limit the file is held to
 
   file(const char* path);
   file(const std::string& path);
+  // A file of a kind (FILELIMITS.h): one larger than the kind's limit is
+  // not read, and its refusal names the limit.
+  file(const std::string& path, int kind);
 
   // The whole file as text, up to its first zero byte. A file that cannot
-  // be opened logs "Error opening file: %s %d" and answers empty text.
+  // be opened logs "Error opening file: %s %d" and answers empty text; so
+  // does, with its own line, one longer than the reader takes or than its
+  // kind's limit.
   operator std::string() const;
   // The parse of that text ("root" with an empty value for a missing file).
   operator node() const;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "FACTORY.h"
+#include "FILELIMITS.h"
 #include "GRPFACTORY.h"
 #include "GRPFILE.h"
 
@@ -18,13 +19,14 @@ inline GRPFACTORY* Graphics() {
 }
 
 // The file opened and read whole, `bytes` of it in its data (0 for an empty
-// file or one too large for memory); null when there is no file object or
-// the file does not open.
+// file or one too large for memory); null when there is no file object, the
+// file does not open or is larger than a model file may be (logged).
 inline std::unique_ptr<GRPFILE> Read(const std::string& path, uint32_t& bytes) {
   bytes = 0;
   GRPFACTORY* graphics = Graphics();
   std::unique_ptr<GRPFILE> file(graphics ? graphics->CreateFile() : nullptr);
   if (!file || file->Open(path, GRPFILE::MODE_READ) != 0) return nullptr;
+  if (!QUORL::FileWithinLimit(*file, QUORL::FILE_MODEL, "OBJFILE::Read")) return nullptr;
   bytes = file->ReadAll();
   if (!file->GetData()) bytes = 0;
   return file;

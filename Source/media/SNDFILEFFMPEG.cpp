@@ -11,6 +11,7 @@
 #include <new>
 
 #include "FACTORY.h"
+#include "FILELIMITS.h"
 #include "GRPFACTORY.h"
 #include "GRPFILE.h"
 #include "MEDIACODEC.h"
@@ -69,7 +70,8 @@ bool CanOpen(const char* path) {
   QUORL::FACTORY* platform = QUORL::FACTORY::Instance();
   GRPFACTORY* graphics = platform ? platform->GetGraphicsFactory() : nullptr;
   std::unique_ptr<GRPFILE> file(graphics ? graphics->CreateFile() : nullptr);
-  return file && file->Open(path, GRPFILE::MODE_READ) == 0;
+  return file && file->Open(path, GRPFILE::MODE_READ) == 0 &&
+         QUORL::FileWithinLimit(*file, QUORL::FILE_SOUND, "SNDFILEFFMPEG::Open");
 }
 }  // namespace
 

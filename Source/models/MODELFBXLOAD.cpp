@@ -10,6 +10,7 @@
 
 #include "ANIMATION.h"
 #include "FACTORY.h"
+#include "FILELIMITS.h"
 #include "GRPFILE.h"
 #include "LOG.h"
 #include "MATERIAL.h"
@@ -23,12 +24,17 @@ namespace QUORL {
 namespace {
 
 // The file's bytes and its name without folders; false (logged with the
-// shown name) when it cannot be opened.
+// shown name) when it cannot be opened, or logged with its path when it is
+// larger than a model file may be.
 bool ReadModelFile(const std::string& path, const char* source, const char* shownName, std::string& text,
                    std::string& fileName) {
   GRPFILE* file = FACTORY::Instance()->CreateFile();
   if (!file || file->Open(path, GRPFILE::MODE_READ) != 0) {
     DEBUG::Print(4, source, "Unable to open file: %s", shownName);
+    delete file;
+    return false;
+  }
+  if (!FileWithinLimit(*file, FILE_MODEL, source)) {
     delete file;
     return false;
   }

@@ -4,6 +4,7 @@
 // root, so that the reader finds buffers and images next to the model. A
 // parse that fails half-way still gives its partly built object.
 #include "FACTORY.h"
+#include "FILELIMITS.h"
 #include "GRPFILE.h"
 #include "LOG.h"
 #include "MATERIAL.h"
@@ -41,6 +42,10 @@ GRPFILE* MODELGLTF::OpenModelFile(const std::string& path, const char* source) {
   GRPFILE* file = FACTORY::Instance()->CreateFile();
   if (!file || file->Open(path, GRPFILE::MODE_READ) != 0) {
     DEBUG::Print(4, source, "Unable to open file: %s", path.c_str());
+    delete file;
+    return nullptr;
+  }
+  if (!FileWithinLimit(*file, FILE_MODEL, source)) {
     delete file;
     return nullptr;
   }

@@ -12,6 +12,7 @@
 
 #include "ENTITY.h"
 #include "FACTORY.h"
+#include "FILELIMITS.h"
 #include "GRPFILE.h"
 #include "LOG.h"
 #include "MATERIAL.h"
@@ -66,7 +67,8 @@ bool MODELGLTF::LoadFromBuffer(GLTF::BUFFER& buffer, const std::string& root) {
   }
   GRPFILE* file = FACTORY::Instance()->CreateFile();
   if (!file) return false;
-  if (file->Open(root + InModelFolder(buffer.uri), GRPFILE::MODE_READ) != 0) {
+  if (file->Open(root + InModelFolder(buffer.uri), GRPFILE::MODE_READ) != 0 ||
+      !FileWithinLimit(*file, FILE_MODEL, "QUORL::MODELGLTF::LoadFromBuffer")) {
     delete file;
     return false;
   }

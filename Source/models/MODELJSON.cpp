@@ -20,6 +20,7 @@
 #include "ANIMATION.h"
 #include "ENTITY.h"
 #include "FACTORY.h"
+#include "FILELIMITS.h"
 #include "GRPFILE.h"
 #include "JSON.h"
 #include "LOG.h"
@@ -81,6 +82,10 @@ std::string ReadText(const std::string& path) {
     if (file) file->Close();
     delete file;
     return std::string(1, '\0');  // no text at all: told apart from an empty one
+  }
+  if (!FileWithinLimit(*file, FILE_MODEL, Source)) {
+    delete file;
+    return std::string(1, '\0');
   }
   std::string text;
   const uint32_t size = file->ReadAll();

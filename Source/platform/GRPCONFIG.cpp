@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "FACTORY.h"
+#include "FILELIMITS.h"
 #include "GRPFACTORY.h"
 #include "GRPFILE.h"
 #include "LOG.h"
@@ -94,7 +95,9 @@ bool GRPCONFIG::Clear() {
 
 std::string GRPCONFIG::FullPath() const { return RESOURCEFOLDERS::Instance()->GetBase() + "/" + fileName; }
 
-bool GRPCONFIG::LoadJSON() { return ReadJSON(static_cast<std::string>(std::json::file(FullPath()))); }
+bool GRPCONFIG::LoadJSON() {
+  return ReadJSON(static_cast<std::string>(std::json::file(FullPath(), QUORL::FILE_CONFIGURATION)));
+}
 
 bool GRPCONFIG::ReadJSON(const std::string& text) {
   values = std::json::parse(text);
@@ -112,6 +115,12 @@ bool GRPCONFIG::LoadINI() {
   if (file->Open(FullPath(), GRPFILE::MODE_READ) != 0) {
     delete file;
     return false;
+  }
+  // A file larger than any configuration is not read: the settings stand
+  // as they were, as for a file that sets nothing.
+  if (!QUORL::FileWithinLimit(*file, QUORL::FILE_CONFIGURATION, "GRPCONFIG::LoadINI")) {
+    delete file;
+    return true;
   }
   file->ReadAll();
   file->Close();

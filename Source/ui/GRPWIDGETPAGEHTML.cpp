@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "FACTORY.h"
+#include "FILELIMITS.h"
 #include "GRPFACTORY.h"
 #include "GRPFILE.h"
 #include "GRPWIDGETSTYLE.h"
@@ -78,6 +79,10 @@ int GRPWIDGETPAGEHTML::LoadFromFile(const std::string& name) {
   if (!file || file->Open(path, 0) != 0) {
     QUORL::DEBUG::Print(1, LOAD_SOURCE, "Unable to open page file %s", name.c_str());
     return 2;
+  }
+  if (!QUORL::FileWithinLimit(*file, QUORL::FILE_PAGE, LOAD_SOURCE)) {
+    file->Close();
+    return 1;
   }
   if (file->ReadAll() == 0 || !file->GetData()) {
     file->Close();

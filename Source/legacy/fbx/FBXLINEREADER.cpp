@@ -16,6 +16,7 @@
 #endif
 
 #include "FACTORY.h"
+#include "FILELIMITS.h"
 #include "GRPFACTORY.h"
 #include "GRPFILE.h"
 #include "GRPFILE3DFBX.h"
@@ -143,7 +144,10 @@ bool FBXLINEREADER::Open(const GRPSTRING& path) {
     file = graphics ? graphics->CreateFile() : nullptr;
     if (file == nullptr) return false;
   }
-  return file->Open(path.ConvertToStdString(), GRPFILE::MODE_READ) == 0;
+  if (file->Open(path.ConvertToStdString(), GRPFILE::MODE_READ) != 0) return false;
+  if (QUORL::FileWithinLimit(*file, QUORL::FILE_MODEL, "FBXLINEREADER::Open")) return true;
+  file->Close();
+  return false;
 }
 
 bool FBXLINEREADER::ReadAll() {

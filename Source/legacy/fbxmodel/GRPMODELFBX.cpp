@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "FACTORY.h"
+#include "FILELIMITS.h"
 #include "GRPANIMATION.h"
 #include "GRPCAMERA.h"
 #include "GRPELEMENT.h"
@@ -49,6 +50,10 @@ GRPOBJECT* GRPMODELFBX::Load(const std::string& path, int32_t stackIndexValue) {
   if (file->Open(opened, GRPFILE::MODE_READ) != 0) {
     QUORL::DEBUG::Print(QUORL::DEBUG::LEVEL_ERROR, "GRPMODELFBX::Load", "Unable to open file: %s %s", given.c_str(),
                         file->GetErrorText().c_str());
+    delete file;
+    return nullptr;
+  }
+  if (!QUORL::FileWithinLimit(*file, QUORL::FILE_MODEL, "GRPMODELFBX::Load")) {
     delete file;
     return nullptr;
   }

@@ -5,6 +5,7 @@
 
 #include "AI.h"
 #include "FACTORY.h"
+#include "FILELIMITS.h"
 #include "GRPANIMATION.h"
 #include "GRPCONFIG.h"
 #include "GRPFILE.h"
@@ -92,6 +93,11 @@ GRPOBJECT* GRPFILE3DXML::Load(const std::string& file) {
   GRPFILE* input = factory ? factory->CreateFile() : nullptr;
   if (!input || input->Open(fullPath, GRPFILE::MODE_READ) != 0) {
     QUORL::DEBUG::PrintW(4, source, u"Unable to open XML file %s", GRPSTRING(fullPath).Get());
+    delete input;
+    Clear();
+    return Fail();
+  }
+  if (!QUORL::FileWithinLimit(*input, QUORL::FILE_MODEL, source)) {
     delete input;
     Clear();
     return Fail();

@@ -5,6 +5,7 @@
 
 #include "AI.h"
 #include "FACTORY.h"
+#include "FILELIMITS.h"
 #include "GRPANIMATION.h"
 #include "GRPCONFIG.h"
 #include "GRPFILE.h"
@@ -59,6 +60,11 @@ GRPOBJECT* GRPMODELXML::Load(const std::string& file, int32_t) {
   GRPFILE* input = factory ? factory->CreateFile() : nullptr;
   if (!input || input->Open(fullPath, GRPFILE::MODE_READ) != 0) {
     QUORL::DEBUG::Print(4, source, "Unable to open XML file %s", fullPath.c_str());
+    Clear();
+    delete input;
+    return Fail();
+  }
+  if (!QUORL::FileWithinLimit(*input, QUORL::FILE_MODEL, source)) {
     Clear();
     delete input;
     return Fail();

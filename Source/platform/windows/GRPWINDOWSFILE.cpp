@@ -121,6 +121,13 @@ uint32_t GRPWINDOWSFILE::GetFileSize() {
   return size;
 }
 
+uint64_t GRPWINDOWSFILE::GetFullSize() {
+  if (handle == INVALID_HANDLE_VALUE) return 0;
+  LARGE_INTEGER bytes{};
+  if (!GetFileSizeEx(handle, &bytes) || bytes.QuadPart < 0) return 0;
+  return static_cast<uint64_t>(bytes.QuadPart);
+}
+
 uint32_t GRPWINDOWSFILE::Read(void* buffer, uint32_t count) {
   DWORD read = 0;
   if (!ReadFile(handle, buffer, count, &read, nullptr)) return 0;

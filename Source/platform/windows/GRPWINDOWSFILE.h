@@ -16,6 +16,7 @@ class GRPWINDOWSFILE : public GRPFILE {
   uint32_t Flush() override;
   bool Exist(const std::string& path) override;
   uint32_t GetFileSize() override;
+  uint64_t GetFullSize() override;
   uint32_t Read(void* buffer, uint32_t count) override;
   uint32_t Write(const void* buffer, uint32_t count) override;
   uint32_t SetPosition(int32_t distance, int origin) override;
