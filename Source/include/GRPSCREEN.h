@@ -45,6 +45,11 @@ class GRPSCREEN {
   float GetAspect();
   // Stores the size, resizes the viewports and recomputes the aspect.
   bool SetSize(int width, int height);
+  // Brings each side within its bound (a bound of 0 or less bounds
+  // nothing) before the window is made. When a side changes, one line under
+  // `source`: "Window of WxH does not fit <what> (MWxMH): wxh is used".
+  // True when the size changed.
+  bool FitSize(int maxWidth, int maxHeight, const char* what, const char* source);
 
   // Gives the viewport the screen's size and lists it (not owned).
   bool AddViewport(GRPVIEWPORT* viewport);

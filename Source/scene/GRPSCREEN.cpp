@@ -1,6 +1,7 @@
 #include "GRPSCREEN.h"
 
 #include "GRPVIEWPORT.h"
+#include "LOG.h"
 
 namespace {
 void* mainWindowHandle = nullptr;
@@ -36,6 +37,18 @@ bool GRPSCREEN::SetSize(int newWidth, int newHeight) {
   width = newWidth;
   height = newHeight;
   ResizeViewports(newWidth, newHeight);
+  GetAspect();
+  return true;
+}
+
+bool GRPSCREEN::FitSize(int maxWidth, int maxHeight, const char* what, const char* source) {
+  const int fitWidth = maxWidth > 0 && width > maxWidth ? maxWidth : width;
+  const int fitHeight = maxHeight > 0 && height > maxHeight ? maxHeight : height;
+  if (fitWidth == width && fitHeight == height) return false;
+  QUORL::DEBUG::Print(QUORL::DEBUG::LEVEL_WARNING, source, "Window of %dx%d does not fit %s (%dx%d): %dx%d is used",
+                      width, height, what, maxWidth, maxHeight, fitWidth, fitHeight);
+  width = fitWidth;
+  height = fitHeight;
   GetAspect();
   return true;
 }

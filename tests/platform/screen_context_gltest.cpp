@@ -130,3 +130,63 @@ TEST(ScreenContext, FullScreenModeTheDisplayLacksFailsCleanly) {
   EXPECT_EQ(current.dmPelsWidth, before.dmPelsWidth);  // the display is left as it was
   EXPECT_EQ(current.dmPelsHeight, before.dmPelsHeight);
 }
+
+// A configuration may ask for a window far beyond the screen (16384 x 16384
+// passes the configuration's own bounds): the window is made at the most
+// the screen shows, said in one line, and draws at that size.
+TEST(ScreenContext, AWindowLargerThanTheScreenIsMadeAtTheScreensSize) {
+  RECT desktop{};
+  ASSERT_TRUE(GetClientRect(GetDesktopWindow(), &desktop));
+  const int screenWidth = desktop.right, screenHeight = desktop.bottom;
+  ASSERT_LT(screenWidth, 16384);
+
+  CapturedOutput output;
+  GRPWINDOWSSCREEN screen;
+  screen.SetWidth(16384);
+  screen.SetHeight(100);
+  screen.SetVisible(false);
+  GRPWINDOWSCONTEXT context;
+  ASSERT_TRUE(context.Create(&screen)) << output.text;
+  EXPECT_EQ(screen.GetWidth(), screenWidth);
+  EXPECT_EQ(screen.GetHeight(), 100);
+  RECT client{};
+  ASSERT_TRUE(GetClientRect(screen.GetWindow(), &client));
+  EXPECT_EQ(client.right, screenWidth);
+  EXPECT_EQ(client.bottom, 100);
+  GLint viewport[4] = {};
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  EXPECT_EQ(viewport[2], screenWidth);
+
+  const std::string line = "GRPWINDOWSSCREEN::CreateWIN32Window\tWindow of 16384x100 does not fit the screen (" +
+                           std::to_string(screenWidth) + "x" + std::to_string(screenHeight) + "): " +
+                           std::to_string(screenWidth) + "x100 is used\n";
+  const size_t first = output.text.find(line);
+  EXPECT_NE(first, std::string::npos) << output.text;
+  EXPECT_EQ(output.text.find(line, first + 1), std::string::npos) << "said once, for both stages";
+  EXPECT_EQ(output.text.find("the GL limits"), std::string::npos) << "Mesa draws to 16384 pixels a side";
+  context.Destroy();
+  screen.Close();
+}
+
+// The bound each side is held to, from the screen or the GL limits; a
+// bound of 0 or less bounds nothing.
+TEST(ScreenContext, FitSizeHoldsEachSideToItsBound) {
+  struct PLAINSCREEN : GRPWINDOWSSCREEN {};
+  const struct {
+    int width, height, maxWidth, maxHeight, fitWidth, fitHeight;
+  } cases[] = {{800, 600, 1280, 1024, 800, 600},   {16384, 16384, 1280, 1024, 1280, 1024},
+               {640, 4000, 1280, 1024, 640, 1024}, {20000, 300, 16384, 0, 16384, 300},
+               {1280, 1024, 1280, 1024, 1280, 1024}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    CapturedOutput output;
+    PLAINSCREEN screen;
+    screen.SetWidth(c.width);
+    screen.SetHeight(c.height);
+    const bool changed = c.fitWidth != c.width || c.fitHeight != c.height;
+    EXPECT_EQ(screen.FitSize(c.maxWidth, c.maxHeight, "the GL limits", "test"), changed);
+    EXPECT_EQ(screen.GetWidth(), c.fitWidth);
+    EXPECT_EQ(screen.GetHeight(), c.fitHeight);
+    EXPECT_EQ(output.text.find("does not fit the GL limits") != std::string::npos, changed) << output.text;
+  }
+}

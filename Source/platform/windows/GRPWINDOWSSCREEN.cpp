@@ -126,6 +126,9 @@ bool GRPWINDOWSSCREEN::CreateWIN32Window() {
     if (window) Resize(width, height);
   } else {
     Print(0, source, "Entering Windowed mode");
+    // A window larger than the screen is never seen whole, and its buffers
+    // cost what the screen cannot show.
+    FitSize(displayModeWidth, displayModeHeight, "the screen", source);
     window = CreateWindowExW(0, className.Get(), nullptr, 0x10, 0, 0, width, height, nullptr, nullptr, module, this);
     if (!window) {
       Print(0, source, "Create Window Failed");
@@ -268,6 +271,16 @@ bool GRPWINDOWSCONTEXT::Create(GRPSCREEN* target) {
       return false;
     }
   }
+
+  // The window's buffers, and the passes' targets made at its size, must be
+  // within what the GL implementation draws to.
+  GLint textureSide = 0, renderbufferSide = 0, viewport[2] = {0, 0};
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &textureSide);
+  glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbufferSide);
+  glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+  const auto least = [](GLint a, GLint b) { return a > 0 && (b <= 0 || a < b) ? a : b; };
+  const GLint side = least(textureSide, renderbufferSide);
+  windowsScreen->FitSize(least(side, viewport[0]), least(side, viewport[1]), "the GL limits", source);
 
   // Second stage: a new window with the chosen format, and the final context.
   windowsScreen->SetChosenPixelFormat(format);
