@@ -141,3 +141,141 @@ std::string FormName(const ::testing::TestParamInfo<FORM>& info) {
 INSTANTIATE_TEST_SUITE_P(Forms, BadContent, ::testing::Values(EMPTY, TRUNCATED, HUGE, GARBAGE), FormName);
 
 }  // namespace
+
+// ============================================================ files that must not hold the load
+//
+// One bad file among sound content each run: a figure naming itself, two
+// figures naming each other, a huge sparse picture, model, font or
+// configuration file (3 GiB, no block of it written), a "seed.json" over
+// the data files' limit, a configuration asking for a window far larger
+// than the screen. Each run logs the refusal (or the change), reaches the
+// menu, and ends in the frame after Escape.
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uint64_t HugeFile = uint64_t(3) << 30;
+
+class BadFiles : public GAMEPROGRAM {
+ public:
+  // The resource folder holding `relative` (below resources/), linked to
+  // the shared one, becomes a copy of its own (a megabyte or two), so a
+  // file there can be replaced; the game refuses names that lead through a
+  // link out of its folder, so the rest must be real files. The path to
+  // write, emptied.
+  fs::path Own(const fs::path& relative) {
+    const fs::path resources = fs::path(folder) / "resources";
+    const fs::path top = resources / *relative.begin();
+    if (fs::is_symlink(top)) {
+      const fs::path shared = fs::canonical(top);
+      fs::remove(top);
+      fs::copy(shared, top, fs::copy_options::recursive);
+    }
+    const fs::path file = resources / relative;
+    fs::remove(file);
+    return file;
+  }
+  void Write(const fs::path& relative, const std::string& text) {
+    std::ofstream(Own(relative), std::ios::binary) << text;
+  }
+  void Sparse(const fs::path& relative) {
+    const fs::path file = Own(relative);
+    std::ofstream(file, std::ios::binary).close();
+    fs::resize_file(file, HugeFile);
+  }
+};
+
+std::string Refused(const std::string& name, uint64_t size, const char* kind, uint64_t limit) {
+  return name + " refused: " + std::to_string(size) + " bytes, more than the " + std::to_string(limit) + " a " + kind +
+         " file may hold";
+}
+
+std::string CycleLine(const std::vector<std::string>& names) {
+  std::string chain;
+  for (const std::string& name : names) chain += (chain.empty() ? "" : " -> ") + ("resources/graphics/" + name);
+  return "Model resources/graphics/" + names.back() + " refused: it is already being loaded (" + chain + ")";
+}
+
+struct BADFILE {
+  const char* name;
+  std::function<void(BadFiles&)> make;
+  std::vector<std::string> lines;  // each logged once, whole or as the end of a line
+  int times = 1;                   // or by this many readers
+};
+
+void PrintTo(const BADFILE& file, std::ostream* out) { *out << file.name; }
+
+const std::string Warrior = "gloamwick/figures/warrior.quorl";
+const std::string Ranger = "gloamwick/figures/ranger.quorl";
+
+const BADFILE BadFileCases[] = {
+    {"SelfNamingFigure",
+     [](BadFiles& run) { run.Write("graphics/" + Warrior, "{ \"model\": \"" + Warrior + "\" }"); },
+     {CycleLine({Warrior, Warrior})}},
+    {"FigureCycle",
+     [](BadFiles& run) {
+       run.Write("graphics/" + Warrior, "{ \"model\": \"" + Ranger + "\" }");
+       run.Write("graphics/" + Ranger, "{ \"model\": \"" + Warrior + "\" }");
+     },
+     {CycleLine({Warrior, Ranger, Warrior}), CycleLine({Ranger, Warrior, Ranger})}},
+    {"HugePicture", [](BadFiles& run) { run.Sparse("graphics/paper1.png"); },
+     {Refused("graphics/paper1.png", HugeFile, "picture", 256u << 20)}},
+    {"HugeModel", [](BadFiles& run) { run.Sparse("graphics/gloamwick/figures/ogre.quorl"); },
+     {Refused("resources/graphics/gloamwick/figures/ogre.quorl", HugeFile, "model", 256u << 20)}},
+    // Both font libraries (the pages' and the entities') look at every file
+    // of the fonts folder.
+    {"HugeFont", [](BadFiles& run) { run.Sparse("fonts/huge.ttf"); },
+     {Refused("fonts/huge.ttf", HugeFile, "font", 64u << 20)}, 2},
+    {"HugeConfiguration", [](BadFiles& run) { run.Sparse("quorl.ini"); },
+     {Refused("resources/quorl.ini", HugeFile, "configuration", 2u << 20)}},
+    {"SeedOverTheLimit",
+     [](BadFiles& run) { run.Write("seed.json", "{\"seed\": \"abc\"" + std::string(2u << 20, ' ') + "}"); },
+     {Refused("resources/seed.json", (2u << 20) + 15, "data", 1u << 20)}},
+    {"HugeWindow",
+     [](BadFiles& run) {
+       run.Write("quorl.ini",
+                 "[SCREEN]\nisfull=no\nusefull=no\nresolutionx=16384\nresolutiony=16384\n[SOUND]\nisactive=no\n");
+     },
+     {"Window of 16384x16384 does not fit the screen (1280x1024): 1280x1024 is used"}},
+};
+
+class BadFile : public BadFiles, public ::testing::WithParamInterface<BADFILE> {};
+
+TEST_P(BadFile, IsRefusedOnceTheMenuStillStartsAndEscapeEndsTheRun) {
+  GetParam().make(*this);
+  PAGEBUTTON start("start");
+  int escapedAt = 0;
+  RECT client{};
+  RunGame(
+      [&](ScriptedGame& game, int frame) {
+        if (escapedAt) return true;
+        const bool loaded = lockedLog.Count("GLOAMWICK::Load", "Starting------------------") == 1;
+        if (loaded && start.Settled(game).Found()) {
+          GetClientRect(game.Window(), &client);
+          winapi::test::InjectKey(game.Window(), VK_ESCAPE, true);
+          escapedAt = frame;
+        }
+        return true;
+      },
+      3000, [](ScriptedGame& game) { SpeedUpIntro(game, 100); });
+
+  ASSERT_NE(escapedAt, 0) << "the menu never showed a start button";
+  EXPECT_EQ(framesRun, escapedAt + 1) << "Escape is read in the next frame and ends it";
+  EXPECT_EQ(lockedLog.Count("ZMAIN::End", "Application Closed after finishing execution"), 1);
+  for (const std::string& line : GetParam().lines) {
+    SCOPED_TRACE(line);
+    const std::vector<std::string> found = lockedLog.Containing(line);
+    ASSERT_EQ(found.size(), size_t(GetParam().times));
+    for (const std::string& text : found)
+      EXPECT_EQ(text.compare(text.size() - line.size(), line.size(), line), 0) << text;
+  }
+  if (std::string(GetParam().name) == "HugeWindow") {
+    EXPECT_EQ(client.right, 1280);
+    EXPECT_EQ(client.bottom, 1024);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, BadFile, ::testing::ValuesIn(BadFileCases),
+                         [](const ::testing::TestParamInfo<BADFILE>& info) { return std::string(info.param.name); });
+
+}  // namespace
