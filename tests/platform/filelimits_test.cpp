@@ -14,6 +14,9 @@
 #include "FILELIMITS.h"
 #include "FONT.h"
 #include "GRPCONFIG.h"
+#include "GRPFILE3D.h"
+#include "GRPMODEL.h"
+#include "GRPOBJECT.h"
 #include "GRPFACTORY.h"
 #include "GRPFILE.h"
 #include "GRPIMAGE.h"
@@ -112,6 +115,9 @@ TEST_F(FileLimits, EveryReaderRefusesAHugeSparseFileOfItsKind) {
     QUORL::FILEKIND kind;
     const char* source;
     std::function<bool(const std::string& path)> read;  // true when the reader took the file
+    // Whether the refusal is the only line, or is followed by the line the
+    // reader (or its loader) writes for any file it could not read.
+    bool alone = true;
   };
   const std::string graphics = root + "/graphics/";
   const CASE cases[] = {
@@ -135,6 +141,21 @@ TEST_F(FileLimits, EveryReaderRefusesAHugeSparseFileOfItsKind) {
        [](const std::string&) { return QUORL::MODEL::Load("huge.gltf", 0, 0) != nullptr; }},
       {"graphics/huge.glb", QUORL::FILE_MODEL, "QUORL::MODEL::LoadGLB",
        [](const std::string&) { return QUORL::MODEL::Load("huge.glb", 0, 0) != nullptr; }},
+      // The retained layer's model readers.
+      {"graphics/huge.obj", QUORL::FILE_MODEL, "OBJFILE::Read",
+       [](const std::string&) { return GRPFILE3D().Load("huge.obj") != nullptr; },
+       false},
+      {"graphics/huge.fbx", QUORL::FILE_MODEL, "FBXLINEREADER::Open",
+       [](const std::string&) { return GRPFILE3D().Load("huge.fbx") != nullptr; },
+       false},
+      {"graphics/huge.xml", QUORL::FILE_MODEL, "GRPFILE3DXML::Load",
+       [](const std::string&) { return GRPFILE3D().Load("huge.xml") != nullptr; }},
+      {"graphics/huge.fbx", QUORL::FILE_MODEL, "GRPMODELFBX::Load",
+       [](const std::string&) { return GRPMODEL().Load("huge.fbx", 0) != nullptr; },
+       false},
+      {"graphics/huge.xml", QUORL::FILE_MODEL, "GRPMODELXML::Load",
+       [](const std::string&) { return GRPMODEL().Load("huge.xml", 0) != nullptr; },
+       false},
       {"fonts/huge.ttf", QUORL::FILE_FONT, "QUORL::TTF::OpenFile",
        [](const std::string&) { return QUORL::TTF().Load("huge.ttf"); }},
       {"fonts/huge.ttf", QUORL::FILE_FONT, "QUORL::FONT::Open",
@@ -162,11 +183,12 @@ TEST_F(FileLimits, EveryReaderRefusesAHugeSparseFileOfItsKind) {
     const std::string path = Sparse(c.file);
     LogCapture log;
     EXPECT_FALSE(c.read(path));
-    // The refusal is the one error (a reader may say it opens the file).
+    // The refusal is the first error (a reader may say it opens the file).
     std::vector<LogLine> errors;
     for (const LogLine& line : log.lines)
       if (line.level >= 3) errors.push_back(line);
-    ASSERT_EQ(errors.size(), 1u) << (errors.empty() ? "no line" : errors.back().source + " " + errors.back().text);
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors.size(), c.alone ? 1u : 2u) << errors.back().source << " " << errors.back().text;
     EXPECT_EQ(errors[0].source, c.source);
     EXPECT_EQ(errors[0].level, 4);
     EXPECT_EQ(errors[0].text, Refusal(path, c.kind));
