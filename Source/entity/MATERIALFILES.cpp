@@ -6,6 +6,7 @@
 #include "FACTORY.h"
 #include "GRPFACTORY.h"
 #include "GRPFILE.h"
+#include "FILELIMITS.h"
 #include "JSON.h"
 #include "MATERIAL.h"
 #include "TEXTURE.h"
@@ -75,7 +76,7 @@ MATERIAL* MATERIAL::LIBRARY::CreateFromJSON(const std::string& text) {
 MATERIAL* MATERIAL::LIBRARY::LoadFile(const std::string& name) {
   // A file that cannot be read gives empty text (the reader logs it), and
   // with it the one material named "".
-  const std::string text = std::json::file(TEXTURE::GetRoot() + name);
+  const std::string text = std::json::file(TEXTURE::GetRoot() + name, FILE_MODEL);
   return CreateFromJSON(text);
 }
 
@@ -103,7 +104,7 @@ MATERIAL* MATERIAL::LIBRARY::CreateFromFolder(const std::string& folder) {
 }
 
 MATERIAL* MATERIAL::LIBRARY::CreateLayered(const std::string& path) {
-  std::json::node document = std::json::parse(std::string(std::json::file(path)));
+  std::json::node document = std::json::parse(std::string(std::json::file(path, FILE_MODEL)));
   if (!bool(document)) return nullptr;
   std::vector<std::pair<int32_t, std::string>> layers;
   const auto layerObject = document.children.find("layers");

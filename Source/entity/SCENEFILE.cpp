@@ -13,6 +13,7 @@
 #include "CAMERA.h"
 #include "ENTITY.h"
 #include "FRAMEBUFFER.h"
+#include "FILELIMITS.h"
 #include "JSON.h"
 #include "LIGHT.h"
 #include "MATERIAL.h"
@@ -236,7 +237,7 @@ void SCENE::LoadPostProcesses(const std::json::node& list) {
 
 bool SCENE::Load(std::string fileName) {
   MATERIAL::LIBRARY* library = MATERIAL::LIBRARY::Instance();
-  const std::string text = std::json::file(TEXTURE::GetRoot() + fileName);
+  const std::string text = std::json::file(TEXTURE::GetRoot() + fileName, FILE_MODEL);
   const JSONNODE root = std::json::parse(text);
 
   if (const JSONNODE& list = Member(root, "nodes"); Present(list)) LoadNodes(list);

@@ -17,7 +17,7 @@ namespace QUORL {
 
 enum FILEKIND {
   FILE_PICTURE,        // every picture format, either layer
-  FILE_MODEL,          // model files, their buffer files, scenario scenes
+  FILE_MODEL,          // model files, their buffer files, scene and material descriptions
   FILE_FONT,           // TrueType files
   FILE_SOUND,          // sound and music files, measured when opened
   FILE_PAGE,           // HTML pages of the widget layer

@@ -30,6 +30,7 @@
 #include "MODEL.h"
 #include "OBJECT.h"
 #include "RESOURCEFOLDERS.h"
+#include "SCENE.h"
 #include "TTF.h"
 #include "TempDirectory.h"
 
@@ -141,6 +142,14 @@ TEST_F(FileLimits, EveryReaderRefusesAHugeSparseFileOfItsKind) {
        [](const std::string&) { return QUORL::MODEL::Load("huge.gltf", 0, 0) != nullptr; }},
       {"graphics/huge.glb", QUORL::FILE_MODEL, "QUORL::MODEL::LoadGLB",
        [](const std::string&) { return QUORL::MODEL::Load("huge.glb", 0, 0) != nullptr; }},
+      {"graphics/huge.quorlscene", QUORL::FILE_MODEL, "std::json::file",
+       [](const std::string&) {
+         QUORL::SCENE scene;
+         scene.Load("huge.quorlscene");
+         return !scene.GetObjects().empty();
+       }},
+      {"graphics/huge.json", QUORL::FILE_MODEL, "std::json::file",
+       [](const std::string&) { return QUORL::MATERIAL::LIBRARY::Instance()->LoadFile("huge.json")->GetName() != ""; }},
       // The retained layer's model readers.
       {"graphics/huge.obj", QUORL::FILE_MODEL, "OBJFILE::Read",
        [](const std::string&) { return GRPFILE3D().Load("huge.obj") != nullptr; },
