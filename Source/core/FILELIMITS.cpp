@@ -7,7 +7,8 @@
 namespace QUORL {
 
 const char* FileKindName(FILEKIND kind) {
-  static const char* const names[FILE_KINDS] = {"picture", "model", "font", "sound", "page", "configuration", "data"};
+  static const char* const names[FILE_KINDS] = {"picture", "model", "font", "sound", "page", "configuration", "data",
+                                                   "shader"};
   return kind >= 0 && kind < FILE_KINDS ? names[kind] : "";
 }
 

@@ -2,6 +2,7 @@
 #include "GRPSHADERLIBRARY.h"
 
 #include "FACTORY.h"
+#include "FILELIMITS.h"
 #include "GRPFILE.h"
 #include "LOG.h"
 
@@ -85,7 +86,8 @@ bool GRPSHADERLIBRARY::LoadProgram(const char* vertexPath, const char* fragmentP
     QUORL::DEBUG::Print(3, source, "Unable to open %s", vertexPath);
   } else if (!(fragmentFile = factory->CreateFile()) || fragmentFile->Open(fragmentPath, GRPFILE::MODE_READ) != 0) {
     QUORL::DEBUG::Print(3, source, "Unable to open %s", fragmentPath);
-  } else {
+  } else if (QUORL::FileWithinLimit(*vertexFile, QUORL::FILE_SHADER, source) &&
+             QUORL::FileWithinLimit(*fragmentFile, QUORL::FILE_SHADER, source)) {
     vertexFile->ReadText();
     fragmentFile->ReadText();
     CreateProgram(0, vertexPath, reinterpret_cast<const char*>(vertexFile->GetData()),

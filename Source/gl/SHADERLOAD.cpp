@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "FACTORY.h"
+#include "FILELIMITS.h"
 #include "GRPFILE.h"
 #include "GRPGL.h"
 #include "GRPMATRIX.h"
@@ -255,7 +256,7 @@ std::string SHADER::ReadSourceFile(const std::string& path) {
   if (!file) return std::string();
   std::string text;
   if (file->Open(path, GRPFILE::MODE_READ) == 0) {
-    if (file->ReadAll() > 0 && file->GetData())
+    if (ReadAllWithin(*file, FILE_SHADER, "QUORL::SHADER::ReadSourceFile") > 0 && file->GetData())
       text.assign(reinterpret_cast<const char*>(file->GetData()), file->GetSize());
     file->Close();
   }

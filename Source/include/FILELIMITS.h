@@ -23,6 +23,7 @@ enum FILEKIND {
   FILE_PAGE,           // HTML pages of the widget layer
   FILE_CONFIGURATION,  // the configuration file ("quorl.ini")
   FILE_DATA,           // the game's data files and "seed.json"
+  FILE_SHADER,         // GLSL sources read from files
   FILE_KINDS
 };
 
@@ -32,11 +33,11 @@ enum FILEKIND {
 //   model 256 MiB: a text FBX or glTF buffer of millions of vertices;
 //   font 64 MiB: the largest CJK faces are a third of that;
 //   sound 512 MiB: two hours of lossless stereo music;
-//   page 4 MiB, configuration 2 MiB, data 1 MiB: texts a person writes,
-//     the shipped ones a few kilobytes.
+//   page 4 MiB, configuration 2 MiB, data 1 MiB, shader 1 MiB: texts a
+//     person writes, the shipped ones a few kilobytes.
 inline constexpr uint64_t MAX_FILE_BYTES[FILE_KINDS] = {
     uint64_t(256) << 20, uint64_t(256) << 20, uint64_t(64) << 20, uint64_t(512) << 20,
-    uint64_t(4) << 20,   uint64_t(2) << 20,   uint64_t(1) << 20};
+    uint64_t(4) << 20,   uint64_t(2) << 20,   uint64_t(1) << 20,  uint64_t(1) << 20};
 
 // "picture", "model", ... as the log lines name the kind.
 const char* FileKindName(FILEKIND kind);

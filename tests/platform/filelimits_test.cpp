@@ -31,6 +31,7 @@
 #include "OBJECT.h"
 #include "RESOURCEFOLDERS.h"
 #include "SCENE.h"
+#include "SHADER.h"
 #include "TTF.h"
 #include "TempDirectory.h"
 
@@ -74,7 +75,7 @@ TEST_F(FileLimits, TheLimitsPerKind) {
   const std::pair<QUORL::FILEKIND, uint64_t> expected[] = {
       {QUORL::FILE_PICTURE, 256u << 20}, {QUORL::FILE_MODEL, 256u << 20}, {QUORL::FILE_FONT, 64u << 20},
       {QUORL::FILE_SOUND, 512u << 20},   {QUORL::FILE_PAGE, 4u << 20},    {QUORL::FILE_CONFIGURATION, 2u << 20},
-      {QUORL::FILE_DATA, 1u << 20}};
+      {QUORL::FILE_DATA, 1u << 20},      {QUORL::FILE_SHADER, 1u << 20}};
   for (const auto& [kind, bytes] : expected) EXPECT_EQ(QUORL::MAX_FILE_BYTES[kind], bytes) << kind;
 }
 
@@ -184,6 +185,8 @@ TEST_F(FileLimits, EveryReaderRefusesAHugeSparseFileOfItsKind) {
        [](const std::string& path) {
          return !static_cast<std::string>(std::json::file(path, QUORL::FILE_DATA)).empty();
        }},
+      {"graphics/huge.vert", QUORL::FILE_SHADER, "QUORL::SHADER::ReadSourceFile",
+       [](const std::string& path) { return !QUORL::SHADER::ReadSourceFile(path).empty(); }},
       {"sounds/huge.ogg", QUORL::FILE_SOUND, "SNDFILEFFMPEG::Open",
        [](const std::string& path) { return SNDFILEFFMPEG().Open(path, "huge", true); }},
   };

@@ -110,6 +110,10 @@ bool GRPWINDOWSSCREEN::CreateWIN32Window() {
     displayModeHeight = desktop.bottom - desktop.top;
   }
 
+  // A window larger than the screen is never seen whole, and its buffers
+  // cost what the screen cannot show; a full screen larger than the display
+  // is a mode it does not have.
+  FitSize(displayModeWidth, displayModeHeight, "the screen", source);
   if (fullScreen) {
     Print(0, source, "Entering Fullscreen MODE");
     DEVMODEW mode{};
@@ -126,9 +130,6 @@ bool GRPWINDOWSSCREEN::CreateWIN32Window() {
     if (window) Resize(width, height);
   } else {
     Print(0, source, "Entering Windowed mode");
-    // A window larger than the screen is never seen whole, and its buffers
-    // cost what the screen cannot show.
-    FitSize(displayModeWidth, displayModeHeight, "the screen", source);
     window = CreateWindowExW(0, className.Get(), nullptr, 0x10, 0, 0, width, height, nullptr, nullptr, module, this);
     if (!window) {
       Print(0, source, "Create Window Failed");
