@@ -1,8 +1,8 @@
 // GRPIMAGETIF: the retained layer's TIFF loader over the file front end.
 #include <cstdio>
 #include <cstdlib>
-
-#include <sys/stat.h>
+#include <filesystem>
+#include <system_error>
 
 #include "GRPIMAGE.h"
 #include "FILELIMITS.h"
@@ -11,15 +11,13 @@
 
 bool GRPIMAGETIF::LoadTIF(const GRPSTRING& path) {
   const std::string utf8 = UTF16ToUTF8(path.Get(), size_t(path.GetSize()));
+  // Measured before a byte is read, as every picture is.
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(utf8, error);
+  if (error || !QUORL::SizeWithinLimit(utf8, uint64_t(size), QUORL::FILE_PICTURE, "GRPIMAGETIF::LoadTIF"))
+    return false;
   FILE* file = std::fopen(utf8.c_str(), "rb");
   if (!file) return false;
-  // Measured before a byte is read, as every picture is.
-  struct stat info {};
-  if (fstat(fileno(file), &info) != 0 ||
-      !QUORL::SizeWithinLimit(utf8, uint64_t(info.st_size), QUORL::FILE_PICTURE, "GRPIMAGETIF::LoadTIF")) {
-    std::fclose(file);
-    return false;
-  }
   int w = 0;
   int h = 0;
   int format = TIFF_FORMAT_NONE;

@@ -3,8 +3,9 @@
 // closes the file and frees its data buffer.
 //
 // The usual reading sequence: Open (path, 0); on a non-zero code log the path
-// and GetErrorText and give up; ReadAll; use GetData with GetSize (or take
-// the buffer with ReleaseData); Close; delete the object.
+// and GetErrorText and give up; ReadAll (QUORL::ReadAllWithin for a file from
+// outside: its size is checked first, FILELIMITS.h); use GetData with GetSize
+// (or take the buffer with ReleaseData); Close; delete the object.
 #pragma once
 
 #include <cstdint>
