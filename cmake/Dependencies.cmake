@@ -42,6 +42,10 @@ if(QUORL_TESTS)
   # Tests make their compressed fixtures with zlib and libtiff.
   quorl_require_pkg(ZLIB zlib zlib1g-dev)
   quorl_require_pkg(TIFF libtiff-4 libtiff-dev)
+  # Reference readers the tests compare with: libspng for PNG palettes,
+  # tinygltf for glTF file names.
+  quorl_require_pkg(TEST_SPNG spng libspng-dev)
+  quorl_require_pkg(TEST_TINYGLTF tinygltf libtinygltf-dev)
 endif()
 
 if(QUORL_BENCH)

@@ -8,6 +8,7 @@
 
 #include "JSON.h"
 #include "LOG.h"
+#include "RESOURCEFOLDERS.h"
 
 namespace DATAFILES {
 
@@ -38,13 +39,6 @@ bool SkipComment(std::string_view text, std::size_t& i) {
 void Refuse(const std::string& path, const std::string& fault) {
   QUORL::DEBUG::Print(QUORL::DEBUG::LEVEL_ERROR, "DATAFILES::ReadDataFile", "%s refused: %s", path.c_str(),
                       fault.c_str());
-}
-
-// The canonical form of a path that exists; empty when it cannot be made.
-std::string Canonical(const fs::path& path) {
-  std::error_code error;
-  const fs::path canonical = fs::canonical(path, error);
-  return error ? std::string() : canonical.string();
 }
 
 }  // namespace
@@ -121,23 +115,8 @@ bool ReadDataFile(const std::string& path, const char* listKey, std::json::node&
 }
 
 std::string NameFault(const std::string& folder, const std::string& name) {
-  if (name.empty()) return "an empty name";
   if (name.size() > kMaxNameBytes) return "a name longer than " + std::to_string(kMaxNameBytes) + " bytes";
-  if (name.find('\0') != std::string::npos || name.find('\\') != std::string::npos)
-    return "a zero byte or backslash in the name";
-  const fs::path relative(name);
-  if (relative.is_absolute() || relative.has_root_name()) return "an absolute name";
-  for (const fs::path& step : relative)
-    if (step == "..") return "a \"..\" step";
-  if (folder.empty()) return {};
-  // The folder itself may be a link (an installation's choice); what is
-  // below it must stay below it.
-  const std::string inside = Canonical(folder);
-  const std::string target = Canonical(fs::path(folder) / relative);
-  if (inside.empty() || target.empty()) return {};  // nothing there to reach
-  if (target.compare(0, inside.size(), inside) != 0 || (target.size() > inside.size() && target[inside.size()] != '/'))
-    return "a link leading out of " + folder;
-  return {};
+  return ::NameFault(folder, name);
 }
 
 }  // namespace DATAFILES

@@ -48,9 +48,10 @@ std::string ShapeFault(std::string_view text);
 bool ReadDataFile(const std::string& path, const char* listKey, std::json::node& root);
 
 // Empty when `name`, read from a data file, names a place inside `folder`
-// (the resource sub-folder it is looked up in): relative, no ".." step, no
-// backslash or zero byte, at most kMaxNameBytes, and, when it exists, not
-// leading out of the folder through a symbolic link. Else the fault.
+// (the resource sub-folder it is looked up in): at most kMaxNameBytes, and
+// passing the engine's rule for names read from files (::NameFault in
+// RESOURCEFOLDERS.h: relative, no ".." step, no backslash or zero byte, not
+// leading out of the folder through a link). Else the fault.
 std::string NameFault(const std::string& folder, const std::string& name);
 
 }  // namespace DATAFILES

@@ -46,7 +46,7 @@ constexpr SUFFIX FolderSuffixes[] = {{"_albedo.", 0},   {"_ao.", 7},     {"_heig
 
 }  // namespace
 
-MATERIAL* MATERIAL::LIBRARY::CreateFromJSON(const std::string& text) {
+MATERIAL* MATERIAL::LIBRARY::CreateFromJSON(const std::string& text, const std::string& from) {
   const std::json::node root = std::json::parse(text);
   const auto named = root.children.find("name");
   const std::string name =
@@ -56,7 +56,12 @@ MATERIAL* MATERIAL::LIBRARY::CreateFromJSON(const std::string& text) {
   std::vector<std::pair<int32_t, TEXTURE*>> slots;
   for (const auto& [key, child] : root) {
     const auto texture = TextureKeys().find(key);
-    if (texture != TextureKeys().end()) slots.emplace_back(texture->second, GetTexture(child.value));
+    if (texture == TextureKeys().end()) continue;
+    const std::string description = child.value;
+    if (!description.empty() && !TEXTURE::DescriptionAccepted("QUORL::MATERIAL::LIBRARY::CreateFromJSON",
+                                                              from.empty() ? "material " + name : from, description))
+      continue;
+    slots.emplace_back(texture->second, GetTexture(description));
   }
   ZMUTEXLOCK lock(Lock());
   MATERIAL* material = Create(name);
@@ -76,8 +81,9 @@ MATERIAL* MATERIAL::LIBRARY::CreateFromJSON(const std::string& text) {
 MATERIAL* MATERIAL::LIBRARY::LoadFile(const std::string& name) {
   // A file that cannot be read gives empty text (the reader logs it), and
   // with it the one material named "".
-  const std::string text = std::json::file(TEXTURE::GetRoot() + name, FILE_MODEL);
-  return CreateFromJSON(text);
+  const std::string path = TEXTURE::GetRoot() + name;
+  const std::string text = std::json::file(path, FILE_MODEL);
+  return CreateFromJSON(text, path);
 }
 
 MATERIAL* MATERIAL::LIBRARY::CreateFromFolder(const std::string& folder) {
@@ -114,6 +120,9 @@ MATERIAL* MATERIAL::LIBRARY::CreateLayered(const std::string& path) {
       const auto layer = layerObject->second.children.find(named.layer);
       if (layer != layerObject->second.children.end()) description = layer->second.value;
     }
+    if (!description.empty() &&
+        !TEXTURE::DescriptionAccepted("QUORL::MATERIAL::LIBRARY::CreateLayered", path, description))
+      description.clear();
     layers.emplace_back(named.slot, description);
   }
   const auto named = document.children.find("name");

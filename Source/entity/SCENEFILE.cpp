@@ -21,6 +21,7 @@
 #include "MODEL.h"
 #include "NODE.h"
 #include "OBJECT.h"
+#include "RESOURCEFOLDERS.h"
 #include "SCENE.h"
 #include "SHADER.h"
 #include "TEXTURE.h"
@@ -28,6 +29,8 @@
 namespace QUORL {
 
 namespace {
+
+const char* const LoadSource = "QUORL::SCENE::Load";
 
 using JSONNODE = std::json::node;
 
@@ -142,10 +145,11 @@ void SCENE::LoadCameras(const std::json::node& list) {
 
 // ================================================================ entities
 
-void SCENE::LoadEntity(const std::json::node& entry) {
+void SCENE::LoadEntity(const std::json::node& entry, const std::string& path) {
   OBJECT* object = nullptr;
   if (const JSONNODE& model = Member(entry, "model"); Present(model)) {
-    object = MODEL::Get(Text(model));
+    const std::string name = Text(model);
+    object = NameAccepted(LoadSource, path, name, TEXTURE::GetRoot()) ? MODEL::Get(name) : nullptr;
     if (object) Add(object);
   }
   // The shader names a program for the model's object only.
@@ -169,7 +173,7 @@ void SCENE::LoadEntity(const std::json::node& entry) {
 
 // ================================================================ lights
 
-void SCENE::LoadLights(const std::json::node& list) {
+void SCENE::LoadLights(const std::json::node& list, const std::string& path) {
   DeleteLights();
   int32_t index = -1;
   for (const JSONNODE& entry : list.elements) {
@@ -178,7 +182,8 @@ void SCENE::LoadLights(const std::json::node& list) {
     LIGHT* light = new LIGHT(LightType(Text(Member(entry, "type"))));
     light->SetDiffuse(1, 1, 1, 1);
     light->SetAttenuation(1, 0, 0);
-    if (const JSONNODE& texture = Member(entry, "texture"); Present(texture)) {
+    if (const JSONNODE& texture = Member(entry, "texture");
+        Present(texture) && TEXTURE::DescriptionAccepted(LoadSource, path, Text(texture))) {
       MATERIAL* material = MATERIAL::LIBRARY::Instance()->Get(Text(texture));
       light->SetTexture(material ? material->GetTexture(0) : nullptr);
     }
@@ -237,21 +242,25 @@ void SCENE::LoadPostProcesses(const std::json::node& list) {
 
 bool SCENE::Load(std::string fileName) {
   MATERIAL::LIBRARY* library = MATERIAL::LIBRARY::Instance();
-  const std::string text = std::json::file(TEXTURE::GetRoot() + fileName, FILE_MODEL);
+  const std::string path = TEXTURE::GetRoot() + fileName;
+  const std::string text = std::json::file(path, FILE_MODEL);
   const JSONNODE root = std::json::parse(text);
 
   if (const JSONNODE& list = Member(root, "nodes"); Present(list)) LoadNodes(list);
   (void)Present(Member(root, "physics"));  // described by files, not simulated
   if (const JSONNODE& list = Member(root, "cameras"); HasObjects(list)) LoadCameras(list);
-  if (const JSONNODE& environment = Member(root, "environment"); !environment.children.empty())
-    SetSkyMaterial(library->GetEnvironment(Text(Member(environment, "texture"))));
+  if (const JSONNODE& environment = Member(root, "environment"); !environment.children.empty()) {
+    const std::string sky = Text(Member(environment, "texture"));
+    if (sky.empty() || NameAccepted(LoadSource, path, sky, TEXTURE::GetRoot()))
+      SetSkyMaterial(library->GetEnvironment(sky));
+  }
   if (const JSONNODE& list = Member(root, "materials"); HasObjects(list))
     for (const JSONNODE& entry : list.elements)
-      if (IsObject(entry)) library->CreateFromJSON(Text(entry));
+      if (IsObject(entry)) library->CreateFromJSON(Text(entry), path);
   if (const JSONNODE& list = Member(root, "entities"); HasObjects(list))
     for (const JSONNODE& entry : list.elements)
-      if (IsObject(entry)) LoadEntity(entry);
-  if (const JSONNODE& list = Member(root, "lights"); Present(list)) LoadLights(list);
+      if (IsObject(entry)) LoadEntity(entry, path);
+  if (const JSONNODE& list = Member(root, "lights"); Present(list)) LoadLights(list, path);
   if (const JSONNODE& list = Member(root, "postproduction"); Present(list)) LoadPostProcesses(list);
   return true;
 }

@@ -14,6 +14,7 @@
 #include "IMAGE.h"
 #include "LOG.h"
 #include "MATERIAL.h"
+#include "RESOURCEFOLDERS.h"
 
 namespace QUORL {
 
@@ -68,6 +69,18 @@ void LogUnableToOpen(const char* source, const std::string& what) {
 }
 
 }  // namespace
+
+std::string TEXTURE::FileOf(const std::string& description) {
+  if (description.compare(0, 5, "rgba(") == 0) return {};
+  SPRITE sprite;
+  if (description.compare(0, 7, "sprite(") == 0 && ParseSprite(description, sprite)) return sprite.file;
+  return description;
+}
+
+bool TEXTURE::DescriptionAccepted(const char* source, const std::string& file, const std::string& description) {
+  if (description.compare(0, 5, "rgba(") == 0) return true;
+  return NameAccepted(source, file, FileOf(description), GetRoot());
+}
 
 const std::string& TEXTURE::GetRoot() { return Root(); }
 void TEXTURE::SetRoot(const std::string& root) { Root() = root; }

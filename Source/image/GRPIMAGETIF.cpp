@@ -1,28 +1,21 @@
-// GRPIMAGETIF: the retained layer's TIFF loader over the file front end.
-#include <cstdio>
+// GRPIMAGETIF: the retained layer's TIFF loader. The file is read whole
+// through the file layer, as every other picture is, and decoded from memory.
 #include <cstdlib>
-#include <filesystem>
-#include <system_error>
 
 #include "GRPIMAGE.h"
-#include "FILELIMITS.h"
 #include "TIFF.h"
 #include "UTF8.h"
+#include "tiff/TIFFDECODER.h"
 
 bool GRPIMAGETIF::LoadTIF(const GRPSTRING& path) {
   const std::string utf8 = UTF16ToUTF8(path.Get(), size_t(path.GetSize()));
-  // Measured before a byte is read, as every picture is.
-  std::error_code error;
-  const std::uintmax_t size = std::filesystem::file_size(utf8, error);
-  if (error || !QUORL::SizeWithinLimit(utf8, uint64_t(size), QUORL::FILE_PICTURE, "GRPIMAGETIF::LoadTIF"))
-    return false;
-  FILE* file = std::fopen(utf8.c_str(), "rb");
-  if (!file) return false;
+  const std::vector<uint8_t> bytes = ReadWholeFile(utf8);
+  if (bytes.empty()) return false;
+  TiffMemorySource source(bytes.data(), bytes.size());
   int w = 0;
   int h = 0;
   int format = TIFF_FORMAT_NONE;
-  uint8_t* decoded = LoadTiffFile(file, w, h, format);
-  std::fclose(file);
+  uint8_t* decoded = DecodeTiffFile(source, w, h, format);
   if (!decoded) return false;
 
   const size_t pixels = size_t(w) * size_t(h);

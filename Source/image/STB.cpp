@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "LOG.h"
 #include "STB.h"
@@ -85,6 +86,59 @@ bool PNGHasTransparentKey(const uint8_t* data, size_t length) {
     return !key && std::memcmp(type, "IDAT", 4) != 0;
   });
   return key;
+}
+
+void PutBE32(uint8_t* p, uint32_t value) {
+  p[0] = uint8_t(value >> 24), p[1] = uint8_t(value >> 16), p[2] = uint8_t(value >> 8), p[3] = uint8_t(value);
+}
+
+// The CRC of a PNG chunk (over its type and data).
+uint32_t ChunkCRC(const uint8_t* bytes, size_t length) {
+  uint32_t crc = 0xFFFFFFFFu;
+  for (size_t i = 0; i < length; ++i) {
+    crc ^= bytes[i];
+    for (int bit = 0; bit < 8; ++bit) crc = crc & 1 ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
+  }
+  return crc ^ 0xFFFFFFFFu;
+}
+
+// stb_image reads the colours of a palette picture from a 256-entry table
+// that only the file's PLTE entries fill: a pixel whose index lies past them
+// would take whatever the table held. Such pixels are opaque black, as the
+// PNG readers of reference give them: for a palette picture whose PLTE has
+// fewer than 256 entries, the copy of the file returned here has its PLTE
+// filled up with black entries (stb_image makes them opaque). Empty when
+// the file needs no copy: not a palette PNG, a full or malformed palette,
+// or a tRNS longer than the palette, which stb_image refuses as it is.
+std::vector<uint8_t> WithFullPalette(const uint8_t* data, size_t length) {
+  if (!HasPNGSignature(data, length) || length < 33 || data[25] != 3) return {};
+  size_t palette = 0;  // the PLTE chunk's offset
+  uint64_t colourBytes = 0;
+  uint64_t alphas = 0;
+  size_t offset = 8;  // the visited chunk's
+  WalkPNGChunks(data, length, [&](const char* type, uint64_t size) {
+    if (std::memcmp(type, "PLTE", 4) == 0 && !palette) {
+      palette = offset;
+      colourBytes = size - 12;
+    } else if (std::memcmp(type, "tRNS", 4) == 0 && palette) {
+      alphas = size - 12;
+    }
+    offset += size_t(size);
+    return std::memcmp(type, "IDAT", 4) != 0;
+  });
+  if (!palette || colourBytes == 0 || colourBytes % 3 != 0 || colourBytes / 3 >= 256 || alphas > colourBytes / 3)
+    return {};
+  std::vector<uint8_t> full;
+  full.reserve(length + 768);
+  full.insert(full.end(), data, data + palette);
+  const size_t start = full.size();
+  full.resize(start + 8 + 768 + 4, 0);
+  PutBE32(&full[start], 768);
+  std::memcpy(&full[start + 4], "PLTE", 4);
+  std::memcpy(&full[start + 8], data + palette + 8, size_t(colourBytes));
+  PutBE32(&full[start + 8 + 768], ChunkCRC(&full[start + 4], 4 + 768));
+  full.insert(full.end(), data + palette + 12 + colourBytes, data + length);
+  return full;
 }
 
 bool IsGIF(const uint8_t* data, size_t length) {
@@ -178,7 +232,11 @@ uint8_t* LoadFromMemory(const uint8_t* data, int32_t length, int* width, int* he
     pixels = GIFFirstFrame(data, size, width, height, loaded);
   } else {
     if (!PNGChunksFit(data, size)) return nullptr;
-    pixels = stbi_load_from_memory(data, length, width, height, channels, requestedChannels);
+    const std::vector<uint8_t> full = WithFullPalette(data, size);
+    if (!full.empty() && full.size() <= size_t(INT32_MAX))
+      pixels = stbi_load_from_memory(full.data(), int32_t(full.size()), width, height, channels, requestedChannels);
+    else
+      pixels = stbi_load_from_memory(data, length, width, height, channels, requestedChannels);
   }
   if (pixels) *channels = n;
   return pixels;
@@ -246,8 +304,8 @@ int FlipVertical(void* pixels, int width, int height, int layers, int bytesPerPi
 int WritePNG(const char* path, int width, int height, int channels, const void* pixels, int rowStride) {
   if (!path || !pixels) return 0;
   int length = 0;
-  unsigned char* png = stbi_write_png_to_mem(static_cast<const unsigned char*>(pixels), rowStride, width, height,
-                                             channels, &length);
+  unsigned char* png =
+      stbi_write_png_to_mem(static_cast<const unsigned char*>(pixels), rowStride, width, height, channels, &length);
   if (!png) return 0;
   const bool written = WritePictureFile(path, png, size_t(length), "QUORL::STB::WritePNG");
   STBIW_FREE(png);

@@ -24,12 +24,16 @@ class GRPFILE {
 
   // Creates the file, or empties an existing one, open for reading and
   // writing; 0 or the system error code. Path and size fields stay as they
-  // were. A symbolic link at the path is refused, not written through, and
-  // so is anything but a regular file (a FIFO is refused at once).
+  // were. Writes stay at the path's own file: a path with a ".." step is
+  // refused (with a log line), so is a symbolic link at the path (dangling or
+  // not) and anything but a regular file (a FIFO is refused at once); a file
+  // that another hard link shares is not emptied: the name gets a new file
+  // and the other name keeps its content.
   virtual uint32_t Create(const std::string& path) = 0;
   // Opens in mode 0 read (existing file), 1 read-write or 2 append (both
   // create a missing file); 0, or the system error code with the system's
-  // message left in the error text.
+  // message left in the error text. Modes 1 and 2 write, and refuse what
+  // Create refuses; a file another hard link shares is refused too.
   virtual uint32_t Open(const std::string& path, int mode) = 0;
   // 0, or the system error code (the file then stays open). Closing a
   // closed file does nothing and answers 0.

@@ -203,9 +203,9 @@ class GRPIMAGEDDS : public GRPIMAGE {
 // decoder (TIFF.h).
 class GRPIMAGETIF : public GRPIMAGE {
  public:
-  // Decodes the file at path (16-bit text, opened as UTF-8) into one
-  // bottom-up frame: RGBA (grey and alpha expanded to RGBA), RGB or grey.
-  // CMYK pictures fail.
+  // Decodes the file at path (16-bit text, read as UTF-8 through the file
+  // layer) into one bottom-up frame: RGBA (grey and alpha expanded to RGBA),
+  // RGB or grey. CMYK pictures fail.
   virtual bool LoadTIF(const GRPSTRING& path);
 };
 

@@ -16,7 +16,11 @@
 //   "blending" (on unless "", "no" or "false"), and the texture keys
 //   "albedo"/"diffuse" 0, "normal" 1, "metallic" 2, "roughness" 3,
 //   "displacement" 4, "emissive" 5, "opacity" 6, "ambientocclusion" 7,
-// applied in key byte order, so "diffuse" wins over "albedo".
+// applied in key byte order, so "diffuse" wins over "albedo". Every
+// texture name in a material text, and every layer name of a layered file,
+// is held to the rule for names read from files (TEXTURE::DescriptionAccepted):
+// a refused one leaves its slot empty, with a log line naming the file (or
+// the text's "from") and the name.
 //
 // Sections: the material; the library.
 #pragma once
@@ -159,7 +163,9 @@ class MATERIAL::LIBRARY {
   void AdoptImage(IMAGE* image);
 
   // Material files.
-  MATERIAL* CreateFromJSON(const std::string& text);
+  // `from` names where the text was read (a file) in refusal lines; the
+  // material's name when it is empty.
+  MATERIAL* CreateFromJSON(const std::string& text, const std::string& from = std::string());
   MATERIAL* LoadFile(const std::string& name);
   MATERIAL* CreateFromFolder(const std::string& folder);
   MATERIAL* CreateLayered(const std::string& path);

@@ -59,6 +59,11 @@ bool InRange(int32_t index, const LIST& list) {
   return index >= 0 && static_cast<size_t>(index) < list.size();
 }
 
+// A uri as the file name it stands for: every "%" followed by two hex
+// digits becomes the byte they give; anything else, a "%" without two hex
+// digits or a "+" included, stays as written.
+std::string DecodeURI(const std::string& uri);
+
 // An allocator that leaves new elements of trivial types uninitialised, for
 // byte arrays that are filled by a read right after they are sized.
 template <class T>
@@ -115,7 +120,6 @@ struct TARGET {
   int32_t NORMAL = -1;
   int32_t TANGENT = -1;
 };
-
 
 // One decoded accessor: count elements of `components` values each, every
 // value `componentSize` bytes, stored without gaps: in `data`, or, for an
@@ -445,6 +449,11 @@ class MODELGLTF : public MODEL {
   std::string ModelFolder() const;
   // The folder, "/" and the name; the name alone when there is no folder.
   std::string InModelFolder(const std::string& name) const;
+  // The file a buffer or image uri names, below the texture root: the
+  // decoded uri (GLTF::DecodeURI) in the model's folder. False, with a log
+  // line under source naming the model and the uri, when the decoded name
+  // breaks the rule for names read from files (NameFault, RESOURCEFOLDERS.h).
+  bool FileOfURI(const std::string& uri, const char* source, std::string& file) const;
   // The target object, or (without one) the reader's own holder of what it
   // built, so that every part has exactly one owner.
   OBJECT& Owner();

@@ -52,3 +52,25 @@ std::string PathExtension(const std::string& path);
 std::string PathExtension(const char16_t* path);
 // ASCII A-Z become a-z, byte by byte; every other byte stays.
 void ToLowerInPlace(std::string& text);
+
+// The one rule for a file name read from inside a file (a model naming
+// another model, a material naming pictures, a scene naming models, a glTF
+// naming its buffers): whatever a file holds, what it names stays below the
+// folder it is looked up in.
+//
+// Empty when `name` may be joined to `folder`: not empty, relative (no
+// leading "/", no drive as in "C:"), no ".." step, no backslash (a separator
+// on Windows) or zero byte, and not leading out of `root` (`folder` when
+// not given) through a link on the way or at its end. The steps are found
+// as the file layer finds them when it reads (each as spelled, else its
+// first match ignoring ASCII case), and the place they reach must lie in
+// the root; a name of which nothing exists yet reaches nothing and passes.
+// The root itself may be a link (an installation's choice). Else the fault,
+// in words: "an empty name", "a zero byte or backslash in the name", "an
+// absolute name", "a \"..\" step", "a link leading out of <root>".
+std::string NameFault(const std::string& folder, const std::string& name, const std::string& root = std::string());
+// NameFault, with the refusal logged: true when the name passes; else one
+// line at level 3 under `source`: "<file>: \"<name>\" refused: <fault>",
+// where `file` is the file the name was read from.
+bool NameAccepted(const char* source, const std::string& file, const std::string& name, const std::string& folder,
+                  const std::string& root = std::string());

@@ -154,7 +154,11 @@ class SCENE : public RENDERORDER, public ENTITY {
   void AddPostProcess(FRAMEBUFFER* postProcess);
   // A ".quorlscene" file below the texture root added to the scene (its
   // cameras and lights replace the scene's). Always true: a missing or
-  // invalid file leaves the scene as it was.
+  // invalid file leaves the scene as it was. The files it names (models,
+  // material pictures, light and sky pictures) are held to the rule for
+  // names read from files below the texture root (NameFault,
+  // RESOURCEFOLDERS.h): a refused one is logged with the scene file's path
+  // and left out.
   bool Load(std::string fileName);
 
   // ============================================================ look-ups
@@ -186,8 +190,9 @@ class SCENE : public RENDERORDER, public ENTITY {
   // Sections of a scene file, in the order Load reads them.
   void LoadNodes(const std::json::node& list);
   void LoadCameras(const std::json::node& list);
-  void LoadEntity(const std::json::node& entry);
-  void LoadLights(const std::json::node& list);
+  // `path` is the scene file's, for refused names.
+  void LoadEntity(const std::json::node& entry, const std::string& path);
+  void LoadLights(const std::json::node& list, const std::string& path);
   void LoadPostProcesses(const std::json::node& list);
 
   // Forgets a released camera wherever it is referenced.

@@ -53,6 +53,15 @@ class TEXTURE {
   };
   static bool ParseSprite(const std::string& description, SPRITE& sprite);
 
+  // The file a description names (a sprite sheet's file); empty for a
+  // colour.
+  static std::string FileOf(const std::string& description);
+  // For a description read from the file `file`: true for a colour, or when
+  // its file passes the rule for names read from files below the texture
+  // root (NameFault, RESOURCEFOLDERS.h); else false, the refusal logged
+  // under `source` naming `file` and the description.
+  static bool DescriptionAccepted(const char* source, const std::string& file, const std::string& description);
+
   // The folder put in front of every file a description names.
   static const std::string& GetRoot();
   static void SetRoot(const std::string& root);

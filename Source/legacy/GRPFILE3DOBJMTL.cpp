@@ -45,14 +45,15 @@ GRPCOLOR Colour(OBJSCAN::CURSOR& cursor) {
 
 // "map_Kd": the picture becomes the material's next texture layer; the
 // texture, named by its path below "graphics", belongs to the library.
-void AddDiffuseMap(GRPMATERIALLIBRARY* library, GRPMATERIAL* material, const std::string& folder,
-                   std::string_view file) {
+void AddDiffuseMap(GRPMATERIALLIBRARY* library, GRPMATERIAL* material, const std::string& folder, std::string_view file,
+                   const std::string& mtlPath) {
   std::string relative;
   if (!OBJSCAN::ResolveBelowGraphics(folder, file, relative)) {
     QUORL::DEBUG::Print(3, Source, "Texture \"%s\" refused: textures must lie below the graphics folder",
                         std::string(file).c_str());
     return;
   }
+  if (!NameAccepted(Source, mtlPath, relative, RESOURCEFOLDERS::Instance()->GetFolder("graphics"))) return;
   std::unique_ptr<GRPIMAGE> image(
       GRPIMAGEFACTORY::GetInstance()->CreateImage(RESOURCEFOLDERS::Instance()->GetFolder("graphics") + relative));
   if (!image) {
@@ -71,8 +72,8 @@ void AddDiffuseMap(GRPMATERIALLIBRARY* library, GRPMATERIAL* material, const std
 }
 
 // One line of a material's block, its tabs already removed.
-void MaterialLine(GRPMATERIALLIBRARY* library, GRPMATERIAL* material, const std::string& folder,
-                  std::string_view line) {
+void MaterialLine(GRPMATERIALLIBRARY* library, GRPMATERIAL* material, const std::string& folder, std::string_view line,
+                  const std::string& mtlPath) {
   OBJSCAN::CURSOR cursor(line);
   const std::string_view keyword = cursor.Word();
   GRPMATERIALATTRIBUTES& attributes = material->GetAttributes();
@@ -93,7 +94,7 @@ void MaterialLine(GRPMATERIALLIBRARY* library, GRPMATERIAL* material, const std:
   } else if (keyword == "Ke") {
     attributes.SetEmissive(Colour(cursor));
   } else if (keyword == "map_Kd") {
-    AddDiffuseMap(library, material, folder, cursor.Word());
+    AddDiffuseMap(library, material, folder, cursor.Word(), mtlPath);
   }
   // "Ns", "Ni", "Tr" and everything else change nothing.
 }
@@ -108,8 +109,10 @@ bool GRPFILE3DOBJ::LoadMaterialLibrary(const std::string& name, const std::strin
                         name.c_str());
     return false;
   }
+  if (!NameAccepted(Source, modelPath, relative, RESOURCEFOLDERS::Instance()->GetFolder("graphics"))) return false;
   uint32_t bytes = 0;
-  std::unique_ptr<GRPFILE> file = OBJFILE::Read(RESOURCEFOLDERS::Instance()->GetFolder("graphics") + relative, bytes);
+  const std::string path = RESOURCEFOLDERS::Instance()->GetFolder("graphics") + relative;
+  std::unique_ptr<GRPFILE> file = OBJFILE::Read(path, bytes);
   if (!file) {
     QUORL::DEBUG::Print(3, Source, "Cannot open material library %s", relative.c_str());
     return false;
@@ -132,7 +135,7 @@ bool GRPFILE3DOBJ::LoadMaterialLibrary(const std::string& name, const std::strin
     line.clear();
     for (char c : raw)
       if (c != '\t') line += c;
-    MaterialLine(library, material, folder, line);
+    MaterialLine(library, material, folder, line, relative);
   });
   file->Close();
   return true;

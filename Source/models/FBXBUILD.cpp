@@ -17,6 +17,8 @@
 #include "MODELFBX.h"
 #include "NODE.h"
 #include "OBJECT.h"
+#include "RESOURCEFOLDERS.h"
+#include "TEXTURE.h"
 
 namespace QUORL {
 
@@ -173,6 +175,12 @@ bool MODELFBX::BuildTextures() {
     FBX::VIDEO* video = texture->video;
     if (!video) continue;
     const std::string file = FileName(video->relativeFilename);
+    // A name that leads out of the texture root makes no texture, embedded
+    // or not: its name is also where the picture would be looked for.
+    if (!file.empty() && !TEXTURE::DescriptionAccepted("QUORL::MODELFBX::BuildTextures", fileName, file)) {
+      video->content.clear();
+      continue;
+    }
     if (!video->content.empty()) {
       library->GetTextureFromFile(file, video->content);
       video->content.clear();
@@ -196,6 +204,10 @@ bool MODELFBX::CopyMaterial() {
       std::string file = texture->video ? FileName(texture->video->relativeFilename) : std::string();
       if (file.empty()) file = texture->description;
       if (file.empty()) continue;
+      // Refused (and logged) by BuildTextures.
+      if (const std::string named = TEXTURE::FileOf(file);
+          !named.empty() && !NameFault(TEXTURE::GetRoot(), named).empty())
+        continue;
       const size_t bar = property.find_last_of('|');
       const std::string key = bar == std::string::npos ? property : property.substr(bar + 1);
       const auto slot = slots.find(key);

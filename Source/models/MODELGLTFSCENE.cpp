@@ -20,6 +20,7 @@
 #include "MORPH.h"
 #include "NODE.h"
 #include "OBJECT.h"
+#include "RESOURCEFOLDERS.h"
 #include "SKELETON.h"
 #include "TEXTURE.h"
 
@@ -45,6 +46,41 @@ std::string MODELGLTF::InModelFolder(const std::string& name) const {
   return folder.empty() ? name : folder + "/" + name;
 }
 
+std::string GLTF::DecodeURI(const std::string& uri) {
+  auto hex = [](char c) {
+    return c >= '0' && c <= '9'   ? c - '0'
+           : c >= 'a' && c <= 'f' ? c - 'a' + 10
+           : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                  : -1;
+  };
+  std::string name;
+  name.reserve(uri.size());
+  for (size_t i = 0; i < uri.size(); i++) {
+    const int high = uri[i] == '%' && i + 2 < uri.size() ? hex(uri[i + 1]) : -1;
+    const int low = high >= 0 ? hex(uri[i + 2]) : -1;
+    if (low < 0) {
+      name += uri[i];
+      continue;
+    }
+    name += static_cast<char>(high * 16 + low);
+    i += 2;
+  }
+  return name;
+}
+
+bool MODELGLTF::FileOfURI(const std::string& uri, const char* source, std::string& file) const {
+  const std::string name = GLTF::DecodeURI(uri);
+  const std::string& root = TEXTURE::GetRoot();
+  const std::string folder = ModelFolder();
+  // A model read from outside the texture root has no folder there; its
+  // files are looked for right below the root.
+  if (!NameAccepted(source, modelPath.empty() ? fileName : root + modelPath, name,
+                    folder.empty() ? root : root + folder + "/", root))
+    return false;
+  file = InModelFolder(name);
+  return true;
+}
+
 // ================================================================ buffers
 
 bool MODELGLTF::LoadBufferData() {
@@ -65,9 +101,11 @@ bool MODELGLTF::LoadFromBuffer(GLTF::BUFFER& buffer, const std::string& root) {
     DEBUG::Print(1, "QUORL::MODELGLTF::LoadFromBuffer", "%s", "Base64 buffer detected!");
     return false;
   }
+  std::string name;
+  if (!FileOfURI(buffer.uri, "QUORL::MODELGLTF::LoadFromBuffer", name)) return false;
   GRPFILE* file = FACTORY::Instance()->CreateFile();
   if (!file) return false;
-  if (file->Open(root + InModelFolder(buffer.uri), GRPFILE::MODE_READ) != 0 ||
+  if (file->Open(root + name, GRPFILE::MODE_READ) != 0 ||
       !FileWithinLimit(*file, FILE_MODEL, "QUORL::MODELGLTF::LoadFromBuffer")) {
     delete file;
     return false;
@@ -103,7 +141,9 @@ TEXTURE* MODELGLTF::BuildTexture(int32_t index) {
     DEBUG::Print(3, source, "Texture %d has no image file (%d)", index, image);
     return nullptr;
   }
-  return MATERIAL::LIBRARY::Instance()->GetTexture(InModelFolder(document.images[image].uri));
+  std::string file;
+  if (!FileOfURI(document.images[image].uri, source, file)) return nullptr;
+  return MATERIAL::LIBRARY::Instance()->GetTexture(file);
 }
 
 bool MODELGLTF::BuildMaterials() {

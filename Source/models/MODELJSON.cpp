@@ -11,6 +11,12 @@
 // are flipped for every user, so descriptions that flip must not name
 // shared primitives.
 //
+// Every file a description names (model, material file, material pictures,
+// shader sources, animation files) is held to the rule for names read from
+// files (NameFault, RESOURCEFOLDERS.h) below the texture root: a refused
+// name is logged with the description's path and dropped, and a refused
+// "model" gives no object.
+//
 // Loading may run on the loader thread: nothing here makes a GL call. A
 // "shader" object naming files compiles at the program's first use; a
 // program already built under that name from other files is kept (it could
@@ -29,7 +35,9 @@
 #include "MODEL.h"
 #include "NODE.h"
 #include "OBJECT.h"
+#include "RESOURCEFOLDERS.h"
 #include "SHADER.h"
+#include "TEXTURE.h"
 
 namespace QUORL {
 
@@ -116,7 +124,13 @@ OBJECT* MakeMeshObject(const std::string& kind) {
   return object;
 }
 
-SHADER* ShaderOf(JSONNODE& value) {
+// True when the name, read from the description at `path`, stays below the
+// texture root; else logged.
+bool Accepted(const std::string& path, const std::string& name) {
+  return NameAccepted(Source, path, name, TEXTURE::GetRoot());
+}
+
+SHADER* ShaderOf(JSONNODE& value, const std::string& path) {
   if (value.children.empty()) return SHADER::Get(Text(value));
   JSONNODE* vertexNode = Member(value, "vertex");
   JSONNODE* fragmentNode = Member(value, "fragment");
@@ -125,6 +139,7 @@ SHADER* ShaderOf(JSONNODE& value) {
   const std::string fragment = fragmentNode ? Text(*fragmentNode) : std::string();
   const std::string name = nameNode ? Text(*nameNode) : std::string();
   if (vertex.empty()) return SHADER::Get(name);
+  if (!Accepted(path, vertex) || (!fragment.empty() && !Accepted(path, fragment))) return nullptr;
   SHADER* entry = SHADER::Get(name);
   const bool built =
       entry->program != -1 || entry->vertexShader != -1 || entry->fragmentShader != -1 || entry->geometryShader != -1;
@@ -142,7 +157,7 @@ int32_t StatusCode(const std::string& status) {
   return 0;
 }
 
-void ApplyAnimations(OBJECT* object, JSONNODE& list) {
+void ApplyAnimations(OBJECT* object, JSONNODE& list, const std::string& path) {
   ANIMATION::PLAYER& player = object->GetPlayer();
   int32_t index = 0;
   int32_t defaultClip = 0;
@@ -156,7 +171,7 @@ void ApplyAnimations(OBJECT* object, JSONNODE& list) {
     if (fileNode) {
       const std::string file = Text(*fileNode);
       // A refused file leaves the object, its clip names included, as it was.
-      if (MODEL::Add(object, file.c_str(), id, 2))
+      if (Accepted(path, file) && MODEL::Add(object, file.c_str(), id, 2))
         if (ANIMATION* set = player.GetAnimation())
           if (ANIMATION::CLIP* clip = set->GetClip(id)) {
             JSONNODE* nameNode = Member(entry, "name");
@@ -243,7 +258,7 @@ OBJECT* MODEL::LoadFromJSON(const char* path) {
   OBJECT* object = nullptr;
   if (JSONNODE* model = Present(root, "model")) {
     const std::string name = Text(*model);
-    object = Load(name.c_str(), 0, 0);
+    object = Accepted(resolved, name) ? Load(name.c_str(), 0, 0) : nullptr;
     if (object)
       if (ANIMATION* set = object->GetPlayer().GetAnimation())
         if (ANIMATION::CLIP* first = set->GetClip(0)) first->secondName = name;
@@ -255,17 +270,18 @@ OBJECT* MODEL::LoadFromJSON(const char* path) {
   if (JSONNODE* name = Present(root, "name")) object->name = Text(*name);
   if (JSONNODE* value = Present(root, "material")) {
     MATERIAL::LIBRARY* library = MATERIAL::LIBRARY::Instance();
-    MATERIAL* material =
-        value->children.empty() ? library->LoadFile(Text(*value)) : library->CreateFromJSON(Text(*value));
+    MATERIAL* material = !value->children.empty()           ? library->CreateFromJSON(Text(*value), resolved)
+                         : Accepted(resolved, Text(*value)) ? library->LoadFile(Text(*value))
+                                                            : nullptr;
     if (material)
       for (ENTITY* entity : object->GetEntities())
         if (entity) entity->SetMaterial(material);
   }
   if (JSONNODE* value = Present(root, "shader"))
-    if (SHADER* shader = ShaderOf(*value))
+    if (SHADER* shader = ShaderOf(*value, resolved))
       for (ENTITY* entity : object->GetEntities())
         if (entity) entity->SetShader(shader);
-  if (JSONNODE* animations = Present(root, "animations")) ApplyAnimations(object, *animations);
+  if (JSONNODE* animations = Present(root, "animations")) ApplyAnimations(object, *animations, resolved);
   if (JSONNODE* entities = Present(root, "entities")) {
     for (JSONNODE& entry : entities->elements) {
       JSONNODE* nameNode = Member(entry, "name");

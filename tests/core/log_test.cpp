@@ -1,6 +1,7 @@
 // The log file and the 16-bit entries of the debug printer: exact line
 // format with a fixed clock, the cuts, the enabled switch and threads.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <ctime>
@@ -88,6 +89,25 @@ TEST_F(Log, WritesByteExactLinesAfterItsOwnInitLine) {
   EXPECT_EQ(debug, "[INFO] GRPSCENE::Add\tadded 3\n[VERBOSE] QUORL::LOG::Init\tInitializing log log\n")
       << "the line reaches the debug printer before the file is set up";
   EXPECT_EQ(QUORL::LOG::GetInstance()->GetPath(), folder / "log.log");
+}
+
+// A link planted where the log file goes (to a file elsewhere, or
+// dangling) is never written through: the lines reach the debug printer
+// only, the other file keeps its bytes and the dangling target is not made.
+TEST_F(Log, ALinkNamedLikeTheLogIsNotWrittenThrough) {
+  TempFolder elsewhere;
+  const std::string kept = elsewhere.Write("kept.txt", "kept");
+  for (const std::string& target : {kept, elsewhere / "made.txt"}) {
+    SCOPED_TRACE(target);
+    std::filesystem::remove(folder / "log.log");
+    ASSERT_EQ(symlink(target.c_str(), (folder / "log.log").c_str()), 0);
+    debug.clear();
+    QUORL::LOG::GetInstance()->Print("GRPSCENE::Add", 1, "added %d", 3);
+    QUORL::LOG::DestroyInstance();
+    EXPECT_NE(debug.find("GRPSCENE::Add\tadded 3"), std::string::npos);
+  }
+  EXPECT_EQ(TempFolder::Read(kept), "kept");
+  EXPECT_FALSE(std::filesystem::exists(elsewhere / "made.txt"));
 }
 
 TEST_F(Log, LongSourceIsWrittenWholeAndTextIsNeverAFormat) {

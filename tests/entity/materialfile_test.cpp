@@ -141,6 +141,32 @@ TEST_F(EntityMaterialFile, LayeredFilesNameSevenSlots) {
   EXPECT_EQ(library->CreateLayered(root.folder + "/absent.json"), nullptr);
 }
 
+// A material file's pictures and a layered file's layers are names read
+// from a file: one climbing out of the texture root or naming an absolute
+// path leaves its slot without the picture, with a line naming the file.
+TEST_F(EntityMaterialFile, PicturesOutsideTheRootAreRefusedWithALine) {
+  root.WriteSolidPNG("inside.png", 2, 2, 3);
+  root.WriteText(
+      "mats/outward.quorlmaterial",
+      R"j({"name":"outward","albedo":"../../elsewhere.png","normal":"/etc/hosts","emissive":"inside.png"})j");
+  root.WriteText("outward.json", R"j({"name":"outlayers","layers":{"albedo":"sprite(../x.png,2,2)"}})j");
+  LogCapture log;
+  MATERIAL* outward = library->LoadFile("mats/outward.quorlmaterial");
+  EXPECT_EQ(outward->GetTexture(0), nullptr);
+  EXPECT_EQ(outward->GetTexture(1), nullptr);
+  ASSERT_NE(outward->GetTexture(5), nullptr);
+  EXPECT_EQ(outward->GetTexture(5)->GetImage()->GetWidth(), 2);
+  MATERIAL* layered = library->CreateLayered(root.folder + "/outward.json");
+  ASSERT_NE(layered, nullptr);
+  EXPECT_EQ(layered->GetTexture(0)->GetImage(), nullptr);
+  const std::string file = TEXTURE::GetRoot() + "mats/outward.quorlmaterial";
+  EXPECT_EQ(log.TextsFrom("QUORL::MATERIAL::LIBRARY::CreateFromJSON"),
+            (std::vector<std::string>{file + ": \"../../elsewhere.png\" refused: a \"..\" step",
+                                      file + ": \"/etc/hosts\" refused: an absolute name"}));
+  EXPECT_EQ(log.TextsFrom("QUORL::MATERIAL::LIBRARY::CreateLayered"),
+            std::vector<std::string>{root.folder + "/outward.json: \"../x.png\" refused: a \"..\" step"});
+}
+
 // Mutated material objects and texture descriptions: whatever the bytes,
 // nothing crashes, leaks or reads outside its memory. The library and the
 // cache are emptied now and then, as solid-colour images are large.

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <filesystem>
 #include <iterator>
 #include <string>
 
@@ -22,6 +24,7 @@
 #include "SCENE.h"
 #include "SHADER.h"
 #include "TEXTURE.h"
+#include "TempDirectory.h"
 
 using QUORL::CAMERA;
 using QUORL::FRAMEBUFFER;
@@ -251,6 +254,60 @@ TEST_F(EntitySceneFile, AMissingFileLeavesTheSceneAsItWas) {
   bool logged = false;
   for (const LogLine& line : log.lines) logged |= line.text.find("Error opening file") != std::string::npos;
   EXPECT_TRUE(logged);
+}
+
+// Every file a scene names (an entity's model, a material's pictures, a
+// light's texture, the sky) stays below the graphics root: one leading out
+// by a ".." step, as an absolute name or through a link is refused with a
+// line naming the scene file and the name, and what it names is not read.
+TEST_F(EntitySceneFile, FilesOutsideTheRootAreRefusedWithALine) {
+  const std::string folder = MakeTempFolder("quorl-scenenames-");
+  const std::string graphics = folder + "/graphics";
+  const std::string outside = folder + "/outside";
+  std::filesystem::create_directories(graphics);
+  std::filesystem::create_directories(outside);
+  std::filesystem::create_directory_symlink(outside, graphics + "/out");
+  MATERIAL::LIBRARY::Instance()->SetRoot(graphics);
+  struct NAMED {
+    const char* key;
+    std::string name;
+    const char* source;
+    const char* fault;
+  };
+  const NAMED names[] = {
+      {"model", "../outside/model.fbx", "QUORL::SCENE::Load", "a \"..\" step"},
+      {"model", outside + "/model.fbx", "QUORL::SCENE::Load", "an absolute name"},
+      {"model", "out/model.fbx", "QUORL::SCENE::Load", "a link leading out of"},
+      {"albedo", "out/../../outside/picture.png", "QUORL::MATERIAL::LIBRARY::CreateFromJSON", "a \"..\" step"},
+      {"light", "sprite(out/sheet.png,2,2)", "QUORL::SCENE::Load", "a link leading out of"},
+      {"sky", outside + "/sky.hdr", "QUORL::SCENE::Load", "an absolute name"},
+  };
+  std::string entities;
+  for (const NAMED& n : names)
+    if (std::string(n.key) == "model")
+      entities += std::string(entities.empty() ? "" : ",") + "{\"model\": \"" + n.name + "\"}";
+  const std::string text = "{\"entities\": [" + entities + "], \"materials\": [{\"name\": \"cover\", \"albedo\": \"" +
+                           names[3].name + "\"}], \"lights\": [{\"type\": \"point\", \"texture\": \"" + names[4].name +
+                           "\"}], \"environment\": {\"texture\": \"" + names[5].name + "\"}}";
+  std::ofstream(graphics + "/outward.quorlscene") << text;
+
+  LogCapture log;
+  ASSERT_TRUE(scene.Load("outward.quorlscene"));
+  EXPECT_TRUE(scene.GetObjects().empty());
+  ASSERT_NE(MATERIAL::LIBRARY::Instance()->Find("cover"), nullptr);
+  EXPECT_EQ(MATERIAL::LIBRARY::Instance()->Find("cover")->GetTexture(0), nullptr);
+  ASSERT_EQ(scene.GetLights().size(), 1u);
+  EXPECT_EQ(scene.GetLights()[0]->GetTexture(), nullptr);
+  for (const NAMED& n : names) {
+    SCOPED_TRACE(n.name);
+    std::string shown = n.name;
+    if (shown.rfind("sprite(", 0) == 0) shown = "out/sheet.png";  // the sheet's file
+    const std::string start = graphics + "/outward.quorlscene: \"" + shown + "\" refused: " + n.fault;
+    int found = 0;
+    for (const std::string& line : log.TextsFrom(n.source)) found += line.rfind(start, 0) == 0;
+    EXPECT_EQ(found, 1) << start;
+  }
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -140,6 +140,85 @@ std::string FormName(const ::testing::TestParamInfo<FORM>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Forms, BadContent, ::testing::Values(EMPTY, TRUNCATED, HUGE, GARBAGE), FormName);
 
+// ---- figures naming files outside the resources ------------------------------------
+
+// Book figures whose ".quorl" names its model, cover picture, animation and
+// shader source outside the resource tree: up with "..", by an absolute
+// path, and through a link planted in the graphics folder. Each name is
+// refused with a line naming the figure and the name; the outside files
+// (garbage, so that reading them would be logged too) are never read; the
+// run reaches its menu and ends on Escape.
+class OutwardFigures : public GAMEPROGRAM {};
+
+TEST_F(OutwardFigures, EveryOutsideNameIsRefusedAndTheRunGoesOn) {
+  const fs::path resources = fs::path(folder) / "resources";
+  // A graphics folder of the run's own (a copy: links out of it would be
+  // refused as well), and files outside the resources.
+  const fs::path shared = fs::read_symlink(resources / "graphics");
+  fs::remove(resources / "graphics");
+  fs::copy(shared, resources / "graphics", fs::copy_options::recursive);
+  const fs::path outside = fs::path(folder) / "outside";
+  fs::create_directories(outside);
+  std::ofstream(outside / "outside-model.fbx", std::ios::binary) << Garbage(512, 11);
+  std::ofstream(outside / "outside.png", std::ios::binary) << Garbage(512, 12);
+  fs::create_directory_symlink(outside, resources / "graphics" / "gloamwick" / "out");
+
+  struct OUTWARD {
+    const char* figure;
+    std::string text;
+    std::vector<std::pair<std::string, const char*>> refused;  // name, fault
+  };
+  const std::string absolute = (outside / "outside-model.fbx").string();
+  const std::vector<OUTWARD> figures = {
+      {"goblin",
+       R"({"model": "../../outside/outside-model.fbx", "shader": "texture"})",
+       {{"../../outside/outside-model.fbx", "a \"..\" step"}}},
+      {"kobold", "{\"model\": \"" + absolute + "\"}", {{absolute, "an absolute name"}}},
+      {"orc",
+       R"({"model": "gloamwick/out/outside-model.fbx"})",
+       {{"gloamwick/out/outside-model.fbx", "a link leading out of resources/graphics/"}}},
+      {"ogre",
+       R"({"model": "gloamwick/books/ogre.fbx", "material": {"name": "cover_ogre", "albedo": "../../outside/outside.png"},
+           "shader": {"name": "outward", "vertex": "gloamwick/out/outside.vs", "fragment": "outside.fs"},
+           "animations": [{"file": "gloamwick/OUT/outside-model.fbx"}]})",
+       {{"../../outside/outside.png", "a \"..\" step"},
+        {"gloamwick/out/outside.vs", "a link leading out of resources/graphics/"},
+        {"gloamwick/OUT/outside-model.fbx", "a link leading out of resources/graphics/"}}},
+  };
+  for (const OUTWARD& figure : figures)
+    std::ofstream(resources / "graphics" / "gloamwick" / "figures" / (std::string(figure.figure) + ".quorl"))
+        << figure.text;
+
+  PAGEBUTTON start("start");
+  int escapedAt = 0;
+  RunGame(
+      [&](ScriptedGame& game, int frame) {
+        if (escapedAt) return true;
+        const bool loaded = lockedLog.Count("GLOAMWICK::Load", "Starting------------------") == 1;
+        if (loaded && start.Settled(game).Found()) {
+          winapi::test::InjectKey(game.Window(), VK_ESCAPE, true);
+          escapedAt = frame;
+        }
+        return true;
+      },
+      3000, [](ScriptedGame& game) { SpeedUpIntro(game, 100); });
+
+  ASSERT_NE(escapedAt, 0) << "the menu never showed a start button";
+  EXPECT_EQ(lockedLog.Count("ZMAIN::End", "Application Closed after finishing execution"), 1);
+  for (const OUTWARD& figure : figures)
+    for (const auto& [name, fault] : figure.refused) {
+      SCOPED_TRACE(name);
+      const std::string line = "resources/graphics/gloamwick/figures/" + std::string(figure.figure) + ".quorl: \"" +
+                               name + "\" refused: " + fault;
+      EXPECT_EQ(lockedLog.Containing(line).size(), 1u) << line;
+    }
+  // Every line that names an outside file is a refusal: none was opened.
+  for (const std::string& line : lockedLog.Containing("outside"))
+    EXPECT_NE(line.find(" refused: "), std::string::npos) << line;
+  // The other figures load as shipped.
+  EXPECT_TRUE(lockedLog.Containing("warrior.quorl").empty());
+}
+
 }  // namespace
 
 // ============================================================ files that must not hold the load

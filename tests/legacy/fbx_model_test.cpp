@@ -724,6 +724,24 @@ TEST_F(FbxModel, TexturesByRelativeFileNameAndVideosFromBase64OrGraphics) {
   EXPECT_EQ(GRPMATERIALLIBRARY::GetInstance()->FindImage("inline.png"), embedded);
 }
 
+// A video's picture is read from the graphics folder by its bare name: a
+// link there that leads out of the folder is refused, with a line.
+TEST_F(FbxModel, AVideoBehindALinkLeadingOutIsNotRead) {
+  const pngfixture::Bytes png = pngfixture::StillPNG(pngfixture::Solid(2, 1, {9, 8, 7, 255}));
+  std::filesystem::create_directories(root + "/outside");
+  std::ofstream(root + "/outside/wood.png", std::ios::binary)
+      .write(reinterpret_cast<const char*>(png.data()), png.size());
+  std::filesystem::create_symlink(root + "/outside/wood.png", root + "/graphics/linked.png");
+  GRPMODELFBX reader;
+  Read(reader, Document("\tVideo: 60, \"Video::Wood\", \"Clip\" {\n\t\tFilename: \"C:/art/linked.png\"\n\t}\n"));
+  LogCapture log;
+  EXPECT_EQ(reader.ParseVideo(reader.GetObjectRecord(60)), nullptr);
+  const std::vector<std::string> lines = log.TextsFrom("GRPMODELFBX::ParseVideo");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("\"linked.png\" refused: a link leading out of " + root + "/graphics/"), std::string::npos)
+      << lines[0];
+}
+
 // ================================================================ cameras and lights
 
 TEST_F(FbxModel, CamerasAndLightsAreReadOnce) {

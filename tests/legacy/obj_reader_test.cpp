@@ -294,6 +294,31 @@ TEST_F(ObjReader, RefusesLibrariesAndPicturesOutsideTheGraphicsFolder) {
   }
 }
 
+// A library or picture whose name stays below "graphics" as written but
+// reaches outside through a link there is refused as well, with a line
+// naming the file that names it.
+TEST_F(ObjReader, RefusesLibrariesAndPicturesBehindLinksLeadingOut) {
+  std::filesystem::create_directories(root + "/outside");
+  std::ofstream(root + "/outside/out.mtl") << "newmtl outlinked\nKd 0 1 0\n";
+  std::ofstream(root + "/outside/out.png") << "not read";
+  std::filesystem::create_directory_symlink(root + "/outside", root + "/graphics/obj/out");
+  Write("obj/linked.mtl", "newmtl linked\nmap_Kd out/out.png\n");
+  const std::string triangle = "v 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl linked\nf 1 2 3\n";
+  Write("obj/linked.obj", "mtllib linked.mtl\n" + triangle);
+  Write("obj/outlinked.obj", "mtllib out/out.mtl\n" + triangle);
+  LogCapture log;
+  ASSERT_NE(Load("obj/outlinked.obj"), nullptr);
+  ASSERT_NE(Load("obj/linked.obj"), nullptr);
+  const std::string graphics = root + "/graphics/";
+  EXPECT_EQ(
+      log.TextsFrom("GRPFILE3DOBJ::LoadMaterialLibrary"),
+      (std::vector<std::string>{"obj/outlinked.obj: \"obj/out/out.mtl\" refused: a link leading out of " + graphics,
+                                "obj/linked.mtl: \"obj/out/out.png\" refused: a link leading out of " + graphics}));
+  EXPECT_EQ(GRPMATERIALLIBRARY::GetInstance()->FindMaterial("outlinked"), nullptr);
+  ASSERT_NE(GRPMATERIALLIBRARY::GetInstance()->FindMaterial("linked"), nullptr);
+  EXPECT_EQ(GRPMATERIALLIBRARY::GetInstance()->FindMaterial("linked")->GetLayerCount(), 0);
+}
+
 TEST_F(ObjReader, AMissingFileGivesNullAndLeavesNothingBehind) {
   LogCapture log;
   GRPFILE3DOBJ reader;

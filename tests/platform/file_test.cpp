@@ -404,6 +404,68 @@ TEST(WindowsFile, CreateRefusesParentSteps) {
   }
 }
 
+// Every mode that writes goes to the path's own file: not through a link
+// there (a dangling one would create its target), not up a ".." step, and
+// not into a file a hard link shares with a name elsewhere. Create gives the
+// hard-linked name a file of its own; the other modes refuse it.
+TEST(WindowsFile, EveryWritingModeStaysAtThePathsOwnFile) {
+  struct WRITER {
+    const char* name;
+    uint32_t (*open)(GRPWINDOWSFILE&, const std::string&);
+  };
+  const WRITER writers[] = {
+      {"create", [](GRPWINDOWSFILE& f, const std::string& p) { return f.Create(p); }},
+      {"read-write", [](GRPWINDOWSFILE& f, const std::string& p) { return f.Open(p, GRPFILE::MODE_READWRITE); }},
+      {"append", [](GRPWINDOWSFILE& f, const std::string& p) { return f.Open(p, GRPFILE::MODE_APPEND); }},
+  };
+  for (const WRITER& writer : writers) {
+    SCOPED_TRACE(writer.name);
+    TempFolder folder;
+    TempFolder elsewhere;
+    const std::string outside = elsewhere.Write("outside.txt", "outside");
+    const std::string symbolic = folder / "log.log";
+    ASSERT_EQ(symlink(outside.c_str(), symbolic.c_str()), 0);
+    const std::string dangling = folder / "dangling.log";
+    ASSERT_EQ(symlink((elsewhere / "made.txt").c_str(), dangling.c_str()), 0);
+    const std::string hard = folder / "hard.log";
+    ASSERT_EQ(link(outside.c_str(), hard.c_str()), 0);
+    std::filesystem::create_directories(folder / "inside");
+
+    struct CASE {
+      std::string path;
+      uint32_t code;
+    };
+    const bool creates = std::string(writer.name) == "create";
+    const CASE cases[] = {
+        {symbolic, 5u},
+        {dangling, 5u},
+        {hard, creates ? 0u : 5u},
+        {folder / "inside/../climbed.log", 123u},
+        {folder / "inside\\..\\climbed.log", 123u},
+    };
+    for (const CASE& c : cases) {
+      GRPWINDOWSFILE file;
+      EXPECT_EQ(writer.open(file, c.path), c.code) << c.path;
+      EXPECT_EQ(file.IsOpen(), c.code == 0) << c.path;
+      if (file.IsOpen()) file.Write("written", 7);
+    }
+    EXPECT_EQ(TempFolder::Read(outside), "outside");
+    EXPECT_FALSE(std::filesystem::exists(elsewhere / "made.txt"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "climbed.log"));
+    EXPECT_TRUE(std::filesystem::is_symlink(symbolic));
+    if (creates) {
+      // The name now has a file of its own, no longer the outside one.
+      EXPECT_EQ(TempFolder::Read(hard), "written");
+      struct stat info {};
+      ASSERT_EQ(stat(hard.c_str(), &info), 0);
+      EXPECT_EQ(info.st_nlink, 1u);
+    }
+    // An ordinary file of one link opens for writing as before.
+    GRPWINDOWSFILE plain;
+    EXPECT_EQ(writer.open(plain, folder / "plain.log"), 0u);
+  }
+}
+
 TEST(WindowsFile, FifosAndDevicesAreRefusedWithoutWaiting) {
   TempFolder folder;
   const std::string fifo = folder / "quorl.ini";

@@ -132,6 +132,7 @@ bool GRPFILE3DFBX::LoadTextureNode(int64_t id, FBXNode* node) {
   std::unique_ptr<GRPFILE> probe(factory ? factory->CreateFile() : nullptr);
   if (!probe) return false;
   const std::string bare = BareName(path);
+  if (!bare.empty() && !NameAccepted(source, widePath.ConvertToStdString(), bare, graphics)) return false;
   const std::string inGraphics = graphics + bare;
   if (!probe->Exist(inGraphics) && !probe->Exist(path) && !probe->Exist(bare)) {
     QUORL::DEBUG::Print(QUORL::DEBUG::LEVEL_ERROR, source,

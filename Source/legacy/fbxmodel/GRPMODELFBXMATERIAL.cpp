@@ -178,9 +178,11 @@ GRPIMAGE* GRPMODELFBX::ParseVideo(FBXNODE* record) {
   }
   if (!image && !fileName.empty()) {
     image = library->FindImage(fileName.c_str());
-    if (!image) {
-      image =
-          GRPIMAGEFACTORY::GetInstance()->CreateImage(RESOURCEFOLDERS::Instance()->GetFolder("graphics") + fileName);
+    // The bare name is read from the graphics folder: held to the rule for
+    // names read from files there (a link at it may not lead out).
+    const std::string& graphics = RESOURCEFOLDERS::Instance()->GetFolder("graphics");
+    if (!image && NameAccepted("GRPMODELFBX::ParseVideo", filePath, fileName, graphics)) {
+      image = GRPIMAGEFACTORY::GetInstance()->CreateImage(graphics + fileName);
       if (image) library->AddImage(image);
     }
   }

@@ -181,7 +181,13 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD, LPSECURITY_ATTR
     SetLastError(ERROR_NOT_SUPPORTED);
     return INVALID_HANDLE_VALUE;
   }
-  int fd = open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK | (followLink ? 0 : O_NOFOLLOW), 0644);
+  // A confined write must not empty a file before it is known to be this
+  // name's alone: the truncation waits for the link count below.
+  const bool confinedWrite = !followLink && writes;
+  const int truncation = flags & O_TRUNC;
+  if (confinedWrite) flags &= ~O_TRUNC;
+  const int openFlags = O_CLOEXEC | O_NONBLOCK | (followLink ? 0 : O_NOFOLLOW);
+  int fd = open(path.c_str(), flags | openFlags, 0644);
   if (fd < 0) {
     SetLastError(errno == ENXIO ? ERROR_NOT_SUPPORTED : errno == ELOOP && !followLink ? ERROR_ACCESS_DENIED
                                                                                       : ErrorForPath(errno, path));
@@ -192,6 +198,28 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD, LPSECURITY_ATTR
     const bool folder = S_ISDIR(info.st_mode);
     close(fd);
     SetLastError(folder ? ERROR_ACCESS_DENIED : ERROR_NOT_SUPPORTED);
+    return INVALID_HANDLE_VALUE;
+  }
+  if (confinedWrite && info.st_nlink > 1) {
+    // A hard link shares its file with another name, perhaps one outside
+    // the folder: writing would change that file too. A file made anew
+    // takes the name for itself; every other write is refused.
+    close(fd);
+    if (creationDisposition != CREATE_ALWAYS || unlink(path.c_str()) != 0) {
+      SetLastError(ERROR_ACCESS_DENIED);
+      return INVALID_HANDLE_VALUE;
+    }
+    fd = open(path.c_str(), (flags & ~O_TRUNC) | O_CREAT | O_EXCL | openFlags, 0644);
+    if (fd < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+      if (fd >= 0) close(fd);
+      SetLastError(ERROR_ACCESS_DENIED);
+      return INVALID_HANDLE_VALUE;
+    }
+  }
+  if (confinedWrite && truncation && ftruncate(fd, 0) != 0) {
+    const int err = errno;
+    close(fd);
+    SetLastError(Win32ErrorFromErrno(err));
     return INVALID_HANDLE_VALUE;
   }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);

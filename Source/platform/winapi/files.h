@@ -96,7 +96,11 @@ typedef struct _WIN32_FIND_DATAW {
 // ERROR_PATH_NOT_FOUND, a missing file ERROR_FILE_NOT_FOUND. With
 // FILE_FLAG_OPEN_REPARSE_POINT a symbolic link at the path is not followed:
 // the call answers ERROR_ACCESS_DENIED (where Windows would open the link
-// itself), so nothing is written through a link to a file elsewhere.
+// itself), so nothing is written through a link to a file elsewhere. With
+// that flag and write access, a file of more than one (hard) link is not
+// written either: CREATE_ALWAYS replaces the name by a new file, leaving the
+// other names' file as it was, and every other disposition answers
+// ERROR_ACCESS_DENIED; the file is emptied only once it is the name's alone.
 //
 // Every call here reads its path as winapi::PathToBytes does (text.h): the
 // file reached has exactly the bytes the engine's path had, and a path that

@@ -10,6 +10,11 @@
 // ---- GRPWINDOWSFILE ----------------------------------------------------------------
 namespace {
 
+// The modes that write go to the path's own file only: never through a
+// link planted there (a dangling one included, which would make its target),
+// nor into a file that another hard link shares.
+constexpr DWORD WriteFlags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT;
+
 // The system's handle for Open's mode; INVALID_HANDLE_VALUE and the thread's
 // last error when there is none.
 HANDLE OpenHandle(const char16_t* path, int mode) {
@@ -18,10 +23,10 @@ HANDLE OpenHandle(const char16_t* path, int mode) {
       return CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     case GRPFILE::MODE_READWRITE:
       return CreateFileW(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
+                         WriteFlags, nullptr);
     case GRPFILE::MODE_APPEND:
-      return CreateFileW(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
+      return CreateFileW(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS, WriteFlags,
+                         nullptr);
     default:
       // Without this an unknown mode would answer whatever error came last,
       // possibly 0, and pass for an open file.
@@ -61,7 +66,7 @@ uint32_t GRPWINDOWSFILE::Create(const std::string& path) {
   // What a file made here holds goes to the path's own file, never through
   // a link planted there to one elsewhere.
   handle = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                       CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+                       CREATE_ALWAYS, WriteFlags, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return GetLastError();
   open = true;
   return 0;
@@ -74,10 +79,16 @@ uint32_t GRPWINDOWSFILE::Open(const std::string& path, int mode) {
   handle = INVALID_HANDLE_VALUE;
 
   std::u16string wide;
-  if (WindowsPath(path, wide, "GRPWINDOWSFILE::Open"))
-    handle = OpenHandle(wide.c_str(), mode);
-  else
+  if (mode != MODE_READ && HasParentStep(path)) {
+    // As for Create: what is written lands where the path says.
+    QUORL::DEBUG::Print(QUORL::DEBUG::LEVEL_ERROR, "GRPWINDOWSFILE::Open", "Refused %s: a \"..\" step in the path",
+                        path.c_str());
     SetLastError(ERROR_INVALID_NAME);
+  } else if (WindowsPath(path, wide, "GRPWINDOWSFILE::Open")) {
+    handle = OpenHandle(wide.c_str(), mode);
+  } else {
+    SetLastError(ERROR_INVALID_NAME);
+  }
 
   if (handle == INVALID_HANDLE_VALUE) {
     DWORD code = GetLastError();
