@@ -11,6 +11,7 @@
 #include "GLOAMWICK.h"
 #include "GRPGL.h"
 #include "MESH.h"
+#include "OVERLAY.h"
 #include "SCENE.h"
 #include "LookChecks.h"
 #include "ScreenRun.h"
@@ -90,6 +91,109 @@ TEST_F(ScreenRun, TheArrowKeysSlideTheHandSideways) {
   const int left = BestShift(start, afterLeft, 300);
   EXPECT_LT(right, -kArrowSlide) << "Right moves the view right: the hand slides left";
   EXPECT_GT(left, kArrowSlide) << "Left held longer brings it back and past its start";
+}
+
+// ================================================================ the largest encounter
+
+// An encounter has at most four books: drawing stops at four, and the final
+// one is four. The biggest forest four, as the first bookcase can give it.
+std::vector<STEP> IntoAFightOfFour() {
+  std::vector<STEP> steps = Wait(3);
+  steps.push_back(Do([](ScriptedGame& game) {
+    game.explore.shelves[0][0].books = {"ogre_book", "ogre_book", "ogre_book", "kobold_book"};
+    game.ChooseBook(1);
+  }));
+  Append(steps, Wait(4));
+  return steps;
+}
+
+// The END TURN button's rectangle on screen.
+REGION EndTurnButton(ScriptedGame& game) {
+  for (QUORL::ENTITY* entity : game.uiOverlay->GetEntities()) {
+    if (entity->name != "endturn") continue;
+    const GRPVECTOR at = entity->GetNode()->GetPosition();
+    const GRPVECTOR size = entity->GetNode()->GetScale();
+    return {static_cast<int>(at.x), static_cast<int>(at.y), static_cast<int>(size.x), static_cast<int>(size.y)};
+  }
+  return {};
+}
+
+void ShowEnemies(ScriptedGame& game, bool figures, int panelShown) {
+  for (size_t i = 0; i < game.enemies.size(); i++) {
+    CREATURE* enemy = game.enemies[i];
+    enemy->figure->visible = figures;
+    for (QUORL::OVERLAY* overlay : {enemy->intentionOverlay, enemy->floatingText}) overlay->visible = figures;
+    enemy->panel->visible = static_cast<int>(i) == panelShown;
+  }
+}
+
+// Every enemy of the largest encounter with every status icon up and its
+// floating text shown: its figure and the icons over it stay off END TURN,
+// and its status panel off the button and off every other panel.
+TEST_F(ScreenRun, FourEnemiesLeaveEndTurnAndEachOthersPanelsClear) {
+  REGION button{};
+  const REGION right{kWidth / 2, 0, kWidth / 2, kHeight};
+  std::vector<std::array<uint8_t, 3>> buttonShown, buttonAlone, bare;
+  std::vector<std::vector<bool>> panels;
+  std::vector<RECT2> figures;
+  std::vector<STEP> steps = IntoAFightOfFour();
+  steps.push_back(Do([&](ScriptedGame& game) {
+    button = EndTurnButton(game);
+    for (CREATURE* enemy : game.enemies) {
+      for (const char* stat : {"block", "attack", "magic", "stun", "poison", "flight"}) enemy->stats[stat] = 1;
+      game.RefreshFigure(enemy);
+      game.ShowFloatingText(enemy, "-12");
+    }
+  }));
+  steps.push_back(nullptr);
+  steps.push_back(Do([&](ScriptedGame& game) {
+    gameharness::SaveFrameIfAsked("four-enemies");
+    buttonShown = PixelsOf(button);
+    QUORL::CAMERA* camera = game.GetScene().GetCameras().front();
+    for (CREATURE* enemy : game.enemies)
+      for (QUORL::ENTITY* part : enemy->figure->GetEntities()) figures.push_back(OnScreen(camera, part));
+    ShowEnemies(game, false, -1);
+  }));
+  steps.push_back(nullptr);
+  steps.push_back(Do([&](ScriptedGame&) {
+    buttonAlone = PixelsOf(button);
+    bare = PixelsOf(right);
+  }));
+  for (int shown = 0; shown < 4; shown++) {
+    steps.push_back(Do([shown](ScriptedGame& game) { ShowEnemies(game, false, shown); }));
+    steps.push_back(nullptr);
+    steps.push_back(Do([&](ScriptedGame&) {
+      const std::vector<std::array<uint8_t, 3>> pixels = PixelsOf(right);
+      std::vector<bool> drawn(pixels.size());
+      for (size_t i = 0; i < pixels.size(); i++) drawn[i] = pixels[i] != bare[i];
+      panels.push_back(drawn);
+    }));
+  }
+  Play(steps);
+
+  ASSERT_EQ(figures.size(), 4u);
+  ASSERT_EQ(panels.size(), 4u);
+  EXPECT_GT(button.width, 0);
+  EXPECT_EQ(buttonShown, buttonAlone) << "something of the enemies drawn on END TURN";
+  const RECT2 buttonRect{float(button.x), float(button.y), float(button.x + button.width),
+                         float(button.y + button.height)};
+  for (const RECT2& figure : figures) EXPECT_FALSE(figure.Overlaps(buttonRect)) << "a figure at " << figure.Show();
+  for (int a = 0; a < 4; a++) {
+    int drawn = 0, onButton = 0;
+    for (size_t i = 0; i < panels[a].size(); i++) {
+      if (!panels[a][i]) continue;
+      drawn++;
+      const int x = right.x + static_cast<int>(i) % right.width, y = static_cast<int>(i) / right.width;
+      onButton += x >= button.x && x < button.x + button.width && y >= button.y && y < button.y + button.height;
+    }
+    EXPECT_GT(drawn, 500) << "panel " << a << " not drawn";
+    EXPECT_EQ(onButton, 0) << "panel " << a << " on END TURN";
+    for (int b = a + 1; b < 4; b++) {
+      int shared = 0;
+      for (size_t i = 0; i < panels[a].size(); i++) shared += panels[a][i] && panels[b][i];
+      EXPECT_EQ(shared, 0) << "panels " << a << " and " << b << " overlap";
+    }
+  }
 }
 
 // ================================================================ the stage

@@ -83,7 +83,9 @@ class Figures : public ::testing::Test {
   int savedHeight = 0;
 };
 
-TEST_F(Figures, EnemyPanelsFormAColumnAtTheRightCountingTheEnemyItself) {
+// The column starts at the foot, as the heroes' does, so that the fourth
+// panel stays under END TURN (0.5 H).
+TEST_F(Figures, EnemyPanelsFormAColumnAtTheRightFromTheFoot) {
   CREATURE* first = Enemy("enemy1");
   Enemy("enemy2");
   CREATURE* third = Enemy("enemy3");
@@ -91,8 +93,8 @@ TEST_F(Figures, EnemyPanelsFormAColumnAtTheRightCountingTheEnemyItself) {
 
   EXPECT_EQ(game->enemies, (std::vector<CREATURE*>{made[0], made[1], made[2]}));
   EXPECT_FLOAT_EQ(PanelPlace(first).x, W * 0.75f);
-  EXPECT_FLOAT_EQ(PanelPlace(first).y, H * 0.01f + H * 0.12f);
-  EXPECT_NEAR(PanelPlace(third).y, H * 0.01f + H * 0.36f, 1e-3);
+  EXPECT_FLOAT_EQ(PanelPlace(first).y, H * 0.01f);
+  EXPECT_NEAR(PanelPlace(third).y, H * 0.01f + H * 0.24f, 1e-3);
   EXPECT_EQ(third->position, 3);
   EXPECT_EQ(third->enemy, 1);
   EXPECT_EQ(third->name, "enemy3");
