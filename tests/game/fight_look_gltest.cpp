@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CAMERA.h"
@@ -91,6 +92,67 @@ TEST_F(ScreenRun, TheArrowKeysSlideTheHandSideways) {
   const int left = BestShift(start, afterLeft, 300);
   EXPECT_LT(right, -kArrowSlide) << "Right moves the view right: the hand slides left";
   EXPECT_GT(left, kArrowSlide) << "Left held longer brings it back and past its start";
+}
+
+// The keys held a second each way, as a player leans on them: the hand
+// stops with every card in the window, and the next fight deals its hand
+// in the first one's places.
+TEST_F(ScreenRun, HeldArrowsStopWithTheHandInTheWindowAndTheNextFightStartsInPlace) {
+  const RECT2 window{0, 0, float(kWidth), float(kHeight)};
+  std::vector<CARDSEEN> start, next;
+  std::vector<std::vector<CARDSEEN>> held;
+  std::vector<int> lastSecondShift;
+  std::vector<std::array<uint8_t, 3>> rowBefore;
+  std::vector<STEP> steps = IntoTheFight();
+  steps.push_back(Do([&](ScriptedGame& game) { start = SeeHand(game); }));
+  for (const auto& [key, frames] : {std::pair{kVirtualKeyRight, 60}, {kVirtualKeyLeft, 120}, {kVirtualKeyRight, 60}}) {
+    const WORD pressed = key;
+    steps.push_back(Do([pressed](ScriptedGame& game) { winapi::test::InjectKey(game.Window(), pressed, true); }));
+    Append(steps, Wait(frames - 20));
+    steps.push_back(Do([&](ScriptedGame&) { rowBefore = PixelsOf(kHandRow); }));
+    Append(steps, Wait(20));
+    steps.push_back(Do([&, pressed](ScriptedGame& game) {
+      winapi::test::InjectKey(game.Window(), pressed, false);
+      lastSecondShift.push_back(BestShift(rowBefore, PixelsOf(kHandRow), 300));
+      held.push_back(SeeHand(game));
+      gameharness::SaveFrameIfAsked(pressed == kVirtualKeyRight ? "hand-held-right" : "hand-held-left");
+    }));
+    Append(steps, Wait(3));
+  }
+  // Won at once; the reward taken; the first bookcase's next book.
+  steps.push_back([](ScriptedGame& game) {
+    StrikeDownEnemies(game);
+    return game.enemies.empty();
+  });
+  steps.push_back([](ScriptedGame& game) {
+    if (game.executions.empty() && game.phase == 3) game.EndTurn();
+    return game.phase == 4;
+  });
+  Append(steps, Wait(2));
+  Append(steps, Click([](ScriptedGame& game) { return CentreOf(game.rewardButton); }));
+  steps.push_back([](ScriptedGame& game) { return game.phase == 1; });
+  Append(steps, Wait(3));
+  steps.push_back(Do([](ScriptedGame& game) { game.ChooseBook(1); }));
+  Append(steps, Wait(4));
+  steps.push_back(Do([&](ScriptedGame& game) {
+    gameharness::SaveFrameIfAsked("hand-next-fight");
+    next = SeeHand(game);
+  }));
+  Play(steps, 900);
+
+  ASSERT_EQ(held.size(), 3u);
+  for (size_t i = 0; i < held.size(); i++) {
+    SCOPED_TRACE("after hold " + std::to_string(i + 1));
+    EXPECT_EQ(lastSecondShift[i], 0) << "still sliding after two thirds of a second";
+    ASSERT_EQ(held[i].size(), 5u);
+    for (const CARDSEEN& card : held[i]) EXPECT_TRUE(card.body.Inside(window)) << card.body.Show();
+  }
+  ASSERT_EQ(start.size(), 5u);
+  ASSERT_EQ(next.size(), 5u);
+  for (size_t i = 0; i < 5; i++) {
+    EXPECT_NEAR(next[i].body.left, start[i].body.left, 0.5f) << "card " << i;
+    EXPECT_NEAR(next[i].body.bottom, start[i].body.bottom, 0.5f) << "card " << i;
+  }
 }
 
 // ================================================================ the largest encounter
