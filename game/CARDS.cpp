@@ -8,6 +8,7 @@
 // model's cached mesh are never changed and are mirrored exactly once.
 #include <algorithm>
 
+#include "CARDTEXT.h"
 #include "GLOAMWICK.h"
 #include "LOG.h"
 #include "MATERIAL.h"
@@ -68,7 +69,7 @@ struct CARDFRAME {
 constexpr CARDFRAME TitleFrame{-0.27f, 0.18f, 0.35f, 0.44f};
 constexpr CARDFRAME DescriptionFrame{-0.265f, 0.265f, -0.45f, -0.21f};
 
-struct CARDTEXT {
+struct TEXTONCARD {
   std::string content;
   CARDFRAME frame;
   bool wrap;  // lines wrapped and centred, else one line from the left
@@ -77,55 +78,11 @@ struct CARDTEXT {
   float largestScale;
 };
 
-// Box widths tried for a wrapped text, in the font's pixels: wider boxes
-// take fewer, longer lines.
-constexpr float NarrowestBox = 200.0f, WidestBox = 1200.0f, BoxStep = 25.0f;
-// One line, however long.
-constexpr float OneLineBox = 1.0e6f;
-
-struct FIT {
-  float scale = 0;
-  float boxWidth = 0;
-};
-
-// The largest scale (up to the text's own) at which the laid-out text fits
-// its frame; a wrapped text also gets the box width that allows it.
-FIT FitText(QUORL::TEXT& mesh, const CARDTEXT& text) {
-  const float frameWidth = text.frame.right - text.frame.left;
-  const float frameHeight = text.frame.top - text.frame.bottom;
-  auto scaleFor = [&](float boxWidth) {
-    QUORL::BOUNDINGBOXFLAG box;
-    box.width = boxWidth;
-    box.flag = text.wrap ? QUORL::TEXT::MODE_CENTRE : QUORL::TEXT::MODE_LEFT;
-    mesh.SetLayoutBox(box);
-    mesh.SetAlignment(box.flag);
-    mesh.Build();
-    const QUORL::BOUNDINGBOX& bounds = mesh.GetBounds();
-    const float width = text.wrap ? boxWidth : bounds.maxX - bounds.minX;
-    const float height = bounds.maxY - bounds.minY;
-    float scale = text.largestScale;
-    if (width > 0) scale = std::min(scale, frameWidth / width);
-    if (height > 0) scale = std::min(scale, frameHeight / height);
-    return scale;
-  };
-  FIT best;
-  if (!text.wrap) {
-    best = {scaleFor(OneLineBox), OneLineBox};
-  } else {
-    for (float boxWidth = NarrowestBox; boxWidth <= WidestBox; boxWidth += BoxStep) {
-      const float scale = scaleFor(boxWidth);
-      if (scale > best.scale) best = {scale, boxWidth};
-    }
-  }
-  scaleFor(best.boxWidth);  // the chosen layout is the one kept
-  return best;
-}
-
 // A text laid out to fit its frame: a wrapped one centred in it, a single
 // line from its left edge, both centred in its height.
-void AddCardText(QUORL::OBJECT* visual, const CARDTEXT& text) {
+void AddCardText(QUORL::OBJECT* visual, const TEXTONCARD& text) {
   QUORL::BOUNDINGBOXFLAG box;
-  box.width = OneLineBox;
+  box.width = CARDTEXT::kOneLineBox;
   QUORL::ENTITY* entity = QUORL::ENTITY::CreateText(text.content, box, 0);
   // The font's material is shared by every text of the font; its cutoff is
   // the last one set, as the texts are built in a fixed order.
@@ -133,7 +90,10 @@ void AddCardText(QUORL::OBJECT* visual, const CARDTEXT& text) {
   entity->outlineColor = QUORL::COLOR::BLACK;
   entity->color = text.colour;
   auto* mesh = dynamic_cast<QUORL::TEXT*>(entity->GetMesh());
-  const FIT fit = mesh ? FitText(*mesh, text) : FIT{text.largestScale, OneLineBox};
+  const CARDTEXT::FIT fit =
+      mesh ? CARDTEXT::Fit(*mesh, text.wrap, text.frame.right - text.frame.left, text.frame.top - text.frame.bottom,
+                           text.largestScale)
+           : CARDTEXT::FIT{text.largestScale, CARDTEXT::kOneLineBox};
   float x = text.frame.left;
   float v = (text.frame.bottom + text.frame.top) / 2;
   if (mesh) {
