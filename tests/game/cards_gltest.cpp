@@ -189,8 +189,8 @@ TEST_F(CardsOnScreen, AVisualHoldsBodyPictureAndThreeTextsAndTheCopyKeepsEveryFi
     EXPECT_EQ(visual->pickMask, 2);
     EXPECT_FLOAT_EQ(visual->GetRootNode()->GetRotation().x, 180.0f);
     const std::vector<QUORL::ENTITY*>& entities = visual->GetEntities();
-    EXPECT_EQ(entities.size(), 5u);
-    if (entities.size() < 5) return false;
+    EXPECT_EQ(entities.size(), 6u);
+    if (entities.size() < 6) return false;
 
     QUORL::ENTITY* body = entities[0];
     EXPECT_GE(body->GetSubMaterials().size(), 2u);
@@ -214,9 +214,9 @@ TEST_F(CardsOnScreen, AVisualHoldsBodyPictureAndThreeTextsAndTheCopyKeepsEveryFi
       std::string text;
       float scale;
       float red;
-    } texts[] = {{"Hacha", 0.0012f, 0}, {source.description, 0.0015f, 0}, {"12", 0.002f, 1}};
+    } texts[] = {{"Hacha", 0.0012f, 0}, {source.description, 0.0015f, 0}, {"12", 0.0026f, 1}};
     for (int k = 0; k < 3; ++k) {
-      QUORL::ENTITY* text = entities[2 + k];
+      QUORL::ENTITY* text = entities[k < 2 ? 2 + k : 5];
       auto* mesh = dynamic_cast<QUORL::TEXT*>(text->GetMesh());
       EXPECT_NE(mesh, nullptr) << k;
       if (mesh) {

@@ -58,7 +58,7 @@ TEST_F(ScreenRun, CardTextsStayOnTheirCardsAndTheHandIsWhole) {
   }));
   Play(steps);
 
-  ASSERT_EQ(seen.size(), 5u) << "five cards of five parts each";
+  ASSERT_EQ(seen.size(), 5u) << "five cards of six parts each";
   ExpectTextsOnTheirCards(seen);
   EXPECT_EQ(darkOutside, 0) << "text drawn off the cards";
 }

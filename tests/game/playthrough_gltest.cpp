@@ -323,7 +323,7 @@ TEST_F(Playthrough, TwoFightsWithTheRewardsTakenThenEscapeInTheThird) {
   EXPECT_LT(seen.whiteHovered, 200) << "the outline is drawn white";
 
   // The first fight and its reward.
-  ASSERT_EQ(seen.hand.size(), 5u) << "five cards of five parts each";
+  ASSERT_EQ(seen.hand.size(), 5u) << "five cards of six parts each";
   ExpectTextsOnTheirCards(seen.hand);
   EXPECT_LT(seen.slideRight, -kArrowSlide) << "Right did not slide the hand";
   EXPECT_NEAR(seen.slideBack, 0, 2) << "Left for as long did not bring it back";
