@@ -158,21 +158,23 @@ TEST_F(ScreenRun, HeldArrowsStopWithTheHandInTheWindowAndTheNextFightStartsInPla
 // ================================================================ the largest encounter
 
 // An encounter has at most four books: drawing stops at four, and the final
-// one is four. The biggest forest four, as the first bookcase can give it.
+// one is four. The biggest forest four, as the first bookcase can give it,
+// against the whole party.
 std::vector<STEP> IntoAFightOfFour() {
   std::vector<STEP> steps = Wait(3);
   steps.push_back(Do([](ScriptedGame& game) {
     game.explore.shelves[0][0].books = {"ogre_book", "ogre_book", "ogre_book", "kobold_book"};
+    for (int32_t c : {CLASS_RANGER, CLASS_MAGE, CLASS_CLERIC}) game.unlockedClasses[c] = true;
     game.ChooseBook(1);
   }));
   Append(steps, Wait(4));
   return steps;
 }
 
-// The END TURN button's rectangle on screen.
-REGION EndTurnButton(ScriptedGame& game) {
+// A button's rectangle on screen: "endturn" or "deck".
+REGION ButtonOf(ScriptedGame& game, const std::string& name) {
   for (QUORL::ENTITY* entity : game.uiOverlay->GetEntities()) {
-    if (entity->name != "endturn") continue;
+    if (entity->name != name) continue;
     const GRPVECTOR at = entity->GetNode()->GetPosition();
     const GRPVECTOR size = entity->GetNode()->GetScale();
     return {static_cast<int>(at.x), static_cast<int>(at.y), static_cast<int>(size.x), static_cast<int>(size.y)};
@@ -197,10 +199,13 @@ TEST_F(ScreenRun, FourEnemiesLeaveEndTurnAndEachOthersPanelsClear) {
   const REGION right{kWidth / 2, 0, kWidth / 2, kHeight};
   std::vector<std::array<uint8_t, 3>> buttonShown, buttonAlone, bare;
   std::vector<std::vector<bool>> panels;
-  std::vector<RECT2> figures;
+  std::vector<RECT2> figures, heroFigures;
+  REGION deck{};
+  size_t heroes = 0;
   std::vector<STEP> steps = IntoAFightOfFour();
   steps.push_back(Do([&](ScriptedGame& game) {
-    button = EndTurnButton(game);
+    button = ButtonOf(game, "endturn");
+    deck = ButtonOf(game, "deck");
     for (CREATURE* enemy : game.enemies) {
       for (const char* stat : {"block", "attack", "magic", "stun", "poison", "flight"}) enemy->stats[stat] = 1;
       game.RefreshFigure(enemy);
@@ -214,6 +219,9 @@ TEST_F(ScreenRun, FourEnemiesLeaveEndTurnAndEachOthersPanelsClear) {
     QUORL::CAMERA* camera = game.GetScene().GetCameras().front();
     for (CREATURE* enemy : game.enemies)
       for (QUORL::ENTITY* part : enemy->figure->GetEntities()) figures.push_back(OnScreen(camera, part));
+    heroes = game.heroes.size();
+    for (CREATURE* hero : game.heroes)
+      for (QUORL::ENTITY* part : hero->figure->GetEntities()) heroFigures.push_back(OnScreen(camera, part));
     ShowEnemies(game, false, -1);
   }));
   steps.push_back(nullptr);
@@ -240,6 +248,10 @@ TEST_F(ScreenRun, FourEnemiesLeaveEndTurnAndEachOthersPanelsClear) {
   const RECT2 buttonRect{float(button.x), float(button.y), float(button.x + button.width),
                          float(button.y + button.height)};
   for (const RECT2& figure : figures) EXPECT_FALSE(figure.Overlaps(buttonRect)) << "a figure at " << figure.Show();
+  // The whole party on the other side stays off the DECK button.
+  EXPECT_EQ(heroes, 4u);
+  const RECT2 deckRect{float(deck.x), float(deck.y), float(deck.x + deck.width), float(deck.y + deck.height)};
+  for (const RECT2& figure : heroFigures) EXPECT_FALSE(figure.Overlaps(deckRect)) << "a hero at " << figure.Show();
   for (int a = 0; a < 4; a++) {
     int drawn = 0, onButton = 0;
     for (size_t i = 0; i < panels[a].size(); i++) {
