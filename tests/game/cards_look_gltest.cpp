@@ -1,5 +1,5 @@
 // Every card of the game as the player reads it, at the sizes the game
-// draws cards (the hand, the deck browser, the reward screen), checked by
+// draws cards (the hand, in play, the deck browser, the reward screen), checked by
 // the pixels of the frames: the cost is a number that stands out from the
 // field it is drawn on, on a card in colour and on a greyed one.
 #include <GL/glew.h>
@@ -116,8 +116,8 @@ std::vector<CARD*> DealEveryCard(ScriptedGame& game) {
   return cards;
 }
 
-TEST_F(ScreenRun, EveryCostStandsOutInTheHandTheDeckBrowserAndTheRewardScreen) {
-  std::vector<COSTSEEN> hand, browser, reward;
+TEST_F(ScreenRun, EveryCostStandsOutInTheHandInPlayTheDeckBrowserAndTheRewardScreen) {
+  std::vector<COSTSEEN> hand, inPlay, browser, reward;
   size_t every = 0;
   std::vector<STEP> steps = Wait(3);
   // The deck browser with every card of the game, most of them greyed.
@@ -135,7 +135,17 @@ TEST_F(ScreenRun, EveryCostStandsOutInTheHandTheDeckBrowserAndTheRewardScreen) {
   // The first hand of a fight.
   steps.push_back(Do([](ScriptedGame& game) { game.ChooseBook(1); }));
   Append(steps, Wait(4));
-  steps.push_back(Do([&](ScriptedGame& game) { hand = SeeCosts(game.cardScene, game.deck.hand); }));
+  steps.push_back(Do([&](ScriptedGame& game) {
+    hand = SeeCosts(game.cardScene, game.deck.hand);
+    // The first card as the hand shows a card in play: twice the size, apart.
+    game.deck.hand.front()->inPlay = 1;
+  }));
+  Append(steps, Wait(2));
+  steps.push_back(Do([&](ScriptedGame& game) {
+    gameharness::SaveFrameIfAsked("card-in-play");
+    inPlay = SeeCosts(game.cardScene, {game.deck.hand.front()});
+    game.deck.hand.front()->inPlay = 0;
+  }));
   // The reward screen's four cards.
   steps.push_back([](ScriptedGame& game) {
     StrikeDownEnemies(game);
@@ -156,6 +166,7 @@ TEST_F(ScreenRun, EveryCostStandsOutInTheHandTheDeckBrowserAndTheRewardScreen) {
   ASSERT_GE(every, 17u);
   ExpectReadable(browser, "the deck browser", every + 12);
   ExpectReadable(hand, "the hand", 5);
+  ExpectReadable(inPlay, "a card in play", 1);
   ExpectReadable(reward, "the reward screen", 4);
 }
 
