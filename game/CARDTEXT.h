@@ -5,7 +5,7 @@
 // Wider boxes take fewer, longer lines: the width a frame allows falls as
 // the box grows, the height it allows rises, so the best box is where the
 // two meet. Fit finds it by two binary searches over the row, measuring at
-// most 12 layouts (QUORL::TEXT::Measure, no mesh built), and builds the
+// most 13 layouts (QUORL::TEXT::Measure, no mesh built), and builds the
 // chosen one once: a text of any length costs a few layouts, not 41.
 #pragma once
 
