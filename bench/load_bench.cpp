@@ -6,10 +6,13 @@
 // its whole cost must stay far below that; the figures say how far.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "DATAFILELIMITS.h"
 #include "DATAFILES.h"
 #include "ENTITY.h"
 #include "FACTORY.h"
@@ -143,5 +146,81 @@ void BM_MaterialsAndFxCold(benchmark::State& state) {
   Forget(game);
 }
 BENCHMARK(BM_MaterialsAndFxCold)->Unit(benchmark::kMillisecond);
+
+// A cards.json at the data files' limits, written once into a scratch
+// folder: `count` cards, each with a title and a description of the given
+// lengths (words of the game's own cards, a line break now and then) and
+// `effects` effects, the whole file under kMaxFileBytes.
+std::string CardsAtTheLimits(const char* name, size_t count, size_t titleBytes, size_t descriptionBytes,
+                             size_t effects) {
+  const char* words[] = {"Golpea", "al", "primero", "por", "6", "enemigo", "que", "tienes", "delante.",
+                         "Te", "cubres:", "bloqueas", "daño", "hasta", "tu", "próximo", "turno.", "envenenada"};
+  uint32_t state = 12345;
+  auto text = [&](size_t bytes) {
+    std::string out;
+    while (out.size() < bytes) {
+      state = state * 1103515245u + 12345u;
+      out += words[(state >> 16) % 18];
+      out += (state >> 8) % 11 == 0 ? "\\n" : " ";
+    }
+    // Cut at a character's start, not inside a two-byte letter or a "\n".
+    size_t end = std::min(bytes, out.size());
+    while (end > 0 && ((static_cast<unsigned char>(out[end]) & 0xC0) == 0x80 || out[end - 1] == '\\')) end--;
+    return out.substr(0, end);
+  };
+  std::string json = "{\"cards\":[";
+  for (size_t i = 0; i < count; i++) {
+    json += i ? "," : "";
+    json += "{\"id\":\"c" + std::to_string(i) + "\",\"type\":\"warrior\",\"title\":\"" + text(titleBytes) +
+            "\",\"description\":\"" + text(descriptionBytes) +
+            "\",\"cost\":1,\"iconindex\":0,\"animation\":1,\"fx\":\"slash1\",\"effects\":[";
+    for (size_t e = 0; e < effects; e++) json += std::string(e ? "," : "") + "{\"type\":\"strike\",\"value\":6}";
+    json += "]}";
+  }
+  json += "]}";
+  if (json.size() > DATAFILES::kMaxFileBytes) return "";
+  const std::string folder = "/tmp/quorl_load_bench";
+  std::filesystem::create_directories(folder);
+  const std::string path = folder + "/" + name + ".json";
+  std::ofstream(path, std::ios::binary) << json;
+  return path;
+}
+
+// The card library from a file at the limits: every card's visual built,
+// its title and description fitted to their frames. The load must end
+// within seconds whatever the file holds.
+void BM_CardsAtTheLimits(benchmark::State& state, const char* name, size_t count, size_t titleBytes,
+                         size_t descriptionBytes, size_t effects) {
+  Prepare();
+  const std::string path = CardsAtTheLimits(name, count, titleBytes, descriptionBytes, effects);
+  if (path.empty()) {
+    state.SkipWithError("the file is over the size limit");
+    return;
+  }
+  GLOAMWICK game;
+  game.CreateMaterials();
+  for (auto _ : state) {
+    state.PauseTiming();
+    Forget(game);
+    QUORL::MODEL::ClearCache();
+    QUORL::ENTITY::DeleteAll();
+    QUORL::MESH::LIBRARY::Destroy();
+    state.ResumeTiming();
+    game.LoadCards(path);
+  }
+  if (cardLibrary.size() != count) state.SkipWithError("not every card was read");
+  state.counters["cards"] = static_cast<double>(cardLibrary.size());
+  state.counters["file KB"] = static_cast<double>(std::filesystem::file_size(path)) / 1024.0;
+  Forget(game);
+}
+// The issue's file: 447 cards with 2,000-byte descriptions (999 KB).
+BENCHMARK_CAPTURE(BM_CardsAtTheLimits, descriptions, "descriptions", 447, 8, 2000, 1)
+    ->Unit(benchmark::kMillisecond)->Iterations(3);
+// Titles and descriptions both at 2,000 bytes, 32 effects a card.
+BENCHMARK_CAPTURE(BM_CardsAtTheLimits, titles_and_descriptions, "both", 190, 2000, 2000, 32)
+    ->Unit(benchmark::kMillisecond)->Iterations(3);
+// The most entries a file may hold, each with what room is left.
+BENCHMARK_CAPTURE(BM_CardsAtTheLimits, most_entries, "entries", 1000, 100, 700, 1)
+    ->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

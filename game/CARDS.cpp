@@ -8,6 +8,7 @@
 // model's cached mesh are never changed and are mirrored exactly once.
 #include <algorithm>
 
+#include "CARDTEXT.h"
 #include "GLOAMWICK.h"
 #include "LOG.h"
 #include "MATERIAL.h"
@@ -65,10 +66,10 @@ QUORL::MESH* MirroredInU(QUORL::MESH* source, const std::string& name) {
 struct CARDFRAME {
   float left, right, bottom, top;
 };
-constexpr CARDFRAME TitleFrame{-0.27f, 0.18f, 0.35f, 0.44f};
+constexpr CARDFRAME TitleFrame{-0.27f, 0.16f, 0.35f, 0.44f};
 constexpr CARDFRAME DescriptionFrame{-0.265f, 0.265f, -0.45f, -0.21f};
 
-struct CARDTEXT {
+struct TEXTONCARD {
   std::string content;
   CARDFRAME frame;
   bool wrap;  // lines wrapped and centred, else one line from the left
@@ -77,55 +78,11 @@ struct CARDTEXT {
   float largestScale;
 };
 
-// Box widths tried for a wrapped text, in the font's pixels: wider boxes
-// take fewer, longer lines.
-constexpr float NarrowestBox = 200.0f, WidestBox = 1200.0f, BoxStep = 25.0f;
-// One line, however long.
-constexpr float OneLineBox = 1.0e6f;
-
-struct FIT {
-  float scale = 0;
-  float boxWidth = 0;
-};
-
-// The largest scale (up to the text's own) at which the laid-out text fits
-// its frame; a wrapped text also gets the box width that allows it.
-FIT FitText(QUORL::TEXT& mesh, const CARDTEXT& text) {
-  const float frameWidth = text.frame.right - text.frame.left;
-  const float frameHeight = text.frame.top - text.frame.bottom;
-  auto scaleFor = [&](float boxWidth) {
-    QUORL::BOUNDINGBOXFLAG box;
-    box.width = boxWidth;
-    box.flag = text.wrap ? QUORL::TEXT::MODE_CENTRE : QUORL::TEXT::MODE_LEFT;
-    mesh.SetLayoutBox(box);
-    mesh.SetAlignment(box.flag);
-    mesh.Build();
-    const QUORL::BOUNDINGBOX& bounds = mesh.GetBounds();
-    const float width = text.wrap ? boxWidth : bounds.maxX - bounds.minX;
-    const float height = bounds.maxY - bounds.minY;
-    float scale = text.largestScale;
-    if (width > 0) scale = std::min(scale, frameWidth / width);
-    if (height > 0) scale = std::min(scale, frameHeight / height);
-    return scale;
-  };
-  FIT best;
-  if (!text.wrap) {
-    best = {scaleFor(OneLineBox), OneLineBox};
-  } else {
-    for (float boxWidth = NarrowestBox; boxWidth <= WidestBox; boxWidth += BoxStep) {
-      const float scale = scaleFor(boxWidth);
-      if (scale > best.scale) best = {scale, boxWidth};
-    }
-  }
-  scaleFor(best.boxWidth);  // the chosen layout is the one kept
-  return best;
-}
-
 // A text laid out to fit its frame: a wrapped one centred in it, a single
 // line from its left edge, both centred in its height.
-void AddCardText(QUORL::OBJECT* visual, const CARDTEXT& text) {
+void AddCardText(QUORL::OBJECT* visual, const TEXTONCARD& text) {
   QUORL::BOUNDINGBOXFLAG box;
-  box.width = OneLineBox;
+  box.width = CARDTEXT::kOneLineBox;
   QUORL::ENTITY* entity = QUORL::ENTITY::CreateText(text.content, box, 0);
   // The font's material is shared by every text of the font; its cutoff is
   // the last one set, as the texts are built in a fixed order.
@@ -133,7 +90,10 @@ void AddCardText(QUORL::OBJECT* visual, const CARDTEXT& text) {
   entity->outlineColor = QUORL::COLOR::BLACK;
   entity->color = text.colour;
   auto* mesh = dynamic_cast<QUORL::TEXT*>(entity->GetMesh());
-  const FIT fit = mesh ? FitText(*mesh, text) : FIT{text.largestScale, OneLineBox};
+  const CARDTEXT::FIT fit =
+      mesh ? CARDTEXT::Fit(*mesh, text.wrap, text.frame.right - text.frame.left, text.frame.top - text.frame.bottom,
+                           text.largestScale)
+           : CARDTEXT::FIT{text.largestScale, CARDTEXT::kOneLineBox};
   float x = text.frame.left;
   float v = (text.frame.bottom + text.frame.top) / 2;
   if (mesh) {
@@ -150,19 +110,56 @@ void AddCardText(QUORL::OBJECT* visual, const CARDTEXT& text) {
   visual->AddEntity(entity);
 }
 
-// The cost keeps its own place at the title strip's right end.
+// The cost stands at the title strip's right end, a white number on a dark
+// diamond (as the heroes' power is shown): a number on the light strip
+// itself, white or black, got lost on a card in the deck browser's size,
+// and in grey on a greyed card. The diamond spans the strip's height and
+// reaches into the picture's panel below; the number fills its middle.
+constexpr float CostCentreX = 0.232f, CostCentreV = 0.386f;
+constexpr float CostHalfDiagonal = 0.062f;
+constexpr float CostNumberWidth = 0.1f, CostNumberHeight = 0.1f, CostLargestScale = 0.005f;
+const QUORL::COLOR CostDiamondColour{0.12f, 0.09f, 0.08f, 1.0f};
+// The diamond lies between the card's face and its texts.
+constexpr float BadgeLift = -0.002f;
+
+void AddCostDiamond(QUORL::OBJECT* visual) {
+  QUORL::ENTITY* diamond = QUORL::ENTITY::Create();
+  diamond->name = "cost diamond";
+  diamond->SetMesh(QUORL::MESH::UnitPlane());
+  diamond->SetShader(QUORL::SHADER::Get("diffuse"));
+  diamond->color = CostDiamondColour;
+  diamond->doubleSided = true;
+  diamond->CreateNode();
+  QUORL::NODE* node = diamond->GetNode();
+  node->SetParent(visual->GetRootNode());
+  // The unit plane spans -1..1: a square of this half side, turned a quarter
+  // of a right angle, has the half diagonal wanted.
+  const float halfSide = CostHalfDiagonal / 1.41421356f;
+  node->SetScale(halfSide, halfSide, halfSide);
+  node->Translate(CostCentreX, BadgeLift, CostCentreV);
+  node->Rotate(0.0f, 45.0f, 0.0f);
+  visual->AddEntity(diamond);
+}
+
 void AddCostText(QUORL::OBJECT* visual, int32_t cost) {
   QUORL::BOUNDINGBOXFLAG box;
-  box.width = 20.0f;
-  box.flag = 3;
+  box.width = CARDTEXT::kOneLineBox;
   QUORL::ENTITY* entity = QUORL::ENTITY::CreateText(std::to_string(cost), box, 0);
   if (QUORL::MATERIAL* material = entity->GetMaterial()) material->cutoff = 0.0f;
   entity->outlineColor = QUORL::COLOR::BLACK;
   entity->color = QUORL::COLOR{1, 1, 1, 1};
+  float scale = CostLargestScale;
+  float x = CostCentreX, v = CostCentreV;
+  if (auto* mesh = dynamic_cast<QUORL::TEXT*>(entity->GetMesh())) {
+    scale = CARDTEXT::Fit(*mesh, false, CostNumberWidth, CostNumberHeight, CostLargestScale).scale;
+    const QUORL::BOUNDINGBOX& bounds = mesh->GetBounds();
+    x -= (bounds.minX + bounds.maxX) / 2 * scale;
+    v -= (bounds.minY + bounds.maxY) / 2 * scale;
+  }
   QUORL::NODE* node = entity->GetNode();
   node->SetParent(visual->GetRootNode());
-  node->SetUniformScale(0.002f);
-  node->Translate(0.214f, TextLift, 0.52f);
+  node->SetUniformScale(scale);
+  node->Translate(x, TextLift, v);
   node->Rotate(90.0f, 0.0f, 0.0f);
   visual->AddEntity(entity);
 }
@@ -225,6 +222,9 @@ CARD GLOAMWICK::BuildCardVisual(const CARD& card) {
   const QUORL::COLOR black{0, 0, 0, 1};
   AddCardText(visual, {card.title, TitleFrame, false, 0.0f, black, 0.0012f});
   AddCardText(visual, {card.description, DescriptionFrame, true, 1.0f, black, 0.0015f});
+  // The diamond before its number: a text's quads hide what is drawn
+  // behind them later.
+  AddCostDiamond(visual);
   AddCostText(visual, card.cost);
 
   visual->keep = true;

@@ -339,6 +339,43 @@ void GLOAMWICK::HandleHand() {
   }
 }
 
+namespace {
+
+// The card camera looks straight down on this x of the table: the middle of
+// the view at its own place.
+constexpr float kCardCameraX = 2.0f;
+
+// Moves the card camera along x. The camera puts its node on its eye at
+// every update, so the eye moves with the node: the hand then slides the
+// other way on screen.
+void MoveCardCamera(QUORL::SCENE& cardScene, float dx) {
+  QUORL::CAMERA* camera = FirstCamera(cardScene);
+  if (!camera || dx == 0.0f) return;
+  camera->GetNode()->Translate(dx, 0, 0);
+  const GRPVECTOR eye = camera->GetEye();
+  camera->SetPosition(eye.x + dx, eye.y, eye.z);
+}
+
+}  // namespace
+
+void GLOAMWICK::SlideHand(float step) {
+  // The middle of the view between the places of a full hand's first card
+  // (x 0) and last one, or at the camera's own place: held keys stop there,
+  // in every state, whatever the hand holds now.
+  const size_t cards = std::max(deck.hand.size(), static_cast<size_t>(std::max(handSize, 1)));
+  const float last = static_cast<float>(cards - 1) * kHandStep;
+  const float lowest = std::min(0.0f, -kCardCameraX);
+  const float highest = std::max(0.0f, last - kCardCameraX);
+  const float slide = std::clamp(handSlide + step, lowest, highest);
+  MoveCardCamera(cardScene, slide - handSlide);
+  handSlide = slide;
+}
+
+void GLOAMWICK::ResetHandSlide() {
+  MoveCardCamera(cardScene, -handSlide);
+  handSlide = 0.0f;
+}
+
 void GLOAMWICK::SelectCard(CARD* card) {
   if (!card) return;
   for (CARD* other : deck.hand)

@@ -143,6 +143,8 @@ bool GLOAMWICK::SetupEncounter(ENCOUNTER* encounter) {
     draggedCard = nullptr;
   }
   ClearPlayedCard(playedCard);
+  // The hand starts every fight in its place, whatever the arrows did.
+  ResetHandSlide();
   std::set<CREATURE*> leftovers(encounterCreatures.begin(), encounterCreatures.end());
   leftovers.insert(heroes.begin(), heroes.end());
   leftovers.insert(enemies.begin(), enemies.end());

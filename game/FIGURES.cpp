@@ -42,9 +42,18 @@ const STATUSROW statusRows[] = {
 };
 
 // Where a hero's first status icon stands in its panel, as shares of the
-// screen's width: right of the power diamond, above the name.
+// screen's width: right of the power diamond, above the name. An enemy's
+// row stands above its name too, from the start of its bar.
 constexpr float HeroIconRowX = 0.08f;
-constexpr float HeroIconRowY = 0.03f;
+constexpr float EnemyIconRowX = 0.05f;
+constexpr float IconRowY = 0.03f;
+
+// The panels' columns: the first panel at the screen's foot, each next one
+// this share of the screen's height above. A panel (bar, name, icon row) is
+// 0.05 W tall, so four fit under END TURN (at 0.5 H) in any window from
+// 4:3 to 21:9.
+constexpr float PanelColumnFoot = 0.01f;
+constexpr float PanelColumnStep = 0.12f;
 
 // The cells of "combat_icons" for an intention: attack, block, spell, and
 // the stunned cell for an action of any other kind.
@@ -146,8 +155,10 @@ CREATURE* GLOAMWICK::BuildEnemyFigure(const std::string& book, const std::string
                         figureName.c_str());
 
   BuildFloatingText(*this, creature);
-  const float n = static_cast<float>(enemies.size());
-  BuildStatusPanel(*this, creature, screen.w * 0.75f, screen.h * 0.01f + screen.h * 0.12f * n);
+  // The column starts at the foot as the heroes' does: counted from the
+  // first enemy's place, the fourth stood across END TURN.
+  const float n = static_cast<float>(enemies.size() - 1);
+  BuildStatusPanel(*this, creature, screen.w * 0.75f, screen.h * (PanelColumnFoot + PanelColumnStep * n));
 
   QUORL::OVERLAY* intention = QUORL::OVERLAY::Create(&uiScene, stage.GetSceneCamera());
   intention->SetAnchor(figure->GetRootNode());
@@ -190,7 +201,8 @@ CREATURE* GLOAMWICK::BuildHeroFigure(const std::string& book, const std::string&
 
   BuildFloatingText(*this, creature);
   const float n = static_cast<float>(heroes.size());
-  QUORL::OVERLAY* panel = BuildStatusPanel(*this, creature, screen.w * 0.01f, screen.h * 0.01f + screen.h * 0.12f * n);
+  QUORL::OVERLAY* panel =
+      BuildStatusPanel(*this, creature, screen.w * 0.01f, screen.h * (PanelColumnFoot + PanelColumnStep * n));
 
   // The power diamond: the class's cell turned into a diamond, the power
   // number over it.
@@ -334,9 +346,10 @@ void GLOAMWICK::RefreshFigure(CREATURE* creature) {
   const int32_t step = static_cast<int32_t>(screenWidth * 0.02f);
   const float size = screenWidth * 0.02f;
   // A hero's power diamond takes the panel's start: its icons line up
-  // above its name, right of the diamond, and clear of the hand.
-  const float rowStart = creature->enemy ? 0.0f : screenWidth * HeroIconRowX - static_cast<float>(step);
-  const float rowY = screenWidth * HeroIconRowY;
+  // above its name, right of the diamond, and clear of the hand. An enemy's
+  // line up above its name from its bar's start, clear of the bar and name.
+  const float rowStart = screenWidth * (creature->enemy ? EnemyIconRowX : HeroIconRowX) - static_cast<float>(step);
+  const float rowY = screenWidth * IconRowY;
   int32_t shown = 0;
   for (auto& [stat, icons] : creature->statusIcons) {
     QUORL::OVERLAY::ITEM* icon = icons.first;
@@ -351,7 +364,7 @@ void GLOAMWICK::RefreshFigure(CREATURE* creature) {
     icon->visible = true;
     QUORL::NODE* node = icon->GetNode();
     const GRPVECTOR at = node->GetPosition();
-    node->SetPosition(rowStart + static_cast<float>(shown * step), creature->enemy ? at.y : rowY, at.z);
+    node->SetPosition(rowStart + static_cast<float>(shown * step), rowY, at.z);
     node->SetScale(size, size, size);
   }
 

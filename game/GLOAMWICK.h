@@ -82,6 +82,13 @@ class GLOAMWICK : public QUORL::GAME, public QUORL::ANIMATION::OBSERVER {
   bool CombatPhase();
   // Lays the hand out for this frame and moves the dragged card with the cursor.
   void HandleHand();
+  // Moves the card camera along x by the step (the arrow keys), so far as
+  // the middle of the view stays between the places of a full hand's first
+  // and last cards (or at the camera's own place): the hand never leaves
+  // the window.
+  void SlideHand(float step);
+  // The card camera back on its own place: the hand as it is laid out.
+  void ResetHandSlide();
   // Picks a hand card up: it alone is selected, and it follows the mouse.
   void SelectCard(CARD* card);
   // Drops the card, playing it past the play line; null only forgets the drag.
@@ -336,6 +343,7 @@ class GLOAMWICK : public QUORL::GAME, public QUORL::ANIMATION::OBSERVER {
   // off the board too: the next set-up deletes them.
   std::vector<CREATURE*> encounterCreatures;
   int32_t deckBrowserMode = 1;  // the mode the open deck browser was opened with
+  float handSlide = 0.0f;       // how far the arrow keys moved the card camera along x
   // Every creature the shelves stage placed (heroes, books, rewards, the
   // lich), whatever else points at it: the list teardown frees them from.
   std::vector<CREATURE*> shelfCreatures;

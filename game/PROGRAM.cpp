@@ -138,16 +138,7 @@ bool GLOAMWICK::UpdateLogic() {
   const bool right = IsActive(keyboard, KeyRightArrow);
   const bool left = IsActive(keyboard, KeyLeftArrow);
   const bool loadDone = !loadThread || loadedGame.load(std::memory_order_acquire) == this;
-  if ((right || left) && loadDone && !cardScene.GetCameras().empty()) {
-    // The camera puts its node on its eye at every update, so the eye moves
-    // with the node: the hand then slides the other way on screen.
-    QUORL::CAMERA* camera = cardScene.GetCameras().front();
-    const float step = (right ? CardCameraStep : 0.0f) - (left ? CardCameraStep : 0.0f);
-    if (right) camera->GetNode()->Translate(CardCameraStep, 0, 0);
-    if (left) camera->GetNode()->Translate(-CardCameraStep, 0, 0);
-    const GRPVECTOR eye = camera->GetEye();
-    camera->SetPosition(eye.x + step, eye.y, eye.z);
-  }
+  if ((right || left) && loadDone) SlideHand((right ? CardCameraStep : 0.0f) - (left ? CardCameraStep : 0.0f));
 
   switch (topState.load()) {
     case TOP_NONE:

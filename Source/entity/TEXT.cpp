@@ -50,13 +50,36 @@ void TEXT::SetText(const std::string& value) {
 }
 
 void TEXT::Build() {
-  TTF* ttf = font ? font->GetTTF() : nullptr;
-  TTF::ATLAS* atlas = ttf ? &ttf->GetAtlas() : nullptr;
-  if (!atlas || !atlas->GetPixels()) {
+  std::vector<VERTEX> vertices;
+  int32_t lineStep = 0;
+  if (!LayOut(vertices, lineStep)) {
     DEBUG::Print(3, "QUORL::TEXT::Build", "No font atlas to lay the text out with");
     SetData(nullptr, 0, nullptr, 0);
     return;
   }
+  std::vector<uint32_t> indices(vertices.size());
+  for (size_t i = 0; i < indices.size(); ++i) indices[i] = uint32_t(i);
+  SetData(vertices.data(), int32_t(vertices.size() * sizeof(VERTEX)), indices.data(),
+          uint32_t(indices.size() * sizeof(uint32_t)));
+  Bounds().height = float(lineStep);
+}
+
+BOUNDINGBOX TEXT::Measure() const {
+  std::vector<VERTEX> vertices;
+  int32_t lineStep = 0;
+  if (!LayOut(vertices, lineStep) || vertices.empty()) return GetBounds();
+  // Gathered as ComputeBounds gathers a built mesh's.
+  BOUNDINGBOX box = GetBounds();
+  POSITIONBOUNDS gathered;
+  gathered.Add(vertices.data(), vertices.size());
+  gathered.Finish(box);
+  return box;
+}
+
+bool TEXT::LayOut(std::vector<VERTEX>& vertices, int32_t& lineStepOut) const {
+  TTF* ttf = font ? font->GetTTF() : nullptr;
+  TTF::ATLAS* atlas = ttf ? &ttf->GetAtlas() : nullptr;
+  if (!atlas || !atlas->GetPixels()) return false;
   // Only read: a code point without a record lays out as an empty one.
   const std::map<uint32_t, TTF::GLYPHINFO>& records = atlas->GetGlyphRecords();
   const TTF::GLYPHINFO none;
@@ -115,7 +138,8 @@ void TEXT::Build() {
   }
   if (!line.words.empty()) lines.push_back(line);
 
-  std::vector<VERTEX> vertices;
+  vertices.clear();
+  vertices.reserve(text.size() * 6);
   int32_t y = 0;
   for (const LINE& current : lines) {
     float ox = 0;
@@ -139,12 +163,8 @@ void TEXT::Build() {
     }
     y -= lineStep;
   }
-
-  std::vector<uint32_t> indices(vertices.size());
-  for (size_t i = 0; i < indices.size(); ++i) indices[i] = uint32_t(i);
-  SetData(vertices.data(), int32_t(vertices.size() * sizeof(VERTEX)), indices.data(),
-          uint32_t(indices.size() * sizeof(uint32_t)));
-  Bounds().height = float(lineStep);
+  lineStepOut = lineStep;
+  return true;
 }
 
 TEXT* MESH::Text(const std::string& value, int32_t size, const BOUNDINGBOXFLAG* box) {

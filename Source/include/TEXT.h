@@ -57,6 +57,10 @@ class TEXT : public MESH {
   // height becomes the line step. Without a font or atlas the mesh is
   // emptied and a line is logged.
   void Build();
+  // The bounds Build would leave, without touching the mesh: a caller
+  // trying several layout boxes measures each and builds only the one it
+  // keeps. Without a font atlas, or with no glyph laid out, the current ones.
+  BOUNDINGBOX Measure() const;
   // Nothing when the text is the current one; otherwise stores it, sets the
   // changed flag and builds.
   void SetText(const std::string& value);
@@ -78,6 +82,10 @@ class TEXT : public MESH {
 
  private:
   friend class MESH;  // MESH::Text stores the text without building twice
+
+  // The glyph quads of the text laid out in its box, and its line step;
+  // false without a font atlas.
+  bool LayOut(std::vector<VERTEX>& vertices, int32_t& lineStep) const;
 
   FONT* font = nullptr;  // not owned
   float size = 0;

@@ -155,6 +155,31 @@ TEST_F(EntityTextLayout, WordsWiderThanTheBoxGetLinesOfTheirOwn) {
   EXPECT_EQ(Baseline(*over, 2), float(-lineStep));
 }
 
+// Measure gives the bounds a build in the same box would, and leaves the
+// mesh (and its bounds) as built; an empty layout measures as the current.
+TEST_F(EntityTextLayout, MeasureGivesTheBoundsOfABuildWithoutBuilding) {
+  std::unique_ptr<TEXT> text = Make("abcd ab abcdef a", 1000, 3);
+  const uint32_t built = text->GetVertexCount();
+  const QUORL::BOUNDINGBOX before = text->GetBounds();
+  for (float width : {25.0f, 45.0f, 75.0f, 1000.0f}) {
+    SCOPED_TRACE(width);
+    BOUNDINGBOXFLAG box;
+    box.width = width;
+    box.flag = 3;
+    text->SetLayoutBox(box);
+    const QUORL::BOUNDINGBOX measured = text->Measure();
+    EXPECT_EQ(text->GetVertexCount(), built);
+    EXPECT_EQ(text->GetBounds().minY, before.minY) << "measuring changed the mesh";
+    std::unique_ptr<TEXT> other = Make("abcd ab abcdef a", width, 3);
+    EXPECT_EQ(measured.minX, other->GetBounds().minX);
+    EXPECT_EQ(measured.maxX, other->GetBounds().maxX);
+    EXPECT_EQ(measured.minY, other->GetBounds().minY);
+    EXPECT_EQ(measured.maxY, other->GetBounds().maxY);
+  }
+  std::unique_ptr<TEXT> empty = Make(" ", 100, 3);
+  EXPECT_EQ(empty->Measure().maxY, empty->GetBounds().maxY);
+}
+
 TEST_F(EntityTextLayout, AlignmentsPlaceTheLine) {
   struct ALIGNCASE {
     int32_t mode;

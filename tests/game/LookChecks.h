@@ -86,19 +86,20 @@ inline RECT2 OnScreen(QUORL::CAMERA* camera, QUORL::ENTITY* entity) {
 // A hand card's body and texts on screen.
 struct CARDSEEN {
   std::string id;
-  RECT2 body, title, description, cost;
+  RECT2 body, title, description, cost, costDiamond;
 };
 
 // The hand's cards as the card scene's camera shows them; empty when a card
-// is not made of its five parts.
+// is not made of its six parts (body, picture, title, description, the
+// cost's diamond and number).
 inline std::vector<CARDSEEN> SeeHand(ScriptedGame& game) {
   std::vector<CARDSEEN> seen;
   QUORL::CAMERA* camera = game.cardScene.GetCameras().front();
   for (CARD* card : game.deck.hand) {
     const std::vector<QUORL::ENTITY*>& parts = card->visual->GetEntities();
-    if (parts.size() != 5) return {};
+    if (parts.size() != 6) return {};
     seen.push_back({card->id, OnScreen(camera, parts[0]), OnScreen(camera, parts[2]), OnScreen(camera, parts[3]),
-                    OnScreen(camera, parts[4])});
+                    OnScreen(camera, parts[5]), OnScreen(camera, parts[4])});
   }
   return seen;
 }
@@ -118,6 +119,9 @@ inline void ExpectTextsOnTheirCards(const std::vector<CARDSEEN>& seen) {
     EXPECT_LE(card.description.top, card.body.bottom + 0.33f * height)
         << "description " << card.description.Show() << " off its panel";
     EXPECT_TRUE(card.cost.Inside(card.body)) << "cost " << card.cost.Show();
+    EXPECT_TRUE(card.cost.Inside(card.costDiamond)) << "cost " << card.cost.Show() << " off its diamond";
+    EXPECT_FALSE(card.costDiamond.Overlaps(className)) << "the cost's diamond over the class name";
+    EXPECT_FALSE(card.costDiamond.Overlaps(card.title)) << "the cost's diamond over the title";
   }
 }
 

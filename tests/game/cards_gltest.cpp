@@ -8,9 +8,14 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CAMERA.h"
+#include "CARDTEXT.h"
+#include "DATAFILELIMITS.h"
+#include "DATAFILES.h"
+#include "JSON.h"
 #include "MATERIAL.h"
 #include "MESH.h"
 #include "SHADER.h"
@@ -184,8 +189,8 @@ TEST_F(CardsOnScreen, AVisualHoldsBodyPictureAndThreeTextsAndTheCopyKeepsEveryFi
     EXPECT_EQ(visual->pickMask, 2);
     EXPECT_FLOAT_EQ(visual->GetRootNode()->GetRotation().x, 180.0f);
     const std::vector<QUORL::ENTITY*>& entities = visual->GetEntities();
-    EXPECT_EQ(entities.size(), 5u);
-    if (entities.size() < 5) return false;
+    EXPECT_EQ(entities.size(), 6u);
+    if (entities.size() < 6) return false;
 
     QUORL::ENTITY* body = entities[0];
     EXPECT_GE(body->GetSubMaterials().size(), 2u);
@@ -209,9 +214,9 @@ TEST_F(CardsOnScreen, AVisualHoldsBodyPictureAndThreeTextsAndTheCopyKeepsEveryFi
       std::string text;
       float scale;
       float red;
-    } texts[] = {{"Hacha", 0.0012f, 0}, {source.description, 0.0015f, 0}, {"12", 0.002f, 1}};
+    } texts[] = {{"Hacha", 0.0012f, 0}, {source.description, 0.0015f, 0}, {"12", 0.0026f, 1}};
     for (int k = 0; k < 3; ++k) {
-      QUORL::ENTITY* text = entities[2 + k];
+      QUORL::ENTITY* text = entities[k < 2 ? 2 + k : 5];
       auto* mesh = dynamic_cast<QUORL::TEXT*>(text->GetMesh());
       EXPECT_NE(mesh, nullptr) << k;
       if (mesh) {
@@ -233,6 +238,96 @@ TEST_F(CardsOnScreen, AVisualHoldsBodyPictureAndThreeTextsAndTheCopyKeepsEveryFi
     EXPECT_EQ(other.visual->GetEntities()[1]->GetMesh(), picture->GetMesh());
     return false;
   });
+}
+
+// The fit as the card builder found it before it searched: every box width
+// of the row laid out and built, the narrowest with the largest scale kept.
+CARDTEXT::FIT ScanEveryBox(QUORL::TEXT& mesh, bool wrap, float frameWidth, float frameHeight, float largest) {
+  auto scaleFor = [&](float boxWidth) {
+    QUORL::BOUNDINGBOXFLAG box;
+    box.width = boxWidth;
+    box.flag = wrap ? QUORL::TEXT::MODE_CENTRE : QUORL::TEXT::MODE_LEFT;
+    mesh.SetLayoutBox(box);
+    mesh.SetAlignment(box.flag);
+    mesh.Build();
+    return CARDTEXT::ScaleFor(mesh.GetBounds(), boxWidth, wrap, frameWidth, frameHeight, largest);
+  };
+  if (!wrap) return {scaleFor(CARDTEXT::kOneLineBox), CARDTEXT::kOneLineBox};
+  CARDTEXT::FIT best;
+  for (float boxWidth = CARDTEXT::kNarrowestBox; boxWidth <= CARDTEXT::kWidestBox; boxWidth += CARDTEXT::kBoxStep) {
+    const float scale = scaleFor(boxWidth);
+    if (scale > best.scale) best = {scale, boxWidth};
+  }
+  scaleFor(best.boxWidth);  // the chosen layout is the one kept
+  return best;
+}
+
+QUORL::TEXT* NewText(const std::string& content) {
+  QUORL::BOUNDINGBOXFLAG box;
+  box.width = CARDTEXT::kOneLineBox;
+  QUORL::ENTITY* entity = QUORL::ENTITY::CreateText(content, box, 0);
+  return dynamic_cast<QUORL::TEXT*>(entity->GetMesh());
+}
+
+// Words of the shipped descriptions strung together to the length asked.
+std::string LongText(size_t bytes, unsigned seed) {
+  const char* words[] = {"Golpea", "al", "primero", "por", "6", "enemigo", "que", "tienes", "delante.",
+                         "Te", "cubres:", "bloqueas", "daño", "hasta", "tu", "próximo", "turno.", "envenenada"};
+  std::string text;
+  unsigned state = seed;
+  while (text.size() < bytes) {
+    state = state * 1103515245u + 12345u;
+    text += words[(state >> 16) % 18];
+    text += (state >> 8) % 11 == 0 ? "\n" : " ";
+  }
+  return text.substr(0, bytes);
+}
+
+// The search gives the box and scale the scan of every width gave, on the
+// game's own cards and on long texts of their words; a single line keeps
+// its one box.
+TEST_F(CardsOnScreen, TheTextFitFindsTheBoxTheScanOfEveryWidthFound) {
+  std::vector<std::pair<std::string, bool>> texts;
+  std::json::node root;
+  ASSERT_TRUE(DATAFILES::ReadDataFile(std::string(QUORL_GAME_RESOURCES) + "/cards.json", "cards", root));
+  for (std::json::node& element : root["cards"].elements) {
+    const CARD card = DATAFILES::ReadCard(element);
+    texts.push_back({card.title, false});
+    texts.push_back({card.description, true});
+  }
+  ASSERT_GE(texts.size(), 34u);
+  for (size_t bytes : {40u, 150u, 400u, 2000u})
+    for (unsigned seed = 1; seed <= 3; seed++) texts.push_back({LongText(bytes, seed), true});
+  texts.push_back({LongText(2000, 9), false});
+  texts.push_back({"", true});
+  // The card's frames (title strip, description panel) and usual scales.
+  const float titleFrame[2] = {0.45f, 0.09f}, descriptionFrame[2] = {0.53f, 0.24f};
+  size_t compared = 0;
+  Run([&](ScriptedGame& game, int) -> bool {
+    gameharness::RegisterGameMaterials(game);
+    for (const auto& [content, wrap] : texts) {
+      SCOPED_TRACE(content.substr(0, 60) + (wrap ? " (wrapped)" : " (one line)"));
+      const float* frame = wrap ? descriptionFrame : titleFrame;
+      const float largest = wrap ? 0.0015f : 0.0012f;
+      QUORL::TEXT* searched = NewText(content);
+      QUORL::TEXT* scanned = NewText(content);
+      if (!searched || !scanned) {
+        ADD_FAILURE() << "no text mesh";
+        return false;
+      }
+      const CARDTEXT::FIT fit = CARDTEXT::Fit(*searched, wrap, frame[0], frame[1], largest);
+      const CARDTEXT::FIT scan = ScanEveryBox(*scanned, wrap, frame[0], frame[1], largest);
+      EXPECT_EQ(fit.boxWidth, scan.boxWidth);
+      EXPECT_EQ(fit.scale, scan.scale);
+      // The mesh is left laid out in the chosen box.
+      EXPECT_EQ(searched->GetLayoutBox().width, fit.boxWidth);
+      EXPECT_EQ(searched->GetBounds().minY, scanned->GetBounds().minY);
+      EXPECT_EQ(searched->GetBounds().maxY, scanned->GetBounds().maxY);
+      compared++;
+    }
+    return false;
+  });
+  EXPECT_EQ(compared, texts.size());
 }
 
 TEST_F(CardsOnScreen, CardTextsDrawTheirGlyphsAccentsIncluded) {

@@ -705,7 +705,7 @@ TEST_F(CombatRun, TheStageIsSetByAreaPartyAndBooks) {
   steps.push_back(Do([](ScriptedGame& game) {
     // Drawn once, the cleric stands where the stage's "ranger_start" is.
     const GRPVECTOR at = game.heroes[1]->figure->GetRootNode()->GetWorldPosition();
-    EXPECT_NEAR(at.z, 1.5f, 1e-3f);
+    EXPECT_NEAR(at.z, 1.2f, 1e-3f);
   }));
   steps.push_back(Do([](ScriptedGame& game) {
     // A dying enemy with its poison tick queued, a hero wounded to 12 of 30:

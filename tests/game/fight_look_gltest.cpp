@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CAMERA.h"
 #include "GLOAMWICK.h"
 #include "GRPGL.h"
 #include "MESH.h"
+#include "OVERLAY.h"
 #include "SCENE.h"
 #include "LookChecks.h"
 #include "ScreenRun.h"
@@ -56,7 +58,7 @@ TEST_F(ScreenRun, CardTextsStayOnTheirCardsAndTheHandIsWhole) {
   }));
   Play(steps);
 
-  ASSERT_EQ(seen.size(), 5u) << "five cards of five parts each";
+  ASSERT_EQ(seen.size(), 5u) << "five cards of six parts each";
   ExpectTextsOnTheirCards(seen);
   EXPECT_EQ(darkOutside, 0) << "text drawn off the cards";
 }
@@ -90,6 +92,182 @@ TEST_F(ScreenRun, TheArrowKeysSlideTheHandSideways) {
   const int left = BestShift(start, afterLeft, 300);
   EXPECT_LT(right, -kArrowSlide) << "Right moves the view right: the hand slides left";
   EXPECT_GT(left, kArrowSlide) << "Left held longer brings it back and past its start";
+}
+
+// The keys held a second each way, as a player leans on them: the hand
+// stops with every card in the window, and the next fight deals its hand
+// in the first one's places.
+TEST_F(ScreenRun, HeldArrowsStopWithTheHandInTheWindowAndTheNextFightStartsInPlace) {
+  const RECT2 window{0, 0, float(kWidth), float(kHeight)};
+  std::vector<CARDSEEN> start, next;
+  std::vector<std::vector<CARDSEEN>> held;
+  std::vector<int> lastSecondShift;
+  std::vector<std::array<uint8_t, 3>> rowBefore;
+  std::vector<STEP> steps = IntoTheFight();
+  steps.push_back(Do([&](ScriptedGame& game) { start = SeeHand(game); }));
+  for (const auto& [key, frames] : {std::pair{kVirtualKeyRight, 60}, {kVirtualKeyLeft, 120}, {kVirtualKeyRight, 60}}) {
+    const WORD pressed = key;
+    steps.push_back(Do([pressed](ScriptedGame& game) { winapi::test::InjectKey(game.Window(), pressed, true); }));
+    Append(steps, Wait(frames - 20));
+    steps.push_back(Do([&](ScriptedGame&) { rowBefore = PixelsOf(kHandRow); }));
+    Append(steps, Wait(20));
+    steps.push_back(Do([&, pressed](ScriptedGame& game) {
+      winapi::test::InjectKey(game.Window(), pressed, false);
+      lastSecondShift.push_back(BestShift(rowBefore, PixelsOf(kHandRow), 300));
+      held.push_back(SeeHand(game));
+      gameharness::SaveFrameIfAsked(pressed == kVirtualKeyRight ? "hand-held-right" : "hand-held-left");
+    }));
+    Append(steps, Wait(3));
+  }
+  // Won at once; the reward taken; the first bookcase's next book.
+  steps.push_back([](ScriptedGame& game) {
+    StrikeDownEnemies(game);
+    return game.enemies.empty();
+  });
+  steps.push_back([](ScriptedGame& game) {
+    if (game.executions.empty() && game.phase == 3) game.EndTurn();
+    return game.phase == 4;
+  });
+  Append(steps, Wait(2));
+  Append(steps, Click([](ScriptedGame& game) { return CentreOf(game.rewardButton); }));
+  steps.push_back([](ScriptedGame& game) { return game.phase == 1; });
+  Append(steps, Wait(3));
+  steps.push_back(Do([](ScriptedGame& game) { game.ChooseBook(1); }));
+  Append(steps, Wait(4));
+  steps.push_back(Do([&](ScriptedGame& game) {
+    gameharness::SaveFrameIfAsked("hand-next-fight");
+    next = SeeHand(game);
+  }));
+  Play(steps, 900);
+
+  ASSERT_EQ(held.size(), 3u);
+  for (size_t i = 0; i < held.size(); i++) {
+    SCOPED_TRACE("after hold " + std::to_string(i + 1));
+    EXPECT_EQ(lastSecondShift[i], 0) << "still sliding after two thirds of a second";
+    ASSERT_EQ(held[i].size(), 5u);
+    for (const CARDSEEN& card : held[i]) EXPECT_TRUE(card.body.Inside(window)) << card.body.Show();
+  }
+  ASSERT_EQ(start.size(), 5u);
+  ASSERT_EQ(next.size(), 5u);
+  for (size_t i = 0; i < 5; i++) {
+    EXPECT_NEAR(next[i].body.left, start[i].body.left, 0.5f) << "card " << i;
+    EXPECT_NEAR(next[i].body.bottom, start[i].body.bottom, 0.5f) << "card " << i;
+  }
+}
+
+// ================================================================ the largest encounter
+
+// An encounter has at most four books: drawing stops at four, and the final
+// one is four. The biggest forest four, as the first bookcase can give it,
+// against the whole party.
+std::vector<STEP> IntoAFightOfFour() {
+  std::vector<STEP> steps = Wait(3);
+  steps.push_back(Do([](ScriptedGame& game) {
+    game.explore.shelves[0][0].books = {"ogre_book", "ogre_book", "ogre_book", "kobold_book"};
+    for (int32_t c : {CLASS_RANGER, CLASS_MAGE, CLASS_CLERIC}) game.unlockedClasses[c] = true;
+    game.ChooseBook(1);
+  }));
+  Append(steps, Wait(4));
+  return steps;
+}
+
+// A button's rectangle on screen: "endturn" or "deck".
+REGION ButtonOf(ScriptedGame& game, const std::string& name) {
+  for (QUORL::ENTITY* entity : game.uiOverlay->GetEntities()) {
+    if (entity->name != name) continue;
+    const GRPVECTOR at = entity->GetNode()->GetPosition();
+    const GRPVECTOR size = entity->GetNode()->GetScale();
+    return {static_cast<int>(at.x), static_cast<int>(at.y), static_cast<int>(size.x), static_cast<int>(size.y)};
+  }
+  return {};
+}
+
+void ShowEnemies(ScriptedGame& game, bool figures, int panelShown) {
+  for (size_t i = 0; i < game.enemies.size(); i++) {
+    CREATURE* enemy = game.enemies[i];
+    enemy->figure->visible = figures;
+    for (QUORL::OVERLAY* overlay : {enemy->intentionOverlay, enemy->floatingText}) overlay->visible = figures;
+    enemy->panel->visible = static_cast<int>(i) == panelShown;
+  }
+}
+
+// Every enemy of the largest encounter with every status icon up and its
+// floating text shown: its figure and the icons over it stay off END TURN,
+// and its status panel off the button and off every other panel.
+TEST_F(ScreenRun, FourEnemiesLeaveEndTurnAndEachOthersPanelsClear) {
+  REGION button{};
+  const REGION right{kWidth / 2, 0, kWidth / 2, kHeight};
+  std::vector<std::array<uint8_t, 3>> buttonShown, buttonAlone, bare;
+  std::vector<std::vector<bool>> panels;
+  std::vector<RECT2> figures, heroFigures;
+  REGION deck{};
+  size_t heroes = 0;
+  std::vector<STEP> steps = IntoAFightOfFour();
+  steps.push_back(Do([&](ScriptedGame& game) {
+    button = ButtonOf(game, "endturn");
+    deck = ButtonOf(game, "deck");
+    for (CREATURE* enemy : game.enemies) {
+      for (const char* stat : {"block", "attack", "magic", "stun", "poison", "flight"}) enemy->stats[stat] = 1;
+      game.RefreshFigure(enemy);
+      game.ShowFloatingText(enemy, "-12");
+    }
+  }));
+  steps.push_back(nullptr);
+  steps.push_back(Do([&](ScriptedGame& game) {
+    gameharness::SaveFrameIfAsked("four-enemies");
+    buttonShown = PixelsOf(button);
+    QUORL::CAMERA* camera = game.GetScene().GetCameras().front();
+    for (CREATURE* enemy : game.enemies)
+      for (QUORL::ENTITY* part : enemy->figure->GetEntities()) figures.push_back(OnScreen(camera, part));
+    heroes = game.heroes.size();
+    for (CREATURE* hero : game.heroes)
+      for (QUORL::ENTITY* part : hero->figure->GetEntities()) heroFigures.push_back(OnScreen(camera, part));
+    ShowEnemies(game, false, -1);
+  }));
+  steps.push_back(nullptr);
+  steps.push_back(Do([&](ScriptedGame&) {
+    buttonAlone = PixelsOf(button);
+    bare = PixelsOf(right);
+  }));
+  for (int shown = 0; shown < 4; shown++) {
+    steps.push_back(Do([shown](ScriptedGame& game) { ShowEnemies(game, false, shown); }));
+    steps.push_back(nullptr);
+    steps.push_back(Do([&](ScriptedGame&) {
+      const std::vector<std::array<uint8_t, 3>> pixels = PixelsOf(right);
+      std::vector<bool> drawn(pixels.size());
+      for (size_t i = 0; i < pixels.size(); i++) drawn[i] = pixels[i] != bare[i];
+      panels.push_back(drawn);
+    }));
+  }
+  Play(steps);
+
+  ASSERT_EQ(figures.size(), 4u);
+  ASSERT_EQ(panels.size(), 4u);
+  EXPECT_GT(button.width, 0);
+  EXPECT_EQ(buttonShown, buttonAlone) << "something of the enemies drawn on END TURN";
+  const RECT2 buttonRect{float(button.x), float(button.y), float(button.x + button.width),
+                         float(button.y + button.height)};
+  for (const RECT2& figure : figures) EXPECT_FALSE(figure.Overlaps(buttonRect)) << "a figure at " << figure.Show();
+  // The whole party on the other side stays off the DECK button.
+  EXPECT_EQ(heroes, 4u);
+  const RECT2 deckRect{float(deck.x), float(deck.y), float(deck.x + deck.width), float(deck.y + deck.height)};
+  for (const RECT2& figure : heroFigures) EXPECT_FALSE(figure.Overlaps(deckRect)) << "a hero at " << figure.Show();
+  for (int a = 0; a < 4; a++) {
+    int drawn = 0, onButton = 0;
+    for (size_t i = 0; i < panels[a].size(); i++) {
+      if (!panels[a][i]) continue;
+      drawn++;
+      const int x = right.x + static_cast<int>(i) % right.width, y = static_cast<int>(i) / right.width;
+      onButton += x >= button.x && x < button.x + button.width && y >= button.y && y < button.y + button.height;
+    }
+    EXPECT_GT(drawn, 500) << "panel " << a << " not drawn";
+    EXPECT_EQ(onButton, 0) << "panel " << a << " on END TURN";
+    for (int b = a + 1; b < 4; b++) {
+      int shared = 0;
+      for (size_t i = 0; i < panels[a].size(); i++) shared += panels[a][i] && panels[b][i];
+      EXPECT_EQ(shared, 0) << "panels " << a << " and " << b << " overlap";
+    }
+  }
 }
 
 // ================================================================ the stage

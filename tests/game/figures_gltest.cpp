@@ -114,23 +114,24 @@ TEST_F(FiguresOnScreen, PanelsStandInTheirRowsWithBarsColouredByBlockAndPoison) 
     // The bars' right ends, clear of the status icons at their left.
     const int barRight = static_cast<int>(0.75f * W + 0.05f * W + 0.15f * W * 0.9f);
     for (int n = 1; n <= 3; ++n)
-      enemyBars[n - 1] = PixelAt(barRight, static_cast<int>(0.01f * H + 0.12f * H * n + 2.5f));
-    underThird = PixelAt(barRight, static_cast<int>(0.01f * H + 0.36f * H - 3.0f));
+      enemyBars[n - 1] = PixelAt(barRight, static_cast<int>(0.01f * H + 0.12f * H * (n - 1) + 2.5f));
+    underThird = PixelAt(barRight, static_cast<int>(0.01f * H + 0.24f * H - 3.0f));
     heroBar = PixelAt(static_cast<int>(0.01f * W + 0.05f * W + 0.15f * W * 0.9f), static_cast<int>(0.01f * H + 2.5f));
     return false;
   });
   EXPECT_TRUE(gameharness::Near(enemyBars[0], 255, 0, 0)) << "red, " << Show(enemyBars[0]);
   EXPECT_TRUE(gameharness::Near(enemyBars[1], 102, 153, 153)) << "blue-grey with block, " << Show(enemyBars[1]);
   EXPECT_TRUE(gameharness::Near(enemyBars[2], 51, 255, 51)) << "green: poison wins, " << Show(enemyBars[2]);
-  EXPECT_FALSE(gameharness::Near(underThird, 51, 255, 51)) << "the third bar starts at 0.01H + 0.36H";
+  EXPECT_FALSE(gameharness::Near(underThird, 51, 255, 51)) << "the third bar starts at 0.01H + 0.24H";
   EXPECT_TRUE(gameharness::Near(heroBar, 255, 0, 0)) << "the first hero's bar at the left, " << Show(heroBar);
 }
 
 TEST_F(FiguresOnScreen, StatusIconsLineUpInKeyOrderOneStepApart) {
   std::vector<std::array<uint8_t, 4>> withIcons, without;
   const int s = static_cast<int>(W * 0.02f);
-  const int panelX = static_cast<int>(0.75f * W);
-  const int row = static_cast<int>(0.01f * H + 0.12f * H + W * 0.02f / 2);
+  // The row above the name, its first step at the bar's start.
+  const int panelX = static_cast<int>(0.75f * W + 0.05f * W) - s;
+  const int row = static_cast<int>(0.01f * H + 0.03f * W + W * 0.02f / 2);
   Run([&](ScriptedGame& game, int frame) {
     if (frame == 1) {
       SetUpEncounterScenes(game);

@@ -83,7 +83,9 @@ class Figures : public ::testing::Test {
   int savedHeight = 0;
 };
 
-TEST_F(Figures, EnemyPanelsFormAColumnAtTheRightCountingTheEnemyItself) {
+// The column starts at the foot, as the heroes' does, so that the fourth
+// panel stays under END TURN (0.5 H).
+TEST_F(Figures, EnemyPanelsFormAColumnAtTheRightFromTheFoot) {
   CREATURE* first = Enemy("enemy1");
   Enemy("enemy2");
   CREATURE* third = Enemy("enemy3");
@@ -91,8 +93,8 @@ TEST_F(Figures, EnemyPanelsFormAColumnAtTheRightCountingTheEnemyItself) {
 
   EXPECT_EQ(game->enemies, (std::vector<CREATURE*>{made[0], made[1], made[2]}));
   EXPECT_FLOAT_EQ(PanelPlace(first).x, W * 0.75f);
-  EXPECT_FLOAT_EQ(PanelPlace(first).y, H * 0.01f + H * 0.12f);
-  EXPECT_NEAR(PanelPlace(third).y, H * 0.01f + H * 0.36f, 1e-3);
+  EXPECT_FLOAT_EQ(PanelPlace(first).y, H * 0.01f);
+  EXPECT_NEAR(PanelPlace(third).y, H * 0.01f + H * 0.24f, 1e-3);
   EXPECT_EQ(third->position, 3);
   EXPECT_EQ(third->enemy, 1);
   EXPECT_EQ(third->name, "enemy3");
@@ -183,21 +185,25 @@ TEST_F(Figures, StatusIconsFollowTheKeyOrderAndNumbersStayHidden) {
   enemy->stats["magic"] = 0.5f;   // truncated to 0: hidden
   game->RefreshFigure(enemy);
 
+  // One step apart in key order, in a row above the name that starts at the
+  // bar's start (0.05 W), clear of the bar and the name.
   const float s = std::trunc(W * 0.02f);
+  const float row = W * 0.05f - s;
   for (const auto& [stat, items] : enemy->statusIcons) {
     EXPECT_FALSE(items.second->visible) << stat << ": no number is ever shown";
     const bool shown = stat == "flight" || stat == "stun";
     EXPECT_EQ(items.first->visible, shown) << stat;
   }
-  EXPECT_FLOAT_EQ(enemy->statusIcons["flight"].first->GetNode()->GetPosition().x, s);
-  EXPECT_FLOAT_EQ(enemy->statusIcons["stun"].first->GetNode()->GetPosition().x, 2 * s);
+  EXPECT_FLOAT_EQ(enemy->statusIcons["flight"].first->GetNode()->GetPosition().x, row + s);
+  EXPECT_FLOAT_EQ(enemy->statusIcons["stun"].first->GetNode()->GetPosition().x, row + 2 * s);
+  EXPECT_FLOAT_EQ(enemy->statusIcons["stun"].first->GetNode()->GetPosition().y, W * 0.03f);
   EXPECT_FLOAT_EQ(enemy->statusIcons["stun"].first->GetNode()->GetScale().x, W * 0.02f);
   EXPECT_EQ(enemy->figure->GetPlayer().GetCurrentClip(), 7) << "a flying creature";
 
   enemy->stats["flight"] = 0;
   game->RefreshFigure(enemy);
   EXPECT_FALSE(enemy->statusIcons["flight"].first->visible);
-  EXPECT_FLOAT_EQ(enemy->statusIcons["stun"].first->GetNode()->GetPosition().x, s);
+  EXPECT_FLOAT_EQ(enemy->statusIcons["stun"].first->GetNode()->GetPosition().x, row + s);
   EXPECT_EQ(enemy->figure->GetPlayer().GetCurrentClip(), 0);
 }
 

@@ -14,6 +14,10 @@
 // sword out; wins a second fight with those three, choosing a creature for
 // the arrow; starts a third and presses Escape in the middle of it. At each screen it checks a
 // few pixels of what the screen must look like (LookChecks.h).
+//
+// A second player meets the largest encounter, four enemies: holds an
+// arrow key for a second, sees END TURN clear of the enemies, and then
+// only ends turns until the party falls and the game ends itself.
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -83,7 +87,7 @@ struct SEEN {
   double panelFirst = -1, panelAfterFirst = -1, panelAfterSecond = -1;
   int redAway = -1, redHovered = -1, whiteHovered = -1;
   // The first hand, and how far the arrow keys slid it.
-  std::vector<CARDSEEN> hand;
+  std::vector<CARDSEEN> hand, handHeld, secondHand;
   int slideRight = 0, slideBack = 0;
   int banner = -1;
   // The cards before and after the first fight.
@@ -178,8 +182,16 @@ TEST_F(Playthrough, TwoFightsWithTheRewardsTakenThenEscapeInTheThird) {
     player.Wait(3);
     return true;
   });
-  match.Then([&](ScriptedGame&, PLAYER&) {
+  match.Then([&](ScriptedGame&, PLAYER& player) {
     seen.slideBack = screenrun::BestShift(handRow, screenrun::PixelsOf(kHandRow), 300);
+    // Right held for a second: the hand stops with every card in the window.
+    player.Key(kVirtualKeyRight, 60);
+    player.Wait(3);
+    return true;
+  });
+  match.Then([&](ScriptedGame& game, PLAYER&) {
+    gameharness::SaveFrameIfAsked("hand-held");
+    seen.handHeld = SeeHand(game);
     return true;
   });
   match.PlayFight();
@@ -269,8 +281,15 @@ TEST_F(Playthrough, TwoFightsWithTheRewardsTakenThenEscapeInTheThird) {
     return true;
   });
 
-  // The second fight, on the first bookcase's next book.
-  match.Fight(1);
+  // The second fight, on the first bookcase's next book: its hand stands
+  // where the first one stood, whatever the arrows did in the first.
+  match.ChooseBookcase(1);
+  match.Then([&](ScriptedGame& game, PLAYER&) {
+    seen.secondHand = SeeHand(game);
+    return true;
+  });
+  match.PlayFight();
+  match.TakeReward();
   match.Then(PointAway);
   match.Then([&](ScriptedGame&, PLAYER&) {
     seen.panelAfterSecond = screenrun::BrightnessOf(kMiddlePanel);
@@ -323,10 +342,17 @@ TEST_F(Playthrough, TwoFightsWithTheRewardsTakenThenEscapeInTheThird) {
   EXPECT_LT(seen.whiteHovered, 200) << "the outline is drawn white";
 
   // The first fight and its reward.
-  ASSERT_EQ(seen.hand.size(), 5u) << "five cards of five parts each";
+  ASSERT_EQ(seen.hand.size(), 5u) << "five cards of six parts each";
   ExpectTextsOnTheirCards(seen.hand);
   EXPECT_LT(seen.slideRight, -kArrowSlide) << "Right did not slide the hand";
   EXPECT_NEAR(seen.slideBack, 0, 2) << "Left for as long did not bring it back";
+  const RECT2 window{0, 0, float(Width), float(Height)};
+  ASSERT_EQ(seen.handHeld.size(), 5u);
+  for (const CARDSEEN& card : seen.handHeld) EXPECT_TRUE(card.body.Inside(window)) << "held Right: " << card.body.Show();
+  // The deck browser left three cards to draw: the second hand holds those.
+  ASSERT_EQ(seen.secondHand.size(), 3u);
+  for (size_t i = 0; i < seen.secondHand.size(); i++)
+    EXPECT_NEAR(seen.secondHand[i].body.left, seen.hand[i].body.left, 0.5f) << "the second fight's card " << i;
   EXPECT_GT(seen.banner, kBannerShown) << "\"Victoria!\" is hidden";
   EXPECT_TRUE(seen.encounterDone);
   EXPECT_TRUE(seen.rangerUnlocked);
@@ -362,6 +388,104 @@ TEST_F(Playthrough, TwoFightsWithTheRewardsTakenThenEscapeInTheThird) {
   EXPECT_GT(NonSilentSpan(wave, 0).Length(), 0) << "the run played no sound";
   RecordProperty("frames", framesRun);
   RecordProperty("seconds", std::to_string(seconds));
+}
+
+// The first bookcase whose next encounter is four books, or 0.
+int BookcaseOfFour(ScriptedGame& game) {
+  for (int shelf = 0; shelf < 3; shelf++)
+    for (const ENCOUNTER& encounter : game.explore.shelves[shelf])
+      if (!encounter.done) {
+        if (encounter.books.size() == 4) return shelf + 1;
+        break;
+      }
+  return 0;
+}
+
+// The END TURN button's rectangle on screen, rows from the bottom.
+RECT2 EndTurnRect(ScriptedGame& game) {
+  QUORL::OVERLAY::ITEM* button = game.uiOverlay ? game.uiOverlay->Find("endturn") : nullptr;
+  if (!button) return {};
+  const GRPVECTOR at = button->GetNode()->GetPosition(), size = button->GetNode()->GetScale();
+  return {at.x, at.y, at.x + size.x, at.y + size.y};
+}
+
+TEST_F(Playthrough, FourEnemiesAndAFightLostToItsEnd) {
+  WriteRunSettings();
+  // This seed's first bookcase starts with three ogres and a kobold.
+  std::ofstream(folder + "/resources/seed.json", std::ios::binary) << "{\"seed\":\"derrota\"}";
+  MatchScript match;
+  match.Enter();
+  int bookcase = 0;
+  size_t enemiesMet = 0;
+  std::vector<CARDSEEN> held;
+  std::vector<RECT2> enemyRects;
+  RECT2 endTurn;
+  int topStateAtEnd = -1;
+  match.Then([&](ScriptedGame& game, PLAYER& player) {
+    bookcase = BookcaseOfFour(game);
+    if (!bookcase) return true;
+    player.Click(gameharness::BookcasePixel(game, bookcase));
+    return true;
+  });
+  match.Then([&](ScriptedGame& game, PLAYER& player) {
+    if (!bookcase) return true;
+    if (gameharness::ScreenOf(game) != SCREEN::FIGHT || game.activeSide != 0 || game.deck.hand.empty()) return false;
+    enemiesMet = game.enemies.size();
+    player.Key(kVirtualKeyRight, 60);
+    player.Wait(3);
+    return true;
+  });
+  match.Then([&](ScriptedGame& game, PLAYER&) {
+    if (!bookcase) return true;
+    gameharness::SaveFrameIfAsked("four-held");
+    held = SeeHand(game);
+    endTurn = EndTurnRect(game);
+    QUORL::CAMERA* camera = game.GetScene().GetCameras().front();
+    for (CREATURE* enemy : game.enemies) {
+      for (QUORL::ENTITY* part : enemy->figure->GetEntities()) enemyRects.push_back(OnScreen(camera, part));
+      // A status panel is 0.05 W tall from its foot, at its bar's start.
+      const GRPVECTOR panel = enemy->panel->GetRootNode()->GetPosition();
+      enemyRects.push_back({panel.x + 0.05f * Width, panel.y, panel.x + 0.2f * Width, panel.y + 0.05f * Width});
+    }
+    return true;
+  });
+  // Nothing played: END TURN whenever the party may act, to the end.
+  int turnsEnded = 0;
+  match.Then([&](ScriptedGame& game, PLAYER& player) {
+    if (gameharness::ScreenOf(game) != SCREEN::FIGHT) return gameharness::ScreenOf(game) == SCREEN::GAMEOVER;
+    if (game.activeSide != 0 || !game.executions.empty() || game.pickWaiting) return false;
+    player.Click(gameharness::ItemPixel(game, game.uiOverlay->Find("endturn")));
+    player.Wait(5);
+    turnsEnded++;
+    return false;
+  });
+
+  RunGame(
+      [&](ScriptedGame& game, int) {
+        match.Frame(game);
+        return true;
+      },
+      FrameBound,
+      [&](ScriptedGame& game) {
+        game.scriptAfterGame = true;
+        game.DriveClocks(DrivenFrameMilliseconds, IntroSpeed * DrivenFrameMilliseconds,
+                         QueueSpeed * DrivenFrameMilliseconds);
+      },
+      [&](ScriptedGame& game) { topStateAtEnd = game.topState.load(); });
+
+  ASSERT_NE(bookcase, 0) << "no bookcase starts with four books";
+  EXPECT_EQ(enemiesMet, 4u);
+  const RECT2 window{0, 0, float(Width), float(Height)};
+  ASSERT_EQ(held.size(), 5u);
+  for (const CARDSEEN& card : held) EXPECT_TRUE(card.body.Inside(window)) << "held Right: " << card.body.Show();
+  EXPECT_GT(endTurn.right, endTurn.left);
+  for (const RECT2& rect : enemyRects) EXPECT_FALSE(rect.Overlaps(endTurn)) << rect.Show() << " on END TURN";
+  EXPECT_GT(turnsEnded, 1);
+  EXPECT_EQ(match.Record().cardsPlayed, 0);
+  // Lost: the game ends itself on its game over, before the frame bound.
+  EXPECT_EQ(topStateAtEnd, GLOAMWICK::TOP_GAMEOVER);
+  EXPECT_LT(framesRun, FrameBound);
+  EXPECT_EQ(lockedLog.Count("ZMAIN::End", "Application Closed after finishing execution"), 1);
 }
 
 }  // namespace

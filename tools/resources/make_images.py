@@ -73,6 +73,54 @@ def centred_text(draw, centre, text, size, fill, bold=False, width=None):
         y += height + size // 5
 
 
+def luminance(colour):
+    """Relative luminance of an sRGB colour, 0 (black) to 1 (white)."""
+    def linear(c):
+        c /= 255.0
+        return c / 12.92 if c <= 0.04045 else ((c + 0.055) / 1.055) ** 2.4
+    r, g, b = (linear(c) for c in colour[:3])
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b
+
+
+def ink_on(background, light=(250, 240, 210), dark=(35, 25, 15)):
+    """Of a light and a dark ink, the one that stands out more from the
+    background (the larger contrast ratio)."""
+    lb = luminance(background)
+    ratio = lambda ink: (max(luminance(ink), lb) + 0.05) / (min(luminance(ink), lb) + 0.05)
+    return light if ratio(light) >= ratio(dark) else dark
+
+
+def fitted_text(draw, box, text, largest, fill, bold=False, smallest=7, wrap_lines=True):
+    """The text centred in the box (left, top, right, bottom) at the largest
+    size from `largest` down whose inked pixels stay inside it: one line when
+    one line fits at some size, else wrapped lines. Refuses a text that does
+    not fit even at the smallest size, so no picture ever shows a cut word."""
+    left, top, right, bottom = box
+
+    def layout(size, lines_allowed):
+        face = font(size, bold)
+        lines = wrap(draw, text, face, right - left) if lines_allowed else [text]
+        boxes = [draw.textbbox((0, 0), line, font=face) for line in lines]
+        gap = size // 5
+        height = sum(b[3] - b[1] for b in boxes) + gap * (len(lines) - 1)
+        widest = max(b[2] - b[0] for b in boxes)
+        return face, lines, boxes, gap, height, widest
+
+    choices = [(size, False) for size in range(largest, smallest - 1, -1)]
+    if wrap_lines:
+        choices += [(size, True) for size in range(largest, smallest - 1, -1)]
+    for size, lines_allowed in choices:
+        face, lines, boxes, gap, height, widest = layout(size, lines_allowed)
+        if widest > right - left or height > bottom - top:
+            continue
+        y = top + (bottom - top - height) / 2
+        for line, b in zip(lines, boxes):
+            draw.text((left + (right - left - (b[2] - b[0])) / 2 - b[0], y - b[1]), line, font=face, fill=fill)
+            y += b[3] - b[1] + gap
+        return
+    common.fail("%r does not fit %r even at size %d" % (text, box, smallest))
+
+
 def wrap(draw, text, face, width):
     lines, current = [], ""
     for word in text.split():
@@ -283,14 +331,17 @@ def make_card_backgrounds():
     def paint(draw, k, box):
         x, y, w, h = _frame(box)
         colour = CLASS_COLOURS[k]
-        draw.rectangle((x + 8, y + 8, x + w - 9, y + h - 9), fill=shade(colour, 1.2),
-                       outline=(235, 215, 150), width=6)
+        # A thin light frame, so that the class name has the band between the
+        # frame and the title strip to itself (a wider frame took its top).
+        draw.rectangle((x + 4, y + 4, x + w - 5, y + h - 5), fill=shade(colour, 1.2),
+                       outline=(235, 215, 150), width=4)
         # A light strip under the title (the game writes it in black at about
         # an eighth of the card from the top), the dark panel behind the picture.
         draw.rectangle((x + 24, y + 0.09 * h, x + w - 25, y + 0.19 * h), fill=(235, 225, 200))
         draw.rectangle((x + 24, y + 0.19 * h, x + w - 25, y + 0.62 * h), fill=shade(colour, 0.6))
         draw.rectangle((x + 24, y + 0.68 * h, x + w - 25, y + 0.92 * h), fill=(235, 225, 200))
-        centred_text(draw, (x + w / 2, y + 0.05 * h), CLASS_NAMES[k], 14, (250, 240, 210), bold=True)
+        fitted_text(draw, (x + 24, y + 9, x + w - 25, y + 0.09 * h - 1), CLASS_NAMES[k], 14,
+                    ink_on(shade(colour, 1.2)), bold=True, smallest=9, wrap_lines=False)
     return sheet(512, 512, 2, 2, paint)
 
 
@@ -307,7 +358,10 @@ def make_atlas(class_word, class_cards):
         draw.ellipse((x + 0.14 * w, y + 0.04 * h, x + 0.86 * w, y + 0.76 * h), fill=shade(colour, 0.6),
                      outline=(235, 215, 150), width=3)
         ICONS[look](draw, (x + 0.14 * w, y + 0.04 * h, x + 0.86 * w, y + 0.76 * h), ink)
-        centred_text(draw, (x + w / 2, y + 0.88 * h), card["title"], 12, (255, 255, 255), bold=True, width=w - 8)
+        # The caption below the emblem, inside the cell: a long title takes a
+        # smaller size, or two lines, rather than run past the cell's edge.
+        fitted_text(draw, (x + 4, y + 0.78 * h, x + w - 4, y + h - 3), card["title"], 12,
+                    ink_on(KEY_COLOURS[k], light=(255, 255, 255)), bold=True, smallest=8)
     return sheet(512, 512, 4, 4, paint)
 
 
