@@ -133,7 +133,7 @@ TEST_F(FileLimits, EveryReaderRefusesAHugeSparseFileOfItsKind) {
          std::unique_ptr<GRPIMAGE> image(GRPIMAGEFACTORY::GetInstance()->CreateImage(path));
          return image && image->GetWidth() > 0;
        }},
-      {"graphics/huge.tif", QUORL::FILE_PICTURE, "GRPIMAGETIF::LoadTIF",
+      {"graphics/huge.tif", QUORL::FILE_PICTURE, "GRPIMAGE::ReadWholeFile",
        [](const std::string& path) { return GRPIMAGETIF().LoadTIF(GRPSTRING(path)); }},
       {"graphics/huge.quorl", QUORL::FILE_MODEL, "QUORL::MODEL::LoadFromJSON",
        [](const std::string&) { return QUORL::MODEL::Load("huge.quorl", 0, 0) != nullptr; }},
