@@ -1,0 +1,42 @@
+// The budget of a load: the most that every picture and sound decoded while
+// it runs may come to together, so that content of many pictures each just
+// under its own limit cannot take the load's memory and time without end.
+//
+// The game's load opens a LOADBUDGET::SCOPE for the time it runs; the
+// picture decoders (QUORL::STB, the TIFF decoder, GRPIMAGE's Targa and DDS)
+// and the whole-sound decoder charge what they are about to make, on any
+// thread. A charge that would pass the budget is refused with one log line
+// naming what was refused, and the decoder gives up as for bad input.
+// Charges are never given back: the budget bounds the work of a load as well
+// as its memory. Without a scope open nothing is counted.
+#pragma once
+
+#include <cstdint>
+
+namespace QUORL {
+
+namespace LOADBUDGET {
+
+// 768 MiB: the game's own content decodes to a few tens of MiB.
+inline constexpr uint64_t GAME_LOAD_BYTES = uint64_t(768) << 20;
+
+// Opens a budget of bytes for its lifetime (one at a time; a second scope
+// while one is open replaces it until it ends).
+class SCOPE {
+ public:
+  explicit SCOPE(uint64_t bytes);
+  ~SCOPE();
+  SCOPE(const SCOPE&) = delete;
+  SCOPE& operator=(const SCOPE&) = delete;
+};
+
+// Counts bytes about to be decoded for what (a file name or the decoder's
+// name). True when no budget is open or the bytes fit in what is left;
+// false, with an error line under source, when they would pass it.
+bool Charge(uint64_t bytes, const char* what, const char* source);
+// What was charged since the budget opened (0 when none is open).
+uint64_t Charged();
+
+}  // namespace LOADBUDGET
+
+}  // namespace QUORL
