@@ -1,10 +1,18 @@
 // The seed replay: runs one fuzz target's entry on every file named, or on
 // every file of the folders named (sorted, so a run repeats), the way
 // libFuzzer runs a file: the bytes in a block of exactly their size, so that
-// a read past the end is caught. A crash or a sanitizer report fails it.
+// a read past the end is caught. A crash or a sanitizer report fails it, and
+// so does a seed that takes longer than QUORL_REPLAY_SECONDS (1 s in an
+// optimised build, 10 s under the sanitizers or unoptimised) or, in an
+// optimised build without sanitizers, a replay whose peak memory passes
+// QUORL_REPLAY_MEGABYTES (300 MB): every input answers quickly and small,
+// whatever it holds.
 //
 //   fuzz_replay NAME PATH...
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -43,6 +51,13 @@ std::vector<std::filesystem::path> ListInputs(int count, char** paths) {
   return inputs;
 }
 
+// The process's peak resident memory so far, in MB.
+long PeakMegabytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss / 1024;
+}
+
 bool Replay(const FUZZENTRY& target, const std::filesystem::path& path) {
   std::ifstream file(path, std::ios::binary);
   if (!file) return false;
@@ -72,12 +87,26 @@ int main(int argc, char** argv) {
     return 1;
   }
   LLVMFuzzerInitialize(&argc, &argv);
+  int slow = 0;
   for (const std::filesystem::path& input : inputs) {
+    const auto start = std::chrono::steady_clock::now();
     if (!Replay(*target, input)) {
       std::fprintf(stderr, "fuzz_replay: cannot read %s\n", input.c_str());
       return 1;
     }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (seconds > QUORL_REPLAY_SECONDS) {
+      std::fprintf(stderr, "fuzz_replay: %s took %.2f s, more than %d s\n", input.c_str(), seconds,
+                   QUORL_REPLAY_SECONDS);
+      ++slow;
+    }
+    if (QUORL_REPLAY_MEGABYTES > 0 && PeakMegabytes() > QUORL_REPLAY_MEGABYTES) {
+      std::fprintf(stderr, "fuzz_replay: the peak memory passed %d MB with %s\n", QUORL_REPLAY_MEGABYTES,
+                   input.c_str());
+      return 1;
+    }
   }
+  if (slow) return 1;
   std::printf("fuzz_replay %s: %zu inputs replayed\n", target->name, inputs.size());
   return 0;
 }
