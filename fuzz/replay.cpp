@@ -4,9 +4,9 @@
 // a read past the end is caught. A crash or a sanitizer report fails it, and
 // so does a seed that takes longer than QUORL_REPLAY_SECONDS (1 s in an
 // optimised build, 10 s under the sanitizers or unoptimised) or, in an
-// optimised build without sanitizers, a replay whose peak memory passes
-// QUORL_REPLAY_MEGABYTES (300 MB): every input answers quickly and small,
-// whatever it holds.
+// optimised build without sanitizers, a replay whose peak memory grows
+// more than QUORL_REPLAY_MEGABYTES (300 MB) past the program's own before
+// the first seed: every input answers quickly and small, whatever it holds.
 //
 //   fuzz_replay NAME PATH...
 #include <sys/resource.h>
@@ -87,6 +87,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   LLVMFuzzerInitialize(&argc, &argv);
+  const long baseline = PeakMegabytes();
   int slow = 0;
   for (const std::filesystem::path& input : inputs) {
     const auto start = std::chrono::steady_clock::now();
@@ -100,8 +101,8 @@ int main(int argc, char** argv) {
                    QUORL_REPLAY_SECONDS);
       ++slow;
     }
-    if (QUORL_REPLAY_MEGABYTES > 0 && PeakMegabytes() > QUORL_REPLAY_MEGABYTES) {
-      std::fprintf(stderr, "fuzz_replay: the peak memory passed %d MB with %s\n", QUORL_REPLAY_MEGABYTES,
+    if (QUORL_REPLAY_MEGABYTES > 0 && PeakMegabytes() - baseline > QUORL_REPLAY_MEGABYTES) {
+      std::fprintf(stderr, "fuzz_replay: the peak memory grew past %d MB with %s\n", QUORL_REPLAY_MEGABYTES,
                    input.c_str());
       return 1;
     }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "LOG.h"
+#include "PAGEADVICE.h"
 #include "STOPREQUEST.h"
 #include "image/PICTURELIMIT.h"
 
@@ -520,6 +521,9 @@ uint8_t* Decode(const uint8_t* data, size_t length, int* width, int* height, int
   std::vector<int> delayList;
   uint8_t* block = static_cast<uint8_t*>(std::malloc(frameBytes * size_t(wanted)));
   if (!block) return nullptr;
+  // Every frame is written whole: its pages are mapped frame by frame, in
+  // one call each, rather than a trap per page.
+  if (frameBytes * size_t(wanted) >= LARGE_BLOCK_BYTES) KeepSmallPages(block, frameBytes * size_t(wanted));
   int made = 0;
   FRAME frame;
   while (made < wanted && NextFrame(in, frame) == STEP::FRAME) {
@@ -529,6 +533,7 @@ uint8_t* Decode(const uint8_t* data, size_t length, int* width, int* height, int
       break;
     }
     uint8_t* canvas = block + frameBytes * size_t(made);
+    if (frameBytes >= LARGE_BLOCK_BYTES) Prefault(canvas, frameBytes);
     if (made > 0) std::memcpy(canvas, canvas - frameBytes, frameBytes);
     const COLOURS& table = frame.local.rgb ? frame.local : header.global;
     composer.Begin(canvas, frame, table, made == 0, keepsRegions && made + 1 < wanted);

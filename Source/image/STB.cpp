@@ -144,17 +144,28 @@ bool IsGIF(const uint8_t* data, size_t length) {
 // RGBA pixels turned, in place, into 1 to 4 channels as stb_image turns
 // them: grey is its weighted mean of red, green and blue.
 void ReduceRGBA(uint8_t* pixels, size_t count, int channels) {
-  for (size_t i = 0; i < count; ++i) {
-    const uint8_t* in = pixels + i * 4;
-    const uint8_t r = in[0], g = in[1], b = in[2], a = in[3];
-    uint8_t* out = pixels + i * size_t(channels);
-    const uint8_t grey = uint8_t((r * 77 + g * 150 + 29 * b) >> 8);
-    switch (channels) {
-      case 1: out[0] = grey; break;
-      case 2: out[0] = grey, out[1] = a; break;
-      case 3: out[0] = r, out[1] = g, out[2] = b; break;
-      default: break;
-    }
+  // One loop per count, so each is a plain pass over the pixels.
+  const auto grey = [](const uint8_t* in) { return uint8_t((in[0] * 77 + in[1] * 150 + 29 * in[2]) >> 8); };
+  uint8_t* out = pixels;
+  const uint8_t* in = pixels;
+  switch (channels) {
+    case 1:
+      for (size_t i = 0; i < count; ++i, in += 4) out[i] = grey(in);
+      break;
+    case 2:
+      for (size_t i = 0; i < count; ++i, in += 4, out += 2) {
+        const uint8_t g = grey(in);
+        const uint8_t a = in[3];
+        out[0] = g, out[1] = a;
+      }
+      break;
+    case 3:
+      for (size_t i = 0; i < count; ++i, in += 4, out += 3) {
+        const uint8_t r = in[0], g = in[1], b = in[2];
+        out[0] = r, out[1] = g, out[2] = b;
+      }
+      break;
+    default: break;
   }
 }
 

@@ -139,6 +139,17 @@ int64_t ChunkyRowPacked(const TiffConversion& c, const uint8_t* row, uint64_t av
     const int bits = c.bits[0];
     const SCALETABLE scale(bits);
     const int64_t count = std::min<int64_t>(columns, int64_t(available * 8 / uint64_t(bits)));
+    if (8 % bits == 0) {
+      // Whole samples in every byte: no bit cursor at all.
+      const unsigned mask = (1u << bits) - 1;
+      const int stride = c.outputBytes;
+      for (int64_t x = 0; x < count; ++row) {
+        const unsigned byte = *row;
+        for (int shift = 8 - bits; shift >= 0 && x < count; shift -= bits, ++x, out += stride)
+          out[0] = scale.bytes[(byte >> shift) & mask];
+      }
+      return count;
+    }
     for (int64_t x = 0; x < count; ++x, out += c.outputBytes) out[0] = scale.bytes[reader.ReadBits(bits)];
     return count;
   }
