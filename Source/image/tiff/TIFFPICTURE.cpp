@@ -212,6 +212,25 @@ uint8_t* DecodeTiffPicture(TiffSource& source, const TiffDirectory& d, int& form
   reader.directory = &d;
   reader.conversion = &conversion;
   reader.pieceLimit = TIFF_MAX_BUFFER_BYTES - bytes;
+  // The largest chunky piece is known from the tables: a picture that could
+  // not hold it beside itself is refused before it is made. (Strips: the
+  // last one takes the rows that are left.)
+  if (d.planarConfiguration != 2) {
+    int64_t pieceWidth = d.tileWidth;
+    int64_t pieceRows = d.tileLength;
+    if (!d.UsesTiles()) {
+      const int64_t perStrip = std::max<int64_t>(d.rowsPerStrip, 0);
+      const int64_t before = int64_t(d.stripOffsets.size()) - 1;
+      const int64_t last = before > 0 && perStrip > d.height / before ? 0 : d.height - before * perStrip;
+      pieceWidth = d.width;
+      pieceRows = std::min<int64_t>(d.height, std::max<int64_t>(before > 0 ? perStrip : 0, last));
+    }
+    const uint64_t largest = TiffPieceBytes(conversion, pieceWidth, pieceRows, -1);
+    if (largest > reader.pieceLimit) {
+      reader.Refuse(largest);
+      return nullptr;
+    }
+  }
 
   // Colour bytes no piece covers stay 0; the last byte of every pixel starts
   // at 255.
