@@ -17,8 +17,9 @@ namespace QUORL {
 
 namespace LOADBUDGET {
 
-// 768 MiB: the game's own content decodes to a few tens of MiB.
-inline constexpr uint64_t GAME_LOAD_BYTES = uint64_t(768) << 20;
+// 512 MiB: room for the largest picture (PICTURELIMIT.h, 256 MiB) and
+// many times the game's own content, which decodes to about 19 MB.
+inline constexpr uint64_t GAME_LOAD_BYTES = uint64_t(512) << 20;
 
 // Opens a budget of bytes for its lifetime (one at a time; a second scope
 // while one is open replaces it until it ends).
