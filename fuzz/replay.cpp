@@ -3,7 +3,9 @@
 // libFuzzer runs a file: the bytes in a block of exactly their size, so that
 // a read past the end is caught. A crash or a sanitizer report fails it, and
 // so does a seed that takes longer than QUORL_REPLAY_SECONDS (1 s in an
-// optimised build, 10 s under the sanitizers or unoptimised) or, in an
+// optimised build, 10 s under the sanitizers or unoptimised) of processor
+// time (the program's own, so a machine busy with other work does not fail
+// it; every decoder works on the thread that calls it) or, in an
 // optimised build without sanitizers, a replay whose peak memory grows
 // more than QUORL_REPLAY_MEGABYTES (300 MB) past the program's own before
 // the first seed: every input answers quickly and small, whatever it holds.
@@ -51,6 +53,14 @@ std::vector<std::filesystem::path> ListInputs(int count, char** paths) {
   return inputs;
 }
 
+// The processor time the process has used so far, user and system.
+double ProcessorSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 // The process's peak resident memory so far, in MB.
 long PeakMegabytes() {
   rusage usage{};
@@ -91,14 +101,16 @@ int main(int argc, char** argv) {
   int slow = 0;
   for (const std::filesystem::path& input : inputs) {
     const auto start = std::chrono::steady_clock::now();
+    const double startProcessor = ProcessorSeconds();
     if (!Replay(*target, input)) {
       std::fprintf(stderr, "fuzz_replay: cannot read %s\n", input.c_str());
       return 1;
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds = ProcessorSeconds() - startProcessor;
     if (seconds > QUORL_REPLAY_SECONDS) {
-      std::fprintf(stderr, "fuzz_replay: %s took %.2f s, more than %d s\n", input.c_str(), seconds,
-                   QUORL_REPLAY_SECONDS);
+      const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      std::fprintf(stderr, "fuzz_replay: %s took %.2f s of processor time (%.2f s in all), more than %d s\n",
+                   input.c_str(), seconds, wall, QUORL_REPLAY_SECONDS);
       ++slow;
     }
     if (QUORL_REPLAY_MEGABYTES > 0 && PeakMegabytes() - baseline > QUORL_REPLAY_MEGABYTES) {
