@@ -16,7 +16,13 @@
 // PNG's compressed data can inflate past what its header announces, and its
 // decode holds the inflated rows beside the picture. Each decode is charged
 // to the load's budget (LOADBUDGET.h).
+#if defined(_WIN32)
 #include <malloc.h>
+#define QUORL_USABLE_SIZE _msize
+#else
+#include <malloc.h>
+#define QUORL_USABLE_SIZE malloc_usable_size
+#endif
 
 #include <climits>
 #include <cmath>
@@ -68,20 +74,20 @@ bool Fits(size_t bytes, size_t given) {
 void* BoundedMalloc(size_t bytes) {
   if (!Fits(bytes, 0)) return nullptr;
   void* block = std::malloc(bytes);
-  if (block && working.open) working.held += malloc_usable_size(block);
+  if (block && working.open) working.held += QUORL_USABLE_SIZE(block);
   return block;
 }
 
 void* BoundedRealloc(void* block, size_t bytes) {
-  const size_t before = block && working.open ? malloc_usable_size(block) : 0;
+  const size_t before = block && working.open ? QUORL_USABLE_SIZE(block) : 0;
   if (!Fits(bytes, before)) return nullptr;
   void* moved = std::realloc(block, bytes);
-  if (moved && working.open) working.held = working.held - std::min(working.held, before) + malloc_usable_size(moved);
+  if (moved && working.open) working.held = working.held - std::min(working.held, before) + QUORL_USABLE_SIZE(moved);
   return moved;
 }
 
 void BoundedFree(void* block) {
-  if (block && working.open) working.held -= std::min(working.held, malloc_usable_size(block));
+  if (block && working.open) working.held -= std::min(working.held, QUORL_USABLE_SIZE(block));
   std::free(block);
 }
 

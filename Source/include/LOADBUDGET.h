@@ -21,8 +21,9 @@ namespace LOADBUDGET {
 // many times the game's own content, which decodes to about 19 MB.
 inline constexpr uint64_t GAME_LOAD_BYTES = uint64_t(512) << 20;
 
-// Opens a budget of bytes for its lifetime (one at a time; a second scope
-// while one is open replaces it until it ends).
+// Opens a budget of bytes, counted from zero, for its lifetime. One at a
+// time: a scope opened inside another replaces it, and the end of either
+// closes the budget.
 class SCOPE {
  public:
   explicit SCOPE(uint64_t bytes);

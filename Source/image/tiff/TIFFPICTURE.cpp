@@ -99,7 +99,10 @@ struct PieceReader {
         length = inflated.length;
         return TIFF_OK;
       case 32773:
-        if (!DecodeTiffPackBits(input, count, bytes, size_t(pieceLimit))) return Refuse(count);
+        if (!DecodeTiffPackBits(input, count, bytes, size_t(pieceLimit))) {
+          QUORL::DEBUG::Print(4, SOURCE, "Picture refused: a PackBits piece unpacks past what the limit leaves it");
+          return TIFF_NO_MEMORY;
+        }
         break;
       default: return TIFF_MALFORMED;
     }
