@@ -48,9 +48,6 @@ uint32_t GLOAMWICK::Load(void* argument) {
     game->LoadCards("resources/cards.json");
     game->DealStartingDeck();
   }
-  QUORL::DEBUG::Print(QUORL::DEBUG::LEVEL_INFO, "GLOAMWICK::Load", "Pictures and sounds decoded: %llu of %llu bytes",
-                      (unsigned long long)QUORL::LOADBUDGET::Charged(),
-                      (unsigned long long)QUORL::LOADBUDGET::GAME_LOAD_BYTES);
   QUORL::DEBUG::Print(QUORL::DEBUG::LEVEL_INFO, "GLOAMWICK::Load", "%s", "Starting------------------");
   game->deckScene.visible = false;
   game->BuildShelvesStage();

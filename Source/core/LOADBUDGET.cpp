@@ -18,6 +18,9 @@ LOADBUDGET::SCOPE::SCOPE(uint64_t bytes) {
 }
 
 LOADBUDGET::SCOPE::~SCOPE() {
+  DEBUG::Print(1, "QUORL::LOADBUDGET", "Pictures and sounds decoded: %llu of %llu bytes",
+               (unsigned long long)charged.load(std::memory_order_relaxed),
+               (unsigned long long)budget.load(std::memory_order_relaxed));
   budget.store(0, std::memory_order_relaxed);
   charged.store(0, std::memory_order_relaxed);
 }

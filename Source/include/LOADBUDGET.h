@@ -21,9 +21,10 @@ namespace LOADBUDGET {
 // many times the game's own content, which decodes to about 19 MB.
 inline constexpr uint64_t GAME_LOAD_BYTES = uint64_t(512) << 20;
 
-// Opens a budget of bytes, counted from zero, for its lifetime. One at a
-// time: a scope opened inside another replaces it, and the end of either
-// closes the budget.
+// Opens a budget of bytes, counted from zero, for its lifetime; its end
+// logs what was charged ("Pictures and sounds decoded: N of B bytes"). One
+// at a time: a scope opened inside another replaces it, and the end of
+// either closes the budget.
 class SCOPE {
  public:
   explicit SCOPE(uint64_t bytes);

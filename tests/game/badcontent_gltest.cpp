@@ -265,11 +265,13 @@ TEST_F(DecodeBudget, BombsAndManyLargePicturesAreRefusedAndTheGameStaysResponsiv
   PAGEBUTTON start("start");
   int escapedAt = 0;
   double longestFrame = 0;
-  auto last = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::time_point last;
   RunGame(
       [&](ScriptedGame& game, int frame) {
+        // From the second frame on: the start-up and the first frame's
+        // set-up of every program are no decode.
         const auto now = std::chrono::steady_clock::now();
-        longestFrame = std::max(longestFrame, std::chrono::duration<double>(now - last).count());
+        if (frame > 2) longestFrame = std::max(longestFrame, std::chrono::duration<double>(now - last).count());
         last = now;
         if (escapedAt) return true;
         const bool loaded = lockedLog.Count("GLOAMWICK::Load", "Starting------------------") == 1;
