@@ -4,10 +4,12 @@
 // each refused with its line and a null result.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "LOADBUDGET.h"
@@ -178,6 +180,33 @@ TEST(DecodeLimits, AStopRequestEndsEveryLongDecode) {
     EXPECT_NE(lines[0].find(c.line), std::string::npos) << lines[0];
     EXPECT_TRUE(c.decodes(c.file));
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A request made while a decode runs ends it: 32 frames of 1024 x 1024
+// (128 MiB) take far longer than the request's 10 ms.
+TEST(DecodeLimits, AStopRequestDuringADecodeEndsIt) {
+  Bytes gif = {'G', 'I', 'F', '8', '9', 'a', 0, 4, 0, 4, 0x80, 0, 0, 0, 0, 0, 255, 255, 255};
+  for (int i = 0; i < 32; ++i) {
+    const Bytes frame = {0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x4C, 0x01, 0};
+    gif.insert(gif.end(), frame.begin(), frame.end());
+  }
+  gif.push_back(';');
+  LogCapture log;
+  std::thread stopper([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    QUORL::STOPREQUEST::Request();
+  });
+  const bool decoded = GifFramesLoad(gif);
+  stopper.join();
+  QUORL::STOPREQUEST::Clear();
+  EXPECT_FALSE(decoded);
+  const std::vector<std::string> lines = log.TextsFrom("QUORL::GIF");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("the program is ending"), std::string::npos) << lines[0];
 }
 
 }  // namespace

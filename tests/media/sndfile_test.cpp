@@ -2,6 +2,7 @@
 // output, channels, durations, streamed opening, and the files refused.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -317,4 +318,19 @@ TEST_F(SoundFile, WholeDecodeKeepsToItsLimitsAndStopsWhenAsked) {
   EXPECT_EQ(log.TextsFrom("SNDFILEFFMPEG::Open"),
             std::vector<std::string>{"Sound " + SoundFixture("long.ogg") + " not decoded: the program is ending"});
   EXPECT_NE(OpenStatic("long.ogg"), nullptr);
+}
+
+// A request made while a minute of music decodes ends the decode.
+TEST_F(SoundFile, AStopRequestDuringAWholeDecodeEndsIt) {
+  LogCapture log;
+  std::thread stopper([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    QUORL::STOPREQUEST::Request();
+  });
+  const bool decoded = OpenStatic("long.mp3") != nullptr;
+  stopper.join();
+  QUORL::STOPREQUEST::Clear();
+  EXPECT_FALSE(decoded);
+  EXPECT_EQ(log.TextsFrom("SNDFILEFFMPEG::Open"),
+            std::vector<std::string>{"Sound " + SoundFixture("long.mp3") + " not decoded: the program is ending"});
 }
