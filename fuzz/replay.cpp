@@ -1,10 +1,20 @@
 // The seed replay: runs one fuzz target's entry on every file named, or on
 // every file of the folders named (sorted, so a run repeats), the way
 // libFuzzer runs a file: the bytes in a block of exactly their size, so that
-// a read past the end is caught. A crash or a sanitizer report fails it.
+// a read past the end is caught. A crash or a sanitizer report fails it, and
+// so does a seed that takes longer than QUORL_REPLAY_SECONDS (1 s in an
+// optimised build, 10 s under the sanitizers or unoptimised) of processor
+// time (the program's own, so a machine busy with other work does not fail
+// it; every decoder works on the thread that calls it) or, in an
+// optimised build without sanitizers, a replay whose peak memory grows
+// more than QUORL_REPLAY_MEGABYTES (300 MB) past the program's own before
+// the first seed: every input answers quickly and small, whatever it holds.
 //
 //   fuzz_replay NAME PATH...
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -43,6 +53,21 @@ std::vector<std::filesystem::path> ListInputs(int count, char** paths) {
   return inputs;
 }
 
+// The processor time the process has used so far, user and system.
+double ProcessorSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// The process's peak resident memory so far, in MB.
+long PeakMegabytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss / 1024;
+}
+
 bool Replay(const FUZZENTRY& target, const std::filesystem::path& path) {
   std::ifstream file(path, std::ios::binary);
   if (!file) return false;
@@ -72,12 +97,29 @@ int main(int argc, char** argv) {
     return 1;
   }
   LLVMFuzzerInitialize(&argc, &argv);
+  const long baseline = PeakMegabytes();
+  int slow = 0;
   for (const std::filesystem::path& input : inputs) {
+    const auto start = std::chrono::steady_clock::now();
+    const double startProcessor = ProcessorSeconds();
     if (!Replay(*target, input)) {
       std::fprintf(stderr, "fuzz_replay: cannot read %s\n", input.c_str());
       return 1;
     }
+    const double seconds = ProcessorSeconds() - startProcessor;
+    if (seconds > QUORL_REPLAY_SECONDS) {
+      const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      std::fprintf(stderr, "fuzz_replay: %s took %.2f s of processor time (%.2f s in all), more than %d s\n",
+                   input.c_str(), seconds, wall, QUORL_REPLAY_SECONDS);
+      ++slow;
+    }
+    if (QUORL_REPLAY_MEGABYTES > 0 && PeakMegabytes() - baseline > QUORL_REPLAY_MEGABYTES) {
+      std::fprintf(stderr, "fuzz_replay: the peak memory grew past %d MB with %s\n", QUORL_REPLAY_MEGABYTES,
+                   input.c_str());
+      return 1;
+    }
   }
+  if (slow) return 1;
   std::printf("fuzz_replay %s: %zu inputs replayed\n", target->name, inputs.size());
   return 0;
 }

@@ -2,6 +2,10 @@
 // while the intro plays (the readers are in LIBRARIES.cpp), and the shelves
 // stage it builds last.
 //
+// Every picture and sound the load decodes is charged to one budget
+// (LOADBUDGET.h): content of many large files is refused, each with a log
+// line, once their decoded bytes together pass it.
+//
 // Nothing here takes a lock of its own: the main thread touches none of it
 // until the task has ended (the start of the game waits for the thread), and
 // the engine's stores written here (materials, fonts, meshes, entities,
@@ -10,6 +14,7 @@
 #include "FONT.h"
 #include "GLOAMWICK.h"
 #include "LIGHT.h"
+#include "LOADBUDGET.h"
 #include "LOG.h"
 #include "OVERLAY.h"
 #include "PROFILER.h"
@@ -21,6 +26,7 @@ uint32_t GLOAMWICK::Load(void* argument) {
     QUORL::DEBUG::Print(QUORL::DEBUG::LEVEL_ERROR, "GLOAMWICK::Load", "%s", "no game to load");
     return 1;
   }
+  const QUORL::LOADBUDGET::SCOPE budget(QUORL::LOADBUDGET::GAME_LOAD_BYTES);
   game->unlockedClasses[CLASS_WARRIOR] = true;
   game->LoadSeed();
   QUORL::TTF::SetSignedDistanceField(true);

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "LOG.h"
+#include "PAGEADVICE.h"
+#include "STOPREQUEST.h"
 #include "image/PICTURELIMIT.h"
 
 namespace QUORL {
@@ -130,82 +133,6 @@ STEP NextFrame(CURSOR& in, FRAME& frame) {
   }
 }
 
-// The LZW data of one frame as colour indices, in stored order. An end code
-// before the last pixel leaves the rest as filler; codes past the last
-// pixel are not read. False when a code is one the table does not hold or
-// the data ends before the end code or the last pixel.
-bool DecodeIndices(const uint8_t* data, size_t length, const FRAME& frame, uint8_t filler,
-                   std::vector<uint8_t>& indices) {
-  const size_t wanted = size_t(frame.width) * size_t(frame.height);
-  indices.clear();
-  indices.reserve(wanted);
-  const int clear = 1 << frame.minimumCodeSize;
-  const int end = clear + 1;
-  uint16_t prefix[4096];
-  uint8_t suffix[4096];
-  uint8_t first[4096];
-  uint8_t string[4096];
-  for (int i = 0; i < clear; ++i) suffix[i] = first[i] = uint8_t(i);
-
-  int width = frame.minimumCodeSize + 1;
-  int next = clear + 2;
-  int previous = -1;
-  uint32_t bits = 0;
-  int count = 0;
-  size_t at = frame.dataStart;
-  size_t blockLeft = 0;
-  while (indices.size() < wanted) {
-    while (count < width) {
-      if (blockLeft == 0) {
-        if (at >= length || data[at] == 0) return false;
-        blockLeft = data[at++];
-        if (length - at < blockLeft) return false;
-      }
-      bits |= uint32_t(data[at++]) << count;
-      --blockLeft;
-      count += 8;
-    }
-    const int code = int(bits & ((1u << width) - 1));
-    bits >>= width;
-    count -= width;
-    if (code == clear) {
-      width = frame.minimumCodeSize + 1;
-      next = clear + 2;
-      previous = -1;
-      continue;
-    }
-    if (code == end) break;
-    if (previous < 0) {
-      // The first code after a clear stands for one index.
-      if (code > clear) return false;
-      indices.push_back(suffix[code]);
-      previous = code;
-      continue;
-    }
-    if (code > next) return false;
-    // The code's string, written backwards; the code about to be made is the
-    // previous string followed by its own first index.
-    const int known = code == next ? previous : code;
-    int size = 0;
-    if (code == next) string[size++] = first[previous];
-    for (int walk = known;; walk = prefix[walk]) {
-      string[size++] = suffix[walk];
-      if (walk < clear) break;
-    }
-    for (int i = size - 1; i >= 0 && indices.size() < wanted; --i) indices.push_back(string[i]);
-    if (next < 4096) {
-      prefix[next] = uint16_t(previous);
-      suffix[next] = first[known];
-      first[next] = first[previous];
-      ++next;
-      if (next == (1 << width) && width < 12) ++width;
-    }
-    previous = code;
-  }
-  indices.resize(wanted, filler);
-  return true;
-}
-
 // Row r of the frame in stored order: interlaced frames store every 8th row
 // from 0, every 8th from 4, every 4th from 2, every 2nd from 1.
 std::vector<int> RowOrder(int height, bool interlaced) {
@@ -246,52 +173,259 @@ void Colour(const COLOURS& table, int index, uint8_t alpha, uint8_t* pixel) {
   pixel[3] = alpha;
 }
 
-// The composition of the frames onto one canvas.
+// Where a frame's pixels land: the stored positions (row x frame width +
+// column, rows in stored order) whose row and column lie on the canvas. Rows
+// on the canvas are at most four runs of stored rows (one per interlace
+// pass, each in ascending order), columns the first `columns` of each row.
+class VISIBLE {
+ public:
+  VISIBLE(const FRAME& frame, const RECT& rect) : width(uint64_t(frame.width)) {
+    columns = uint64_t(std::max(rect.x1 - frame.x, 0));
+    const std::vector<int> order = RowOrder(frame.height, frame.interlaced);
+    rowY.resize(order.size());
+    for (size_t r = 0; r < order.size(); ++r) {
+      const int y = frame.y + order[r];
+      rowY[r] = y < rect.y1 ? y : -1;
+      if (rowY[r] < 0 || columns == 0) continue;
+      if (runCount > 0 && runs[runCount - 1].end == r) {
+        ++runs[runCount - 1].end;
+      } else if (runCount < 4) {
+        runs[runCount++] = {r, r + 1};
+      }
+    }
+  }
+
+  // Calls segment(from, to) for every stretch of visible positions within
+  // [begin, end), last stretch first, each inside one row.
+  template <typename SEGMENT>
+  void Backwards(uint64_t begin, uint64_t end, SEGMENT&& segment) const {
+    if (begin >= end || width == 0) return;
+    const uint64_t firstRow = begin / width;
+    const uint64_t lastRow = (end - 1) / width;
+    for (int k = runCount - 1; k >= 0; --k) {
+      const uint64_t top = std::max<uint64_t>(runs[k].begin, firstRow);
+      const uint64_t bottom = std::min<uint64_t>(runs[k].end, lastRow + 1);
+      for (uint64_t row = bottom; row-- > top;) {
+        const uint64_t from = std::max(begin, row * width);
+        const uint64_t to = std::min(end, row * width + columns);
+        if (from < to) segment(from, to);
+      }
+    }
+  }
+
+  // The canvas row of stored row r.
+  int CanvasRow(uint64_t r) const { return rowY[size_t(r)]; }
+  uint64_t Width() const { return width; }
+
+ private:
+  struct RUN {
+    size_t begin, end;
+  };
+  uint64_t width;
+  uint64_t columns = 0;
+  std::vector<int> rowY;
+  RUN runs[4] = {};
+  int runCount = 0;
+};
+
+// The LZW code table with its strings' lengths and, per code, the codes
+// 1, 2, 4 ... 2048 steps up its prefix chain: any index of a string is
+// reached in at most 12 steps, so the stretches of a string that fall off
+// the canvas are passed over without being walked.
+class CODETABLE {
+ public:
+  static constexpr int SIZE = 4096;
+  static constexpr int LEVELS = 12;
+
+  explicit CODETABLE(int clear) {
+    for (int i = 0; i < clear; ++i) {
+      suffix[i] = first[i] = uint8_t(i);
+      length[i] = 1;
+      for (int j = 0; j < LEVELS; ++j) up[j][i] = uint16_t(i);
+    }
+  }
+  void Add(int code, int prefix, uint8_t last) {
+    suffix[code] = last;
+    first[code] = first[prefix];
+    length[code] = uint16_t(length[prefix] + 1);
+    up[0][code] = uint16_t(prefix);
+    for (int j = 1; j < LEVELS; ++j) up[j][code] = up[j - 1][up[j - 1][code]];
+  }
+  // The code whose string is code's without its last `steps` indices.
+  int Up(int code, uint64_t steps) const {
+    for (int j = 0; steps; ++j, steps >>= 1)
+      if (steps & 1) code = up[j][code];
+    return code;
+  }
+  int Prefix(int code) const { return up[0][code]; }
+
+  uint8_t suffix[SIZE];
+  uint8_t first[SIZE];
+  uint16_t length[SIZE];
+
+ private:
+  uint16_t up[LEVELS][SIZE];
+};
+
+// One frame's pixels, drawn onto the canvas as the codes are read.
+class PAINTER {
+ public:
+  PAINTER(uint8_t* canvas, const HEADER& header, const FRAME& frame, const COLOURS& table, bool firstFrame,
+          const VISIBLE& visible)
+      : canvas(canvas),
+        header(header),
+        frame(frame),
+        table(table),
+        transparent(frame.control.transparent),
+        firstFrame(firstFrame),
+        visible(visible) {}
+
+  // Indices at stored positions [from, to), one row, given by read(position).
+  template <typename READ>
+  void Row(uint64_t from, uint64_t to, READ&& read) {
+    const uint64_t row = from / visible.Width();
+    const uint64_t column = from % visible.Width();
+    uint8_t* pixel =
+        canvas + (size_t(visible.CanvasRow(row)) * size_t(header.width) + size_t(frame.x) + size_t(column)) * 4;
+    for (uint64_t at = from; at < to; ++at, pixel += 4) Put(read(at), pixel);
+  }
+
+ private:
+  void Put(int index, uint8_t* pixel) const {
+    if (index == transparent) {
+      if (firstFrame) Colour(table, transparent, 0, pixel);
+      return;
+    }
+    Colour(table, index, 255, pixel);
+  }
+
+  uint8_t* canvas;
+  const HEADER& header;
+  const FRAME& frame;
+  const COLOURS& table;
+  const int transparent;
+  const bool firstFrame;
+  const VISIBLE& visible;
+};
+
+// Reads one frame's LZW data and draws the part of it on the canvas. Every
+// code is read, so damage anywhere in the data is found as before, but a
+// string off the canvas costs one step, not its length. An end code before
+// the last pixel leaves the rest as filler; codes past the last pixel are
+// not read. False when a code is one the table does not hold, the data ends
+// before the end code or the last pixel, or the program is asked to stop.
+bool DecodeFrame(const uint8_t* data, size_t length, const FRAME& frame, uint8_t filler, const VISIBLE& visible,
+                 PAINTER& painter) {
+  const uint64_t wanted = uint64_t(frame.width) * uint64_t(frame.height);
+  const int clear = 1 << frame.minimumCodeSize;
+  const int end = clear + 1;
+  std::unique_ptr<CODETABLE> table(new CODETABLE(clear));
+
+  // Draws the string of code (its first `count` indices) from position at.
+  const auto emit = [&](int code, uint64_t at, uint64_t count) {
+    int node = code;
+    uint64_t nodeEnd = at + table->length[code];  // one past node's last index
+    visible.Backwards(at, at + count, [&](uint64_t from, uint64_t to) {
+      node = table->Up(node, nodeEnd - to);
+      uint8_t indices[CODETABLE::SIZE];
+      for (uint64_t i = to; i-- > from;) {
+        indices[i - from] = table->suffix[node];
+        node = table->Prefix(node);
+      }
+      nodeEnd = from;
+      painter.Row(from, to, [&](uint64_t position) { return indices[position - from]; });
+    });
+  };
+
+  int width = frame.minimumCodeSize + 1;
+  int next = clear + 2;
+  int previous = -1;
+  uint32_t bits = 0;
+  int count = 0;
+  size_t at = frame.dataStart;
+  size_t blockLeft = 0;
+  uint64_t position = 0;
+  uint32_t codesRead = 0;
+  while (position < wanted) {
+    if ((++codesRead & 0xFFFF) == 0 && STOPREQUEST::Requested()) return false;
+    while (count < width) {
+      if (blockLeft == 0) {
+        if (at >= length || data[at] == 0) return false;
+        blockLeft = data[at++];
+        if (length - at < blockLeft) return false;
+      }
+      bits |= uint32_t(data[at++]) << count;
+      --blockLeft;
+      count += 8;
+    }
+    const int code = int(bits & ((1u << width) - 1));
+    bits >>= width;
+    count -= width;
+    if (code == clear) {
+      width = frame.minimumCodeSize + 1;
+      next = clear + 2;
+      previous = -1;
+      continue;
+    }
+    if (code == end) break;
+    if (previous < 0) {
+      // The first code after a clear stands for one index.
+      if (code > clear) return false;
+      emit(code, position++, 1);
+      previous = code;
+      continue;
+    }
+    if (code > next) return false;
+    // The code about to be made is the previous string followed by the first
+    // index of this code's string; a code that names it is that string.
+    const bool made = next < CODETABLE::SIZE;
+    if (code == next) table->Add(next, previous, table->first[previous]);
+    const uint64_t size = std::min<uint64_t>(table->length[code], wanted - position);
+    emit(code, position, size);
+    position += size;
+    if (made) {
+      if (code != next) table->Add(next, previous, table->first[code]);
+      ++next;
+      if (next == (1 << width) && width < 12) ++width;
+    }
+    previous = code;
+  }
+  // Pixels the data leaves out are the filler.
+  visible.Backwards(position, wanted, [&](uint64_t from, uint64_t to) {
+    painter.Row(from, to, [filler](uint64_t) { return filler; });
+  });
+  return true;
+}
+
+// The composition of the frames: each frame drawn onto a copy of the
+// canvas the frame before left, its own slot of the output.
 class COMPOSER {
  public:
-  explicit COMPOSER(const HEADER& header)
-      : header(header), canvas(size_t(header.width) * size_t(header.height) * 4) {}
+  explicit COMPOSER(const HEADER& header) : header(header) {}
 
-  void Draw(const FRAME& frame, const std::vector<uint8_t>& indices, bool firstFrame) {
+  // Readies canvas (the previous canvas already copied in, unless the frame
+  // is the first) for the frame: the first frame's fill, or the disposal of
+  // the frame before. keepsRegion: whether a later frame may need the
+  // region put back.
+  void Begin(uint8_t* canvas, const FRAME& frame, const COLOURS& table, bool firstFrame, bool keepsRegion) {
+    this->canvas = canvas;
     if (frame.control.present && frame.control.disposal != 0) disposal = frame.control.disposal;
-    const COLOURS& table = frame.local.rgb ? frame.local : header.global;
     const int transparent = frame.control.transparent;
     if (firstFrame) {
       opaque = transparent < 0;
       uint8_t fill[4];
       Colour(table, opaque ? 0 : transparent, opaque ? 255 : 0, fill);
-      for (size_t i = 0; i < canvas.size(); i += 4) std::memcpy(&canvas[i], fill, 4);
+      const size_t bytes = size_t(header.width) * size_t(header.height) * 4;
+      for (size_t i = 0; i < bytes; i += 4) std::memcpy(canvas + i, fill, 4);
     } else {
       ApplyDisposal();
     }
-    const RECT rect = Clip(frame, header);
-    PrepareDisposal(frame, rect, table, firstFrame);
-
-    // Only the part of the region on the canvas is visited: a region may
-    // reach far past a small canvas.
-    const std::vector<int> rows = RowOrder(frame.height, frame.interlaced);
-    const size_t columns = size_t(std::max(rect.x1 - frame.x, 0));
-    if (columns == 0) return;
-    for (size_t row = 0; row < rows.size(); ++row) {
-      const int y = frame.y + rows[row];
-      if (y >= rect.y1) continue;
-      const size_t start = row * size_t(frame.width);
-      const size_t stop = std::min(start + columns, indices.size());
-      uint8_t* pixel = &canvas[(size_t(y) * size_t(header.width) + size_t(frame.x)) * 4];
-      for (size_t i = start; i < stop; ++i, pixel += 4) {
-        if (indices[i] == transparent) {
-          if (firstFrame) Colour(table, transparent, 0, pixel);
-          continue;
-        }
-        Colour(table, indices[i], 255, pixel);
-      }
-    }
+    PrepareDisposal(frame, Clip(frame, header), table, firstFrame, keepsRegion);
   }
 
-  const std::vector<uint8_t>& Canvas() const { return canvas; }
-
  private:
-  void PrepareDisposal(const FRAME& frame, const RECT& rect, const COLOURS& table, bool firstFrame) {
+  void PrepareDisposal(const FRAME& frame, const RECT& rect, const COLOURS& table, bool firstFrame,
+                       bool keepsRegion) {
     pending = 0;
     if (disposal < 2) return;
     // Before the first frame there is no picture to go back to: only a
@@ -305,8 +439,9 @@ class COMPOSER {
       return;
     }
     saved.clear();
+    if (!keepsRegion) return;
     for (int y = rect.y0; y < rect.y1; ++y) {
-      const uint8_t* row = &canvas[(size_t(y) * size_t(header.width) + size_t(rect.x0)) * 4];
+      const uint8_t* row = canvas + (size_t(y) * size_t(header.width) + size_t(rect.x0)) * 4;
       saved.insert(saved.end(), row, row + size_t(rect.x1 - rect.x0) * 4);
     }
   }
@@ -319,7 +454,7 @@ class COMPOSER {
     }
     const size_t rowBytes = size_t(pendingRect.x1 - pendingRect.x0) * 4;
     for (int y = pendingRect.y0; y < pendingRect.y1; ++y) {
-      uint8_t* row = &canvas[(size_t(y) * size_t(header.width) + size_t(pendingRect.x0)) * 4];
+      uint8_t* row = canvas + (size_t(y) * size_t(header.width) + size_t(pendingRect.x0)) * 4;
       if (pending == 3) {
         std::memcpy(row, &saved[size_t(y - pendingRect.y0) * rowBytes], rowBytes);
         continue;
@@ -333,7 +468,7 @@ class COMPOSER {
   }
 
   const HEADER& header;
-  std::vector<uint8_t> canvas;
+  uint8_t* canvas = nullptr;
   bool opaque = true;
   int disposal = 0;
   int pending = 0;
@@ -352,11 +487,11 @@ bool Scan(const uint8_t* data, size_t length, SUMMARY& summary, int maxFrames) {
   summary.width = header.width;
   summary.height = header.height;
   summary.frames = 0;
-  summary.regionPixels = 0;
+  summary.restores = false;
   FRAME frame;
   while ((maxFrames <= 0 || summary.frames < maxFrames) && NextFrame(in, frame) == STEP::FRAME) {
     ++summary.frames;
-    summary.regionPixels += uint64_t(frame.width) * uint64_t(frame.height);
+    summary.restores = summary.restores || (frame.control.present && frame.control.disposal == 3);
   }
   return true;
 }
@@ -371,10 +506,11 @@ uint8_t* Decode(const uint8_t* data, size_t length, int* width, int* height, int
     DEBUG::Print(4, SOURCE, "No frame");
     return nullptr;
   }
-  // The canvases handed out, and the colour indices decoded on the way (a
-  // region may reach past the canvas).
-  if (!PictureWithinLimit(uint64_t(wanted), uint64_t(summary.width), uint64_t(summary.height), 4, SOURCE) ||
-      !PictureWithinLimit(1, summary.regionPixels, 1, 1, SOURCE))
+  // The canvases handed out are all the decode holds, besides one copy of a
+  // region that a later frame may put back.
+  const bool keepsRegions = summary.restores && wanted > 1;
+  if (!PictureWithinLimit(uint64_t(wanted) + (keepsRegions ? 1 : 0), uint64_t(summary.width),
+                          uint64_t(summary.height), 4, SOURCE))
     return nullptr;
 
   CURSOR in{data, length};
@@ -382,21 +518,39 @@ uint8_t* Decode(const uint8_t* data, size_t length, int* width, int* height, int
   ReadHeader(in, header);
   const size_t frameBytes = size_t(header.width) * size_t(header.height) * 4;
   COMPOSER composer(header);
-  std::vector<uint8_t> indices;
   std::vector<int> delayList;
   uint8_t* block = static_cast<uint8_t*>(std::malloc(frameBytes * size_t(wanted)));
   if (!block) return nullptr;
+  // Every frame is written whole: its pages are mapped frame by frame, in
+  // one call each, rather than a trap per page.
+  if (frameBytes * size_t(wanted) >= LARGE_BLOCK_BYTES) KeepSmallPages(block, frameBytes * size_t(wanted));
   int made = 0;
   FRAME frame;
   while (made < wanted && NextFrame(in, frame) == STEP::FRAME) {
+    if (STOPREQUEST::Requested()) {
+      DEBUG::Print(3, SOURCE, "Decode given up at frame %d: the program is ending", made);
+      made = 0;
+      break;
+    }
+    uint8_t* canvas = block + frameBytes * size_t(made);
+    if (frameBytes >= LARGE_BLOCK_BYTES) Prefault(canvas, frameBytes);
+    if (made > 0) std::memcpy(canvas, canvas - frameBytes, frameBytes);
+    const COLOURS& table = frame.local.rgb ? frame.local : header.global;
+    composer.Begin(canvas, frame, table, made == 0, keepsRegions && made + 1 < wanted);
+    const VISIBLE visible(frame, Clip(frame, header));
+    PAINTER painter(canvas, header, frame, table, made == 0, visible);
     // Pixels the data leaves out are the transparent colour, else entry 0.
     const int transparent = frame.control.transparent;
-    if (!DecodeIndices(data, length, frame, uint8_t(transparent >= 0 ? transparent : 0), indices)) {
+    if (!DecodeFrame(data, length, frame, uint8_t(transparent >= 0 ? transparent : 0), visible, painter)) {
+      if (STOPREQUEST::Requested()) {
+        DEBUG::Print(3, SOURCE, "Decode given up at frame %d: the program is ending", made);
+        made = 0;
+        break;
+      }
       DEBUG::Print(3, SOURCE, "Frame %d damaged: the frames before it are kept", made);
       break;
     }
-    composer.Draw(frame, indices, made == 0);
-    std::memcpy(block + frameBytes * size_t(made++), composer.Canvas().data(), frameBytes);
+    ++made;
     delayList.push_back(frame.control.delay);
   }
   if (made == 0) {

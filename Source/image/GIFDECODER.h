@@ -19,6 +19,11 @@
 // Regions are clipped to the canvas. A frame whose data ends early or holds
 // a code the table does not know ends the file there; the frames before it
 // are kept.
+//
+// Each frame is drawn into its own slot of the output as its codes are read:
+// no canvas or index plane besides the output, and the indices of a region
+// that fall off the canvas are counted, never made. A stop request
+// (STOPREQUEST.h) ends the decode with a null result.
 #pragma once
 
 #include <cstddef>
@@ -31,9 +36,9 @@ struct SUMMARY {
   int width = 0;
   int height = 0;
   int frames = 0;
-  // The pixels of every frame's region together: each is decoded whole,
-  // even where it reaches past the canvas.
-  uint64_t regionPixels = 0;
+  // Whether a frame asks for its region to be put back after it (disposal
+  // method 3): the decode then keeps a copy of it.
+  bool restores = false;
 };
 
 // Walks the blocks without decoding a pixel: the canvas and the number of
@@ -44,7 +49,7 @@ bool Scan(const uint8_t* data, size_t length, SUMMARY& summary, int maxFrames = 
 // Every frame as RGBA, back to back in one buffer from malloc, frame i at
 // i x width x height x 4; the delays in milliseconds in a malloc'd array
 // (may be null). Refuses, with a log line, a file whose frames together
-// pass the decoded-size limit. maxFrames above 0 stops after that many.
+// (and the copy of a region a frame may restore) pass the decoded-size limit. maxFrames above 0 stops after that many.
 uint8_t* Decode(const uint8_t* data, size_t length, int* width, int* height, int* frames, int** delays,
                 int maxFrames = 0);
 

@@ -5,7 +5,9 @@
 #include <cstring>
 
 #include "GRPIMAGE.h"
+#include "LOADBUDGET.h"
 #include "STB.h"
+#include "image/PICTURELIMIT.h"
 
 namespace {
 
@@ -31,7 +33,10 @@ bool GRPIMAGEDDSLEVEL::Init(int newWidth, int newHeight) {
   width = newWidth;
   height = newHeight;
   QUORL::STB::Free(pixels);
+  pixels = nullptr;
+  if (!QUORL::PictureWithinLimit(1, uint64_t(newWidth), uint64_t(newHeight), 4, "GRPIMAGEDDS")) return false;
   const size_t bytes = size_t(newWidth) * size_t(newHeight) * 4;
+  if (!QUORL::LOADBUDGET::Charge(bytes, "A DDS level", "GRPIMAGEDDS")) return false;
   pixels = static_cast<uint8_t*>(std::malloc(bytes ? bytes : 1));
   return pixels != nullptr;
 }

@@ -7,7 +7,9 @@
 #include <cstring>
 
 #include "GRPIMAGE.h"
+#include "LOADBUDGET.h"
 #include "STB.h"
+#include "image/PICTURELIMIT.h"
 
 namespace {
 
@@ -148,6 +150,9 @@ bool GRPIMAGETGA::Decode(const uint8_t* data, int64_t size) {
   const bool runLength = type == RUN_LENGTH_TRUE_COLOUR || type == RUN_LENGTH_GREY;
   const int64_t leastData = runLength ? (pixelCount + 127) / 128 * (1 + channels) : bytes;
   if (bytes > INT32_MAX || leastData > left) return false;
+  if (!QUORL::PictureWithinLimit(1, uint64_t(width), uint64_t(height), uint64_t(channels), "GRPIMAGETGA") ||
+      !QUORL::LOADBUDGET::Charge(uint64_t(bytes), "A Targa picture", "GRPIMAGETGA"))
+    return false;
   byteSize = int(bytes);
 
   if (!AllocateFrames(1)) return false;

@@ -4,6 +4,7 @@
 
 #include "GRPIMAGE.h"
 #include "TIFF.h"
+#include "image/PICTURELIMIT.h"
 #include "UTF8.h"
 #include "tiff/TIFFDECODER.h"
 
@@ -23,15 +24,17 @@ bool GRPIMAGETIF::LoadTIF(const GRPSTRING& path) {
   switch (format) {
     case TIFF_FORMAT_RGBA: newChannels = 4; break;
     case TIFF_FORMAT_GREY_ALPHA: {
-      uint8_t* expanded = static_cast<uint8_t*>(std::malloc(pixels * 4));
+      // Widened in place, back to front, so no second picture is held.
+      if (!QUORL::PictureWithinLimit(1, uint64_t(w), uint64_t(h), 4, "GRPIMAGETIF::LoadTIF")) break;
+      auto* expanded = static_cast<uint8_t*>(std::realloc(decoded, pixels ? pixels * 4 : 1));
       if (!expanded) break;
-      for (size_t i = 0; i < pixels; ++i) {
-        const uint8_t grey = decoded[2 * i];
-        expanded[4 * i] = expanded[4 * i + 1] = expanded[4 * i + 2] = grey;
-        expanded[4 * i + 3] = decoded[2 * i + 1];
-      }
-      std::free(decoded);
       decoded = expanded;
+      for (size_t i = pixels; i-- > 0;) {
+        const uint8_t grey = decoded[2 * i];
+        const uint8_t alpha = decoded[2 * i + 1];
+        decoded[4 * i] = decoded[4 * i + 1] = decoded[4 * i + 2] = grey;
+        decoded[4 * i + 3] = alpha;
+      }
       newChannels = 4;
       break;
     }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "LOG.h"
+#include "STOPREQUEST.h"
 #include "image/PICTURELIMIT.h"
 
 namespace QUORL {
@@ -45,33 +46,35 @@ bool ParseResolution(const std::string& line, int& width, int& height) {
   return true;
 }
 
-// The pixels as RGBE quadruples. Lines 8 to 32767 pixels wide may be
-// run-length coded, each starting 2, 2 and its width; a line that does not
-// start so begins plain quadruples to the end of the picture.
-bool ReadPixels(const uint8_t* data, size_t length, const HEADER& header, std::vector<uint8_t>& rgbe) {
+// The pixels as RGBE quadruples, handed to row(index, quadruples) one row
+// at a time, top down. Lines 8 to 32767 pixels wide may be run-length coded,
+// each starting 2, 2 and its width; a line that does not start so begins
+// plain quadruples to the end of the picture. False when the data are cut
+// short or damaged, or the program is asked to stop.
+template <typename ROW>
+bool ReadRows(const uint8_t* data, size_t length, const HEADER& header, ROW&& row) {
   const size_t width = size_t(header.width);
-  const size_t pixels = width * size_t(header.height);
+  const size_t height = size_t(header.height);
   size_t at = header.dataOffset;
   // The fewest bytes the pixels can take (a run-length line: its 4 starting
   // bytes and, per component, a run of 127 in 2 bytes): a header that
-  // promises more than its data can hold is refused before the buffer is made.
+  // promises more than its data can hold is refused before anything is made.
   const bool runLength = width >= 8 && width < 32768;
-  const size_t fewest = runLength ? size_t(header.height) * (4 + 8 * ((width + 126) / 127)) : pixels * 4;
+  const size_t fewest = runLength ? height * (4 + 8 * ((width + 126) / 127)) : width * height * 4;
   if (length - at < fewest) return false;
-  rgbe.resize(pixels * 4);
   auto plain = [&](size_t from) {
-    const size_t bytes = (pixels - from) * 4;
-    if (length - at < bytes) return false;
-    std::memcpy(rgbe.data() + from * 4, data + at, bytes);
+    if ((length - at) / 4 / width < height - from) return false;
+    for (size_t r = from; r < height; ++r, at += width * 4) row(r, data + at);
     return true;
   };
   if (!runLength) return plain(0);
 
   std::vector<uint8_t> line(width * 4);
-  for (size_t row = 0; row < size_t(header.height); ++row) {
+  for (size_t r = 0; r < height; ++r) {
+    if ((r & 63) == 0 && STOPREQUEST::Requested()) return false;
     if (length - at < 4) return false;
     const uint8_t* start = data + at;
-    if (start[0] != 2 || start[1] != 2 || (start[2] & 0x80)) return plain(row * width);
+    if (start[0] != 2 || start[1] != 2 || (start[2] & 0x80)) return plain(r);
     if ((size_t(start[2]) << 8 | start[3]) != width) return false;
     at += 4;
     for (size_t component = 0; component < 4; ++component) {
@@ -91,7 +94,7 @@ bool ReadPixels(const uint8_t* data, size_t length, const HEADER& header, std::v
         }
       }
     }
-    std::memcpy(rgbe.data() + row * width * 4, line.data(), line.size());
+    row(r, line.data());
   }
   return true;
 }
@@ -112,6 +115,13 @@ void Convert(const uint8_t* rgbe, float* out, int components) {
   out[1] = rgb[1];
   out[2] = rgb[2];
   if (components == 4) out[3] = 1.0f;
+}
+
+void Refuse(const HEADER& header) {
+  if (STOPREQUEST::Requested())
+    DEBUG::Print(3, SOURCE, "Decode of a %d x %d picture given up: the program is ending", header.width, header.height);
+  else
+    DEBUG::Print(4, SOURCE, "Pixel data of a %d x %d picture cut short or damaged", header.width, header.height);
 }
 
 uint8_t ToByte(float value) {
@@ -156,18 +166,21 @@ float* LoadFloats(const uint8_t* data, size_t length, int* width, int* height, i
     DEBUG::Print(4, SOURCE, "Not a run-length RGBE picture");
     return nullptr;
   }
-  // The quadruples and the floats are both held for a moment.
-  if (!PictureWithinLimit(1, uint64_t(header.width), uint64_t(header.height), 4 + 4 * uint64_t(components), SOURCE))
+  // Rows convert straight into the floats: they are all the decode holds.
+  if (!PictureWithinLimit(1, uint64_t(header.width), uint64_t(header.height), 4 * uint64_t(components), SOURCE))
     return nullptr;
-  std::vector<uint8_t> rgbe;
-  if (!ReadPixels(data, length, header, rgbe)) {
-    DEBUG::Print(4, SOURCE, "Pixel data of a %d x %d picture cut short or damaged", header.width, header.height);
+  const size_t rowSamples = size_t(header.width) * size_t(components);
+  float* out = static_cast<float*>(std::malloc(rowSamples * size_t(header.height) * sizeof(float)));
+  if (!out) return nullptr;
+  const bool read = ReadRows(data, length, header, [&](size_t r, const uint8_t* rgbe) {
+    float* row = out + r * rowSamples;
+    for (size_t x = 0; x < size_t(header.width); ++x) Convert(rgbe + x * 4, row + x * size_t(components), components);
+  });
+  if (!read) {
+    std::free(out);
+    Refuse(header);
     return nullptr;
   }
-  const size_t pixels = size_t(header.width) * size_t(header.height);
-  float* out = static_cast<float*>(std::malloc(pixels * size_t(components) * sizeof(float)));
-  if (!out) return nullptr;
-  for (size_t i = 0; i < pixels; ++i) Convert(rgbe.data() + i * 4, out + i * size_t(components), components);
   *width = header.width;
   *height = header.height;
   return out;
@@ -175,23 +188,36 @@ float* LoadFloats(const uint8_t* data, size_t length, int* width, int* height, i
 
 uint8_t* LoadBytes(const uint8_t* data, size_t length, int* width, int* height, int components) {
   if (components == 0) components = 3;
-  int w = 0;
-  int h = 0;
-  float* floats = LoadFloats(data, length, &w, &h, components);
-  if (!floats) return nullptr;
-  const size_t samples = size_t(w) * size_t(h) * size_t(components);
-  uint8_t* out = static_cast<uint8_t*>(std::malloc(samples));
-  if (out) {
-    // Colour is gamma-encoded; the alpha of an even count stays linear.
-    const size_t colours = components & 1 ? size_t(components) : size_t(components) - 1;
-    for (size_t i = 0; i < samples; ++i) {
-      const size_t k = i % size_t(components);
-      out[i] = k < colours ? ToByte(float(std::pow(double(floats[i]), double(1.0f / 2.2f)))) : ToByte(floats[i]);
-    }
-    *width = w;
-    *height = h;
+  HEADER header;
+  if (components < 1 || components > 4 || !ReadHeader(data, length, header)) {
+    DEBUG::Print(4, SOURCE, "Not a run-length RGBE picture");
+    return nullptr;
   }
-  std::free(floats);
+  // Each row goes through floats of its own into the bytes.
+  if (!PictureWithinLimit(1, uint64_t(header.width), uint64_t(header.height), uint64_t(components), SOURCE))
+    return nullptr;
+  const size_t rowSamples = size_t(header.width) * size_t(components);
+  uint8_t* out = static_cast<uint8_t*>(std::malloc(rowSamples * size_t(header.height)));
+  if (!out) return nullptr;
+  std::vector<float> floats(rowSamples);
+  // Colour is gamma-encoded; the alpha of an even count stays linear.
+  const size_t colours = components & 1 ? size_t(components) : size_t(components) - 1;
+  const bool read = ReadRows(data, length, header, [&](size_t r, const uint8_t* rgbe) {
+    for (size_t x = 0; x < size_t(header.width); ++x)
+      Convert(rgbe + x * 4, floats.data() + x * size_t(components), components);
+    uint8_t* row = out + r * rowSamples;
+    for (size_t i = 0; i < rowSamples; ++i) {
+      const size_t k = i % size_t(components);
+      row[i] = k < colours ? ToByte(float(std::pow(double(floats[i]), double(1.0f / 2.2f)))) : ToByte(floats[i]);
+    }
+  });
+  if (!read) {
+    std::free(out);
+    Refuse(header);
+    return nullptr;
+  }
+  *width = header.width;
+  *height = header.height;
   return out;
 }
 

@@ -10,15 +10,28 @@
 // its PNM reader built (no format of the engine's): it overruns its buffer
 // on 16-bit files read in another channel count. Every
 // picture's decoded size is checked against PICTURE_MAX_DECODED_BYTES from
-// its header before it is decoded, and no single allocation of stb_image
-// may pass twice that (a PNG's compressed data can inflate past what its
-// header announces).
+// its header before it is decoded, and while stb_image decodes, all it holds
+// at once (its working buffers with the picture, and what the caller will
+// add, as the floats of an HDR load) must stay within that limit too: a
+// PNG's compressed data can inflate past what its header announces, and its
+// decode holds the inflated rows beside the picture. Each decode is charged
+// to the load's budget (LOADBUDGET.h).
+#if defined(_WIN32)
+#include <malloc.h>
+#define QUORL_USABLE_SIZE _msize
+#else
+#include <malloc.h>
+#define QUORL_USABLE_SIZE malloc_usable_size
+#endif
+
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "LOADBUDGET.h"
 #include "LOG.h"
 #include "STB.h"
 #include "image/GIFDECODER.h"
@@ -31,9 +44,52 @@ namespace {
 
 constexpr size_t STB_MAX_ALLOCATION = size_t(2 * QUORL::PICTURE_MAX_DECODED_BYTES);
 
-void* BoundedMalloc(size_t bytes) { return bytes > STB_MAX_ALLOCATION ? nullptr : std::malloc(bytes); }
+// What a decode of stb_image on this thread holds: counted while a
+// WORKINGSCOPE is open, by the blocks' usable sizes.
+struct WORKING {
+  bool open = false;
+  bool refused = false;
+  size_t held = 0;
+  size_t allowed = 0;
+};
+thread_local WORKING working;
+
+// Opens the count for one decode, allowed bytes at once.
+class WORKINGSCOPE {
+ public:
+  explicit WORKINGSCOPE(size_t allowed) { working = {true, false, 0, allowed}; }
+  ~WORKINGSCOPE() { working = WORKING(); }
+  WORKINGSCOPE(const WORKINGSCOPE&) = delete;
+  WORKINGSCOPE& operator=(const WORKINGSCOPE&) = delete;
+  bool Refused() const { return working.refused; }
+};
+
+bool Fits(size_t bytes, size_t given) {
+  if (!working.open) return bytes <= STB_MAX_ALLOCATION;
+  const size_t held = working.held - std::min(working.held, given);
+  if (bytes <= working.allowed && held <= working.allowed - bytes) return true;
+  working.refused = true;
+  return false;
+}
+
+void* BoundedMalloc(size_t bytes) {
+  if (!Fits(bytes, 0)) return nullptr;
+  void* block = std::malloc(bytes);
+  if (block && working.open) working.held += QUORL_USABLE_SIZE(block);
+  return block;
+}
+
 void* BoundedRealloc(void* block, size_t bytes) {
-  return bytes > STB_MAX_ALLOCATION ? nullptr : std::realloc(block, bytes);
+  const size_t before = block && working.open ? QUORL_USABLE_SIZE(block) : 0;
+  if (!Fits(bytes, before)) return nullptr;
+  void* moved = std::realloc(block, bytes);
+  if (moved && working.open) working.held = working.held - std::min(working.held, before) + QUORL_USABLE_SIZE(moved);
+  return moved;
+}
+
+void BoundedFree(void* block) {
+  if (block && working.open) working.held -= std::min(working.held, QUORL_USABLE_SIZE(block));
+  std::free(block);
 }
 
 }  // namespace
@@ -49,7 +105,7 @@ void* BoundedRealloc(void* block, size_t bytes) {
 #define STBI_NO_PNM
 #define STBI_MALLOC(bytes) BoundedMalloc(bytes)
 #define STBI_REALLOC(block, bytes) BoundedRealloc(block, bytes)
-#define STBI_FREE(block) std::free(block)
+#define STBI_FREE(block) BoundedFree(block)
 #define STB_IMAGE_IMPLEMENTATION
 #include "stb_image.h"
 #define STB_IMAGE_WRITE_STATIC
@@ -148,25 +204,42 @@ bool IsGIF(const uint8_t* data, size_t length) {
 // RGBA pixels turned, in place, into 1 to 4 channels as stb_image turns
 // them: grey is its weighted mean of red, green and blue.
 void ReduceRGBA(uint8_t* pixels, size_t count, int channels) {
-  for (size_t i = 0; i < count; ++i) {
-    const uint8_t* in = pixels + i * 4;
-    const uint8_t r = in[0], g = in[1], b = in[2], a = in[3];
-    uint8_t* out = pixels + i * size_t(channels);
-    const uint8_t grey = uint8_t((r * 77 + g * 150 + 29 * b) >> 8);
-    switch (channels) {
-      case 1: out[0] = grey; break;
-      case 2: out[0] = grey, out[1] = a; break;
-      case 3: out[0] = r, out[1] = g, out[2] = b; break;
-      default: break;
-    }
+  // One loop per count, so each is a plain pass over the pixels.
+  const auto grey = [](const uint8_t* in) { return uint8_t((in[0] * 77 + in[1] * 150 + 29 * in[2]) >> 8); };
+  uint8_t* out = pixels;
+  const uint8_t* in = pixels;
+  switch (channels) {
+    case 1:
+      for (size_t i = 0; i < count; ++i, in += 4) out[i] = grey(in);
+      break;
+    case 2:
+      for (size_t i = 0; i < count; ++i, in += 4, out += 2) {
+        const uint8_t g = grey(in);
+        const uint8_t a = in[3];
+        out[0] = g, out[1] = a;
+      }
+      break;
+    case 3:
+      for (size_t i = 0; i < count; ++i, in += 4, out += 3) {
+        const uint8_t r = in[0], g = in[1], b = in[2];
+        out[0] = r, out[1] = g, out[2] = b;
+      }
+      break;
+    default: break;
   }
 }
 
+uint8_t* LoadBytes(const uint8_t* data, int32_t length, int* width, int* height, int* channels, int requestedChannels,
+                   size_t reserved);
+
 // 8-bit pictures as floats, as stb_image makes them: colour back to linear
-// light (the byte / 255 raised to 2.2), alpha only scaled.
+// light (the byte / 255 raised to 2.2), alpha only scaled. width and height
+// hold the picture's sides from its header on entry. The floats are made
+// while the bytes are held: the bytes' decode leaves room for them.
 float* LoadLinearFloats(const uint8_t* data, int32_t length, int* width, int* height, int channels) {
   int fileChannels = 0;
-  uint8_t* bytes = LoadFromMemory(data, length, width, height, &fileChannels, channels);
+  const size_t floatBytes = size_t(*width) * size_t(*height) * size_t(channels) * sizeof(float);
+  uint8_t* bytes = LoadBytes(data, length, width, height, &fileChannels, channels, floatBytes);
   if (!bytes) return nullptr;
   const size_t count = size_t(*width) * size_t(*height) * size_t(channels);
   float* floats = static_cast<float*>(std::malloc(count * sizeof(float)));
@@ -177,6 +250,16 @@ float* LoadLinearFloats(const uint8_t* data, int32_t length, int* width, int* he
   }
   std::free(bytes);
   return floats;
+}
+
+// "A W x H picture": what a budget's refusal names.
+struct PICTURENAME {
+  char text[64];
+  PICTURENAME(int width, int height) { std::snprintf(text, sizeof(text), "A %d x %d picture", width, height); }
+};
+
+bool ChargeLoad(uint64_t bytes, int width, int height) {
+  return LOADBUDGET::Charge(bytes, PICTURENAME(width, height).text, SOURCE);
 }
 
 // The first frame of a GIF, as stb_image's GIF reader handed it out.
@@ -215,8 +298,12 @@ int InfoFromMemory(const uint8_t* data, int32_t length, int* width, int* height,
   return 1;
 }
 
-uint8_t* LoadFromMemory(const uint8_t* data, int32_t length, int* width, int* height, int* channels,
-                        int requestedChannels) {
+namespace {
+
+// A still picture in the channel count asked for; reserved: bytes the
+// caller will hold beside it, which the decode leaves room for.
+uint8_t* LoadBytes(const uint8_t* data, int32_t length, int* width, int* height, int* channels, int requestedChannels,
+                   size_t reserved) {
   if (!data || length <= 0 || requestedChannels < 0 || requestedChannels > 4) return nullptr;
   const size_t size = size_t(length);
   int w = 0;
@@ -224,7 +311,9 @@ uint8_t* LoadFromMemory(const uint8_t* data, int32_t length, int* width, int* he
   int n = 0;
   if (!InfoFromMemory(data, length, &w, &h, &n)) return nullptr;
   const int loaded = requestedChannels ? requestedChannels : n;
-  if (!PictureWithinLimit(1, uint64_t(w), uint64_t(h), uint64_t(loaded), SOURCE)) return nullptr;
+  if (!PictureWithinLimit(1, uint64_t(w), uint64_t(h), uint64_t(loaded), SOURCE) ||
+      !ChargeLoad(uint64_t(w) * uint64_t(h) * uint64_t(loaded), w, h))
+    return nullptr;
   uint8_t* pixels = nullptr;
   if (RADIANCE::IsRadiance(data, size)) {
     pixels = RADIANCE::LoadBytes(data, size, width, height, loaded);
@@ -232,14 +321,26 @@ uint8_t* LoadFromMemory(const uint8_t* data, int32_t length, int* width, int* he
     pixels = GIFFirstFrame(data, size, width, height, loaded);
   } else {
     if (!PNGChunksFit(data, size)) return nullptr;
+    const size_t allowed = size_t(PICTURE_MAX_DECODED_BYTES) - std::min(reserved, size_t(PICTURE_MAX_DECODED_BYTES));
     const std::vector<uint8_t> full = WithFullPalette(data, size);
+    WORKINGSCOPE scope(allowed);
     if (!full.empty() && full.size() <= size_t(INT32_MAX))
       pixels = stbi_load_from_memory(full.data(), int32_t(full.size()), width, height, channels, requestedChannels);
     else
       pixels = stbi_load_from_memory(data, length, width, height, channels, requestedChannels);
+    if (!pixels && scope.Refused())
+      DEBUG::Print(4, SOURCE, "Picture refused: decoding %d x %d pixels needs more than %llu bytes at once", w, h,
+                   (unsigned long long)allowed);
   }
   if (pixels) *channels = n;
   return pixels;
+}
+
+}  // namespace
+
+uint8_t* LoadFromMemory(const uint8_t* data, int32_t length, int* width, int* height, int* channels,
+                        int requestedChannels) {
+  return LoadBytes(data, length, width, height, channels, requestedChannels, 0);
 }
 
 int LoadHDRFromMemory(const uint8_t* data, int32_t length, FLOATIMAGE* image) {
@@ -248,8 +349,15 @@ int LoadHDRFromMemory(const uint8_t* data, int32_t length, FLOATIMAGE* image) {
   int height = 0;
   int channels = 0;
   if (!InfoFromMemory(data, length, &width, &height, &channels)) return 1;
-  if (!PictureWithinLimit(1, uint64_t(width), uint64_t(height), uint64_t(channels) * sizeof(float), SOURCE)) return 1;
-  float* pixels = RADIANCE::IsRadiance(data, size_t(length))
+  // Besides the floats, a picture of another format is held as bytes while
+  // they are made (a GIF's first frame as RGBA).
+  const bool radiance = RADIANCE::IsRadiance(data, size_t(length));
+  const uint64_t bytesPerPixel = uint64_t(channels) * sizeof(float) +
+                                 (radiance ? 0 : IsGIF(data, size_t(length)) ? 4 : uint64_t(channels));
+  if (!PictureWithinLimit(1, uint64_t(width), uint64_t(height), bytesPerPixel, SOURCE) ||
+      !ChargeLoad(uint64_t(width) * uint64_t(height) * uint64_t(channels) * sizeof(float), width, height))
+    return 1;
+  float* pixels = radiance
                       ? RADIANCE::LoadFloats(data, size_t(length), &width, &height, 0)
                       : LoadLinearFloats(data, length, &width, &height, channels);
   if (!pixels) return 1;
@@ -269,6 +377,11 @@ uint8_t* LoadGIFFrames(const uint8_t* data, int32_t length, int** delays, int* w
   int w = 0;
   int h = 0;
   int count = 0;
+  GIF::SUMMARY summary;
+  if (!GIF::Scan(data, size_t(length), summary)) return nullptr;
+  if (!ChargeLoad(uint64_t(summary.frames) * uint64_t(summary.width) * uint64_t(summary.height) * 4, summary.width,
+                  summary.height))
+    return nullptr;
   uint8_t* rgba = GIF::Decode(data, size_t(length), &w, &h, &count, delays);
   if (!rgba) return nullptr;
   *width = w;

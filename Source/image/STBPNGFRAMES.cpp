@@ -2,12 +2,16 @@
 // animated-PNG reader, with stb_image for every still picture.
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
 
 #include "APNG.h"
+#include "LOADBUDGET.h"
+#include "LOG.h"
+#include "STOPREQUEST.h"
 #include "STB.h"
 #include "image/PICTURELIMIT.h"
 #include "image/PNGCHUNKS.h"
@@ -100,7 +104,11 @@ void LoadPNGFrames(const uint8_t* data, int32_t length, FRAMESET* record) {
   // Every frame is a whole canvas: an animation of many frames over a large
   // canvas is refused before the first is composed.
   const uint64_t held = std::min(uint64_t(record->frameCount), CountFrameControls(data, size_t(length)));
-  if (!PictureWithinLimit(held, uint64_t(record->width), uint64_t(record->height), 4, "QUORL::STB::LoadPNGFrames")) {
+  const char* const source = "QUORL::STB::LoadPNGFrames";
+  char name[64];
+  std::snprintf(name, sizeof(name), "A %d x %d animation", record->width, record->height);
+  if (!PictureWithinLimit(held, uint64_t(record->width), uint64_t(record->height), 4, source) ||
+      !LOADBUDGET::Charge(held * uint64_t(record->width) * uint64_t(record->height) * 4, name, source)) {
     record->frameCount = 0;
     return;
   }
@@ -110,6 +118,11 @@ void LoadPNGFrames(const uint8_t* data, int32_t length, FRAMESET* record) {
   std::vector<uint8_t*> canvases;
   try {
     while (reader->has_frame()) {
+      if (STOPREQUEST::Requested()) {
+        DEBUG::Print(3, source, "Decode given up after %zu frames: the program is ending", canvases.size());
+        FreeAll(canvases);
+        return;
+      }
       pellan::apng::frame_t frame = reader->next_frame();
       // An acTL that promised more frames than the file holds: past the
       // file's end the reader hands out the last region as decoded, not a

@@ -54,7 +54,8 @@ class MEDIACODEC {
 
 class SNDCODEC : public MEDIACODEC {
  public:
-  // Decodes the rest of the file into the buffer, sized to the bytes decoded.
+  // Decodes the rest of the file into the buffer, sized to the bytes decoded;
+  // false when a stop request (STOPREQUEST.h) comes first.
   virtual bool DecodeAll(ZBUFFER*) { return true; }
 };
 

@@ -64,10 +64,18 @@ class SNDFILE : public MEDIAFILE {
 
 class SNDFILEFFMPEG : public SNDFILE {
  public:
+  // The most PCM a sound decoded whole may make: 32 MiB, 6 min 20 s of
+  // 44.1 kHz stereo (25 min of the game's 22.05 kHz mono). A longer sound is
+  // refused with a log line, from its header's duration before anything is
+  // decoded or as soon as its PCM passes the limit; long music is streamed.
+  static constexpr uint64_t MAX_DECODED_BYTES = uint64_t(32) << 20;
+
   // path: the file; name: what the sound is called (kept, not opened);
   // stream: keep the codec open instead of decoding the whole file now.
   // False for a path that cannot be opened, a file FFmpeg does not read as
-  // mono or stereo sound, or memory that runs out.
+  // mono or stereo sound, memory that runs out, and, for a static sound, PCM
+  // past MAX_DECODED_BYTES or the load's budget (LOADBUDGET.h) or a stop
+  // request (STOPREQUEST.h) during the decode.
   bool Open(const std::string& path, const char* name, bool stream) override;
   bool Open(const char* path, const char* name, bool stream) override;
   // A new codec on the stored path, from the start; true whatever happens.

@@ -10,9 +10,11 @@
 //
 // QUORL::IMAGETIF (IMAGE.h) is the memory front end. Both check every count,
 // offset and byte count of the file against its size before reading or
-// allocating; nothing is read outside the data and no buffer grows past
-// TIFF_MAX_BUFFER_BYTES. Nothing is logged: a failure is a null or false
-// result.
+// allocating; nothing is read outside the data, and the picture with the
+// piece being decompressed stays within TIFF_MAX_BUFFER_BYTES, the limit of
+// every picture (PICTURELIMIT.h). A failure is a null or false result; a
+// picture refused for its size, the load's budget (LOADBUDGET.h) or a stop
+// request (STOPREQUEST.h) is logged, damage is not.
 #pragma once
 
 #include <cstddef>
@@ -20,6 +22,8 @@
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#include "image/PICTURELIMIT.h"
 
 // Entry types the decoder understands; any other type is flagged.
 enum TIFFTYPE : uint16_t {
@@ -44,8 +48,9 @@ enum TIFFFORMAT : int {
 // Bytes per pixel of a format code; 0 for an unknown code.
 int TiffFormatBytes(int format);
 
-// The largest picture, decompressed piece or table the decoder allocates.
-inline constexpr uint64_t TIFF_MAX_BUFFER_BYTES = uint64_t(1) << 30;
+// The most the decoder holds at once: the picture and the piece being
+// decompressed together, or a table. The limit of every picture.
+inline constexpr uint64_t TIFF_MAX_BUFFER_BYTES = QUORL::PICTURE_MAX_DECODED_BYTES;
 
 struct TiffEntry {
   uint16_t tag = 0;

@@ -59,8 +59,9 @@ class TiffBitReader {
 
 // PackBits: a counting pass, one allocation of exactly the unpacked size, and
 // a filling pass. A packet cut short by the byte count keeps what is present.
-// False only when memory runs out.
-bool DecodeTiffPackBits(const uint8_t* input, size_t count, std::vector<uint8_t>& output);
+// False when memory runs out or the piece unpacks to more than maximum bytes.
+bool DecodeTiffPackBits(const uint8_t* input, size_t count, std::vector<uint8_t>& output,
+                        size_t maximum = SIZE_MAX);
 
 // LZW. With no output it only counts the bytes the data unpack to; with one
 // it fills at most capacity bytes (room past the unpacked size may be

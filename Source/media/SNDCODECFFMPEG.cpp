@@ -19,6 +19,7 @@
 #include "MEDIAFRAMEREADER.h"
 #include "SNDFACTORY.h"
 #include "SNDRESAMPLER.h"
+#include "STOPREQUEST.h"
 #include "ZBUFFER.h"
 
 extern "C" {
@@ -235,6 +236,7 @@ bool SNDCODECFFMPEG::DecodeAll(ZBUFFER* buffer) {
   uint32_t decoded = 0;
   ZBUFFER chunk;
   while (!reader->IsAtEnd()) {
+    if (QUORL::STOPREQUEST::Requested()) return false;  // the program is ending
     MEDIAPACKET packet{};
     reader->ReadPacket(&packet);
     chunk.Resize(0);

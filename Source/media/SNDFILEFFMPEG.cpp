@@ -1,6 +1,9 @@
 // SNDFILEFFMPEG: sound files opened through the FFmpeg codec. A static sound
 // is decoded whole into a work array grown in 10,000,000-byte steps, then
 // copied once into a PCM buffer of the exact size, so playing never decodes.
+// The decode keeps to MAX_DECODED_BYTES and the load's budget, and gives up
+// at a stop request: a small file of hours of silence must not hold a thread
+// or its memory.
 #include "MEDIAFILE.h"
 
 #include <algorithm>
@@ -14,11 +17,15 @@
 #include "FILELIMITS.h"
 #include "GRPFACTORY.h"
 #include "GRPFILE.h"
+#include "LOADBUDGET.h"
+#include "LOG.h"
 #include "MEDIACODEC.h"
 #include "MEDIAFRAMEREADER.h"
+#include "STOPREQUEST.h"
 #include "ZBUFFER.h"
 
 namespace {
+const char* const SOURCE = "SNDFILEFFMPEG::Open";
 constexpr size_t workStep = 10000000;
 constexpr size_t maxReservedSteps = 10;
 
@@ -118,12 +125,23 @@ bool SNDFILEFFMPEG::Open(const char* path, const char* name, bool stream) {
 
 bool SNDFILEFFMPEG::DecodeWhole() {
   MEDIAFRAMEREADER* reader = codec->GetFrameReader();
+  auto* sound = static_cast<SNDCODECFFMPEG*>(codec);
+  const uint64_t expected = uint64_t(sound->GetTotalSamples()) * 2;
+  if (expected > MAX_DECODED_BYTES) {
+    QUORL::DEBUG::Print(4, SOURCE, "Sound %s refused: it lasts %.0f s, more than the %llu bytes of PCM a sound "
+                        "decoded whole may take",
+                        path.c_str(), double(sound->GetDuration()), (unsigned long long)MAX_DECODED_BYTES);
+    return false;
+  }
   WORKARRAY work;
   // Sized from the stream's duration, a whole file rarely needs to grow: no
   // copy of what is decoded, and the heap stays small enough to be reused.
-  auto* sound = static_cast<SNDCODECFFMPEG*>(codec);
-  if (!reader || !work.Reserve(static_cast<size_t>(sound->GetTotalSamples()) * 2)) return false;
+  if (!reader || !work.Reserve(static_cast<size_t>(expected))) return false;
   while (!reader->IsAtEnd()) {
+    if (QUORL::STOPREQUEST::Requested()) {
+      QUORL::DEBUG::Print(3, SOURCE, "Sound %s not decoded: the program is ending", path.c_str());
+      return false;
+    }
     MEDIAPACKET packet{};
     reader->ReadPacket(&packet);
     unsigned char* bytes = nullptr;
@@ -131,7 +149,16 @@ bool SNDFILEFFMPEG::DecodeWhole() {
     codec->DecodePacket(&bytes, &packet, &size);
     delete[] packet.data;  // a codec that left it
     std::unique_ptr<unsigned char[]> decoded(bytes);
-    if (decoded && size > 0 && !work.Append(decoded.get(), static_cast<size_t>(size))) return false;
+    if (!decoded || size <= 0) continue;
+    // A header may say less than the file holds: the PCM itself is counted.
+    if (work.GetSize() + size_t(size) > MAX_DECODED_BYTES) {
+      QUORL::DEBUG::Print(4, SOURCE, "Sound %s refused: it decodes to more than the %llu bytes of PCM a sound "
+                          "decoded whole may take",
+                          path.c_str(), (unsigned long long)MAX_DECODED_BYTES);
+      return false;
+    }
+    if (!QUORL::LOADBUDGET::Charge(uint64_t(size), path.c_str(), SOURCE)) return false;
+    if (!work.Append(decoded.get(), static_cast<size_t>(size))) return false;
   }
   if (work.GetSize() > UINT32_MAX) return false;
 

@@ -358,3 +358,169 @@ INSTANTIATE_TEST_SUITE_P(Files, BadFile, ::testing::ValuesIn(BadFileCases),
                          [](const ::testing::TestParamInfo<BADFILE>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+// ------------------------------------------------ decode budgets
+//
+// Content within every file-size limit that decodes to too much: the menu
+// music and an effect sound replaced by ten minutes of silence (115 MB of
+// PCM from a few kilobytes; the effect's file with no duration in its
+// header), an effect picture that is a 16000 x 16000 RGBA TIFF, and sixteen
+// 4096 x 4096 RGBA PNGs (64 MiB each, 1 GiB together) as effect pictures.
+// Each is refused with its line, the load ends, the menu comes and Escape
+// ends the run in the next frame; no frame waits on a decode.
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+
+#include "LOADBUDGET.h"
+#include "MEDIAFILE.h"
+#include "TiffWriter.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using gameharness::ScriptedGame;
+
+// The linked folder copied in its place (a few megabytes), so files can be
+// replaced and added without touching the repository's: the game refuses
+// names that lead out of their folder through a link.
+void OwnFolder(const fs::path& path) {
+  const fs::path shared = fs::read_symlink(path);
+  fs::remove(path);
+  fs::copy(shared, path, fs::copy_options::recursive);
+}
+
+void Replace(const fs::path& path, const std::string& bytes) {
+  fs::remove(path);
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string Deflated(const std::string& raw) {
+  uLongf size = compressBound(uLong(raw.size()));
+  std::string out(size, '\0');
+  compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(raw.data()), uLong(raw.size()),
+            6);
+  out.resize(size);
+  return out;
+}
+
+void Chunk(std::string& png, const char* type, const std::string& data) {
+  const auto be32 = [&png](uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) png += char(v >> shift);
+  };
+  be32(uint32_t(data.size()));
+  const std::string body = std::string(type) + data;
+  png += body;
+  be32(uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))));
+}
+
+// A transparent RGBA PNG of side x side pixels.
+std::string BlankPng(uint32_t side) {
+  std::string png = "\x89PNG\r\n\x1a\n";
+  std::string header;
+  for (uint32_t v : {side, side})
+    for (int shift = 24; shift >= 0; shift -= 8) header += char(v >> shift);
+  header += std::string("\x08\x06\x00\x00\x00", 5);
+  Chunk(png, "IHDR", header);
+  Chunk(png, "IDAT", Deflated(std::string(size_t(side) * (size_t(side) * 4 + 1), '\0')));
+  Chunk(png, "IEND", "");
+  return png;
+}
+
+// 16000 x 16000 RGBA, Deflate, its first strip of 16 rows in place.
+std::string TiffBomb() {
+  const std::string strip = Deflated(std::string(size_t(16000) * 16 * 4, '\0'));
+  tifffixture::TiffWriter writer;
+  const tifffixture::Bytes file = writer.Picture(16000, 16000, {8, 8, 8, 8}, 2)
+                                      .Short(338, {1})
+                                      .Short(259, {8})
+                                      .Long(278, {16})
+                                      .Strips({tifffixture::Bytes(strip.begin(), strip.end())})
+                                      .Build();
+  return std::string(file.begin(), file.end());
+}
+
+// Ten minutes of stereo silence as FLAC, by ffmpeg; in Matroska written to
+// a pipe, the file records no duration.
+bool MakeSilence(const fs::path& path, bool withDuration) {
+  const std::string command = "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i "
+                              "anullsrc=r=48000:cl=stereo:d=600 -c:a flac -f " +
+                              std::string(withDuration ? "flac '" : "matroska - > '") + path.string() + "'";
+  return std::system(command.c_str()) == 0 && fs::file_size(path) < 200000;
+}
+
+class DecodeBudget : public GAMEPROGRAM {};
+
+TEST_F(DecodeBudget, BombsAndManyLargePicturesAreRefusedAndTheGameStaysResponsive) {
+  const fs::path resources = fs::path(folder) / "resources";
+  OwnFolder(resources / "graphics");
+  OwnFolder(resources / "sounds");
+  fs::remove(resources / "sounds" / "Oppressive Gloom.mp3");
+  fs::remove(resources / "sounds" / "slash1.wav");
+  ASSERT_TRUE(MakeSilence(resources / "sounds" / "Oppressive Gloom.mp3", true));
+  ASSERT_TRUE(MakeSilence(resources / "sounds" / "slash1.wav", false));
+  Replace(resources / "graphics" / "bomb.tif", TiffBomb());
+  const std::string big = BlankPng(4096);
+  std::string entries = "{ \"id\": \"bomb\", \"file\": \"bomb.tif\", \"x\": 1, \"y\": 1, \"sound\": \"slash2.wav\" }";
+  for (int i = 0; i < 16; ++i) {
+    const std::string name = "big" + std::to_string(i) + ".png";
+    Replace(resources / "graphics" / name, big);
+    entries += ",\n{ \"id\": \"big" + std::to_string(i) + "\", \"file\": \"" + name +
+               "\", \"x\": 1, \"y\": 1, \"sound\": \"slash2.wav\" }";
+  }
+  std::string fx = ReadWhole(resources / "fx.json");
+  const size_t close = fx.rfind(']');
+  ASSERT_NE(close, std::string::npos);
+  fx.insert(close, ",\n" + entries + "\n");
+  Replace(resources / "fx.json", fx);
+  std::ofstream(resources / "quorl.ini", std::ios::binary)
+      << "[SCREEN]\nisfull=no\nusefull=no\nresolutionx=1280\nresolutiony=720\n[SOUND]\nisactive=yes\n";
+
+  PAGEBUTTON start("start");
+  int escapedAt = 0;
+  double longestFrame = 0;
+  std::chrono::steady_clock::time_point last;
+  RunGame(
+      [&](ScriptedGame& game, int frame) {
+        // From the second frame on: the start-up and the first frame's
+        // set-up of every program are no decode.
+        const auto now = std::chrono::steady_clock::now();
+        if (frame > 2) longestFrame = std::max(longestFrame, std::chrono::duration<double>(now - last).count());
+        last = now;
+        if (escapedAt) return true;
+        const bool loaded = lockedLog.Count("GLOAMWICK::Load", "Starting------------------") == 1;
+        if (loaded && start.Settled(game).Found()) {
+          winapi::test::InjectKey(game.Window(), VK_ESCAPE, true);
+          escapedAt = frame;
+        }
+        return true;
+      },
+      3000, [](ScriptedGame& game) { SpeedUpIntro(game, 100); });
+
+  ASSERT_NE(escapedAt, 0) << "the menu never showed a start button";
+  EXPECT_EQ(framesRun, escapedAt + 1) << "Escape is read in the next frame and ends it";
+  EXPECT_EQ(lockedLog.Count("ZMAIN::End", "Application Closed after finishing execution"), 1);
+  // The menu music (by the intro on the main thread and by the load) is
+  // refused from its header, the effect sound once its PCM passes the limit.
+  const std::string limit = std::to_string(SNDFILEFFMPEG::MAX_DECODED_BYTES);
+  EXPECT_FALSE(lockedLog.Containing("Oppressive Gloom.mp3 refused: it lasts 600 s, more than the " + limit).empty());
+  EXPECT_EQ(lockedLog.Containing("slash1.wav refused: it decodes to more than the " + limit).size(), 1u);
+  EXPECT_EQ(lockedLog.Containing("Picture refused: 1 frames of 16000 x 16000 pixels").size(), 1u);
+  // 1 GiB of pictures past the budget: those that do not fit beside the
+  // game's own content are refused.
+  const uint64_t budget = QUORL::LOADBUDGET::GAME_LOAD_BYTES;
+  const std::vector<std::string> refused =
+      lockedLog.Containing("A 4096 x 4096 picture refused: its 67108864 decoded bytes would take the load past its "
+                           "budget of " + std::to_string(budget) + " bytes");
+  EXPECT_GE(refused.size(), 16 - budget / 67108864);
+  const std::vector<std::string> total = lockedLog.Containing("Pictures and sounds decoded: ");
+  ASSERT_EQ(total.size(), 1u);
+  EXPECT_LE(std::stoull(total[0].substr(total[0].find(": ") + 2)), budget) << total[0];
+  // No frame waited on a decode: the longest is a frame's own work.
+  EXPECT_LT(longestFrame, 2.0);
+}
+
+}  // namespace

@@ -88,8 +88,9 @@ TEST(HostilePictures, ARunLengthLineCutShortIsRefusedByEveryReader) {
 }
 
 // The bombs' first pictures alone are within the limit (64 MiB), all their
-// frames together are not; huge.gif's canvas and region.gif's one frame
-// region are each past it.
+// frames together are not; huge.gif's canvas is past it. region.gif's one
+// frame region is past it too, but only the part on its 1 x 1 canvas is
+// drawn and nothing else of it is kept: it decodes to its one pixel.
 TEST(HostilePictures, DecompressionBombsAreRefusedFromTheirHeaders) {
   for (const char* name : {"bomb.png", "bomb.gif", "huge.gif"}) {
     SCOPED_TRACE(name);
@@ -99,11 +100,15 @@ TEST(HostilePictures, DecompressionBombsAreRefusedFromTheirHeaders) {
     EXPECT_FALSE(FrameReaderDecodes(file));
     EXPECT_TRUE(Refused(log));
   }
-  for (const char* name : {"huge.gif", "region.gif"}) {
-    LogCapture log;
-    EXPECT_FALSE(AnyReaderDecodes(ReadFile(name))) << name;
-    EXPECT_TRUE(Refused(log)) << name;
-  }
+  LogCapture log;
+  EXPECT_FALSE(AnyReaderDecodes(ReadFile("huge.gif")));
+  EXPECT_TRUE(Refused(log));
+  const Bytes region = ReadFile("region.gif");
+  int w = 0, h = 0, n = 0;
+  uint8_t* pixels = QUORL::STB::LoadFromMemory(region.data(), int32_t(region.size()), &w, &h, &n, 4);
+  ASSERT_NE(pixels, nullptr);
+  EXPECT_EQ(w * h, 1);
+  QUORL::STB::Free(pixels);
 }
 
 // The limit is on all frames together: the same frames fit on a canvas a

@@ -2,6 +2,7 @@
 // output, channels, durations, streamed opening, and the files refused.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -9,11 +10,13 @@
 #include <thread>
 #include <vector>
 
+#include "LOADBUDGET.h"
 #include "LogCapture.h"
 #include "MEDIACODEC.h"
 #include "MEDIAFILE.h"
 #include "MEDIAFRAMEREADER.h"
 #include "SNDFACTORY.h"
+#include "STOPREQUEST.h"
 #include "ZBUFFER.h"
 #include "sound_fixtures.h"
 
@@ -266,4 +269,68 @@ TEST(SoundFileWithSoundOff, SilentFactoryDecodesNothing) {
   ASSERT_TRUE(codec.SetFile(SoundFixture("mono.mp3")));
   EXPECT_FALSE(codec.Ini());
   QUORL::FACTORY::Destroy();
+}
+
+// A sound decoded whole keeps to its limit: refused from its header's
+// duration before anything is decoded, or as soon as its PCM passes the
+// limit when the header tells nothing; streamed, the same file opens. The
+// load's budget and a stop request end a decode the same way.
+TEST_F(SoundFile, WholeDecodeKeepsToItsLimitsAndStopsWhenAsked) {
+  const std::string limit = std::to_string(SNDFILEFFMPEG::MAX_DECODED_BYTES);
+  struct Case {
+    const char* name;
+    std::string line;  // the start of the one warning or error expected
+  };
+  const Case cases[] = {
+      {"silence.flac", "Sound " + SoundFixture("silence.flac") + " refused: it lasts 600 s, more than the " + limit},
+      {"silencenodur.mka", "Sound " + SoundFixture("silencenodur.mka") + " refused: it decodes to more than the " + limit},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LogCapture log;
+    std::unique_ptr<SNDFILE> file(QUORL::FACTORY::Instance()->GetSoundFactory()->CreateSoundFile());
+    EXPECT_FALSE(file->Open(SoundFixture(c.name), c.name, false));
+    EXPECT_EQ(file->GetData(), nullptr);
+    const std::vector<LogLine> lines = log.From("SNDFILEFFMPEG::Open");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].level, 4);
+    EXPECT_EQ(lines[0].text.rfind(c.line, 0), 0u) << lines[0].text;
+    std::unique_ptr<SNDFILE> streamed(QUORL::FACTORY::Instance()->GetSoundFactory()->CreateSoundFile());
+    EXPECT_TRUE(streamed->Open(SoundFixture(c.name), c.name, true));
+  }
+
+  {
+    // A minute of stereo (10,584,000 bytes) in a budget of a megabyte.
+    LogCapture log;
+    const QUORL::LOADBUDGET::SCOPE budget(1 << 20);
+    EXPECT_EQ(OpenStatic("long.ogg"), nullptr);
+    const std::vector<LogLine> lines = log.From("SNDFILEFFMPEG::Open");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].text.find("refused: its "), std::string::npos) << lines[0].text;
+    EXPECT_NE(lines[0].text.find("past its budget of 1048576 bytes"), std::string::npos) << lines[0].text;
+    EXPECT_LE(QUORL::LOADBUDGET::Charged(), uint64_t(1) << 20);
+  }
+
+  LogCapture log;
+  QUORL::STOPREQUEST::Request();
+  EXPECT_EQ(OpenStatic("long.ogg"), nullptr);
+  QUORL::STOPREQUEST::Clear();
+  EXPECT_EQ(log.TextsFrom("SNDFILEFFMPEG::Open"),
+            std::vector<std::string>{"Sound " + SoundFixture("long.ogg") + " not decoded: the program is ending"});
+  EXPECT_NE(OpenStatic("long.ogg"), nullptr);
+}
+
+// A request made while a minute of music decodes ends the decode.
+TEST_F(SoundFile, AStopRequestDuringAWholeDecodeEndsIt) {
+  LogCapture log;
+  std::thread stopper([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    QUORL::STOPREQUEST::Request();
+  });
+  const bool decoded = OpenStatic("long.mp3") != nullptr;
+  stopper.join();
+  QUORL::STOPREQUEST::Clear();
+  EXPECT_FALSE(decoded);
+  EXPECT_EQ(log.TextsFrom("SNDFILEFFMPEG::Open"),
+            std::vector<std::string>{"Sound " + SoundFixture("long.mp3") + " not decoded: the program is ending"});
 }

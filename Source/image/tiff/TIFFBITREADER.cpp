@@ -1,5 +1,7 @@
 #include "TIFFCODECS.h"
 
+#include <algorithm>
+
 TiffBitReader::TiffBitReader(const uint8_t* data, size_t length, int order)
     : data(data), length(data ? length : 0), order(order == TIFF_LSB_FIRST ? TIFF_LSB_FIRST : TIFF_MSB_FIRST) {}
 
@@ -27,12 +29,25 @@ int64_t TiffBitReader::ReadBits(int count) {
   const uint64_t left = static_cast<uint64_t>(length - position) * 8 - bit;
   if (static_cast<uint64_t>(count) > left) return -1;
 
-  int64_t value = 0;
-  for (int i = 0; i < count; i++) {
-    const int64_t next = ReadBit();
-    value = order == TIFF_LSB_FIRST ? value | (next << i) : (value << 1) | next;
+  // A byte's bits at a time: samples of a bit or a few are read per pixel
+  // of pictures of many millions of them.
+  uint64_t value = 0;
+  for (int got = 0; got < count;) {
+    const int take = std::min(8 - bit, count - got);
+    const unsigned mask = 0xFFu >> (8 - take);
+    if (order == TIFF_LSB_FIRST) {
+      value |= uint64_t((data[position] >> bit) & mask) << got;
+    } else {
+      value = value << take | ((data[position] >> (8 - bit - take)) & mask);
+    }
+    got += take;
+    bit += take;
+    if (bit == 8) {
+      bit = 0;
+      position++;
+    }
   }
-  return value;
+  return int64_t(value);
 }
 
 int TiffBitReader::WriteBit(int value) {

@@ -37,22 +37,20 @@ uint8_t* LoadTiffFileConverted(FILE* file, int& width, int& height, int& format)
   const size_t pixels = size_t(width) * size_t(height);
   const int from = TiffFormatBytes(format);
   const int to = format == TIFF_FORMAT_GREY_ALPHA ? 1 : format == TIFF_FORMAT_CMYKA ? 4 : 3;
-  uint8_t* converted = static_cast<uint8_t*>(std::malloc(pixels * size_t(to)));
-  if (!converted) {
-    std::free(decoded);
-    format = TIFF_FORMAT_NONE;
-    width = height = -1;
-    return nullptr;
-  }
+  // In place, front to back: a pixel never grows, so each is read (its
+  // alpha first) before anything is written over it; no second picture.
   for (size_t i = 0; i < pixels; ++i) {
     const uint8_t* in = decoded + i * size_t(from);
-    uint8_t* out = converted + i * size_t(to);
+    uint8_t* out = decoded + i * size_t(to);
     const uint8_t alpha = in[from - 1];
     for (int c = 0; c < to; ++c)
       // CMYK keeps its inks; colour bytes take (value + 255 - alpha) mod 256.
       out[c] = format == TIFF_FORMAT_CMYKA ? in[c] : uint8_t(in[c] + 255 - alpha);
   }
-  std::free(decoded);
+  uint8_t* converted = decoded;
+  if (pixels) {
+    if (auto* smaller = static_cast<uint8_t*>(std::realloc(decoded, pixels * size_t(to)))) converted = smaller;
+  }
   format = format == TIFF_FORMAT_GREY_ALPHA ? TIFF_FORMAT_GREY
            : format == TIFF_FORMAT_CMYKA    ? TIFF_FORMAT_CMYK
                                             : TIFF_FORMAT_RGB;

@@ -36,10 +36,11 @@ size_t Unpack(const uint8_t* input, size_t count, uint8_t* out) {
 
 }  // namespace
 
-bool DecodeTiffPackBits(const uint8_t* input, size_t count, std::vector<uint8_t>& output) {
+bool DecodeTiffPackBits(const uint8_t* input, size_t count, std::vector<uint8_t>& output, size_t maximum) {
   output.clear();
   if (!input) count = 0;
   const size_t size = Unpack(input, count, nullptr);
+  if (size > maximum) return false;
   try {
     output.resize(size);
   } catch (const std::bad_alloc&) {

@@ -6,20 +6,28 @@
 //   DecodeStrips, DecodeTiles, DecodePlanes
 //   DecodeTiffPicture
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "LOADBUDGET.h"
+#include "LOG.h"
+#include "STOPREQUEST.h"
 #include "TIFFCODECS.h"
 #include "TIFFDECODER.h"
 #include "TIFFINFLATE.h"
 
 namespace {
 
+const char* const SOURCE = "TIFF";
+
 // Decompresses pieces; the buffers are kept from piece to piece.
 struct PieceReader {
   TiffSource* source = nullptr;
   const TiffDirectory* directory = nullptr;
   const TiffConversion* conversion = nullptr;
+  // What a piece may take beside the picture.
+  uint64_t pieceLimit = 0;
   std::vector<uint8_t> bytes;
   TiffInflateBuffer inflated;
   // LZW output: malloc'd and never cleared, as the decoder writes every
@@ -47,7 +55,7 @@ struct PieceReader {
   int Read(uint32_t offset, uint32_t count, int64_t pieceWidth, int64_t rows, int plane, const uint8_t*& data,
            size_t& length) {
     const uint64_t expected = TiffPieceBytes(*conversion, pieceWidth, rows, plane);
-    if (expected > TIFF_MAX_BUFFER_BYTES) return TIFF_NO_MEMORY;
+    if (expected > pieceLimit) return Refuse(expected);
     const uint8_t* input = count ? source->Fetch(offset, count) : nullptr;
     if (count && !input) return TIFF_MALFORMED;
     const int64_t compression = directory->compression;
@@ -61,7 +69,8 @@ struct PieceReader {
       case 3:
       case 4: {
         if (compression == 3 && (directory->t4Options & 0x4)) return TIFF_MALFORMED;
-        if (TimesOrMax(uint64_t(rows), uint64_t(pieceWidth + 7) / 8) > TIFF_MAX_BUFFER_BYTES) return TIFF_NO_MEMORY;
+        const uint64_t runBytes = TimesOrMax(uint64_t(rows), uint64_t(pieceWidth + 7) / 8);
+        if (runBytes > pieceLimit) return Refuse(runBytes);
         const bool decoded = compression == 4 ? DecodeTiffCcittGroup4(input, count, uint32_t(pieceWidth),
                                                                       uint32_t(rows), bitOrder, bytes)
                                               : DecodeTiffCcittRuns(input, count, uint32_t(pieceWidth), uint32_t(rows),
@@ -90,7 +99,10 @@ struct PieceReader {
         length = inflated.length;
         return TIFF_OK;
       case 32773:
-        if (!DecodeTiffPackBits(input, count, bytes)) return TIFF_NO_MEMORY;
+        if (!DecodeTiffPackBits(input, count, bytes, size_t(pieceLimit))) {
+          QUORL::DEBUG::Print(4, SOURCE, "Picture refused: a PackBits piece unpacks past what the limit leaves it");
+          return TIFF_NO_MEMORY;
+        }
         break;
       default: return TIFF_MALFORMED;
     }
@@ -100,10 +112,20 @@ struct PieceReader {
   }
 
   static uint64_t TimesOrMax(uint64_t a, uint64_t b) { return b && a > UINT64_MAX / b ? UINT64_MAX : a * b; }
+
+  int Refuse(uint64_t pieceBytes) const {
+    QUORL::DEBUG::Print(4, SOURCE, "Picture refused: a piece of %llu bytes beside the picture passes the limit of %llu",
+                        (unsigned long long)pieceBytes, (unsigned long long)TIFF_MAX_BUFFER_BYTES);
+    return TIFF_NO_MEMORY;
+  }
 };
 
 int ReadAndConvert(PieceReader& reader, uint32_t offset, uint32_t count, int64_t pieceWidth, int64_t rows, int plane,
                    const TiffPlacement& placement) {
+  if (QUORL::STOPREQUEST::Requested()) {
+    QUORL::DEBUG::Print(3, SOURCE, "Decode given up: the program is ending");
+    return TIFF_NO_MEMORY;
+  }
   const uint8_t* data = nullptr;
   size_t length = 0;
   const int result = reader.Read(offset, count, pieceWidth, rows, plane, data, length);
@@ -180,7 +202,11 @@ uint8_t* DecodeTiffPicture(TiffSource& source, const TiffDirectory& d, int& form
   if (d.planarConfiguration == 2 && d.photometric != 2 && d.photometric != 5) return nullptr;
   const uint64_t pixels = uint64_t(d.width) * uint64_t(d.height);
   const uint64_t bytes = pixels * uint64_t(pixelBytes);
-  if (bytes > TIFF_MAX_BUFFER_BYTES) return nullptr;
+  if (!QUORL::PictureWithinLimit(1, uint64_t(d.width), uint64_t(d.height), uint64_t(pixelBytes), SOURCE))
+    return nullptr;
+  char name[64];
+  std::snprintf(name, sizeof(name), "A %lld x %lld picture", (long long)d.width, (long long)d.height);
+  if (!QUORL::LOADBUDGET::Charge(bytes, name, SOURCE)) return nullptr;
 
   TiffConversion conversion;
   if (PrepareTiffConversion(d, pixelBytes, conversion) != TIFF_OK) return nullptr;
@@ -188,6 +214,26 @@ uint8_t* DecodeTiffPicture(TiffSource& source, const TiffDirectory& d, int& form
   reader.source = &source;
   reader.directory = &d;
   reader.conversion = &conversion;
+  reader.pieceLimit = TIFF_MAX_BUFFER_BYTES - bytes;
+  // The largest chunky piece is known from the tables: a picture that could
+  // not hold it beside itself is refused before it is made. (Strips: the
+  // last one takes the rows that are left.)
+  if (d.planarConfiguration != 2) {
+    int64_t pieceWidth = d.tileWidth;
+    int64_t pieceRows = d.tileLength;
+    if (!d.UsesTiles()) {
+      const int64_t perStrip = std::max<int64_t>(d.rowsPerStrip, 0);
+      const int64_t before = int64_t(d.stripOffsets.size()) - 1;
+      const int64_t last = before > 0 && perStrip > d.height / before ? 0 : d.height - before * perStrip;
+      pieceWidth = d.width;
+      pieceRows = std::min<int64_t>(d.height, std::max<int64_t>(before > 0 ? perStrip : 0, last));
+    }
+    const uint64_t largest = TiffPieceBytes(conversion, pieceWidth, pieceRows, -1);
+    if (largest > reader.pieceLimit) {
+      reader.Refuse(largest);
+      return nullptr;
+    }
+  }
 
   // Colour bytes no piece covers stay 0; the last byte of every pixel starts
   // at 255.

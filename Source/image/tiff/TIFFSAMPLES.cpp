@@ -81,6 +81,15 @@ uint8_t Scale(int64_t value, int bits) {
   return uint8_t(uint64_t(value) * 255 / top);
 }
 
+// Scale for samples of up to 8 bits, worked out once per piece: a packed
+// picture may have many millions of them.
+struct SCALETABLE {
+  uint8_t bytes[256];
+  explicit SCALETABLE(int bits) {
+    for (int v = 0; v < (1 << bits); ++v) bytes[v] = Scale(v, bits);
+  }
+};
+
 uint64_t CeilBytes(uint64_t bits) { return bits / 8 + (bits % 8 != 0); }
 
 uint64_t RowBytes(const TiffConversion& c, int64_t pieceWidth) {
@@ -125,6 +134,25 @@ int64_t ChunkyRowWhole(const TiffConversion& c, const uint8_t* row, uint64_t ava
 int64_t ChunkyRowPacked(const TiffConversion& c, const uint8_t* row, uint64_t available, int64_t columns,
                         uint8_t* out) {
   TiffBitReader reader(row, size_t(available), TIFF_MSB_FIRST);
+  if (c.samples == 1 && c.bits[0] >= 1 && c.bits[0] <= 8) {
+    // One sample of a few bits a pixel (bilevel and fax pages): a table.
+    const int bits = c.bits[0];
+    const SCALETABLE scale(bits);
+    const int64_t count = std::min<int64_t>(columns, int64_t(available * 8 / uint64_t(bits)));
+    if (8 % bits == 0) {
+      // Whole samples in every byte: no bit cursor at all.
+      const unsigned mask = (1u << bits) - 1;
+      const int stride = c.outputBytes;
+      for (int64_t x = 0; x < count; ++row) {
+        const unsigned byte = *row;
+        for (int shift = 8 - bits; shift >= 0 && x < count; shift -= bits, ++x, out += stride)
+          out[0] = scale.bytes[(byte >> shift) & mask];
+      }
+      return count;
+    }
+    for (int64_t x = 0; x < count; ++x, out += c.outputBytes) out[0] = scale.bytes[reader.ReadBits(bits)];
+    return count;
+  }
   for (int64_t x = 0; x < columns; ++x, out += c.outputBytes) {
     uint8_t samples[16] = {};
     for (int i = 0; i < c.samples; ++i) {
@@ -268,10 +296,16 @@ int ConvertPlane(const TiffConversion& c, const uint8_t* data, size_t length, in
       for (int64_t x = 0; x < count; ++x) out[x * c.outputBytes] = Sample(c, plane, row + uint64_t(x) * stride);
     } else {
       TiffBitReader reader(row, size_t(available), TIFF_MSB_FIRST);
-      for (; count < columns; ++count) {
-        const int64_t value = ReadPacked(reader, bits);
-        if (value < 0) break;
-        out[count * c.outputBytes] = Scale(value, bits);
+      if (bits >= 1 && bits <= 8) {
+        const SCALETABLE scale(bits);
+        count = std::min<int64_t>(columns, int64_t(available * 8 / uint64_t(bits)));
+        for (int64_t x = 0; x < count; ++x) out[x * c.outputBytes] = scale.bytes[reader.ReadBits(bits)];
+      } else {
+        for (; count < columns; ++count) {
+          const int64_t value = ReadPacked(reader, bits);
+          if (value < 0) break;
+          out[count * c.outputBytes] = Scale(value, bits);
+        }
       }
     }
     if (c.predictor) UndoPredictor(out - plane, count, plane, 1, c.outputBytes);

@@ -35,6 +35,11 @@ ff -f lavfi -i "$tone:duration=0.5" -ac 2 -c:a libvorbis -f matroska pipe:1 > no
 ff -f lavfi -i "$tone:duration=0.5" -ac 2 -c:a pcm_s16le -f nut pipe:1 > filedur.nut
 # A minute that says nothing of its length: decoding must grow past one step.
 ff -i long.ogg -c copy -f matroska pipe:1 > longnodur.mka
+# Sound bombs: ten minutes of silence (115 MB of PCM) in a few kilobytes,
+# once with its duration in the header and once with none, so only the
+# decoded PCM tells.
+ff -f lavfi -i "anullsrc=r=48000:cl=stereo:d=600" -c:a flac silence.flac
+ff -i silence.flac -c copy -f matroska pipe:1 > silencenodur.mka
 : > empty.mp3
 printf 'This is not a sound, only text named like one.\n' > x.mp3
 

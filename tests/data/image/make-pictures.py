@@ -322,6 +322,12 @@ def seeds():
     copy("gif", "hostile", "restore.gif")
     seed("gif", "interlaced.gif", gif(5, 9, PALETTE, [region(0, 0, 5, 9, lambda x, y: (x + y) % 8)]).replace(
         b"\x2C\x00\x00\x00\x00\x05\x00\x09\x00\x00", b"\x2C\x00\x00\x00\x00\x05\x00\x09\x00\x40"))
+    # Canvases at the decoded-size limit with a 1 x 1 frame: 8192 x 8192
+    # RGBA is the limit itself; 4096 x 4096 read through the Radiance entry
+    # is held as bytes and as floats at once.
+    dot = [region(0, 0, 1, 1, lambda x, y: 1, gce=False)]
+    seed("gif", "canvas-at-limit", gif(8192, 8192, PALETTE[:2], dot))
+    seed("radiance", "gif-through-radiance", gif(4096, 4096, PALETTE[:2], dot))
     seed("radiance", "flat.hdr", radiance(5, 3, False))
     seed("radiance", "runs.hdr", radiance(12, 3, True))
     seed("radiance", "cut.hdr", radiance(12, 3, True)[:-7])

@@ -1,0 +1,212 @@
+// What every picture decoder keeps to besides the format's own rules: the
+// picture limit counting what the decode holds beside the picture (TIFF's
+// piece, a restored GIF region), the load's budget, and a stop request,
+// each refused with its line and a null result.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "LOADBUDGET.h"
+#include "LogCapture.h"
+#include "STB.h"
+#include "STOPREQUEST.h"
+#include "TIFF.h"
+#include "TiffWriter.h"
+#include "image/GIFDECODER.h"
+#include "tiff_decode.h"
+
+using namespace tifffixture;
+
+namespace {
+
+Bytes ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string Corpus(const std::string& target, const std::string& name) {
+  return std::string(QUORL_TEST_DATA_DIR) + "/../../fuzz/corpus/" + target + "/" + name;
+}
+
+// An RGBA TIFF of the size given, one Deflate strip of rowsPerStrip rows
+// whose data (3 bytes) is never reached when the sizes are refused.
+Bytes RgbaDeflate(uint32_t width, uint32_t height, uint32_t rowsPerStrip) {
+  TiffWriter writer;
+  return writer.Picture(width, height, {8, 8, 8, 8}, 2)
+      .Short(338, {1})
+      .Short(259, {8})
+      .Long(278, {rowsPerStrip})
+      .Strips({{1, 2, 3}})
+      .Build();
+}
+
+bool LoadsThroughStb(const Bytes& file) {
+  int w = 0, h = 0, n = 0;
+  uint8_t* pixels = QUORL::STB::LoadFromMemory(file.data(), int32_t(file.size()), &w, &h, &n, 4);
+  QUORL::STB::Free(pixels);
+  return pixels != nullptr;
+}
+
+bool GifFramesLoad(const Bytes& file) {
+  int w = 0, h = 0, frames = 0, channels = 0;
+  int* delays = nullptr;
+  uint8_t* block = QUORL::STB::LoadGIFFrames(file.data(), int32_t(file.size()), &delays, &w, &h, &frames, &channels, 4);
+  QUORL::STB::Free(block);
+  QUORL::STB::Free(delays);
+  return block != nullptr;
+}
+
+// TIFF obeys the limit of every picture, with its piece counted beside it:
+// 16000 x 16000 RGBA (the 1.47 MB Deflate bomb's sides) is refused from its
+// header, and 8192 x 8192 RGBA, at the limit by itself, when one strip the
+// size of the picture would be held beside it.
+TEST(DecodeLimits, TiffPictureAndPieceTogetherKeepToThePictureLimit) {
+  struct Case {
+    const char* name;
+    Bytes file;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"16000 x 16000", RgbaDeflate(16000, 16000, 16),
+       "Picture refused: 1 frames of 16000 x 16000 pixels decode to more than 268435456 bytes"},
+      {"8192 x 8192 in one strip", RgbaDeflate(8192, 8192, 8192),
+       "Picture refused: a piece of 268435456 bytes beside the picture passes the limit of 268435456"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int front = 0; front < 2; ++front) {
+      LogCapture log;
+      EXPECT_FALSE((front ? ThroughFile(c.file) : ThroughMemory(c.file)).ok);
+      EXPECT_EQ(log.TextsFrom("TIFF"), std::vector<std::string>{c.line});
+    }
+  }
+}
+
+// A GIF that restores regions keeps one copy of its canvas beside its
+// frames: four canvases of 4096 x 4096, the limit by themselves, are
+// refused with the copy counted.
+TEST(DecodeLimits, AGifRegionKeptForRestoringCountsAgainstTheLimit) {
+  const auto gif = [](int disposal) {
+    // 4096 x 4096 canvas, 4 frames of a 1 x 1 region; a 4th canvas is the
+    // limit's last.
+    Bytes out = {'G', 'I', 'F', '8', '9', 'a', 0, 16, 0, 16, 0x80, 0, 0, 0, 0, 0, 255, 255, 255};
+    for (int i = 0; i < 4; ++i) {
+      const Bytes frame = {0x21, 0xF9, 4, uint8_t(disposal << 2), 0, 0, 0, 0,
+                           0x2C, 0,    0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x4C, 0x01, 0};
+      out.insert(out.end(), frame.begin(), frame.end());
+    }
+    out.push_back(';');
+    return out;
+  };
+  QUORL::GIF::SUMMARY plain, restoring;
+  ASSERT_TRUE(QUORL::GIF::Scan(gif(1).data(), gif(1).size(), plain));
+  ASSERT_TRUE(QUORL::GIF::Scan(gif(3).data(), gif(3).size(), restoring));
+  EXPECT_EQ(plain.frames, 4);
+  EXPECT_FALSE(plain.restores);
+  EXPECT_TRUE(restoring.restores);
+  LogCapture log;
+  EXPECT_FALSE(GifFramesLoad(gif(3)));
+  EXPECT_EQ(log.TextsFrom("QUORL::GIF"),
+            std::vector<std::string>{
+                "Picture refused: 5 frames of 4096 x 4096 pixels decode to more than 268435456 bytes"});
+}
+
+// The load's budget refuses a picture past it before it is decoded, in
+// every reader, naming its size.
+TEST(DecodeLimits, TheLoadsBudgetRefusesPicturesPastIt) {
+  const Bytes png = ReadFile(Corpus("png", "png-c6-d8.png"));
+  const Bytes gif = ReadFile(Corpus("gif", "restore.gif"));
+  const Bytes tiff = ReadFile(Corpus("tiff", "rgb-deflate"));
+  ASSERT_FALSE(png.empty() || gif.empty() || tiff.empty());
+  ASSERT_TRUE(LoadsThroughStb(png) && GifFramesLoad(gif) && ThroughMemory(tiff).ok);
+  LogCapture log;
+  const QUORL::LOADBUDGET::SCOPE budget(1);
+  EXPECT_FALSE(LoadsThroughStb(png));
+  EXPECT_FALSE(GifFramesLoad(gif));
+  EXPECT_FALSE(ThroughMemory(tiff).ok);
+  int refusals = 0;
+  for (const LogLine& line : log.lines) {
+    if (line.text.find(" picture refused: its ") == std::string::npos) continue;
+    EXPECT_EQ(line.text.rfind("A ", 0), 0u) << line.text;
+    EXPECT_NE(line.text.find("past its budget of 1 bytes (0 used)"), std::string::npos) << line.text;
+    ++refusals;
+  }
+  EXPECT_EQ(refusals, 3);
+}
+
+// A stop request ends every long decode with a null result and a line
+// saying so; cleared, the same bytes decode.
+TEST(DecodeLimits, AStopRequestEndsEveryLongDecode) {
+  struct Case {
+    const char* name;
+    Bytes file;
+    bool (*decodes)(const Bytes&);
+    const char* source;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"GIF", ReadFile(Corpus("gif", "gif-dispose3.gif")), GifFramesLoad, "QUORL::GIF",
+       "Decode given up at frame 0: the program is ending"},
+      {"Radiance", ReadFile(Corpus("radiance", "runs.hdr")), LoadsThroughStb, "QUORL::RADIANCE",
+       "the program is ending"},
+      {"TIFF", ReadFile(Corpus("tiff", "rgb-lzw-predictor")), [](const Bytes& b) { return ThroughMemory(b).ok; },
+       "TIFF", "Decode given up: the program is ending"},
+      {"animated PNG", ReadFile(Corpus("png", "animated.png")),
+       [](const Bytes& b) {
+         QUORL::STB::FRAMESET frames = {};
+         QUORL::STB::LoadPNGFrames(b.data(), int32_t(b.size()), &frames);
+         for (int i = 0; frames.frames && i < frames.frameCount; ++i) QUORL::STB::Free(frames.frames[i]);
+         QUORL::STB::Free(frames.frames);
+         return bool(frames.success);
+       },
+       "QUORL::STB::LoadPNGFrames", "Decode given up after 0 frames: the program is ending"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_FALSE(c.file.empty());
+    LogCapture log;
+    QUORL::STOPREQUEST::Request();
+    const bool stopped = !c.decodes(c.file);
+    QUORL::STOPREQUEST::Clear();
+    EXPECT_TRUE(stopped);
+    const std::vector<std::string> lines = log.TextsFrom(c.source);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(c.line), std::string::npos) << lines[0];
+    EXPECT_TRUE(c.decodes(c.file));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A request made while a decode runs ends it: 32 frames of 1024 x 1024
+// (128 MiB) take far longer than the request's 10 ms.
+TEST(DecodeLimits, AStopRequestDuringADecodeEndsIt) {
+  Bytes gif = {'G', 'I', 'F', '8', '9', 'a', 0, 4, 0, 4, 0x80, 0, 0, 0, 0, 0, 255, 255, 255};
+  for (int i = 0; i < 32; ++i) {
+    const Bytes frame = {0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x4C, 0x01, 0};
+    gif.insert(gif.end(), frame.begin(), frame.end());
+  }
+  gif.push_back(';');
+  LogCapture log;
+  std::thread stopper([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    QUORL::STOPREQUEST::Request();
+  });
+  const bool decoded = GifFramesLoad(gif);
+  stopper.join();
+  QUORL::STOPREQUEST::Clear();
+  EXPECT_FALSE(decoded);
+  const std::vector<std::string> lines = log.TextsFrom("QUORL::GIF");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("the program is ending"), std::string::npos) << lines[0];
+}
+
+}  // namespace
