@@ -160,14 +160,18 @@ struct CLASSES {
 };
 constexpr CLASSES CLASS;
 
-// A bit for each of the 16 bytes at `at` that the cleaning pass must look at.
-inline uint64_t SpecialBits16(const char* at) {
+// A bit for each of the 16 bytes at `at` that the cleaning pass must look
+// at: in `copied` the quotes and brackets, which it copies, and in
+// `dropped` the bytes it may drop (line feeds, tabs, carriage returns and
+// the "/" of a comment).
+inline void SpecialBits16(const char* at, uint64_t& copied, uint64_t& dropped) {
   const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
   auto is = [&](char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); };
-  const __m128i special = _mm_or_si128(
-      _mm_or_si128(_mm_or_si128(is('"'), is('/')), _mm_or_si128(is('\n'), is('\t'))),
-      _mm_or_si128(_mm_or_si128(is('\r'), is('[')), _mm_or_si128(_mm_or_si128(is(']'), is('{')), is('}'))));
-  return static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(special)));
+  const __m128i quoteOrBracket =
+      _mm_or_si128(_mm_or_si128(is('"'), is('[')), _mm_or_si128(_mm_or_si128(is(']'), is('{')), is('}')));
+  const __m128i drop = _mm_or_si128(_mm_or_si128(is('/'), is('\n')), _mm_or_si128(is('\t'), is('\r')));
+  copied = static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(quoteOrBracket)));
+  dropped = static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(drop)));
 }
 
 // Records a bracket written at output position `at`.
@@ -244,10 +248,35 @@ std::size_t Clean(const char* in, std::size_t n, char* out, SCRATCH& s, bool str
     const std::size_t block = i;
     const std::size_t width = n - i < 64 ? n - i : 64;
     uint64_t mask = 0;
-    if (width == 64)
-      mask = SpecialBits16(in + i) | SpecialBits16(in + i + 16) << 16 | SpecialBits16(in + i + 32) << 32 |
-             SpecialBits16(in + i + 48) << 48;
-    else
+    if (width == 64) {
+      uint64_t dropped = 0;
+      for (std::size_t k = 0; k < 64; k += 16) {
+        uint64_t copiedBits, droppedBits;
+        SpecialBits16(in + i + k, copiedBits, droppedBits);
+        mask |= copiedBits << k;
+        dropped |= droppedBits << k;
+      }
+      if (dropped == 0) {
+        // Nothing to drop (minified text, mostly): the block is copied
+        // whole and only its quotes and brackets are looked at.
+        std::memcpy(out + o, in + block, 64);
+        for (; mask != 0; mask &= mask - 1) {
+          const std::size_t at = block + static_cast<std::size_t>(__builtin_ctzll(mask));
+          const std::size_t to = o + (at - block);
+          const unsigned char kind = CLASS.of[(unsigned char)in[at]];
+          if (kind != QUOTE) {
+            if (!inString) Pair(s, kind, static_cast<uint32_t>(to));
+          } else if ((at > 0 && in[at - 1] != '\\' && in[at - 1] != '/' &&
+                      CLASS.of[(unsigned char)in[at - 1]] != DROP) ||
+                     QuoteCounts(out, to))
+            inString = !inString;
+        }
+        o += 64;
+        i = block + 64;
+        continue;
+      }
+      mask |= dropped;
+    } else
       for (std::size_t k = 0; k < width; ++k)
         if (CLASS.of[(unsigned char)in[i + k]] != PLAIN) mask |= uint64_t(1) << k;
 
