@@ -101,7 +101,7 @@ std::string Osm(std::size_t bytes) {
   text.reserve(bytes + 4096);
   const char* const users[] = {"mapper", "cartografa_madrid", "osmfan42", "calles"};
   const char* const keys[][2] = {{"highway", "residential"}, {"name", "Calle de Alcala"}, {"amenity", "cafe"},
-                                 {"building", "yes"},        {"surface", "asphalt"},     {"oneway", "yes"}};
+                                 {"building", "yes"},        {"surface", "asphalt"},      {"oneway", "yes"}};
   long long id = 25000000;
   for (int i = 0; text.size() < bytes; ++i) {
     const std::string common = "\" version=\"" + std::to_string(1 + i % 7) + "\" changeset=\"" +

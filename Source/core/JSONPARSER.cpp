@@ -719,8 +719,8 @@ class PARSER {
     // loop below takes the rest.
     while (pos + 16 <= e) {
       const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + pos));
-      const __m128i inRange = _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('-' - 1)),
-                                            _mm_cmplt_epi8(bytes, _mm_set1_epi8('9' + 1)));
+      const __m128i inRange =
+          _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('-' - 1)), _mm_cmplt_epi8(bytes, _mm_set1_epi8('9' + 1)));
       const __m128i numeric = _mm_andnot_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('/')), inRange);
       const unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(numeric)) & 0xFFFFu;
       if (other != 0) {
@@ -740,7 +740,7 @@ class PARSER {
   // Spaces, tabs, line feeds and carriage returns (only spaces are left in a
   // cleaned text; the object and array helpers read theirs uncleaned).
   std::size_t SkipBlanks(std::size_t pos, std::size_t e) const {
-    if (pos < e && static_cast<unsigned char>(t[pos]) > ' ') return pos;
+    if (pos >= e || static_cast<unsigned char>(t[pos]) > ' ') return pos;
     // Indentation is passed 16 bytes at a time.
     while (pos + 16 <= e) {
       const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + pos));

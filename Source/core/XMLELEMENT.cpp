@@ -215,8 +215,7 @@ XML::BORROWED RAPIDXMLELEMENT::LoadedTexts() const {
 
 RAPIDXMLELEMENT::LOADEDATTRIBUTE* RAPIDXMLELEMENT::LoadedAttributes() const {
   LOADEDRECORD* record = After<LOADEDRECORD>();
-  return std::launder(
-      reinterpret_cast<LOADEDATTRIBUTE*>(reinterpret_cast<ELEMENT**>(record + 1) + record->childCount));
+  return std::launder(reinterpret_cast<LOADEDATTRIBUTE*>(reinterpret_cast<ELEMENT**>(record + 1) + record->childCount));
 }
 
 uint32_t RAPIDXMLELEMENT::LoadedChildCount() const {

@@ -727,8 +727,8 @@ TEST(JsonReference, ArraysPastTheKeptExtentsMatch) {
   // for all the arrays being read; elements past them are read from the
   // text again, nested arrays among them, in indented and plain text. Each
   // element must read as the reference reads it in a short array.
-  const std::vector<std::string> kinds = {"12", "\"s,]\"", "[1, [2, \"]\"]]", "{\"k\": [3, 4]}", "-1.5e+3", "true",
-                                          "  [ ]", "\"\\\\\""};
+  const std::vector<std::string> kinds = {"12",      "\"s,]\"", "[1, [2, \"]\"]]", "{\"k\": [3, 4]}",
+                                          "-1.5e+3", "true",    "  [ ]",           "\"\\\\\""};
   for (const char* separator : {",", ",\n    "}) {
     std::string shortText = "[";
     for (std::size_t k = 0; k < kinds.size(); ++k) shortText += (k ? separator : "") + kinds[k];
