@@ -4,8 +4,11 @@
 // tree (same keys, same element counts, same scalar texts), and that every
 // peer gives the same totals (cards, effects, and the sums of a few number
 // fields), so the comparison is between equal work. The trees are built and
-// freed inside the loop on every side; simdjson reuses its parser, as it is
-// meant to be used.
+// freed inside the loop on every side. Each reader keeps its heap between
+// parses, as a program reading many documents does: the engine's reader
+// keeps its per-thread slabs by itself, RapidJSON is given one kept
+// allocator and document (RAPIDKEPT below), and simdjson reuses its parser,
+// as it is meant to be used.
 //
 // The Public cases parse documents shaped like the well-known public ones
 // (make_public_json.py: coordinates, catalog, timeline; minified and
@@ -19,10 +22,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <simdjson.h>
 #include <string>
+#include <vector>
 
 #include "JSON.h"
 #include "json_cards.h"
@@ -139,6 +144,33 @@ bool Checked(int megabytes) {
   return state == 1;
 }
 
+// RapidJSON with its heap kept between parses: one pool allocator over a
+// buffer that a first parse of the same text sized (with room to spare, so
+// no parse takes a chunk from the C heap), cleared before each parse, which
+// keeps the buffer, and one document reused. Its parse stack comes from the
+// C heap, which keeps what it is given back.
+class RAPIDKEPT {
+ public:
+  explicit RAPIDKEPT(const std::string& text) {
+    rapidjson::Document sizing;
+    sizing.Parse(text.c_str(), text.size());
+    buffer.resize(sizing.GetAllocator().Size() + sizing.GetAllocator().Size() / 4 + (std::size_t(1) << 16));
+    allocator = std::make_unique<rapidjson::MemoryPoolAllocator<>>(buffer.data(), buffer.size());
+    document = std::make_unique<rapidjson::Document>(allocator.get());
+  }
+  // The parsed document, valid until the next parse.
+  rapidjson::Document& Parse(const std::string& text) {
+    allocator->Clear();
+    document->Parse(text.c_str(), text.size());
+    return *document;
+  }
+
+ private:
+  std::vector<char> buffer;
+  std::unique_ptr<rapidjson::MemoryPoolAllocator<>> allocator;
+  std::unique_ptr<rapidjson::Document> document;
+};
+
 // --- benchmarks -------------------------------------------------------------
 
 void BM_QuorlJson(benchmark::State& state) {
@@ -169,9 +201,9 @@ void BM_RapidJson(benchmark::State& state) {
     state.SkipWithError("the readers disagree");
     return;
   }
+  RAPIDKEPT rapid(text);
   for (auto _ : state) {
-    rapidjson::Document root;
-    root.Parse(text.c_str(), text.size());
+    rapidjson::Document& root = rapid.Parse(text);
     benchmark::DoNotOptimize(root);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
@@ -259,9 +291,10 @@ bool PublicChecked(int index) {
   return state == 1;
 }
 
-// One public-shaped document per run of `parse` (which builds and frees a tree).
-template <class PARSE>
-void TimePublic(benchmark::State& state, PARSE parse) {
+// One public-shaped document per run of `parse` (which builds and frees a
+// tree); MAKE makes what the reader keeps between parses from the text.
+template <class MAKE, class PARSE>
+void TimePublic(benchmark::State& state, MAKE make, PARSE parse) {
   const int index = static_cast<int>(state.range(0));
   state.SetLabel(PUBLIC_NAMES[index]);
   if (!PublicChecked(index)) {
@@ -269,23 +302,27 @@ void TimePublic(benchmark::State& state, PARSE parse) {
     return;
   }
   const std::string& text = PublicDocument(index);
-  for (auto _ : state) parse(text);
+  auto kept = make(text);
+  for (auto _ : state) parse(kept, text);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
 }
 
 void BM_QuorlPublic(benchmark::State& state) {
-  TimePublic(state, [](const std::string& text) {
-    std::json::node root = std::json::parse(text);
-    benchmark::DoNotOptimize(root);
-  });
+  TimePublic(
+      state, [](const std::string&) { return 0; },
+      [](int, const std::string& text) {
+        std::json::node root = std::json::parse(text);
+        benchmark::DoNotOptimize(root);
+      });
 }
 
 void BM_RapidPublic(benchmark::State& state) {
-  TimePublic(state, [](const std::string& text) {
-    rapidjson::Document root;
-    root.Parse(text.c_str(), text.size());
-    benchmark::DoNotOptimize(root);
-  });
+  TimePublic(
+      state, [](const std::string& text) { return std::make_unique<RAPIDKEPT>(text); },
+      [](std::unique_ptr<RAPIDKEPT>& rapid, const std::string& text) {
+        rapidjson::Document& root = rapid->Parse(text);
+        benchmark::DoNotOptimize(root);
+      });
 }
 
 }  // namespace

@@ -5,9 +5,10 @@
 //
 // READER: json (std::json::parse), nlohmann, rapidjson (its DOM), simdjson
 // (its DOM, a fresh parser), xml (RAPIDXML::Load), pugixml; xml-read and
-// pugixml-read load and then read every element's name and value (the
-// engine's through GetName and GetValue, as callers read them) before the
-// tree goes.
+// pugixml-read load and then read every element's name and value and every
+// attribute's name and value (the engine's through GetName, GetValue and
+// GetAttribute(index), as the page and scenario readers read them) before
+// the tree goes.
 // A SHAPE holding a "/" is a file to read (MEGABYTES is then ignored), such
 // as the public-shaped documents of make_public_json.py.
 // SHAPE, for the JSON readers: digits ("[0,1,2,...]": one value every two
@@ -16,7 +17,8 @@
 // cards (json_bench's card data, indented with tabs).
 // For the XML readers: tiny ("<a/>" over and over), mixed (one character of
 // text between tiny elements), attributes (tiny elements with two short
-// attributes), page (a menu-like page).
+// attributes), page (a menu-like page), osm (a map export: nodes with eight
+// attributes each, some with tags, and ways listing node references).
 //
 // The text is made first; then the peak resident size is reset, the parse
 // runs and the tree is freed. Printed, one line: the reader, the shape, the
@@ -91,6 +93,43 @@ std::string Game(std::size_t bytes) {
   return text;
 }
 
+// Shaped like a map export: indented, attribute-heavy, few texts.
+std::string Osm(std::size_t bytes) {
+  std::string text =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<osm version=\"0.6\" generator=\"quorl bench\">\n"
+      " <bounds minlat=\"40.4000000\" minlon=\"-3.7200000\" maxlat=\"40.4300000\" maxlon=\"-3.6800000\"/>\n";
+  text.reserve(bytes + 4096);
+  const char* const users[] = {"mapper", "cartografa_madrid", "osmfan42", "calles"};
+  const char* const keys[][2] = {{"highway", "residential"}, {"name", "Calle de Alcala"}, {"amenity", "cafe"},
+                                 {"building", "yes"},        {"surface", "asphalt"},      {"oneway", "yes"}};
+  long long id = 25000000;
+  for (int i = 0; text.size() < bytes; ++i) {
+    const std::string common = "\" version=\"" + std::to_string(1 + i % 7) + "\" changeset=\"" +
+                               std::to_string(60000000 + i * 37 % 900000) + "\" timestamp=\"2019-0" +
+                               std::to_string(1 + i % 9) + "-1" + std::to_string(i % 10) + "T10:2" +
+                               std::to_string(i % 10) + ":33Z\" user=\"" + users[i % 4] + "\" uid=\"" +
+                               std::to_string(100000 + i * 13 % 800000) + "\"";
+    if (i % 10 != 9) {
+      char where[64];
+      std::snprintf(where, sizeof where, " lat=\"40.%07d\" lon=\"-3.%07d\"", 4000000 + i * 7919 % 300000,
+                    6800000 + i * 104729 % 400000);
+      text += " <node id=\"" + std::to_string(id++) + "\" visible=\"true" + common + where;
+      if (i % 4 != 0) {
+        text += "/>\n";
+        continue;
+      }
+      text += ">\n  <tag k=\"" + std::string(keys[i % 6][0]) + "\" v=\"" + keys[i % 6][1] + "\"/>\n </node>\n";
+    } else {
+      text += " <way id=\"" + std::to_string(id++) + "\" visible=\"true" + common + ">\n";
+      for (int n = 0; n < 8; ++n) text += "  <nd ref=\"" + std::to_string(id - 1 - n * 3) + "\"/>\n";
+      for (int t = 0; t < 3; ++t)
+        text += "  <tag k=\"" + std::string(keys[(i + t) % 6][0]) + "\" v=\"" + keys[(i + t) % 6][1] + "\"/>\n";
+      text += " </way>\n";
+    }
+  }
+  return text + "</osm>\n";
+}
+
 std::string Xml(const char* shape, std::size_t bytes) {
   std::string item;
   if (!std::strcmp(shape, "tiny"))
@@ -103,6 +142,8 @@ std::string Xml(const char* shape, std::size_t bytes) {
     item =
         "<div class=\"row\"><span class=\"label\">Item of the shelf</span><button id=\"buy\" "
         "type=\"submit\">Buy &amp; keep</button><img src=\"item.png\" width=\"64\"/></div>\n";
+  else if (!std::strcmp(shape, "osm"))
+    return Osm(bytes);
   else
     return "";
   std::string text = "<root>";
@@ -129,15 +170,22 @@ std::string ReadFile(const char* path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Every name and value below the element, as callers read them.
+// Every name and value below the element, attributes' too, as callers read
+// them.
 std::size_t ReadEverything(XML::ELEMENT* element) {
   std::size_t bytes = element->GetName().size() + element->GetValue().size();
+  for (int i = 0; i < element->GetNumberOfAttributes(); ++i) {
+    XML::ELEMENT::ATTRIBUTE* attribute = element->GetAttribute(i);
+    bytes += attribute->GetName().size() + attribute->GetValue().size();
+  }
   for (int i = 0; i < element->GetNumberOfElements(); ++i) bytes += ReadEverything(element->GetElement(i));
   return bytes;
 }
 
 std::size_t ReadEverything(const pugi::xml_node& node) {
   std::size_t bytes = std::strlen(node.name()) + std::strlen(node.value());
+  for (const pugi::xml_attribute& attribute : node.attributes())
+    bytes += std::strlen(attribute.name()) + std::strlen(attribute.value());
   for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) bytes += ReadEverything(child);
   return bytes;
 }

@@ -15,6 +15,6 @@ program="$build/bench/parse_memory"
 for shape in digits deep strings game cards; do
   for reader in json nlohmann rapidjson simdjson; do "$program" "$reader" "$shape" "$megabytes"; done
 done
-for shape in tiny mixed attributes page; do
-  for reader in xml pugixml; do "$program" "$reader" "$shape" "$megabytes"; done
+for shape in tiny mixed attributes page osm; do
+  for reader in xml pugixml xml-read pugixml-read; do "$program" "$reader" "$shape" "$megabytes"; done
 done

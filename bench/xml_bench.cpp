@@ -81,8 +81,9 @@ void BM_QuorlXmlLoadAndRelease(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(page.size()));
 }
 
-// Every name and value as a std::string and every attribute as an object:
-// what a reader that looks at everything pays on top of the load.
+// Every element's name and value and every attribute's name and value, as
+// callers read them (the page and scenario readers): what a reader that
+// looks at everything pays on top of the load.
 std::size_t ReadAll(XML::ELEMENT* element) {
   std::size_t bytes = element->GetName().size() + element->GetValue().size();
   for (int i = 0; i < element->GetNumberOfAttributes(); ++i) {
@@ -93,12 +94,13 @@ std::size_t ReadAll(XML::ELEMENT* element) {
   return bytes;
 }
 
-// The same walk over pugixml's tree: every element's name and text as a
-// std::string, every attribute's name and value.
+// The same walk over pugixml's tree, read as it hands its texts out (each
+// one terminated, where it lies): every element's name and text, every
+// attribute's name and value.
 std::size_t ReadAll(pugi::xml_node node) {
-  std::size_t bytes = std::string(node.name()).size() + std::string(node.value()).size();
+  std::size_t bytes = std::strlen(node.name()) + std::strlen(node.value());
   for (pugi::xml_attribute attribute : node.attributes())
-    bytes += std::string(attribute.name()).size() + std::string(attribute.value()).size();
+    bytes += std::strlen(attribute.name()) + std::strlen(attribute.value());
   for (pugi::xml_node child : node.children()) bytes += ReadAll(child);
   return bytes;
 }

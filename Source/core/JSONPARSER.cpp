@@ -53,7 +53,10 @@ constexpr int MAX_DEPTH = 256;
 // buffers are released. With the slabs of JSONPOOL.cpp this keeps what a
 // thread holds after its trees are freed within cached_bytes_per_thread.
 constexpr std::size_t KEEP_BYTES = std::size_t(3) << 19;
-static_assert(5 * KEEP_BYTES + detail::spare_document_bytes <= cached_bytes_per_thread / 3);
+// Element extents an array's counting walk keeps for its building walk, for
+// all the arrays being read at once; elements past it are found again.
+constexpr std::size_t KEEP_EXTENTS = std::size_t(1) << 16;
+static_assert(5 * KEEP_BYTES + KEEP_EXTENTS * 8 + detail::spare_document_bytes <= cached_bytes_per_thread / 3);
 
 // What the heap gives a string of `length` characters beyond the string
 // object itself: nothing within the short-string buffer, otherwise its
@@ -88,6 +91,13 @@ struct OPENER {
   uint32_t match;     // of the bracket that closes it, or NO_MATCH
 };
 
+// An array element as its counting walk found it: the position of its first
+// character and the end of its value (see PARSER::STEP).
+struct EXTENT {
+  uint32_t at;
+  uint32_t end;
+};
+
 // Buffers reused by every parse on a thread.
 struct SCRATCH {
   std::vector<OPENER> openers;
@@ -97,8 +107,11 @@ struct SCRATCH {
   // sorted into their tables.
   std::vector<PENDING> pending;
   std::vector<uint32_t> order;  // of one object's members, by key
+  // Of the arrays being read, innermost last (at most KEEP_EXTENTS).
+  std::vector<EXTENT> extents;
 
   void Reset() {
+    extents.clear();
     openers.clear();
     squareStack.clear();
     curlyStack.clear();
@@ -108,7 +121,8 @@ struct SCRATCH {
 
   std::size_t Bytes() const {
     return openers.capacity() * sizeof(OPENER) + (squareStack.capacity() + curlyStack.capacity()) * sizeof(uint32_t) +
-           pending.capacity() * sizeof(PENDING) + order.capacity() * sizeof(uint32_t);
+           pending.capacity() * sizeof(PENDING) + order.capacity() * sizeof(uint32_t) +
+           extents.capacity() * sizeof(EXTENT);
   }
 
   void Trim() {
@@ -146,14 +160,18 @@ struct CLASSES {
 };
 constexpr CLASSES CLASS;
 
-// A bit for each of the 16 bytes at `at` that the cleaning pass must look at.
-inline uint64_t SpecialBits16(const char* at) {
+// A bit for each of the 16 bytes at `at` that the cleaning pass must look
+// at: in `copied` the quotes and brackets, which it copies, and in
+// `dropped` the bytes it may drop (line feeds, tabs, carriage returns and
+// the "/" of a comment).
+inline void SpecialBits16(const char* at, uint64_t& copied, uint64_t& dropped) {
   const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
   auto is = [&](char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); };
-  const __m128i special = _mm_or_si128(
-      _mm_or_si128(_mm_or_si128(is('"'), is('/')), _mm_or_si128(is('\n'), is('\t'))),
-      _mm_or_si128(_mm_or_si128(is('\r'), is('[')), _mm_or_si128(_mm_or_si128(is(']'), is('{')), is('}'))));
-  return static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(special)));
+  const __m128i quoteOrBracket =
+      _mm_or_si128(_mm_or_si128(is('"'), is('[')), _mm_or_si128(_mm_or_si128(is(']'), is('{')), is('}')));
+  const __m128i drop = _mm_or_si128(_mm_or_si128(is('/'), is('\n')), _mm_or_si128(is('\t'), is('\r')));
+  copied = static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(quoteOrBracket)));
+  dropped = static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(drop)));
 }
 
 // Records a bracket written at output position `at`.
@@ -230,10 +248,35 @@ std::size_t Clean(const char* in, std::size_t n, char* out, SCRATCH& s, bool str
     const std::size_t block = i;
     const std::size_t width = n - i < 64 ? n - i : 64;
     uint64_t mask = 0;
-    if (width == 64)
-      mask = SpecialBits16(in + i) | SpecialBits16(in + i + 16) << 16 | SpecialBits16(in + i + 32) << 32 |
-             SpecialBits16(in + i + 48) << 48;
-    else
+    if (width == 64) {
+      uint64_t dropped = 0;
+      for (std::size_t k = 0; k < 64; k += 16) {
+        uint64_t copiedBits, droppedBits;
+        SpecialBits16(in + i + k, copiedBits, droppedBits);
+        mask |= copiedBits << k;
+        dropped |= droppedBits << k;
+      }
+      if (dropped == 0) {
+        // Nothing to drop (minified text, mostly): the block is copied
+        // whole and only its quotes and brackets are looked at.
+        std::memcpy(out + o, in + block, 64);
+        for (; mask != 0; mask &= mask - 1) {
+          const std::size_t at = block + static_cast<std::size_t>(__builtin_ctzll(mask));
+          const std::size_t to = o + (at - block);
+          const unsigned char kind = CLASS.of[(unsigned char)in[at]];
+          if (kind != QUOTE) {
+            if (!inString) Pair(s, kind, static_cast<uint32_t>(to));
+          } else if ((at > 0 && in[at - 1] != '\\' && in[at - 1] != '/' &&
+                      CLASS.of[(unsigned char)in[at - 1]] != DROP) ||
+                     QuoteCounts(out, to))
+            inString = !inString;
+        }
+        o += 64;
+        i = block + 64;
+        continue;
+      }
+      mask |= dropped;
+    } else
       for (std::size_t k = 0; k < width; ++k)
         if (CLASS.of[(unsigned char)in[i + k]] != PLAIN) mask |= uint64_t(1) << k;
 
@@ -343,6 +386,7 @@ class PARSER {
         openerCount(s.openers.size()),
         pending(s.pending),
         order(s.order),
+        extents(s.extents),
         budget(budget) {}
 
   bool Exhausted() const { return exhausted; }
@@ -420,22 +464,30 @@ class PARSER {
   }
 
   // The elements of the text in [b, e), the inside of an array's brackets.
+  // The counting walk keeps the extents it finds (while there is room), so
+  // the building walk reads the text only past them.
   void Array(node& out, std::size_t b, std::size_t e, int depth) {
     if (depth > MAX_DEPTH) return;
     std::size_t count = 0;
+    const std::size_t first = extents.size();
     ahead = cursor;
     for (std::size_t pos = b; pos < e;) {
       const STEP step = Element(pos, e, true);
       if (step.none()) break;
       ++count;
+      if (extents.size() < KEEP_EXTENTS) extents.push_back(Extent(step));
       pos = step.next;
     }
-    if (!Charge(ListBytes(count))) return;
+    const std::size_t kept = extents.size() - first;
+    if (!Charge(ListBytes(count))) {
+      extents.resize(first);
+      return;
+    }
     out.elements.reserve(count);
 
     std::size_t pos = b;
-    while (pos < e && !exhausted) {
-      const STEP step = Element(pos, e, false);
+    for (std::size_t i = 0; pos < e && !exhausted; ++i) {
+      const STEP step = i < kept ? Step(extents[first + i], e) : Element(pos, e, false);
       if (step.none()) break;
       node& element = out.elements.emplace_back();
       if (step.kind == '[') {
@@ -451,6 +503,7 @@ class PARSER {
       }
       pos = step.next;
     }
+    extents.resize(first);
     out.value = "array";
   }
 
@@ -482,6 +535,17 @@ class PARSER {
     }
     const std::size_t te = TokenEnd(pos, e);
     return {c, pos, te, te < e ? te + 1 : e};
+  }
+
+  // A step kept and given back: its first character tells how it began.
+  static EXTENT Extent(const STEP& step) {
+    const bool opened = step.kind == '[' || step.kind == '{' || step.kind == '"';
+    return {static_cast<uint32_t>(step.begin - (opened ? 1 : 0)), static_cast<uint32_t>(step.end)};
+  }
+  STEP Step(EXTENT kept, std::size_t e) const {
+    const char c = t[kept.at];
+    const bool opened = c == '[' || c == '{' || c == '"';
+    return {c, kept.at + (opened ? 1u : 0u), kept.end, kept.end < e ? kept.end + std::size_t(1) : e};
   }
 
   // Charges what the tree is about to keep; false (and exhausted) once
@@ -651,6 +715,20 @@ class PARSER {
   // right after the "e" or "E" of an exponent.
   std::size_t TokenEnd(std::size_t pos, std::size_t e) const {
     const std::size_t b = pos;
+    // Digits, "." and "-" (most of a number) are passed 16 at a time; the
+    // loop below takes the rest.
+    while (pos + 16 <= e) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + pos));
+      const __m128i inRange =
+          _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('-' - 1)), _mm_cmplt_epi8(bytes, _mm_set1_epi8('9' + 1)));
+      const __m128i numeric = _mm_andnot_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('/')), inRange);
+      const unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(numeric)) & 0xFFFFu;
+      if (other != 0) {
+        pos += static_cast<std::size_t>(__builtin_ctz(other));
+        break;
+      }
+      pos += 16;
+    }
     while (pos < e) {
       const unsigned char kind = TOKEN_BYTES.of[(unsigned char)t[pos]];
       if (kind == NOT_TOKEN || (kind == PLUS && !(pos > b && (t[pos - 1] == 'e' || t[pos - 1] == 'E')))) break;
@@ -662,6 +740,16 @@ class PARSER {
   // Spaces, tabs, line feeds and carriage returns (only spaces are left in a
   // cleaned text; the object and array helpers read theirs uncleaned).
   std::size_t SkipBlanks(std::size_t pos, std::size_t e) const {
+    if (pos >= e || static_cast<unsigned char>(t[pos]) > ' ') return pos;
+    // Indentation is passed 16 bytes at a time.
+    while (pos + 16 <= e) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + pos));
+      auto is = [&](char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); };
+      const __m128i blank = _mm_or_si128(_mm_or_si128(is(' '), is('\t')), _mm_or_si128(is('\n'), is('\r')));
+      const unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(blank)) & 0xFFFFu;
+      if (other != 0) return pos + static_cast<std::size_t>(__builtin_ctz(other));
+      pos += 16;
+    }
     while (pos < e && static_cast<unsigned char>(t[pos]) <= ' ' &&
            (t[pos] == ' ' || t[pos] == '\t' || t[pos] == '\n' || t[pos] == '\r'))
       ++pos;
@@ -676,6 +764,7 @@ class PARSER {
   std::size_t openerCount;
   std::vector<PENDING>& pending;
   std::vector<uint32_t>& order;
+  std::vector<EXTENT>& extents;
   std::size_t cursor = 0;
   std::size_t ahead = 0;  // the look ahead's cursor (see EndAhead)
   std::size_t budget;

@@ -8,31 +8,61 @@
 
 #include <cstring>
 
+#include "JSON.h"  // the shared block pool
+
 // --- ATTRIBUTE ----------------------------------------------------------------
 
+// A text of the attribute's own: its length, then its bytes, in a block of
+// the shared pool. An empty text needs no block.
+void XML::ELEMENT::ATTRIBUTE::Keep(std::string_view text, const char*& where, uint32_t& size) {
+  const char* kept = "";
+  if (!text.empty()) {
+    char* block = static_cast<char*>(std::json::detail::PoolAllocate(sizeof(std::size_t) + text.size()));
+    const std::size_t length = text.size();
+    std::memcpy(block, &length, sizeof length);
+    std::memcpy(block + sizeof length, text.data(), length);
+    kept = block;
+  }
+  Drop(where, size);
+  where = kept;
+  size = text.empty() ? 0 : OWN;
+}
+
+void XML::ELEMENT::ATTRIBUTE::Drop(const char*& where, uint32_t& size) noexcept {
+  if (size == OWN)
+    std::json::detail::PoolRelease(const_cast<char*>(where), sizeof(std::size_t) + View(where, size).size());
+  where = "";
+  size = 0;
+}
+
+XML::ELEMENT::ATTRIBUTE::~ATTRIBUTE() {
+  Drop(name, nameSize);
+  Drop(value, valueSize);
+}
+
 bool XML::ELEMENT::ATTRIBUTE::SetName(const char* text) {
-  name = text ? text : "";
+  Keep(text ? text : "", name, nameSize);
   return true;
 }
 
 bool XML::ELEMENT::ATTRIBUTE::SetName(const std::string& text) {
-  name = text;
+  Keep(text, name, nameSize);
   return true;
 }
 
 bool XML::ELEMENT::ATTRIBUTE::SetValue(const char* text) {
-  value = text ? text : "";
+  Keep(text ? text : "", value, valueSize);
   return true;
 }
 
 bool XML::ELEMENT::ATTRIBUTE::SetValue(const std::string& text) {
-  value = text;
+  Keep(text, value, valueSize);
   return true;
 }
 
 bool XML::ELEMENT::ATTRIBUTE::Clear() {
-  name.clear();
-  value.clear();
+  Drop(name, nameSize);
+  Drop(value, valueSize);
   return true;
 }
 

@@ -103,17 +103,6 @@ float ToFloat(std::string_view text) {
 
 const char* OrEmpty(const char* text) { return text ? text : ""; }
 
-// A loaded attribute's object: all of an element's lie in one block after
-// their pointers, which the element gives back when it goes, so deleting
-// one only runs its destructor.
-class LOADEDATTRIBUTE final : public ATTRIBUTE {
- public:
-  explicit LOADEDATTRIBUTE(const XML::BORROWED& loaded) : ATTRIBUTE(loaded) {}
-  static void operator delete(void*) noexcept {}
-};
-
-std::size_t AttributeBlockBytes(uint32_t count) { return count * (sizeof(ATTRIBUTE*) + sizeof(LOADEDATTRIBUTE)); }
-
 }  // namespace
 
 // --- construction -------------------------------------------------------------
@@ -135,6 +124,7 @@ void* ATTRIBUTE::operator new(std::size_t size) { return std::json::detail::Pool
 void ATTRIBUTE::operator delete(void* block, std::size_t size) noexcept { std::json::detail::PoolRelease(block, size); }
 
 static_assert(sizeof(RAPIDXMLELEMENT) == 32, "the shape and the extra sit in the base's tail");
+static_assert(sizeof(ATTRIBUTE) == 32, "a load lays out one per attribute");
 
 RAPIDXMLELEMENT::RAPIDXMLELEMENT(const std::string& name, int type) : ELEMENT(type) { Extra().name = name; }
 
@@ -153,20 +143,17 @@ RAPIDXMLELEMENT::RAPIDXMLELEMENT(const char* name, const char* value, int type) 
 }
 
 RAPIDXMLELEMENT::~RAPIDXMLELEMENT() {
-  // The list owns the attribute objects once it exists; before, the
-  // block of objects does. Borrowed texts and the load's slots lie in the
-  // document's memory.
+  // The list owns the attribute objects once it exists; before, the load's
+  // objects are the attributes. Those and the load's slots lie in the
+  // document's memory: only their destructors run (for texts given since).
   EXTRA* made = extra.load(std::memory_order_acquire);
-  if (made != nullptr) {
-    ATTRIBUTE** objects = made->attributeObjects.load(std::memory_order_acquire);
-    const uint32_t loaded = LoadedAttributeCount();
-    if (ZVECTOR<ATTRIBUTE*>* list = made->attributeList.load(std::memory_order_acquire)) {
-      for (uint32_t i = 0; i < list->GetSize(); ++i) delete list->FastGet(i);
-      delete list;
-    } else if (objects != nullptr) {
-      for (uint32_t i = 0; i < loaded; ++i) delete objects[i];
-    }
-    if (objects != nullptr) std::json::detail::PoolRelease(objects, AttributeBlockBytes(loaded));
+  ZVECTOR<ATTRIBUTE*>* list = made ? made->attributeList.load(std::memory_order_acquire) : nullptr;
+  if (list != nullptr) {
+    for (uint32_t i = 0; i < list->GetSize(); ++i) delete list->FastGet(i);
+    delete list;
+  } else if (attributesOut.load(std::memory_order_acquire)) {
+    LOADEDATTRIBUTE* loaded = LoadedAttributes();
+    for (uint32_t i = 0, count = LoadedAttributeCount(); i < count; ++i) loaded[i].~LOADEDATTRIBUTE();
   }
   if (made != nullptr && made->childList != nullptr) {
     for (uint32_t i = 0; i < made->childList->GetSize(); ++i) delete made->childList->FastGet(i);
@@ -178,16 +165,17 @@ RAPIDXMLELEMENT::~RAPIDXMLELEMENT() {
 }
 
 // The children where the load left them are loaded elements, whose bytes
-// belong to the document: a subtree that no extra was made in owns
-// nothing, so it is passed by, and an element without an extra of its own
-// needs no destructor, only a look at its children.
+// belong to the document: a subtree that no extra was made in, and whose
+// attribute objects nobody was handed, owns nothing, so it is passed by;
+// an element with neither of its own needs no destructor, only a look at
+// its children.
 void RAPIDXMLELEMENT::EndLoadedChildren() {
   if (!touched.load(std::memory_order_relaxed)) return;
   const uint32_t count = LoadedChildCount();
   for (uint32_t i = 0; i < count; ++i) {
     auto* child = static_cast<RAPIDXMLELEMENT*>(LoadedChild(i));
     if (!child->touched.load(std::memory_order_relaxed)) continue;
-    if (child->extra.load(std::memory_order_acquire) != nullptr)
+    if (child->extra.load(std::memory_order_acquire) != nullptr || child->attributesOut.load(std::memory_order_acquire))
       delete child;
     else
       child->EndLoadedChildren();
@@ -225,9 +213,9 @@ XML::BORROWED RAPIDXMLELEMENT::LoadedTexts() const {
   }
 }
 
-const XML::BORROWED* RAPIDXMLELEMENT::LoadedAttributes() const {
-  const LOADEDRECORD* record = After<LOADEDRECORD>();
-  return reinterpret_cast<const XML::BORROWED*>(reinterpret_cast<ELEMENT* const*>(record + 1) + record->childCount);
+RAPIDXMLELEMENT::LOADEDATTRIBUTE* RAPIDXMLELEMENT::LoadedAttributes() const {
+  LOADEDRECORD* record = After<LOADEDRECORD>();
+  return std::launder(reinterpret_cast<LOADEDATTRIBUTE*>(reinterpret_cast<ELEMENT**>(record + 1) + record->childCount));
 }
 
 uint32_t RAPIDXMLELEMENT::LoadedChildCount() const {
@@ -271,8 +259,8 @@ XML::ELEMENT* RAPIDXMLELEMENT::SearchBelow(std::string_view wanted, int& index) 
 
 // --- lists --------------------------------------------------------------------
 
-// One extra (one set of objects, one list) wins when threads race to make
-// it; the others are dropped.
+// One extra (one list) wins when threads race to make it; the others are
+// dropped.
 RAPIDXMLELEMENT::EXTRA& RAPIDXMLELEMENT::MakeExtra() {
   const XML::BORROWED texts = LoadedTexts();
   if (shape != PLAIN) MarkTouched();
@@ -291,26 +279,16 @@ uint32_t RAPIDXMLELEMENT::AttributeCount() const {
   return LoadedAttributeCount();
 }
 
+// Handing out one of the load's objects makes nothing; the element only
+// notes that its release must run their destructors.
 ATTRIBUTE* RAPIDXMLELEMENT::AttributeAt(uint32_t index) {
-  EXTRA& made = Extra();
-  if (ZVECTOR<ATTRIBUTE*>* list = made.attributeList.load(std::memory_order_acquire)) return list->FastGet(index);
-  return AttributeObjects(made)[index];
-}
-
-ATTRIBUTE** RAPIDXMLELEMENT::AttributeObjects(EXTRA& made) {
-  ATTRIBUTE** objects = made.attributeObjects.load(std::memory_order_acquire);
-  const uint32_t count = LoadedAttributeCount();
-  if (objects != nullptr || count == 0) return objects;
-  const XML::BORROWED* texts = LoadedAttributes();
-  auto** making = static_cast<ATTRIBUTE**>(std::json::detail::PoolAllocate(AttributeBlockBytes(count)));
-  auto* block = reinterpret_cast<LOADEDATTRIBUTE*>(making + count);
-  for (uint32_t i = 0; i < count; ++i) making[i] = ::new (block + i) LOADEDATTRIBUTE(texts[i]);
-  if (made.attributeObjects.compare_exchange_strong(objects, making, std::memory_order_acq_rel,
-                                                    std::memory_order_acquire))
-    return making;
-  for (uint32_t i = 0; i < count; ++i) delete making[i];
-  std::json::detail::PoolRelease(making, AttributeBlockBytes(count));
-  return objects;
+  if (const EXTRA* made = extra.load(std::memory_order_acquire))
+    if (ZVECTOR<ATTRIBUTE*>* list = made->attributeList.load(std::memory_order_acquire)) return list->FastGet(index);
+  if (!attributesOut.load(std::memory_order_relaxed)) {
+    MarkTouched();
+    attributesOut.store(true, std::memory_order_release);
+  }
+  return LoadedAttributes() + index;
 }
 
 ZVECTOR<XML::ELEMENT::ATTRIBUTE*>* RAPIDXMLELEMENT::GetAttributes() {
@@ -319,13 +297,13 @@ ZVECTOR<XML::ELEMENT::ATTRIBUTE*>* RAPIDXMLELEMENT::GetAttributes() {
   if (list != nullptr) return list;
   auto* making = new ZVECTOR<ATTRIBUTE*>;
   if (const uint32_t count = LoadedAttributeCount(); count > 0) {
-    ATTRIBUTE** objects = AttributeObjects(made);
+    LOADEDATTRIBUTE* objects = LoadedAttributes();
     making->Resize(count);
-    for (uint32_t i = 0; i < count; ++i) making->Add(objects[i]);
+    for (uint32_t i = 0; i < count; ++i) making->Add(objects + i);
   }
   if (made.attributeList.compare_exchange_strong(list, making, std::memory_order_acq_rel, std::memory_order_acquire))
     return making;
-  delete making;  // the objects belong to the winner
+  delete making;  // the winner's list owns the objects
   return list;
 }
 
@@ -388,27 +366,18 @@ int RAPIDXMLELEMENT::FindAttribute(const char* attributeName, std::string_view& 
   if (const EXTRA* made = extra.load(std::memory_order_acquire)) {
     if (const ZVECTOR<ATTRIBUTE*>* list = made->attributeList.load(std::memory_order_acquire)) {
       for (uint32_t i = 0; i < list->GetSize(); ++i)
-        if (SameName(list->FastGet(i)->name, wanted)) {
-          found = list->FastGet(i)->value;
-          return static_cast<int>(i);
-        }
-      return -1;
-    }
-    // Objects, once made, hold the texts: a caller may have changed them.
-    if (ATTRIBUTE* const* objects = made->attributeObjects.load(std::memory_order_acquire)) {
-      for (uint32_t i = 0; i < loaded; ++i)
-        if (SameName(objects[i]->name, wanted)) {
-          found = objects[i]->value;
+        if (SameName(list->FastGet(i)->NameView(), wanted)) {
+          found = list->FastGet(i)->ValueView();
           return static_cast<int>(i);
         }
       return -1;
     }
   }
   if (loaded == 0) return -1;
-  const XML::BORROWED* texts = LoadedAttributes();
+  const LOADEDATTRIBUTE* objects = LoadedAttributes();
   for (uint32_t i = 0; i < loaded; ++i)
-    if (SameName(texts[i].Name(), wanted)) {
-      found = texts[i].Value();
+    if (SameName(objects[i].NameView(), wanted)) {
+      found = objects[i].ValueView();
       return static_cast<int>(i);
     }
   return -1;
@@ -427,34 +396,27 @@ bool RAPIDXMLELEMENT::GetAttributeTexts(int index, std::string_view& name, std::
   if (const EXTRA* made = extra.load(std::memory_order_acquire)) {
     if (const ZVECTOR<ATTRIBUTE*>* list = made->attributeList.load(std::memory_order_acquire)) {
       if (at >= list->GetSize()) return false;
-      name = list->FastGet(at)->name;
-      value = list->FastGet(at)->value;
-      return true;
-    }
-    // Objects, once made, hold the texts: a caller may have changed them.
-    if (ATTRIBUTE* const* objects = made->attributeObjects.load(std::memory_order_acquire)) {
-      if (at >= LoadedAttributeCount()) return false;
-      name = objects[at]->name;
-      value = objects[at]->value;
+      name = list->FastGet(at)->NameView();
+      value = list->FastGet(at)->ValueView();
       return true;
     }
   }
   if (at >= LoadedAttributeCount()) return false;
-  name = LoadedAttributes()[at].Name();
-  value = LoadedAttributes()[at].Value();
+  name = LoadedAttributes()[at].NameView();
+  value = LoadedAttributes()[at].ValueView();
   return true;
 }
 
 int RAPIDXMLELEMENT::GetAttributeTexts(XML::BORROWED* out, int room) {
-  // Until attribute objects are made the load's texts are the attributes.
+  // Until the list is made the load's objects are the attributes.
   if (const EXTRA* made = extra.load(std::memory_order_acquire))
-    if (made->attributeList.load(std::memory_order_acquire) != nullptr ||
-        made->attributeObjects.load(std::memory_order_acquire) != nullptr)
+    if (made->attributeList.load(std::memory_order_acquire) != nullptr)
       return XML::ELEMENT::GetAttributeTexts(out, room);
   const uint32_t count = LoadedAttributeCount();
   const uint32_t copied = room < 0 ? 0 : (count < static_cast<uint32_t>(room) ? count : static_cast<uint32_t>(room));
-  const XML::BORROWED* texts = LoadedAttributes();
-  for (uint32_t i = 0; i < copied; ++i) out[i] = texts[i];  // a few: no call
+  const LOADEDATTRIBUTE* objects = LoadedAttributes();
+  for (uint32_t i = 0; i < copied; ++i)  // a few: no call
+    out[i] = XML::BORROWED(objects[i].NameView(), objects[i].ValueView());
   return static_cast<int>(count);
 }
 

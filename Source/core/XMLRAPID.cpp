@@ -263,6 +263,7 @@ std::string_view ValueOf(const rapidxml::xml_base<char>* item) { return {item->v
 // destructor.
 class LOADEDELEMENT final : public RAPIDXMLELEMENT {
  public:
+  using RAPIDXMLELEMENT::LOADEDATTRIBUTE;
   using RAPIDXMLELEMENT::LOADEDRECORD;
   using RAPIDXMLELEMENT::SHAPE;
   LOADEDELEMENT(SHAPE shape, int type) : RAPIDXMLELEMENT(shape, type) {}
@@ -283,7 +284,7 @@ static_assert(sizeof(LOADEDELEMENT) == sizeof(RAPIDXMLELEMENT) && sizeof(XML::BO
 // when it is finished. Only then is the engine element made, in one block
 // at its exact size: the element, its name and value (the text of its
 // first text, known only now), its children's slots and its attributes'
-// texts. Until then its attributes wait on one stack and its finished
+// objects. Until then its attributes wait on one stack and its finished
 // children on another (the children of an element are that stack's top
 // from where it stood when the element opened), and they learn their
 // parent when it is made. A text becomes its wrapper and leaf at once, in
@@ -380,9 +381,9 @@ class RAPIDXML::BUILDER final : public PARSE_LISTENER {
                             std::size_t attributeBase) {
     const std::size_t childCount = finished.size() - childBase;
     const std::size_t attributeCount = attributes.size() - attributeBase;
-    char* block =
-        static_cast<char*>(Allocate(sizeof(LOADEDELEMENT) + sizeof(LOADEDELEMENT::LOADEDRECORD) +
-                                    childCount * sizeof(XML::ELEMENT*) + attributeCount * sizeof(XML::BORROWED)));
+    char* block = static_cast<char*>(Allocate(sizeof(LOADEDELEMENT) + sizeof(LOADEDELEMENT::LOADEDRECORD) +
+                                              childCount * sizeof(XML::ELEMENT*) +
+                                              attributeCount * sizeof(LOADEDELEMENT::LOADEDATTRIBUTE)));
     auto* element = ::new (block) LOADEDELEMENT(LOADEDELEMENT::LOADED, 0);
     block += sizeof(LOADEDELEMENT);
     ::new (block) LOADEDELEMENT::LOADEDRECORD{
@@ -394,9 +395,9 @@ class RAPIDXML::BUILDER final : public PARSE_LISTENER {
       slots[i] = children[i];
       static_cast<RAPIDXMLELEMENT*>(children[i])->parent = element;
     }
-    if (attributeCount > 0)
-      std::memcpy(static_cast<void*>(slots + childCount), attributes.data() + attributeBase,
-                  attributeCount * sizeof(XML::BORROWED));
+    auto* objects = reinterpret_cast<LOADEDELEMENT::LOADEDATTRIBUTE*>(slots + childCount);
+    const XML::BORROWED* texts = attributes.data() + attributeBase;
+    for (std::size_t i = 0; i < attributeCount; ++i) ::new (objects + i) LOADEDELEMENT::LOADEDATTRIBUTE(texts[i]);
     finished.resize(childBase);
     attributes.resize(attributeBase);
     return element;

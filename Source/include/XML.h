@@ -18,12 +18,11 @@
 // A document keeps its copy of the text for its whole life, and a load
 // leaves names and values where they lie in it: an element's name and value
 // are read there (GetName and GetValue hand out a TEXT that views them) and
-// become strings of the element's own only when it is changed; an
-// attribute's two strings, and a loaded element's attribute objects, are
-// made on the first request for one of them. Lookups by name, the typed
-// readers and the attribute value readers read the texts where they lie
-// and make nothing. A loaded element takes
-// 32 bytes plus what it holds (see RAPIDXMLELEMENT).
+// become strings of the element's own only when it is changed. A load
+// lays out an object of 32 bytes for each attribute, which views its name
+// and value in the copy the same way until it is changed. Reading anything,
+// attributes' objects included, makes nothing. A loaded element takes 32
+// bytes plus what it holds (see RAPIDXMLELEMENT).
 //
 // XML::Load lets rapidxml::parse_error reach the caller: every caller wraps
 // it in try/catch (rapidxml::parse_error&) and reports e.what().
@@ -73,23 +72,94 @@ class XML {
     std::string_view Value() const { return {value, valueSize}; }
   };
 
+  // --- TEXTOF ---------------------------------------------------------------
+
+  // An element's or an attribute's name or value as GetName, GetValue and
+  // GetText hand it out. Reading it makes nothing: loaded texts are read
+  // where they lie in their document. Assigning or appending to it writes
+  // the owner (SetName, SetValue). Reads as a std::string_view; converts to
+  // a std::string, compares and concatenates like one. It reads what the
+  // owner holds at the time, for as long as the owner lives; a view taken
+  // from it lasts until the owner's text changes.
+  template <class OWNER>
+  class TEXTOF {
+   public:
+    TEXTOF(const TEXTOF&) = default;
+    std::string_view View() const { return isName ? owner->NameView() : owner->ValueView(); }
+    operator std::string_view() const { return View(); }
+    operator std::string() const { return std::string(View()); }
+    std::string str() const { return std::string(View()); }
+    const char* data() const { return View().data(); }
+    std::size_t size() const { return View().size(); }
+    std::size_t length() const { return View().size(); }
+    bool empty() const { return View().empty(); }
+    char operator[](std::size_t i) const { return View()[i]; }
+    std::size_t find(std::string_view what, std::size_t from = 0) const { return View().find(what, from); }
+
+    // Writing: the text is copied before the owner changes, so it may be
+    // the owner's own.
+    TEXTOF& operator=(std::string_view text) { return Write(std::string(text)); }
+    TEXTOF& operator=(const char* text) { return Write(text ? std::string(text) : std::string()); }
+    TEXTOF& operator=(const std::string& text) { return Write(std::string(text)); }
+    TEXTOF& operator=(const TEXTOF& other) { return Write(other.str()); }
+    TEXTOF& operator+=(std::string_view more) { return Write(str().append(more)); }
+
+    friend bool operator==(const TEXTOF& a, const TEXTOF& b) { return a.View() == b.View(); }
+    friend bool operator==(const TEXTOF& a, std::string_view b) { return a.View() == b; }
+    friend bool operator<(const TEXTOF& a, std::string_view b) { return a.View() < b; }
+    friend std::string operator+(const TEXTOF& a, const TEXTOF& b) { return a.str().append(b.View()); }
+    friend std::string operator+(const TEXTOF& a, std::string_view b) { return a.str().append(b); }
+    friend std::string operator+(const TEXTOF& a, const char* b) { return a.str().append(b); }
+    friend std::string operator+(const std::string& a, const TEXTOF& b) { return std::string(a).append(b.View()); }
+    friend std::string operator+(const char* a, const TEXTOF& b) { return std::string(a).append(b.View()); }
+    friend std::ostream& operator<<(std::ostream& out, const TEXTOF& text) { return out << text.View(); }
+
+   private:
+    friend OWNER;
+    TEXTOF(OWNER* owner, bool isName) : owner(owner), isName(isName) {}
+    TEXTOF& Write(const std::string& text) {
+      if (isName)
+        owner->SetName(text);
+      else
+        owner->SetValue(text);
+      return *this;
+    }
+
+    OWNER* owner;
+    bool isName;
+  };
+
   class ELEMENT {
    public:
     // --- ATTRIBUTE --------------------------------------------------------
 
+    // A name and a value. A loaded attribute views both where its load left
+    // them; a text given to it (a setter, a constructor) is kept in a block
+    // of its own, so reading costs nothing and only a change makes memory.
     class ATTRIBUTE {
      public:
-      ATTRIBUTE() = default;
-      explicit ATTRIBUTE(const std::string& name) : name(name) {}
-      explicit ATTRIBUTE(const char* name) : name(name ? name : "") {}
-      ATTRIBUTE(const std::string& name, const std::string& value) : name(name), value(value) {}
-      ATTRIBUTE(const char* name, const char* value) : name(name ? name : ""), value(value ? value : "") {}
-      virtual ~ATTRIBUTE() = default;
+      using TEXT = TEXTOF<ATTRIBUTE>;
 
-      virtual std::string& GetName() { return name; }
+      ATTRIBUTE() = default;
+      explicit ATTRIBUTE(const std::string& name) { Keep(name, this->name, nameSize); }
+      explicit ATTRIBUTE(const char* name) { Keep(name ? name : "", this->name, nameSize); }
+      ATTRIBUTE(const std::string& name, const std::string& value) {
+        Keep(name, this->name, nameSize);
+        Keep(value, this->value, valueSize);
+      }
+      ATTRIBUTE(const char* name, const char* value) {
+        Keep(name ? name : "", this->name, nameSize);
+        Keep(value ? value : "", this->value, valueSize);
+      }
+      virtual ~ATTRIBUTE();
+      ATTRIBUTE(const ATTRIBUTE&) = delete;
+      ATTRIBUTE& operator=(const ATTRIBUTE&) = delete;
+
+      // The name and the value, read where they lie (see TEXTOF).
+      TEXT GetName() { return TEXT(this, true); }
       virtual bool SetName(const char* text);
       virtual bool SetName(const std::string& text);
-      virtual std::string& GetValue() { return value; }
+      TEXT GetValue() { return TEXT(this, false); }
       virtual bool SetValue(const char* text);
       virtual bool SetValue(const std::string& text);
       virtual bool Clear();
@@ -100,70 +170,36 @@ class XML {
 
      protected:
       friend class ::RAPIDXMLELEMENT;
-      // The object for a loaded attribute, asked for to be read.
-      explicit ATTRIBUTE(const BORROWED& loaded) : name(loaded.Name()), value(loaded.Value()) {}
-
-      std::string name;
-      std::string value;
-    };
-
-    // --- TEXT -------------------------------------------------------------
-
-    // An element's name or value as GetName, GetValue and GetText hand it
-    // out. Reading it makes nothing: a loaded element's texts are read where
-    // they lie in its document. Assigning or appending to it writes the
-    // element (SetName, SetValue). Reads as a std::string_view; converts to
-    // a std::string, compares and concatenates like one. It reads what the
-    // element holds at the time, for as long as the element lives; a view
-    // taken from it lasts until the element's text changes.
-    class TEXT {
-     public:
-      TEXT(const TEXT&) = default;
-      std::string_view View() const { return isName ? element->NameView() : element->ValueView(); }
-      operator std::string_view() const { return View(); }
-      operator std::string() const { return std::string(View()); }
-      std::string str() const { return std::string(View()); }
-      const char* data() const { return View().data(); }
-      std::size_t size() const { return View().size(); }
-      std::size_t length() const { return View().size(); }
-      bool empty() const { return View().empty(); }
-      char operator[](std::size_t i) const { return View()[i]; }
-      std::size_t find(std::string_view what, std::size_t from = 0) const { return View().find(what, from); }
-
-      // Writing: the text is copied before the element changes, so it may
-      // be the element's own.
-      TEXT& operator=(std::string_view text) { return Write(std::string(text)); }
-      TEXT& operator=(const char* text) { return Write(text ? std::string(text) : std::string()); }
-      TEXT& operator=(const std::string& text) { return Write(std::string(text)); }
-      TEXT& operator=(const TEXT& other) { return Write(other.str()); }
-      TEXT& operator+=(std::string_view more) { return Write(str().append(more)); }
-
-      friend bool operator==(const TEXT& a, const TEXT& b) { return a.View() == b.View(); }
-      friend bool operator==(const TEXT& a, std::string_view b) { return a.View() == b; }
-      friend bool operator<(const TEXT& a, std::string_view b) { return a.View() < b; }
-      friend std::string operator+(const TEXT& a, const TEXT& b) { return a.str().append(b.View()); }
-      friend std::string operator+(const TEXT& a, std::string_view b) { return a.str().append(b); }
-      friend std::string operator+(const TEXT& a, const char* b) { return a.str().append(b); }
-      friend std::string operator+(const std::string& a, const TEXT& b) { return std::string(a).append(b.View()); }
-      friend std::string operator+(const char* a, const TEXT& b) { return std::string(a).append(b.View()); }
-      friend std::ostream& operator<<(std::ostream& out, const TEXT& text) { return out << text.View(); }
+      friend class TEXTOF<ATTRIBUTE>;
+      // A loaded attribute: it views its texts in the document.
+      explicit ATTRIBUTE(const BORROWED& loaded)
+          : name(loaded.name), value(loaded.value), nameSize(loaded.nameSize), valueSize(loaded.valueSize) {}
+      std::string_view NameView() const { return View(name, nameSize); }
+      std::string_view ValueView() const { return View(value, valueSize); }
 
      private:
-      friend class ELEMENT;
-      TEXT(ELEMENT* element, bool isName) : element(element), isName(isName) {}
-      TEXT& Write(const std::string& text) {
-        if (isName)
-          element->SetName(text);
-        else
-          element->SetValue(text);
-        return *this;
+      // A text of the attribute's own lies in a pool block after its length,
+      // and its size field reads OWN; any other size is a view's.
+      static constexpr uint32_t OWN = UINT32_MAX;
+      static std::string_view View(const char* text, uint32_t size) {
+        if (size != OWN) return {text, size};
+        return {text + sizeof(std::size_t), *reinterpret_cast<const std::size_t*>(text)};
       }
+      // Replaces the text at (where, size) with a copy of `text`, which may
+      // view the one replaced.
+      static void Keep(std::string_view text, const char*& where, uint32_t& size);
+      static void Drop(const char*& where, uint32_t& size) noexcept;
 
-      ELEMENT* element;
-      bool isName;
+      // 32 bytes with the vtable: a load lays them out by the thousand.
+      const char* name = "";
+      const char* value = "";
+      uint32_t nameSize = 0;
+      uint32_t valueSize = 0;
     };
 
     // --- ELEMENT ----------------------------------------------------------
+
+    using TEXT = TEXTOF<ELEMENT>;
 
     ELEMENT() = default;
     // Releases the texts only; the implementation's destructor deletes
@@ -262,6 +298,7 @@ class XML {
 
    protected:
     friend class XML;
+    friend class TEXTOF<ELEMENT>;
     // The lists, the name and the value belong to the implementation.
     explicit ELEMENT(int type) : type(type) {}
     // The name and the value as they are now, read without making
@@ -412,7 +449,7 @@ class RAPIDXMLELEMENT : public XML::ELEMENT {
   //            element;
   //   EMPTY    nothing: the child standing for a CDATA section;
   //   LOADED   a LOADEDRECORD, then the children's slots, then the
-  //            attributes' borrowed texts;
+  //            attributes' objects (LOADEDATTRIBUTE);
   //   WRAPPER  the element holding a text: its one child, a TEXT, follows;
   //   TEXT     a BORROWED whose value is the text.
   enum SHAPE : uint8_t { PLAIN, EMPTY, LOADED, WRAPPER, TEXT };
@@ -423,25 +460,32 @@ class RAPIDXMLELEMENT : public XML::ELEMENT {
     uint32_t attributeCount;
   };
 
+  // A loaded attribute's object, laid out by the load after its element's
+  // slots. Its bytes belong to the document, so deleting one only runs its
+  // destructor (which gives back the texts it was given since).
+  class LOADEDATTRIBUTE final : public ATTRIBUTE {
+   public:
+    explicit LOADEDATTRIBUTE(const XML::BORROWED& loaded) : ATTRIBUTE(loaded) {}
+    static void operator delete(void*) noexcept {}
+  };
+
   explicit RAPIDXMLELEMENT(SHAPE shape, int type) : ELEMENT(type), shape(shape) {}
 
  private:
   friend class RAPIDXML;
 
   // Everything an element gets beyond what its load left: made on the
-  // first request for an attribute object, on the first change, or at once
-  // for an element made with a name or value. Its
-  // strings are from then on the name and value. Making it, and the
-  // attribute objects and list, is safe from several threads at once (one
-  // wins); changing the tree is not.
-  //   The attributes: borrowed texts, then (first request for an object)
-  // one object each, then (first change, or request for the list itself)
-  // a ZVECTOR that owns them (growth step 10). The children: where the
-  // load left them, until the first change moves them into a ZVECTOR.
+  // first change, on the first request for the attribute list, or at once
+  // for an element made with a name or value. Its strings are from then on
+  // the name and value. Making it, and the attribute list, is safe from
+  // several threads at once (one wins); changing the tree is not.
+  //   The attributes: the load's objects, until the first change (or a
+  // request for the list itself) puts them in a ZVECTOR that owns them
+  // (growth step 10). The children: where the load left them, until the
+  // first change moves them into a ZVECTOR.
   struct EXTRA {
     std::string name;
     std::string value;
-    std::atomic<ATTRIBUTE**> attributeObjects{nullptr};
     std::atomic<ZVECTOR<ATTRIBUTE*>*> attributeList{nullptr};
     ZVECTOR<ELEMENT*>* childList = nullptr;
     static void* operator new(std::size_t size);
@@ -456,7 +500,7 @@ class RAPIDXMLELEMENT : public XML::ELEMENT {
   // The texts as the load left them, and the lists' counts and items.
   XML::BORROWED LoadedTexts() const;
   uint32_t LoadedAttributeCount() const { return shape == LOADED ? After<LOADEDRECORD>()->attributeCount : 0; }
-  const XML::BORROWED* LoadedAttributes() const;
+  LOADEDATTRIBUTE* LoadedAttributes() const;
   uint32_t LoadedChildCount() const;
   ELEMENT* LoadedChild(uint32_t index) const;
   // Marks the element and its loaded ancestors as holding something of
@@ -471,7 +515,6 @@ class RAPIDXMLELEMENT : public XML::ELEMENT {
   EXTRA& MakeExtra();
   uint32_t AttributeCount() const;
   ATTRIBUTE* AttributeAt(uint32_t index);
-  ATTRIBUTE** AttributeObjects(EXTRA& made);
   // The index of the first attribute of the name and its value, without
   // making objects; -1 when absent.
   int FindAttribute(const char* name, std::string_view& value) const;
@@ -488,6 +531,10 @@ class RAPIDXMLELEMENT : public XML::ELEMENT {
   // element that makes its extra, and before a loaded element is given
   // another parent, so the marks always follow the tree the load made.
   std::atomic<bool> touched{false};
+  // Whether a caller was handed one of the load's attribute objects, which
+  // may since hold texts of their own: the release then runs this
+  // element's destructor. Marks the element touched too.
+  std::atomic<bool> attributesOut{false};
   std::atomic<EXTRA*> extra{nullptr};
 };
 
@@ -496,7 +543,7 @@ class RAPIDXMLELEMENT : public XML::ELEMENT {
 // A load copies the text into memory the document owns and parses the copy
 // with a per-thread RapidXML document (its node pool is reused too, and
 // holds a node only for each open element and CDATA section). The
-// elements it makes, their lists and their borrowed attribute texts are
+// elements it makes, their lists and their attributes' objects are
 // laid out one after the other in the same memory, which the document takes
 // from a per-thread cache of blocks and gives back, all at once, when it is
 // destroyed, so a page loaded again reuses warm memory. Deleting one of

@@ -205,8 +205,8 @@ GRPWIDGET* GRPWIDGETPAGEHTML::BuildElement(XML::ELEMENT* element, GRPWIDGET* par
   for (int i = 0; i < attributeCount; i++) {
     XML::ELEMENT::ATTRIBUTE* attribute = element->GetAttribute(i);
     if (!attribute) continue;
-    const std::string& key = attribute->GetName();
-    const std::string& value = attribute->GetValue();
+    const std::string_view key = attribute->GetName();
+    const XML::ELEMENT::ATTRIBUTE::TEXT value = attribute->GetValue();
     if (key == "id")
       id = value;
     else if (key == "type")

@@ -722,6 +722,42 @@ TEST(JsonReference, OneMegabyteDocumentMatches) {
   EXPECT_EQ(fast.children.at("end").value, "true");
 }
 
+TEST(JsonReference, ArraysPastTheKeptExtentsMatch) {
+  // An array's counting walk keeps the extents of at most 65536 elements
+  // for all the arrays being read; elements past them are read from the
+  // text again, nested arrays among them, in indented and plain text. Each
+  // element must read as the reference reads it in a short array.
+  const std::vector<std::string> kinds = {"12",      "\"s,]\"", "[1, [2, \"]\"]]", "{\"k\": [3, 4]}",
+                                          "-1.5e+3", "true",    "  [ ]",           "\"\\\\\""};
+  for (const char* separator : {",", ",\n    "}) {
+    std::string shortText = "[";
+    for (std::size_t k = 0; k < kinds.size(); ++k) shortText += (k ? separator : "") + kinds[k];
+    const node expected = reference::Parse(shortText + "]");
+    ASSERT_EQ(expected.elements.size(), kinds.size());
+    const int count = 70000;
+    std::string text = "[[";
+    for (int i = 0; i < count; ++i) text += (i ? separator : "") + kinds[i % kinds.size()];
+    text += "], [5, 6], [";
+    for (int i = 0; i < count; ++i) text += (i ? separator : "") + kinds[(i * 7) % kinds.size()];
+    text += "]]";
+    const node fast = std::json::parse(text);
+    ASSERT_EQ(fast.elements.size(), 3u);
+    EXPECT_EQ(fast.elements[1].elements.size(), 2u);
+    for (int list : {0, 2}) {
+      ASSERT_EQ(fast.elements[list].elements.size(), std::size_t(count));
+      int wrong = 0;
+      for (int i = 0; i < count; ++i) {
+        const std::size_t k = (list == 0 ? i : i * 7) % kinds.size();
+        node want = expected.elements[k];
+        if (want.name == std::to_string(k)) want.name = std::to_string(i);  // a scalar is named by its place
+        const std::string d = Difference(fast.elements[list].elements[i], want);
+        if (!d.empty() && wrong++ < 3) ADD_FAILURE() << d;
+      }
+      EXPECT_EQ(wrong, 0) << "list " << list << " separated by '" << separator << "'";
+    }
+  }
+}
+
 TEST(JsonReference, TruncatedDocumentsMatch) {
   const std::string text = GAMEDATA(11).Document(12 << 10);
   std::mt19937 random(5);

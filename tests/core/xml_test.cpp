@@ -526,6 +526,36 @@ TEST(XmlTexts, LoadedAttributesAndChildrenCanBeEdited) {
   EXPECT_EQ(root->GetNumberOfElements(), 0);
 }
 
+// A loaded attribute's object views its texts in the document until it is
+// given one of its own; the document's release must give that back even
+// when nothing else below the root was changed (the leak check sees it).
+TEST(XmlTexts, LoadedAttributesKeepTextsGivenToThem) {
+  const std::string longer(300, 'v');
+  auto document = std::make_unique<RAPIDXML>();
+  ELEMENT* root = document->Load("<r><s><a x='1' y='two'/></s><b z='3'/></r>");
+  ASSERT_NE(root, nullptr);
+  ELEMENT* a = root->GetElement(0)->GetElement(0);
+  ATTRIBUTE* y = a->GetAttribute(1);
+  ASSERT_NE(y, nullptr);
+  const std::string_view before = y->GetValue();
+  EXPECT_EQ(before, "two");
+  EXPECT_EQ(a->GetAttribute("y"), y);
+  y->GetValue() = longer;
+  y->GetValue() += y->GetValue();  // appending its own text
+  EXPECT_EQ(a->GetAttributeValue("y"), longer + longer);
+  EXPECT_EQ(before, "two");  // the document's text is left as it was
+  ATTRIBUTE* x = a->GetAttribute(0);
+  EXPECT_TRUE(x->SetName(longer));
+  EXPECT_EQ(a->GetAttributeInt(longer.c_str()), 1);
+  EXPECT_TRUE(x->Clear());
+  EXPECT_EQ(x->GetName() + x->GetValue(), "");
+  std::string_view name, value;
+  ASSERT_TRUE(a->GetAttributeTexts(1, name, value));
+  EXPECT_EQ(value.size(), 2 * longer.size());
+  EXPECT_EQ(root->GetElement(1)->GetAttribute(0)->GetValue(), "3");
+  document.reset();
+}
+
 // Every kind of loaded element (element, text wrapper, text leaf, CDATA
 // child) takes every change, at any depth, and whatever the changes made
 // goes with the document (the sanitizers watch the release).
