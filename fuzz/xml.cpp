@@ -11,12 +11,12 @@ size_t Walk(XML::ELEMENT* element, int depth) {
     XML::ELEMENT::ATTRIBUTE* attribute = element->GetAttribute(i);
     count += attribute->GetName().size() + attribute->GetValue().size();
     if (i == 0) {
-      const char* name = attribute->GetName().c_str();
+      const std::string name = attribute->GetName().str();
       int number = 0;
       double real = 0;
       bool truth = false;
-      count += element->ReadAttribute(name, number) + element->ReadAttribute(name, real) +
-               element->ReadAttribute(name, truth);
+      count += element->ReadAttribute(name.c_str(), number) + element->ReadAttribute(name.c_str(), real) +
+               element->ReadAttribute(name.c_str(), truth);
     }
   }
   if (depth > 300) return count;
