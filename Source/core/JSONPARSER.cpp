@@ -16,6 +16,8 @@
 //      size (so no element is ever moved or held twice). A nested value's
 //      extent comes from the pairing table.
 // Guards: nesting deeper than MAX_DEPTH is unreadable (the node stays empty);
+// once the program is asked to end (STOPREQUEST.h) the cleaning and the
+// parse give up within a few thousand steps, with the "invalid json" node;
 // texts longer than max_text_bytes are refused before anything is spent;
 // and every allocation the tree will hold is charged, before it is made,
 // against the bound of JSON.h less the scratch buffers and the document: a
@@ -25,6 +27,7 @@
 // Sections: scratch buffers; cleaning; parser; entry points.
 #include "JSON.h"
 #include "LOG.h"
+#include "STOPREQUEST.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -45,6 +48,19 @@ namespace {
 static_assert(max_text_bytes < UINT32_MAX, "positions into the text are 32-bit");
 
 // --- scratch buffers --------------------------------------------------------
+
+// Thrown where the cleaning or the parse sees the stop request; the entry
+// points catch it and answer the "invalid json" node.
+struct STOPPED {};
+
+// Bytes cleaned, and steps parsed, between two looks at the stop request:
+// a relaxed load, but kept off the per-byte paths.
+constexpr std::size_t STOP_CHECK_BYTES = std::size_t(1) << 20;
+constexpr uint32_t STOP_CHECK_STEPS = 4096;
+
+inline void ThrowIfStopped() {
+  if (QUORL::STOPREQUEST::Requested()) throw STOPPED{};
+}
 
 constexpr uint32_t NO_MATCH = UINT32_MAX;       // an opener never closed
 constexpr uint32_t NO_RECORD = UINT32_MAX - 1;  // no opener at a position
@@ -202,6 +218,7 @@ std::size_t Clean(const char* in, std::size_t n, char* out, SCRATCH& s, bool str
     std::memcpy(out, in, n);
     bool inString = false;
     for (std::size_t i = 0; i < n; ++i) {
+      if (i % STOP_CHECK_BYTES == 0) ThrowIfStopped();
       const unsigned char kind = CLASS.of[(unsigned char)in[i]];
       if (kind == QUOTE && QuoteCounts(out, i))
         inString = !inString;
@@ -226,7 +243,12 @@ std::size_t Clean(const char* in, std::size_t n, char* out, SCRATCH& s, bool str
       std::memcpy(out + o, in + from, length);
     o += length;
   };
+  std::size_t nextStopCheck = 0;
   while (i < n) {
+    if (i >= nextStopCheck) {
+      ThrowIfStopped();
+      nextStopCheck = i + STOP_CHECK_BYTES;
+    }
     const std::size_t block = i;
     const std::size_t width = n - i < 64 ? n - i : 64;
     uint64_t mask = 0;
@@ -366,6 +388,7 @@ class PARSER {
     const std::size_t first = pending.size();
     std::size_t pos = b;
     while (!exhausted) {
+      Step();
       pos = SkipBlanks(pos, e);
       if (pos >= e || t[pos] == '}') break;
       if (t[pos] == ',' && ++pos >= e) break;
@@ -425,6 +448,7 @@ class PARSER {
     std::size_t count = 0;
     ahead = cursor;
     for (std::size_t pos = b; pos < e;) {
+      Step();
       const STEP step = Element(pos, e, true);
       if (step.none()) break;
       ++count;
@@ -435,6 +459,7 @@ class PARSER {
 
     std::size_t pos = b;
     while (pos < e && !exhausted) {
+      Step();
       const STEP step = Element(pos, e, false);
       if (step.none()) break;
       node& element = out.elements.emplace_back();
@@ -482,6 +507,15 @@ class PARSER {
     }
     const std::size_t te = TokenEnd(pos, e);
     return {c, pos, te, te < e ? te + 1 : e};
+  }
+
+  // One member or element read: every STOP_CHECK_STEPS of them, a look at
+  // the stop request.
+  void Step() {
+    if (++steps == STOP_CHECK_STEPS) {
+      steps = 0;
+      ThrowIfStopped();
+    }
   }
 
   // Charges what the tree is about to keep; false (and exhausted) once
@@ -594,7 +628,7 @@ class PARSER {
     std::size_t depth = 0;
     for (std::size_t i = pos; i < e; ++i) {
       if (scanBudget == 0) return e;
-      --scanBudget;
+      if (--scanBudget % STOP_CHECK_BYTES == 0) ThrowIfStopped();
       const char c = t[i];
       if (c == '"' && Unescaped(i, pos))
         i = CloseQuote(i, e);
@@ -680,6 +714,7 @@ class PARSER {
   std::size_t ahead = 0;  // the look ahead's cursor (see EndAhead)
   std::size_t budget;
   std::size_t scanBudget = 64 * size + 65536;  // see ScanEnd
+  uint32_t steps = 0;                          // see Step
   bool exhausted = false;
 };
 
@@ -734,6 +769,10 @@ node WithScratch(const char* text, std::size_t length, bool stripComments, BODY 
       QUORL::DEBUG::Print(4, "std::json::parse",
                           "Text of %zu bytes refused: its tree would take more than %zu bytes per byte", length,
                           peak_bytes_per_text_byte);
+  } catch (const STOPPED&) {
+    exhausted = true;
+    result = node();
+    QUORL::DEBUG::Print(2, "std::json::parse", "Text of %zu bytes given up: the program is ending", length);
   } catch (const std::exception&) {
     exhausted = true;
     result = node();

@@ -1,11 +1,15 @@
 // QUORL::TEXT: UTF-8 text laid out into glyph quads from a font's atlas,
 // and MESH::Text, which makes, builds and registers one.
+//
+// A layout gives up, leaving the text empty, once the program is asked to
+// end (STOPREQUEST.h): it looks every StopCheckCodePoints code points.
 #include "TEXT.h"
 
 #include <sstream>
 
 #include "FONT.h"
 #include "LOG.h"
+#include "STOPREQUEST.h"
 #include "TTF.h"
 #include "UTF8View.h"
 
@@ -14,6 +18,8 @@ namespace QUORL {
 namespace {
 
 bool IsSeparator(uint32_t c) { return c == 0x20 || c == 0x0A || c == 0x0D; }
+
+constexpr uint32_t StopCheckCodePoints = 4096;
 
 // Two corners of the quad and their texture coordinates, as the six
 // vertices of two triangles.
@@ -50,6 +56,18 @@ void TEXT::SetText(const std::string& value) {
 }
 
 void TEXT::Build() {
+  uint32_t sinceStopCheck = 0;
+  // True (the text left empty) once the program is asked to end.
+  auto stopped = [&](uint32_t codePoints) {
+    sinceStopCheck += codePoints;
+    if (sinceStopCheck < StopCheckCodePoints) return false;
+    sinceStopCheck = 0;
+    if (!STOPREQUEST::Requested()) return false;
+    DEBUG::Print(1, "QUORL::TEXT::Build", "Layout given up: the program is ending");
+    SetData(nullptr, 0, nullptr, 0);
+    return true;
+  };
+  if (stopped(StopCheckCodePoints)) return;
   TTF* ttf = font ? font->GetTTF() : nullptr;
   TTF::ATLAS* atlas = ttf ? &ttf->GetAtlas() : nullptr;
   if (!atlas || !atlas->GetPixels()) {
@@ -76,6 +94,7 @@ void TEXT::Build() {
   WORD word;
   const UTF8View view(text);
   for (auto it = view.begin(); it != view.end(); ++it) {
+    if (stopped(1)) return;
     const uint32_t c = *it;
     if (IsSeparator(c)) {
       if (inWord) {
@@ -118,6 +137,7 @@ void TEXT::Build() {
   std::vector<VERTEX> vertices;
   int32_t y = 0;
   for (const LINE& current : lines) {
+    if (stopped(uint32_t(current.words.size()))) return;
     float ox = 0;
     if (mode == MODE_RIGHT) ox = layoutBox.width - current.width;
     if (mode == MODE_CENTRE) ox = (layoutBox.width - current.width) / 2.0f;
