@@ -17,7 +17,8 @@
 //      extent comes from the pairing table.
 // Guards: nesting deeper than MAX_DEPTH is unreadable (the node stays empty);
 // once the program is asked to end (STOPREQUEST.h) the cleaning and the
-// parse give up within a few thousand steps, with the "invalid json" node;
+// parse give up within a megabyte or a few thousand members, as if memory
+// were exhausted, with the "invalid json" node;
 // texts longer than max_text_bytes are refused before anything is spent;
 // and every allocation the tree will hold is charged, before it is made,
 // against the bound of JSON.h less the scratch buffers and the document: a
@@ -49,18 +50,12 @@ static_assert(max_text_bytes < UINT32_MAX, "positions into the text are 32-bit")
 
 // --- scratch buffers --------------------------------------------------------
 
-// Thrown where the cleaning or the parse sees the stop request; the entry
-// points catch it and answer the "invalid json" node.
-struct STOPPED {};
-
 // Bytes cleaned, and steps parsed, between two looks at the stop request:
-// a relaxed load, but kept off the per-byte paths.
+// a relaxed load, but kept off the per-byte paths. A cleaning that sees it
+// ends at once; a parse sees it as exhausted memory (every loop ends) and
+// the entry points answer the "invalid json" node.
 constexpr std::size_t STOP_CHECK_BYTES = std::size_t(1) << 20;
 constexpr uint32_t STOP_CHECK_STEPS = 4096;
-
-inline void ThrowIfStopped() {
-  if (QUORL::STOPREQUEST::Requested()) throw STOPPED{};
-}
 
 constexpr uint32_t NO_MATCH = UINT32_MAX;       // an opener never closed
 constexpr uint32_t NO_RECORD = UINT32_MAX - 1;  // no opener at a position
@@ -212,13 +207,17 @@ inline bool QuoteCounts(const char* out, std::size_t o) {
 // strings on the way. Whether a quote opens or closes a string is read from
 // the text as written out, so "\\" before a quote ends the string it is in.
 // With `stripComments` false only the pairing is done (the text is copied as
-// it is). Answers the length written.
-std::size_t Clean(const char* in, std::size_t n, char* out, SCRATCH& s, bool stripComments) {
+// it is). Answers the length written; `stopped` and 0 when the stop request
+// came first.
+std::size_t Clean(const char* in, std::size_t n, char* out, SCRATCH& s, bool stripComments, bool& stopped) {
   if (!stripComments) {
     std::memcpy(out, in, n);
     bool inString = false;
     for (std::size_t i = 0; i < n; ++i) {
-      if (i % STOP_CHECK_BYTES == 0) ThrowIfStopped();
+      if (i % STOP_CHECK_BYTES == 0 && QUORL::STOPREQUEST::Requested()) {
+        stopped = true;
+        return 0;
+      }
       const unsigned char kind = CLASS.of[(unsigned char)in[i]];
       if (kind == QUOTE && QuoteCounts(out, i))
         inString = !inString;
@@ -246,7 +245,10 @@ std::size_t Clean(const char* in, std::size_t n, char* out, SCRATCH& s, bool str
   std::size_t nextStopCheck = 0;
   while (i < n) {
     if (i >= nextStopCheck) {
-      ThrowIfStopped();
+      if (QUORL::STOPREQUEST::Requested()) {
+        stopped = true;
+        return 0;
+      }
       nextStopCheck = i + STOP_CHECK_BYTES;
     }
     const std::size_t block = i;
@@ -368,6 +370,7 @@ class PARSER {
         budget(budget) {}
 
   bool Exhausted() const { return exhausted; }
+  bool Stopped() const { return stopped; }
 
   // The members of the text in [b, e), the inside of an object's braces.
   void Object(node& out, std::size_t b, std::size_t e, int depth) {
@@ -447,7 +450,7 @@ class PARSER {
     if (depth > MAX_DEPTH) return;
     std::size_t count = 0;
     ahead = cursor;
-    for (std::size_t pos = b; pos < e;) {
+    for (std::size_t pos = b; pos < e && !exhausted;) {
       Step();
       const STEP step = Element(pos, e, true);
       if (step.none()) break;
@@ -510,11 +513,11 @@ class PARSER {
   }
 
   // One member or element read: every STOP_CHECK_STEPS of them, a look at
-  // the stop request.
+  // the stop request, which ends the parse as exhausted memory does.
   void Step() {
     if (++steps == STOP_CHECK_STEPS) {
       steps = 0;
-      ThrowIfStopped();
+      if (QUORL::STOPREQUEST::Requested()) stopped = exhausted = true;
     }
   }
 
@@ -628,7 +631,10 @@ class PARSER {
     std::size_t depth = 0;
     for (std::size_t i = pos; i < e; ++i) {
       if (scanBudget == 0) return e;
-      if (--scanBudget % STOP_CHECK_BYTES == 0) ThrowIfStopped();
+      if (--scanBudget % STOP_CHECK_BYTES == 0 && QUORL::STOPREQUEST::Requested()) {
+        stopped = exhausted = true;
+        return e;
+      }
       const char c = t[i];
       if (c == '"' && Unescaped(i, pos))
         i = CloseQuote(i, e);
@@ -716,6 +722,7 @@ class PARSER {
   std::size_t scanBudget = 64 * size + 65536;  // see ScanEnd
   uint32_t steps = 0;                          // see Step
   bool exhausted = false;
+  bool stopped = false;  // by the stop request (exhausted too)
 };
 
 // The bound of JSON.h for a text, of which the scratch buffers already
@@ -754,25 +761,28 @@ node WithScratch(const char* text, std::size_t length, bool stripComments, BODY 
   SCRATCH& s = Scratch();
   node result;
   bool exhausted = false;
+  bool stopped = false;
   detail::document* shared = nullptr;
   std::size_t holds = 0;
   try {
     s.Reset();
     shared = detail::NewDocument(length, BUILDING);
-    shared->size = Clean(text, length, shared->bytes(), s, stripComments);
-    // A text mostly of comments gives back what its cleaning freed.
-    if (shared->size < length / 2) shared = detail::ShrinkDocument(shared, shared->size);
-    PARSER parser(s, shared, holds, BudgetFor(length, s, *shared));
-    body(parser, std::string_view(shared->bytes(), shared->size), result);
-    exhausted = parser.Exhausted();
-    if (exhausted)
+    shared->size = Clean(text, length, shared->bytes(), s, stripComments, stopped);
+    if (!stopped) {
+      // A text mostly of comments gives back what its cleaning freed.
+      if (shared->size < length / 2) shared = detail::ShrinkDocument(shared, shared->size);
+      PARSER parser(s, shared, holds, BudgetFor(length, s, *shared));
+      body(parser, std::string_view(shared->bytes(), shared->size), result);
+      stopped = parser.Stopped();
+      exhausted = parser.Exhausted();
+    }
+    if (stopped) {
+      exhausted = true;
+      QUORL::DEBUG::Print(2, "std::json::parse", "Text of %zu bytes given up: the program is ending", length);
+    } else if (exhausted)
       QUORL::DEBUG::Print(4, "std::json::parse",
                           "Text of %zu bytes refused: its tree would take more than %zu bytes per byte", length,
                           peak_bytes_per_text_byte);
-  } catch (const STOPPED&) {
-    exhausted = true;
-    result = node();
-    QUORL::DEBUG::Print(2, "std::json::parse", "Text of %zu bytes given up: the program is ending", length);
   } catch (const std::exception&) {
     exhausted = true;
     result = node();
