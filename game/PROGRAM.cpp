@@ -4,8 +4,9 @@
 //
 // Threads: the load thread runs GLOAMWICK::Load beside the intro. The main
 // thread touches what the load builds only once the load has ended: the
-// arrow keys wait for it, "start" joins it, and the teardown joins a load
-// still running before it empties anything.
+// arrow keys wait for it, "start" begins the game only once it has returned
+// (the frames go on meanwhile), and the teardown joins a load still running
+// before it empties anything.
 //
 // Ending while the load runs: Escape (here), the window's close and an
 // interrupt (the main object) set the stop request, at which the load gives
@@ -77,8 +78,10 @@ std::atomic<const GLOAMWICK*> loadedGame{nullptr};
 
 // What the program's end waits for a load that was asked to stop: it gives
 // up between files and inside long decodes within moments, and the program
-// must close within 2 s of the request, its closing lines included.
-constexpr uint32_t LoadStopMilliseconds = 1500;
+// must close within 2 s of the request, its closing lines included; the
+// rest of the 2 s is for the main thread to see the request (a frame, or a
+// slow one under load) and to tear down.
+constexpr uint32_t LoadStopMilliseconds = 1000;
 
 uint32_t RunLoad(void* argument) {
   auto* game = static_cast<GLOAMWICK*>(argument);
@@ -100,6 +103,10 @@ bool JoinLoad(ZTHREAD*& thread, const GLOAMWICK* game, uint32_t milliseconds) {
   delete thread;
   thread = nullptr;
   return true;
+}
+
+bool LoadReturned(const GLOAMWICK* game, const ZTHREAD* thread) {
+  return !thread || loadedGame.load(std::memory_order_acquire) == game;
 }
 
 // Any state but idle (a device without the button answers "no button").
@@ -159,7 +166,7 @@ bool GLOAMWICK::UpdateLogic() {
   // Both arrows are read every frame, the right one first.
   const bool right = IsActive(keyboard, KeyRightArrow);
   const bool left = IsActive(keyboard, KeyLeftArrow);
-  const bool loadDone = !loadThread || loadedGame.load(std::memory_order_acquire) == this;
+  const bool loadDone = LoadReturned(this, loadThread);
   if ((right || left) && loadDone && !cardScene.GetCameras().empty()) {
     // The camera puts its node on its eye at every update, so the eye moves
     // with the node: the hand then slides the other way on screen.
@@ -179,6 +186,11 @@ bool GLOAMWICK::UpdateLogic() {
       topState = TOP_INTRO;
       return true;
     case TOP_INTRO:
+      if (startPending && loadDone) {
+        startPending = false;
+        BeginGame();
+        return true;
+      }
       // What the load built is the main thread's from here on: the shelves
       // are drawn ahead, a part a frame, before the intro draws.
       if (loadDone && loadThread) WarmUpShelves();
@@ -199,7 +211,13 @@ bool GLOAMWICK::OnNotify(int message, GRPSUBJECT* subject) {
   const std::string name = static_cast<const GRPNAMED*>(subject)->GetName();
   QUORL::DEBUG::Print(QUORL::DEBUG::LEVEL_INFO, "GLOAMWICK::OnNotify", "w %s", name.c_str());
   if (name == "start") {
-    BeginGame();
+    // A click while the load works waits for it in the frames to come, not
+    // here: a main thread held in a join could not see Escape or the
+    // window's close.
+    if (LoadReturned(this, loadThread))
+      BeginGame();
+    else
+      startPending = true;
   } else if (name == "exit") {
     SetExitReason(ZEXITREASON::USER_REQUEST);
   }
