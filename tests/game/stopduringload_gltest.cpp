@@ -148,7 +148,9 @@ class StopDuringLoad : public ::testing::Test {
   void WriteFx(bool stuck) {
     std::string text = "{ \"fx\": [\n";
     if (stuck)
-      text += "{ \"id\": \"stuck\", \"file\": \"busy/stuck-forever.png\", \"x\": 1, \"y\": 1, \"sound\": \"slash1.wav\" },\n";
+      text +=
+          "{ \"id\": \"stuck\", \"file\": \"busy/stuck-forever.png\", \"x\": 1, \"y\": 1, \"sound\": \"slash1.wav\" "
+          "},\n";
     for (int i = 0; i < BusyPictures; ++i) {
       text += "{ \"id\": \"busy" + std::to_string(i) + "\", \"file\": \"busy/busy" + std::to_string(i) +
               ".png\", \"x\": 1, \"y\": 1, \"sound\": \"slash1.wav\" }";
