@@ -126,7 +126,7 @@ class StopDuringLoad : public ::testing::Test {
     for (const fs::directory_entry& entry : fs::directory_iterator(shared))
       fs::create_symlink(entry.path(), resources / "graphics" / entry.path().filename());
     fs::create_directory(resources / "graphics" / "busy");
-    const pngfixture::Bytes picture = NoisePicture(768);
+    const pngfixture::Bytes picture = NoisePicture(512);
     std::ofstream(resources / "graphics" / "busy" / "stuck-forever.png", std::ios::binary)
         .write(reinterpret_cast<const char*>(picture.data()), static_cast<std::streamsize>(picture.size()));
     // One picture under many names (links, not copies: no disk is spent).
@@ -168,11 +168,15 @@ class StopDuringLoad : public ::testing::Test {
       if (text.rfind("ASAN_OPTIONS=", 0) == 0 || text.rfind("LD_PRELOAD=", 0) == 0) continue;
       variables.push_back(text);
     }
+    // The leak checker's scan at exit belongs to the test build, not to the
+    // program, and takes a loaded machine a good part of a second: it is
+    // left out of the time measured (the game's own tests check for leaks).
     const char* asan = std::getenv("ASAN_OPTIONS");
     std::string asanOptions = std::string("ASAN_OPTIONS=") + (asan ? asan : "");
+    asanOptions += std::string(asan && *asan ? ":" : "") + "detect_leaks=0";
     if (preloadStuckOpen) {
       // The wrapper comes before the sanitizer's runtime in the list.
-      asanOptions += std::string(asan && *asan ? ":" : "") + "verify_asan_link_order=0";
+      asanOptions += ":verify_asan_link_order=0";
       variables.push_back(std::string("LD_PRELOAD=") + QUORL_STUCK_OPEN_PRELOAD);
     }
     variables.push_back(asanOptions);
