@@ -9,6 +9,7 @@
 #include "JSON.h"
 #include "LOG.h"
 #include "RESOURCEFOLDERS.h"
+#include "STOPREQUEST.h"
 
 namespace DATAFILES {
 
@@ -105,6 +106,9 @@ bool ReadDataFile(const std::string& path, const char* listKey, std::json::node&
     return false;
   }
   std::json::node parsed = std::json::parse(text);
+  // A parse given up because the program is ending (the parser said so) is
+  // no fault of the file's.
+  if (QUORL::STOPREQUEST::Requested()) return false;
   const auto list = parsed.children.find(listKey);
   if (list == parsed.children.end() || list->second.value != "array") {
     Refuse(path, std::string("no \"") + listKey + "\" list");

@@ -278,8 +278,10 @@ class GLOAMWICK : public QUORL::GAME, public QUORL::ANIMATION::OBSERVER {
   // The menu page's clicks (message 38): "start" begins the game, "exit"
   // ends the program with reason 3.
   bool OnNotify(int message, GRPSUBJECT* subject) override;
-  // Joins a load thread still running, then lets go of the piles, scenes
-  // and libraries.
+  // Asks a load still running to stop and joins it (a bounded time: a load
+  // that has not ended by then is left running, nothing is emptied and the
+  // application is marked to end without tearing down), then lets go of the
+  // piles, scenes and libraries.
   bool Teardown() override;
   // Once the intro has added the menu page: a page file that is unreadable
   // or has no "start" or "exit" button gives way to a plain menu (logged).
@@ -326,6 +328,10 @@ class GLOAMWICK : public QUORL::GAME, public QUORL::ANIMATION::OBSERVER {
   std::map<std::string, SNDELEMENT*> fxSounds;
   uint8_t introRunning = 1;
   bool menuPageChecked = false;
+  // "start" was clicked while the load still ran: the game begins at the
+  // first frame after the load has returned; meanwhile the frames go on,
+  // so Escape and the window's close are still served.
+  bool startPending = false;
   // The drawing ahead of the shelves: its next step (WARMUP.cpp), and
   // whether all of it, the interface too, has been drawn.
   size_t shelvesWarmStep = 0;

@@ -24,6 +24,7 @@
 #include "RESOURCEFOLDERS.h"
 #include "SNDELEMENT.h"
 #include "SNDFACTORY.h"
+#include "STOPREQUEST.h"
 #include "TEXTURE.h"
 
 namespace {
@@ -143,7 +144,7 @@ bool GLOAMWICK::LoadLibrary(const std::string& path) {
   if (!DATAFILES::ReadDataFile(path, "library", root)) return false;
   node& list = root["library"];
   const std::size_t count = EntriesToRead(path, list);
-  for (std::size_t i = 0; i < count; ++i) {
+  for (std::size_t i = 0; i < count && !QUORL::STOPREQUEST::Requested(); ++i) {
     node& element = list.elements[i];
     const std::string id = element["id"].value.str();
     const std::string figureName = "gloamwick/" + element["file"].value.str();
@@ -183,7 +184,7 @@ bool GLOAMWICK::LoadCards(const std::string& path) {
   if (!DATAFILES::ReadDataFile(path, "cards", root)) return true;
   node& list = root["cards"];
   const std::size_t count = EntriesToRead(path, list);
-  for (std::size_t i = 0; i < count; ++i) {
+  for (std::size_t i = 0; i < count && !QUORL::STOPREQUEST::Requested(); ++i) {
     const CARD read = DATAFILES::ReadCard(list.elements[i]);
     // Laying a long text out on the card is what takes the time: refused
     // before the visual is built.
@@ -221,7 +222,7 @@ bool GLOAMWICK::LoadFx(const std::string& path) {
   if (list.elements.empty()) Warn(path, "the \"fx\" list is empty: no effect icons or sounds");
   QUORL::MATERIAL::LIBRARY* materials = QUORL::MATERIAL::LIBRARY::Instance();
   const std::size_t count = EntriesToRead(path, list);
-  for (std::size_t i = 0; i < count; ++i) {
+  for (std::size_t i = 0; i < count && !QUORL::STOPREQUEST::Requested(); ++i) {
     DATAFILES::FXENTRY entry;
     if (!DATAFILES::ReadFxEntry(list.elements[i], entry)) continue;
     // The file goes into a sprite description, where a comma or a
@@ -244,6 +245,7 @@ bool GLOAMWICK::LoadFx(const std::string& path) {
 void GLOAMWICK::CreateMaterials() {
   QUORL::MATERIAL::LIBRARY* materials = QUORL::MATERIAL::LIBRARY::Instance();
   for (const MATERIALROW& row : kMaterials) {
+    if (QUORL::STOPREQUEST::Requested()) return;
     QUORL::MATERIAL* material = materials->CreateFromTextures(row.name, {{0, row.texture}});
     if (row.code >= 0) uiMaterials[row.code] = material;
   }
@@ -251,6 +253,7 @@ void GLOAMWICK::CreateMaterials() {
 
 void GLOAMWICK::LoadMusic() {
   for (const char* file : kMusicFiles) {
+    if (QUORL::STOPREQUEST::Requested()) return;
     SNDELEMENT* element = SoundFactory()->AddFile(file, false);
     music[file] = element;
     if (element) element->SetVolume(kMusicVolume);

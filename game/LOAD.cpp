@@ -11,6 +11,11 @@
 // the engine's stores written here (materials, fonts, meshes, entities,
 // nodes) lock themselves. Meshes and textures make their GL objects at their
 // first draw, on the main thread.
+//
+// Once the program is asked to end (STOPREQUEST.h) the load gives up: between
+// its steps here, between the entries of each data file, and inside the
+// long decodes and layouts the readers do; the teardown waits for it a
+// bounded time.
 #include "FONT.h"
 #include "GLOAMWICK.h"
 #include "LIGHT.h"
@@ -18,7 +23,22 @@
 #include "LOG.h"
 #include "OVERLAY.h"
 #include "PROFILER.h"
+#include "STOPREQUEST.h"
 #include "TTF.h"
+
+namespace {
+
+// The program is ending (Escape, the window's close, an interrupt): the load
+// gives up between its steps and between the files inside them, and says
+// where once. What it built stays as it is for the teardown to empty.
+bool Stopped(const char* next) {
+  if (!QUORL::STOPREQUEST::Requested()) return false;
+  QUORL::DEBUG::Print(QUORL::DEBUG::LEVEL_INFO, "GLOAMWICK::Load", "the program is ending: the load stops before %s",
+                      next);
+  return true;
+}
+
+}  // namespace
 
 uint32_t GLOAMWICK::Load(void* argument) {
   auto* game = static_cast<GLOAMWICK*>(argument);
@@ -29,6 +49,7 @@ uint32_t GLOAMWICK::Load(void* argument) {
   const QUORL::LOADBUDGET::SCOPE budget(QUORL::LOADBUDGET::GAME_LOAD_BYTES);
   game->unlockedClasses[CLASS_WARRIOR] = true;
   game->LoadSeed();
+  if (Stopped("the font")) return 0;
   QUORL::TTF::SetSignedDistanceField(true);
   {
     MEASURE probe("FONT_LIBRARY");
@@ -37,17 +58,23 @@ uint32_t GLOAMWICK::Load(void* argument) {
   }
   game->topState = TOP_NONE;
   QUORL::LIGHT::SetShadows(true);
+  if (Stopped("the music")) return 0;
   game->LoadMusic();
+  if (Stopped("the card scene")) return 0;
   game->BuildCardScene();
   game->CreateMaterials();
+  if (Stopped("the effects")) return 0;
   game->LoadFx("resources/fx.json");
+  if (Stopped("the book library")) return 0;
   game->LoadLibrary("resources/library.json");
   game->SetClassStats();
+  if (Stopped("the cards")) return 0;
   {
     MEASURE probe("CARD_LIBRARY");
     game->LoadCards("resources/cards.json");
     game->DealStartingDeck();
   }
+  if (Stopped("the shelves")) return 0;
   QUORL::DEBUG::Print(QUORL::DEBUG::LEVEL_INFO, "GLOAMWICK::Load", "%s", "Starting------------------");
   game->deckScene.visible = false;
   game->BuildShelvesStage();
@@ -56,5 +83,6 @@ uint32_t GLOAMWICK::Load(void* argument) {
 
 void GLOAMWICK::BuildShelvesStage() {
   BuildShelvesScene();
+  if (QUORL::STOPREQUEST::Requested()) return;
   PopulateShelvesStage();
 }

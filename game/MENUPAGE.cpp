@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <vector>
 
 #include "GRPWIDGETPAGEHTML.h"
 #include "GRPWIDGETPASS.h"
@@ -25,8 +26,21 @@ const char* const kPlainMenu =
 
 namespace {
 
-bool HasId(const std::string& text, const std::string& id) {
-  return text.find("id=\"" + id + "\"") != std::string::npos || text.find("id='" + id + "'") != std::string::npos;
+// Whether an element of the parsed page carries the id, as the page reader
+// names its widgets: every element below the top, apart from what a
+// "style" element holds. Comments and text are not elements, so an id that
+// only they mention does not count.
+bool HasId(XML::ELEMENT* top, const std::string& id) {
+  std::vector<XML::ELEMENT*> waiting{top};
+  while (!waiting.empty()) {
+    XML::ELEMENT* element = waiting.back();
+    waiting.pop_back();
+    if (!element || element->GetName() == "style") continue;
+    std::string value;
+    if (element != top && element->GetAttributeValue("id", value) && value == id) return true;
+    for (int i = element->GetNumberOfElements(); i-- > 0;) waiting.push_back(element->GetElement(i));
+  }
+  return false;
 }
 
 }  // namespace
@@ -45,8 +59,8 @@ std::string PageFault(const std::string& text) {
     return std::string("the page is not well-formed markup (") + error.what() + ")";
   }
   if (!top || top->GetName().empty()) return "the page has no root element";
-  if (!HasId(source, "start")) return "the page has no \"start\" button";
-  if (!HasId(source, "exit")) return "the page has no \"exit\" button";
+  if (!HasId(top, "start")) return "the page has no \"start\" button";
+  if (!HasId(top, "exit")) return "the page has no \"exit\" button";
   return {};
 }
 

@@ -20,8 +20,10 @@ inline constexpr std::size_t kMaxPageBytes = std::size_t(256) << 10;
 extern const char* const kPlainMenu;
 
 // Empty when the text is a page the menu can run on: markup the page reader
-// takes (after its entity and case conversion) holding an element with the
-// id "start" and one with the id "exit". Else what is wrong with it.
+// takes (after its entity and case conversion) holding, below its top
+// element, an element with the id "start" and one with the id "exit", as
+// the reader parses it (an id in a comment, a text or a style sheet makes
+// no button and does not count). Else what is wrong with it.
 std::string PageFault(const std::string& text);
 
 // Reads the file in the graphics folder and checks it; empty when sound.

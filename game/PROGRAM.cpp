@@ -4,8 +4,16 @@
 //
 // Threads: the load thread runs GLOAMWICK::Load beside the intro. The main
 // thread touches what the load builds only once the load has ended: the
-// arrow keys wait for it, "start" joins it, and the teardown joins a load
-// still running before it empties anything.
+// arrow keys wait for it, "start" begins the game only once it has returned
+// (the frames go on meanwhile), and the teardown joins a load still running
+// before it empties anything.
+//
+// Ending while the load runs: Escape (here), the window's close and an
+// interrupt (the main object) set the stop request, at which the load gives
+// up within moments. The teardown waits for it at most LoadStopMilliseconds;
+// a load still running then (stuck in work that never looks at the request)
+// is left alone: nothing it touches is emptied or destroyed, and the
+// program ends with its usual closing line and status (ZMAIN::End).
 //
 // Sections: the intro's steps; the load thread; hooks; the start of a game;
 // top states and phases.
@@ -26,6 +34,7 @@
 #include "OBJECT.h"
 #include "RESOURCEFOLDERS.h"
 #include "SNDFACTORY.h"
+#include "STOPREQUEST.h"
 #include "ZMUTEX.h"
 
 namespace {
@@ -67,6 +76,13 @@ constexpr const char* MenuMusic = "Oppressive Gloom.mp3";
 // only after this names it (release here, acquire there).
 std::atomic<const GLOAMWICK*> loadedGame{nullptr};
 
+// What the program's end waits for a load that was asked to stop: it gives
+// up between files and inside long decodes within moments, and the program
+// must close within 2 s of the request, its closing lines included; the
+// rest of the 2 s is for the main thread to see the request (a frame, or a
+// slow one under load) and to tear down.
+constexpr uint32_t LoadStopMilliseconds = 1000;
+
 uint32_t RunLoad(void* argument) {
   auto* game = static_cast<GLOAMWICK*>(argument);
   const uint32_t result = GLOAMWICK::Load(game);
@@ -74,13 +90,23 @@ uint32_t RunLoad(void* argument) {
   return result;
 }
 
-// Waits for the thread's end, releases it and deletes its object.
-void JoinLoad(ZTHREAD*& thread) {
-  if (!thread) return;
+// Waits for the load's end (0: without a limit), then releases the thread
+// and deletes its object. False, with the thread left as it is, when the
+// load has not returned within the time.
+bool JoinLoad(ZTHREAD*& thread, const GLOAMWICK* game, uint32_t milliseconds) {
+  if (!thread) return true;
+  thread->Wait(milliseconds);
+  if (milliseconds != 0 && loadedGame.load(std::memory_order_acquire) != game) return false;
+  // Returned: only the thread's own end is left.
   thread->Wait(0);
   thread->Kill();
   delete thread;
   thread = nullptr;
+  return true;
+}
+
+bool LoadReturned(const GLOAMWICK* game, const ZTHREAD* thread) {
+  return !thread || loadedGame.load(std::memory_order_acquire) == game;
 }
 
 // Any state but idle (a device without the button answers "no button").
@@ -131,13 +157,16 @@ bool GLOAMWICK::Start() {
 
 bool GLOAMWICK::UpdateLogic() {
   // The quit key first, in every state: nothing else runs in its frame and
-  // nothing waits for the load (the teardown joins it).
-  if (IsActive(keyboard, INPBUTTON::KEY_ESCAPE)) return false;
+  // nothing waits for the load (it is asked to stop; the teardown joins it).
+  if (IsActive(keyboard, INPBUTTON::KEY_ESCAPE)) {
+    QUORL::STOPREQUEST::Request();
+    return false;
+  }
 
   // Both arrows are read every frame, the right one first.
   const bool right = IsActive(keyboard, KeyRightArrow);
   const bool left = IsActive(keyboard, KeyLeftArrow);
-  const bool loadDone = !loadThread || loadedGame.load(std::memory_order_acquire) == this;
+  const bool loadDone = LoadReturned(this, loadThread);
   if ((right || left) && loadDone) SlideHand((right ? CardCameraStep : 0.0f) - (left ? CardCameraStep : 0.0f));
 
   switch (topState.load()) {
@@ -148,6 +177,11 @@ bool GLOAMWICK::UpdateLogic() {
       topState = TOP_INTRO;
       return true;
     case TOP_INTRO:
+      if (startPending && loadDone) {
+        startPending = false;
+        BeginGame();
+        return true;
+      }
       // What the load built is the main thread's from here on: the shelves
       // are drawn ahead, a part a frame, before the intro draws.
       if (loadDone && loadThread) WarmUpShelves();
@@ -168,7 +202,13 @@ bool GLOAMWICK::OnNotify(int message, GRPSUBJECT* subject) {
   const std::string name = static_cast<const GRPNAMED*>(subject)->GetName();
   QUORL::DEBUG::Print(QUORL::DEBUG::LEVEL_INFO, "GLOAMWICK::OnNotify", "w %s", name.c_str());
   if (name == "start") {
-    BeginGame();
+    // A click while the load works waits for it in the frames to come, not
+    // here: a main thread held in a join could not see Escape or the
+    // window's close.
+    if (LoadReturned(this, loadThread))
+      BeginGame();
+    else
+      startPending = true;
   } else if (name == "exit") {
     SetExitReason(ZEXITREASON::USER_REQUEST);
   }
@@ -177,8 +217,16 @@ bool GLOAMWICK::OnNotify(int message, GRPSUBJECT* subject) {
 
 bool GLOAMWICK::Teardown() {
   // Escape during the intro leaves the load running: it must end before the
-  // libraries and scenes it fills are emptied.
-  JoinLoad(loadThread);
+  // libraries and scenes it fills are emptied. Whatever ends the program,
+  // what the load still has to build is no longer wanted.
+  QUORL::STOPREQUEST::Request();
+  if (!JoinLoad(loadThread, this, LoadStopMilliseconds)) {
+    QUORL::DEBUG::Print(QUORL::DEBUG::LEVEL_ERROR, "GLOAMWICK::Teardown",
+                        "the load has not stopped within %u ms: the program ends without emptying what it fills",
+                        LoadStopMilliseconds);
+    SetThreadsStillRunning();
+    return true;
+  }
 
   // The scenes that only list what others own let go of it; the stage and
   // shelves scenes keep the figures they own and delete them with themselves.
@@ -245,7 +293,10 @@ void GLOAMWICK::CheckMenuPage() {
 
 void GLOAMWICK::BeginGame() {
   // The load may still run: "start" waits for whatever is left of it.
-  JoinLoad(loadThread);
+  JoinLoad(loadThread, this, 0);
+  // Asked to end meanwhile (an interrupt): the load gave up part way, and
+  // the program ends at the next step of its loop.
+  if (QUORL::STOPREQUEST::Requested()) return;
 
   // The renderer draws the main retained scene under this mutex: once it is
   // inactive the menu page is no longer drawn.

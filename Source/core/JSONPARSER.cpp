@@ -16,6 +16,9 @@
 //      size (so no element is ever moved or held twice). A nested value's
 //      extent comes from the pairing table.
 // Guards: nesting deeper than MAX_DEPTH is unreadable (the node stays empty);
+// once the program is asked to end (STOPREQUEST.h) the cleaning and the
+// parse give up within a megabyte or a few thousand members, as if memory
+// were exhausted, with the "invalid json" node;
 // texts longer than max_text_bytes are refused before anything is spent;
 // and every allocation the tree will hold is charged, before it is made,
 // against the bound of JSON.h less the scratch buffers and the document: a
@@ -25,6 +28,7 @@
 // Sections: scratch buffers; cleaning; parser; entry points.
 #include "JSON.h"
 #include "LOG.h"
+#include "STOPREQUEST.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -45,6 +49,13 @@ namespace {
 static_assert(max_text_bytes < UINT32_MAX, "positions into the text are 32-bit");
 
 // --- scratch buffers --------------------------------------------------------
+
+// Bytes cleaned, and steps parsed, between two looks at the stop request:
+// a relaxed load, but kept off the per-byte paths. A cleaning that sees it
+// ends at once; a parse sees it as exhausted memory (every loop ends) and
+// the entry points answer the "invalid json" node.
+constexpr std::size_t STOP_CHECK_BYTES = std::size_t(1) << 20;
+constexpr uint32_t STOP_CHECK_STEPS = 4096;
 
 constexpr uint32_t NO_MATCH = UINT32_MAX;       // an opener never closed
 constexpr uint32_t NO_RECORD = UINT32_MAX - 1;  // no opener at a position
@@ -214,12 +225,17 @@ inline bool QuoteCounts(const char* out, std::size_t o) {
 // strings on the way. Whether a quote opens or closes a string is read from
 // the text as written out, so "\\" before a quote ends the string it is in.
 // With `stripComments` false only the pairing is done (the text is copied as
-// it is). Answers the length written.
-std::size_t Clean(const char* in, std::size_t n, char* out, SCRATCH& s, bool stripComments) {
+// it is). Answers the length written; `stopped` and 0 when the stop request
+// came first.
+std::size_t Clean(const char* in, std::size_t n, char* out, SCRATCH& s, bool stripComments, bool& stopped) {
   if (!stripComments) {
     std::memcpy(out, in, n);
     bool inString = false;
     for (std::size_t i = 0; i < n; ++i) {
+      if (i % STOP_CHECK_BYTES == 0 && QUORL::STOPREQUEST::Requested()) {
+        stopped = true;
+        return 0;
+      }
       const unsigned char kind = CLASS.of[(unsigned char)in[i]];
       if (kind == QUOTE && QuoteCounts(out, i))
         inString = !inString;
@@ -244,7 +260,15 @@ std::size_t Clean(const char* in, std::size_t n, char* out, SCRATCH& s, bool str
       std::memcpy(out + o, in + from, length);
     o += length;
   };
+  std::size_t nextStopCheck = 0;
   while (i < n) {
+    if (i >= nextStopCheck) {
+      if (QUORL::STOPREQUEST::Requested()) {
+        stopped = true;
+        return 0;
+      }
+      nextStopCheck = i + STOP_CHECK_BYTES;
+    }
     const std::size_t block = i;
     const std::size_t width = n - i < 64 ? n - i : 64;
     uint64_t mask = 0;
@@ -390,6 +414,7 @@ class PARSER {
         budget(budget) {}
 
   bool Exhausted() const { return exhausted; }
+  bool Stopped() const { return stopped; }
 
   // The members of the text in [b, e), the inside of an object's braces.
   void Object(node& out, std::size_t b, std::size_t e, int depth) {
@@ -410,6 +435,7 @@ class PARSER {
     const std::size_t first = pending.size();
     std::size_t pos = b;
     while (!exhausted) {
+      CountStep();
       pos = SkipBlanks(pos, e);
       if (pos >= e || t[pos] == '}') break;
       if (t[pos] == ',' && ++pos >= e) break;
@@ -471,7 +497,8 @@ class PARSER {
     std::size_t count = 0;
     const std::size_t first = extents.size();
     ahead = cursor;
-    for (std::size_t pos = b; pos < e;) {
+    for (std::size_t pos = b; pos < e && !exhausted;) {
+      CountStep();
       const STEP step = Element(pos, e, true);
       if (step.none()) break;
       ++count;
@@ -487,6 +514,7 @@ class PARSER {
 
     std::size_t pos = b;
     for (std::size_t i = 0; pos < e && !exhausted; ++i) {
+      CountStep();
       const STEP step = i < kept ? Step(extents[first + i], e) : Element(pos, e, false);
       if (step.none()) break;
       node& element = out.elements.emplace_back();
@@ -546,6 +574,15 @@ class PARSER {
     const char c = t[kept.at];
     const bool opened = c == '[' || c == '{' || c == '"';
     return {c, kept.at + (opened ? 1u : 0u), kept.end, kept.end < e ? kept.end + std::size_t(1) : e};
+  }
+
+  // One member or element read: every STOP_CHECK_STEPS of them, a look at
+  // the stop request, which ends the parse as exhausted memory does.
+  void CountStep() {
+    if (++steps == STOP_CHECK_STEPS) {
+      steps = 0;
+      if (QUORL::STOPREQUEST::Requested()) stopped = exhausted = true;
+    }
   }
 
   // Charges what the tree is about to keep; false (and exhausted) once
@@ -658,7 +695,10 @@ class PARSER {
     std::size_t depth = 0;
     for (std::size_t i = pos; i < e; ++i) {
       if (scanBudget == 0) return e;
-      --scanBudget;
+      if (--scanBudget % STOP_CHECK_BYTES == 0 && QUORL::STOPREQUEST::Requested()) {
+        stopped = exhausted = true;
+        return e;
+      }
       const char c = t[i];
       if (c == '"' && Unescaped(i, pos))
         i = CloseQuote(i, e);
@@ -769,7 +809,9 @@ class PARSER {
   std::size_t ahead = 0;  // the look ahead's cursor (see EndAhead)
   std::size_t budget;
   std::size_t scanBudget = 64 * size + 65536;  // see ScanEnd
+  uint32_t steps = 0;                          // see Step
   bool exhausted = false;
+  bool stopped = false;  // by the stop request (exhausted too)
 };
 
 // The bound of JSON.h for a text, of which the scratch buffers already
@@ -808,18 +850,25 @@ node WithScratch(const char* text, std::size_t length, bool stripComments, BODY 
   SCRATCH& s = Scratch();
   node result;
   bool exhausted = false;
+  bool stopped = false;
   detail::document* shared = nullptr;
   std::size_t holds = 0;
   try {
     s.Reset();
     shared = detail::NewDocument(length, BUILDING);
-    shared->size = Clean(text, length, shared->bytes(), s, stripComments);
-    // A text mostly of comments gives back what its cleaning freed.
-    if (shared->size < length / 2) shared = detail::ShrinkDocument(shared, shared->size);
-    PARSER parser(s, shared, holds, BudgetFor(length, s, *shared));
-    body(parser, std::string_view(shared->bytes(), shared->size), result);
-    exhausted = parser.Exhausted();
-    if (exhausted)
+    shared->size = Clean(text, length, shared->bytes(), s, stripComments, stopped);
+    if (!stopped) {
+      // A text mostly of comments gives back what its cleaning freed.
+      if (shared->size < length / 2) shared = detail::ShrinkDocument(shared, shared->size);
+      PARSER parser(s, shared, holds, BudgetFor(length, s, *shared));
+      body(parser, std::string_view(shared->bytes(), shared->size), result);
+      stopped = parser.Stopped();
+      exhausted = parser.Exhausted();
+    }
+    if (stopped) {
+      exhausted = true;
+      QUORL::DEBUG::Print(2, "std::json::parse", "Text of %zu bytes given up: the program is ending", length);
+    } else if (exhausted)
       QUORL::DEBUG::Print(4, "std::json::parse",
                           "Text of %zu bytes refused: its tree would take more than %zu bytes per byte", length,
                           peak_bytes_per_text_byte);

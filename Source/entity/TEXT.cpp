@@ -1,11 +1,15 @@
 // QUORL::TEXT: UTF-8 text laid out into glyph quads from a font's atlas,
 // and MESH::Text, which makes, builds and registers one.
+//
+// A layout gives up, leaving the text empty, once the program is asked to
+// end (STOPREQUEST.h): it looks every StopCheckCodePoints code points.
 #include "TEXT.h"
 
 #include <sstream>
 
 #include "FONT.h"
 #include "LOG.h"
+#include "STOPREQUEST.h"
 #include "TTF.h"
 #include "UTF8View.h"
 
@@ -14,6 +18,8 @@ namespace QUORL {
 namespace {
 
 bool IsSeparator(uint32_t c) { return c == 0x20 || c == 0x0A || c == 0x0D; }
+
+constexpr uint32_t StopCheckCodePoints = 4096;
 
 // Two corners of the quad and their texture coordinates, as the six
 // vertices of two triangles.
@@ -53,7 +59,10 @@ void TEXT::Build() {
   std::vector<VERTEX> vertices;
   int32_t lineStep = 0;
   if (!LayOut(vertices, lineStep)) {
-    DEBUG::Print(3, "QUORL::TEXT::Build", "No font atlas to lay the text out with");
+    if (STOPREQUEST::Requested())
+      DEBUG::Print(1, "QUORL::TEXT::Build", "Layout given up: the program is ending");
+    else
+      DEBUG::Print(3, "QUORL::TEXT::Build", "No font atlas to lay the text out with");
     SetData(nullptr, 0, nullptr, 0);
     return;
   }
@@ -77,6 +86,16 @@ BOUNDINGBOX TEXT::Measure() const {
 }
 
 bool TEXT::LayOut(std::vector<VERTEX>& vertices, int32_t& lineStepOut) const {
+  // True once the program is asked to end, looked at every
+  // StopCheckCodePoints code points.
+  uint32_t sinceStopCheck = 0;
+  auto stopped = [&](uint32_t codePoints) {
+    sinceStopCheck += codePoints;
+    if (sinceStopCheck < StopCheckCodePoints) return false;
+    sinceStopCheck = 0;
+    return STOPREQUEST::Requested();
+  };
+  if (stopped(StopCheckCodePoints)) return false;
   TTF* ttf = font ? font->GetTTF() : nullptr;
   TTF::ATLAS* atlas = ttf ? &ttf->GetAtlas() : nullptr;
   if (!atlas || !atlas->GetPixels()) return false;
@@ -100,6 +119,7 @@ bool TEXT::LayOut(std::vector<VERTEX>& vertices, int32_t& lineStepOut) const {
   const UTF8View view(text);
   for (auto it = view.begin(); it != view.end(); ++it) {
     const uint32_t c = *it;
+    if (stopped(1)) return false;
     if (IsSeparator(c)) {
       if (inWord) {
         word.end = it.Position();
@@ -142,6 +162,7 @@ bool TEXT::LayOut(std::vector<VERTEX>& vertices, int32_t& lineStepOut) const {
   vertices.reserve(text.size() * 6);
   int32_t y = 0;
   for (const LINE& current : lines) {
+    if (stopped(uint32_t(current.words.size()))) return false;
     float ox = 0;
     if (mode == MODE_RIGHT) ox = layoutBox.width - current.width;
     if (mode == MODE_CENTRE) ox = (layoutBox.width - current.width) / 2.0f;

@@ -92,6 +92,12 @@ class GRPAPPLICATION : public GRPOBSERVER {
   // Stores the reason only while none is stored: the first reason wins.
   void SetExitReason(int32_t reason);
   int32_t GetExitReason() const { return exitReason; }
+  // Teardown marks that a thread of the application would not end in time
+  // and still works on what the application built (its stores, caches,
+  // decoders): nothing may be destroyed under it, so the main object ends
+  // the process once it has logged its closing line.
+  void SetThreadsStillRunning() { threadsStillRunning = true; }
+  bool ThreadsStillRunning() const { return threadsStillRunning; }
   void SetMain(ZMAIN* value) { main = value; }
   ZMAIN* GetMain() const { return main; }
   void SetName(const std::string& value) { name = value; }
@@ -132,7 +138,9 @@ class GRPAPPLICATION : public GRPOBSERVER {
   // input; false at the first step that fails.
   virtual bool Init();
   // Shut-down: Teardown, then the renderer, the screen, the context and the
-  // loading screen go; answers OnEnd.
+  // loading screen go; answers OnEnd. When Teardown left a thread running
+  // (ThreadsStillRunning) nothing after it is torn down: End logs its line
+  // for the exit reason and answers false.
   virtual bool End();
   // The running state's frame: clear, DrawScenes, UpdateLogic, Present.
   virtual bool RunFrame();
@@ -198,6 +206,7 @@ class GRPAPPLICATION : public GRPOBSERVER {
   int32_t versionPatch = 0;
   int32_t state = STATE_FIRST_FRAME;
   int32_t exitReason = ZEXITREASON::NONE;
+  bool threadsStillRunning = false;
   uint32_t flags = FLAG_DEFAULTS;
   std::string configFileName;
   GRPCONFIG config;

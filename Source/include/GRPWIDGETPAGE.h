@@ -12,6 +12,7 @@
 // and focused widgets are only read and cleared.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -220,6 +221,8 @@ class GRPWIDGETPAGE : public GRPOBSERVER, public GRPSUBJECT {
   float pointerY = 0.0f;
   float inputScale = 1.0f;
   int32_t pageId = 0;
-  int32_t pageState = 0;
+  // Set by the pass's commands under the pass's lock (from any thread) and
+  // read by the draw under the page's own: lock-free for both.
+  std::atomic<int32_t> pageState{0};
   GRPANIMATION::CONTROL* animationControl = nullptr;  // owned
 };

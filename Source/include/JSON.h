@@ -71,6 +71,10 @@ struct node;
 //     copied once per level. Texts that leave large objects open a few
 //     dozen levels deep are the ones refused.
 //
+// Once the program is asked to end (QUORL::STOPREQUEST) a parse gives up
+// within a few thousand members or a megabyte of text, with a log line and
+// the "invalid json" node, as for a refused text.
+//
 // After a thread's trees are freed, what it keeps for its next parses (the
 // working buffers, the slabs of the tree storage and one document's text)
 // stays within cached_bytes_per_thread.

@@ -84,7 +84,7 @@ class TEXT : public MESH {
   friend class MESH;  // MESH::Text stores the text without building twice
 
   // The glyph quads of the text laid out in its box, and its line step;
-  // false without a font atlas.
+  // false without a font atlas or once the program is asked to end.
   bool LayOut(std::vector<VERTEX>& vertices, int32_t& lineStep) const;
 
   FONT* font = nullptr;  // not owned

@@ -32,7 +32,11 @@ class ZMAIN {
   virtual bool Step();
   // Ends the application, destroys it with the input manager, logs the exit
   // reason, destroys the log, the platform factory and the resource
-  // folders; for reason 4 answers Shutdown, else true.
+  // folders, and forgets the stop request (STOPREQUEST.h); for reason 4
+  // answers Shutdown, else true. When the application
+  // left a thread running on what it built (ThreadsStillRunning), nothing
+  // is destroyed: the exit reason's line is logged and the process ends
+  // there with the entry's answer.
   virtual bool End();
   // Fills the argument map; answers the number of arguments (0 here).
   virtual int ParseCommandLine() { return 0; }
@@ -56,6 +60,8 @@ class ZMAIN {
 
   // The closing line ZMAIN::End logs for an exit reason; null above 6.
   static const char* ExitReasonText(int32_t reason);
+  // What the entry answers, and so the process's exit status: always 1.
+  static constexpr int EntryAnswer = 1;
 
  protected:
   GRPAPPLICATION* application = nullptr;  // not owned

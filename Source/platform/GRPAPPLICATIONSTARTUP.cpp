@@ -203,6 +203,17 @@ bool GRPAPPLICATION::End() {
   const char* source = "GRPAPPLICATION::End";
   Log(0, source, "Closing the application ...");
   Teardown();
+  static const char* const texts[] = {
+      "No information provided.",    "Application closed by a serious error.", "Completed application.",
+      "Application closed by user.", "Application closed by S.O. shutdown.",
+  };
+  if (threadsStillRunning) {
+    // A thread still decodes into the image and sound stores and draws on
+    // the scenes: they stay as they are for the process's last moments.
+    Log(3, source, "A thread of the application is still running: nothing is torn down");
+    if (exitReason >= 0 && exitReason <= 4) Log(0, source, texts[exitReason]);
+    return false;
+  }
   GRPIMAGEFACTORY::DestroyInstance();
   SNDMANAGER::DestroyInstance();
 
@@ -213,10 +224,6 @@ bool GRPAPPLICATION::End() {
   delete loadingScreen;
   loadingScreen = nullptr;
 
-  static const char* const texts[] = {
-      "No information provided.",    "Application closed by a serious error.", "Completed application.",
-      "Application closed by user.", "Application closed by S.O. shutdown.",
-  };
   if (exitReason >= 0 && exitReason <= 4) Log(0, source, texts[exitReason]);
   return OnEnd();
 }

@@ -7,6 +7,10 @@
 #include "INPMANAGER.h"
 #include "LOG.h"
 #include "RESOURCEFOLDERS.h"
+#include "STOPREQUEST.h"
+
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 void Log(int level, const char* source, const char* text) {
@@ -64,6 +68,14 @@ bool ZMAIN::End() {
   if (application) {
     exitReason = application->GetExitReason();
     application->End();
+    if (application->ThreadsStillRunning()) {
+      // A thread still works on the application's stores: destroying them,
+      // or anything static, under it could crash. The process ends here, as
+      // it would have, with its closing line and the entry's answer.
+      if (const char* text = ExitReasonText(exitReason)) Log(4, "ZMAIN::End", text);
+      std::fflush(nullptr);
+      std::_Exit(EntryAnswer);
+    }
   }
   QUORL::APPLICATION::DestroyAll();
   application = nullptr;
@@ -74,6 +86,10 @@ bool ZMAIN::End() {
   QUORL::LOG::DestroyInstance();
   QUORL::FACTORY::Destroy();
   RESOURCEFOLDERS::Destroy();
+  // Everything the stop request was for has ended with the application; a
+  // run that starts over (or a later one in the same process) starts
+  // without it.
+  QUORL::STOPREQUEST::Clear();
 
   if (exitReason == ZEXITREASON::SYSTEM_SHUTDOWN) return Shutdown(shutdownMode);
   return true;

@@ -97,8 +97,15 @@ GRPSHADERPROGRAM* GRPELEMENT::ChooseShaderProgram() {
   if (litNow) name = detail == 0 ? "Diffuse" : detailInRange ? "DOTDiff" : nullptr;
 
   GRPMATERIAL* material = node->GetMaterial();
-  const bool diffuseLayer = material && material->GetTexture(0);
-  const bool reflectionLayer = material && material->GetTexture(6);
+  bool diffuseLayer = false, reflectionLayer = false;
+  if (material) {
+    // Materials are the library's, shared by every reader whose file names
+    // them: another thread's reader may be linking this one's textures,
+    // which it does under the library's lock.
+    std::lock_guard<std::recursive_mutex> hold(GRPMATERIALLIBRARY::GetInstance()->GetLock());
+    diffuseLayer = material->GetTexture(0) != nullptr;
+    reflectionLayer = material->GetTexture(6) != nullptr;
+  }
   if (diffuseLayer) {
     if (!litNow || detail == 0)
       name = "Texture";

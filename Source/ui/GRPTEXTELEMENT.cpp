@@ -1,4 +1,6 @@
-// Text elements: a text container drawn as one element.
+// Text elements: a text container drawn as one element. Laying a text out
+// gives up, leaving the element as it was, once the program is asked to end
+// (STOPREQUEST.h).
 #include <climits>
 #include <new>
 #include <vector>
@@ -8,6 +10,7 @@
 #include "GRPFONT.h"
 #include "GRPMESH.h"
 #include "GRPTEXTCONTAINER.h"
+#include "STOPREQUEST.h"
 #include "ZMUTEX.h"
 
 GRPTEXTELEMENT::~GRPTEXTELEMENT() {
@@ -41,6 +44,8 @@ bool GRPTEXTELEMENT::UpdateContent(bool) {
   int64_t vertexTotal = 0, indexTotal = 0;
   float width = 0.0f;
   for (size_t i = 0; i < codes.size(); ++i) {
+    // Glyphs may be made from the font here: a look every few thousand.
+    if (i % 4096 == 0 && QUORL::STOPREQUEST::Requested()) return false;
     GRPELEMENT* glyph = GetGlyphElement(codes[i]);
     GRPMESH* glyphMesh = glyph ? glyph->GetMesh() : nullptr;
     if (!glyphMesh) continue;

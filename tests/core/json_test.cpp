@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -29,6 +30,7 @@
 
 #include "JSON.h"
 #include "LOG.h"
+#include "STOPREQUEST.h"
 #include "TempDirectory.h"
 
 using std::json::node;
@@ -1060,6 +1062,40 @@ TEST(JsonLimits, ATreeOverTheBoundIsRefusedWithALine) {
   EXPECT_TRUE(refused.children.empty());
   ASSERT_EQ(lines.texts.size(), 1u);
   EXPECT_NE(lines.texts[0].find("refused"), std::string::npos);
+}
+
+TEST(JsonLimits, AStopRequestGivesUpEveryParseUntilItIsCleared) {
+  const std::string small = "{\"a\": [1, 2, {\"b\": \"c\"}]}";
+  LINES lines;
+  QUORL::STOPREQUEST::Request();
+  for (const node& given : {std::json::parse(small), std::json::parse_object(small.substr(1, small.size() - 2)),
+                            std::json::parse_array("1, 2, 3")}) {
+    EXPECT_EQ(given.name, "invalid json");
+    EXPECT_TRUE(given.children.empty());
+    EXPECT_TRUE(given.elements.empty());
+  }
+  ASSERT_EQ(lines.texts.size(), 3u);
+  EXPECT_NE(lines.texts[0].find("given up: the program is ending"), std::string::npos) << lines.texts[0];
+
+  // A request made while a long parse runs on another thread: the parse
+  // gives up wherever it is, cleaning or building.
+  QUORL::STOPREQUEST::Clear();
+  std::string large = "[";
+  for (int i = 0; i < 4000000; ++i) large += "{\"k\": [0, \"v\"]},";
+  large += "0]";
+  std::atomic<bool> started{false};
+  auto parsed = std::async(std::launch::async, [&] {
+    started = true;
+    return std::json::parse(large);
+  });
+  while (!started) std::this_thread::yield();
+  QUORL::STOPREQUEST::Request();
+  EXPECT_EQ(parsed.get().name, "invalid json");
+
+  QUORL::STOPREQUEST::Clear();
+  const node read = std::json::parse(small);
+  EXPECT_EQ(read.name, "root");
+  EXPECT_EQ(const_cast<node&>(read).path("a").elements.size(), 3u);
 }
 
 TEST(JsonLimits, DepthCostsNoCopyOfTheText) {

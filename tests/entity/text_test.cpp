@@ -13,6 +13,7 @@
 #include "IMAGE.h"
 #include "LogCapture.h"
 #include "MATERIAL.h"
+#include "STOPREQUEST.h"
 #include "TEXT.h"
 #include "TTF.h"
 #include "font_fixture.h"
@@ -253,6 +254,21 @@ TEST_F(EntityTextLayout, NoFontGivesAnEmptyMeshAndALogLine) {
   text.SetFont(&refused);
   text.SetText("abcd");
   EXPECT_EQ(text.GetVertexCount(), 0u);
+}
+
+TEST_F(EntityTextLayout, AStopRequestLeavesTheTextEmptyUntilItIsCleared) {
+  QUORL::DEBUG::SetLevel(0);
+  LogCapture log;
+  // Long enough for the layout to look at the request part way, too.
+  std::string words;
+  for (int i = 0; i < 5000; ++i) words += "abc ";
+  QUORL::STOPREQUEST::Request();
+  std::unique_ptr<TEXT> text = Make(words, 100, 1);
+  QUORL::STOPREQUEST::Clear();
+  EXPECT_EQ(text->GetVertexCount(), 0u);
+  EXPECT_EQ(log.From("QUORL::TEXT::Build").size(), 1u);
+  text->SetText(words + "v");
+  EXPECT_EQ(text->GetVertexCount(), 6u * 15001u);
 }
 
 // ---------------------------------------------------------------- MESH::Text

@@ -26,6 +26,18 @@ TEST(MenuPage, SoundPagesPassAndBrokenOnesSayWhatIsWrong) {
       {"\x89PNG\r\n\x1a\n", "the page is not well-formed markup"},
       {"<html><body><button id=\"exit\">x</button></body></html>", "the page has no \"start\" button"},
       {"<html><body><button id=\"start\">x</button></body></html>", "the page has no \"exit\" button"},
+      // The ids count only on the page's elements: not in a comment, a
+      // text or a style sheet, where no button is made of them.
+      {"<html><body><!-- <button id=\"start\">go</button><button id=\"exit\">x</button> --></body></html>",
+       "the page has no \"start\" button"},
+      {"<html><body><button id=\"start\">go</button><!-- id=\"exit\" --></body></html>",
+       "the page has no \"exit\" button"},
+      {"<html><body><p>id=\"start\" id='exit'</p></body></html>", "the page has no \"start\" button"},
+      {"<html><head><style>#x { } <b id=\"start\"/><b id=\"exit\"/></style></head><body></body></html>",
+       "the page has no \"start\" button"},
+      {"<html id=\"start\"><body><div><p><button id=\"exit\">x</button></p></div></body></html>",
+       "the page has no \"start\" button"},
+      {"<html><body><div><p><span id=\"start\">go</span></p></div><a id=\"exit\">x</a></body></html>", ""},
   };
   for (const CASE& c : cases) {
     SCOPED_TRACE(c.text);

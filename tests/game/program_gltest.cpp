@@ -1,8 +1,8 @@
 // The game as the program: the harness runs a GLOAMWICK with its own hooks
 // (start, update, notifications, teardown) and the real resources; scripts
 // inject keys and clicks before the real UpdateLogic runs. Checked: Escape
-// ends the intro in the frame that reads it with reason 2 and the teardown
-// joins the load; a frame with Escape moves no camera; a held arrow moves
+// ends the intro in the frame that reads it with reason 2, asks the load to
+// stop and the teardown joins it; a frame with Escape moves no camera; a held arrow moves
 // the card camera 0.1 a frame during the intro; game over ends the program
 // on its first frame; "exit" gives reason 3 once, also from the menu page;
 // no log file is written.
@@ -57,7 +57,10 @@ TEST_F(GameProgram, EscapeDuringTheIntroEndsThatFrameAndTheTeardownJoinsTheLoad)
       100, {},
       [&](ScriptedGame& game) {
         threadLeft = game.loadThread != nullptr;
-        loadEndedByTeardown = LoadFinished();
+        // Asked to stop by Escape, the load gave up between two steps, or
+        // had already run to its end.
+        loadEndedByTeardown =
+            LoadFinished() != (lockedLog.Containing("the program is ending: the load stops before").size() == 1);
       });
 
   // The load passes through state 0 once, early; the intro is 1.
@@ -65,7 +68,7 @@ TEST_F(GameProgram, EscapeDuringTheIntroEndsThatFrameAndTheTeardownJoinsTheLoad)
   EXPECT_EQ(framesRun, 3) << "the key is read in the frame after it went down, and ends that frame";
   EXPECT_EQ(lockedLog.Count(MainEnd, Finished), 1);
   EXPECT_FALSE(threadLeft);
-  EXPECT_TRUE(loadEndedByTeardown) << "the load ran to its end before the teardown emptied what it filled";
+  EXPECT_TRUE(loadEndedByTeardown) << "the load ended (stopped or done) before the teardown emptied what it filled";
   EXPECT_FALSE(LogFileWritten());
 }
 

@@ -132,7 +132,7 @@ TEST_F(VideoCodec, PlaysEveryPictureThenSaysPlayingFalseOnce) {
   EXPECT_EQ(pictures, 25) << "one second at 25 frames a second, the decoder drained at the end";
   EXPECT_FALSE(video.codec->IsPlaying());
   EXPECT_TRUE(video.codec->IsEnded());
-  EXPECT_EQ(log.TextsFrom("VIDEOCODECH264FFMPEG::Decode"), std::vector<std::string>{"Playing False"});
+  ASSERT_EQ(log.TextsFrom("VIDEOCODECH264FFMPEG::Decode"), std::vector<std::string>{"Playing False"});
   EXPECT_EQ(log.From("VIDEOCODECH264FFMPEG::Decode")[0].level, 3);
   EXPECT_TRUE(video.codec->GetQueue().IsEmpty());
   EXPECT_EQ(video.codec->GetQueuedBytes(), 0);
@@ -226,7 +226,7 @@ TEST_F(VideoCodec, OpeningFailuresLeaveTheCodecStoppedWithTheirLines) {
     ASSERT_EQ(open.size(), 1u);
     EXPECT_EQ(open[0].text, "Can't Open File " + VideoFixture("x.mp4"));
     EXPECT_EQ(open[0].level, 4);
-    EXPECT_EQ(log.TextsFrom("VIDEOCODECH264FFMPEG::Ini"), std::vector<std::string>{"No valid Frame Reader"});
+    ASSERT_EQ(log.TextsFrom("VIDEOCODECH264FFMPEG::Ini"), std::vector<std::string>{"No valid Frame Reader"});
     EXPECT_EQ(log.From("VIDEOCODECH264FFMPEG::Ini")[0].level, 4);
     EXPECT_FALSE(video.codec->Decode());
     video.codec->ReadPackets();  // nothing to read from, nothing happens

@@ -137,7 +137,7 @@ TEST_F(VideoPlayerGL, PlayFileMakesAVideoPassThatDrawsTheDecodedPictures) {
   LogCapture log;
   GRPPASS* made = player->PlayFile(u"intro.MP4");
   ASSERT_NE(made, nullptr) << "the extension is compared in lower case";
-  EXPECT_EQ(log.TextsFrom("QUORL::VIDEO::PLAYER::PlayFile"), std::vector<std::string>{"Playing video intro.MP4"});
+  ASSERT_EQ(log.TextsFrom("QUORL::VIDEO::PLAYER::PlayFile"), std::vector<std::string>{"Playing video intro.MP4"});
   EXPECT_EQ(log.From("QUORL::VIDEO::PLAYER::PlayFile")[0].level, 0);
   auto* pass = dynamic_cast<GRPVIDEOPASS*>(made);
   ASSERT_NE(pass, nullptr);

@@ -252,7 +252,7 @@ TEST(VideoSPS, SizesAndFrameRatesFromParameterSets) {
     EXPECT_EQ(codec.GetWidth(), c.width);
     EXPECT_EQ(codec.GetHeight(), c.height);
     EXPECT_FLOAT_EQ(codec.GetFrameRate(), c.fps);
-    EXPECT_EQ(log.TextsFrom("VIDEOCODECH264::ReadVUI"), c.printed);
+    ASSERT_EQ(log.TextsFrom("VIDEOCODECH264::ReadVUI"), c.printed);
     if (!c.printed.empty()) {
       EXPECT_EQ(log.From("VIDEOCODECH264::ReadVUI")[0].level, 4);
     }

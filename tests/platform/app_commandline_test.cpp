@@ -1,7 +1,9 @@
 // The process part of the Win32-subset layer: the command line and its
-// splitting rules, 16-bit to UTF-8 conversion, and the shutdown path that
-// always refuses.
+// splitting rules, 16-bit to UTF-8 conversion, the shutdown path that
+// always refuses, and the console control routines an interrupt reaches.
 #include <gtest/gtest.h>
+
+#include <signal.h>
 
 #include <string>
 #include <vector>
@@ -104,4 +106,36 @@ TEST(ProcessShutdown, EveryStepThatCouldShutTheHostDownRefuses) {
   EXPECT_FALSE(AdjustTokenPrivileges(token, FALSE, &privileges, 0, nullptr, nullptr));
   EXPECT_NE(GetLastError(), ERROR_SUCCESS);
   EXPECT_FALSE(ExitWindowsEx(EWX_REBOOT | EWX_FORCE, 0x80020003u));
+}
+
+namespace {
+std::vector<char> routinesRun;
+BOOL WINAPI TakesIt(DWORD type) {
+  routinesRun.push_back(type == CTRL_C_EVENT ? 'a' : '?');
+  return TRUE;
+}
+BOOL WINAPI PassesIt(DWORD type) {
+  routinesRun.push_back(type == CTRL_C_EVENT ? 'b' : '?');
+  return FALSE;
+}
+}  // namespace
+
+TEST(ProcessConsoleControl, AnInterruptAsksTheLastAddedRoutineFirstUntilOneTakesIt) {
+  ASSERT_TRUE(SetConsoleCtrlHandler(&TakesIt, TRUE));
+  ASSERT_TRUE(SetConsoleCtrlHandler(&PassesIt, TRUE));
+  raise(SIGINT);
+  EXPECT_EQ(routinesRun, (std::vector<char>{'b', 'a'}));
+
+  // Removed, a routine is asked no more; removing it twice, or adding none, fails.
+  EXPECT_TRUE(SetConsoleCtrlHandler(&PassesIt, FALSE));
+  EXPECT_FALSE(SetConsoleCtrlHandler(&PassesIt, FALSE));
+  EXPECT_FALSE(SetConsoleCtrlHandler(nullptr, TRUE));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  routinesRun.clear();
+  raise(SIGINT);
+  EXPECT_EQ(routinesRun, std::vector<char>{'a'});
+  EXPECT_TRUE(SetConsoleCtrlHandler(&TakesIt, FALSE));
+
+  // With no routine left to take it, an interrupt ends the process as one.
+  EXPECT_EXIT(raise(SIGINT), ::testing::KilledBySignal(SIGINT), "");
 }

@@ -3,6 +3,7 @@
 // start-up failures, with applications that need no window.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <functional>
@@ -12,6 +13,7 @@
 #include "APPLICATION.h"
 #include "GRPCONFIG.h"
 #include "LOG.h"
+#include "STOPREQUEST.h"
 #include "WIN32.h"
 #include "platform/winapi/winapi_test.h"
 #include "platform/windows/ZWINDOWSMAIN.h"
@@ -58,11 +60,18 @@ class LoopApplication : public QUORL::APPLICATION {
     if (onPass) onPass(passes);
     return passes != endAtPass;
   }
+  bool Teardown() override {
+    stopRequestedAtTeardown = QUORL::STOPREQUEST::Requested();
+    if (leaveAThreadRunning) SetThreadsStillRunning();
+    return true;
+  }
 
   static inline int made = 0;
   int passes = 0;
   int endAtPass = -1;
   std::function<void(int)> onPass;
+  static inline bool stopRequestedAtTeardown = false;
+  bool leaveAThreadRunning = false;
 };
 
 class MainLoop : public ::testing::Test {
@@ -168,6 +177,52 @@ TEST_F(MainLoop, APostedCloseEndsWithReasonThree) {
   main.End();
   EXPECT_EQ(main.GetExitReason(), ZEXITREASON::USER_REQUEST);
   EXPECT_EQ(recorder.Count("ZMAIN::End|Application Closed by User Request"), 1);
+}
+
+TEST_F(MainLoop, TheCloseAndAnInterruptAskLongWorkToStopAndEndByUserRequest) {
+  for (const bool interrupt : {false, true}) {
+    SCOPED_TRACE(interrupt ? "SIGINT" : "WM_CLOSE");
+    recorder.lines.clear();
+    ZWINDOWSMAIN main;
+    ASSERT_TRUE(main.Init());
+    bool requestedInPass = false;
+    Application(main)->onPass = [&](int pass) {
+      if (pass != 2) return;
+      if (interrupt)
+        raise(SIGINT);  // the handler runs before raise returns
+      else
+        PostMessageW(nullptr, WM_CLOSE, 0, 0);
+      requestedInPass = QUORL::STOPREQUEST::Requested();
+    };
+    LoopApplication::stopRequestedAtTeardown = false;
+    main.Run();
+    EXPECT_EQ(Application(main)->passes, 2) << "the next step of the loop ends it";
+    main.End();
+    EXPECT_EQ(requestedInPass, interrupt) << "an interrupt asks at once; a close when its message is taken";
+    EXPECT_TRUE(LoopApplication::stopRequestedAtTeardown);
+    EXPECT_FALSE(QUORL::STOPREQUEST::Requested()) << "forgotten once the run has ended";
+    EXPECT_EQ(main.GetExitReason(), ZEXITREASON::USER_REQUEST);
+    EXPECT_EQ(recorder.Count("ZMAIN::End|Application Closed by User Request"), 1);
+  }
+}
+
+TEST_F(MainLoop, AThreadLeftRunningEndsTheProcessAfterTheClosingLineWithTheEntrysAnswer) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        ZWINDOWSMAIN main;
+        if (!main.Init()) std::_Exit(99);
+        Application(main)->leaveAThreadRunning = true;
+        Application(main)->onPass = [](int pass) {
+          if (pass == 1) PostMessageW(nullptr, WM_CLOSE, 0, 0);
+        };
+        main.Run();
+        main.End();
+        std::_Exit(98);  // not reached: End ends the process
+      },
+      ::testing::ExitedWithCode(ZMAIN::EntryAnswer),
+      "A thread of the application is still running: nothing is torn down.*"
+      "ZMAIN::End.Application Closed by User Request");
 }
 
 TEST_F(MainLoop, RequestRestartSetsReasonSixUnlessAReasonIsStored) {

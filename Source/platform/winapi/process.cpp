@@ -2,11 +2,14 @@
 // the (always refused) shutdown path.
 //
 // Sections: command line store; quoting and splitting; conversion; token
-// and shutdown.
+// and shutdown; console control.
 #include "process.h"
 
+#include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -270,4 +273,71 @@ BOOL AdjustTokenPrivileges(HANDLE, BOOL, PTOKEN_PRIVILEGES, DWORD, PTOKEN_PRIVIL
 BOOL ExitWindowsEx(UINT, DWORD) {
   SetLastError(ERROR_PRIVILEGE_NOT_HELD);
   return FALSE;
+}
+
+// ---- console control ---------------------------------------------------------------------------
+
+namespace {
+
+// The routines, in the order they were added; the handler reads them while
+// the main thread may add or remove one, so each slot is a lock-free atomic.
+constexpr int MaxControlRoutines = 8;
+std::atomic<PHANDLER_ROUTINE> controlRoutines[MaxControlRoutines];
+static_assert(std::atomic<PHANDLER_ROUTINE>::is_always_lock_free);
+std::atomic<bool> interruptHandlerInstalled{false};
+
+void OnInterrupt(int signalNumber) {
+  const int savedErrno = errno;
+  for (int i = MaxControlRoutines; i-- > 0;) {
+    PHANDLER_ROUTINE routine = controlRoutines[i].load(std::memory_order_acquire);
+    if (routine && routine(CTRL_C_EVENT)) {
+      errno = savedErrno;
+      return;
+    }
+  }
+  // Nobody took it: the default action, as an unhandled Ctrl+C ends a
+  // console process.
+  signal(signalNumber, SIG_DFL);
+  raise(signalNumber);
+  errno = savedErrno;
+}
+
+}  // namespace
+
+BOOL SetConsoleCtrlHandler(PHANDLER_ROUTINE routine, BOOL add) {
+  if (!routine) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (!add) {
+    for (int i = MaxControlRoutines; i-- > 0;) {
+      PHANDLER_ROUTINE expected = routine;
+      if (controlRoutines[i].compare_exchange_strong(expected, nullptr)) {
+        SetLastError(ERROR_SUCCESS);
+        return TRUE;
+      }
+    }
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  // Above the last routine added, so it is asked first.
+  int slot = 0;
+  for (int i = 0; i < MaxControlRoutines; ++i) {
+    if (controlRoutines[i].load()) slot = i + 1;
+  }
+  if (slot >= MaxControlRoutines) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return FALSE;
+  }
+  controlRoutines[slot].store(routine, std::memory_order_release);
+  if (!interruptHandlerInstalled.exchange(true)) {
+    struct sigaction action {};
+    action.sa_handler = &OnInterrupt;
+    sigemptyset(&action.sa_mask);
+    // Blocking calls interrupted by it go on.
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+  }
+  SetLastError(ERROR_SUCCESS);
+  return TRUE;
 }

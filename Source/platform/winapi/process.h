@@ -94,3 +94,15 @@ BOOL AdjustTokenPrivileges(HANDLE token, BOOL disableAll, PTOKEN_PRIVILEGES newS
                            PTOKEN_PRIVILEGES previousState, DWORD* returnLength);
 // Never acts: FALSE with ERROR_PRIVILEGE_NOT_HELD.
 BOOL ExitWindowsEx(UINT flags, DWORD reason);
+
+// ---- console control ---------------------------------------------------------------------------
+// An interrupt (SIGINT, as Ctrl+C in a console) reaches the routines added
+// here, the last added first, until one answers TRUE; when none does, the
+// process ends as an interrupted one. Unlike Windows, which runs them on a
+// thread of its own, the routines run inside the signal handler: they may do
+// only what a signal handler may (set a lock-free flag, post to a
+// semaphore). Up to eight routines; a null routine is refused with
+// ERROR_INVALID_PARAMETER (the "ignore Ctrl+C" form is not supported).
+#define CTRL_C_EVENT 0u
+typedef BOOL(WINAPI* PHANDLER_ROUTINE)(DWORD controlType);
+BOOL SetConsoleCtrlHandler(PHANDLER_ROUTINE routine, BOOL add);

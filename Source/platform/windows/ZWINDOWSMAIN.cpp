@@ -4,6 +4,7 @@
 // shutdown.
 #include "platform/windows/ZWINDOWSMAIN.h"
 
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "GRPCONFIG.h"
 #include "GRPSTRING.h"
 #include "LOG.h"
+#include "STOPREQUEST.h"
 #include "WIN32.h"
 #include "ZSYSTEM.h"
 #include "platform/windows/GRPWINDOWSSCREEN.h"
@@ -26,14 +28,38 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     if (mainObject.Init()) mainObject.Run();
     mainObject.End();
   } while (mainObject.GetExitReason() == ZEXITREASON::RESTART);
-  return 1;
+  return ZMAIN::EntryAnswer;
 }
+
+// ---- interrupt ---------------------------------------------------------------------------------
+
+namespace {
+
+// Set by the interrupt, taken by the next step of the main loop.
+std::atomic<bool> interrupted{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+// Runs inside the signal handler: lock-free stores only. The stop request
+// reaches long work on every thread at once; the main loop turns the flag
+// into a quit at its next step.
+BOOL WINAPI OnInterrupt(DWORD) {
+  QUORL::STOPREQUEST::Request();
+  interrupted.store(true, std::memory_order_relaxed);
+  return TRUE;
+}
+
+}  // namespace
 
 // ---- construction ------------------------------------------------------------------------------
 
-ZWINDOWSMAIN::ZWINDOWSMAIN() { CoInitialize(nullptr); }
+ZWINDOWSMAIN::ZWINDOWSMAIN() {
+  CoInitialize(nullptr);
+  interrupted.store(false);
+  SetConsoleCtrlHandler(&OnInterrupt, TRUE);
+}
 
 ZWINDOWSMAIN::~ZWINDOWSMAIN() {
+  SetConsoleCtrlHandler(&OnInterrupt, FALSE);
   CoUninitialize();
   arguments.clear();
 }
@@ -41,6 +67,8 @@ ZWINDOWSMAIN::~ZWINDOWSMAIN() {
 // ---- message pump ------------------------------------------------------------------------------
 
 bool ZWINDOWSMAIN::Step() {
+  // As the window's close does: a quit by user request.
+  if (interrupted.exchange(false, std::memory_order_relaxed)) PostQuitMessage(ZEXITREASON::USER_REQUEST);
   MSG message{};
   while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
     switch (message.message) {
@@ -61,7 +89,11 @@ bool ZWINDOWSMAIN::Step() {
             ::SwapBuffers(screen->GetDeviceContext());
         }
         break;
-      case WM_CLOSE: PostQuitMessage(ZEXITREASON::USER_REQUEST); break;
+      case WM_CLOSE:
+        // Long work everywhere gives up at once; the quit ends the loop.
+        QUORL::STOPREQUEST::Request();
+        PostQuitMessage(ZEXITREASON::USER_REQUEST);
+        break;
       default: break;
     }
     TranslateMessage(&message);

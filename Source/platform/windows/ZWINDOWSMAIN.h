@@ -1,6 +1,11 @@
 // The Windows main object: the message pump of the main loop, the command
-// line, dropped files, COM for the process's life and the operating-system
-// shutdown request (which this program never carries out).
+// line, dropped files, COM for the process's life, the interrupt (Ctrl+C,
+// SIGINT) and the operating-system shutdown request (which this program
+// never carries out).
+//
+// The window's close and an interrupt both end the program by user request
+// (exit reason 3) and set the process's stop request (STOPREQUEST.h) at
+// once, so long work on any thread gives up instead of holding the end.
 #pragma once
 
 #include "FRAMEPACER.h"
@@ -8,13 +13,14 @@
 
 class ZWINDOWSMAIN : public ZMAIN {
  public:
-  // Initialises COM.
+  // Initialises COM and takes the interrupt.
   ZWINDOWSMAIN();
-  // Releases COM and empties the argument map.
+  // Gives the interrupt back, releases COM and empties the argument map.
   ~ZWINDOWSMAIN() override;
 
-  // Drains every waiting window message (typed characters, dropped files,
-  // quit, paint and close get their action first), then, while the
+  // Turns an interrupt seen since the last step into a quit by user
+  // request, drains every waiting window message (typed characters, dropped
+  // files, quit, paint and close get their action first), then, while the
   // application has no exit reason, its Update and a sleep: the rest of the
   // frame's share at the configured frame rate ("framerate"), else a
   // zero-length one.
