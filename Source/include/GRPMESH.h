@@ -130,7 +130,7 @@ class GRPFACE {
   // face in its slot). One word instead of two a face.
   std::uintptr_t store = 0;
 };
-static_assert(sizeof(GRPFACE) == 120, "a face record is 120 bytes, its points apart");
+static_assert(sizeof(void*) != 8 || sizeof(GRPFACE) == 120, "a face record is 120 bytes, its points apart");
 
 // Room for many faces, each with its points, in one allocation: a reader
 // that knows how many faces an element gets makes them here instead of two
