@@ -2,18 +2,20 @@
 // 100 000 triangles (one "# object" section, every corner with position,
 // texture and normal indices). tinyobjloader only parses into flat arrays;
 // GRPFILE3DOBJ also builds the face records and the mesh's vertex and index
-// arrays, so the target is to stay within twice tinyobjloader's time.
+// arrays. The target, within 1.5x of tinyobjloader's time as a one-off load
+// pays it, is measured by bench/obj_cold_load.sh.
 //
 // Before timing, both readers must agree on the counts (faces and corners).
 // The figure "heap/byte" is the heap the loaded object holds per byte of the
 // file, at two sizes, to show memory linear in the input.
 //
-// Each load here starts on a cold default heap: the reader's face block,
-// file buffer and vertex array (about 55 MB for this model) are fresh pages
-// every time, and on virtual machines their first touch costs more than the
-// reading itself. BM_ObjPaired loads with both readers in turn in one
-// process (the order swapped every round) and reports each reader's median
-// thread CPU time and their ratio, so that both see the same machine load.
+// BM_ObjPaired loads with both readers in turn in one process (the order
+// swapped every round) and reports each reader's median thread CPU time and
+// their ratio, so that both see the same machine load. From the second round
+// on both readers mostly reuse heap the round before freed, so this is not
+// what a program that loads a model once pays: bench/obj_cold_load.sh
+// measures that, one load per fresh process, first touches of fresh pages
+// included.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <tiny_obj_loader.h>

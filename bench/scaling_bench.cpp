@@ -16,8 +16,10 @@
 //   ObjLoad           GRPFILE3D::Load of a generated OBJ grid of n triangles
 //                     (100 000 and 1 000 000) with transparent huge pages
 //                     allowed (/1) and refused for the process (/0,
-//                     PR_SET_THP_DISABLE), thread CPU time, fresh heap
-//                     mappings every load as in obj_bench
+//                     PR_SET_THP_DISABLE), thread CPU time; the larger
+//                     load's blocks are fresh mappings every time, the
+//                     smaller one's (under the C library's 32 MB mapping
+//                     threshold) come back from the heap after the first
 //
 // The ratios are read from the output (bench/README.md, "Linear costs").
 #include <benchmark/benchmark.h>

@@ -2,10 +2,15 @@
 // lines and read as words, numbers and literals the way the reader reads
 // them, and every word resolved as a file named inside a model. A resolved
 // name must stay below "graphics": relative, no "." or ".." step, no empty
-// step, no backslash.
+// step, no backslash. The text read a few bytes at a time must give the same
+// lines, with the same numbers, as the text split whole.
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "FUZZ.h"
 #include "legacy/OBJSCAN.h"
@@ -25,12 +30,33 @@ void CheckResolved(const std::string& path) {
   }
 }
 
+using LINES = std::vector<std::pair<uint32_t, std::string>>;
+
+void CheckPieces(const std::string& text) {
+  LINES whole, pieces;
+  OBJSCAN::ForEachLine(text.data(), text.size(),
+                       [&whole](std::string_view line, uint32_t number) { whole.emplace_back(number, line); });
+  size_t at = 0;
+  const auto read = [&text, &at](char* into, size_t room) {
+    const size_t count = std::min(room, text.size() - at);
+    std::memcpy(into, text.data() + at, count);
+    at += count;
+    return count;
+  };
+  const size_t piece = 1 + text.size() % 13;
+  if (!OBJSCAN::ForEachLineRead(
+          read, [&pieces](std::string_view line, uint32_t number) { pieces.emplace_back(number, line); }, piece))
+    std::abort();
+  if (pieces != whole) std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZINPUT input(data, size);
   const std::string folder = OBJSCAN::FolderOf(input.TakeText(64));
   const std::string text = input.Rest();
+  CheckPieces(text);
   OBJSCAN::ForEachLine(text.data(), text.size(), [&folder](std::string_view line, uint32_t) {
     OBJSCAN::CURSOR words(line);
     for (std::string_view word = words.Word(); !word.empty(); word = words.Word()) {

@@ -83,35 +83,54 @@ class GRPFACE {
   // exceeds 0.000001. A face with fewer than three corners keeps its normal.
   void ComputeNormal();
 
+  // Two more per-corner sets some readers keep (set 0 or 1, corner 0-2):
+  // copied and freed with the face, never read by the mesh. Null until set.
+  GRPPOINT* GetFurther(int set, int corner) const;
+  // The face takes the point (null clears the record), freeing the one it
+  // replaces; false for a set or corner out of range.
+  bool SetFurther(int set, int corner, GRPPOINT* point);
+
   GRPPOINT* vertices[3] = {};
   GRPPOINT* texturecoordinates[3] = {};
   GRPPOINT* normals[3] = {};
-  // Two more per-corner records some readers keep; copied and freed with the
-  // face, never read by the mesh.
-  GRPPOINT* further[2][3] = {};
   GRPVECTOR normal;
   int32_t indices[3] = {0, 1, 2};
   int32_t vertexcount = 0;
 
  private:
+  // The further sets, which almost no face has, live apart: a reader's
+  // faces take 48 bytes less each.
+  struct FURTHER {
+    GRPPOINT* points[2][3] = {};
+  };
+
+  // A face in a block's slot, with its points right after it.
+  GRPFACE(BLOCK* home, const GRPPOINT (&positions)[3], const GRPPOINT (*coordinates)[3],
+          const GRPPOINT (&cornerNormals)[3]);
+
   void CopyRecords(const GRPFACE& other);
-  // Frees the point unless it lives in the block; nulls the slot.
+  // Frees the point unless it is one of the face's own points; nulls the slot.
   void Release(GRPPOINT*& point);
   void ReleaseAll(GRPPOINT* (&points)[3]);
-  // Copies of a corner set into the points at `store` (positions, normals,
-  // then texture coordinates unless there are none), which becomes the
-  // face's block.
-  void FillCorners(GRPPOINT* store, const GRPPOINT (&positions)[3], const GRPPOINT (*coordinates)[3],
+  // Copies of a corner set into the points at `points` (positions, normals,
+  // then texture coordinates unless there are none).
+  void FillCorners(GRPPOINT* points, const GRPPOINT (&positions)[3], const GRPPOINT (*coordinates)[3],
                    const GRPPOINT (&cornerNormals)[3]);
+  // The BLOCK this face was made in, or null for a face made by `new` (or
+  // on the stack).
+  BLOCK* Home() const;
+  // The points the face holds in one piece (nine from the corner-set
+  // constructor, six or nine right after a block's face), or null.
+  GRPPOINT* OwnPoints() const;
 
-  // The nine points of the corner-set constructor (six in a BLOCK made
-  // without texture coordinates); the slots above point into it until a
-  // setter replaces one with a point of its own.
-  GRPPOINT* block = nullptr;
-  // The BLOCK this face was made in, which also holds its points; null for a
-  // face made by `new` (or on the stack).
-  BLOCK* home = nullptr;
+  FURTHER* further = nullptr;
+  // Where the face's own points are: 0 (none), the address of the nine
+  // points the corner-set constructor made, or the address of the BLOCK the
+  // face was made in with its lowest bit set (its points then follow the
+  // face in its slot). One word instead of two a face.
+  std::uintptr_t store = 0;
 };
+static_assert(sizeof(void*) != 8 || sizeof(GRPFACE) == 120, "a face record is 120 bytes, its points apart");
 
 // Room for many faces, each with its points, in one allocation: a reader
 // that knows how many faces an element gets makes them here instead of two
@@ -122,7 +141,7 @@ class GRPFACE::BLOCK {
  public:
   // Room for `capacity` faces; null for 0 or when memory runs out. Large
   // blocks keep small pages (PAGEADVICE.h). Faces of a block made without
-  // texture coordinates take a third less room and have none.
+  // texture coordinates take a fifth less room and have none.
   static BLOCK* Create(uint32_t capacity, bool coordinates = true);
   BLOCK(const BLOCK&) = delete;
   BLOCK& operator=(const BLOCK&) = delete;

@@ -1,6 +1,7 @@
 // GRPFILE3DOBJ::Load: a pass that counts the lines of each "# object"
 // section, then one pass over the lines of an OBJ file, building one element
-// per section; the material library is in GRPFILE3DOBJMTL.cpp.
+// per section; both read the file a piece at a time. The material library is
+// in GRPFILE3DOBJMTL.cpp.
 #include "GRPFILE3DOBJ.h"
 
 #include <memory>
@@ -40,9 +41,9 @@ struct SECTIONSIZE {
 constexpr size_t ShortestFaceLine = 19;
 
 // Lines are told apart exactly as OBJBUILD::Line tells them apart.
-std::vector<SECTIONSIZE> CountSections(const char* data, size_t size) {
-  std::vector<SECTIONSIZE> sections(1);
-  OBJSCAN::ForEachLine(data, size, [&sections](std::string_view line, uint32_t) {
+class SECTIONCOUNTER {
+ public:
+  void operator()(std::string_view line, uint32_t) {
     OBJSCAN::CURSOR cursor(line);
     const std::string_view keyword = cursor.Word();
     if (keyword.empty()) return;
@@ -58,9 +59,16 @@ std::vector<SECTIONSIZE> CountSections(const char* data, size_t size) {
     } else if (keyword == "vt") {
       section.textureCoordinates++;
     }
-  });
-  return sections;
-}
+  }
+
+  std::vector<SECTIONSIZE> sections = std::vector<SECTIONSIZE>(1);
+};
+
+// A point of the file as read: x, y, z. Its number in its list becomes the
+// index field of the copies faces take (their fifth float is 0).
+struct FILEPOINT {
+  float x, y, z;
+};
 
 // The state of one Load: the current object's point lists, the running
 // totals of the objects before it, and the element being filled.
@@ -120,11 +128,16 @@ class OBJBUILD {
   static constexpr size_t NameLimit = 255;
 
   // Three numbers, 0 where the line has none.
-  static void Point(OBJSCAN::CURSOR& cursor, std::vector<GRPPOINT>& list) {
+  static void Point(OBJSCAN::CURSOR& cursor, std::vector<FILEPOINT>& list) {
     float xyz[3] = {0.0f, 0.0f, 0.0f};
     for (float& value : xyz)
       if (!cursor.Float(value)) break;
-    list.emplace_back(xyz[0], xyz[1], xyz[2], static_cast<int>(list.size()));
+    list.push_back(FILEPOINT{xyz[0], xyz[1], xyz[2]});
+  }
+
+  static GRPPOINT Copy(const std::vector<FILEPOINT>& list, int64_t place) {
+    const FILEPOINT& point = list[size_t(place)];
+    return GRPPOINT(point.x, point.y, point.z, static_cast<int>(place));
   }
 
   // "# object NAME": the name is read only when the line is written that way
@@ -228,9 +241,9 @@ class OBJBUILD {
 
     GRPPOINT corners[3], coordinates[3], cornerNormals[3];
     for (int corner = 0; corner < 3; corner++) {
-      corners[corner] = positions[size_t(at[3 * corner])];
-      coordinates[corner] = textureCoordinates[size_t(at[3 * corner + 1])];
-      cornerNormals[corner] = normals[size_t(at[3 * corner + 2])];
+      corners[corner] = Copy(positions, at[3 * corner]);
+      coordinates[corner] = Copy(textureCoordinates, at[3 * corner + 1]);
+      cornerNormals[corner] = Copy(normals, at[3 * corner + 2]);
     }
     // A block made for the section has room for every face line of it.
     GRPFACE* face = faceBlock ? faceBlock->Add(corners, coordinates, cornerNormals) : nullptr;
@@ -276,7 +289,7 @@ class OBJBUILD {
   const std::vector<SECTIONSIZE>& sections;
   size_t section = 0;
   GRPFACE::BLOCK* faceBlock = nullptr;
-  std::vector<GRPPOINT> positions, normals, textureCoordinates;
+  std::vector<FILEPOINT> positions, normals, textureCoordinates;
   int64_t totalPositions = 0, totalNormals = 0, totalTextureCoordinates = 0;
   uint32_t lineNumber = 0;
   uint32_t skippedFaces = 0;
@@ -297,24 +310,30 @@ GRPOBJECT* GRPFILE3DOBJ::Load(const std::string& file) {
   if (!object->GetRootNode()) object->SetRootNode(object->CreateNode());
   currentElement = nullptr;
 
-  uint32_t bytes = 0;
-  std::unique_ptr<GRPFILE> handle =
-      OBJFILE::Read(RESOURCEFOLDERS::Instance()->GetFolder("graphics") + modelPath, bytes);
-  if (!handle) {
-    QUORL::DEBUG::Print(3, Source, "Cannot open %s", modelPath.c_str());
+  // The file is read twice, a piece at a time: once to count each
+  // section's lines, once to build.
+  const std::unique_ptr<GRPFILE> handle = OBJFILE::Open(RESOURCEFOLDERS::Instance()->GetFolder("graphics") + modelPath);
+  SECTIONCOUNTER counter;
+  const bool counted = handle && OBJFILE::ForEachLine(*handle, counter);
+  bool read = counted;
+  if (counted) {
+    OBJBUILD build(*this, object, modelPath, currentElement, counter.sections);
+    read =
+        OBJFILE::ForEachLine(*handle, [&build](std::string_view line, uint32_t number) { build.Line(line, number); });
+    build.Finish();
+    handle->Close();
+  }
+  if (!read) {
+    if (handle)
+      QUORL::DEBUG::Print(3, Source, "Cannot read %s", modelPath.c_str());
+    else
+      QUORL::DEBUG::Print(3, Source, "Cannot open %s", modelPath.c_str());
     if (madeTarget) {
       delete object;
       object = nullptr;
     }
     return nullptr;
   }
-
-  const char* text = reinterpret_cast<const char*>(handle->GetData());
-  const std::vector<SECTIONSIZE> sections = CountSections(text, bytes);
-  OBJBUILD build(*this, object, modelPath, currentElement, sections);
-  OBJSCAN::ForEachLine(text, bytes, [&build](std::string_view line, uint32_t number) { build.Line(line, number); });
-  build.Finish();
-  handle->Close();
 
   object->SetProgram(GRPSHADERLIBRARY::Find("Texture"));
   return object;

@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -18,13 +20,13 @@ namespace OBJSCAN {
 inline bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 // Every non-empty piece between line feeds, in order, with its line number
-// (from 1, blank lines counted); a piece ends at its first zero byte, as a C
-// string would.
+// (from 1, blank lines counted, or on from `number` lines already seen); a
+// piece ends at its first zero byte, as a C string would. Answers the number
+// of the last line.
 template <class VISIT>
-void ForEachLine(const char* data, size_t size, VISIT&& visit) {
+uint32_t ForEachLine(const char* data, size_t size, VISIT&& visit, uint32_t number = 0) {
   const char* at = data;
   const char* end = data + size;
-  uint32_t number = 0;
   while (at < end) {
     number++;
     const char* feed = static_cast<const char*>(std::memchr(at, '\n', static_cast<size_t>(end - at)));
@@ -35,6 +37,43 @@ void ForEachLine(const char* data, size_t size, VISIT&& visit) {
     }
     at = lineEnd + 1;
   }
+  return number;
+}
+
+// The same lines, with the same numbers, as ForEachLine over the whole of a
+// stream that `read(into, room)` gives a piece at a time (the bytes put at
+// `into`, at most `room`; 0 at the end). Only one buffer of `pieceBytes` is
+// held, grown while a single line is longer: a large file costs no memory
+// of its size. False, with the lines before visited, when memory runs out.
+template <class READ, class VISIT>
+bool ForEachLineRead(READ&& read, VISIT&& visit, size_t pieceBytes = size_t(256) << 10) {
+  size_t room = pieceBytes > 0 ? pieceBytes : 1;
+  std::unique_ptr<char[]> buffer(new (std::nothrow) char[room]);
+  if (!buffer) return false;
+  size_t held = 0;
+  uint32_t number = 0;
+  for (;;) {
+    if (held == room) {
+      // A line fills the whole buffer: twice the room, the line kept.
+      std::unique_ptr<char[]> larger(room <= SIZE_MAX / 2 ? new (std::nothrow) char[room * 2] : nullptr);
+      if (!larger) return false;
+      std::memcpy(larger.get(), buffer.get(), held);
+      buffer = std::move(larger);
+      room *= 2;
+    }
+    const size_t got = read(buffer.get() + held, room - held);
+    if (got == 0) break;
+    held += got;
+    // The lines up to the last line feed are whole; the rest waits for the
+    // next piece.
+    const size_t feed = std::string_view(buffer.get(), held).rfind('\n');
+    if (feed == std::string_view::npos) continue;
+    number = ForEachLine(buffer.get(), feed + 1, visit, number);
+    held -= feed + 1;
+    std::memmove(buffer.get(), buffer.get() + feed + 1, held);
+  }
+  ForEachLine(buffer.get(), held, visit, number);
+  return true;
 }
 
 class CURSOR {

@@ -22,12 +22,20 @@ GRPFACE::GRPFACE(const GRPPOINT& a, const GRPPOINT& b, const GRPPOINT& c) {
 }
 
 GRPFACE::GRPFACE(const GRPPOINT (&positions)[3], const GRPPOINT (&coordinates)[3], const GRPPOINT (&cornerNormals)[3]) {
-  FillCorners(new GRPPOINT[9], positions, &coordinates, cornerNormals);
+  GRPPOINT* points = new GRPPOINT[9];
+  store = reinterpret_cast<std::uintptr_t>(points);
+  FillCorners(points, positions, &coordinates, cornerNormals);
 }
 
-void GRPFACE::FillCorners(GRPPOINT* store, const GRPPOINT (&positions)[3], const GRPPOINT (*coordinates)[3],
+// A face in its block's slot; its points follow it there.
+GRPFACE::GRPFACE(BLOCK* home, const GRPPOINT (&positions)[3], const GRPPOINT (*coordinates)[3],
+                 const GRPPOINT (&cornerNormals)[3])
+    : store(reinterpret_cast<std::uintptr_t>(home) | 1) {
+  FillCorners(OwnPoints(), positions, coordinates, cornerNormals);
+}
+
+void GRPFACE::FillCorners(GRPPOINT* points, const GRPPOINT (&positions)[3], const GRPPOINT (*coordinates)[3],
                           const GRPPOINT (&cornerNormals)[3]) {
-  block = store;
   // A point's copy starts its fifth float again at 0; these keep it.
   const auto place = [](GRPPOINT* at, const GRPPOINT& point) {
     GRPPOINT* copy = ::new (at) GRPPOINT(point);
@@ -35,9 +43,9 @@ void GRPFACE::FillCorners(GRPPOINT* store, const GRPPOINT (&positions)[3], const
     return copy;
   };
   for (int corner = 0; corner < 3; ++corner) {
-    vertices[corner] = place(&block[corner], positions[corner]);
-    normals[corner] = place(&block[3 + corner], cornerNormals[corner]);
-    texturecoordinates[corner] = coordinates ? place(&block[6 + corner], (*coordinates)[corner]) : nullptr;
+    vertices[corner] = place(&points[corner], positions[corner]);
+    normals[corner] = place(&points[3 + corner], cornerNormals[corner]);
+    texturecoordinates[corner] = coordinates ? place(&points[6 + corner], (*coordinates)[corner]) : nullptr;
     indices[corner] = positions[corner].index;
   }
   vertexcount = 3;
@@ -53,9 +61,16 @@ GRPFACE::~GRPFACE() {
   ReleaseAll(vertices);
   ReleaseAll(texturecoordinates);
   ReleaseAll(normals);
-  ReleaseAll(further[0]);
-  ReleaseAll(further[1]);
-  if (!home) delete[] block;  // a block's face has its points in its slot
+  if (further) {
+    ReleaseAll(further->points[0]);
+    ReleaseAll(further->points[1]);
+    delete further;
+  }
+  if (!Home()) delete[] OwnPoints();  // a block's face has its points in its slot
+}
+
+GRPFACE::BLOCK* GRPFACE::Home() const {
+  return (store & 1) ? reinterpret_cast<BLOCK*>(store & ~std::uintptr_t(1)) : nullptr;
 }
 
 // Out of line, so that the compiler pairs these with the destroying delete
@@ -71,7 +86,7 @@ void GRPFACE::operator delete(void* memory) noexcept { ::operator delete(memory)
 void GRPFACE::operator delete(void* memory, const std::nothrow_t&) noexcept { ::operator delete(memory); }
 
 void GRPFACE::operator delete(GRPFACE* face, std::destroying_delete_t) {
-  BLOCK* madeIn = face->home;
+  BLOCK* madeIn = face->Home();
   face->~GRPFACE();
   if (madeIn)
     madeIn->Drop();
@@ -80,9 +95,11 @@ void GRPFACE::operator delete(GRPFACE* face, std::destroying_delete_t) {
 }
 
 void GRPFACE::Release(GRPPOINT*& point) {
+  const GRPPOINT* own = OwnPoints();
   const std::less<const GRPPOINT*> before;
-  const bool inBlock = block && !before(point, block) && before(point, block + (home ? home->pointsPerFace : 9));
-  if (!inBlock) delete point;
+  const BLOCK* home = Home();
+  const bool inOwn = own && !before(point, own) && before(point, own + (home ? home->pointsPerFace : 9));
+  if (!inOwn) delete point;
   point = nullptr;
 }
 
@@ -95,12 +112,33 @@ void GRPFACE::CopyRecords(const GRPFACE& other) {
     vertices[corner] = CopyOf(other.vertices[corner]);
     texturecoordinates[corner] = CopyOf(other.texturecoordinates[corner]);
     normals[corner] = CopyOf(other.normals[corner]);
-    further[0][corner] = CopyOf(other.further[0][corner]);
-    further[1][corner] = CopyOf(other.further[1][corner]);
     indices[corner] = other.indices[corner];
+  }
+  if (other.further) {
+    further = new FURTHER;
+    for (int set = 0; set < 2; ++set)
+      for (int corner = 0; corner < 3; ++corner)
+        further->points[set][corner] = CopyOf(other.further->points[set][corner]);
   }
   normal.Set(other.normal.x, other.normal.y, other.normal.z, other.normal.w);
   vertexcount = 3;
+}
+
+GRPPOINT* GRPFACE::GetFurther(int set, int corner) const {
+  if (!further || set < 0 || set > 1 || corner < 0 || corner > 2) return nullptr;
+  return further->points[set][corner];
+}
+
+bool GRPFACE::SetFurther(int set, int corner, GRPPOINT* point) {
+  if (set < 0 || set > 1 || corner < 0 || corner > 2) return false;
+  if (!further) {
+    if (!point) return true;
+    further = new FURTHER;
+  }
+  GRPPOINT*& slot = further->points[set][corner];
+  if (slot != point) delete slot;
+  slot = point;
+  return true;
 }
 
 bool GRPFACE::AddVertex(const GRPPOINT& point) {
@@ -151,6 +189,11 @@ constexpr std::size_t SlotsOffset = RoundUp(sizeof(GRPFACE::BLOCK), alignof(GRPF
 
 }  // namespace
 
+GRPPOINT* GRPFACE::OwnPoints() const {
+  if (store & 1) return reinterpret_cast<GRPPOINT*>(reinterpret_cast<char*>(const_cast<GRPFACE*>(this)) + PointsOffset);
+  return reinterpret_cast<GRPPOINT*>(store);
+}
+
 GRPFACE::BLOCK* GRPFACE::BLOCK::Create(uint32_t capacity, bool coordinates) {
   if (capacity == 0) return nullptr;
   const uint32_t points = coordinates ? 9 : 6;
@@ -192,10 +235,7 @@ GRPFACE* GRPFACE::BLOCK::AddFace(const GRPPOINT (&positions)[3], const GRPPOINT 
     QUORL::Prefault(reinterpret_cast<char*>(this) + prepared, next - prepared);
     prepared = next;
   }
-  GRPFACE* face = ::new (slot) GRPFACE();
-  face->FillCorners(reinterpret_cast<GRPPOINT*>(slot + PointsOffset), positions, coordinates, cornerNormals);
-  face->home = this;
-  return face;
+  return ::new (slot) GRPFACE(this, positions, coordinates, cornerNormals);
 }
 
 void GRPFACE::BLOCK::Drop(uint64_t count) {

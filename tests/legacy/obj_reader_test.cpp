@@ -245,6 +245,32 @@ TEST_F(ObjReader, NamesTheLineOfTheFirstSkippedFace) {
                                                 "2 faces of element \"a\" skipped"}));
 }
 
+TEST_F(ObjReader, ReadsAFileLargerThanItsReadingPieceLineForLine) {
+  // The reader holds a few hundred kilobytes of the file at a time: a
+  // comment longer than that, and faces over several such pieces, are read
+  // as from the whole file, and a broken face near the end is named by its
+  // own line.
+  std::string text = "# object big\nv 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvn 0 0 1\n# " + std::string(300000, 'c') + "\n";
+  constexpr int faces = 40000;
+  for (int i = 0; i < faces; i++) text += i % 2 ? "f 1/1/1 2/1/1 3/1/1\n" : "f 3/1/1 2/1/1 1/1/1\n";
+  text += "f 1/1/1 2/1/1 9/1/1\n";
+  Write("obj/big.obj", text);
+  LogCapture log;
+  auto object = Load("obj/big.obj");
+  ASSERT_NE(object, nullptr);
+  ASSERT_EQ(object->GetElements().GetSize(), 1u);
+  GRPMESH* mesh = object->GetElements().Get(0)->GetMesh();
+  EXPECT_EQ(mesh->GetFaces().GetSize(), uint32_t(faces));
+  ASSERT_EQ(mesh->GetVertexCount(), 3 * faces);
+  EXPECT_EQ(mesh->GetVertices()[3 * faces - 3].position[1], 0.0f);  // the last face begins at point 1
+  EXPECT_EQ(mesh->GetVertices()[3 * faces - 1].position[1], 1.0f);  // and ends at point 3
+  std::vector<std::string> warnings;
+  for (const LogLine& line : log.From(Source))
+    if (line.level == 3) warnings.push_back(line.text);
+  EXPECT_EQ(warnings, (std::vector<std::string>{"Face on line " + std::to_string(8 + faces) +
+                                                " skipped: an index is 0 or names no point of its object"}));
+}
+
 TEST_F(ObjReader, TruncatedLinesReadWhatTheyHold) {
   auto object = Load("obj/malformed/truncated.obj");
   ASSERT_NE(object, nullptr);

@@ -152,7 +152,7 @@ TEST_F(FileLimits, EveryReaderRefusesAHugeSparseFileOfItsKind) {
       {"graphics/huge.json", QUORL::FILE_MODEL, "std::json::file",
        [](const std::string&) { return QUORL::MATERIAL::LIBRARY::Instance()->LoadFile("huge.json")->GetName() != ""; }},
       // The retained layer's model readers.
-      {"graphics/huge.obj", QUORL::FILE_MODEL, "OBJFILE::Read",
+      {"graphics/huge.obj", QUORL::FILE_MODEL, "OBJFILE::Open",
        [](const std::string&) { return GRPFILE3D().Load("huge.obj") != nullptr; },
        false},
       {"graphics/huge.fbx", QUORL::FILE_MODEL, "FBXLINEREADER::Open",

@@ -82,7 +82,12 @@ TEST(Face, CopiesOwnNewRecordsAndKeepNullRecordsNull) {
   EXPECT_EQ(original.indices[2], 6);
   EXPECT_FALSE(original.AddVertex(GRPPOINT(0, 0, 0)));  // a face takes three
   original.SetTexCoord(1, 0.5f, 0.25f);
-  original.further[1][2] = new GRPPOINT(3, 2, 1);
+  EXPECT_EQ(original.GetFurther(1, 2), nullptr);
+  EXPECT_TRUE(original.SetFurther(1, 2, new GRPPOINT(9, 9, 9)));
+  EXPECT_TRUE(original.SetFurther(1, 2, new GRPPOINT(3, 2, 1)));  // frees the one it replaces
+  EXPECT_FALSE(original.SetFurther(2, 0, nullptr));
+  EXPECT_FALSE(original.SetFurther(0, 3, nullptr));
+  EXPECT_EQ(original.GetFurther(-1, 0), nullptr);
   original.normal.Set(0, 0, 1, 0);
 
   for (const GRPFACE* copy : {new GRPFACE(original), new GRPFACE(&original)}) {
@@ -98,13 +103,18 @@ TEST(Face, CopiesOwnNewRecordsAndKeepNullRecordsNull) {
     ASSERT_NE(copy->texturecoordinates[1], nullptr);
     EXPECT_NE(copy->texturecoordinates[1], original.texturecoordinates[1]);
     EXPECT_EQ(copy->texturecoordinates[1]->y, 0.25f);
-    ASSERT_NE(copy->further[1][2], nullptr);
-    EXPECT_NE(copy->further[1][2], original.further[1][2]);
-    EXPECT_EQ(copy->further[0][0], nullptr);
+    ASSERT_NE(copy->GetFurther(1, 2), nullptr);
+    EXPECT_NE(copy->GetFurther(1, 2), original.GetFurther(1, 2));
+    EXPECT_EQ(copy->GetFurther(1, 2)->x, 3.0f);
+    EXPECT_EQ(copy->GetFurther(0, 0), nullptr);
     EXPECT_EQ(copy->normal.z, 1.0f);
     delete copy;  // frees its own records; the original's stay valid
   }
   EXPECT_EQ(original.vertices[0]->z, 3.0f);
+  // A face with no further records copies none.
+  const GRPFACE plain(GRPPOINT(0, 0, 0), GRPPOINT(1, 0, 0), GRPPOINT(0, 1, 0));
+  const GRPFACE plainCopy(plain);
+  EXPECT_EQ(plainCopy.GetFurther(0, 0), nullptr);
 
   const GRPFACE fromNull(static_cast<const GRPFACE*>(nullptr));
   EXPECT_EQ(fromNull.vertexcount, 0);
@@ -162,6 +172,7 @@ TEST(Face, BlockFacesAreOrdinaryFacesThatKeepTheirBlockUntilTheLastGoes) {
   // block face, faces deleted before and after the maker lets go, and the
   // mesh's teardown free each record once (the sanitizers watch).
   EXPECT_TRUE(made[1]->SetNormal(0, 0, 0, -1));
+  EXPECT_TRUE(made[2]->SetFurther(0, 1, new GRPPOINT(1, 1, 1)));
   GRPFACE copy(*made[1]);
   delete made[0];
   block->Release();
