@@ -159,12 +159,12 @@ class SceneGLFixture : public ::testing::Test {
     return floats;
   }
 
-  // The block's point, spot and directional slots in use.
+  // The point, spot and directional slots in use the lights handed to the
+  // programs.
   static std::array<int32_t, 3> SlotsInUse() {
-    std::array<int32_t, 3> slots{};
-    glGetNamedBufferSubData(static_cast<GLuint>(LIGHT::GetUniformBuffer()), LIGHT::SlotsInUseOffset, sizeof slots,
-                            slots.data());
-    return slots;
+    const std::array<int32_t, 4> slots = SHADER::GetLightSlotsInUse();
+    EXPECT_EQ(slots[3], 1) << "counted by the lights";
+    return {slots[0], slots[1], slots[2]};
   }
 
   static void ExpectVec4(const std::vector<float>& block, int offset, std::array<float, 4> expected) {
