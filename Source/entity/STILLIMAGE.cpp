@@ -113,7 +113,7 @@ STILLIMAGE::~STILLIMAGE() {
 }
 
 void STILLIMAGE::FinishFrame() {
-  if (waiting.image) waiting.image->CopyTo(waiting.target, waiting.viewport);
+  if (waiting.image) waiting.image->CopyTo(waiting.target, waiting.viewport, true);
   waiting = WAITING();
 }
 
@@ -179,10 +179,10 @@ bool STILLIMAGE::Prepare(int32_t width, int32_t height) {
 namespace {
 
 // Colour of the viewport from one framebuffer to the same place in another;
-// `target` is bound afterwards. The whole viewport, whatever scissor is set
-// when a waiting copy is made.
-void Blit(uint32_t from, uint32_t to, uint32_t target, const int viewport[4]) {
-  const bool scissored = glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE;
+// `target` is bound afterwards. A waiting copy takes the whole viewport,
+// whatever scissor is set when it is made.
+void Blit(uint32_t from, uint32_t to, uint32_t target, const int viewport[4], bool whole) {
+  const bool scissored = whole && glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE;
   if (scissored) glDisable(GL_SCISSOR_TEST);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
@@ -195,12 +195,27 @@ void Blit(uint32_t from, uint32_t to, uint32_t target, const int viewport[4]) {
 
 }  // namespace
 
-void STILLIMAGE::CopyTo(uint32_t target, const int viewport[4]) const {
-  Blit(image->GetFramebufferObject(), target, target, viewport);
+void STILLIMAGE::CopyTo(uint32_t target, const int viewport[4], bool whole) const {
+  Blit(image->GetFramebufferObject(), target, target, viewport, whole);
 }
 
 void STILLIMAGE::KeepFrom(uint32_t target, const int viewport[4]) const {
-  Blit(target, image->GetFramebufferObject(), target, viewport);
+  Blit(target, image->GetFramebufferObject(), target, viewport, false);
+}
+
+void STILLIMAGE::Rehearse(SCENE& scene, uint32_t target, const int viewport[4]) {
+  FinishFrame();
+  kept = false;
+  redraws++;
+  if (over) {
+    scene.Draw();
+    KeepFrom(target, viewport);
+    return;
+  }
+  GRPGL::RENDERBUFFER::BindFramebuffer(image->GetFramebufferObject());
+  GRPGL::Clear(GRPGL::ClearAllBits);
+  scene.Draw();
+  CopyTo(target, viewport, false);
 }
 
 void STILLIMAGE::DrawStraight(SCENE& scene) {
@@ -220,10 +235,14 @@ void STILLIMAGE::Draw(SCENE& scene) {
   // A layer shows what lay below as well: its picture is the same only over
   // the same kept pictures.
   const uint64_t below = over ? waiting.shows : 0;
-  // A scissored draw covers part of the picture only: it keeps nothing.
-  if (own == 0 || (over && below == 0) || samples > 0 || viewport[2] <= 0 || viewport[3] <= 0 ||
-      glIsEnabled(GL_SCISSOR_TEST) || !Prepare(viewport[0] + viewport[2], viewport[1] + viewport[3])) {
+  const bool scissored = glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE;
+  if (own == 0 || (over && below == 0 && !scissored) || samples > 0 || viewport[2] <= 0 || viewport[3] <= 0 ||
+      !Prepare(viewport[0] + viewport[2], viewport[1] + viewport[3])) {
     DrawStraight(scene);
+    return;
+  }
+  if (scissored) {
+    Rehearse(scene, static_cast<uint32_t>(target), viewport);
     return;
   }
   uint64_t now = own;

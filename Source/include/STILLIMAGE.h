@@ -30,8 +30,9 @@
 // copied once for each of them. The last kept picture reaches the target
 // when anything else is drawn (a scene not kept, a layer that changed) or
 // when the frame ends (FinishFrame, before the buffers are swapped). A
-// scene drawn under a scissor (a part of the picture) is drawn straight and
-// keeps nothing.
+// scene drawn under a scissor (a part of the picture, as a draw ahead into
+// one pixel) goes through the same steps within the scissor but keeps
+// nothing.
 #pragma once
 
 #include <cstdint>
@@ -69,12 +70,17 @@ class STILLIMAGE {
   // A target of the viewport's size on this context; false when none can
   // be made.
   bool Prepare(int32_t width, int32_t height);
-  // The kept picture onto the framebuffer bound before.
-  void CopyTo(uint32_t target, const int viewport[4]) const;
+  // The kept picture onto the framebuffer bound before; `whole`: the whole
+  // viewport, not only what a scissor set now leaves.
+  void CopyTo(uint32_t target, const int viewport[4], bool whole) const;
   // The target's picture (what lay below and this layer) into the image.
   void KeepFrom(uint32_t target, const int viewport[4]) const;
   // Draws the scene straight onto the target, keeping nothing.
   void DrawStraight(SCENE& scene);
+  // Under a scissor: every step of a kept draw (target, drawing, copies,
+  // within the scissor), keeping nothing, so that a draw ahead into one
+  // pixel makes what the first real frame would make.
+  void Rehearse(SCENE& scene, uint32_t target, const int viewport[4]);
 
   // The picture waiting to be copied, and where to; what the target shows
   // (0: not a kept picture, or unknown).
