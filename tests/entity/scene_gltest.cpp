@@ -405,6 +405,33 @@ TEST_F(EntityStillImage, ALayerIsKeptWithWhatLiesBelowIt) {
   EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
+// A kept scene drawn under a scissor (a draw ahead into one pixel) touches
+// only that pixel and keeps nothing: the next whole frame draws it afresh
+// rather than copying a picture that is mostly empty.
+TEST_F(EntityStillImage, ADrawUnderAScissorKeepsNothing) {
+  const RGBA blue{0, 0, 255, 255};
+  SCENE scene;
+  scene.KeepStillImage(true);
+  OBJECT* box = OBJECT::CreateBox(Flat("scissor-black", "rgba(0,0,0,1)"));
+  box->GetEntities().front()->color = QUORL::COLOR(1, 0, 0, 1);
+  box->GetRootNode()->SetUniformScale(0.5f);
+  scene.Add(box);
+  GRPGL::Clear(GRPGL::ClearColorBit | GRPGL::ClearDepthBit);
+  GRPGL::SetScissor(true, 0, 0, 1, 1);
+  scene.Update();
+  QUORL::STILLIMAGE::FinishFrame();
+  GRPGL::SetScissor(false, 0, 0, 0, 0);
+  EXPECT_EQ(Pixel(Size / 2, Size / 2), blue) << "drawn outside the scissor";
+  EXPECT_EQ(scene.GetStillImage()->GetRedraws(), 1);
+
+  GRPGL::Clear(GRPGL::ClearColorBit | GRPGL::ClearDepthBit);
+  scene.Update();
+  QUORL::STILLIMAGE::FinishFrame();
+  EXPECT_EQ(scene.GetStillImage()->GetRedraws(), 2) << "the scissored picture was kept";
+  EXPECT_NE(Pixel(Size / 2, Size / 2), blue);
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
 // ============================================================ the light block
 
 TEST_F(EntityLight, EveryKindWritesItsRecordAtItsOffsets) {
