@@ -15,6 +15,7 @@
 
 #include "CAMERA.h"
 #include "GLOAMWICK.h"
+#include "INTERFACESCENE.h"
 #include "GRPAPPLICATION.h"
 #include "GRPBB.h"
 #include "GRPGL.h"
@@ -298,11 +299,11 @@ bool GLOAMWICK::CombatPhase() {
   stage.Update();
   MakeCurrent(uiScene);
   uiScene.Update();
-  GRPGL::Clear(GRPGL::ClearDepthBit);
+  GAMESCENES::ClearDepthForLayer();
   MakeCurrent(cardScene);
   cardScene.Update();
   if (deckScene.visible) {
-    GRPGL::Clear(GRPGL::ClearDepthBit);
+    GAMESCENES::ClearDepthForLayer();
     MakeCurrent(deckScene);
     deckScene.Update();
   }

@@ -29,6 +29,10 @@ bool GLOAMWICK::BuildDeckScene(int32_t mode) {
   const float w = size.width, h = size.height;
   if (!HasDeckCamera(deckScene)) {
     GAMESCENES::SetUpInterfaceScene(deckScene, size, "Deck scene", "DECK CAM", "DECK SCENE");
+    // Over the still shelves the browser's panel and cards are kept with
+    // them as one picture while the cards neither move nor change; over a
+    // fight, which moves, it is drawn every frame.
+    deckScene.KeepStillImage(true, true);
   } else {
     // The cards belong to their owners; the previous panel is the scene's
     // own and nobody else holds it.

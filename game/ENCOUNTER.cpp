@@ -238,6 +238,10 @@ bool GLOAMWICK::RewardScene() {
   ForgetCardVisuals(rewardScene, deck.allCards);
   rewardScene.Clear();
   GAMESCENES::SetUpInterfaceScene(rewardScene, screen, "Reward UI scene", "Explore UI CAM", "");
+  // The screen stands still until the pointer moves onto the button: its
+  // picture (a full-screen background, the band, four large cards and the
+  // title) is kept and copied rather than shaded again every frame.
+  rewardScene.KeepStillImage(true);
 
   // 3-7: the overlay: the title, the button, the background and a grey band.
   QUORL::OVERLAY* overlay = QUORL::OVERLAY::Create(&rewardScene, nullptr);
@@ -302,7 +306,7 @@ bool GLOAMWICK::RewardScene() {
 }
 
 bool GLOAMWICK::EndOfCombat() {
-  GRPGL::Clear(GRPGL::ClearDepthBit);
+  GAMESCENES::ClearDepthForLayer();
   if (QUORL::CAMERA* camera = rewardScene.GetCameras().empty() ? nullptr : rewardScene.GetCameras().front())
     QUORL::SCENE::SetProcessActiveCamera(camera);
   rewardScene.Update();

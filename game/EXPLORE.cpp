@@ -9,6 +9,7 @@
 #include "CAMERA.h"
 #include "FACTORY.h"
 #include "GLOAMWICK.h"
+#include "INTERFACESCENE.h"
 #include "GRPGL.h"
 #include "INPBUTTON.h"
 #include "INPCURSOR.h"
@@ -326,7 +327,7 @@ bool GLOAMWICK::ExplorePhase() {
   }
 
   if (explore.exploreUIScene.visible) {
-    GRPGL::Clear(GRPGL::ClearDepthBit);
+    GAMESCENES::ClearDepthForLayer();
     DrawLayer(explore.exploreUIScene);
   }
 
@@ -334,7 +335,7 @@ bool GLOAMWICK::ExplorePhase() {
   if (deckButton && deckButton->GetState() == 2) ShowDeck(1);
 
   if (deckScene.visible) {
-    GRPGL::Clear(GRPGL::ClearDepthBit);
+    GAMESCENES::ClearDepthForLayer();
     DrawLayer(deckScene);
     deck.Pick();
   }

@@ -8,6 +8,7 @@
 #include "APPLICATION.h"
 #include "CAMERA.h"
 #include "GRPAPPLICATION.h"
+#include "GRPGL.h"
 #include "GRPSCREEN.h"
 #include "SCENE.h"
 
@@ -45,5 +46,11 @@ inline QUORL::CAMERA* SetUpInterfaceScene(QUORL::SCENE& scene, const SCREENSIZE&
   camera->Update();
   return camera;
 }
+
+// Clears depth before a scene drawn over another. Stencil goes with it,
+// unused as it is: depth and stencil share one buffer, and clearing depth
+// alone makes a software rasteriser read, mask and write the whole buffer
+// where clearing both writes it straight.
+inline void ClearDepthForLayer() { GRPGL::Clear(GRPGL::ClearDepthBit | GRPGL::ClearStencilBit); }
 
 }  // namespace GAMESCENES

@@ -139,6 +139,9 @@ void GLOAMWICK::BuildExploreUIScene() {
   scene.Clear();
   const GAMESCENES::SCREENSIZE size = GAMESCENES::ScreenSize(*this);
   GAMESCENES::SetUpInterfaceScene(scene, size, "Explore UI scene", "Explore UI CAM", "");
+  // Drawn over the shelves: while neither changes, the two are one kept
+  // picture.
+  scene.KeepStillImage(true, true);
 
   // Drawn here, but listed by the UI scene as well, which deletes it when
   // cleared or destroyed: it belongs to the UI scene, so it never refers to

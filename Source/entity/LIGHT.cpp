@@ -20,8 +20,9 @@ namespace {
 struct LIGHTBLOCK {
   int32_t buffer = -1;
   uint32_t generation = 0;
-  // What the buffer's slots-in-use vector holds: points, spots.
-  int32_t slotsInUse[4] = {0, 0, 0, 0};
+  // The slots written since the block was last cleared: point, spot,
+  // directional.
+  int32_t slotsInUse[3] = {0, 0, 0};
 };
 LIGHTBLOCK lightBlock;
 
@@ -72,6 +73,7 @@ void LIGHT::ClearBlock() {
   GRPGL::UNIFORMBUFFER::Bind(static_cast<unsigned int>(lightBlock.buffer));
   GRPGL::UNIFORMBUFFER::SetData(0, zeroes.size(), zeroes.data());
   for (int32_t& count : lightBlock.slotsInUse) count = 0;
+  SHADER::SetLightSlotsInUse(0, 0, 0);
 }
 
 void LIGHT::MarkSlotInUse() const {
@@ -80,7 +82,7 @@ void LIGHT::MarkSlotInUse() const {
   const int32_t inUse = type == TYPE_DIRECTIONAL ? 1 : index + 1;
   if (lightBlock.slotsInUse[kind] >= inUse) return;
   lightBlock.slotsInUse[kind] = inUse;
-  GRPGL::UNIFORMBUFFER::SetData(SlotsInUseOffset, sizeof lightBlock.slotsInUse, lightBlock.slotsInUse);
+  SHADER::SetLightSlotsInUse(lightBlock.slotsInUse[0], lightBlock.slotsInUse[1], lightBlock.slotsInUse[2]);
 }
 
 void LIGHT::BuildUniformLayout() {

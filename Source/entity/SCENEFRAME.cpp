@@ -120,11 +120,14 @@ void SCENE::Render() {
   std::vector<FRAMEBUFFER*> chain;
   for (FRAMEBUFFER* postProcess : postProcesses)
     if (postProcess && postProcess->enabled) chain.push_back(postProcess);
+  if (chain.empty() && stillImage) {
+    stillImage->Draw(*this);
+    return;
+  }
+  // Drawn over the kept picture that waits to be copied: it goes first.
+  STILLIMAGE::FinishFrame();
   if (chain.empty()) {
-    if (stillImage)
-      stillImage->Draw(*this);
-    else
-      Draw();
+    Draw();
     return;
   }
   chain.front()->RenderScene();
@@ -135,11 +138,11 @@ void SCENE::Render() {
   chain.back()->DrawToScreen();
 }
 
-void SCENE::KeepStillImage(bool on) {
+void SCENE::KeepStillImage(bool on, bool over) {
   if (!on)
     stillImage.reset();
-  else if (!stillImage)
-    stillImage = std::make_unique<STILLIMAGE>();
+  else if (!stillImage || stillImage->IsOver() != over)
+    stillImage = std::make_unique<STILLIMAGE>(over);
 }
 
 // ============================================================ drawing

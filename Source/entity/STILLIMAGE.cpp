@@ -5,6 +5,8 @@
 #include <GL/glew.h>
 
 #include <cstring>
+#include <functional>
+#include <string>
 
 #include "CAMERA.h"
 #include "ENTITY.h"
@@ -17,6 +19,7 @@
 #include "NODE.h"
 #include "OBJECT.h"
 #include "SCENE.h"
+#include "TEXT.h"
 #include "TEXTURE.h"
 
 namespace QUORL {
@@ -86,6 +89,10 @@ bool AddEntity(SUMMARY& summary, ENTITY* entity) {
   summary.Add(entity->GetShader());
   summary.Add(entity->GetMesh());
   if (MESH* mesh = entity->GetMesh()) summary.Add(mesh->GetIndexCount());
+  // A text is laid out again in its own mesh: a caption of as many letters
+  // as the one before keeps the mesh and its count.
+  if (const TEXT* text = dynamic_cast<const TEXT*>(entity->GetMesh()))
+    summary.Add(std::hash<std::string>{}(text->GetText()));
   AddMaterial(summary, entity->GetMaterial(), entity->time);
   AddMaterial(summary, entity->GetExtraMaterial(), entity->time);
   for (MATERIAL* sub : entity->GetSubMaterials()) AddMaterial(summary, sub, entity->time);
@@ -98,7 +105,17 @@ bool AddEntity(SUMMARY& summary, ENTITY* entity) {
 
 }  // namespace
 
-STILLIMAGE::~STILLIMAGE() { delete image; }
+STILLIMAGE::WAITING STILLIMAGE::waiting;
+
+STILLIMAGE::~STILLIMAGE() {
+  if (waiting.image == this) waiting = WAITING();
+  delete image;
+}
+
+void STILLIMAGE::FinishFrame() {
+  if (waiting.image) waiting.image->CopyTo(waiting.target, waiting.viewport, true);
+  waiting = WAITING();
+}
 
 uint64_t STILLIMAGE::Summary(SCENE& scene, const int viewport[4]) {
   SUMMARY summary;
@@ -159,13 +176,53 @@ bool STILLIMAGE::Prepare(int32_t width, int32_t height) {
   return image->GetFramebufferObject() != 0;
 }
 
-void STILLIMAGE::CopyTo(uint32_t target, const int viewport[4]) const {
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, image->GetFramebufferObject());
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
+namespace {
+
+// Colour of the viewport from one framebuffer to the same place in another;
+// `target` is bound afterwards. A waiting copy takes the whole viewport,
+// whatever scissor is set when it is made.
+void Blit(uint32_t from, uint32_t to, uint32_t target, const int viewport[4], bool whole) {
+  const bool scissored = whole && glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE;
+  if (scissored) glDisable(GL_SCISSOR_TEST);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
   glBlitFramebuffer(viewport[0], viewport[1], viewport[0] + viewport[2], viewport[1] + viewport[3], viewport[0],
                     viewport[1], viewport[0] + viewport[2], viewport[1] + viewport[3],
                     GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  if (scissored) glEnable(GL_SCISSOR_TEST);
   GRPGL::RENDERBUFFER::BindFramebuffer(target);
+}
+
+}  // namespace
+
+void STILLIMAGE::CopyTo(uint32_t target, const int viewport[4], bool whole) const {
+  Blit(image->GetFramebufferObject(), target, target, viewport, whole);
+}
+
+void STILLIMAGE::KeepFrom(uint32_t target, const int viewport[4]) const {
+  Blit(target, image->GetFramebufferObject(), target, viewport, false);
+}
+
+void STILLIMAGE::Rehearse(SCENE& scene, uint32_t target, const int viewport[4]) {
+  FinishFrame();
+  kept = false;
+  redraws++;
+  if (over) {
+    scene.Draw();
+    KeepFrom(target, viewport);
+    return;
+  }
+  GRPGL::RENDERBUFFER::BindFramebuffer(image->GetFramebufferObject());
+  GRPGL::Clear(GRPGL::ClearAllBits);
+  scene.Draw();
+  CopyTo(target, viewport, false);
+}
+
+void STILLIMAGE::DrawStraight(SCENE& scene) {
+  FinishFrame();
+  kept = false;
+  redraws++;
+  scene.Draw();
 }
 
 void STILLIMAGE::Draw(SCENE& scene) {
@@ -174,23 +231,52 @@ void STILLIMAGE::Draw(SCENE& scene) {
   glGetIntegerv(GL_VIEWPORT, viewport);
   glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
   glGetIntegerv(GL_SAMPLE_BUFFERS, &samples);
-  const uint64_t now = Summary(scene, viewport);
-  if (now == 0 || samples > 0 || viewport[2] <= 0 || viewport[3] <= 0 ||
+  const uint64_t own = Summary(scene, viewport);
+  // A layer shows what lay below as well: its picture is the same only over
+  // the same kept pictures.
+  const uint64_t below = over ? waiting.shows : 0;
+  const bool scissored = glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE;
+  if (own == 0 || (over && below == 0 && !scissored) || samples > 0 || viewport[2] <= 0 || viewport[3] <= 0 ||
       !Prepare(viewport[0] + viewport[2], viewport[1] + viewport[3])) {
-    kept = false;
-    redraws++;
-    scene.Draw();
+    DrawStraight(scene);
     return;
   }
+  if (scissored) {
+    Rehearse(scene, static_cast<uint32_t>(target), viewport);
+    return;
+  }
+  uint64_t now = own;
+  if (over) {
+    SUMMARY both;
+    both.Add(below);
+    both.Add(own);
+    now = both.Value() == 0 ? 1 : both.Value();
+  }
+  bool onTarget = false;
   if (!kept || now != summary) {
     redraws++;
-    GRPGL::RENDERBUFFER::BindFramebuffer(image->GetFramebufferObject());
-    GRPGL::Clear(GRPGL::ClearAllBits);
-    scene.Draw();
+    if (over) {
+      // What lies below must be on the target first.
+      FinishFrame();
+      scene.Draw();
+      KeepFrom(static_cast<uint32_t>(target), viewport);
+      onTarget = true;
+    } else {
+      // Whatever waited lies under this picture, which replaces it.
+      waiting = WAITING();
+      GRPGL::RENDERBUFFER::BindFramebuffer(image->GetFramebufferObject());
+      GRPGL::Clear(GRPGL::ClearAllBits);
+      scene.Draw();
+      GRPGL::RENDERBUFFER::BindFramebuffer(static_cast<uint32_t>(target));
+    }
     summary = now;
     kept = true;
   }
-  CopyTo(static_cast<uint32_t>(target), viewport);
+  // The copy waits; a layer drawn onto the target has nothing left to copy.
+  waiting.image = onTarget ? nullptr : this;
+  waiting.target = static_cast<uint32_t>(target);
+  for (int i = 0; i < 4; i++) waiting.viewport[i] = viewport[i];
+  waiting.shows = now;
 }
 
 }  // namespace QUORL

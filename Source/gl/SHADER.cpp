@@ -172,6 +172,7 @@ bool SHADER::Use(SHADER* entry) {
   if (!entry->loaded) entry->Load();
   const bool called = UseProgram(entry->program);
   current = entry;
+  entry->ReceiveLightSlots();
   return called;
 }
 
@@ -179,6 +180,29 @@ void SHADER::Enable() {
   if (!loaded) Load();
   current = this;
   UseProgram(program);
+  ReceiveLightSlots();
+}
+
+// ============================================================ light slots in use
+
+void SHADER::SetLightSlotsInUse(int points, int spots, int directional) {
+  const std::array<int32_t, 4> counted{points, spots, directional, 1};
+  if (counted == lightSlotsInUse) return;
+  lightSlotsInUse = counted;
+  lightSlotsInUseRevision++;
+}
+
+void SHADER::ForgetLightSlotsInUse() {
+  if (lightSlotsInUse == std::array<int32_t, 4>{0, 0, 0, 0}) return;
+  lightSlotsInUse = {0, 0, 0, 0};
+  lightSlotsInUseRevision++;
+}
+
+void SHADER::ReceiveLightSlots() {
+  // One comparison per use; GL is called only when the numbers changed.
+  if (lightSlots == -1 || program == -1 || lightSlotsRevision == lightSlotsInUseRevision) return;
+  GRPGL::SHADER::SetInt4(lightSlots, lightSlotsInUse[0], lightSlotsInUse[1], lightSlotsInUse[2], lightSlotsInUse[3]);
+  lightSlotsRevision = lightSlotsInUseRevision;
 }
 
 int SHADER::GetProgram() {

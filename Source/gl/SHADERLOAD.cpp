@@ -157,6 +157,11 @@ int SHADER::Load() {
   matrices.transposeinversemodel = GetUniformLocation("transposeinversemodel");
   matrices.viewposition = GetUniformLocation("ViewPosition");
   matrices.texturematrix = GetUniformLocation("texturematrix");
+  // A new program receives the light slots in use at once (any revision but
+  // the current one makes it).
+  lightSlots = GetUniformLocation("lightSlotsInUse");
+  lightSlotsRevision = lightSlotsInUseRevision - 1;
+  ReceiveLightSlots();
 
   LinkMaterial(material);
   for (int slot = 0; slot < LinkedSlots; slot++) {

@@ -49,6 +49,9 @@ class APPLICATION : public GRPAPPLICATION {
   // Escape (code 7) read as pressed ends the application, unless a
   // debugger is attached.
   bool UpdateLogic() override;
+  // A kept scene picture still waiting to be copied reaches the frame first
+  // (STILLIMAGE::FinishFrame), then the buffers are swapped.
+  bool Present() override;
   // 31 (loading done) → OnLoadingDone; anything else true.
   bool OnNotify(int message, GRPSUBJECT* subject) override;
   bool OnReboot() override;

@@ -1,12 +1,13 @@
 // QUORL::LIGHT: a light of the entity layer (0 directional, 1 point, 2 spot).
 //
 // Every frame each light of a scene writes its record into the light block
-// "lightning" (std140, binding point 1, 848 bytes: the directional record at
+// "lightning" (std140, binding point 1, 832 bytes: the directional record at
 // 0, four point records of 80 bytes from 64, four spot records of 112 bytes
-// from 384, and at 832 the slots in use: point, spot, directional), one GL
-// buffer for the process, made again on a new context. The lit programs
-// skip the slots not in use: each cost as much per pixel as a light, and a
-// scene of one light paid for nine.
+// from 384), one GL buffer for the process, made again on a new context.
+// The light code counts the slots it wrote (point, spot, directional) and
+// hands the count to the lit programs beside the block
+// (SHADER::SetLightSlotsInUse); they skip the slots not in use: each cost as
+// much per pixel as a light, and a scene of one light paid for nine.
 // With the process-wide shadows switch on, each light then renders a depth
 // map of the scene from its own point of view and hands it, with its
 // light-space matrices, to the shadow-receiving program "pointlight"
@@ -43,13 +44,10 @@ class LIGHT {
   enum TYPE { TYPE_DIRECTIONAL = 0, TYPE_POINT = 1, TYPE_SPOT = 2 };
 
   // Block layout.
-  static constexpr int32_t BlockSize = 848;
+  static constexpr int32_t BlockSize = 832;
   static constexpr uint32_t BindingPoint = 1;
   static constexpr int32_t PointOffset = 64;
   static constexpr int32_t SpotOffset = 64 + 4 * 80;
-  // ivec4: point slots in use (the highest written + 1), spot slots in use,
-  // 1 when the directional record was written.
-  static constexpr int32_t SlotsInUseOffset = SpotOffset + 4 * 112;
   // Texture units of the shadow maps on "pointlight".
   static constexpr int32_t DirectionalUnit = 20;
   static constexpr int32_t PointUnit = 21;
@@ -146,7 +144,7 @@ class LIGHT {
   static void AssignShadowUnits(SHADER* program);
   // The block buffer, when this context has none yet.
   static void MakeBlock();
-  // Counts this light's slot in use.
+  // Counts this light's slot in use and hands the count to the programs.
   void MarkSlotInUse() const;
 
   int32_t directionalSize = 64;

@@ -137,7 +137,9 @@ class SCENE : public RENDERORDER, public ENTITY {
   void Render();
   // Frames in which the scene shows what it showed at the one before copy
   // the kept picture instead of drawing (STILLIMAGE.h); off at start.
-  void KeepStillImage(bool on);
+  // `over`: the scene is a layer over what is drawn before it, and keeps
+  // the picture with what lay below.
+  void KeepStillImage(bool on, bool over = false);
   STILLIMAGE* GetStillImage() const { return stillImage.get(); }
 
   // ============================================================ building

@@ -23,6 +23,7 @@
 //   6. built-in programs
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -101,6 +102,10 @@ class SHADER {
   std::map<int, std::string> sourceFiles;  // stage -> file name (programs made from files)
   int32_t program = -1;
   MATRIXLOCATIONS matrices;
+  // "lightSlotsInUse" of the lit programs (-1 elsewhere), and the revision of
+  // the slots in use this program last received.
+  int32_t lightSlots = -1;
+  uint32_t lightSlotsRevision = 0;
   bool loaded = false;
   int32_t vertexShader = -1;
   int32_t fragmentShader = -1;
@@ -165,6 +170,18 @@ class SHADER {
     if (camera) SetCamera(*camera);
   }
   static void SetCameraValues(const GRPMATRIX& view, const GRPMATRIX& projection, float eyeX, float eyeY, float eyeZ);
+
+  // How many slots of the light block the lit programs read: point slots,
+  // spot slots (the highest written + 1) and the directional record (1 or
+  // 0). The light code says so after it writes the block; each lit program
+  // receives the numbers through its "lightSlotsInUse" the next time it is
+  // used. Until then, and after ForgetLightSlotsInUse, nothing is counted
+  // and the programs read every slot: a block filled by other code, which
+  // never counts, lights as it is laid out.
+  static void SetLightSlotsInUse(int points, int spots, int directional);
+  static void ForgetLightSlotsInUse();
+  // Point, spot, directional, and 1 when counted (0: every slot is read).
+  static std::array<int32_t, 4> GetLightSlotsInUse() { return lightSlotsInUse; }
 
   // A sampler location gets its unit when the unit is below GL's combined
   // limit; otherwise "Exceeding combined units!" and the sampler stays as it is.
@@ -247,6 +264,12 @@ class SHADER {
   static inline SHADER* current = nullptr;
   static inline bool defaultsRegistered = false;
   static inline std::string graphicsRoot;
+  static inline std::array<int32_t, 4> lightSlotsInUse{0, 0, 0, 0};
+  static inline uint32_t lightSlotsInUseRevision = 0;
+
+  // Hands the slots in use to this program when it has not received them
+  // yet; the program must be the one in use.
+  void ReceiveLightSlots();
 
   static std::map<std::string, SHADER>& Registry();
   // Held by every registry operation; recursive, as registering the

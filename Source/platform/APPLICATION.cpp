@@ -9,6 +9,7 @@
 #include "ENTITY.h"
 #include "FONT.h"
 #include "GRPCOLOR.h"
+#include "GRPGL.h"
 #include "GRPRENDERER.h"
 #include "GRPSCREEN.h"
 #include "GRPSTRING.h"
@@ -22,6 +23,7 @@
 #include "NODE.h"
 #include "OBJECT.h"
 #include "PARTICLE.h"
+#include "STILLIMAGE.h"
 #include "SHADER.h"
 #include "SPRITE.h"
 #include "ZLAZY.h"
@@ -102,6 +104,11 @@ bool APPLICATION::UpdateLogic() {
   if (DEBUG::IsDebuggerAttached()) return true;
   if (keyboard && keyboard->GetButtonState(INPBUTTON::KEY_ESCAPE) == INPBUTTON::PRESSED) return false;
   return true;
+}
+
+bool APPLICATION::Present() {
+  if (GRPGL::HasContext()) STILLIMAGE::FinishFrame();
+  return GRPAPPLICATION::Present();
 }
 
 bool APPLICATION::OnNotify(int message, GRPSUBJECT*) {

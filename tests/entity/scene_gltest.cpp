@@ -159,12 +159,12 @@ class SceneGLFixture : public ::testing::Test {
     return floats;
   }
 
-  // The block's point, spot and directional slots in use.
+  // The point, spot and directional slots in use the lights handed to the
+  // programs.
   static std::array<int32_t, 3> SlotsInUse() {
-    std::array<int32_t, 3> slots{};
-    glGetNamedBufferSubData(static_cast<GLuint>(LIGHT::GetUniformBuffer()), LIGHT::SlotsInUseOffset, sizeof slots,
-                            slots.data());
-    return slots;
+    const std::array<int32_t, 4> slots = SHADER::GetLightSlotsInUse();
+    EXPECT_EQ(slots[3], 1) << "counted by the lights";
+    return {slots[0], slots[1], slots[2]};
   }
 
   static void ExpectVec4(const std::vector<float>& block, int offset, std::array<float, 4> expected) {
@@ -279,10 +279,12 @@ TEST_F(EntityStillImage, AStillSceneIsDrawnOnceUntilWhatItShowsChanges) {
   box->GetEntities().front()->color = QUORL::COLOR(1, 0, 0, 1);
   box->GetRootNode()->SetUniformScale(0.5f);
   scene.Add(box);
-  // A frame as the game draws one: the target cleared, then the scene.
+  // A frame as the game draws one: the target cleared, then the scene, then
+  // what the application does before it swaps the buffers.
   auto frame = [&scene] {
     GRPGL::Clear(GRPGL::ClearColorBit | GRPGL::ClearDepthBit);
     scene.Update();
+    QUORL::STILLIMAGE::FinishFrame();
   };
   frame();
   const RGBA centre = Pixel(Size / 2, Size / 2);
@@ -313,6 +315,120 @@ TEST_F(EntityStillImage, AStillSceneIsDrawnOnceUntilWhatItShowsChanges) {
   int differing = 0;
   for (size_t i = 0; i < kept.size(); i++) differing += std::abs(kept[i] - straight[i]) > 1;
   EXPECT_LE(differing, Size) << "only edge pixels may fall the other way";
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+struct LAYERCASE {
+  const char* change;
+  std::function<void()> apply;
+  int backdropRedraws, layerRedraws;  // after the change and two frames
+};
+
+// A layer kept over a kept backdrop: while neither changes both are copied
+// as one picture; a change of the layer draws the layer alone again, one of
+// the backdrop both; over a scene that is not kept the layer is drawn every
+// frame. Every frame shows the pixels the scenes drawn straight show.
+TEST_F(EntityStillImage, ALayerIsKeptWithWhatLiesBelowIt) {
+  SCENE backdrop, layer, between;
+  // Each set-up makes its scene's camera the active one: all three first,
+  // so every frame draws through the same camera.
+  for (SCENE* scene : {&backdrop, &layer, &between}) scene->Init();
+  backdrop.KeepStillImage(true);
+  layer.KeepStillImage(true, true);
+  OBJECT* box = OBJECT::CreateBox(Flat("layer-black", "rgba(0,0,0,1)"));
+  box->GetEntities().front()->color = QUORL::COLOR(1, 0, 0, 1);
+  box->GetRootNode()->SetUniformScale(0.5f);
+  backdrop.Add(box);
+  OBJECT* card = OBJECT::CreateBox(Flat("layer-green", "rgba(0,1,0,1)"));
+  card->GetRootNode()->SetUniformScale(0.2f);
+  card->GetRootNode()->SetPosition(0.3f, 0.3f, 0.6f);
+  layer.Add(card);
+  bool drawBetween = false;
+  auto frame = [&] {
+    GRPGL::Clear(GRPGL::ClearColorBit | GRPGL::ClearDepthBit);
+    backdrop.Update();
+    if (drawBetween) {
+      GRPGL::Clear(GRPGL::ClearDepthBit | GRPGL::ClearStencilBit);
+      between.Update();
+    }
+    GRPGL::Clear(GRPGL::ClearDepthBit | GRPGL::ClearStencilBit);
+    layer.Update();
+    QUORL::STILLIMAGE::FinishFrame();
+  };
+  auto pixels = [] {
+    std::vector<unsigned char> all(Size * Size * 4);
+    glReadPixels(0, 0, Size, Size, GL_RGBA, GL_UNSIGNED_BYTE, all.data());
+    return all;
+  };
+  // The same frame with nothing kept.
+  auto straight = [&] {
+    backdrop.KeepStillImage(false);
+    layer.KeepStillImage(false);
+    frame();
+    const std::vector<unsigned char> seen = pixels();
+    backdrop.KeepStillImage(true);
+    layer.KeepStillImage(true, true);
+    return seen;
+  };
+  auto expectStraight = [&](const std::vector<unsigned char>& kept) {
+    const std::vector<unsigned char> drawn = straight();
+    int differing = 0;
+    for (size_t i = 0; i < kept.size(); i++) differing += std::abs(kept[i] - drawn[i]) > 1;
+    EXPECT_LE(differing, Size) << "only edge pixels may fall the other way";
+  };
+
+  for (int i = 0; i < 4; i++) frame();
+  EXPECT_EQ(backdrop.GetStillImage()->GetRedraws(), 1);
+  EXPECT_EQ(layer.GetStillImage()->GetRedraws(), 1) << "nothing changed, yet the layer was drawn again";
+  const std::vector<unsigned char> still = pixels();
+  expectStraight(still);
+  card->visible = false;
+  EXPECT_NE(straight(), still) << "the layer shows nothing of its own";
+  card->visible = true;
+
+  // Each case starts from new images (the straight frame dropped them).
+  const std::vector<LAYERCASE> cases = {
+      {"layer moved", [&] { card->GetRootNode()->SetPosition(-0.3f, -0.3f, 0.6f); }, 1, 2},
+      {"backdrop recoloured", [&] { box->GetEntities().front()->color = QUORL::COLOR(0, 0, 1, 1); }, 2, 2},
+      {"a scene not kept between", [&] { drawBetween = true; }, 1, 3},
+  };
+  for (const LAYERCASE& c : cases) {
+    SCOPED_TRACE(c.change);
+    frame();  // kept afresh
+    c.apply();
+    frame();
+    frame();
+    EXPECT_EQ(backdrop.GetStillImage()->GetRedraws(), c.backdropRedraws);
+    EXPECT_EQ(layer.GetStillImage()->GetRedraws(), c.layerRedraws);
+    expectStraight(pixels());
+  }
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// A kept scene drawn under a scissor (a draw ahead into one pixel) touches
+// only that pixel and keeps nothing: the next whole frame draws it afresh
+// rather than copying a picture that is mostly empty.
+TEST_F(EntityStillImage, ADrawUnderAScissorKeepsNothing) {
+  const RGBA blue{0, 0, 255, 255};
+  SCENE scene;
+  scene.KeepStillImage(true);
+  OBJECT* box = OBJECT::CreateBox(Flat("scissor-black", "rgba(0,0,0,1)"));
+  box->GetEntities().front()->color = QUORL::COLOR(1, 0, 0, 1);
+  box->GetRootNode()->SetUniformScale(0.5f);
+  scene.Add(box);
+  GRPGL::Clear(GRPGL::ClearColorBit | GRPGL::ClearDepthBit);
+  GRPGL::SetScissor(true, 0, 0, 1, 1);
+  scene.Update();
+  QUORL::STILLIMAGE::FinishFrame();
+  GRPGL::SetScissor(false, 0, 0, 0, 0);
+  EXPECT_EQ(Pixel(Size / 2, Size / 2), blue) << "drawn outside the scissor";
+  EXPECT_EQ(scene.GetStillImage()->GetRedraws(), 1);
+
+  GRPGL::Clear(GRPGL::ClearColorBit | GRPGL::ClearDepthBit);
+  scene.Update();
+  QUORL::STILLIMAGE::FinishFrame();
+  EXPECT_EQ(scene.GetStillImage()->GetRedraws(), 2) << "the scissored picture was kept";
+  EXPECT_NE(Pixel(Size / 2, Size / 2), blue);
   EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 

@@ -23,6 +23,7 @@
 #include "OBJECT.h"
 #include "OVERLAY.h"
 #include "RANDOM.h"
+#include "STILLIMAGE.h"
 #include "platform/winapi/winapi_test.h"
 
 namespace screenrun {
@@ -43,6 +44,8 @@ struct REGION {
 inline std::vector<std::array<uint8_t, 3>> PixelsOf(const REGION& region) {
   std::vector<uint8_t> rgba(static_cast<size_t>(region.width) * static_cast<size_t>(region.height) * 4);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  // The frame as it will be presented (a kept picture that waits goes in).
+  QUORL::STILLIMAGE::FinishFrame();
   glReadPixels(region.x, region.y, region.width, region.height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
   std::vector<std::array<uint8_t, 3>> pixels(rgba.size() / 4);
   for (size_t i = 0; i < pixels.size(); i++) pixels[i] = {rgba[4 * i], rgba[4 * i + 1], rgba[4 * i + 2]};

@@ -7,7 +7,7 @@
 // (the skinned ones included), and the hatching tiles of cel shading.
 //
 // Sections: fixture, cut-off, attenuation, slots in use, shadows, physically
-// based programs, hatching.
+// based programs, a block filled by hand, hatching.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -374,6 +374,79 @@ TEST_F(EntityShaderLighting, PhysicallyBasedStagesHandOnTheTurnedTangentBasis) {
     Draw(quad);
     const bool specularGlossiness = std::string(c.program).find("specular_glossiness") != std::string::npos;
     ExpectPixel(Pixel(), Expected(specularGlossiness, 0.5f, 0.5f), 2e-4f);
+  }
+}
+
+// ============================================================ a block filled by hand
+
+// A block filled by hand as it is laid out (832 bytes, the fixture's own
+// buffer, nobody counting its slots) lights in full, with lights in the last
+// slots of each kind: the directional light, point light 3 and spot light 3
+// all add to the sum. Once the light code counts one directional light only,
+// the same block lights with that alone; forgetting the count reads every
+// slot again.
+TEST_F(EntityShaderLighting, BlockFilledByHandLightsEverySlot) {
+  constexpr std::size_t pointLight3 = pointLight0 + 3 * 80, spotLight3 = spotLight0 + 3 * 112;
+  const std::array<float, 3> texel = {0.6f, 0.4f, 0.2f};
+  const GRPGL::BUFFER::MESH& quad = Quad();
+  Texel(0, texel[0], texel[1], texel[2]);  // diffuse
+  Texel(14, 0, 0, 0);                      // specular
+  ASSERT_EQ(lightBlockSize, 832u);
+  // The directional light shines along -z onto the quad's +z normal.
+  SetLight(dirLight + directionOf, 0, 0, -1);
+  SetLight(dirLight + ambientOfDir, 0.1f, 0.1f, 0.1f);
+  SetLight(dirLight + diffuseOfDir, 0.2f, 0.2f, 0.2f);
+  SetLight(pointLight3 + positionOf, centre, centre, 1, 1);
+  SetLight(pointLight3 + decayOfPoint, 1, 0, 0);
+  SetLight(pointLight3 + ambientOfPoint, 0.25f, 0.25f, 0.25f);
+  SetLight(spotLight3 + positionOf, centre, centre, 1, 1);
+  SetLight(spotLight3 + directionOfSpot, 0, 0, -1);
+  SetLight(spotLight3 + decayOfSpot, 1, 0, 0);
+  SetLight(spotLight3 + cutOfSpot, 0.5f, 0.4f, 0);
+  SetLight(spotLight3 + ambientOfSpot, 0.125f, 0.125f, 0.125f);
+  // Lit: (ambient + diffuse x 1) x surface per light, no specular map.
+  const float everySlot = 0.1f + 0.2f + 0.25f + 0.125f, directionalOnly = 0.1f + 0.2f;
+  const auto lit = [&](float light) { return PIXEL{texel[0] * light, texel[1] * light, texel[2] * light, 1}; };
+  for (const char* program : {"light", "skin", "morph"}) {
+    SCOPED_TRACE(program);
+    for (const int counted : {0, 1, 0}) {
+      if (counted)
+        SetSlotsInUse(0, 0, 1);
+      else
+        SHADER::ForgetLightSlotsInUse();
+      SHADER* shader = Program(program);
+      SHADER::SetUniformFloat(shader->material.cutoff, 0);
+      Draw(quad);
+      ExpectPixel(Pixel(), lit(counted ? directionalOnly : everySlot), 1e-4f);
+    }
+  }
+
+  // Physically based: point light 3 alone, white, one unit along the normal,
+  // the eye beside it; the directional light's diffuse colour scales only
+  // the image-based ambient term, whose maps are black here.
+  ClearLights();
+  SetLight(pointLight3 + positionOf, centre, centre, 1, 1);
+  SetLight(pointLight3 + diffuseOfPoint, 1, 1, 1);
+  SetEye(centre, centre, 1);
+  Texel(0, albedoTexel[0], albedoTexel[1], albedoTexel[2]);
+  Texel(1, 0.5f, 0.5f, 1);  // normal map: straight out
+  Texel(2, 0.5f, 0.5f, 0.5f);
+  Texel(3, 0.5f, 0.5f, 0.5f);
+  Texel(5, emissive[0], emissive[1], emissive[2]);
+  Texel(6, 0, 0, 0);
+  Texel(7, 1, 1, 1);
+  const PIXEL unlit = {emissive[0], emissive[1], emissive[2], 1};
+  for (const char* program : {"pbr", "skin_pbr", "morph_pbr"}) {
+    SCOPED_TRACE(program);
+    for (const int counted : {0, 1}) {
+      if (counted)
+        SetSlotsInUse(0, 0, 1);
+      else
+        SHADER::ForgetLightSlotsInUse();
+      Program(program);
+      Draw(quad);
+      ExpectPixel(Pixel(), counted ? unlit : Expected(false, 0.5f, 0.5f), 2e-4f);
+    }
   }
 }
 

@@ -121,13 +121,11 @@ void EntityDrawFixture::ClearLights() {
   GRPGL::UNIFORMBUFFER::Bind(lights);
   for (std::size_t offset = 0; offset < lightBlockSize; offset += 16)
     GRPGL::UNIFORMBUFFER::SetVector4(offset, 0, 0, 0, 0);
-  SetSlotsInUse(4, 4, 1);
+  SHADER::ForgetLightSlotsInUse();
 }
 
 void EntityDrawFixture::SetSlotsInUse(int points, int spots, int directional) {
-  const int32_t slots[4] = {points, spots, directional, 0};
-  GRPGL::UNIFORMBUFFER::Bind(lights);
-  GRPGL::UNIFORMBUFFER::SetData(slotsInUseOffset, sizeof slots, slots);
+  SHADER::SetLightSlotsInUse(points, spots, directional);
 }
 
 void EntityDrawFixture::SetLight(std::size_t offset, float x, float y, float z, float w) {

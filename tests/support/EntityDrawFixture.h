@@ -30,8 +30,7 @@ class EntityDrawFixture : public GLFixture {
 
   static constexpr int Size = 8;  // framebuffer side in pixels
   static constexpr PIXEL clearColour = {0, 0, 1, 1};
-  static constexpr std::size_t lightBlockSize = 848;
-  static constexpr std::size_t slotsInUseOffset = 832;
+  static constexpr std::size_t lightBlockSize = 832;
 
   // Centre of pixel i in clip coordinates; with identity camera matrices it
   // is also the world coordinate of the fragment drawn there.
@@ -66,11 +65,12 @@ class EntityDrawFixture : public GLFixture {
 
   PIXEL Pixel(int x = 4, int y = 4) const { return target->ReadRGBA32F(x, y); }
 
-  // Zeroes every record; the programs read every slot.
+  // Zeroes every record and forgets the slots in use: the programs read
+  // every slot, as for a block nobody counted.
   void ClearLights();
   // How many point and spot slots the programs read, and whether they read
-  // the directional record (1) or not (0).
-  void SetSlotsInUse(int points, int spots, int directional);
+  // the directional record (1) or not (0), as the light code counts them.
+  static void SetSlotsInUse(int points, int spots, int directional);
   void SetLight(std::size_t offset, float x, float y, float z, float w = 0);
   void SetEye(float x, float y, float z);
 

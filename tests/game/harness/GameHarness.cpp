@@ -67,6 +67,9 @@ void GameHarness::Run(ScriptedGame::SCRIPT script, std::function<void(ScriptedGa
 // ============================================================ drawing and pixel helpers
 
 std::array<uint8_t, 4> PixelAt(int x, int y) {
+  // The frame as it will be presented: a kept scene picture waiting to be
+  // copied goes in first, as the application does before it swaps.
+  QUORL::STILLIMAGE::FinishFrame();
   std::array<uint8_t, 4> pixel{};
   glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel.data());
   return pixel;
@@ -98,6 +101,7 @@ void SaveFrameIfAsked(const std::string& name) {
   const int width = viewport[2], height = viewport[3];
   if (width <= 0 || height <= 0) return;
   std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 4);
+  QUORL::STILLIMAGE::FinishFrame();
   glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
   // GL's rows run bottom-up, the file's top-down.
   stbi_flip_vertically_on_write(1);

@@ -1,14 +1,17 @@
-// std140 block "lightning", binding point 1, 848 bytes, written by the light code.
+// std140 block "lightning", binding point 1, 832 bytes, written by the light code.
 // Every member of a light record is a vec4; colours use .rgb, "decay" holds the
 // constant, linear and quadratic terms in .xyz, "cut" the cosines of the inner
 // (.x) and outer (.y) cone.
 //   offset   0  dirLight                       64 bytes
 //   offset  64  pointLight[0..3], stride 80    (64, 144, 224, 304)
 //   offset 384  spotLight[0..3],  stride 112   (384, 496, 608, 720)
-//   offset 832  slotsInUse: .x point slots, .y spot slots written this frame
-// (the highest slot + 1), .z 1 when the directional light was written; the
-// stages skip every slot past them, as those are zeroed and a zeroed slot
-// costs as much per pixel as a light.
+//
+// "lightSlotsInUse", a uniform of its own beside the block, says which slots
+// the light code wrote: .x point slots, .y spot slots (the highest written
+// + 1), .z 1 when the directional light was written, and .w 1 when it counted
+// at all. The stages skip every slot past the count, as those are zeroed and
+// a zeroed slot costs as much per pixel as a light. A program nobody gave a
+// count (.w 0) reads every slot, so a block filled by hand lights in full.
 #define NR_POINT_LIGHTS 4
 #define NR_SPOT_LIGHTS  4
 
@@ -45,12 +48,14 @@ layout(std140) uniform lightning
     DirLight   dirLight;
     PointLight pointLight[NR_POINT_LIGHTS];
     SpotLight  spotLight[NR_SPOT_LIGHTS];
-    ivec4      slotsInUse;
 } Lights;
 
-int pointLightsInUse() { return min(Lights.slotsInUse.x, NR_POINT_LIGHTS); }
-int spotLightsInUse() { return min(Lights.slotsInUse.y, NR_SPOT_LIGHTS); }
-bool directionalLightInUse() { return Lights.slotsInUse.z > 0; }
+uniform ivec4 lightSlotsInUse;
+
+bool lightSlotsCounted() { return lightSlotsInUse.w != 0; }
+int pointLightsInUse() { return lightSlotsCounted() ? min(lightSlotsInUse.x, NR_POINT_LIGHTS) : NR_POINT_LIGHTS; }
+int spotLightsInUse() { return lightSlotsCounted() ? min(lightSlotsInUse.y, NR_SPOT_LIGHTS) : NR_SPOT_LIGHTS; }
+bool directionalLightInUse() { return !lightSlotsCounted() || lightSlotsInUse.z > 0; }
 
 // Every record is always read, also those of lights the scene does not have; a
 // zeroed record has a zero direction or sits on the fragment, and normalize()
