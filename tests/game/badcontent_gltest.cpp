@@ -3,9 +3,15 @@
 // garbage version, the game run on driven clocks through its load and intro.
 // Each run must log a refusal naming every broken file, reach a menu with a
 // "start" button, and end cleanly in the frame after Escape.
+//
+// Sections: the run every test shares (MENURUN); broken data files, page and
+// configuration (BadContent); figures naming files outside the resources
+// (OutwardFigures); files that must not hold the load (BadFile); content
+// that decodes to too much (DecodeBudget).
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,6 +23,65 @@ namespace {
 
 namespace fs = std::filesystem;
 using gameharness::ScriptedGame;
+
+// ---- the run every test shares ----------------------------------------------------
+
+class MENURUN : public GAMEPROGRAM {
+ public:
+  // The resource file or folder `name` (below resources/), linked to the
+  // shared one, becomes a copy of its own (a few megabytes), so files there
+  // can be replaced and added without touching the repository's: a copy,
+  // not links, since the game refuses names that lead out of their folder
+  // through a link. Its path.
+  fs::path OwnCopy(const fs::path& name) {
+    const fs::path path = fs::path(folder) / "resources" / name;
+    if (fs::is_symlink(path)) {
+      const fs::path shared = fs::canonical(path);
+      fs::remove(path);
+      fs::copy(shared, path, fs::copy_options::recursive);
+    }
+    return path;
+  }
+
+  // The file at `relative` (below resources/), in a copy of its own folder,
+  // emptied; its path.
+  fs::path Own(const fs::path& relative) {
+    OwnCopy(*relative.begin());
+    const fs::path file = fs::path(folder) / "resources" / relative;
+    fs::remove(file);
+    return file;
+  }
+  void Write(const fs::path& relative, const std::string& text) {
+    std::ofstream(Own(relative), std::ios::binary) << text;
+  }
+
+  // Runs the game through its load and intro until the menu shows its start
+  // button, then presses Escape; `each` sees every frame first. False when
+  // the menu never came; checks that Escape ended the run in the next frame
+  // with the usual closing line.
+  bool EscapeAtTheMenu(const std::function<void(ScriptedGame&, int)>& each = {}) {
+    PAGEBUTTON start("start");
+    int escapedAt = 0;
+    RunGame(
+        [&](ScriptedGame& game, int frame) {
+          if (each) each(game, frame);
+          if (escapedAt) return true;
+          const bool loaded = lockedLog.Count("GLOAMWICK::Load", "Starting------------------") == 1;
+          if (loaded && start.Settled(game).Found()) {
+            winapi::test::InjectKey(game.Window(), VK_ESCAPE, true);
+            escapedAt = frame;
+          }
+          return true;
+        },
+        3000, [](ScriptedGame& game) { SpeedUpIntro(game, 100); });
+    if (!escapedAt) return false;
+    EXPECT_EQ(framesRun, escapedAt + 1) << "Escape is read in the next frame and ends it";
+    EXPECT_EQ(lockedLog.Count("ZMAIN::End", "Application Closed after finishing execution"), 1);
+    return true;
+  }
+};
+
+// ---- broken data files, page and configuration ------------------------------------
 
 enum FORM { EMPTY, TRUNCATED, HUGE, GARBAGE };
 
@@ -85,7 +150,7 @@ const char* DataFault(FORM form) {
   }
 }
 
-class BadContent : public GAMEPROGRAM, public ::testing::WithParamInterface<FORM> {};
+class BadContent : public MENURUN, public ::testing::WithParamInterface<FORM> {};
 
 TEST_P(BadContent, EveryRefusalIsLoggedTheMenuStillStartsAndEscapeEndsTheRun) {
   const fs::path resources = fs::path(folder) / "resources";
@@ -103,23 +168,7 @@ TEST_P(BadContent, EveryRefusalIsLoggedTheMenuStillStartsAndEscapeEndsTheRun) {
     std::ofstream(resources / file.name, std::ios::binary) << file.text;
   }
 
-  PAGEBUTTON start("start");
-  int escapedAt = 0;
-  RunGame(
-      [&](ScriptedGame& game, int frame) {
-        if (escapedAt) return true;
-        const bool loaded = lockedLog.Count("GLOAMWICK::Load", "Starting------------------") == 1;
-        if (loaded && start.Settled(game).Found()) {
-          winapi::test::InjectKey(game.Window(), VK_ESCAPE, true);
-          escapedAt = frame;
-        }
-        return true;
-      },
-      3000, [](ScriptedGame& game) { SpeedUpIntro(game, 100); });
-
-  ASSERT_NE(escapedAt, 0) << "the menu never showed a start button";
-  EXPECT_EQ(framesRun, escapedAt + 1) << "Escape is read in the next frame and ends it";
-  EXPECT_EQ(lockedLog.Count("ZMAIN::End", "Application Closed after finishing execution"), 1);
+  ASSERT_TRUE(EscapeAtTheMenu()) << "the menu never showed a start button";
   for (const char* data : {"cards.json", "library.json", "fx.json"}) {
     SCOPED_TRACE(data);
     const std::vector<std::string> lines = lockedLog.Containing(std::string("resources/") + data + " refused: ");
@@ -148,15 +197,13 @@ INSTANTIATE_TEST_SUITE_P(Forms, BadContent, ::testing::Values(EMPTY, TRUNCATED, 
 // refused with a line naming the figure and the name; the outside files
 // (garbage, so that reading them would be logged too) are never read; the
 // run reaches its menu and ends on Escape.
-class OutwardFigures : public GAMEPROGRAM {};
+class OutwardFigures : public MENURUN {};
 
 TEST_F(OutwardFigures, EveryOutsideNameIsRefusedAndTheRunGoesOn) {
   const fs::path resources = fs::path(folder) / "resources";
   // A graphics folder of the run's own (a copy: links out of it would be
   // refused as well), and files outside the resources.
-  const fs::path shared = fs::read_symlink(resources / "graphics");
-  fs::remove(resources / "graphics");
-  fs::copy(shared, resources / "graphics", fs::copy_options::recursive);
+  OwnCopy("graphics");
   const fs::path outside = fs::path(folder) / "outside";
   fs::create_directories(outside);
   std::ofstream(outside / "outside-model.fbx", std::ios::binary) << Garbage(512, 11);
@@ -189,22 +236,7 @@ TEST_F(OutwardFigures, EveryOutsideNameIsRefusedAndTheRunGoesOn) {
     std::ofstream(resources / "graphics" / "gloamwick" / "figures" / (std::string(figure.figure) + ".quorl"))
         << figure.text;
 
-  PAGEBUTTON start("start");
-  int escapedAt = 0;
-  RunGame(
-      [&](ScriptedGame& game, int frame) {
-        if (escapedAt) return true;
-        const bool loaded = lockedLog.Count("GLOAMWICK::Load", "Starting------------------") == 1;
-        if (loaded && start.Settled(game).Found()) {
-          winapi::test::InjectKey(game.Window(), VK_ESCAPE, true);
-          escapedAt = frame;
-        }
-        return true;
-      },
-      3000, [](ScriptedGame& game) { SpeedUpIntro(game, 100); });
-
-  ASSERT_NE(escapedAt, 0) << "the menu never showed a start button";
-  EXPECT_EQ(lockedLog.Count("ZMAIN::End", "Application Closed after finishing execution"), 1);
+  ASSERT_TRUE(EscapeAtTheMenu()) << "the menu never showed a start button";
   for (const OUTWARD& figure : figures)
     for (const auto& [name, fault] : figure.refused) {
       SCOPED_TRACE(name);
@@ -235,28 +267,8 @@ namespace fs = std::filesystem;
 
 constexpr uint64_t HugeFile = uint64_t(3) << 30;
 
-class BadFiles : public GAMEPROGRAM {
+class BadFiles : public MENURUN {
  public:
-  // The resource folder holding `relative` (below resources/), linked to
-  // the shared one, becomes a copy of its own (a megabyte or two), so a
-  // file there can be replaced; the game refuses names that lead through a
-  // link out of its folder, so the rest must be real files. The path to
-  // write, emptied.
-  fs::path Own(const fs::path& relative) {
-    const fs::path resources = fs::path(folder) / "resources";
-    const fs::path top = resources / *relative.begin();
-    if (fs::is_symlink(top)) {
-      const fs::path shared = fs::canonical(top);
-      fs::remove(top);
-      fs::copy(shared, top, fs::copy_options::recursive);
-    }
-    const fs::path file = resources / relative;
-    fs::remove(file);
-    return file;
-  }
-  void Write(const fs::path& relative, const std::string& text) {
-    std::ofstream(Own(relative), std::ios::binary) << text;
-  }
   void Sparse(const fs::path& relative) {
     const fs::path file = Own(relative);
     std::ofstream(file, std::ios::binary).close();
@@ -322,25 +334,9 @@ class BadFile : public BadFiles, public ::testing::WithParamInterface<BADFILE> {
 
 TEST_P(BadFile, IsRefusedOnceTheMenuStillStartsAndEscapeEndsTheRun) {
   GetParam().make(*this);
-  PAGEBUTTON start("start");
-  int escapedAt = 0;
   RECT client{};
-  RunGame(
-      [&](ScriptedGame& game, int frame) {
-        if (escapedAt) return true;
-        const bool loaded = lockedLog.Count("GLOAMWICK::Load", "Starting------------------") == 1;
-        if (loaded && start.Settled(game).Found()) {
-          GetClientRect(game.Window(), &client);
-          winapi::test::InjectKey(game.Window(), VK_ESCAPE, true);
-          escapedAt = frame;
-        }
-        return true;
-      },
-      3000, [](ScriptedGame& game) { SpeedUpIntro(game, 100); });
-
-  ASSERT_NE(escapedAt, 0) << "the menu never showed a start button";
-  EXPECT_EQ(framesRun, escapedAt + 1) << "Escape is read in the next frame and ends it";
-  EXPECT_EQ(lockedLog.Count("ZMAIN::End", "Application Closed after finishing execution"), 1);
+  ASSERT_TRUE(EscapeAtTheMenu([&](ScriptedGame& game, int) { GetClientRect(game.Window(), &client); }))
+      << "the menu never showed a start button";
   for (const std::string& line : GetParam().lines) {
     SCOPED_TRACE(line);
     const std::vector<std::string> found = lockedLog.Containing(line);
@@ -383,20 +379,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using gameharness::ScriptedGame;
-
-// The linked folder copied in its place (a few megabytes), so files can be
-// replaced and added without touching the repository's: the game refuses
-// names that lead out of their folder through a link.
-void OwnFolder(const fs::path& path) {
-  const fs::path shared = fs::read_symlink(path);
-  fs::remove(path);
-  fs::copy(shared, path, fs::copy_options::recursive);
-}
-
-void Replace(const fs::path& path, const std::string& bytes) {
-  fs::remove(path);
-  std::ofstream(path, std::ios::binary) << bytes;
-}
 
 std::string Deflated(const std::string& raw) {
   uLongf size = compressBound(uLong(raw.size()));
@@ -452,22 +434,22 @@ bool MakeSilence(const fs::path& path, bool withDuration) {
   return std::system(command.c_str()) == 0 && fs::file_size(path) < 200000;
 }
 
-class DecodeBudget : public GAMEPROGRAM {};
+class DecodeBudget : public MENURUN {};
 
 TEST_F(DecodeBudget, BombsAndManyLargePicturesAreRefusedAndTheGameStaysResponsive) {
   const fs::path resources = fs::path(folder) / "resources";
-  OwnFolder(resources / "graphics");
-  OwnFolder(resources / "sounds");
+  OwnCopy("graphics");
+  OwnCopy("sounds");
   fs::remove(resources / "sounds" / "Oppressive Gloom.mp3");
   fs::remove(resources / "sounds" / "slash1.wav");
   ASSERT_TRUE(MakeSilence(resources / "sounds" / "Oppressive Gloom.mp3", true));
   ASSERT_TRUE(MakeSilence(resources / "sounds" / "slash1.wav", false));
-  Replace(resources / "graphics" / "bomb.tif", TiffBomb());
+  Write("graphics/bomb.tif", TiffBomb());
   const std::string big = BlankPng(4096);
   std::string entries = "{ \"id\": \"bomb\", \"file\": \"bomb.tif\", \"x\": 1, \"y\": 1, \"sound\": \"slash2.wav\" }";
   for (int i = 0; i < 16; ++i) {
     const std::string name = "big" + std::to_string(i) + ".png";
-    Replace(resources / "graphics" / name, big);
+    Write("graphics/" + name, big);
     entries += ",\n{ \"id\": \"big" + std::to_string(i) + "\", \"file\": \"" + name +
                "\", \"x\": 1, \"y\": 1, \"sound\": \"slash2.wav\" }";
   }
@@ -475,34 +457,19 @@ TEST_F(DecodeBudget, BombsAndManyLargePicturesAreRefusedAndTheGameStaysResponsiv
   const size_t close = fx.rfind(']');
   ASSERT_NE(close, std::string::npos);
   fx.insert(close, ",\n" + entries + "\n");
-  Replace(resources / "fx.json", fx);
+  Write("fx.json", fx);
   std::ofstream(resources / "quorl.ini", std::ios::binary)
       << "[SCREEN]\nisfull=no\nusefull=no\nresolutionx=1280\nresolutiony=720\n[SOUND]\nisactive=yes\n";
 
-  PAGEBUTTON start("start");
-  int escapedAt = 0;
   double longestFrame = 0;
   std::chrono::steady_clock::time_point last;
-  RunGame(
-      [&](ScriptedGame& game, int frame) {
-        // From the second frame on: the start-up and the first frame's
-        // set-up of every program are no decode.
-        const auto now = std::chrono::steady_clock::now();
-        if (frame > 2) longestFrame = std::max(longestFrame, std::chrono::duration<double>(now - last).count());
-        last = now;
-        if (escapedAt) return true;
-        const bool loaded = lockedLog.Count("GLOAMWICK::Load", "Starting------------------") == 1;
-        if (loaded && start.Settled(game).Found()) {
-          winapi::test::InjectKey(game.Window(), VK_ESCAPE, true);
-          escapedAt = frame;
-        }
-        return true;
-      },
-      3000, [](ScriptedGame& game) { SpeedUpIntro(game, 100); });
-
-  ASSERT_NE(escapedAt, 0) << "the menu never showed a start button";
-  EXPECT_EQ(framesRun, escapedAt + 1) << "Escape is read in the next frame and ends it";
-  EXPECT_EQ(lockedLog.Count("ZMAIN::End", "Application Closed after finishing execution"), 1);
+  ASSERT_TRUE(EscapeAtTheMenu([&](ScriptedGame&, int frame) {
+    // From the second frame on: the start-up and the first frame's set-up
+    // of every program are no decode.
+    const auto now = std::chrono::steady_clock::now();
+    if (frame > 2) longestFrame = std::max(longestFrame, std::chrono::duration<double>(now - last).count());
+    last = now;
+  })) << "the menu never showed a start button";
   // The menu music (by the intro on the main thread and by the load) is
   // refused from its header, the effect sound once its PCM passes the limit.
   const std::string limit = std::to_string(SNDFILEFFMPEG::MAX_DECODED_BYTES);
