@@ -31,6 +31,7 @@
 #include "LOG.h"
 #include "RESOURCEFOLDERS.h"
 #include "obj_grid.h"
+#include "process_status.h"
 
 namespace {
 
@@ -38,20 +39,6 @@ double Clock(clockid_t clock) {
   timespec now{};
   clock_gettime(clock, &now);
   return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
-
-std::size_t Status(const char* key) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind(key, 0) == 0) return std::strtoull(line.c_str() + std::strlen(key), nullptr, 10) * 1024;
-  return 0;
-}
-
-long MinorFaults() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_minflt;
 }
 
 // Faces and corners, so that a load that read nothing is seen.

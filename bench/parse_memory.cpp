@@ -44,6 +44,7 @@
 #include "JSON.h"
 #include "XML.h"
 #include "json_cards.h"
+#include "process_status.h"
 
 namespace {
 
@@ -153,15 +154,6 @@ std::string Xml(const char* shape, std::size_t bytes) {
 }
 
 // --- memory -------------------------------------------------------------------
-
-// A line of /proc/self/status, in bytes.
-std::size_t Status(const char* key) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind(key, 0) == 0) return std::strtoull(line.c_str() + std::strlen(key), nullptr, 10) * 1024;
-  return 0;
-}
 
 void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 

@@ -20,6 +20,7 @@
 #include <string>
 
 #include "XML.h"
+#include "process_status.h"
 
 namespace {
 
@@ -31,20 +32,6 @@ std::string Page(std::size_t bytes) {
   text.reserve(bytes + item.size() + 16);
   while (text.size() < bytes) text += item;
   return text + "</root>";
-}
-
-std::size_t Status(const char* key) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind(key, 0) == 0) return std::strtoull(line.c_str() + std::strlen(key), nullptr, 10) * 1024;
-  return 0;
-}
-
-long MinorFaults() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_minflt;
 }
 
 }  // namespace
