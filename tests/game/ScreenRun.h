@@ -173,6 +173,22 @@ inline void StrikeDownEnemies(ScriptedGame& game) {
   }
 }
 
+// Wins the fight at once and waits on the reward screen: the enemies struck
+// down, the next turn ended (it finds nobody to fight), two frames to show it.
+inline std::vector<STEP> WinToTheReward() {
+  std::vector<STEP> steps;
+  steps.push_back([](ScriptedGame& game) {
+    StrikeDownEnemies(game);
+    return game.enemies.empty();
+  });
+  steps.push_back([](ScriptedGame& game) {
+    if (game.executions.empty() && game.phase == 3) game.EndTurn();
+    return game.phase == 4;
+  });
+  Append(steps, Wait(2));
+  return steps;
+}
+
 // ================================================================ the run
 
 class ScreenRun : public gameharness::GameHarness {

@@ -147,15 +147,7 @@ TEST_F(ScreenRun, EveryCostStandsOutInTheHandInPlayTheDeckBrowserAndTheRewardScr
     game.deck.hand.front()->inPlay = 0;
   }));
   // The reward screen's four cards.
-  steps.push_back([](ScriptedGame& game) {
-    StrikeDownEnemies(game);
-    return game.enemies.empty();
-  });
-  steps.push_back([](ScriptedGame& game) {
-    if (game.executions.empty() && game.phase == 3) game.EndTurn();
-    return game.phase == 4;
-  });
-  Append(steps, Wait(2));
+  Append(steps, WinToTheReward());
   steps.push_back(Do([&](ScriptedGame& game) {
     gameharness::SaveFrameIfAsked("reward-cards");
     const std::vector<CARD*>& all = game.deck.allCards;

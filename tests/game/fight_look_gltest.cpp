@@ -120,15 +120,7 @@ TEST_F(ScreenRun, HeldArrowsStopWithTheHandInTheWindowAndTheNextFightStartsInPla
     Append(steps, Wait(3));
   }
   // Won at once; the reward taken; the first bookcase's next book.
-  steps.push_back([](ScriptedGame& game) {
-    StrikeDownEnemies(game);
-    return game.enemies.empty();
-  });
-  steps.push_back([](ScriptedGame& game) {
-    if (game.executions.empty() && game.phase == 3) game.EndTurn();
-    return game.phase == 4;
-  });
-  Append(steps, Wait(2));
+  Append(steps, WinToTheReward());
   Append(steps, Click([](ScriptedGame& game) { return CentreOf(game.rewardButton); }));
   steps.push_back([](ScriptedGame& game) { return game.phase == 1; });
   Append(steps, Wait(3));

@@ -66,16 +66,7 @@ TEST_F(ScreenRun, TheShelvesKeepTheirShadeAfterAFightAndTheRewardShowsItsBanner)
     gameharness::SaveFrameIfAsked("fight");
     StrikeDownEnemies(game);
   }));
-  steps.push_back([](ScriptedGame& game) {
-    StrikeDownEnemies(game);
-    return game.enemies.empty();
-  });
-  // The next turn finds nobody to fight: the reward screen.
-  steps.push_back([](ScriptedGame& game) {
-    if (game.executions.empty() && game.phase == 3) game.EndTurn();
-    return game.phase == 4;
-  });
-  Append(steps, Wait(2));
+  Append(steps, WinToTheReward());
   steps.push_back(Do([&](ScriptedGame&) {
     gameharness::SaveFrameIfAsked("reward");
     bannerPixels = BannerPixels();
