@@ -202,8 +202,9 @@ class StopDuringLoad : public ::testing::Test {
 
   std::string Log() const { return ReadWhole(fs::path(folder) / "log.txt"); }
 
-  // Waits for the program's window, then lets its load work a while.
-  Window WaitForWindowAndBusyLoad() {
+  // Waits for the program's window, then lets its load work a while (or,
+  // with `stuck`, until the load is held in the open that never returns).
+  Window WaitForWindowAndBusyLoad(bool stuck) {
     Window window = 0;
     const auto until = Clock::now() + std::chrono::seconds(60);
     while (!window && Clock::now() < until) {
@@ -216,7 +217,16 @@ class StopDuringLoad : public ::testing::Test {
       window = WindowOf(display, child);
     }
     EXPECT_NE(window, 0u) << "no window within a minute";
-    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    if (stuck) {
+      while (!fs::exists(fs::path(folder) / "stuck-reached") && Clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      EXPECT_TRUE(fs::exists(fs::path(folder) / "stuck-reached")) << "the load never reached the stuck picture";
+    } else {
+      // A moment for the load to be well into its pictures: a release build
+      // gets through all of them (half decoded, the rest past the load's
+      // budget) in about two seconds.
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
     return WindowOf(display, child);
   }
 
@@ -253,7 +263,7 @@ class StopDuringLoad : public ::testing::Test {
   void Check(HOW how, bool stuck) {
     WriteFx(stuck);
     Start(stuck);
-    const Window window = WaitForWindowAndBusyLoad();
+    const Window window = WaitForWindowAndBusyLoad(stuck);
     ASSERT_NE(window, 0u);
     ASSERT_EQ(Log().find(LoadDone), std::string::npos) << "the load ended before the program was asked to";
     std::chrono::milliseconds took{};
