@@ -295,6 +295,9 @@ class GLOAMWICK : public QUORL::GAME, public QUORL::ANIMATION::OBSERVER {
   // (WARMUP.cpp), so the shelves' first frame compiles and uploads nothing.
   // True once all is drawn.
   bool WarmUpShelves();
+  // True once the load has returned and the shelves are drawn ahead (at
+  // once without a load thread): "start" begins the game only then.
+  bool ShelvesReady() const;
   // Top state 5: exit reason 2; false.
   bool GameOverStep();
 

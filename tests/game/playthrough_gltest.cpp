@@ -30,6 +30,7 @@
 #include "GameHarness.h"
 #include "LookChecks.h"
 #include "MatchScript.h"
+#include "PngWriter.h"
 #include "ProgramSupport.h"
 #include "WaveCapture.h"
 
@@ -489,3 +490,61 @@ TEST_F(Playthrough, FourEnemiesAndAFightLostToItsEnd) {
 }
 
 }  // namespace
+
+// "empezar" clicked while the load still works (kept busy by 300 effect
+// pictures of noise, one file under many names): the game begins once the
+// load has returned and the shelves are drawn ahead, and the shelves take
+// the click on a bookcase. Begun in the very frame the load returned, the
+// shelves took no clicks.
+TEST_F(Playthrough, StartClickedDuringTheLoadStillReachesAFight) {
+  namespace fs = std::filesystem;
+  WriteRunSettings();
+  const fs::path resources = fs::path(folder) / "resources";
+  const fs::path shared = fs::canonical(resources / "graphics");
+  fs::remove(resources / "graphics");
+  fs::copy(shared, resources / "graphics", fs::copy_options::recursive);
+  fs::create_directory(resources / "graphics" / "busy");
+  pngfixture::Picture noise;
+  noise.width = noise.height = 256;
+  noise.pixels.resize(std::size_t(256) * 256 * 4);
+  uint32_t seed = 12345;
+  for (uint8_t& byte : noise.pixels) byte = static_cast<uint8_t>((seed = seed * 1664525u + 1013904223u) >> 24);
+  const pngfixture::Bytes png = pngfixture::StillPNG(noise);
+  std::ofstream(resources / "graphics" / "busy" / "noise.png", std::ios::binary)
+      .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+  std::string fx = "{ \"fx\": [\n";
+  for (int i = 0; i < 300; ++i) {
+    const std::string name = "busy" + std::to_string(i) + ".png";
+    fs::create_hard_link(resources / "graphics" / "busy" / "noise.png", resources / "graphics" / "busy" / name);
+    fx += std::string(i ? ",\n" : "") + "{ \"id\": \"busy" + std::to_string(i) + "\", \"file\": \"busy/" + name +
+          "\", \"x\": 1, \"y\": 1, \"sound\": \"slash1.wav\" }";
+  }
+  std::ofstream(resources / "fx.json", std::ios::binary) << fx << "\n] }\n";
+
+  MatchScript match;
+  match.Enter();
+  match.ChooseBookcase(1);
+  match.Quit();
+  bool clicked = false, clickedDuringTheLoad = false;
+  RunGame(
+      [&](ScriptedGame& game, int) {
+        match.Frame(game);
+        if (!clicked && !lockedLog.Containing("w start").empty()) {
+          clicked = true;
+          clickedDuringTheLoad = lockedLog.Containing("Pictures and sounds decoded").empty();
+        }
+        return true;
+      },
+      FrameBound,
+      [&](ScriptedGame& game) {
+        game.scriptAfterGame = true;
+        game.DriveClocks(DrivenFrameMilliseconds, IntroSpeed * DrivenFrameMilliseconds,
+                         QueueSpeed * DrivenFrameMilliseconds);
+      });
+
+  ASSERT_TRUE(clicked);
+  EXPECT_TRUE(clickedDuringTheLoad) << "the click came after the load";
+  EXPECT_EQ(match.Record().fightsStarted, 1);
+  EXPECT_TRUE(match.Record().escapePressed);
+  EXPECT_LT(framesRun, FrameBound);
+}
