@@ -295,9 +295,6 @@ class GLOAMWICK : public QUORL::GAME, public QUORL::ANIMATION::OBSERVER {
   // (WARMUP.cpp), so the shelves' first frame compiles and uploads nothing.
   // True once all is drawn.
   bool WarmUpShelves();
-  // True once the load has returned and the shelves are drawn ahead (at
-  // once without a load thread): "start" begins the game only then.
-  bool ShelvesReady() const;
   // Top state 5: exit reason 2; false.
   bool GameOverStep();
 
@@ -331,10 +328,6 @@ class GLOAMWICK : public QUORL::GAME, public QUORL::ANIMATION::OBSERVER {
   std::map<std::string, SNDELEMENT*> fxSounds;
   uint8_t introRunning = 1;
   bool menuPageChecked = false;
-  // "start" was clicked while the load still ran: the game begins at the
-  // first frame after the load has returned; meanwhile the frames go on,
-  // so Escape and the window's close are still served.
-  bool startPending = false;
   // The drawing ahead of the shelves: its next step (WARMUP.cpp), and
   // whether all of it, the interface too, has been drawn.
   size_t shelvesWarmStep = 0;

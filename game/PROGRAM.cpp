@@ -4,9 +4,8 @@
 //
 // Threads: the load thread runs GLOAMWICK::Load beside the intro. The main
 // thread touches what the load builds only once the load has ended: the
-// arrow keys wait for it, "start" begins the game only once it has returned
-// and the shelves are drawn ahead (the frames go on meanwhile), and the
-// teardown joins a load still running before it empties anything.
+// arrow keys wait for it, "start" joins it, and the teardown joins a load
+// still running before it empties anything.
 //
 // Ending while the load runs: Escape (here), the window's close and an
 // interrupt (the main object) set the stop request, at which the load gives
@@ -176,33 +175,20 @@ bool GLOAMWICK::UpdateLogic() {
       GRPAPPLICATION::OnStarted();
       topState = TOP_INTRO;
       return true;
-    case TOP_INTRO: {
+    case TOP_INTRO:
       // What the load built is the main thread's from here on: the shelves
       // are drawn ahead, a part a frame, before the intro draws.
       if (loadDone && loadThread) WarmUpShelves();
-      // A "start" clicked before then begins the game once the shelves are
-      // drawn ahead as well: begun in the frame the load returns, before any
-      // of them was, the shelves took no clicks.
-      if (startPending && ShelvesReady()) {
-        startPending = false;
-        BeginGame();
-        return true;
-      }
       // Once the intro has finished, its plane shows nothing over the menu
       // page (the page's retained scene draws that) but was still shaded
       // over the whole screen every frame.
       if (introRunning && !intro.IsFinished()) introScene.Update();
       if (!menuPageChecked) CheckMenuPage();
       return true;
-    }
     case TOP_PLAYING: return PhaseDispatch();
     case TOP_GAMEOVER: return GameOverStep();
     default: return true;
   }
-}
-
-bool GLOAMWICK::ShelvesReady() const {
-  return LoadReturned(this, loadThread) && (!loadThread || shelvesWarm);
 }
 
 bool GLOAMWICK::OnNotify(int message, GRPSUBJECT* subject) {
@@ -210,13 +196,7 @@ bool GLOAMWICK::OnNotify(int message, GRPSUBJECT* subject) {
   const std::string name = static_cast<const GRPNAMED*>(subject)->GetName();
   QUORL::DEBUG::Print(QUORL::DEBUG::LEVEL_INFO, "GLOAMWICK::OnNotify", "w %s", name.c_str());
   if (name == "start") {
-    // A click while the load works, or before the shelves are drawn ahead,
-    // waits for them in the frames to come, not here: a main thread held in
-    // a join could not see Escape or the window's close.
-    if (ShelvesReady())
-      BeginGame();
-    else
-      startPending = true;
+    BeginGame();
   } else if (name == "exit") {
     SetExitReason(ZEXITREASON::USER_REQUEST);
   }

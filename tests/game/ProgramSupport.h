@@ -67,6 +67,15 @@ class LockedLog : public QUORL::DEBUG::PRINTER {
     }
     return -1;
   }
+  // The place of the first line whose text holds the piece among all lines
+  // logged; -1 when there is none.
+  long FirstHolding(const std::string& piece) {
+    std::lock_guard<std::mutex> hold(mutex);
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (lines[i].text.find(piece) != std::string::npos) return long(i);
+    }
+    return -1;
+  }
   // Every line whose text holds the piece, as "source|text".
   std::vector<std::string> Containing(const std::string& piece) {
     std::lock_guard<std::mutex> hold(mutex);
