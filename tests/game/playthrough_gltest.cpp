@@ -23,6 +23,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -78,6 +79,23 @@ class Playthrough : public GAMEPROGRAM {
         << "[SCREEN]\nisfull=no\nusefull=no\nresolutionx=" << Width << "\nresolutiony=" << Height
         << "\n[SOUND]\nisactive=yes\ngeneralvolume=100\n";
     std::ofstream(resources + "/seed.json", std::ios::binary) << "{\"seed\":\"estantes\"}";
+  }
+
+  // Runs the game with its clocks driven, the match deciding every frame;
+  // `atEnd` sees the game as the run ends.
+  void PlayMatch(MatchScript& match, std::function<void(ScriptedGame&)> atEnd = {}) {
+    RunGame(
+        [&](ScriptedGame& game, int) {
+          match.Frame(game);
+          return true;
+        },
+        FrameBound,
+        [&](ScriptedGame& game) {
+          game.scriptAfterGame = true;
+          game.DriveClocks(DrivenFrameMilliseconds, IntroSpeed * DrivenFrameMilliseconds,
+                           QueueSpeed * DrivenFrameMilliseconds);
+        },
+        std::move(atEnd));
   }
 };
 
@@ -461,18 +479,7 @@ TEST_F(Playthrough, FourEnemiesAndAFightLostToItsEnd) {
     return false;
   });
 
-  RunGame(
-      [&](ScriptedGame& game, int) {
-        match.Frame(game);
-        return true;
-      },
-      FrameBound,
-      [&](ScriptedGame& game) {
-        game.scriptAfterGame = true;
-        game.DriveClocks(DrivenFrameMilliseconds, IntroSpeed * DrivenFrameMilliseconds,
-                         QueueSpeed * DrivenFrameMilliseconds);
-      },
-      [&](ScriptedGame& game) { topStateAtEnd = game.topState.load(); });
+  PlayMatch(match, [&](ScriptedGame& game) { topStateAtEnd = game.topState.load(); });
 
   ASSERT_NE(bookcase, 0) << "no bookcase starts with four books";
   EXPECT_EQ(enemiesMet, 4u);
@@ -523,17 +530,7 @@ TEST_F(Playthrough, StartClickedDuringTheLoadStillReachesAFight) {
   match.Enter();
   match.ChooseBookcase(1);
   match.Quit();
-  RunGame(
-      [&](ScriptedGame& game, int) {
-        match.Frame(game);
-        return true;
-      },
-      FrameBound,
-      [&](ScriptedGame& game) {
-        game.scriptAfterGame = true;
-        game.DriveClocks(DrivenFrameMilliseconds, IntroSpeed * DrivenFrameMilliseconds,
-                         QueueSpeed * DrivenFrameMilliseconds);
-      });
+  PlayMatch(match);
 
   EXPECT_EQ(match.Record().fightsStarted, 1);
   EXPECT_TRUE(match.Record().escapePressed);
