@@ -164,6 +164,9 @@ class GRPAPPLICATION : public GRPOBSERVER {
   // Name, version and build time; built on the first call and kept for the
   // process's life.
   virtual std::string GetVersionString();
+  // The date and time the engine library was compiled ("Jul 24 2026 07:20:59"),
+  // stamped in one place so that every text showing it agrees.
+  static const char* BuildDate();
   virtual bool OnWindowCreated() { return true; }
   virtual bool Configure() { return true; }
   virtual bool Start() { return true; }

@@ -64,11 +64,11 @@ class SNDFILE : public MEDIAFILE {
 
 class SNDFILEFFMPEG : public SNDFILE {
  public:
-  // The most PCM a sound decoded whole may make: 32 MiB, 6 min 20 s of
-  // 44.1 kHz stereo (25 min of the game's 22.05 kHz mono). A longer sound is
+  // The most PCM a sound decoded whole may make: 64 MiB, 6 min 20 s of
+  // 16-bit 44.1 kHz stereo (25 min of the game's 22.05 kHz mono). A longer sound is
   // refused with a log line, from its header's duration before anything is
   // decoded or as soon as its PCM passes the limit; long music is streamed.
-  static constexpr uint64_t MAX_DECODED_BYTES = uint64_t(32) << 20;
+  static constexpr uint64_t MAX_DECODED_BYTES = uint64_t(64) << 20;
 
   // path: the file; name: what the sound is called (kept, not opened);
   // stream: keep the codec open instead of decoding the whole file now.

@@ -133,6 +133,6 @@ bool APPLICATION::Trace(int level, const char16_t* format, ...) {
   return false;
 }
 
-std::string APPLICATION::GetBuildDate() { return std::string(__DATE__) + " " + __TIME__; }
+std::string APPLICATION::GetBuildDate() { return BuildDate(); }
 
 }  // namespace QUORL

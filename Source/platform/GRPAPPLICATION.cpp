@@ -189,9 +189,11 @@ std::string GRPAPPLICATION::GetVersionString() {
   // Built from the first caller's name and version and kept for the
   // process's life.
   static const std::string text = name + " " + std::to_string(versionMajor) + "." + std::to_string(versionMinor) + "." +
-                                  std::to_string(versionPatch) + " " + __DATE__ + " " + __TIME__;
+                                  std::to_string(versionPatch) + " " + BuildDate();
   return text;
 }
+
+const char* GRPAPPLICATION::BuildDate() { return __DATE__ " " __TIME__; }
 
 bool GRPAPPLICATION::OnReboot() {
   QUORL::LOG::GetInstance()->Print("GRPAPPLICATION::OnReboot", 0, "%s", "OnReboot");
@@ -206,8 +208,8 @@ bool GRPAPPLICATION::WriteCrashLog() {
   if (file->Create(path) != 0) return true;
 
   char header[160];
-  int length = std::snprintf(header, sizeof(header), "Quorl Engine %d.%d.%d %s %s\n", versionMajor, versionMinor,
-                             versionPatch, __DATE__, __TIME__);
+  int length = std::snprintf(header, sizeof(header), "Quorl Engine %d.%d.%d %s\n", versionMajor, versionMinor,
+                             versionPatch, BuildDate());
   if (length > 0) file->Write(header, static_cast<uint32_t>(std::min<int>(length, sizeof(header) - 1)));
   for (const std::string& line : crashLines) {
     file->Write(line.data(), static_cast<uint32_t>(line.size()));

@@ -48,7 +48,7 @@ bool ZMAIN::Init() {
     application->SetExitReason(ZEXITREASON::CRITICAL_ERROR);
     return false;
   }
-  QUORL::LOG::GetInstance()->Print("ZMAIN::Init", 0, "Engine Version %s %s Tambel", __DATE__, __TIME__);
+  QUORL::LOG::GetInstance()->Print("ZMAIN::Init", 0, "Engine Version %s Tambel", GRPAPPLICATION::BuildDate());
   return true;
 }
 

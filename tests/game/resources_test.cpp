@@ -103,6 +103,7 @@ const std::vector<std::string> kProgramFiles = {
     "graphics/gloamwick/ClericAtlas.png",
     "graphics/gloamwick/RewardBackground.png",
     "graphics/gloamwick/EndTurn.png",
+    "graphics/gloamwick/Continue.png",
     "graphics/gloamwick/justcard.fbx",
     "graphics/gloamwick/shelves.fbx",
     "graphics/gloamwick/books/goblin.fbx",
@@ -475,6 +476,30 @@ TEST(GeneratedResources, GeneratingAgainChangesNoByte) {
     EXPECT_EQ(name.find(".part"), std::string::npos) << name;  // no temporary left behind
     EXPECT_TRUE(ReadFile(Resource(name)) == bytes) << name << " differs from the build's copy";
   }
+}
+
+TEST(GeneratedResources, AFigureWithoutAMaterialIsNamedAndTheRestIsMade) {
+  const fs::path scratch = MakeTempFolder("quorl_resources_");
+  ASSERT_FALSE(scratch.empty());
+  const fs::path content = scratch / "content";
+  fs::create_directories(content / "graphics/gloamwick");
+  for (const char* name : {"cards.json", "fx.json", "library.json"}) fs::copy(Resource(name), content / name);
+  fs::copy(Resource("graphics/gloamwick/figures"), content / "graphics/gloamwick/figures");
+  const fs::path bare = content / "graphics/gloamwick/figures/goblin.quorl";
+  std::string figure = ReadFile(bare);
+  const size_t material = figure.find("\"material\"");
+  ASSERT_NE(material, std::string::npos);
+  figure.replace(material, 10, "\"materia_\"");
+  std::ofstream(bare, std::ios::binary | std::ios::trunc) << figure;
+
+  CommandResult result = RunCommand("/usr/bin/python3 " + Quote(Repository() / "tools/resources/make_images.py") +
+                                    " --content " + Quote(content) + " --out " + Quote(scratch / "out") + " 2>&1");
+  EXPECT_TRUE(result.succeeded) << result.output;
+  EXPECT_EQ(result.output, "make_images.py: " + bare.string() + " lacks a material with an albedo: the cover of "
+                           "goblin is not made\n");
+  EXPECT_TRUE(fs::exists(scratch / "out/graphics/gloamwick/covers/lich.png")) << "the other covers are still made";
+  EXPECT_FALSE(fs::exists(scratch / "out/graphics/gloamwick/covers/goblin.png"));
+  fs::remove_all(scratch);
 }
 
 TEST(GeneratedResources, GitIgnoresEveryGeneratedFileAndNoHandWrittenOne) {

@@ -185,7 +185,7 @@ TEST_F(ApplicationFrame, TheVersionTextIsBuiltOnceForTheProcess) {
   application.SetVersion(1, 2, 3);
   application.SetName("Other");
   EXPECT_EQ(application.GetVersionString(), before);
-  EXPECT_NE(before.find(__DATE__), std::string::npos);
+  EXPECT_NE(before.find(GRPAPPLICATION::BuildDate()), std::string::npos);
 }
 
 TEST_F(ApplicationFrame, EndLogsTheReasonLineForReasonsUpToFour) {

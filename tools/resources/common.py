@@ -28,6 +28,10 @@ def fail(message):
     sys.exit(1)
 
 
+def warn(message):
+    sys.stderr.write("%s: %s\n" % (os.path.basename(sys.argv[0]), message))
+
+
 def read_json(content_root, name):
     path = os.path.join(content_root, name)
     try:
@@ -58,12 +62,24 @@ def fx_entries(content_root):
 
 
 def figures(content_root):
-    """(creature, Spanish name, cover path under graphics/) for every book."""
+    """(creature, Spanish name, cover path under graphics/) for every book.
+    A book or figure that lacks what a cover needs is named in one line and
+    left out, so the rest is still made."""
     result = []
     for book in read_json(content_root, "library.json")["library"]:
-        figure_path = os.path.join(content_root, "graphics", "gloamwick", book["file"])
+        try:
+            figure_path = os.path.join(content_root, "graphics", "gloamwick", book["file"])
+            creature, name = book["id"].replace("_book", ""), book["name"]
+        except (KeyError, TypeError, AttributeError) as error:
+            warn("library.json: a book lacks %s: its cover is not made" % error)
+            continue
         figure = read_json(os.path.dirname(figure_path), os.path.basename(figure_path))
-        result.append((book["id"].replace("_book", ""), book["name"], figure["material"]["albedo"]))
+        material = figure.get("material") if isinstance(figure, dict) else None
+        albedo = material.get("albedo") if isinstance(material, dict) else None
+        if not isinstance(albedo, str):
+            warn("%s lacks a material with an albedo: the cover of %s is not made" % (figure_path, creature))
+            continue
+        result.append((creature, name, albedo))
     return result
 
 
