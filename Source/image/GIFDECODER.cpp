@@ -97,6 +97,16 @@ struct FRAME {
 
 enum class STEP { FRAME, END, DAMAGED };
 
+
+// The disposal method of a graphic control's flags. The methods 4 to 7 are
+// reserved: they ask for nothing a reader knows, so the frame's region is
+// left as it is (method 1). Both passes read the method here, so the scan
+// and the decode agree on which frames restore their region.
+int Disposal(uint8_t flags) {
+  const int method = (flags >> 2) & 7;
+  return method <= 3 ? method : 1;
+}
+
 // The next frame's control and descriptor, its data skipped. Extension
 // blocks other than graphic control are passed over, and so, a byte at a
 // time, is anything that is no block at all.
@@ -110,7 +120,7 @@ STEP NextFrame(CURSOR& in, FRAME& frame) {
       if (label == 0xF9 && in.Left() >= 5 && in.data[in.at] >= 4) {
         const uint8_t* block = in.data + in.at + 1;
         frame.control.present = true;
-        frame.control.disposal = (block[0] >> 2) & 7;
+        frame.control.disposal = Disposal(block[0]);
         frame.control.transparent = block[0] & 1 ? block[3] : -1;
         frame.control.delay = (block[1] | block[2] << 8) * 10;
       }
@@ -439,7 +449,12 @@ class COMPOSER {
       return;
     }
     saved.clear();
-    if (!keepsRegion) return;
+    // No later frame will be drawn over it (or none was counted as
+    // restoring): nothing to put back.
+    if (!keepsRegion) {
+      pending = 0;
+      return;
+    }
     for (int y = rect.y0; y < rect.y1; ++y) {
       const uint8_t* row = canvas + (size_t(y) * size_t(header.width) + size_t(rect.x0)) * 4;
       saved.insert(saved.end(), row, row + size_t(rect.x1 - rect.x0) * 4);

@@ -320,6 +320,12 @@ def seeds():
     for name in ("gif-dispose2-trns.gif", "gif-dispose3.gif", "gif-small-first.gif"):
         copy("gif", "pictures", name)
     copy("gif", "hostile", "restore.gif")
+    # A reserved disposal method (4) on the first frame, inherited by the
+    # frames after it: the decoder once restored a region it had not saved.
+    seed("gif", "reserved-disposal.gif", gif(2, 2, PALETTE[:4], [
+        region(0, 0, 2, 2, lambda x, y: 1, dispose=4),
+        region(1, 1, 1, 1, lambda x, y: 2, gce=False),
+        region(0, 0, 1, 1, lambda x, y: 3, gce=False)]))
     seed("gif", "interlaced.gif", gif(5, 9, PALETTE, [region(0, 0, 5, 9, lambda x, y: (x + y) % 8)]).replace(
         b"\x2C\x00\x00\x00\x00\x05\x00\x09\x00\x00", b"\x2C\x00\x00\x00\x00\x05\x00\x09\x00\x40"))
     # Canvases at the decoded-size limit with a 1 x 1 frame: 8192 x 8192
