@@ -317,6 +317,14 @@ def seeds():
     apng += chunk(b"fcTL", struct.pack(">IIIIIHHBB", 1, 1, 1, 1, 1, 1, 10, 0, 1))
     apng += chunk(b"fdAT", struct.pack(">I", 2) + one)
     seed("png", "animated.png", apng + chunk(b"IEND", b""))
+    # Zero-length IDAT chunks, first and between the two halves of the data:
+    # stb_image once copied the first into a buffer it had not made.
+    rows = [bytes(v for x in range(5) for v in (x * 40, y * 60, 90, 255)) for y in range(3)]
+    data = zlib.compress(b"".join(b"\x00" + row for row in rows))
+    head = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 5, 3, 8, 6, 0, 0, 0))
+    seed("png", "empty-idat-first.png", head + chunk(b"IDAT", b"") + chunk(b"IDAT", data) + chunk(b"IEND", b""))
+    seed("png", "empty-idat-middle.png", head + chunk(b"IDAT", data[:9]) + chunk(b"IDAT", b"") +
+         chunk(b"IDAT", data[9:]) + chunk(b"IEND", b""))
     for name in ("gif-dispose2-trns.gif", "gif-dispose3.gif", "gif-small-first.gif"):
         copy("gif", "pictures", name)
     copy("gif", "hostile", "restore.gif")
