@@ -39,6 +39,9 @@ struct SUMMARY {
   // Whether a frame asks for its region to be put back after it (disposal
   // method 3): the decode then keeps a copy of it.
   bool restores = false;
+  // The LZW minimum code size, outside the 1 to 11 read, of the frame that
+  // ended the walk; -1 when none did.
+  int unreadCodeSize = -1;
 };
 
 // Walks the blocks without decoding a pixel: the canvas and the number of

@@ -153,6 +153,72 @@ def lzw(indices, min_code_size):
     return bytes(blocks + b"\x00")
 
 
+def lzw_strings(indices, min_code_size):
+    """LZW as an encoder of strings writes it: codes for the longest strings
+    the table holds, the table growing to 4096 codes (the code width with
+    it, up to 12 bits) and a clear code once it is full."""
+    clear = 1 << min_code_size
+    codes, table, free, prefix = [clear], {}, clear + 2, None
+    for index in indices:
+        if prefix is None:
+            prefix = index
+            continue
+        if (prefix, index) in table:
+            prefix = table[(prefix, index)]
+            continue
+        codes.append(prefix)
+        table[(prefix, index)] = free
+        free += 1
+        if free == 4096:
+            codes.append(clear)
+            table, free = {}, clear + 2
+        prefix = index
+    if prefix is not None:
+        codes.append(prefix)
+    codes.append(clear + 1)
+    # Each code in the width the decoder reads it with: it makes a table
+    # entry for every code but the first after a clear, and widens once
+    # the next entry needs another bit.
+    acc, bits, out = 0, 0, bytearray()
+    width, free, first = min_code_size + 1, clear + 2, True
+    for c in codes:
+        acc |= c << bits
+        bits += width
+        while bits >= 8:
+            out.append(acc & 0xFF)
+            acc >>= 8
+            bits -= 8
+        if c == clear:
+            width, free, first = min_code_size + 1, clear + 2, True
+        elif first:
+            first = False
+        elif free < 4096:
+            free += 1
+            if free == 1 << width and width < 12:
+                width += 1
+    if bits:
+        out.append(acc & 0xFF)
+    blocks = bytearray([min_code_size])
+    for i in range(0, len(out), 255):
+        piece = out[i:i + 255]
+        blocks += bytes([len(piece)]) + piece
+    return bytes(blocks + b"\x00")
+
+
+def codesize11_gif():
+    """One 100 x 100 frame whose LZW minimum code size is 11: codes of 12
+    bits from the first, long strings and a table filled more than once,
+    and indices past 255 (read by their low byte)."""
+    palette = bytes(v for i in range(256) for v in ((i * 5) % 256, (i * 11) % 256, (255 - i * 3) % 256))
+    indices = [((x // 7) * 13 + (y // 5) * 29 + (x * y) % 11) % 256 for y in range(100) for x in range(100)]
+    for i in range(0, len(indices), 997):
+        indices[i] += 256 * (1 + i % 7)
+    out = b"GIF89a" + struct.pack("<HHBBB", 100, 100, 0xF7, 0, 0) + palette
+    out += b"\x21\xF9\x04" + struct.pack("<BHB", 0, 10, 0) + b"\x00"
+    out += b"\x2C" + struct.pack("<HHHHB", 0, 0, 100, 100, 0) + lzw_strings(indices, 11)
+    return out + b"\x3B"
+
+
 def gif(width, height, palette, frames, background=0):
     """frames: dicts with x, y, w, h, indices, and optionally dispose,
     transparent (index), palette (local), gce (False for none)."""
@@ -204,6 +270,7 @@ def gif_cases():
         region(1, 0, 2, 5, lambda x, y: 4, gce=False)], background=2)
     yield "gif-one-frame-trns", gif(4, 3, PALETTE, [region(0, 0, 4, 3, lambda x, y: (x * y) % 4, transparent=0)])
     yield "gif-pillow-lzw", pillow_written_gif()
+    yield "gif-codesize11", codesize11_gif()
 
 
 def pillow_written_gif():
