@@ -533,7 +533,8 @@ uint8_t* Decode(const uint8_t* data, size_t length, int* width, int* height, int
   if (!Scan(data, length, summary, maxFrames)) return nullptr;
   const int wanted = summary.frames;
   if (summary.unreadCodeSize >= 0)
-    DEBUG::Print(3, SOURCE, "Frame %d not read: its LZW minimum code size is %d, outside the 1 to %d whose codes fit in 12 bits",
+    DEBUG::Print(3, SOURCE,
+                 "Frame %d not read: its LZW minimum code size is %d, outside the 1 to %d whose codes fit in 12 bits",
                  wanted, summary.unreadCodeSize, MAX_CODE_SIZE);
   if (wanted == 0) {
     DEBUG::Print(4, SOURCE, "No frame");

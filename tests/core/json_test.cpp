@@ -711,8 +711,8 @@ TEST(JsonHelpers, UnescapeDecodesWhatItKnowsAndKeepsTheRest) {
       {R"(\uD83D\uDE00 \ud83d\ude00)", "\xF0\x9F\x98\x80 \xF0\x9F\x98\x80"},  // a pair, in either case
       {R"(a\u0000b)", std::string("a\0b", 3)},
       {R"(\u0025 \u005C)", "% \\"},
-      {R"(\uD83Dx \uDE00 \uD83D\u0041)", "\xEF\xBF\xBDx \xEF\xBF\xBD \xEF\xBF\xBD" "A"},  // lone halves
-      {R"(\x \u12 \u12G4 end\)", R"(\x \u12 \u12G4 end\)"},  // no escape: as written
+      {R"(\uD83Dx \uDE00 \uD83D\u0041)", "\xEF\xBF\xBDx \xEF\xBF\xBD \xEF\xBF\xBD\x41"},  // lone halves
+      {R"(\x \u12 \u12G4 end\)", R"(\x \u12 \u12G4 end\)"},                               // no escape: as written
       {R"(\uD83D\u12)", "\xEF\xBF\xBD\\u12"},
       {"", ""},
   };

@@ -533,7 +533,8 @@ TEST_F(ReservedDisposalGifs, AnEffectAFigureAndTheMenuPageReadThemAndEscapeEndsT
   std::string fx = ReadWhole(resources / "fx.json");
   const size_t close = fx.rfind(']');
   ASSERT_NE(close, std::string::npos);
-  fx.insert(close, ",\n{ \"id\": \"reserved\", \"file\": \"reserved.gif\", \"x\": 1, \"y\": 1, \"sound\": \"slash2.wav\" }\n");
+  fx.insert(close,
+            ",\n{ \"id\": \"reserved\", \"file\": \"reserved.gif\", \"x\": 1, \"y\": 1, \"sound\": \"slash2.wav\" }\n");
   Write("fx.json", fx);
 
   const fs::path warrior = resources / "graphics" / "gloamwick" / "figures" / "warrior.quorl";

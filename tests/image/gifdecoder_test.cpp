@@ -159,9 +159,11 @@ TEST_F(GifDecoder, ReservedDisposalsLeaveTheRegionInEveryReader) {
   const std::string folder = MakeTempFolder("quorlgif-");
   ASSERT_FALSE(folder.empty());
   // Pixels (0, 0), (1, 0), (0, 1), (1, 1) of each frame.
-  const std::vector<std::vector<Bytes>> wanted = {
-      {RED, RED, RED, RED}, {RED, RED, RED, GREEN}, {BLUE, RED, RED, GREEN},
-      {BLUE, RED, BLACK, GREEN}, {BLUE, BLUE, RED, GREEN}};
+  const std::vector<std::vector<Bytes>> wanted = {{RED, RED, RED, RED},
+                                                  {RED, RED, RED, GREEN},
+                                                  {BLUE, RED, RED, GREEN},
+                                                  {BLUE, RED, BLACK, GREEN},
+                                                  {BLUE, BLUE, RED, GREEN}};
   for (int disposal : {4, 5, 6, 7}) {
     // Red, then green at (1, 1) and blue at (0, 0) with no control of their
     // own; in the longer file, then a frame whose method 3 restores the
@@ -187,8 +189,8 @@ TEST_F(GifDecoder, ReservedDisposalsLeaveTheRegionInEveryReader) {
 
       int* delays = nullptr;
       int width = 0, height = 0, count = 0, channels = 0;
-      uint8_t* block = QUORL::STB::LoadGIFFrames(gif->data(), int32_t(gif->size()), &delays, &width, &height, &count,
-                                                 &channels, 4);
+      uint8_t* block =
+          QUORL::STB::LoadGIFFrames(gif->data(), int32_t(gif->size()), &delays, &width, &height, &count, &channels, 4);
       ASSERT_NE(block, nullptr);
       ASSERT_EQ(count, frames);
       EXPECT_EQ(Bytes(block, block + d.rgba.size()), d.rgba);

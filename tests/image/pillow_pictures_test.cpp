@@ -225,13 +225,14 @@ TEST(PillowPictures, GifOfCodeSizeTwelveIsRefusedWithItsReason) {
   LogCapture log;
   int* delays = nullptr;
   int width = 0, height = 0, frames = 0, channels = 0;
-  EXPECT_EQ(QUORL::STB::LoadGIFFrames(file.data(), int32_t(file.size()), &delays, &width, &height, &frames, &channels,
-                                      4),
-            nullptr);
+  EXPECT_EQ(
+      QUORL::STB::LoadGIFFrames(file.data(), int32_t(file.size()), &delays, &width, &height, &frames, &channels, 4),
+      nullptr);
   EXPECT_EQ(delays, nullptr);
   const std::vector<std::string> lines = log.TextsFrom("QUORL::GIF");
   ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines[0], "Frame 0 not read: its LZW minimum code size is 12, outside the 1 to 11 whose codes fit in 12 bits");
+  EXPECT_EQ(lines[0],
+            "Frame 0 not read: its LZW minimum code size is 12, outside the 1 to 11 whose codes fit in 12 bits");
 }
 
 }  // namespace

@@ -99,21 +99,16 @@ TEST(StbFrames, EmptyImageDataChunksAddNothing) {
   for (size_t i = 0; i < rgba.pixels.size(); ++i) rgba.pixels[i] = uint8_t(i * 37 + 5);
   Picture indices = Solid(4, 2, {0});  // past the 3-entry palette from index 3
   for (size_t i = 0; i < indices.pixels.size(); ++i) indices.pixels[i] = uint8_t(i % 5);
+  Bytes rgbaHeader = Signature();
+  Append(rgbaHeader, IHDR(5, 3));
+  Bytes paletteHeader = Signature();
+  Append(paletteHeader, IHDR(4, 2, 3));
+  Append(paletteHeader, Chunk("PLTE", {255, 0, 0, 0, 255, 0, 0, 0, 255}));
   const struct {
     const char* name;
-    Bytes header;  // signature to the last chunk before the data
+    const Bytes& header;  // signature to the last chunk before the data
     Bytes data;
-  } pictures[] = {
-      {"rgba", [] { Bytes b = Signature(); Append(b, IHDR(5, 3)); return b; }(), Deflated(rgba)},
-      {"short palette",
-       [] {
-         Bytes b = Signature();
-         Append(b, IHDR(4, 2, 3));
-         Append(b, Chunk("PLTE", {255, 0, 0, 0, 255, 0, 0, 0, 255}));
-         return b;
-       }(),
-       Deflated(indices)},
-  };
+  } pictures[] = {{"rgba", rgbaHeader, Deflated(rgba)}, {"short palette", paletteHeader, Deflated(indices)}};
   for (const auto& picture : pictures) {
     const auto file = [&picture](const std::vector<Bytes>& parts) {
       Bytes out = picture.header;
@@ -126,8 +121,7 @@ TEST(StbFrames, EmptyImageDataChunksAddNothing) {
     Frames plain(file({d}));
     ASSERT_TRUE(plain.record.success) << picture.name;
     const Bytes wanted = plain.Frame(0);
-    const std::vector<std::vector<Bytes>> forms = {
-        {{}, d}, {front, {}, back}, {{}, front, {}, {}, back, {}}};
+    const std::vector<std::vector<Bytes>> forms = {{{}, d}, {front, {}, back}, {{}, front, {}, {}, back, {}}};
     for (const std::vector<Bytes>& parts : forms) {
       SCOPED_TRACE(std::string(picture.name) + ", " + std::to_string(parts.size()) + " chunks");
       Frames frames(file(parts));
