@@ -20,6 +20,7 @@
 #include "FILELIMITS.h"
 #include "GRPFILE.h"
 #include "LOG.h"
+#include "UTF8.h"
 
 namespace std {
 namespace json {
@@ -225,6 +226,83 @@ std::string read_string(const std::string& text) {
     backslashes = text[i] == '\\' ? backslashes + 1 : 0;
   }
   return text.size() > 1 ? text.substr(1) : std::string();
+}
+
+namespace {
+
+// The four hexadecimal digits at `at` as a number; -1 when there are not
+// four there.
+long HexQuad(std::string_view text, std::size_t at) {
+  if (at > text.size() || text.size() - at < 4) return -1;
+  long value = 0;
+  for (std::size_t i = at; i < at + 4; ++i) {
+    const char c = text[i];
+    const int digit = c >= '0' && c <= '9'   ? c - '0'
+                      : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                      : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                             : -1;
+    if (digit < 0) return -1;
+    value = value * 16 + digit;
+  }
+  return value;
+}
+
+// The character of a one-letter escape; 0 when the letter starts none.
+char EscapedCharacter(char letter) {
+  switch (letter) {
+    case '"':
+    case '\\':
+    case '/': return letter;
+    case 'b': return '\b';
+    case 'f': return '\f';
+    case 'n': return '\n';
+    case 'r': return '\r';
+    case 't': return '\t';
+    default: return 0;
+  }
+}
+
+bool IsHighSurrogate(long unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool IsLowSurrogate(long unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+}  // namespace
+
+std::string unescape(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\\' || i + 1 == text.size()) {
+      out += text[i];
+      continue;
+    }
+    const char kind = text[i + 1];
+    if (const char character = EscapedCharacter(kind)) {
+      out += character;
+      ++i;
+      continue;
+    }
+    const long unit = kind == 'u' ? HexQuad(text, i + 2) : -1;
+    if (unit < 0) {
+      out += text[i];  // no escape this reader knows: kept as written
+      continue;
+    }
+    i += 5;  // on the escape's last digit
+    uint32_t point = uint32_t(unit);
+    if (IsHighSurrogate(unit)) {
+      const bool next = i + 2 < text.size() && text[i + 1] == '\\' && text[i + 2] == 'u';
+      const long low = next ? HexQuad(text, i + 3) : -1;
+      if (IsLowSurrogate(low)) {
+        point = 0x10000 + (uint32_t(unit - 0xD800) << 10) + uint32_t(low - 0xDC00);
+        i += 6;
+      } else {
+        point = 0xFFFD;
+      }
+    } else if (IsLowSurrogate(unit)) {
+      point = 0xFFFD;
+    }
+    AppendUTF8(out, point);
+  }
+  return out;
 }
 
 std::string read_token(const std::string& text) {

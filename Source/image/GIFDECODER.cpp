@@ -97,6 +97,23 @@ struct FRAME {
 
 enum class STEP { FRAME, END, DAMAGED };
 
+// The LZW minimum code sizes read. Codes are at most 12 bits wide, and a
+// frame's first codes are one bit wider than its minimum size: 11 (a clear
+// code of 2048, codes of 12 bits from the start) is the largest that fits,
+// and Pillow reads it. Sizes past it would need wider codes than the table
+// holds.
+constexpr int MAX_CODE_SIZE = 11;
+bool CodeSizeRead(int size) { return size >= 1 && size <= MAX_CODE_SIZE; }
+
+// The disposal method of a graphic control's flags. The methods 4 to 7 are
+// reserved: they ask for nothing a reader knows, so the frame's region is
+// left as it is (method 1). Both passes read the method here, so the scan
+// and the decode agree on which frames restore their region.
+int Disposal(uint8_t flags) {
+  const int method = (flags >> 2) & 7;
+  return method <= 3 ? method : 1;
+}
+
 // The next frame's control and descriptor, its data skipped. Extension
 // blocks other than graphic control are passed over, and so, a byte at a
 // time, is anything that is no block at all.
@@ -110,7 +127,7 @@ STEP NextFrame(CURSOR& in, FRAME& frame) {
       if (label == 0xF9 && in.Left() >= 5 && in.data[in.at] >= 4) {
         const uint8_t* block = in.data + in.at + 1;
         frame.control.present = true;
-        frame.control.disposal = (block[0] >> 2) & 7;
+        frame.control.disposal = Disposal(block[0]);
         frame.control.transparent = block[0] & 1 ? block[3] : -1;
         frame.control.delay = (block[1] | block[2] << 8) * 10;
       }
@@ -128,7 +145,7 @@ STEP NextFrame(CURSOR& in, FRAME& frame) {
     if (!ReadTable(in, flags, frame.local)) return STEP::END;
     frame.minimumCodeSize = in.Byte();
     frame.dataStart = in.at;
-    if (frame.minimumCodeSize < 1 || frame.minimumCodeSize > 8) return STEP::DAMAGED;
+    if (!CodeSizeRead(frame.minimumCodeSize)) return STEP::DAMAGED;
     return in.SkipSubBlocks() ? STEP::FRAME : STEP::DAMAGED;
   }
 }
@@ -237,6 +254,9 @@ class CODETABLE {
   static constexpr int SIZE = 4096;
   static constexpr int LEVELS = 12;
 
+  // The codes below clear stand for one index each. Pixels are 8-bit
+  // indices: with a minimum code size above 8, an index past 255 keeps its
+  // low byte, as Pillow reads it.
   explicit CODETABLE(int clear) {
     for (int i = 0; i < clear; ++i) {
       suffix[i] = first[i] = uint8_t(i);
@@ -439,7 +459,12 @@ class COMPOSER {
       return;
     }
     saved.clear();
-    if (!keepsRegion) return;
+    // No later frame will be drawn over it (or none was counted as
+    // restoring): nothing to put back.
+    if (!keepsRegion) {
+      pending = 0;
+      return;
+    }
     for (int y = rect.y0; y < rect.y1; ++y) {
       const uint8_t* row = canvas + (size_t(y) * size_t(header.width) + size_t(rect.x0)) * 4;
       saved.insert(saved.end(), row, row + size_t(rect.x1 - rect.x0) * 4);
@@ -488,8 +513,13 @@ bool Scan(const uint8_t* data, size_t length, SUMMARY& summary, int maxFrames) {
   summary.height = header.height;
   summary.frames = 0;
   summary.restores = false;
+  summary.unreadCodeSize = -1;
   FRAME frame;
-  while ((maxFrames <= 0 || summary.frames < maxFrames) && NextFrame(in, frame) == STEP::FRAME) {
+  while (maxFrames <= 0 || summary.frames < maxFrames) {
+    const STEP step = NextFrame(in, frame);
+    if (step == STEP::DAMAGED && frame.minimumCodeSize >= 0 && !CodeSizeRead(frame.minimumCodeSize))
+      summary.unreadCodeSize = frame.minimumCodeSize;
+    if (step != STEP::FRAME) break;
     ++summary.frames;
     summary.restores = summary.restores || (frame.control.present && frame.control.disposal == 3);
   }
@@ -502,6 +532,10 @@ uint8_t* Decode(const uint8_t* data, size_t length, int* width, int* height, int
   SUMMARY summary;
   if (!Scan(data, length, summary, maxFrames)) return nullptr;
   const int wanted = summary.frames;
+  if (summary.unreadCodeSize >= 0)
+    DEBUG::Print(3, SOURCE,
+                 "Frame %d not read: its LZW minimum code size is %d, outside the 1 to %d whose codes fit in 12 bits",
+                 wanted, summary.unreadCodeSize, MAX_CODE_SIZE);
   if (wanted == 0) {
     DEBUG::Print(4, SOURCE, "No frame");
     return nullptr;

@@ -13,7 +13,7 @@
 //   one) acts on its region before the next frame: 2 fills the region with
 //   the frame's transparent colour at alpha 0, or with the background colour
 //   when the frame has none; 3 puts back what the region held before the
-//   frame; 0 and 1 leave it.
+//   frame; 0 and 1 leave it, and so do the reserved methods 4 to 7.
 // - When the first frame has no transparent colour, the canvas is opaque
 //   from then on: what would be alpha 0 keeps only its colour.
 // Regions are clipped to the canvas. A frame whose data ends early or holds
@@ -39,6 +39,9 @@ struct SUMMARY {
   // Whether a frame asks for its region to be put back after it (disposal
   // method 3): the decode then keeps a copy of it.
   bool restores = false;
+  // The LZW minimum code size, outside the 1 to 11 read, of the frame that
+  // ended the walk; -1 when none did.
+  int unreadCodeSize = -1;
 };
 
 // Walks the blocks without decoding a pixel: the canvas and the number of

@@ -158,18 +158,14 @@ uint32_t ChunkCRC(const uint8_t* bytes, size_t length) {
   return crc ^ 0xFFFFFFFFu;
 }
 
-// stb_image reads the colours of a palette picture from a 256-entry table
-// that only the file's PLTE entries fill: a pixel whose index lies past them
-// would take whatever the table held. Such pixels are opaque black, as the
-// PNG readers of reference give them: for a palette picture whose PLTE has
-// fewer than 256 entries, the copy of the file returned here has its PLTE
-// filled up with black entries (stb_image makes them opaque). Empty when
-// the file needs no copy: not a palette PNG, a full or malformed palette,
-// or a tRNS longer than the palette, which stb_image refuses as it is.
-std::vector<uint8_t> WithFullPalette(const uint8_t* data, size_t length) {
-  if (!HasPNGSignature(data, length) || length < 33 || data[25] != 3) return {};
+// Where a palette PNG's PLTE chunk lies (its offset and the length of its
+// colours), when it has fewer than 256 entries and so needs filling up (see
+// ForStbImage); 0 when it does not: not a palette picture, a full or
+// malformed palette, or a tRNS longer than the palette, which stb_image
+// refuses as it is.
+size_t ShortPalette(const uint8_t* data, size_t length, uint64_t& colourBytes) {
+  if (!HasPNGSignature(data, length) || length < 33 || data[25] != 3) return 0;
   size_t palette = 0;  // the PLTE chunk's offset
-  uint64_t colourBytes = 0;
   uint64_t alphas = 0;
   size_t offset = 8;  // the visited chunk's
   WalkPNGChunks(data, length, [&](const char* type, uint64_t size) {
@@ -183,18 +179,59 @@ std::vector<uint8_t> WithFullPalette(const uint8_t* data, size_t length) {
     return std::memcmp(type, "IDAT", 4) != 0;
   });
   if (!palette || colourBytes == 0 || colourBytes % 3 != 0 || colourBytes / 3 >= 256 || alphas > colourBytes / 3)
-    return {};
-  std::vector<uint8_t> full;
-  full.reserve(length + 768);
-  full.insert(full.end(), data, data + palette);
-  const size_t start = full.size();
-  full.resize(start + 8 + 768 + 4, 0);
-  PutBE32(&full[start], 768);
-  std::memcpy(&full[start + 4], "PLTE", 4);
-  std::memcpy(&full[start + 8], data + palette + 8, size_t(colourBytes));
-  PutBE32(&full[start + 8 + 768], ChunkCRC(&full[start + 4], 4 + 768));
-  full.insert(full.end(), data + palette + 12 + colourBytes, data + length);
-  return full;
+    return 0;
+  return palette;
+}
+
+bool IsEmptyIDAT(const char* type, uint64_t size) { return size == 12 && std::memcmp(type, "IDAT", 4) == 0; }
+
+// The copy of a PNG that stb_image is given in place of the file; empty
+// when the file needs none. It differs from the file in two ways:
+// - stb_image reads the colours of a palette picture from a 256-entry table
+//   that only the file's PLTE entries fill: a pixel whose index lies past
+//   them would take whatever the table held. Such pixels are opaque black,
+//   as the PNG readers of reference give them: a PLTE of fewer than 256
+//   entries is filled up with black entries (stb_image makes them opaque).
+// - stb_image appends each IDAT's bytes to the image data it has gathered,
+//   and for a first IDAT of no bytes it copies nothing into a buffer it
+//   has not made yet (undefined behaviour). An empty IDAT adds nothing to
+//   the image data: such chunks are left out.
+std::vector<uint8_t> ForStbImage(const uint8_t* data, size_t length) {
+  if (!HasPNGSignature(data, length)) return {};
+  uint64_t colourBytes = 0;
+  const size_t palette = ShortPalette(data, length, colourBytes);
+  bool emptyData = false;
+  WalkPNGChunks(data, length, [&emptyData](const char* type, uint64_t size) {
+    emptyData = emptyData || IsEmptyIDAT(type, size);
+    return std::memcmp(type, "IEND", 4) != 0;
+  });
+  if (!palette && !emptyData) return {};
+
+  std::vector<uint8_t> copy;
+  copy.reserve(length + (palette ? 768 : 0));
+  copy.insert(copy.end(), data, data + 8);
+  size_t offset = 8;  // the visited chunk's
+  WalkPNGChunks(data, length, [&](const char* type, uint64_t size) {
+    const uint8_t* chunk = data + offset;
+    const bool isPalette = palette && offset == palette;
+    offset += size_t(size);
+    if (IsEmptyIDAT(type, size)) return true;
+    if (!isPalette) {
+      copy.insert(copy.end(), chunk, chunk + size);
+      return std::memcmp(type, "IEND", 4) != 0;
+    }
+    const size_t start = copy.size();
+    copy.resize(start + 8 + 768 + 4, 0);
+    PutBE32(&copy[start], 768);
+    std::memcpy(&copy[start + 4], "PLTE", 4);
+    std::memcpy(&copy[start + 8], chunk + 8, size_t(colourBytes));
+    PutBE32(&copy[start + 8 + 768], ChunkCRC(&copy[start + 4], 4 + 768));
+    return true;
+  });
+  // Whatever follows the chunks walked (past IEND, or a chunk cut short)
+  // goes as it is.
+  copy.insert(copy.end(), data + std::min(offset, length), data + length);
+  return copy;
 }
 
 bool IsGIF(const uint8_t* data, size_t length) {
@@ -322,10 +359,10 @@ uint8_t* LoadBytes(const uint8_t* data, int32_t length, int* width, int* height,
   } else {
     if (!PNGChunksFit(data, size)) return nullptr;
     const size_t allowed = size_t(PICTURE_MAX_DECODED_BYTES) - std::min(reserved, size_t(PICTURE_MAX_DECODED_BYTES));
-    const std::vector<uint8_t> full = WithFullPalette(data, size);
+    const std::vector<uint8_t> copy = ForStbImage(data, size);
     WORKINGSCOPE scope(allowed);
-    if (!full.empty() && full.size() <= size_t(INT32_MAX))
-      pixels = stbi_load_from_memory(full.data(), int32_t(full.size()), width, height, channels, requestedChannels);
+    if (!copy.empty() && copy.size() <= size_t(INT32_MAX))
+      pixels = stbi_load_from_memory(copy.data(), int32_t(copy.size()), width, height, channels, requestedChannels);
     else
       pixels = stbi_load_from_memory(data, length, width, height, channels, requestedChannels);
     if (!pixels && scope.Refused())

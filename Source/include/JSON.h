@@ -724,6 +724,12 @@ node parse_array(const std::string& text);
 // an escape does not take (one after an even number of backslashes, or none;
 // all of them when there is none).
 std::string read_string(const std::string& text);
+// The characters a string's text stands for (the tree keeps strings as
+// written): the escapes \" \\ \/ \b \f \n \r \t and \uXXXX decoded into UTF-8,
+// a surrogate pair as one character; \u0000 gives a zero byte. A lone
+// surrogate becomes U+FFFD; a backslash that starts no such escape stays,
+// with what follows it, as written.
+std::string unescape(std::string_view text);
 // After leading spaces, the longest run of ASCII letters, digits, "." and "-",
 // and "+" right after an "e" or "E" ("1.5e+3").
 std::string read_token(const std::string& text);

@@ -61,7 +61,8 @@ bool InRange(int32_t index, const LIST& list) {
 
 // A uri as the file name it stands for: every "%" followed by two hex
 // digits becomes the byte they give; anything else, a "%" without two hex
-// digits or a "+" included, stays as written.
+// digits or a "+" included, stays as written. The records' uris have their
+// JSON escapes decoded already: "\u0025" is a "%" like any other.
 std::string DecodeURI(const std::string& uri);
 
 // An allocator that leaves new elements of trivial types uninitialised, for

@@ -36,6 +36,13 @@ std::string Text(JSONNODE& node, const char* key) {
   JSONNODE* member = Member(node, key);
   return member ? static_cast<std::string>(std::as_const(*member)) : std::string();
 }
+// A uri names a file: read as the characters its JSON string stands for,
+// so that "sub\/buffer.bin" is sub/buffer.bin (the tree keeps strings as
+// written; other texts, names among them, are kept so).
+std::string Uri(JSONNODE& node) {
+  JSONNODE* member = Member(node, "uri");
+  return member ? std::json::unescape(member->value.view()) : std::string();
+}
 
 // "Read when present": the target keeps its default without the key.
 void IntIf(JSONNODE& node, const char* key, int32_t& target) {
@@ -371,7 +378,7 @@ GLTF::SAMPLER MODELGLTF::ParseSampler(JSONNODE& node) {
 
 GLTF::IMAGE MODELGLTF::ParseImage(JSONNODE& node) {
   GLTF::IMAGE image;
-  image.uri = Text(node, "uri");
+  image.uri = Uri(node);
   image.bufferView = Int(node, "bufferView");
   image.mimeType = Text(node, "mimeType");
   return image;
@@ -429,7 +436,7 @@ GLTF::BUFFERVIEW MODELGLTF::ParseBufferView(JSONNODE& node) {
 
 GLTF::BUFFER MODELGLTF::ParseBuffer(JSONNODE& node) {
   GLTF::BUFFER buffer;
-  buffer.uri = Text(node, "uri");
+  buffer.uri = Uri(node);
   buffer.byteLength = Int(node, "byteLength");
   buffer.name = Text(node, "name");
   return buffer;

@@ -1,8 +1,8 @@
 // The JSON reader against Python's json module: random valid documents
 // (tests/data/json/make_differential.py) must give the trees json.loads
 // gives, shape, names and every scalar's text. The reader keeps string
-// escapes as written, so strings and keys are decoded here before they are
-// compared; numbers must stand exactly as written.
+// escapes as written, so strings and keys are compared as its unescape
+// decodes them; numbers must stand exactly as written.
 //
 // The set made here is small; scripts/json-differential makes a large one
 // and points QUORL_JSON_DIFFERENTIAL_DIR at it.
@@ -26,57 +26,6 @@ namespace {
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void PutUtf8(std::string& out, uint32_t code) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | code >> 6);
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | code >> 12);
-    out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | code >> 18);
-    out += static_cast<char>(0x80 | (code >> 12 & 0x3F));
-    out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-}
-
-// The string a JSON string's inside stands for (the documents hold only
-// well-formed escapes and surrogate pairs).
-std::string Decode(std::string_view raw) {
-  std::string out;
-  for (std::size_t i = 0; i < raw.size(); ++i) {
-    if (raw[i] != '\\' || i + 1 == raw.size()) {
-      out += raw[i];
-      continue;
-    }
-    const char c = raw[++i];
-    switch (c) {
-      case 'b': out += '\b'; break;
-      case 'f': out += '\f'; break;
-      case 'n': out += '\n'; break;
-      case 'r': out += '\r'; break;
-      case 't': out += '\t'; break;
-      case 'u': {
-        uint32_t code = std::stoul(std::string(raw.substr(i + 1, 4)), nullptr, 16);
-        i += 4;
-        if (code >= 0xD800 && code < 0xDC00 && raw.substr(i + 1, 2) == "\\u") {
-          const uint32_t low = std::stoul(std::string(raw.substr(i + 3, 4)), nullptr, 16);
-          code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
-          i += 6;
-        }
-        PutUtf8(out, code);
-        break;
-      }
-      default: out += c; break;  // " \ /
-    }
-  }
-  return out;
 }
 
 std::string Unhex(const std::string& hex) {
@@ -114,7 +63,7 @@ class EXPECTED {
       std::map<std::string, const node*> byKey;
       for (const auto& [key, child] : n.children) {
         if (child.name != key.view()) return where + ": member '" + std::string(key.view()) + "' named otherwise";
-        byKey[Decode(key.view())] = &child;
+        byKey[std::json::unescape(key.view())] = &child;
       }
       for (std::size_t i = 0; i < count; ++i) {
         if (!Next(kind, rest) || kind != "K") return where + ": expected tree lacks a key";
@@ -128,7 +77,7 @@ class EXPECTED {
     }
     if (!n.children.empty() || !n.elements.empty()) return where + ": a container where a scalar was expected";
     const std::string expected = kind == "S" ? Unhex(rest) : rest;
-    const std::string actual = kind == "S" ? Decode(n.value.view()) : n.value.str();
+    const std::string actual = kind == "S" ? std::json::unescape(n.value.view()) : n.value.str();
     if (actual != expected) return where + ": '" + actual + "', expected '" + expected + "'";
     return "";
   }

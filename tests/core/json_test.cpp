@@ -697,6 +697,28 @@ TEST(JsonHelpers, TextPieces) {
     EXPECT_EQ(std::json::is_escaped(c.text, c.position), c.escaped) << c.text << " at " << c.position;
 }
 
+// Well-formed escapes are checked against Python's reading in
+// json_differential_test.cpp; these are the malformed ones and the edges.
+TEST(JsonHelpers, UnescapeDecodesWhatItKnowsAndKeepsTheRest) {
+  const struct {
+    const char* text;
+    std::string decoded;
+  } cases[] = {
+      {R"(plain/name.bin)", "plain/name.bin"},
+      {R"(child\/buffer.bin)", "child/buffer.bin"},
+      {R"(\"\\\b\f\n\r\t)", "\"\\\b\f\n\r\t"},
+      {R"(\u3053\u3093.png)", "\xE3\x81\x93\xE3\x82\x93.png"},
+      {R"(\uD83D\uDE00 \ud83d\ude00)", "\xF0\x9F\x98\x80 \xF0\x9F\x98\x80"},  // a pair, in either case
+      {R"(a\u0000b)", std::string("a\0b", 3)},
+      {R"(\u0025 \u005C)", "% \\"},
+      {R"(\uD83Dx \uDE00 \uD83D\u0041)", "\xEF\xBF\xBDx \xEF\xBF\xBD \xEF\xBF\xBD\x41"},  // lone halves
+      {R"(\x \u12 \u12G4 end\)", R"(\x \u12 \u12G4 end\)"},                               // no escape: as written
+      {R"(\uD83D\u12)", "\xEF\xBF\xBD\\u12"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(std::json::unescape(c.text), c.decoded) << c.text;
+}
+
 TEST(JsonHelpers, ObjectAndArrayPieces) {
   const node object = std::json::parse_object(R"("a": 1, "b": [2])");
   EXPECT_EQ(object.value, R"({"a": 1, "b": [2]})");

@@ -491,3 +491,83 @@ TEST_F(DecodeBudget, BombsAndManyLargePicturesAreRefusedAndTheGameStaysResponsiv
 }
 
 }  // namespace
+
+// ------------------------------------------------ GIFs naming a reserved disposal method
+//
+// A GIF whose first frame names a reserved disposal method (4 to 7), which
+// the frames after it inherit, once crashed every reader that takes all
+// frames of a ".gif": the load thread through an effect picture of
+// "fx.json" and through a figure's albedo, the main thread through a
+// picture of the menu page (the older image layer) as the menu opened.
+// Such a GIF now reads as any other: nothing names it in the log, the menu
+// comes, and Escape ends the run in the next frame.
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// 2 x 2 pixels, a palette of black, red, green and blue; the first frame
+// (red over the canvas) names disposal method 4 in its graphic control,
+// the second (green at 1, 1) and third (blue at 0, 0) have no control of
+// their own. 88 bytes, each frame's LZW data one index per code.
+const std::string ReservedDisposalGif(
+    "GIF89a\x02\x00\x02\x00\x81\x00\x00"
+    "\x00\x00\x00\xff\x00\x00\x00\xff\x00\x00\x00\xff"
+    "\x21\xf9\x04\x10\x0a\x00\x00\x00"
+    "\x2c\x00\x00\x00\x00\x02\x00\x02\x00\x00"
+    "\x08\x07\x00\x03\x04\x08\x10\x20\x20\x00"
+    "\x2c\x01\x00\x01\x00\x01\x00\x01\x00\x00"
+    "\x08\x04\x00\x05\x04\x04\x00"
+    "\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00"
+    "\x08\x04\x00\x07\x04\x04\x00"
+    "\x3b",
+    88);
+
+class ReservedDisposalGifs : public MENURUN {};
+
+TEST_F(ReservedDisposalGifs, AnEffectAFigureAndTheMenuPageReadThemAndEscapeEndsTheRun) {
+  const fs::path resources = fs::path(folder) / "resources";
+  OwnCopy("graphics");
+  Write("graphics/reserved.gif", ReservedDisposalGif);
+
+  std::string fx = ReadWhole(resources / "fx.json");
+  const size_t close = fx.rfind(']');
+  ASSERT_NE(close, std::string::npos);
+  fx.insert(close,
+            ",\n{ \"id\": \"reserved\", \"file\": \"reserved.gif\", \"x\": 1, \"y\": 1, \"sound\": \"slash2.wav\" }\n");
+  Write("fx.json", fx);
+
+  const fs::path warrior = resources / "graphics" / "gloamwick" / "figures" / "warrior.quorl";
+  std::string figure = ReadWhole(warrior);
+  const std::string albedo = "gloamwick/covers/warrior.png";
+  ASSERT_NE(figure.find(albedo), std::string::npos);
+  figure.replace(figure.find(albedo), albedo.size(), "reserved.gif");
+  std::ofstream(warrior, std::ios::binary | std::ios::trunc) << figure;
+
+  const fs::path page = resources / "graphics" / "gloamwick.html";
+  std::string markup = ReadWhole(page);
+  const size_t body = markup.find("</body>");
+  ASSERT_NE(body, std::string::npos);
+  markup.insert(body, "<div class=\"row\"><img src=\"reserved.gif\"/></div>\n");
+  std::ofstream(page, std::ios::binary | std::ios::trunc) << markup;
+
+  ASSERT_TRUE(EscapeAtTheMenu()) << "the menu never showed a start button";
+  // The effect and the figure made their textures of it (RGBA), the page
+  // its picture's; no reader refused the picture or cut it short.
+  const std::string entityTexture = "QUORL::TEXTURE::LoadAsImage|LoadAsImage resources/graphics/reserved.gif 4 ";
+  const std::string pageTexture = "GRPTEXTURE::LoadToGPU|Loading texture to GPU : reserved.gif";
+  int entityTextures = 0, pageTextures = 0;
+  for (const std::string& line : lockedLog.Containing("")) {
+    if (line.rfind(entityTexture, 0) == 0)
+      ++entityTextures;
+    else if (line == pageTexture)
+      ++pageTextures;
+    else if (line.find("reserved.gif") != std::string::npos || line.rfind("QUORL::GIF|", 0) == 0)
+      ADD_FAILURE() << line;
+  }
+  EXPECT_GE(entityTextures, 2);
+  EXPECT_GE(pageTextures, 1);
+  EXPECT_TRUE(lockedLog.Containing("a plain menu").empty()) << "the page with the picture was not the one shown";
+}
+
+}  // namespace

@@ -5,9 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <vector>
 
+#include "GRPIMAGE.h"
+#include "IMAGE.h"
 #include "LOG.h"
+#include "STB.h"
+#include "TempDirectory.h"
 #include "image/GIFDECODER.h"
 
 namespace {
@@ -61,6 +68,12 @@ void AddFrame(Bytes& gif, int x, int y, int w, int h, const Bytes& data, int tra
   const Bytes descriptor = {0x2C, uint8_t(x), 0, uint8_t(y), 0, uint8_t(w), 0, uint8_t(h), 0, 0};
   gif.insert(gif.end(), descriptor.begin(), descriptor.end());
   gif.insert(gif.end(), data.begin(), data.end());
+}
+
+// A graphic control naming a disposal method, no transparent colour.
+void AddControl(Bytes& gif, int disposal) {
+  const Bytes control = {0x21, 0xF9, 4, uint8_t(disposal << 2), 10, 0, 0, 0};
+  gif.insert(gif.end(), control.begin(), control.end());
 }
 
 struct DECODED {
@@ -135,6 +148,77 @@ TEST_F(GifDecoder, AnEarlyEndCodeLeavesTheRestTransparentOrEntryZero) {
   EXPECT_EQ(Pixel(d, 1, 1, 0), RED);
   EXPECT_EQ(Pixel(d, 2, 0, 0), GREEN);
   EXPECT_EQ(Pixel(d, 2, 2, 0), BLACK);
+}
+
+// The reserved disposal methods 4 to 7 ask for nothing: the region stays
+// as drawn, as with method 1, in the frame that names one and in the later
+// frames that inherit it. They once had the decoder restore a region it had
+// never saved (a crash through every reader of all frames), or restore one
+// when a later frame's method 3 had it save them.
+TEST_F(GifDecoder, ReservedDisposalsLeaveTheRegionInEveryReader) {
+  const std::string folder = MakeTempFolder("quorlgif-");
+  ASSERT_FALSE(folder.empty());
+  // Pixels (0, 0), (1, 0), (0, 1), (1, 1) of each frame.
+  const std::vector<std::vector<Bytes>> wanted = {{RED, RED, RED, RED},
+                                                  {RED, RED, RED, GREEN},
+                                                  {BLUE, RED, RED, GREEN},
+                                                  {BLUE, RED, BLACK, GREEN},
+                                                  {BLUE, BLUE, RED, GREEN}};
+  for (int disposal : {4, 5, 6, 7}) {
+    // Red, then green at (1, 1) and blue at (0, 0) with no control of their
+    // own; in the longer file, then a frame whose method 3 restores the
+    // black it draws, and one inheriting that.
+    Bytes head = Header(2, 2);
+    AddControl(head, disposal);
+    AddFrame(head, 0, 0, 2, 2, Lzw({1, 1, 1, 1}));
+    AddFrame(head, 1, 1, 1, 1, Lzw({2}));
+    AddFrame(head, 0, 0, 1, 1, Lzw({3}));
+    Bytes whole = head;
+    AddControl(whole, 3);
+    AddFrame(whole, 0, 1, 1, 1, Lzw({0}));
+    AddFrame(whole, 1, 0, 1, 1, Lzw({3}));
+    for (Bytes* gif : {&head, &whole}) {
+      gif->push_back(0x3B);
+      const int frames = gif == &head ? 3 : 5;
+      SCOPED_TRACE("disposal " + std::to_string(disposal) + ", " + std::to_string(frames) + " frames");
+      const DECODED d = Decode(*gif);
+      ASSERT_EQ(d.frames, frames);
+      for (int f = 0; f < frames; ++f)
+        for (int p = 0; p < 4; ++p)
+          EXPECT_EQ(Pixel(d, f, p % 2, p / 2), wanted[size_t(f)][size_t(p)]) << "frame " << f << " pixel " << p;
+
+      int* delays = nullptr;
+      int width = 0, height = 0, count = 0, channels = 0;
+      uint8_t* block =
+          QUORL::STB::LoadGIFFrames(gif->data(), int32_t(gif->size()), &delays, &width, &height, &count, &channels, 4);
+      ASSERT_NE(block, nullptr);
+      ASSERT_EQ(count, frames);
+      EXPECT_EQ(Bytes(block, block + d.rgba.size()), d.rgba);
+      QUORL::STB::Free(block);
+      QUORL::STB::Free(delays);
+
+      const std::string path = folder + "/reserved" + std::to_string(disposal) + "-" + std::to_string(frames) + ".gif";
+      std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(gif->data()), long(gif->size()));
+      std::unique_ptr<QUORL::IMAGE> image(QUORL::IMAGE::Create(path));
+      ASSERT_NE(image, nullptr);
+      ASSERT_EQ(image->GetFrames().size(), size_t(frames));
+      ASSERT_EQ(image->GetChannels(), 4);
+      for (int f = 0; f < frames; ++f)
+        EXPECT_EQ(Bytes(image->GetFrames()[size_t(f)], image->GetFrames()[size_t(f)] + 16),
+                  Bytes(d.rgba.begin() + f * 16, d.rgba.begin() + (f + 1) * 16));
+
+      GRPIMAGEGIF older;  // bottom-up: row 1 of the picture first
+      ASSERT_TRUE(older.Load(path));
+      ASSERT_EQ(older.GetFrameCount(), frames);
+      ASSERT_EQ(older.GetChannels(), 4);
+      for (int f = 0; f < frames; ++f) {
+        const uint8_t* pixels = older.GetData(f);
+        EXPECT_EQ(Bytes(pixels, pixels + 8), Bytes(d.rgba.begin() + f * 16 + 8, d.rgba.begin() + f * 16 + 16));
+        EXPECT_EQ(Bytes(pixels + 8, pixels + 16), Bytes(d.rgba.begin() + f * 16, d.rgba.begin() + f * 16 + 8));
+      }
+    }
+  }
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // The picture readers against Pillow on the files of
 // tests/data/image/make-pictures.py: every PNG colour type and bit depth
 // with and without a transparent key, and GIFs with each disposal method,
-// transparent frames, local palettes, frame regions and real LZW data. Each
-// ".rgba" beside a picture is Pillow's decode of it.
+// transparent frames, local palettes, frame regions and real LZW data (one
+// of them with the largest LZW minimum code size, 11). Each ".rgba" beside
+// a picture is Pillow's decode of it.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include "GRPIMAGE.h"
 #include "IMAGE.h"
 #include "LOG.h"
+#include "LogCapture.h"
 #include "STB.h"
 
 namespace {
@@ -134,7 +136,7 @@ TEST(PillowPictures, PngReadersOfBothLayersKeepTheTransparentKeyAsAlpha) {
 
 TEST(PillowPictures, GifFramesEqualPillowsForEveryDisposalMethod) {
   const std::vector<std::string> stems = Stems("gif-", ".gif");
-  ASSERT_EQ(stems.size(), 11u);
+  ASSERT_EQ(stems.size(), 12u);
   for (const std::string& stem : stems) {
     SCOPED_TRACE(stem);
     const Bytes file = ReadFile(FOLDER + "/" + stem + ".gif");
@@ -176,6 +178,61 @@ TEST(PillowPictures, OlderLayerGifKeepsEveryFrameBottomUp) {
                       &expected.rgba[size_t(f) * frameBytes + size_t(y + 1) * row]))
           << "frame " << f << " row " << y;
   }
+}
+
+// An LZW minimum code size of 11 (codes of 12 bits from the first, indices
+// past 255) was once refused as no frame: both layers' readers now take
+// the picture Pillow reads.
+TEST(PillowPictures, GifOfCodeSizeElevenReadsAsPillowsInBothLayers) {
+  const std::string path = FOLDER + "/gif-codesize11.gif";
+  const EXPECTED expected = ReadExpected("gif-codesize11");
+  ASSERT_EQ(expected.frames, 1);
+  const size_t row = size_t(expected.width) * 4;
+
+  std::unique_ptr<QUORL::IMAGE> image(QUORL::IMAGE::Create(path));
+  ASSERT_NE(dynamic_cast<QUORL::IMAGEGIF*>(image.get()), nullptr);
+  ASSERT_EQ(image->GetFrames().size(), 1u);
+  ASSERT_EQ(image->GetChannels(), 4);
+  EXPECT_EQ(Bytes(image->GetFrames()[0], image->GetFrames()[0] + expected.rgba.size()), expected.rgba);
+
+  GRPIMAGEGIF older;
+  ASSERT_TRUE(older.Load(path));
+  ASSERT_EQ(older.GetFrameCount(), 1);
+  ASSERT_EQ(older.GetChannels(), 4);
+  for (int y = 0; y < expected.height; ++y)  // bottom-up
+    EXPECT_EQ(Bytes(older.GetData(0) + size_t(expected.height - 1 - y) * row,
+                    older.GetData(0) + size_t(expected.height - y) * row),
+              Bytes(&expected.rgba[size_t(y) * row], &expected.rgba[size_t(y + 1) * row]))
+        << "row " << y;
+
+  // The first frame alone, as a still picture.
+  const Bytes file = ReadFile(path);
+  int width = 0, height = 0, channels = 0;
+  uint8_t* still = QUORL::STB::LoadFromMemory(file.data(), int32_t(file.size()), &width, &height, &channels, 4);
+  ASSERT_NE(still, nullptr);
+  EXPECT_EQ(Bytes(still, still + expected.rgba.size()), expected.rgba);
+  QUORL::STB::Free(still);
+}
+
+// Past 11 a frame's first codes would be wider than 12 bits: the frame is
+// refused, with a line that says why.
+TEST(PillowPictures, GifOfCodeSizeTwelveIsRefusedWithItsReason) {
+  Bytes file = ReadFile(FOLDER + "/gif-codesize11.gif");
+  const size_t descriptor = 13 + 768 + 8;  // header, global palette, graphic control
+  ASSERT_EQ(file[descriptor], 0x2C);
+  ASSERT_EQ(file[descriptor + 10], 11);
+  file[descriptor + 10] = 12;
+  LogCapture log;
+  int* delays = nullptr;
+  int width = 0, height = 0, frames = 0, channels = 0;
+  EXPECT_EQ(
+      QUORL::STB::LoadGIFFrames(file.data(), int32_t(file.size()), &delays, &width, &height, &frames, &channels, 4),
+      nullptr);
+  EXPECT_EQ(delays, nullptr);
+  const std::vector<std::string> lines = log.TextsFrom("QUORL::GIF");
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0],
+            "Frame 0 not read: its LZW minimum code size is 12, outside the 1 to 11 whose codes fit in 12 bits");
 }
 
 }  // namespace

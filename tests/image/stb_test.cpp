@@ -92,6 +92,47 @@ TEST(StbFrames, StillPicturesKeepTheirOwnChannels) {
   }
 }
 
+// A zero-length IDAT adds nothing to the image data, wherever it stands;
+// stb_image, given one first, once copied into a buffer it had not made.
+TEST(StbFrames, EmptyImageDataChunksAddNothing) {
+  Picture rgba = Solid(5, 3, {0, 0, 0, 0});
+  for (size_t i = 0; i < rgba.pixels.size(); ++i) rgba.pixels[i] = uint8_t(i * 37 + 5);
+  Picture indices = Solid(4, 2, {0});  // past the 3-entry palette from index 3
+  for (size_t i = 0; i < indices.pixels.size(); ++i) indices.pixels[i] = uint8_t(i % 5);
+  Bytes rgbaHeader = Signature();
+  Append(rgbaHeader, IHDR(5, 3));
+  Bytes paletteHeader = Signature();
+  Append(paletteHeader, IHDR(4, 2, 3));
+  Append(paletteHeader, Chunk("PLTE", {255, 0, 0, 0, 255, 0, 0, 0, 255}));
+  const struct {
+    const char* name;
+    const Bytes& header;  // signature to the last chunk before the data
+    Bytes data;
+  } pictures[] = {{"rgba", rgbaHeader, Deflated(rgba)}, {"short palette", paletteHeader, Deflated(indices)}};
+  for (const auto& picture : pictures) {
+    const auto file = [&picture](const std::vector<Bytes>& parts) {
+      Bytes out = picture.header;
+      for (const Bytes& part : parts) Append(out, IDAT(part));
+      Append(out, IEND());
+      return out;
+    };
+    const Bytes& d = picture.data;
+    const Bytes front(d.begin(), d.begin() + 7), back(d.begin() + 7, d.end());
+    Frames plain(file({d}));
+    ASSERT_TRUE(plain.record.success) << picture.name;
+    const Bytes wanted = plain.Frame(0);
+    const std::vector<std::vector<Bytes>> forms = {{{}, d}, {front, {}, back}, {{}, front, {}, {}, back, {}}};
+    for (const std::vector<Bytes>& parts : forms) {
+      SCOPED_TRACE(std::string(picture.name) + ", " + std::to_string(parts.size()) + " chunks");
+      Frames frames(file(parts));
+      ASSERT_TRUE(frames.record.success);
+      EXPECT_EQ(frames.record.channels, plain.record.channels);
+      EXPECT_EQ(frames.Frame(0), wanted);
+    }
+    EXPECT_FALSE(Frames(file({{}})).record.success) << picture.name << ": no image data at all";
+  }
+}
+
 TEST(StbFrames, AnimationGivesComposedCanvasesAndItsPlayCount) {
   Frame first;
   first.picture = Solid(4, 4, {255, 0, 0, 255});

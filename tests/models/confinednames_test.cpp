@@ -289,3 +289,104 @@ TEST_F(ConfinedNames, PercentEncodedUrisOpenTheFilesTinygltfOpens) {
   EXPECT_EQ(size_t(entity->GetMesh()->GetVertexCount()),
             model.accessors[size_t(model.meshes[0].primitives[0].attributes.at("POSITION"))].count);
 }
+
+// A uri is a JSON string: its escapes ("\/", "\u3053", a surrogate pair)
+// are decoded first, then its percent-encoding, and the rule is applied to
+// the name that gives. Buffers and images written so are the files
+// tinygltf opens, in a glTF and (an image) next to a GLB; what decodes to
+// a way out, a zero byte or a backslash stays refused.
+TEST_F(ConfinedNames, JsonEscapedUrisAreDecodedBeforeTheRule) {
+  LogCapture log;
+  int n = 0;
+  // The refusals first: materials are shared by name, and a refused
+  // picture leaves the material without the texture an earlier model gave.
+  struct REFUSED {
+    std::string uri;    // as written, the file's name standing for FILE
+    std::string shown;  // the decoded name, as the refusal line shows it
+    std::string fault;
+  };
+  const REFUSED refused[] = {
+      {R"(\u002e\u002e/\u002E\u002E/outside/FILE)", "../../outside/FILE", "a \"..\" step"},
+      {R"(\u00252e\u00252e/\u00252E\u00252E/outside/FILE)", "../../outside/FILE", "a \"..\" step"},
+      {R"(\/outside\/FILE)", "/outside/FILE", "an absolute name"},
+      {R"(FILE\u0000.png)", "FILE", "a zero byte or backslash in the name"},  // the line ends at the zero byte
+      {R"(..\\..\\outside\\FILE)", R"(..\..\outside\FILE)", "a zero byte or backslash in the name"},
+      {R"(..\u005C..%5Coutside\u005cFILE)", R"(..\..\outside\FILE)", "a zero byte or backslash in the name"},
+  };
+  const auto ForFile = [](std::string text, const std::string& file) {
+    return text.replace(text.find("FILE"), 4, file);
+  };
+  for (const REFUSED& r : refused) {
+    SCOPED_TRACE(r.uri);
+    const std::string name = "refused" + std::to_string(n++);
+    const std::string path = WriteFile("m/" + name + ".gltf", TexturedCube().Json(ForFile(r.uri, "model.bin")));
+    OBJECT* object = Keep(MODEL::Load(("m/" + name + ".gltf").c_str(), 0, 0));
+    ASSERT_NE(object, nullptr);
+    for (ENTITY* entity : object->GetEntities())
+      EXPECT_TRUE(entity->GetMesh() == nullptr || entity->GetMesh()->GetVertexCount() == 0);
+    ExpectRefused(log, "QUORL::MODELGLTF::LoadFromBuffer", path, {ForFile(r.shown, "model.bin"), r.fault});
+
+    const std::string image = "image" + std::to_string(n++);
+    TexturedCube(ForFile(r.uri, "picture.png")).Write(graphics + "/m", image);
+    object = Keep(MODEL::Load(("m/" + image + ".gltf").c_str(), 0, 0));
+    ASSERT_NE(object, nullptr);
+    ASSERT_EQ(object->GetEntities().size(), 1u);
+    ASSERT_NE(object->GetEntities()[0]->GetMaterial(), nullptr);
+    EXPECT_EQ(object->GetEntities()[0]->GetMaterial()->GetTexture(0), nullptr);
+    ExpectRefused(log, "QUORL::MODELGLTF::BuildTexture", graphics + "/m/" + image + ".gltf",
+                  {ForFile(r.shown, "picture.png"), r.fault});
+  }
+
+  struct NAMED {
+    std::string uri;   // as written in the file
+    std::string file;  // the file it names
+  };
+  const struct {
+    NAMED buffer, image;
+  } named[] = {
+      {{R"(childFolder\/buffer.bin)", "childFolder/buffer.bin"},
+       {R"(\u3053\u3093\u306B\u3061\u306F.png)", "\xE3\x81\x93\xE3\x82\x93\xE3\x81\xAB\xE3\x81\xA1\xE3\x81\xAF.png"}},
+      {{R"(sub\/T%C3%A9st\u0020bin.bin)", "sub/T\xC3\xA9st bin.bin"},
+       {R"(pics\/\uD83D\uDE00%20smile.png)", "pics/\xF0\x9F\x98\x80 smile.png"}},
+      {{R"(\u0025C3\u0025A9.bin)", "\xC3\xA9.bin"}, {R"(plain.png)", "plain.png"}},
+  };
+  const size_t lines = log.lines.size();
+  for (const auto& c : named) {
+    SCOPED_TRACE(c.buffer.uri + " " + c.image.uri);
+    const std::string name = "escaped" + std::to_string(n++);
+    GltfWriter writer = TexturedCube(c.image.uri);
+    WriteFile("m/" + name + ".gltf", writer.Json(c.buffer.uri));
+    WriteBytes(graphics + "/m/" + c.buffer.file, writer.bin);
+    WriteBytes(graphics + "/m/" + c.image.file, Picture());
+    GltfWriter::WriteBytes(graphics + "/m/" + name + ".glb", writer.Glb());
+
+    tinygltf::TinyGLTF loader;
+    loader.SetImageLoader([](tinygltf::Image* image, const int, std::string*, std::string*, int, int,
+                             const unsigned char*, int, void*) { return image->width = image->height = 2, true; },
+                          nullptr);
+    tinygltf::Model model;
+    std::string error, warning;
+    ASSERT_TRUE(loader.LoadASCIIFromFile(&model, &error, &warning, graphics + "/m/" + name + ".gltf")) << error;
+    ASSERT_EQ(model.buffers.size(), 1u);
+    EXPECT_EQ(model.buffers[0].data, writer.bin);
+    const size_t vertices = model.accessors[size_t(model.meshes[0].primitives[0].attributes.at("POSITION"))].count;
+
+    for (const std::string& file : {name + ".gltf", name + ".glb"}) {
+      SCOPED_TRACE(file);
+      OBJECT* object = Keep(MODEL::Load(("m/" + file).c_str(), 0, 0));
+      ASSERT_NE(object, nullptr);
+      ASSERT_EQ(object->GetEntities().size(), 1u);
+      ENTITY* entity = object->GetEntities()[0];
+      ASSERT_NE(entity->GetMesh(), nullptr);
+      EXPECT_EQ(size_t(entity->GetMesh()->GetVertexCount()), vertices);
+      ASSERT_NE(entity->GetMaterial(), nullptr);
+      QUORL::TEXTURE* texture = entity->GetMaterial()->GetTexture(0);
+      ASSERT_NE(texture, nullptr);
+      ASSERT_NE(texture->GetImage(), nullptr);
+      EXPECT_EQ(texture->GetImage()->GetWidth(), 2);
+    }
+  }
+  for (size_t i = lines; i < log.lines.size(); ++i)
+    EXPECT_EQ(log.lines[i].source.find("QUORL::MODELGL"), std::string::npos) << log.lines[i].text;
+  ExpectNothingReadFromOutside();
+}

@@ -153,6 +153,72 @@ def lzw(indices, min_code_size):
     return bytes(blocks + b"\x00")
 
 
+def lzw_strings(indices, min_code_size):
+    """LZW as an encoder of strings writes it: codes for the longest strings
+    the table holds, the table growing to 4096 codes (the code width with
+    it, up to 12 bits) and a clear code once it is full."""
+    clear = 1 << min_code_size
+    codes, table, free, prefix = [clear], {}, clear + 2, None
+    for index in indices:
+        if prefix is None:
+            prefix = index
+            continue
+        if (prefix, index) in table:
+            prefix = table[(prefix, index)]
+            continue
+        codes.append(prefix)
+        table[(prefix, index)] = free
+        free += 1
+        if free == 4096:
+            codes.append(clear)
+            table, free = {}, clear + 2
+        prefix = index
+    if prefix is not None:
+        codes.append(prefix)
+    codes.append(clear + 1)
+    # Each code in the width the decoder reads it with: it makes a table
+    # entry for every code but the first after a clear, and widens once
+    # the next entry needs another bit.
+    acc, bits, out = 0, 0, bytearray()
+    width, free, first = min_code_size + 1, clear + 2, True
+    for c in codes:
+        acc |= c << bits
+        bits += width
+        while bits >= 8:
+            out.append(acc & 0xFF)
+            acc >>= 8
+            bits -= 8
+        if c == clear:
+            width, free, first = min_code_size + 1, clear + 2, True
+        elif first:
+            first = False
+        elif free < 4096:
+            free += 1
+            if free == 1 << width and width < 12:
+                width += 1
+    if bits:
+        out.append(acc & 0xFF)
+    blocks = bytearray([min_code_size])
+    for i in range(0, len(out), 255):
+        piece = out[i:i + 255]
+        blocks += bytes([len(piece)]) + piece
+    return bytes(blocks + b"\x00")
+
+
+def codesize11_gif():
+    """One 100 x 100 frame whose LZW minimum code size is 11: codes of 12
+    bits from the first, long strings and a table filled more than once,
+    and indices past 255 (read by their low byte)."""
+    palette = bytes(v for i in range(256) for v in ((i * 5) % 256, (i * 11) % 256, (255 - i * 3) % 256))
+    indices = [((x // 7) * 13 + (y // 5) * 29 + (x * y) % 11) % 256 for y in range(100) for x in range(100)]
+    for i in range(0, len(indices), 997):
+        indices[i] += 256 * (1 + i % 7)
+    out = b"GIF89a" + struct.pack("<HHBBB", 100, 100, 0xF7, 0, 0) + palette
+    out += b"\x21\xF9\x04" + struct.pack("<BHB", 0, 10, 0) + b"\x00"
+    out += b"\x2C" + struct.pack("<HHHHB", 0, 0, 100, 100, 0) + lzw_strings(indices, 11)
+    return out + b"\x3B"
+
+
 def gif(width, height, palette, frames, background=0):
     """frames: dicts with x, y, w, h, indices, and optionally dispose,
     transparent (index), palette (local), gce (False for none)."""
@@ -204,6 +270,7 @@ def gif_cases():
         region(1, 0, 2, 5, lambda x, y: 4, gce=False)], background=2)
     yield "gif-one-frame-trns", gif(4, 3, PALETTE, [region(0, 0, 4, 3, lambda x, y: (x * y) % 4, transparent=0)])
     yield "gif-pillow-lzw", pillow_written_gif()
+    yield "gif-codesize11", codesize11_gif()
 
 
 def pillow_written_gif():
@@ -317,9 +384,23 @@ def seeds():
     apng += chunk(b"fcTL", struct.pack(">IIIIIHHBB", 1, 1, 1, 1, 1, 1, 10, 0, 1))
     apng += chunk(b"fdAT", struct.pack(">I", 2) + one)
     seed("png", "animated.png", apng + chunk(b"IEND", b""))
+    # Zero-length IDAT chunks, first and between the two halves of the data:
+    # stb_image once copied the first into a buffer it had not made.
+    rows = [bytes(v for x in range(5) for v in (x * 40, y * 60, 90, 255)) for y in range(3)]
+    data = zlib.compress(b"".join(b"\x00" + row for row in rows))
+    head = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 5, 3, 8, 6, 0, 0, 0))
+    seed("png", "empty-idat-first.png", head + chunk(b"IDAT", b"") + chunk(b"IDAT", data) + chunk(b"IEND", b""))
+    seed("png", "empty-idat-middle.png", head + chunk(b"IDAT", data[:9]) + chunk(b"IDAT", b"") +
+         chunk(b"IDAT", data[9:]) + chunk(b"IEND", b""))
     for name in ("gif-dispose2-trns.gif", "gif-dispose3.gif", "gif-small-first.gif"):
         copy("gif", "pictures", name)
     copy("gif", "hostile", "restore.gif")
+    # A reserved disposal method (4) on the first frame, inherited by the
+    # frames after it: the decoder once restored a region it had not saved.
+    seed("gif", "reserved-disposal.gif", gif(2, 2, PALETTE[:4], [
+        region(0, 0, 2, 2, lambda x, y: 1, dispose=4),
+        region(1, 1, 1, 1, lambda x, y: 2, gce=False),
+        region(0, 0, 1, 1, lambda x, y: 3, gce=False)]))
     seed("gif", "interlaced.gif", gif(5, 9, PALETTE, [region(0, 0, 5, 9, lambda x, y: (x + y) % 8)]).replace(
         b"\x2C\x00\x00\x00\x00\x05\x00\x09\x00\x00", b"\x2C\x00\x00\x00\x00\x05\x00\x09\x00\x40"))
     # Canvases at the decoded-size limit with a 1 x 1 frame: 8192 x 8192
