@@ -104,7 +104,7 @@ bool GRPSCENARIODOCUMENT::LoadSounds(GRPOBJECT* object, const SOUNDHOOKS& hooks)
       continue;
     }
     if (hooks.soundBinding) hooks.soundBinding(sounds.size());
-    if (FileNameAccepted(source, sound.file, "sounds") && listener->LoadSound()) {
+    if (!sound.file.empty() && FileNameAccepted(source, sound.file, "sounds") && listener->LoadSound()) {
       stack->AddEvent(listener);
     } else {
       QUORL::DEBUG::Print(4, source,
