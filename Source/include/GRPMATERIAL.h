@@ -104,6 +104,9 @@ class GRPMATERIALLIBRARY {
   // folder and registered (a magenta placeholder for a file that cannot be
   // opened). Null only for a malformed sprite description.
   GRPTEXTURE* LoadTexture(const char* name, const char* file);
+  // The file below "graphics" that LoadTexture opens for a texture given the
+  // same text as name and file: a sprite description's file, else the text.
+  static std::string FileOfTexture(const std::string& name);
   GRPTEXTURE* CreateTexture(const char* name);
   // Registers under the texture's name; a texture replaced there stays alive
   // until the library ends, as materials may still use it.

@@ -31,9 +31,10 @@
 // overlays, texts, materials, schemes, passes, samples, sounds, musics,
 // elements, counters, particle generators) become records the build reads.
 //
-// File names a document gives (fonts here) are taken only when they stay
-// inside their resource folder's tree (IsResourceRelative); others are
-// refused with a log line.
+// File names a document gives (layers, fonts, material pictures, sounds and
+// music) are held to the engine's one name rule (FileNameAccepted): relative,
+// without a ".." step, and not leading out of their resource folder through a
+// link; others are refused with a log line naming the document and the name.
 //
 // Ownership: the document owns every record it parsed and its colours, and
 // deletes them in Clear (the tables that Clear keeps depend on the dialect)
@@ -679,10 +680,16 @@ class GRPSCENARIODOCUMENT {
     if (!entry->GetAttributeValue(name, text) || text.empty()) return false;
     return entry->ReadAttribute(name, out);
   }
-  // True when a file name taken from a document may be joined to its
-  // resource folder: relative (no leading '/' or '\\', no drive letter), not
-  // empty, and no ".." leaving the resource tree (the folder's parent).
-  static bool IsResourceRelative(const std::string& name);
+  // The name rule of RESOURCEFOLDERS.h for a file the document names below
+  // the registered resource folder `folder` ("graphics", "fonts", "sounds"):
+  // true when it may be opened there; else one line under `source`,
+  // "<document file>: \"<name>\" refused: <fault>".
+  bool FileNameAccepted(const char* source, const std::string& name, const char* folder) const;
+  // The same judgement without the line, for a name refused with it before.
+  static bool FileNamePasses(const std::string& name, const char* folder);
+  // The document's file as the refusals name it: the "graphics" folder and
+  // the document's path.
+  std::string DocumentFile() const;
   // Number texts as the attribute readers take them, never throwing: the
   // leading number after blanks, 0 for none or one out of range.
   static int32_t TextToInt(const std::string& text);

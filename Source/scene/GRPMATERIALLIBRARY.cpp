@@ -112,6 +112,12 @@ void GRPMATERIALLIBRARY::RegisterTexture(const std::string& name, GRPTEXTURE* te
   }
 }
 
+std::string GRPMATERIALLIBRARY::FileOfTexture(const std::string& name) {
+  SPRITEDESCRIPTION sprite;
+  if (name.compare(0, std::strlen(SpritePrefix), SpritePrefix) == 0 && ParseSprite(name, sprite)) return sprite.file;
+  return name;
+}
+
 GRPTEXTURE* GRPMATERIALLIBRARY::LoadTexture(const char* nameText, const char* fileText) {
   if (!nameText) return nullptr;
   const std::string name = nameText;

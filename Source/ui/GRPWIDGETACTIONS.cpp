@@ -13,6 +13,7 @@
 #include "GRPWIDGETPASS.h"
 #include "JSON.h"
 #include "LOG.h"
+#include "PAGENAMES.h"
 #include "SNDFACTORY.h"
 #include "UTF8.h"
 
@@ -85,6 +86,8 @@ bool GRPWIDGET::DoAction(const std::string& command) {
   if (colon != std::string::npos) {
     const std::string argument = command.substr(colon + 1);
     if (verb == "open") {
+      // The page names the page to open: it must stay in the graphics folder.
+      if (!PAGENAMES::Accepted(this, "GRPWIDGET::DoAction", argument, "graphics")) return false;
       GRPWIDGETPASS* pass = GetPass();
       return pass ? pass->OpenPageByName(argument) : false;
     }
@@ -112,7 +115,10 @@ bool GRPWIDGET::ShowWidget(const std::string& name, bool show) {
 
 bool GRPWIDGET::PlaySound(const std::string& file) {
   QUORL::FACTORY* factory = QUORL::FACTORY::Instance();
-  if (SNDFACTORY* sounds = factory ? factory->GetSoundFactory() : nullptr) {
+  // A sound named by the page stays in the sounds folder; 48 goes out anyway,
+  // as for a sound that cannot be had.
+  SNDFACTORY* sounds = factory ? factory->GetSoundFactory() : nullptr;
+  if (sounds && PAGENAMES::Accepted(this, "GRPWIDGET::PlaySound", file, "sounds")) {
     if (SNDELEMENT* sound = sounds->AddFile(file, false)) sounds->PlaySound(sound);
   }
   if (GRPWIDGETPASS* pass = GetPass()) pass->PublishWidgetMessage(GRPMESSAGE::WIDGET_SOUND, this);

@@ -10,17 +10,19 @@
 #include "GRPWIDGET.h"
 #include "GRPWIDGETSTYLE.h"
 #include "LOG.h"
+#include "PAGENAMES.h"
 #include "RESOURCEFOLDERS.h"
 
 namespace DIRTY = GRPWIDGETDIRTY;
 
 namespace {
 
-// The picture of a file of the graphics folder, null when there is none.
-// The caller deletes it.
+// The picture of a file of the graphics folder, null when there is none or
+// when the name leads out of the folder: it is held to the rule of the
+// page's own names. The caller deletes it.
 GRPIMAGE* LoadPicture(const std::string& path) {
   GRPIMAGE* image = nullptr;
-  if (!path.empty()) {
+  if (!path.empty() && PAGENAMES::Passes(path, "graphics")) {
     image = GRPIMAGEFACTORY::GetInstance()->CreateImage(RESOURCEFOLDERS::Instance()->GetFolder("graphics") + path);
   }
   if (image && image->GetDataSize() == 0) {
@@ -59,6 +61,7 @@ bool GRPWIDGET::SetPartImage(int kind, const std::string& path) {
   auto found = partMaterials.find(kind);
   GRPTEXTURE* texture = found != partMaterials.end() && found->second ? found->second->GetTexture(0) : nullptr;
   if (!texture) return false;
+  if (!PAGENAMES::Accepted(this, "GRPWIDGET::SetPartImage", path, "graphics")) return false;
   GRPIMAGE* image = LoadPicture(path);
   if (!image) return Failed("GRPWIDGET::SetPartImage", path);
   const bool replaced = Replace(texture, image);
@@ -73,6 +76,7 @@ bool GRPWIDGET::SetBackgroundImage(const std::string& path) {
     auto found = partMaterials.find(kind);
     GRPTEXTURE* texture = found != partMaterials.end() && found->second ? found->second->GetTexture(0) : nullptr;
     if (!texture) continue;
+    if (!PAGENAMES::Accepted(this, source, path, "graphics")) return false;
     GRPIMAGE* image = LoadPicture(path);
     if (!image) return Failed(source, path);
     const bool replaced = Replace(texture, image);
@@ -81,7 +85,8 @@ bool GRPWIDGET::SetBackgroundImage(const std::string& path) {
     return replaced;
   }
   // No picture part yet: a content image of the widget's own, from the file
-  // or else from the text read as base64.
+  // or else from the text read as base64 (which a refused name falls to
+  // quietly: base64 text may well begin with "/").
   GRPIMAGE* image = LoadPicture(path);
   if (!image) {
     GRPWIDGETSTYLECLASS::ApplyContentB64(this, path);

@@ -21,6 +21,7 @@
 #include "FACTORY.h"
 #include "GRPWIDGET.h"
 #include "GRPWIDGETSTYLE.h"
+#include "PAGENAMES.h"
 #include "SNDFACTORY.h"
 #include "WIDGETNUMBERS.h"
 #include "WIDGETSTYLEREAD.h"
@@ -433,13 +434,15 @@ void ApplyTransform(GRPWIDGET* widget, const std::string& value) {
 }
 
 // Plays at every application: a hover rule with a sound sounds each time.
-void ApplySound(const std::string& value) {
+// The page names the file: it must stay in the sounds folder.
+void ApplySound(const GRPWIDGET* widget, const std::string& value) {
   std::string name = value;
   if (name.compare(0, 4, "url(") == 0) {
     name.erase(0, 4);
     size_t second = name.size() > 1 && name[0] == '\'' ? name.find('\'', 1) : std::string::npos;
     if (second != std::string::npos) name = name.substr(1, second - 1);
   }
+  if (!PAGENAMES::Accepted(widget, "GRPWIDGETSTYLECLASS::ApplyStyleTo", name, "sounds")) return;
   QUORL::FACTORY* platform = QUORL::FACTORY::Instance();
   SNDFACTORY* sound = platform ? platform->GetSoundFactory() : nullptr;
   if (!sound) return;
@@ -617,7 +620,7 @@ bool GRPWIDGETSTYLECLASS::ApplyStyleTo(GRPWIDGET* widget, int styleId, GRPWIDGET
     case 115: StoreScaled(widget, 115, declaration, 10000.0f); break;
     case 116:
     case 118: StoreInteger(widget, styleId, declaration); break;
-    case 117: ApplySound(value); break;
+    case 117: ApplySound(widget, value); break;
     case 21:
     case ID::BACKGROUND_SIZE_X:
     case ID::BACKGROUND_SIZE_Y:

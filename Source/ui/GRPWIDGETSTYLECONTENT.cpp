@@ -13,6 +13,7 @@
 #include "GRPWIDGET.h"
 #include "GRPWIDGETSTYLE.h"
 #include "LOG.h"
+#include "PAGENAMES.h"
 #include "WIDGETNUMBERS.h"
 #include "WIDGETSTYLEREAD.h"
 
@@ -27,10 +28,14 @@ constexpr char APPLY_SOURCE[] = "GRPWIDGETSTYLECLASS::ApplyStyleTo";
 
 void EraseAll(std::string& text, char c) { text.erase(std::remove(text.begin(), text.end(), c), text.end()); }
 
-// The library's material for a picture file, loading it when needed; null
-// (logged) when it cannot be had. An empty name is no file: the library
+// The library's material for a picture file the widget's page names,
+// loading it when needed; null (logged) when it cannot be had or the name
+// leads out of the graphics folder. An empty name is no file: the library
 // would answer it with its placeholder picture.
-GRPMATERIAL* LoadMaterial(const std::string& name, const char* source, bool wide) {
+GRPMATERIAL* LoadMaterial(const GRPWIDGET* widget, const std::string& name, const char* source, bool wide) {
+  if (!name.empty() &&
+      !PAGENAMES::Accepted(widget, source, GRPMATERIALLIBRARY::FileOfTexture(name), "graphics"))
+    return nullptr;
   GRPMATERIALLIBRARY* library = GRPMATERIALLIBRARY::GetInstance();
   if (name.empty() || library->CreateMaterialFromFile(name.c_str(), name.c_str()) == 0) {
     if (wide) {
@@ -102,7 +107,7 @@ bool WIDGETSTYLEIMAGE::ApplyBackground(GRPWIDGET* widget, const std::string& val
     widget->SetStyleValue(ID::SPRITE_ROWS, static_cast<float>(rows), KEYWORD);
     widget->SetStyleValue(ID::SPRITE_FRAMES, static_cast<float>(frames), KEYWORD);
   }
-  GRPMATERIAL* material = LoadMaterial(name, APPLY_SOURCE, false);
+  GRPMATERIAL* material = LoadMaterial(widget, name, APPLY_SOURCE, false);
   if (!material) return true;
   widget->GetPartMaterials()[GRPWIDGETPART::BACKGROUND] = material;
   if (GRPTEXTURE* texture = material->GetTexture(0)) {
@@ -206,7 +211,7 @@ bool WIDGETSTYLEIMAGE::ApplyBorderImage(GRPWIDGET* widget, const std::string& va
   std::string name = value;
   if (name.compare(0, 5, "url('") == 0) name.erase(0, 5);
   if (name.size() >= 2 && name.compare(name.size() - 2, 2, "')") == 0) name.erase(name.size() - 2);
-  GRPMATERIAL* material = LoadMaterial(name, APPLY_SOURCE, false);
+  GRPMATERIAL* material = LoadMaterial(widget, name, APPLY_SOURCE, false);
   if (!material) return true;
   widget->GetPartMaterials()[GRPWIDGETPART::BORDER] = material;
   widget->SetBlending(true);
@@ -232,7 +237,7 @@ bool GRPWIDGETSTYLECLASS::ApplyContent(GRPWIDGET* widget, GRPWIDGETSTYLE* declar
   std::string name = value.substr(4, value.size() - 5);
   EraseAll(name, '"');
   EraseAll(name, '\'');
-  GRPMATERIAL* material = LoadMaterial(name, "GRPWIDGETSTYLECLASS::ApplyContent", true);
+  GRPMATERIAL* material = LoadMaterial(widget, name, "GRPWIDGETSTYLECLASS::ApplyContent", true);
   if (!material) return true;
   // A content image from a file replaces one the widget decoded itself.
   DropOwnedContent(widget);

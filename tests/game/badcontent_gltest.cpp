@@ -571,3 +571,72 @@ TEST_F(ReservedDisposalGifs, AnEffectAFigureAndTheMenuPageReadThemAndEscapeEndsT
 }
 
 }  // namespace
+
+// ============================================================ a menu page naming outside files
+//
+// The menu page names pictures and sounds outside the resources: an img
+// source and a background up with "..", a border image and an img source
+// through a link planted in the graphics folder, a content image by an
+// absolute path, a sound (inline and on hover) up with ".." and through a
+// link in the sounds folder. Each name is refused with its line naming the
+// page's file, nothing outside is opened (the outside files are garbage,
+// so reading them would be logged too), the menu still starts and Escape
+// ends the run in the next frame.
+
+#include <cctype>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class OutwardPage : public MENURUN {};
+
+TEST_F(OutwardPage, EveryOutsideNameIsRefusedAndTheMenuStillStarts) {
+  const fs::path resources = fs::path(folder) / "resources";
+  OwnCopy("graphics");
+  OwnCopy("sounds");
+  const fs::path outside = fs::path(folder) / "outside";
+  fs::create_directories(outside);
+  uint32_t seed = 40;
+  for (const char* name : {"page-img.png", "page-css.png", "page-border.png", "page-content.png", "page-x.png",
+                           "page-sound.wav"})
+    std::ofstream(outside / name, std::ios::binary) << Garbage(512, seed++);
+  fs::create_directory_symlink(outside, resources / "graphics" / "pagelink");
+  fs::create_directory_symlink(outside, resources / "sounds" / "soundlink");
+
+  // The page is read in lower case: so is the absolute name it gives.
+  std::string absolute = (outside / "page-content.png").string();
+  for (char& c : absolute) c = char(std::tolower(static_cast<unsigned char>(c)));
+  const std::string page = ReadWhole(resources / "graphics" / "gloamwick.html");
+  const std::string named =
+      "<img src=\"../../outside/page-img.png\"/>"
+      "<div style=\"background-image:url('../../outside/page-css.png')\"/>"
+      "<div style=\"border-image:url('pagelink/page-border.png')\"/>"
+      "<div style=\"content:url('" + absolute + "')\"/>"
+      "<img src=\"pagelink/page-x.png\"/>"
+      "<div style=\"sound:url('../../outside/page-sound.wav')\"/>"
+      "<style>#start:hover { sound:url('soundlink/page-sound.wav'); }</style>";
+  std::string edited = page;
+  edited.insert(edited.find("</body>"), named);
+  Write("graphics/gloamwick.html", edited);
+
+  ASSERT_TRUE(EscapeAtTheMenu()) << "the menu never showed a start button";
+  const std::pair<std::string, std::string> refused[] = {
+      {"../../outside/page-img.png", "a \"..\" step"},
+      {"../../outside/page-css.png", "a \"..\" step"},
+      {"pagelink/page-border.png", "a link leading out of "},
+      {absolute, "an absolute name"},
+      {"pagelink/page-x.png", "a link leading out of "},
+      {"../../outside/page-sound.wav", "a \"..\" step"},
+  };
+  for (const auto& [name, fault] : refused) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(lockedLog.Containing("gloamwick.html: \"" + name + "\" refused: " + fault).empty());
+  }
+  // Every line that names an outside file is a refusal: none was opened.
+  for (const char* piece : {"outside", "pagelink", "soundlink"})
+    for (const std::string& line : lockedLog.Containing(piece))
+      EXPECT_NE(line.find(" refused: "), std::string::npos) << line;
+}
+
+}  // namespace

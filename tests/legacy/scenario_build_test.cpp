@@ -5,10 +5,15 @@
 // file the locators "Label", "whole", "fraction" and "box".
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <random>
 #include <string>
+#include <tuple>
+#include <unistd.h>
+#include <utility>
+#include <vector>
 
 #include "AI.h"
 #include "AICOUNTER.h"
@@ -292,6 +297,87 @@ TEST_P(ScenarioBuild, LayerFilesOutsideTheResourceTreeAreRefused) {
     EXPECT_EQ(Load(Document(layers, "")), nullptr) << file;
     EXPECT_EQ(Stack(1), nullptr) << file;
   }
+}
+
+// Every file name a document gives is held to the engine's name rule in
+// its own resource folder: a ".." step, an absolute name or a link leading
+// out is refused with one line naming the document and the name. A refused
+// layer, font or material picture fails the build as a missing one does; a
+// refused sound or music is left out and never reaches the sound service.
+TEST_P(ScenarioBuild, NamesLeadingOutOfTheirFoldersAreRefusedWithTheirLine) {
+  const std::string root = fonts.root;
+  std::filesystem::create_directories(root + "/outside");
+  std::filesystem::create_directories(root + "/sounds");
+  std::filesystem::copy_file(std::string(QUORL_TEST_DATA_DIR) + "/image/corner.gif", root + "/outside/corner.gif");
+  std::filesystem::copy_file(root + "/fonts/DejaVuSans.ttf", root + "/outside/DejaVuSans.ttf");
+  for (const char* folder : {"graphics", "fonts", "sounds"})
+    ASSERT_EQ(symlink("../outside", (root + "/" + folder + "/outlink").c_str()), 0) << folder;
+  const std::string document = root + "/graphics/build.xml";
+  auto refusal = [&](const std::string& name, const std::string& fault) {
+    return document + ": \"" + name + "\" refused: " + fault;
+  };
+  auto logged = [&](const char* method, const std::string& line) {
+    const std::vector<std::string> lines = log.TextsFrom(Source(method));
+    return std::count(lines.begin(), lines.end(), line) == 1;
+  };
+  const std::string linkOut = "a link leading out of ";
+
+  // Layers.
+  for (const auto& [file, fault] : std::vector<std::pair<std::string, std::string>>{
+           {"../graphics/main.stk", "a \"..\" step"},
+           {"/tmp/main.stk", "an absolute name"},
+           {"outlink/main.stk", linkOut + root + "/graphics/"}}) {
+    SCOPED_TRACE(file);
+    EXPECT_EQ(Load(Document("<layers><layer file='" + file + "' id='BODY'/></layers>", "")), nullptr);
+    EXPECT_EQ(Stack(1), nullptr);
+    EXPECT_TRUE(logged("LoadLayers", refusal(file, fault)));
+  }
+
+  // A font.
+  const std::string font = "outlink/DejaVuSans.ttf";
+  EXPECT_EQ(Load("<?xml version='1.0'?><scenario><config><font name='body' file='" + font +
+                 "'/></config></scenario>"),
+            nullptr);
+  EXPECT_TRUE(logged("ProcessConfig", refusal(font, linkOut + root + "/fonts/")));
+
+  // Material pictures, a sprite description's by its file.
+  const std::string layers = "<layers><layer file='door.stk' id='DOOR'/></layers>";
+  for (const auto& [file, judged, fault] : std::vector<std::tuple<std::string, std::string, std::string>>{
+           {"outlink/corner.gif", "outlink/corner.gif", linkOut + root + "/graphics/"},
+           {"sprite(../outside/corner.gif,2,2)", "../outside/corner.gif", "a \"..\" step"}}) {
+    SCOPED_TRACE(file);
+    const std::string materials =
+        "<materials><material name='skin'><slot id='diffuse' file='" + file + "'/></material></materials>";
+    EXPECT_EQ(Load(Document(layers, materials)), nullptr);
+    EXPECT_TRUE(logged("LoadMaterials", refusal(judged, fault)));
+    EXPECT_EQ(GRPMATERIALLIBRARY::GetInstance()->FindTexture(file.c_str()), nullptr);
+    GRPMATERIALLIBRARY::DestroyInstance();
+  }
+
+  // Sounds and music: a sample, the playlist and the cue that play it and
+  // the music made of it.
+  const bool active = GRPCONFIG::SoundActive;
+  GRPCONFIG::SoundActive = true;
+  for (const auto& [file, fault] : std::vector<std::pair<std::string, std::string>>{
+           {"outlink/a.ogg", linkOut + root + "/sounds/"},
+           {"../a.ogg", "a \"..\" step"},
+           {"/tmp/a.ogg", "an absolute name"}}) {
+    SCOPED_TRACE(file);
+    auto* sounds = new FakeSounds();
+    QUORL::FACTORY::Instance()->SetSoundFactory(sounds);
+    const std::string audio =
+        "<audio><media><playlist name='A'><sample id='S1' file='" + file + "'/></playlist></media><sounds>"
+        "<layer id='DOOR'><sound name='A' default='5' type='playlist'/><sound sample='S1' type='play'/></layer>"
+        "</sounds><musics><music sample='S1'/></musics></audio>";
+    EXPECT_EQ(Load(Document(layers, audio)), &target);
+    SNDMANAGER::DestroyInstance();
+    EXPECT_TRUE(sounds->files.empty());
+    QUORL::FACTORY::Instance()->SetSoundFactory(nullptr);
+    const std::vector<std::string> lines = log.TextsFrom(Source("LoadSounds"));
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), refusal(file, fault)), 3) << "sample, cue and music";
+    ReleaseListed(target);
+  }
+  GRPCONFIG::SoundActive = active;
 }
 
 TEST_P(ScenarioBuild, AFailingLayerStopsTheBuild) {

@@ -14,6 +14,7 @@
 #include "GRPFONTMANAGER.h"
 #include "GRPOBJECTBUILDER.h"
 #include "GRPSCENARIODOCUMENT.h"
+#include "RESOURCEFOLDERS.h"
 #include "ScenarioFixture.h"
 #include "XML.h"
 #include "ZVAR.h"
@@ -238,14 +239,18 @@ TEST_P(ScenarioDocument, DeclarationsRoutineFillsColoursAndVariables) {
 
 // ---------------------------------------------------------------- file names
 
-TEST(ScenarioFileNames, OnlyRelativeNamesInsideTheResourceTree) {
+// The engine's one name rule: relative, no ".." step at all (not even one
+// that would stay in the resource tree), no backslash.
+TEST(ScenarioFileNames, OnlyRelativeNamesWithoutParentStepsPass) {
   const std::pair<const char*, bool> cases[] = {
-      {"DejaVuSans.ttf", true}, {"sub/face.ttf", true},    {"./a.ttf", true},
-      {"../fonts/a.ttf", true}, {"a/../../b.ttf", true},   {"", false},
-      {"/etc/passwd", false},   {"\\share\\a.ttf", false}, {"C:/fonts/a.ttf", false},
-      {"../../a.ttf", false},   {"..\\..\\a.ttf", false},  {"a/../../../b.ttf", false},
+      {"DejaVuSans.ttf", true},  {"sub/face.ttf", true},    {"./a.ttf", true},
+      {"../fonts/a.ttf", false}, {"a/../../b.ttf", false},  {"", false},
+      {"/etc/passwd", false},    {"\\share\\a.ttf", false}, {"C:/fonts/a.ttf", false},
+      {"../../a.ttf", false},    {"..\\..\\a.ttf", false},  {"a/../../../b.ttf", false},
   };
-  for (const auto& [name, inside] : cases) EXPECT_EQ(GRPSCENARIODOCUMENT::IsResourceRelative(name), inside) << name;
+  for (const auto& [name, inside] : cases)
+    EXPECT_EQ(GRPSCENARIODOCUMENT::FileNamePasses(name, "fonts"), inside) << name;
+  RESOURCEFOLDERS::Destroy();
 }
 
 }  // namespace

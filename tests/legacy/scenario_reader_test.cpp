@@ -21,6 +21,7 @@
 #include "GRPMODELXML.h"
 #include "GRPNODE.h"
 #include "GRPOBJECT.h"
+#include "RESOURCEFOLDERS.h"
 #include "ScenarioFixture.h"
 
 namespace scenario {
@@ -212,7 +213,8 @@ TEST_P(ScenarioReader, FontFailuresFailTheLoad) {
     EXPECT_TRUE(Logged("Load", "Error parsing XML")) << c.document;
     EXPECT_NE(object.GetLogic(), nullptr);  // the caller's object keeps its new, empty logic
   }
-  EXPECT_TRUE(Logged("ProcessConfig", "Font file refused, it leaves the fonts folder: ../../fonts/DejaVuSans.ttf"));
+  EXPECT_TRUE(Logged("ProcessConfig", RESOURCEFOLDERS::Instance()->GetFolder("graphics") +
+                                          "escaping_font.xml: \"../../fonts/DejaVuSans.ttf\" refused: a \"..\" step"));
 }
 
 TEST_P(ScenarioReader, NamelessDefinitionFailsOnlyTheOlderLoad) {

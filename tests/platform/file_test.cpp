@@ -466,6 +466,70 @@ TEST(WindowsFile, EveryWritingModeStaysAtThePathsOwnFile) {
   }
 }
 
+// A link at a folder on the way leads a write just as far as one at the
+// end: "root/dirlink/x" with dirlink pointing outside would write the
+// outside file. Every writing mode refuses a link at any step (relative
+// paths included), dangling or not, and makes nothing; reading goes
+// through such links as before.
+TEST(WindowsFile, EveryWritingModeRefusesALinkAtAFolderOnTheWay) {
+  struct WRITER {
+    const char* name;
+    uint32_t (*open)(GRPWINDOWSFILE&, const std::string&);
+  };
+  const WRITER writers[] = {
+      {"create", [](GRPWINDOWSFILE& f, const std::string& p) { return f.Create(p); }},
+      {"read-write", [](GRPWINDOWSFILE& f, const std::string& p) { return f.Open(p, GRPFILE::MODE_READWRITE); }},
+      {"append", [](GRPWINDOWSFILE& f, const std::string& p) { return f.Open(p, GRPFILE::MODE_APPEND); }},
+  };
+  for (const WRITER& writer : writers) {
+    SCOPED_TRACE(writer.name);
+    TempFolder folder;
+    const std::string outside = folder.Write("outside/x", "outside");
+    folder.Write("outside/deeper/x", "outside");
+    std::filesystem::create_directories(folder / "root/real");
+    ASSERT_EQ(symlink("../outside", (folder / "root/dirlink").c_str()), 0);
+    ASSERT_EQ(symlink("../missing", (folder / "root/dangling").c_str()), 0);
+    ASSERT_EQ(symlink(folder.path.c_str(), (folder / "root/real/up").c_str()), 0);
+
+    const std::string refused[] = {folder / "root/dirlink/x", folder / "root/dirlink/deeper/x",
+                                   folder / "root/dirlink/new", folder / "root//dirlink/./x",
+                                   folder / "root/dangling/x", folder / "root/real/up/outside/x"};
+    for (const std::string& path : refused) {
+      GRPWINDOWSFILE file;
+      EXPECT_EQ(writer.open(file, path), 5u) << path;  // ERROR_ACCESS_DENIED
+      EXPECT_FALSE(file.IsOpen()) << path;
+      if (file.IsOpen()) file.Write("written", 7);
+    }
+    EXPECT_EQ(TempFolder::Read(outside), "outside");
+    EXPECT_EQ(TempFolder::Read(folder / "outside/deeper/x"), "outside");
+    EXPECT_FALSE(std::filesystem::exists(folder / "outside/new"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "missing"));
+
+    // A relative path is walked from the working folder the same way.
+    const std::filesystem::path working = std::filesystem::current_path();
+    std::filesystem::current_path(folder.path);
+    GRPWINDOWSFILE relative;
+    EXPECT_EQ(writer.open(relative, "root/dirlink/x"), 5u);
+    GRPWINDOWSFILE plainRelative;
+    EXPECT_EQ(writer.open(plainRelative, "root/real/made.txt"), 0u);
+    std::filesystem::current_path(working);
+    EXPECT_EQ(TempFolder::Read(outside), "outside");
+
+    // Real folders all the way still write, a missing one answers code 3.
+    GRPWINDOWSFILE plain;
+    EXPECT_EQ(writer.open(plain, folder / "root/real/plain.log"), 0u);
+    GRPWINDOWSFILE missing;
+    EXPECT_EQ(writer.open(missing, folder / "root/nothere/x"), 3u);
+  }
+  TempFolder folder;
+  folder.Write("outside/x", "read");
+  std::filesystem::create_directories(folder / "root");
+  ASSERT_EQ(symlink("../outside", (folder / "root/dirlink").c_str()), 0);
+  GRPWINDOWSFILE reader;
+  ASSERT_EQ(reader.Open(folder / "root/dirlink/x", GRPFILE::MODE_READ), 0u);
+  EXPECT_EQ(reader.ReadAll(), 4u);
+}
+
 TEST(WindowsFile, FifosAndDevicesAreRefusedWithoutWaiting) {
   TempFolder folder;
   const std::string fifo = folder / "quorl.ini";

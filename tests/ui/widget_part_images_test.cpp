@@ -106,3 +106,42 @@ TEST_F(WidgetPartImages, PartSpeedAndFrameReachThePartNode) {
   EXPECT_FALSE(widget->SetPartSpeed(1.0f, GRPWIDGETPART::OUTLINE));
   EXPECT_FALSE(widget->SetPartFrame(1, 99));
 }
+
+// A picture swapped in by name is held to the rule the page's own names
+// are: a name leading out of the graphics folder is refused with its line
+// and the part keeps its pixels; without a picture part such a text is
+// only tried as base64, quietly.
+TEST_F(WidgetPartImages, NamesLeadingOutOfTheGraphicsFolderAreRefused) {
+  WritePicture("small.png", 4, 2);
+  std::filesystem::create_directories(folder + "/outside");
+  const pngfixture::Bytes large = pngfixture::StillPNG(pngfixture::Solid(9, 5, {1, 2, 3, 255}));
+  std::ofstream(folder + "/outside/large.png", std::ios::binary)
+      .write(reinterpret_cast<const char*>(large.data()), static_cast<std::streamsize>(large.size()));
+  ASSERT_EQ(symlink("../outside", (folder + "/graphics/link").c_str()), 0);
+
+  GRPWIDGET* widget = Box("span", "width: 40px; height: 20px");
+  Apply(widget, "background: url(small.png)");
+  GRPTEXTURE* texture = FirstTexture(widget, GRPWIDGETPART::BACKGROUND);
+  ASSERT_NE(texture, nullptr);
+  const std::string page = folder + "/graphics/test.html";
+  for (const std::string& name : {std::string("../outside/large.png"), std::string("link/large.png"),
+                                  folder + "/outside/large.png"}) {
+    SCOPED_TRACE(name);
+    LogCapture log;
+    EXPECT_FALSE(widget->SetPartImage(GRPWIDGETPART::BACKGROUND, name));
+    EXPECT_FALSE(widget->SetBackgroundImage(name));
+    for (const char* source : {"GRPWIDGET::SetPartImage", "GRPWIDGET::SetBackgroundImage"}) {
+      const std::vector<std::string> lines = log.TextsFrom(source);
+      ASSERT_EQ(lines.size(), 1u) << source;
+      EXPECT_EQ(lines[0].rfind(page + ": \"" + name + "\" refused: ", 0), 0u) << lines[0];
+    }
+    EXPECT_EQ(texture->GetWidth(), 4.0f);
+  }
+
+  GRPWIDGET* bare = Box("div", "");
+  LogCapture log;
+  EXPECT_FALSE(bare->SetBackgroundImage("link/large.png"));
+  EXPECT_EQ(bare->GetPartMaterials().count(GRPWIDGETPART::CONTENT), 0u);
+  EXPECT_TRUE(log.TextsFrom("GRPWIDGET::SetBackgroundImage").size() == 1u);
+  EXPECT_EQ(log.TextsFrom("GRPWIDGET::SetBackgroundImage")[0].find("refused"), std::string::npos);
+}

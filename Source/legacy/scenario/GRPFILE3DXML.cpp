@@ -202,7 +202,7 @@ bool GRPFILE3DXML::LoadLayers() {
     layerLoader->SetLoadFlags(layer.flags);
     layerLoader->SetLayerId(layer.id);
     QUORL::DEBUG::Print(1, source, "Loading layer[%d]: %s", static_cast<int>(i), layer.file.c_str());
-    const bool loaded = GRPSCENARIODOCUMENT::IsResourceRelative(layer.file) && layerLoader->Load(layer.file);
+    const bool loaded = scenario.FileNameAccepted(source, layer.file, "graphics") && layerLoader->Load(layer.file);
     if (!loaded) {
       QUORL::LOG::GetInstance()->Print(source, 4, "    Error loading layer[%d]: %s", static_cast<int>(i),
                                        layer.file.c_str());

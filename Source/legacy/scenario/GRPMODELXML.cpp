@@ -181,7 +181,7 @@ bool GRPMODELXML::LoadLayers() {
     loader.SetLoadFlags(layer.flags);
     loader.SetLayerId(layer.id);
     GRPOBJECT* loaded = nullptr;
-    if (GRPSCENARIODOCUMENT::IsResourceRelative(layer.file)) loaded = loader.Load(layer.file, -1);
+    if (scenario.FileNameAccepted(source, layer.file, "graphics")) loaded = loader.Load(layer.file, -1);
     if (!loaded) {
       QUORL::LOG::GetInstance()->Print(source, 4, " -- Error loading layer[%d]: %s", static_cast<int>(j),
                                        layer.file.c_str());

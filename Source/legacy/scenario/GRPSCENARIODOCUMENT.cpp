@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "LOG.h"
+#include "RESOURCEFOLDERS.h"
 
 namespace {
 
@@ -151,23 +152,15 @@ std::vector<std::string> GRPSCENARIODOCUMENT::SplitAtColons(const std::string& t
   return pieces;
 }
 
-bool GRPSCENARIODOCUMENT::IsResourceRelative(const std::string& name) {
-  if (name.empty() || name[0] == '/' || name[0] == '\\') return false;
-  if (name.size() > 1 && name[1] == ':') return false;  // a drive letter
-  // Depth below the resource folder: a folder's parent is the resource root,
-  // so one level up stays inside the tree and two leave it.
-  int depth = 0;
-  size_t start = 0;
-  while (start <= name.size()) {
-    size_t end = name.find_first_of("/\\", start);
-    if (end == std::string::npos) end = name.size();
-    const std::string segment = name.substr(start, end - start);
-    if (segment == "..") {
-      if (--depth < -1) return false;
-    } else if (!segment.empty() && segment != ".") {
-      ++depth;
-    }
-    start = end + 1;
-  }
-  return true;
+std::string GRPSCENARIODOCUMENT::DocumentFile() const {
+  if (documentPath.empty()) return "a scenario without a file";
+  return RESOURCEFOLDERS::Instance()->GetFolder("graphics") + documentPath;
+}
+
+bool GRPSCENARIODOCUMENT::FileNameAccepted(const char* source, const std::string& name, const char* folder) const {
+  return NameAccepted(source, DocumentFile(), name, RESOURCEFOLDERS::Instance()->GetFolder(folder));
+}
+
+bool GRPSCENARIODOCUMENT::FileNamePasses(const std::string& name, const char* folder) {
+  return NameFault(RESOURCEFOLDERS::Instance()->GetFolder(folder), name).empty();
 }

@@ -45,10 +45,11 @@ bool GRPSCENARIODOCUMENT::LoadMaterials(const ABORT& aborted) {
       } else if (const std::string* front = slot.FindFile(MATERIAL::FRONT)) {
         file = *front;
       }
-      // Textures load relative to "graphics"; a name leaving that tree is
-      // refused like a missing texture.
+      // Textures load relative to "graphics"; a name leading out of it (a
+      // sprite description's by its file) is refused like a missing texture.
       GRPTEXTURE* texture = nullptr;
-      if (IsResourceRelative(file)) texture = library->LoadTexture(file.c_str(), file.c_str());
+      if (!file.empty() && FileNameAccepted(source, GRPMATERIALLIBRARY::FileOfTexture(file), "graphics"))
+        texture = library->LoadTexture(file.c_str(), file.c_str());
       if (!texture) {
         QUORL::DEBUG::Print(4, source, "Unable to load texture %s of material %s", file.c_str(),
                             record->materialName.c_str());

@@ -59,10 +59,7 @@ bool GRPSCENARIODOCUMENT::LoadSounds(GRPOBJECT* object, const SOUNDHOOKS& hooks)
 
   if (SNDMANAGER* manager = SNDMANAGER::GetInstance()) {
     for (const auto& [id, sample] : samples) {
-      if (IsResourceRelative(sample->file))
-        manager->Add(sample->file, sample->playlist);
-      else
-        QUORL::DEBUG::Print(4, source, "Sound file refused: %s", sample->file.c_str());
+      if (FileNameAccepted(source, sample->file, "sounds")) manager->Add(sample->file, sample->playlist);
       if (hooks.sampleAdded) hooks.sampleAdded(samples.size());
     }
   }
@@ -88,7 +85,8 @@ bool GRPSCENARIODOCUMENT::LoadSounds(GRPOBJECT* object, const SOUNDHOOKS& hooks)
       sound.sampleVolume = 1.0f;
       if (!sound.playlist.empty())
         for (const auto& [id, sample] : samples)
-          if (sample->playlist == sound.playlist)
+          // A refused sample was said so above, among the samples.
+          if (sample->playlist == sound.playlist && FileNamePasses(sample->file, "sounds"))
             listener->AddToPlaylist(static_cast<uint32_t>(sample->id), sample->file);
       listener->SetPlaylistIndex(sound.sampleId);
     }
@@ -106,7 +104,7 @@ bool GRPSCENARIODOCUMENT::LoadSounds(GRPOBJECT* object, const SOUNDHOOKS& hooks)
       continue;
     }
     if (hooks.soundBinding) hooks.soundBinding(sounds.size());
-    if (IsResourceRelative(sound.file) && listener->LoadSound()) {
+    if (!sound.file.empty() && FileNameAccepted(source, sound.file, "sounds") && listener->LoadSound()) {
       stack->AddEvent(listener);
     } else {
       QUORL::DEBUG::Print(4, source,
@@ -120,7 +118,7 @@ bool GRPSCENARIODOCUMENT::LoadSounds(GRPOBJECT* object, const SOUNDHOOKS& hooks)
   SNDFACTORY* factory = SoundFactory();
   for (const std::unique_ptr<MUSIC>& music : musics) {
     SNDELEMENT* element = nullptr;
-    if (factory && IsResourceRelative(music->file)) {
+    if (factory && !music->file.empty() && FileNameAccepted(source, music->file, "sounds")) {
       element = factory->GetFile(music->file, false);
       if (!element) element = factory->AddFile(music->file, false);
     }

@@ -122,9 +122,7 @@ bool GRPSCENARIODOCUMENT::LoadFonts() {
   GRPFONTMANAGER* manager = builder ? builder->GetFontManager() : nullptr;
   for (FONT* font : order) {
     bool loaded = false;
-    if (!IsResourceRelative(font->file))
-      QUORL::DEBUG::Print(4, source, "Font file refused, it leaves the fonts folder: %s", font->file.c_str());
-    else if (manager)
+    if (manager && FileNameAccepted(source, font->file, "fonts"))
       loaded = manager->Load(font->file, font->name.c_str(), &font->description);
     if (!loaded) {
       QUORL::DEBUG::Print(1, source, "TTF file not loaded! %s", font->file.c_str());

@@ -130,6 +130,50 @@ DWORD ErrorForPath(int err, const std::string& path) {
   return Win32ErrorFromErrno(err);
 }
 
+// The folder a path's last step lies in, reached one step at a time without
+// following a link on the way, and that last step's name ("." when the path
+// ends in a separator). A path that resolves its folders as the kernel does
+// could be led elsewhere by a link planted at any step; this walk cannot.
+// Only '/' separates (a backslash is a byte of a name here, as for open).
+struct FOLDERSTEP {
+  int folder = -1;  // owned, closed with the walk
+  std::string name;
+  FOLDERSTEP() = default;
+  FOLDERSTEP(const FOLDERSTEP&) = delete;
+  FOLDERSTEP& operator=(const FOLDERSTEP&) = delete;
+  ~FOLDERSTEP() {
+    if (folder >= 0) close(folder);
+  }
+};
+
+// ERROR_SUCCESS with `step` filled; else ERROR_ACCESS_DENIED for a link on
+// the way and ERROR_PATH_NOT_FOUND for a missing step or one that is no folder.
+DWORD WalkToLastStep(const std::string& path, FOLDERSTEP& step) {
+  constexpr int FolderFlags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+  step.folder = open(path[0] == '/' ? "/" : ".", FolderFlags);
+  if (step.folder < 0) return Win32ErrorFromErrno(errno);
+  size_t start = 0;
+  while (true) {
+    const size_t slash = path.find('/', start);
+    if (slash == std::string::npos) break;
+    const std::string name = path.substr(start, slash - start);
+    start = slash + 1;
+    if (name.empty() || name == ".") continue;
+    const int next = openat(step.folder, name.c_str(), FolderFlags);
+    if (next < 0) {
+      const int err = errno;
+      struct stat info;
+      if (fstatat(step.folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode))
+        return ERROR_ACCESS_DENIED;
+      return err == ENOENT || err == ENOTDIR ? ERROR_PATH_NOT_FOUND : Win32ErrorFromErrno(err);
+    }
+    close(step.folder);
+    step.folder = next;
+  }
+  step.name = start < path.size() ? path.substr(start) : ".";
+  return ERROR_SUCCESS;
+}
+
 DWORD AttributesOf(const struct stat& info) {
   DWORD attributes = S_ISDIR(info.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
   if (!(info.st_mode & S_IWUSR)) attributes |= FILE_ATTRIBUTE_READONLY;
@@ -169,10 +213,20 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD, LPSECURITY_ATTR
   // device never ends or acts on being opened. Both are refused before they
   // are opened; the open itself does not wait either, so one put in place
   // meanwhile is caught by the test on the open file.
-  // A link at the path is refused both before the open and by it.
+  // A link at the path is refused both before the open and by it; a link
+  // at a folder on the way, by the walk to the path's folder.
   const bool followLink = !(flagsAndAttributes & FILE_FLAG_OPEN_REPARSE_POINT);
+  FOLDERSTEP step;
+  if (!followLink) {
+    if (const DWORD walked = WalkToLastStep(path, step); walked != ERROR_SUCCESS) {
+      SetLastError(walked);
+      return INVALID_HANDLE_VALUE;
+    }
+  }
+  const int folder = followLink ? AT_FDCWD : step.folder;
+  const char* name = followLink ? path.c_str() : step.name.c_str();
   struct stat before;
-  const bool existed = (followLink ? stat(path.c_str(), &before) : lstat(path.c_str(), &before)) == 0;
+  const bool existed = fstatat(folder, name, &before, followLink ? 0 : AT_SYMLINK_NOFOLLOW) == 0;
   if (existed && S_ISLNK(before.st_mode)) {
     SetLastError(ERROR_ACCESS_DENIED);
     return INVALID_HANDLE_VALUE;
@@ -187,7 +241,7 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD, LPSECURITY_ATTR
   const int truncation = flags & O_TRUNC;
   if (confinedWrite) flags &= ~O_TRUNC;
   const int openFlags = O_CLOEXEC | O_NONBLOCK | (followLink ? 0 : O_NOFOLLOW);
-  int fd = open(path.c_str(), flags | openFlags, 0644);
+  int fd = openat(folder, name, flags | openFlags, 0644);
   if (fd < 0) {
     SetLastError(errno == ENXIO ? ERROR_NOT_SUPPORTED : errno == ELOOP && !followLink ? ERROR_ACCESS_DENIED
                                                                                       : ErrorForPath(errno, path));
@@ -205,11 +259,11 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD, LPSECURITY_ATTR
     // the folder: writing would change that file too. A file made anew
     // takes the name for itself; every other write is refused.
     close(fd);
-    if (creationDisposition != CREATE_ALWAYS || unlink(path.c_str()) != 0) {
+    if (creationDisposition != CREATE_ALWAYS || unlinkat(folder, name, 0) != 0) {
       SetLastError(ERROR_ACCESS_DENIED);
       return INVALID_HANDLE_VALUE;
     }
-    fd = open(path.c_str(), (flags & ~O_TRUNC) | O_CREAT | O_EXCL | openFlags, 0644);
+    fd = openat(folder, name, (flags & ~O_TRUNC) | O_CREAT | O_EXCL | openFlags, 0644);
     if (fd < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
       if (fd >= 0) close(fd);
       SetLastError(ERROR_ACCESS_DENIED);

@@ -94,9 +94,11 @@ typedef struct _WIN32_FIND_DATAW {
 // that is not a regular file, such as a FIFO or a device (ERROR_NOT_SUPPORTED,
 // at once: the open never waits). A missing folder on the way answers
 // ERROR_PATH_NOT_FOUND, a missing file ERROR_FILE_NOT_FOUND. With
-// FILE_FLAG_OPEN_REPARSE_POINT a symbolic link at the path is not followed:
-// the call answers ERROR_ACCESS_DENIED (where Windows would open the link
-// itself), so nothing is written through a link to a file elsewhere. With
+// FILE_FLAG_OPEN_REPARSE_POINT no symbolic link on the path is followed, at
+// its end or at any folder on the way (the path's folders are opened one step
+// at a time): the call answers ERROR_ACCESS_DENIED (where Windows would open
+// a link at the end itself and follow one on the way), so nothing is written
+// through a link to a file or folder elsewhere. With
 // that flag and write access, a file of more than one (hard) link is not
 // written either: CREATE_ALWAYS replaces the name by a new file, leaving the
 // other names' file as it was, and every other disposition answers

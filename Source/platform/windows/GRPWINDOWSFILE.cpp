@@ -11,8 +11,8 @@
 namespace {
 
 // The modes that write go to the path's own file only: never through a
-// link planted there (a dangling one included, which would make its target),
-// nor into a file that another hard link shares.
+// link planted there or at a folder on the way (a dangling one included,
+// which would make its target), nor into a file that another hard link shares.
 constexpr DWORD WriteFlags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT;
 
 // The system's handle for Open's mode; INVALID_HANDLE_VALUE and the thread's
