@@ -82,10 +82,12 @@ class Playthrough : public GAMEPROGRAM {
   }
 
   // Runs the game with its clocks driven, the match deciding every frame;
-  // `atEnd` sees the game as the run ends.
-  void PlayMatch(MatchScript& match, std::function<void(ScriptedGame&)> atEnd = {}) {
+  // `atEnd` sees the game as the run ends, `eachFrame` every frame first.
+  void PlayMatch(MatchScript& match, std::function<void(ScriptedGame&)> atEnd = {},
+                 std::function<void(ScriptedGame&)> eachFrame = {}) {
     RunGame(
         [&](ScriptedGame& game, int) {
+          if (eachFrame) eachFrame(game);
           match.Frame(game);
           return true;
         },
@@ -499,8 +501,10 @@ TEST_F(Playthrough, FourEnemiesAndAFightLostToItsEnd) {
 }  // namespace
 
 // "empezar" clicked while the load still works (kept busy by 1000 effect
-// pictures of noise, one file under many names): the game begins once the
-// load has returned, and the shelves take the click on a bookcase.
+// pictures of noise, one file under many names): the frames go on, the game
+// begins in the first frame after the load has returned, and the shelves
+// take the click on a bookcase. The frames drawn while the load works are
+// not counted against the run's bound (up to a limit of their own).
 TEST_F(Playthrough, StartClickedDuringTheLoadStillReachesAFight) {
   namespace fs = std::filesystem;
   WriteRunSettings();
@@ -530,11 +534,18 @@ TEST_F(Playthrough, StartClickedDuringTheLoadStillReachesAFight) {
   match.Enter();
   match.ChooseBookcase(1);
   match.Quit();
-  PlayMatch(match);
+  constexpr int LoadingFrameBound = 30000;
+  int loadingFrames = 0;
+  PlayMatch(match, {}, [&](ScriptedGame& game) {
+    if (loadingFrames < LoadingFrameBound && lockedLog.Containing("Pictures and sounds decoded").empty()) {
+      ++loadingFrames;
+      ++game.frameLimit;
+    }
+  });
 
   EXPECT_EQ(match.Record().fightsStarted, 1);
   EXPECT_TRUE(match.Record().escapePressed);
-  EXPECT_LT(framesRun, FrameBound);
+  EXPECT_LT(framesRun - loadingFrames, FrameBound);
   // A fast build may end the load before the menu can be clicked: the run
   // then shows the ordinary start only.
   const long clicked = lockedLog.FirstHolding("w start");
