@@ -50,7 +50,8 @@ constexpr int Height = 720;
 // queue's records (a second each) in three or four.
 constexpr int IntroSpeed = 80;
 constexpr int QueueSpeed = 20;
-// The run takes about 650 frames; a stuck one fails well before the
+// The run takes about 650 frames besides those drawn while the load works
+// (not counted: ProgramSupport.h); a stuck one fails well before the
 // suite's time-out.
 constexpr int FrameBound = 3000;
 
@@ -82,12 +83,10 @@ class Playthrough : public GAMEPROGRAM {
   }
 
   // Runs the game with its clocks driven, the match deciding every frame;
-  // `atEnd` sees the game as the run ends, `eachFrame` every frame first.
-  void PlayMatch(MatchScript& match, std::function<void(ScriptedGame&)> atEnd = {},
-                 std::function<void(ScriptedGame&)> eachFrame = {}) {
+  // `atEnd` sees the game as the run ends.
+  void PlayMatch(MatchScript& match, std::function<void(ScriptedGame&)> atEnd = {}) {
     RunGame(
         [&](ScriptedGame& game, int) {
-          if (eachFrame) eachFrame(game);
           match.Frame(game);
           return true;
         },
@@ -398,7 +397,7 @@ TEST_F(Playthrough, TwoFightsWithTheRewardsTakenThenEscapeInTheThird) {
   // Escape in the middle of the third: the program ends cleanly.
   EXPECT_TRUE(seen.midFightAtEscape);
   EXPECT_EQ(seen.phaseAtEnd, 3);
-  EXPECT_LT(framesRun, FrameBound);
+  EXPECT_LT(framesRun - loadingFrames, FrameBound);
   EXPECT_EQ(lockedLog.Count("ZMAIN::End", "Application Closed after finishing execution"), 1);
   EXPECT_TRUE(lockedLog.Containing("Unable to open").empty()) << lockedLog.Containing("Unable to open").front();
   EXPECT_TRUE(lockedLog.Containing("Error opening file").empty());
@@ -494,7 +493,7 @@ TEST_F(Playthrough, FourEnemiesAndAFightLostToItsEnd) {
   EXPECT_EQ(match.Record().cardsPlayed, 0);
   // Lost: the game ends itself on its game over, before the frame bound.
   EXPECT_EQ(topStateAtEnd, GLOAMWICK::TOP_GAMEOVER);
-  EXPECT_LT(framesRun, FrameBound);
+  EXPECT_LT(framesRun - loadingFrames, FrameBound);
   EXPECT_EQ(lockedLog.Count("ZMAIN::End", "Application Closed after finishing execution"), 1);
 }
 
@@ -503,8 +502,7 @@ TEST_F(Playthrough, FourEnemiesAndAFightLostToItsEnd) {
 // "empezar" clicked while the load still works (kept busy by 1000 effect
 // pictures of noise, one file under many names): the frames go on, the game
 // begins in the first frame after the load has returned, and the shelves
-// take the click on a bookcase. The frames drawn while the load works are
-// not counted against the run's bound (up to a limit of their own).
+// take the click on a bookcase.
 TEST_F(Playthrough, StartClickedDuringTheLoadStillReachesAFight) {
   namespace fs = std::filesystem;
   WriteRunSettings();
@@ -534,14 +532,7 @@ TEST_F(Playthrough, StartClickedDuringTheLoadStillReachesAFight) {
   match.Enter();
   match.ChooseBookcase(1);
   match.Quit();
-  constexpr int LoadingFrameBound = 30000;
-  int loadingFrames = 0;
-  PlayMatch(match, {}, [&](ScriptedGame& game) {
-    if (loadingFrames < LoadingFrameBound && lockedLog.Containing("Pictures and sounds decoded").empty()) {
-      ++loadingFrames;
-      ++game.frameLimit;
-    }
-  });
+  PlayMatch(match);
 
   EXPECT_EQ(match.Record().fightsStarted, 1);
   EXPECT_TRUE(match.Record().escapePressed);
