@@ -286,7 +286,8 @@ class GLOAMWICK : public QUORL::GAME, public QUORL::ANIMATION::OBSERVER {
   // Once the intro has added the menu page: a page file that is unreadable
   // or has no "start" or "exit" button gives way to a plain menu (logged).
   void CheckMenuPage();
-  // Waits for the load, takes the menu page and the intro away; phase 0.
+  // Joins the load, which has returned, takes the menu page and the intro
+  // away; phase 0.
   void BeginGame();
   // Runs the current phase's step; true.
   bool PhaseDispatch();
@@ -328,6 +329,9 @@ class GLOAMWICK : public QUORL::GAME, public QUORL::ANIMATION::OBSERVER {
   std::map<std::string, SNDELEMENT*> fxSounds;
   uint8_t introRunning = 1;
   bool menuPageChecked = false;
+  // "start" was clicked while the load still worked: the game begins in the
+  // first frame after the load has returned.
+  bool startPending = false;
   // The drawing ahead of the shelves: its next step (WARMUP.cpp), and
   // whether all of it, the interface too, has been drawn.
   size_t shelvesWarmStep = 0;

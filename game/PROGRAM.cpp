@@ -4,7 +4,9 @@
 //
 // Threads: the load thread runs GLOAMWICK::Load beside the intro. The main
 // thread touches what the load builds only once the load has ended: the
-// arrow keys wait for it, "start" joins it, and the teardown joins a load
+// arrow keys wait for it, "start" clicked while it works begins the game in
+// the first frame after it has returned (the frames, and with them Escape
+// and the window's close, go on meanwhile), and the teardown joins a load
 // still running before it empties anything.
 //
 // Ending while the load runs: Escape (here), the window's close and an
@@ -176,6 +178,11 @@ bool GLOAMWICK::UpdateLogic() {
       topState = TOP_INTRO;
       return true;
     case TOP_INTRO:
+      if (startPending && loadDone) {
+        startPending = false;
+        BeginGame();
+        return true;
+      }
       // What the load built is the main thread's from here on: the shelves
       // are drawn ahead, a part a frame, before the intro draws.
       if (loadDone && loadThread) WarmUpShelves();
@@ -196,7 +203,13 @@ bool GLOAMWICK::OnNotify(int message, GRPSUBJECT* subject) {
   const std::string name = static_cast<const GRPNAMED*>(subject)->GetName();
   QUORL::DEBUG::Print(QUORL::DEBUG::LEVEL_INFO, "GLOAMWICK::OnNotify", "w %s", name.c_str());
   if (name == "start") {
-    BeginGame();
+    // A click while the load works is kept for the frame after it has
+    // returned: a main thread held in a join here would read neither
+    // Escape nor the window's close until then.
+    if (LoadReturned(this, loadThread))
+      BeginGame();
+    else
+      startPending = true;
   } else if (name == "exit") {
     SetExitReason(ZEXITREASON::USER_REQUEST);
   }
@@ -280,7 +293,8 @@ void GLOAMWICK::CheckMenuPage() {
 // ================================================================ the start of a game
 
 void GLOAMWICK::BeginGame() {
-  // The load may still run: "start" waits for whatever is left of it.
+  // The load has returned (OnNotify keeps an earlier click for later): only
+  // the thread's own end is left to join.
   JoinLoad(loadThread, this, 0);
   // Asked to end meanwhile (an interrupt): the load gave up part way, and
   // the program ends at the next step of its loop.

@@ -45,6 +45,11 @@ class MODEL {
   // Model files one load may nest: a ".quorl" description naming another
   // one, and so on, down to the file with the geometry.
   static constexpr size_t MaxNesting = 8;
+  // Entries a ".quorl" description's "animations" list may hold: a figure's
+  // clips (idle, attack, hurt, death and the like) are a handful, and each
+  // entry is a clip kept for the program's life. A longer list refuses the
+  // description.
+  static constexpr size_t MaxAnimationEntries = 64;
 
   // A clone of a freshly read prototype (cached under its resolved path),
   // or null. Never looks into the cache first. A file already being loaded

@@ -22,6 +22,8 @@
 // program already built under that name from other files is kept (it could
 // only be released on the GL thread).
 #include <cstring>
+#include <map>
+#include <memory>
 
 #include "ANIMATION.h"
 #include "ENTITY.h"
@@ -37,6 +39,7 @@
 #include "OBJECT.h"
 #include "RESOURCEFOLDERS.h"
 #include "SHADER.h"
+#include "STOPREQUEST.h"
 #include "TEXTURE.h"
 
 namespace QUORL {
@@ -157,11 +160,66 @@ int32_t StatusCode(const std::string& status) {
   return 0;
 }
 
-void ApplyAnimations(OBJECT* object, JSONNODE& list, const std::string& path) {
+// The clip each animation file gave when it was first merged, kept as the
+// file made it (before the entry's own settings); null for a file that was
+// refused, could not be merged or gave no clip under the entry's id.
+using FILECLIPS = std::map<std::string, std::unique_ptr<ANIMATION::CLIP>>;
+
+// The whole clip: its curves and channels, and the names the reader gave
+// the channels as well.
+void CopyClip(ANIMATION::CLIP& copy, const ANIMATION::CLIP& source) {
+  copy.Copy(source);
+  for (size_t i = 0; i < copy.channels.size() && i < source.channels.size(); i++)
+    if (copy.channels[i] && source.channels[i]) {
+      copy.channels[i]->secondName = source.channels[i]->secondName;
+      copy.channels[i]->targetKind = source.channels[i]->targetKind;
+    }
+}
+
+// Puts the clip of an animation file under the id: the file is read and
+// parsed at its first entry only; a later entry naming it gets a copy of
+// the clip it gave then. True when the clip is there.
+bool MergeClip(OBJECT* object, const std::string& file, int32_t id, const std::string& path, FILECLIPS& read) {
   ANIMATION::PLAYER& player = object->GetPlayer();
+  const auto known = read.find(file);
+  if (known == read.end()) {
+    std::unique_ptr<ANIMATION::CLIP>& kept = read[file];
+    // A refused file leaves the object, its clip names included, as it was.
+    if (!Accepted(path, file) || !MODEL::Add(object, file.c_str(), id, 2)) return false;
+    ANIMATION* set = player.GetAnimation();
+    ANIMATION::CLIP* clip = set ? set->GetClip(id) : nullptr;
+    if (!clip) return false;
+    kept = std::make_unique<ANIMATION::CLIP>();
+    CopyClip(*kept, *clip);
+    return true;
+  }
+  ANIMATION* set = player.GetAnimation();
+  if (!known->second || !set) return false;
+  ANIMATION::CLIP* clip = set->CreateClip(id);
+  CopyClip(*clip, *known->second);
+  clip->id = id;
+  // As the reader does after a merge: the copied channels find their nodes.
+  set->Bind(object);
+  return true;
+}
+
+// False, with a line naming the description, for a list longer than a
+// figure may hold, or once the program is asked to end part way.
+bool ApplyAnimations(OBJECT* object, JSONNODE& list, const std::string& path) {
+  if (list.elements.size() > MODEL::MaxAnimationEntries) {
+    DEBUG::Print(4, Source, "%s refused: %zu animation entries, more than the %zu a figure may hold", path.c_str(),
+                 list.elements.size(), MODEL::MaxAnimationEntries);
+    return false;
+  }
+  ANIMATION::PLAYER& player = object->GetPlayer();
+  FILECLIPS read;
   int32_t index = 0;
   int32_t defaultClip = 0;
   for (JSONNODE& entry : list.elements) {
+    if (STOPREQUEST::Requested()) {
+      DEBUG::Print(1, Source, "the program is ending: %s stops at its animation entry %d", path.c_str(), index);
+      return false;
+    }
     JSONNODE* idNode = Given(entry, "id");
     const int32_t id = idNode ? static_cast<int>(*idNode) : index;
     if (index == 0) defaultClip = id;
@@ -170,14 +228,12 @@ void ApplyAnimations(OBJECT* object, JSONNODE& list, const std::string& path) {
     JSONNODE* fileNode = Given(entry, "file");
     if (fileNode) {
       const std::string file = Text(*fileNode);
-      // A refused file leaves the object, its clip names included, as it was.
-      if (Accepted(path, file) && MODEL::Add(object, file.c_str(), id, 2))
-        if (ANIMATION* set = player.GetAnimation())
-          if (ANIMATION::CLIP* clip = set->GetClip(id)) {
-            JSONNODE* nameNode = Member(entry, "name");
-            clip->name = nameNode ? Text(*nameNode) : std::string();
-            clip->secondName = file;
-          }
+      if (MergeClip(object, file, id, path, read)) {
+        ANIMATION::CLIP* clip = player.GetAnimation()->GetClip(id);
+        JSONNODE* nameNode = Member(entry, "name");
+        clip->name = nameNode ? Text(*nameNode) : std::string();
+        clip->secondName = file;
+      }
     }
 
     ANIMATION* set = player.GetAnimation();
@@ -195,6 +251,7 @@ void ApplyAnimations(OBJECT* object, JSONNODE& list, const std::string& path) {
       clip->end = static_cast<int64_t>(static_cast<double>(end) * static_cast<double>(static_cast<float>(*max)));
   }
   player.SwitchTo(defaultClip);
+  return true;
 }
 
 void ApplyTransform(OBJECT* object, JSONNODE& transform) {
@@ -281,7 +338,11 @@ OBJECT* MODEL::LoadFromJSON(const char* path) {
     if (SHADER* shader = ShaderOf(*value, resolved))
       for (ENTITY* entity : object->GetEntities())
         if (entity) entity->SetShader(shader);
-  if (JSONNODE* animations = Present(root, "animations")) ApplyAnimations(object, *animations, resolved);
+  if (JSONNODE* animations = Present(root, "animations"))
+    if (!ApplyAnimations(object, *animations, resolved)) {
+      delete object;
+      return nullptr;
+    }
   if (JSONNODE* entities = Present(root, "entities")) {
     for (JSONNODE& entry : entities->elements) {
       JSONNODE* nameNode = Member(entry, "name");

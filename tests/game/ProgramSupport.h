@@ -1,7 +1,9 @@
 // What the program's tests share beyond the harness.
 //
 // GAMEPROGRAM: the harness fixture running the game's own hooks (start with
-// the load thread and the intro, update, notifications, teardown).
+// the load thread and the intro, update, notifications, teardown). The
+// frames drawn while the load works are as many as the machine needs: they
+// are not counted against a run's frame limit.
 //
 // LockedLog: the load thread logs beside the main thread, so the test's
 // printer takes every line under a lock; GAMEPROGRAM installs it in place
@@ -76,6 +78,16 @@ class LockedLog : public QUORL::DEBUG::PRINTER {
     }
     return -1;
   }
+  // True when a line from the place `from` on holds the piece; `from` moves
+  // past the lines looked at, so a caller asking every frame reads each
+  // line once.
+  bool HoldsSince(const std::string& piece, std::size_t& from) {
+    std::lock_guard<std::mutex> hold(mutex);
+    for (; from < lines.size(); ++from) {
+      if (lines[from].text.find(piece) != std::string::npos) return true;
+    }
+    return false;
+  }
   // Every line whose text holds the piece, as "source|text".
   std::vector<std::string> Containing(const std::string& piece) {
     std::lock_guard<std::mutex> hold(mutex);
@@ -112,10 +124,23 @@ class GAMEPROGRAM : public gameharness::GameHarness {
   using ScriptedGame = gameharness::ScriptedGame;
 
   // `more` adds to the set-up; `atTeardown` sees the game after its
-  // teardown hook.
+  // teardown hook. Each frame before the load has returned (its budget's
+  // closing line) moves the frame limit on by one, up to
+  // LoadingFrameAllowance such frames, counted in loadingFrames.
   void RunGame(ScriptedGame::SCRIPT script, int frameLimit, std::function<void(ScriptedGame&)> more = {},
                std::function<void(ScriptedGame&)> atTeardown = {}) {
-    Run(std::move(script), [&](ScriptedGame& game) {
+    loadingFrames = 0;
+    bool loaded = false;
+    std::size_t looked = 0;
+    const auto counted = [&](ScriptedGame& game, int frame) {
+      if (!loaded) loaded = lockedLog.HoldsSince("Pictures and sounds decoded", looked);
+      if (!loaded && loadingFrames < LoadingFrameAllowance) {
+        ++loadingFrames;
+        ++game.frameLimit;
+      }
+      return script(game, frame);
+    };
+    Run(counted, [&](ScriptedGame& game) {
       game.runGameHooks = true;
       game.frameLimit = frameLimit;
       lockedLog.Install();
@@ -127,5 +152,8 @@ class GAMEPROGRAM : public gameharness::GameHarness {
   }
   bool LogFileWritten() const { return std::filesystem::exists(folder + "/resources/log.log"); }
 
+  static constexpr int LoadingFrameAllowance = 30000;
   LockedLog lockedLog;
+  // The frames of the last run drawn while the load worked.
+  int loadingFrames = 0;
 };

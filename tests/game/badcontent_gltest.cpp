@@ -640,3 +640,156 @@ TEST_F(OutwardPage, EveryOutsideNameIsRefusedAndTheMenuStillStarts) {
 }
 
 }  // namespace
+
+// ------------------------------------------------ long animation lists and a start during the load
+//
+// A figure whose animation list names its book model a hundred thousand
+// times is refused at once with a line naming it (a figure holds at most
+// MODEL::MaxAnimationEntries entries), and one at the bound loads; the run
+// reaches its menu and ends in the frame after Escape. "empezar" clicked
+// while the load is kept busy (a thousand pictures of noise in fx.json, one
+// file under many names) leaves the frames running: Escape, the window's
+// close or SIGINT then ends the run within 2 s with its usual closing line,
+// the game never begun. Each run stays under 1.5 GB.
+
+#include <csignal>
+#include <cstdio>
+
+#include "../../bench/process_status.h"
+#include "MODEL.h"
+#include "MatchScript.h"
+#include "PngWriter.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using gameharness::ScriptedGame;
+
+constexpr std::size_t MemoryBound = std::size_t(1536) << 20;
+
+std::string AnimationList(const std::string& file, std::size_t entries) {
+  std::string list;
+  list.reserve(entries * (file.size() + 14));
+  for (std::size_t i = 0; i < entries; ++i) list += std::string(i ? ",\n" : "") + "{\"file\": \"" + file + "\"}";
+  return "[" + list + "]";
+}
+
+class LongAnimationList : public MENURUN {};
+
+TEST_F(LongAnimationList, IsRefusedWithItsFigureAndTheRunGoesOn) {
+  const std::string warrior = "gloamwick/books/warrior.fbx", goblin = "gloamwick/books/goblin.fbx";
+  Write("graphics/gloamwick/figures/warrior.quorl",
+        "{\"model\": \"" + warrior + "\", \"animations\": " + AnimationList(warrior, 100000) + "}");
+  Write("graphics/gloamwick/figures/goblin.quorl",
+        "{\"model\": \"" + goblin + "\", \"animations\": " +
+            AnimationList(goblin, QUORL::MODEL::MaxAnimationEntries) + "}");
+
+  ASSERT_TRUE(EscapeAtTheMenu()) << "the menu never showed a start button";
+  const std::string line = "resources/graphics/gloamwick/figures/warrior.quorl refused: 100000 animation entries, "
+                           "more than the " + std::to_string(QUORL::MODEL::MaxAnimationEntries) +
+                           " a figure may hold";
+  EXPECT_EQ(lockedLog.Count("QUORL::MODEL::LoadFromJSON", line), 1);
+  EXPECT_TRUE(lockedLog.Containing("goblin.quorl refused").empty());
+  EXPECT_LT(Status("VmHWM:"), MemoryBound);
+}
+
+enum ENDING { ESCAPE, CLOSE, INTERRUPT };
+
+class StartDuringLoad : public MENURUN, public ::testing::WithParamInterface<ENDING> {
+ public:
+  // fx.json lists a thousand names of one 512 x 512 picture of noise.
+  void BusyEffects() {
+    const fs::path graphics = OwnCopy("graphics");
+    fs::create_directory(graphics / "busy");
+    pngfixture::Picture noise;
+    noise.width = noise.height = 512;
+    noise.pixels.resize(std::size_t(512) * 512 * 4);
+    uint32_t seed = 12345;
+    for (uint8_t& byte : noise.pixels) byte = static_cast<uint8_t>((seed = seed * 1664525u + 1013904223u) >> 24);
+    const pngfixture::Bytes png = pngfixture::StillPNG(noise);
+    std::ofstream(graphics / "busy" / "noise.png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    std::string fx = "{ \"fx\": [\n";
+    for (int i = 0; i < 1000; ++i) {
+      const std::string name = "busy" + std::to_string(i) + ".png";
+      fs::create_hard_link(graphics / "busy" / "noise.png", graphics / "busy" / name);
+      fx += std::string(i ? ",\n" : "") + "{ \"id\": \"busy" + std::to_string(i) + "\", \"file\": \"busy/" + name +
+            "\", \"x\": 1, \"y\": 1, \"sound\": \"slash1.wav\" }";
+    }
+    Write("fx.json", fx + "\n] }\n");
+  }
+};
+
+TEST_P(StartDuringLoad, TheFramesGoOnAndTheEndComesWithinTwoSeconds) {
+  using Clock = std::chrono::steady_clock;
+  BusyEffects();
+  PAGEBUTTON start("start");
+  gameharness::PLAYER player;
+  bool clickLanded = false, loadEnded = false;
+  int framesAfterTheClick = 0;
+  // The longest time between two frames from the click on: a main thread
+  // that waited for the load shows it here.
+  double longestGap = 0;
+  Clock::time_point lastFrame = Clock::now(), asked{};
+  int topStateAtTeardown = -1;
+  const auto loadReturned = [this] { return !lockedLog.Containing("Pictures and sounds decoded").empty(); };
+  RunGame(
+      [&](ScriptedGame& game, int) {
+        const Clock::time_point now = Clock::now();
+        const double gap = std::chrono::duration<double>(now - lastFrame).count();
+        lastFrame = now;
+        // From the frame that follows the click's.
+        if (clickLanded || lockedLog.Count("GLOAMWICK::OnNotify", "w start") > 0)
+          longestGap = std::max(longestGap, gap);
+        if (asked != Clock::time_point{}) return true;
+        if (player.Busy()) {
+          player.Step(game.Window());
+          return true;
+        }
+        if (!clickLanded) {
+          loadEnded = loadReturned();
+          if (lockedLog.Count("GLOAMWICK::OnNotify", "w start") == 0) {
+            const PIXEL at = start.Settled(game);
+            if (at.Found()) player.Click(at);
+            return !loadEnded;
+          }
+          clickLanded = true;
+        }
+        if (loadEnded || loadReturned()) {
+          loadEnded = true;
+          return false;
+        }
+        // A few frames served after the click while the load works, then
+        // the end is asked for.
+        if (++framesAfterTheClick < 3) return true;
+        asked = Clock::now();
+        switch (GetParam()) {
+          case ESCAPE: winapi::test::InjectKey(game.Window(), VK_ESCAPE, true); break;
+          case CLOSE: winapi::test::InjectClose(game.Window()); break;
+          case INTERRUPT: std::raise(SIGINT); break;
+        }
+        return true;
+      },
+      100000, [](ScriptedGame& game) { SpeedUpIntro(game, 100); },
+      [&](ScriptedGame& game) { topStateAtTeardown = game.topState.load(); });
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked);
+  EXPECT_LT(longestGap, 1.0) << "a frame after the click waited for the load";
+  if (loadEnded) GTEST_SKIP() << "the load ended before the end could be asked for";
+  ASSERT_NE(asked, Clock::time_point{}) << "the run never came to the click";
+  EXPECT_LE(took.count(), 2000);
+  std::printf("ended %lld ms after it was asked\n", static_cast<long long>(took.count()));
+  const char* closing =
+      GetParam() == ESCAPE ? "Application Closed after finishing execution" : "Application Closed by User Request";
+  EXPECT_EQ(lockedLog.Count("ZMAIN::End", closing), 1);
+  EXPECT_EQ(topStateAtTeardown, GLOAMWICK::TOP_INTRO) << "the game never began";
+  EXPECT_LT(Status("VmHWM:"), MemoryBound);
+}
+
+std::string EndingName(const ::testing::TestParamInfo<ENDING>& info) {
+  const char* const names[] = {"Escape", "WindowClose", "Interrupt"};
+  return names[info.param];
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, StartDuringLoad, ::testing::Values(ESCAPE, CLOSE, INTERRUPT), EndingName);
+
+}  // namespace

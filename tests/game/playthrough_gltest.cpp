@@ -50,7 +50,8 @@ constexpr int Height = 720;
 // queue's records (a second each) in three or four.
 constexpr int IntroSpeed = 80;
 constexpr int QueueSpeed = 20;
-// The run takes about 650 frames; a stuck one fails well before the
+// The run takes about 650 frames besides those drawn while the load works
+// (not counted: ProgramSupport.h); a stuck one fails well before the
 // suite's time-out.
 constexpr int FrameBound = 3000;
 
@@ -396,7 +397,7 @@ TEST_F(Playthrough, TwoFightsWithTheRewardsTakenThenEscapeInTheThird) {
   // Escape in the middle of the third: the program ends cleanly.
   EXPECT_TRUE(seen.midFightAtEscape);
   EXPECT_EQ(seen.phaseAtEnd, 3);
-  EXPECT_LT(framesRun, FrameBound);
+  EXPECT_LT(framesRun - loadingFrames, FrameBound);
   EXPECT_EQ(lockedLog.Count("ZMAIN::End", "Application Closed after finishing execution"), 1);
   EXPECT_TRUE(lockedLog.Containing("Unable to open").empty()) << lockedLog.Containing("Unable to open").front();
   EXPECT_TRUE(lockedLog.Containing("Error opening file").empty());
@@ -492,15 +493,16 @@ TEST_F(Playthrough, FourEnemiesAndAFightLostToItsEnd) {
   EXPECT_EQ(match.Record().cardsPlayed, 0);
   // Lost: the game ends itself on its game over, before the frame bound.
   EXPECT_EQ(topStateAtEnd, GLOAMWICK::TOP_GAMEOVER);
-  EXPECT_LT(framesRun, FrameBound);
+  EXPECT_LT(framesRun - loadingFrames, FrameBound);
   EXPECT_EQ(lockedLog.Count("ZMAIN::End", "Application Closed after finishing execution"), 1);
 }
 
 }  // namespace
 
 // "empezar" clicked while the load still works (kept busy by 1000 effect
-// pictures of noise, one file under many names): the game begins once the
-// load has returned, and the shelves take the click on a bookcase.
+// pictures of noise, one file under many names): the frames go on, the game
+// begins in the first frame after the load has returned, and the shelves
+// take the click on a bookcase.
 TEST_F(Playthrough, StartClickedDuringTheLoadStillReachesAFight) {
   namespace fs = std::filesystem;
   WriteRunSettings();
@@ -534,7 +536,7 @@ TEST_F(Playthrough, StartClickedDuringTheLoadStillReachesAFight) {
 
   EXPECT_EQ(match.Record().fightsStarted, 1);
   EXPECT_TRUE(match.Record().escapePressed);
-  EXPECT_LT(framesRun, FrameBound);
+  EXPECT_LT(framesRun - loadingFrames, FrameBound);
   // A fast build may end the load before the menu can be clicked: the run
   // then shows the ordinary start only.
   const long clicked = lockedLog.FirstHolding("w start");

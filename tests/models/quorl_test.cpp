@@ -1,8 +1,11 @@
 // ".quorl" model descriptions: what makes the object ("model" over "mesh"),
 // then name, material, shader, animation entries, entities, hit box, state,
 // root transform and node transforms, and the files that make nothing.
+#include <algorithm>
 #include <fstream>
 
+#include "STOPREQUEST.h"
+#include "fbx_scenes.h"
 #include "gltf_fixture.h"
 
 using QUORL::ANIMATION;
@@ -325,5 +328,139 @@ TEST_F(QuorlTest, SelfNamingCyclesAndDeepChainsAreRefusedWithTheChain) {
     EXPECT_EQ(lines[0].text, c.line);
     EXPECT_EQ(lines[0].level, 4);
     EXPECT_EQ(log.lines.size(), 1u) << "one line in all";
+  }
+}
+
+namespace {
+
+// An animation file of one clip moving the node "cube" along x and y over
+// 1 s. Its y curve has a key kind the reader does not take (TCB), about
+// which it warns once each time it parses the file: the warnings count the
+// parses.
+std::string CountedAnimation() {
+  using namespace fbxscenes;
+  const auto curve = [](const char* flags) {
+    return Array("KeyTime", 2, "0,46186158000") + Array("KeyValueFloat", 2, "0,10") + Array("KeyAttrFlags", 1, flags) +
+           Array("KeyAttrDataFloat", 4, "0,0,0,0") + Array("KeyAttrRefCount", 1, "2");
+  };
+  const std::string objects =
+      Object("Model", 300, "cube", "Null") + Object("AnimationStack", 305, "AnimStack::Take", "") +
+      Object("AnimationLayer", 310, "AnimLayer::Base", "") +
+      Object("AnimationCurveNode", 320, "AnimCurveNode::T", "",
+             Props(Prop("d|X", "0") + Prop("d|Y", "0") + Prop("d|Z", "0"))) +
+      Object("AnimationCurve", 330, "AnimCurve::", "", curve("264")) +
+      Object("AnimationCurve", 331, "AnimCurve::", "", curve("512"));
+  const std::string connections = OO(300, 0) + OO(310, 305) + OO(320, 310) + OP(320, 300, "Lcl Translation") +
+                                  OP(330, 320, "d|X") + OP(331, 320, "d|Y");
+  return FbxFile(objects, connections);
+}
+
+// The entries' list of a description: `count` entries naming `file`.
+std::string Entries(const std::string& file, size_t count) {
+  std::string list;
+  for (size_t i = 0; i < count; i++) list += std::string(i ? ", " : "") + "{\"file\": \"" + file + "\"}";
+  return "[" + list + "]";
+}
+
+}  // namespace
+
+// Many entries naming one animation file: the file is read and parsed once
+// and every entry gets the same clip, bound to the object's nodes, its own
+// settings apart. A file that cannot be read is tried (and logged) once.
+TEST_F(QuorlTest, AnimationFilesAreReadOncePerDescription) {
+  WriteModel(Model(1), "cube");
+  WriteFile("m/walk.fbx", CountedAnimation());
+  const auto parses = [](const LogCapture& log) { return log.From("QUORL::FBX::ANIMATION::CURVE::Create").size(); };
+  {
+    LogCapture log;
+    OBJECT* object = Load(R"({"model": "m/cube.gltf", "animations": [
+        {"file": "m/walk.fbx", "name": "a", "speed": 2}, {"file": "m/walk.fbx", "name": "b", "max": 0.5},
+        {"id": 7, "file": "m/walk.fbx", "name": "c"}, {"file": "m/gone.fbx"}, {"file": "m/gone.fbx"},
+        {"file": "m/walk.fbx", "name": "d"}]})");
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(parses(log), 1u);
+    EXPECT_EQ(log.From("QUORL::MODEL::AddFBX").size(), 1u) << "the missing file, once";
+    ANIMATION* set = object->GetPlayer().GetAnimation();
+    const ANIMATION::CLIP* first = set->GetClip(0);
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(first->channels.size(), 1u);
+    EXPECT_EQ(first->end, TicksPerSecond);
+    const std::pair<int32_t, const char*> copies[] = {{1, "b"}, {7, "c"}, {5, "d"}};
+    for (const auto& [id, name] : copies) {
+      SCOPED_TRACE(id);
+      const ANIMATION::CLIP* clip = set->GetClip(id);
+      ASSERT_NE(clip, nullptr);
+      EXPECT_EQ(clip->id, id);
+      EXPECT_EQ(clip->name, name);
+      EXPECT_EQ(clip->secondName, "m/walk.fbx");
+      EXPECT_EQ(clip->start, first->start);
+      EXPECT_EQ(clip->speed, 1.0f);
+      ASSERT_EQ(clip->channels.size(), 1u);
+      ASSERT_EQ(clip->curves.size(), first->curves.size());
+      EXPECT_EQ(clip->channels[0]->boundIndex, first->channels[0]->boundIndex);
+      EXPECT_NE(clip->channels[0]->boundIndex, -1);
+      EXPECT_EQ(clip->channels[0]->secondName, "Lcl Translation");
+      // Its own curves, not the first clip's.
+      for (const auto& [axis, curve] : clip->channels[0]->curves)
+        EXPECT_EQ(std::count(clip->curves.begin(), clip->curves.end(), curve), 1) << axis;
+    }
+    EXPECT_EQ(first->speed, 2.0f);
+    EXPECT_EQ(set->GetClip(1)->end, TicksPerSecond / 2) << "the entry's own range";
+    EXPECT_EQ(set->GetClip(5)->end, TicksPerSecond) << "the file's clip, not the one an entry changed";
+  }
+  {  // Another description reads the file again: once for its own list.
+    LogCapture log;
+    ASSERT_NE(Load(R"({"model": "m/cube.gltf", "animations": )" + Entries("m/walk.fbx", 20) + "}"), nullptr);
+    EXPECT_EQ(parses(log), 1u);
+  }
+}
+
+// A log that asks the program to end at the animation reader's warning.
+class StopAtTheReadersWarning : public LogCapture {
+ public:
+  void Print(int level, const char* source, const char* text) override {
+    LogCapture::Print(level, source, text);
+    if (std::string(source) == "QUORL::FBX::ANIMATION::CURVE::Create") QUORL::STOPREQUEST::Request();
+  }
+};
+
+// A list longer than a figure may hold refuses the description with a line
+// naming it; so does a stop request, at the next entry.
+TEST_F(QuorlTest, AnimationListsAreBoundedAndStopOnRequest) {
+  WriteModel(Model(1), "cube");
+  WriteFile("m/walk.fbx", CountedAnimation());
+  const auto description = [](size_t entries) {
+    return R"({"model": "m/cube.gltf", "animations": )" + Entries("m/walk.fbx", entries) + "}";
+  };
+  {
+    LogCapture log;
+    OBJECT* object = Load(description(MODEL::MaxAnimationEntries));
+    ASSERT_NE(object, nullptr);
+    EXPECT_NE(object->GetPlayer().GetAnimation()->GetClip(int32_t(MODEL::MaxAnimationEntries) - 1), nullptr);
+    EXPECT_TRUE(log.From("QUORL::MODEL::LoadFromJSON").empty());
+  }
+  const std::string over = std::to_string(MODEL::MaxAnimationEntries + 1);
+  {
+    LogCapture log;
+    EXPECT_EQ(Load(description(MODEL::MaxAnimationEntries + 1), "long.quorl"), nullptr);
+    EXPECT_EQ(MODEL::FindInCache(root + "/long.quorl"), nullptr);
+    const std::vector<LogLine> lines = log.From("QUORL::MODEL::LoadFromJSON");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].text, root + "/long.quorl refused: " + over + " animation entries, more than the " +
+                                 std::to_string(MODEL::MaxAnimationEntries) + " a figure may hold");
+    EXPECT_EQ(lines[0].level, 4);
+    EXPECT_EQ(log.From("QUORL::FBX::ANIMATION::CURVE::Create").size(), 0u) << "nothing read";
+  }
+  {
+    // The request comes while the first entry's file is parsed (at the
+    // reader's warning): the list stops before its second entry.
+    StopAtTheReadersWarning log;
+    OBJECT* object = Load(description(3), "stopped.quorl");
+    QUORL::STOPREQUEST::Clear();
+    EXPECT_EQ(object, nullptr);
+    EXPECT_EQ(MODEL::FindInCache(root + "/stopped.quorl"), nullptr);
+    const std::vector<LogLine> lines = log.From("QUORL::MODEL::LoadFromJSON");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].text, "the program is ending: " + root + "/stopped.quorl stops at its animation entry 1");
   }
 }
