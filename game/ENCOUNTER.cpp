@@ -213,6 +213,7 @@ bool GLOAMWICK::SetupEncounter(ENCOUNTER* encounter) {
 
   // 8: the player's first turn.
   activeSide = 0;
+  endTurnWaiting = false;
   Reshuffle();
   StartTurn();
   phase = 3;

@@ -309,6 +309,9 @@ class GLOAMWICK : public QUORL::GAME, public QUORL::ANIMATION::OBSERVER {
   uint8_t pickWaiting = 0;
   QUORL::OBJECT* targetingStrip = nullptr;
   int32_t activeSide = 0;  // 0 the heroes act, 1 the enemies
+  // END TURN was pressed while the queue still ran: the player's turn ends
+  // as soon as it is empty.
+  bool endTurnWaiting = false;
   std::deque<EXECUTION> executions;
   std::map<int32_t, bool> unlockedClasses;
   std::vector<CREATURE*> heroes;
