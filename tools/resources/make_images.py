@@ -377,9 +377,10 @@ def make_atlas(class_word, class_cards):
     return sheet(512, 512, 4, 4, paint)
 
 
-def paint_button(draw, box, label, pressed, largest):
+def paint_button(draw, box, label, k, largest):
     x, y, w, h = _frame(box)
-    fill = (120, 40, 30) if pressed else (150, 55, 35)
+    pressed = k >= 2
+    fill = (120, 40, 30) if pressed else (150, 55, 35) if k == 0 else (170, 65, 40)
     inset = 6 if pressed else 3
     draw.rounded_rectangle((x + inset, y + inset, x + w - 1 - inset, y + h - 1 - inset), radius=12,
                            fill=fill, outline=(240, 210, 140), width=3)
@@ -387,29 +388,37 @@ def paint_button(draw, box, label, pressed, largest):
                 smallest=12, wrap_lines=False)
 
 
+# A button's cells follow its pointer state: 0 away, 1 hovered, 2 pressed
+# (the fourth cell repeats the pressed one: sheets divide by powers of two).
+BUTTON_FILLS = [(170, 70, 40), (195, 90, 50), (120, 40, 30), (120, 40, 30)]
+
+
 def make_button(label):
-    """A 1 by 2 sheet of one labelled button: normal, then pressed."""
+    """A 1 by 4 sheet of one labelled button: normal, hovered, pressed and
+    pressed again (a hovered button showing the pressed picture looked
+    pressed when it was not)."""
     def paint(draw, k, box):
         x, y, w, h = _frame(box)
-        pressed = k == 1
-        fill = (120, 40, 30) if pressed else (170, 70, 40)
+        pressed = k >= 2
+        fill = BUTTON_FILLS[k]
         inset = 6 if pressed else 3
         draw.rounded_rectangle((x + inset, y + inset, x + w - 1 - inset, y + h - 1 - inset), radius=12,
                                fill=fill, outline=(240, 210, 140), width=3)
         draw.rectangle((x + w / 2 - 28, y + h / 2 - 4, x + w / 2 + 28, y + h / 2 + 4), fill=KEY_COLOURS[k])
         centred_text(draw, (x + w / 2, y + h / 2 - 15), label, 16, (255, 245, 220), bold=True)
-    return sheet(256, 128, 1, 2, paint)
+    return sheet(256, 256, 1, 4, paint)
 
 
 def make_plain_button(label):
-    """A labelled button as a 1 by 2 picture (normal, then pressed) without
-    key colours: its label fills the middle, where a key would blot it. The
-    button is shown at about half this size, so the label is drawn as large
-    as the button holds (at least 10 pixels tall on screen)."""
-    image = Image.new("RGB", (256, 128))
+    """A labelled button as a 1 by 4 picture (normal, hovered, pressed,
+    pressed) without key colours: its label fills the middle, where a key
+    would blot it. The button is shown at about half this size, so the label
+    is drawn as large as the button holds (at least 10 pixels tall on
+    screen)."""
+    image = Image.new("RGB", (256, 256), (60, 40, 30))
     draw = ImageDraw.Draw(image)
-    for k, box in cells(image, 1, 2):
-        paint_button(draw, box, label, k == 1, 34)
+    for k, box in cells(image, 1, 4):
+        paint_button(draw, box, label, k, 34)
     return image
 
 
