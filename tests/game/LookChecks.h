@@ -232,8 +232,7 @@ inline void ExpectLegible(const GLYPHSEEN& seen) {
 // clear of its light edge and of the title strip below.
 inline RECT2 ClassBand(const RECT2& body) {
   const float width = body.right - body.left, height = body.top - body.bottom;
-  return {body.left + 0.1f * width, body.top - 0.112f * height, body.right - 0.1f * width,
-          body.top - 0.035f * height};
+  return {body.left + 0.1f * width, body.top - 0.112f * height, body.right - 0.1f * width, body.top - 0.035f * height};
 }
 
 }  // namespace lookchecks

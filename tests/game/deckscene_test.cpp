@@ -81,9 +81,8 @@ TEST_F(DeckScene, CardsFiveToARowFromTheTopLeft) {
   // tall) 0.045 H below the top: centres at 720 - 32.4 - 82.5 = 605.1, then
   // 180 lower a row.
   const std::vector<CARD*>& cards = game->deck.allCards;
-  const float expected[][2] = {{175, 605.1f}, {325, 605.1f}, {475, 605.1f}, {625, 605.1f},
-                               {775, 605.1f}, {175, 425.1f}, {325, 425.1f}, {475, 425.1f},
-                               {625, 425.1f}, {775, 425.1f}, {175, 245.1f}};
+  const float expected[][2] = {{175, 605.1f}, {325, 605.1f}, {475, 605.1f}, {625, 605.1f}, {775, 605.1f}, {175, 425.1f},
+                               {325, 425.1f}, {475, 425.1f}, {625, 425.1f}, {775, 425.1f}, {175, 245.1f}};
   for (size_t i = 0; i < cards.size(); ++i) {
     SCOPED_TRACE(cards[i]->id);
     QUORL::NODE* root = cards[i]->visual->GetRootNode();

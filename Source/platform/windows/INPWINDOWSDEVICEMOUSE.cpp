@@ -151,8 +151,8 @@ bool INPWINDOWSDEVICEMOUSE::Update() {
     // A quick click on a slow frame goes down and up between two polls: it
     // still reads pressed for one update (the up is seen at the next), or
     // the click would be lost without a trace.
-    const bool clickedBetweenPolls = !down && pressedSinceLastPoll && state != INPBUTTON::PRESSED &&
-                                     state != INPBUTTON::HELD;
+    const bool clickedBetweenPolls =
+        !down && pressedSinceLastPoll && state != INPBUTTON::PRESSED && state != INPBUTTON::HELD;
     if ((down && pressedSinceLastPoll) || clickedBetweenPolls) {
       if (state != INPBUTTON::HELD) button->SetState(INPBUTTON::PRESSED);
       button->ResetHoldTime(false);
