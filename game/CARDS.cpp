@@ -63,10 +63,12 @@ QUORL::MESH* MirroredInU(QUORL::MESH* source, const std::string& name) {
 // (top). The frames follow the strips the class background paints: the
 // class name across the top tenth, the title's light strip below it (the
 // cost at its right end) and the description's light panel at the bottom.
+// The class name's band takes the top 0.115 of the card's height (1.1), so
+// the title strip runs from v 0.4235 down to 0.341.
 struct CARDFRAME {
   float left, right, bottom, top;
 };
-constexpr CARDFRAME TitleFrame{-0.27f, 0.16f, 0.35f, 0.44f};
+constexpr CARDFRAME TitleFrame{-0.27f, 0.15f, 0.345f, 0.42f};
 constexpr CARDFRAME DescriptionFrame{-0.265f, 0.265f, -0.45f, -0.21f};
 
 struct TEXTONCARD {
@@ -110,15 +112,17 @@ void AddCardText(QUORL::OBJECT* visual, const TEXTONCARD& text) {
   visual->AddEntity(entity);
 }
 
-// The cost stands at the title strip's right end, a white number on a dark
+// The cost stands at the title strip's right end, a black number on a gold
 // diamond (as the heroes' power is shown): a number on the light strip
-// itself, white or black, got lost on a card in the deck browser's size,
-// and in grey on a greyed card. The diamond spans the strip's height and
-// reaches into the picture's panel below; the number fills its middle.
-constexpr float CostCentreX = 0.232f, CostCentreV = 0.386f;
-constexpr float CostHalfDiagonal = 0.062f;
-constexpr float CostNumberWidth = 0.1f, CostNumberHeight = 0.1f, CostLargestScale = 0.005f;
-const QUORL::COLOR CostDiamondColour{0.12f, 0.09f, 0.08f, 1.0f};
+// itself got lost on a card in the deck browser's size, and in grey on a
+// greyed card. The diamond spans the strip's height and reaches into the
+// picture's panel below; the number fills its middle.
+// The number stands at least 10 pixels tall on the smallest card shown (the
+// hand's, about 145 pixels to the card's unit).
+constexpr float CostCentreX = 0.225f, CostCentreV = 0.352f;
+constexpr float CostHalfDiagonal = 0.07f;
+constexpr float CostNumberWidth = 0.11f, CostNumberHeight = 0.11f, CostLargestScale = 0.006f;
+const QUORL::COLOR CostDiamondColour{0.96f, 0.8f, 0.32f, 1.0f};
 // The diamond lies between the card's face and its texts.
 constexpr float BadgeLift = -0.002f;
 
@@ -146,8 +150,12 @@ void AddCostText(QUORL::OBJECT* visual, int32_t cost) {
   box.width = CARDTEXT::kOneLineBox;
   QUORL::ENTITY* entity = QUORL::ENTITY::CreateText(std::to_string(cost), box, 0);
   if (QUORL::MATERIAL* material = entity->GetMaterial()) material->cutoff = 0.0f;
+  // A black number on a light diamond: drawn this far below the font's
+  // size, a light number's smoothed edges came out darker than its ground
+  // and thinned it to a broken grey stroke; a black one keeps every pixel
+  // of its strokes black.
   entity->outlineColor = QUORL::COLOR::BLACK;
-  entity->color = QUORL::COLOR{1, 1, 1, 1};
+  entity->color = QUORL::COLOR::BLACK;
   float scale = CostLargestScale;
   float x = CostCentreX, v = CostCentreV;
   if (auto* mesh = dynamic_cast<QUORL::TEXT*>(entity->GetMesh())) {
@@ -209,7 +217,8 @@ CARD GLOAMWICK::BuildCardVisual(const CARD& card) {
   QUORL::NODE* pictureNode = picture->GetNode();
   pictureNode->SetParent(root);
   pictureNode->SetScale(0.35f, 0.26f, 0.26f);
-  pictureNode->Translate(0.0f, -0.001f, 0.1f);
+  // Its top meets the title strip's foot (v 0.341), leaving the title whole.
+  pictureNode->Translate(0.0f, -0.001f, 0.08f);
   pictureNode->Rotate(0.0f, 0.0f, 180.0f);
   visual->AddEntity(picture);
 

@@ -190,6 +190,8 @@ bool GLOAMWICK::CombatPhase() {
   if (pickWaiting == 1 &&
       (executions.empty() || static_cast<int32_t>(executions.front().targets.size()) >= executions.front().wanted))
     EndTargetPick();
+  // END TURN pressed while a card resolved: the turn ends once it has.
+  if (endTurnWaiting && activeSide == 0 && executions.empty() && phase == 3) EndTurn();
 
   // 4-5: the debug keys.
   if (ButtonState(keyboard, INPBUTTON::KEY_P) == INPBUTTON::RELEASED && !heroes.empty()) {
@@ -461,6 +463,13 @@ void GLOAMWICK::UILogic() {
   if (label && label->GetState() == 2)
     QUORL::DEBUG::Print(QUORL::DEBUG::LEVEL_INFO, "GLOAMWICK::UILogic", "%s", "mouseover");
   if (endTurn && endTurn->GetState() == 2) {
+    // A press while cards still resolve is kept, not dropped: the player
+    // asked for the turn to end, and it ends as soon as the queue is empty.
+    if (activeSide == 0 && !executions.empty() && !endTurnWaiting) {
+      endTurnWaiting = true;
+      QUORL::DEBUG::Print(QUORL::DEBUG::LEVEL_INFO, "GLOAMWICK::UILogic",
+                          "END TURN waits for %zu queued records to run", executions.size());
+    }
     if (activeSide == 0) EndTurn();
     QUORL::DEBUG::Print(QUORL::DEBUG::LEVEL_INFO, "GLOAMWICK::UILogic", "%s", "END TURN");
   }
@@ -472,6 +481,7 @@ void GLOAMWICK::UILogic() {
 
 void GLOAMWICK::EndTurn() {
   if (!executions.empty()) return;
+  endTurnWaiting = false;
   DiscardHand();
   activeSide = activeSide == 0 ? 1 : 0;
   StartTurn();

@@ -19,9 +19,11 @@
 namespace {
 
 // Cards per row of the browser's grid, and the share of the screen's width
-// the grid's ten cells take.
-constexpr int32_t cardsPerRow = 10;
-constexpr float cellWidthShare = 0.075f;
+// a cell takes: five cards to a row, as large as the cards in the hand or
+// larger, so that what they say can be read (ten to a row showed costs
+// and class names a few pixels tall).
+constexpr int32_t cardsPerRow = GLOAMWICK::DeckColumns;
+constexpr float cellWidthShare = GLOAMWICK::DeckCellWidthShare;
 constexpr float cellHeightRatio = 1.2f;
 // How far one notch of the wheel scrolls the grid, as a share of a row.
 constexpr float notchShareOfRow = 1.0f / 3.0f;

@@ -1,6 +1,6 @@
 // The deck browser's scene: its orthographic camera (made once), a grey
-// panel over most of the screen and the browsed cards laid out on it, ten to
-// a row from the top left. Which cards, in which order and with which grey
+// panel over most of the screen and the browsed cards laid out on it, five
+// to a row from the top left. Which cards, in which order and with which grey
 // marks is the deck browser's choice (DeckBrowserCards).
 #include <vector>
 
@@ -41,8 +41,10 @@ bool GLOAMWICK::BuildDeckScene(int32_t mode) {
   }
 
   const float areaWidth = 0.75f * w, areaHeight = 0.9f * h;
-  const float left = 0.1f * w, verticalOffset = -0.2f * h;
-  const float cellWidth = areaWidth / 10, cellHeight = 1.2f * cellWidth;
+  // The first row's cards stand 0.045 H below the window's top (a card's
+  // face is 1.1 of its scale tall): three whole rows fit the window.
+  const float left = 0.1f * w;
+  const float cellWidth = DeckCellWidthShare * w, cellHeight = 1.2f * cellWidth;
 
   QUORL::SCENE& anchorScene = phase == 1 ? shelvesScene : GetScene();
   QUORL::OVERLAY* panel = QUORL::OVERLAY::Create(&deckScene, anchorScene.GetSceneCamera());
@@ -51,25 +53,23 @@ bool GLOAMWICK::BuildDeckScene(int32_t mode) {
   backdrop->GetNode()->SetScale(areaWidth, areaHeight, 1.0f);
   deckScene.Add(panel);
 
-  float column = 0, row = h;
+  int32_t index = 0;
   for (CARD* card : DeckBrowserCards(mode)) {
     QUORL::OBJECT* visual = card ? card->visual : nullptr;
+    const float column = static_cast<float>(index % DeckColumns) * cellWidth;
+    const float row = h - 0.045f * h - 0.55f * cellWidth - static_cast<float>(index / DeckColumns) * cellHeight;
     if (visual) {
       QUORL::NODE* root = visual->GetRootNode();
       // In front of the panel: at its depth the blended panel, drawn after
       // the cards, would cover the parts of their faces that lie a rounding
       // error behind it.
-      root->SetPosition(left + column + cellWidth / 2, row + verticalOffset + cellHeight / 2, CardDepth);
+      root->SetPosition(left + column + cellWidth / 2, row, CardDepth);
       root->SetUniformScale(cellWidth);
       root->SetRotation(-90.0f, 0, 0);
       visual->visible = true;
       deckScene.Add(visual);
     }
-    column += cellWidth;
-    if (column > areaWidth - cellWidth) {
-      column = 0;
-      row -= cellHeight;
-    }
+    index++;
   }
   return true;
 }

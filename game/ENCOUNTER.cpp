@@ -213,6 +213,7 @@ bool GLOAMWICK::SetupEncounter(ENCOUNTER* encounter) {
 
   // 8: the player's first turn.
   activeSide = 0;
+  endTurnWaiting = false;
   Reshuffle();
   StartTurn();
   phase = 3;
@@ -264,7 +265,7 @@ bool GLOAMWICK::RewardScene() {
   // the wrong action here.
   QUORL::MATERIAL* proceed = materials->Find("continue");
   if (proceed == nullptr)
-    proceed = materials->CreateFromTextures("continue", {{0, "sprite(gloamwick/Continue.png,1,2)"}});
+    proceed = materials->CreateFromTextures("continue", {{0, "sprite(gloamwick/Continue.png,1,4)"}});
   QUORL::OVERLAY::BUTTON* button = overlay->AddButton(proceed, mouse);
   button->name = "endturn";
   button->GetNode()->SetScale(w * 0.1f, h * 0.05f, 1.0f);

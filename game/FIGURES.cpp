@@ -12,6 +12,7 @@
 #include "GRPSCREEN.h"
 #include "LOG.h"
 #include "MATERIAL.h"
+#include "MESH.h"
 #include "NODE.h"
 #include "OBJECT.h"
 
@@ -215,7 +216,20 @@ CREATURE* GLOAMWICK::BuildHeroFigure(const std::string& book, const std::string&
   powerBox.width = powerBox.height = powerBox.depth = screen.w * 0.05f;
   powerBox.flag = 3;
   QUORL::OVERLAY::TEXT* power = panel->AddText("3", &powerBox);
-  power->GetNode()->SetPosition(0.0f, screen.w * 0.014f, 2.0f);
+  // The number stands in the middle of the diamond, on its light disc: lower
+  // down it crossed the disc's rim and could not be read. The diamond is the
+  // square turned about its corner, so its middle is half a diagonal up.
+  const float diamondMiddle = screen.w * 0.05f * 0.70710678f;
+  float numberMiddle = screen.w * 0.025f;
+  if (const QUORL::MESH* mesh = power->GetMesh()) {
+    const QUORL::BOUNDINGBOX& bounds = mesh->GetBounds();
+    numberMiddle = (bounds.minY + bounds.maxY) / 2;
+  }
+  power->GetNode()->SetPosition(0.0f, diamondMiddle - numberMiddle, 2.0f);
+  // Black on the light disc: a light number's smoothed edges come out
+  // darker than its ground, and at this size they are most of its strokes.
+  power->color = QUORL::COLOR::BLACK;
+  power->outlineColor = QUORL::COLOR::BLACK;
 
   creature->enemy = 0;
   creature->position = static_cast<int32_t>(heroes.size());

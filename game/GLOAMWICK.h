@@ -148,6 +148,10 @@ class GLOAMWICK : public QUORL::GAME, public QUORL::ANIMATION::OBSERVER {
   // and applied: mode 1 every card, grey when out of the draw pile; mode 0
   // the draw pile, all in colour.
   std::vector<CARD*> DeckBrowserCards(int32_t mode);
+  // The browser's grid: cards to a row, and a cell's share of the screen's
+  // width (the rows 1.2 times as tall).
+  static constexpr int32_t DeckColumns = 5;
+  static constexpr float DeckCellWidthShare = 0.15f;
 
   // Combat rules: the execution queue, the effects, turns, piles and intentions.
   // The queue's clock in milliseconds and the rules' integer draw in [a, b];
@@ -310,6 +314,9 @@ class GLOAMWICK : public QUORL::GAME, public QUORL::ANIMATION::OBSERVER {
   uint8_t pickWaiting = 0;
   QUORL::OBJECT* targetingStrip = nullptr;
   int32_t activeSide = 0;  // 0 the heroes act, 1 the enemies
+  // END TURN was pressed while the queue still ran: the player's turn ends
+  // as soon as it is empty.
+  bool endTurnWaiting = false;
   std::deque<EXECUTION> executions;
   std::map<int32_t, bool> unlockedClasses;
   std::vector<CREATURE*> heroes;

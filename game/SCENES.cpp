@@ -116,7 +116,7 @@ bool GLOAMWICK::BuildUIScene() {
   GetScene().Add(targetingStrip);
 
   QUORL::MATERIAL* endTurn =
-      QUORL::MATERIAL::LIBRARY::Instance()->CreateFromTextures("endturn", {{0, "sprite(gloamwick/EndTurn.png,1,2)"}});
+      QUORL::MATERIAL::LIBRARY::Instance()->CreateFromTextures("endturn", {{0, "sprite(gloamwick/EndTurn.png,1,4)"}});
 
   uiOverlay = QUORL::OVERLAY::Create(&uiScene, GetScene().GetSceneCamera());
   AddInformationLabel(uiOverlay, size);

@@ -4,6 +4,10 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -38,11 +42,11 @@ constexpr int kBannerShown = 2000;
 
 // ================================================================ the deck browser
 
-// A column through the first card of each row, 0.1 W + half a cell in.
+// A column through the first card of each row, 0.1 W + a quarter of a cell in.
 constexpr REGION kFirstColumn{kWidth / 10 + 48, 100, 1, 520};
 // One notch down moves the rows up a third of a row: a row is
-// 0.075 W x 1.2 = 115.2 pixels.
-constexpr int kNotchShift = 38;
+// 0.15 W x 1.2 = 230.4 pixels.
+constexpr int kNotchShift = 77;
 
 // ================================================================ the hand
 
@@ -111,8 +115,8 @@ inline void ExpectTextsOnTheirCards(const std::vector<CARDSEEN>& seen) {
     SCOPED_TRACE(card.id + " on " + card.body.Show());
     EXPECT_GE(card.body.bottom, 10.0f) << "cut by the window's edge";
     const float height = card.body.top - card.body.bottom;
-    // The class name is written across the card's top tenth.
-    const RECT2 className{card.body.left, card.body.top - 0.09f * height, card.body.right, card.body.top};
+    // The class name is written across the card's top band.
+    const RECT2 className{card.body.left, card.body.top - 0.115f * height, card.body.right, card.body.top};
     EXPECT_TRUE(card.title.Inside(card.body)) << "title " << card.title.Show();
     EXPECT_FALSE(card.title.Overlaps(className)) << "title " << card.title.Show() << " over the class name";
     EXPECT_TRUE(card.description.Inside(card.body)) << "description " << card.description.Show();
@@ -123,6 +127,112 @@ inline void ExpectTextsOnTheirCards(const std::vector<CARDSEEN>& seen) {
     EXPECT_FALSE(card.costDiamond.Overlaps(className)) << "the cost's diamond over the class name";
     EXPECT_FALSE(card.costDiamond.Overlaps(card.title)) << "the cost's diamond over the title";
   }
+}
+
+// ================================================================ legibility
+
+// What every number and label a player reads must reach at 1280 by 720:
+// glyphs at least 10 pixels tall, and a contrast of 4.5:1 (the lighter
+// relative luminance + 0.05 over the darker + 0.05) between the glyphs and
+// what lies under them.
+constexpr int kLegibleHeight = 10;
+constexpr double kLegibleContrast = 4.5;
+
+using PIXELS = std::vector<std::array<uint8_t, 3>>;
+
+inline double Luminance(const std::array<uint8_t, 3>& pixel) {
+  auto linear = [](uint8_t c) {
+    const double v = c / 255.0;
+    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * linear(pixel[0]) + 0.7152 * linear(pixel[1]) + 0.0722 * linear(pixel[2]);
+}
+
+inline double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::nth_element(values.begin(), values.begin() + long(values.size() / 2), values.end());
+  return values[values.size() / 2];
+}
+
+// A number or label as drawn: the rows its glyphs span, and the median
+// luminance of all its glyph pixels (the smoothed edges and any outline
+// count, not only the lightest of them) against that of what is under them.
+struct GLYPHSEEN {
+  std::string what;
+  int height = 0;
+  int pixels = 0;
+  double glyph = 0, ground = 0;
+  double Contrast() const { return (std::max(glyph, ground) + 0.05) / (std::min(glyph, ground) + 0.05); }
+};
+
+// A frame's pixel at (x, y), rows from the bottom, of a whole-window read.
+inline const std::array<uint8_t, 3>& At(const PIXELS& frame, int x, int y) {
+  return frame[static_cast<size_t>(y * kWidth + x)];
+}
+
+// Counts the rows the glyph's pixels span and their luminances.
+struct GLYPHPIXELS {
+  int lowest = kHeight, highest = -1;
+  std::vector<double> glyph, ground;
+  void Add(int y, const std::array<uint8_t, 3>& drawn, const std::array<uint8_t, 3>& under) {
+    lowest = std::min(lowest, y);
+    highest = std::max(highest, y);
+    glyph.push_back(Luminance(drawn));
+    ground.push_back(Luminance(under));
+  }
+  GLYPHSEEN Seen(const std::string& what) const {
+    return {what, highest >= lowest ? highest - lowest + 1 : 0, static_cast<int>(glyph.size()), Median(glyph),
+            Median(ground)};
+  }
+};
+
+inline bool Differ(const std::array<uint8_t, 3>& a, const std::array<uint8_t, 3>& b, int by) {
+  return std::abs(a[0] - b[0]) > by || std::abs(a[1] - b[1]) > by || std::abs(a[2] - b[2]) > by;
+}
+
+// A text drawn by the game: the window read with and without it; its glyph
+// pixels are those of the box that it changes.
+inline GLYPHSEEN GlyphByDifference(const std::string& what, const PIXELS& with, const PIXELS& without,
+                                   const RECT2& box) {
+  GLYPHPIXELS seen;
+  for (int y = std::max(0, int(box.bottom)); y <= std::min(kHeight - 1, int(box.top)); y++)
+    for (int x = std::max(0, int(box.left)); x <= std::min(kWidth - 1, int(box.right)); x++)
+      if (Differ(At(with, x, y), At(without, x, y), 16)) seen.Add(y, At(with, x, y), At(without, x, y));
+  return seen.Seen(what);
+}
+
+// A label painted into a picture, in a box of its plain ground: the ground
+// is the box's median colour, the glyph pixels are those that stand off it.
+inline GLYPHSEEN GlyphOnGround(const std::string& what, const PIXELS& frame, const RECT2& box) {
+  std::array<std::vector<int>, 3> channels;
+  for (int y = std::max(0, int(box.bottom)); y <= std::min(kHeight - 1, int(box.top)); y++)
+    for (int x = std::max(0, int(box.left)); x <= std::min(kWidth - 1, int(box.right)); x++)
+      for (size_t c = 0; c < 3; c++) channels[c].push_back(At(frame, x, y)[c]);
+  if (channels[0].empty()) return {what};
+  std::array<uint8_t, 3> ground{};
+  for (size_t c = 0; c < 3; c++) {
+    std::nth_element(channels[c].begin(), channels[c].begin() + long(channels[c].size() / 2), channels[c].end());
+    ground[c] = static_cast<uint8_t>(channels[c][channels[c].size() / 2]);
+  }
+  GLYPHPIXELS seen;
+  for (int y = std::max(0, int(box.bottom)); y <= std::min(kHeight - 1, int(box.top)); y++)
+    for (int x = std::max(0, int(box.left)); x <= std::min(kWidth - 1, int(box.right)); x++)
+      if (Differ(At(frame, x, y), ground, 16)) seen.Add(y, At(frame, x, y), ground);
+  return seen.Seen(what);
+}
+
+inline void ExpectLegible(const GLYPHSEEN& seen) {
+  SCOPED_TRACE(seen.what);
+  EXPECT_GT(seen.pixels, 10) << "nothing drawn";
+  EXPECT_GE(seen.height, kLegibleHeight) << "glyphs too small to read";
+  EXPECT_GE(seen.Contrast(), kLegibleContrast) << "glyphs " << seen.glyph << " on " << seen.ground;
+}
+
+// The class name's band across a card's top: inside the card's frame,
+// clear of its light edge and of the title strip below.
+inline RECT2 ClassBand(const RECT2& body) {
+  const float width = body.right - body.left, height = body.top - body.bottom;
+  return {body.left + 0.1f * width, body.top - 0.112f * height, body.right - 0.1f * width, body.top - 0.035f * height};
 }
 
 }  // namespace lookchecks

@@ -214,7 +214,7 @@ TEST_F(CardsOnScreen, AVisualHoldsBodyPictureAndThreeTextsAndTheCopyKeepsEveryFi
       std::string text;
       float scale;
       float red;
-    } texts[] = {{"Hacha", 0.0012f, 0}, {source.description, 0.0015f, 0}, {"12", 0.0026f, 1}};
+    } texts[] = {{"Hacha", 0.0012f, 0}, {source.description, 0.0015f, 0}, {"12", 0.0026f, 0}};  // all black
     for (int k = 0; k < 3; ++k) {
       QUORL::ENTITY* text = entities[k < 2 ? 2 + k : 5];
       auto* mesh = dynamic_cast<QUORL::TEXT*>(text->GetMesh());

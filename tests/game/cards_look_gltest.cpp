@@ -1,7 +1,8 @@
 // Every card of the game as the player reads it, at the sizes the game
 // draws cards (the hand, in play, the deck browser, the reward screen), checked by
-// the pixels of the frames: the cost is a number that stands out from the
-// field it is drawn on, on a card in colour and on a greyed one.
+// the pixels of the frames: the cost's number and the class's name stand
+// 10 pixels tall and out from what they are drawn on, on a card in colour
+// and on a greyed one, and so does the reward screen's "continuar".
 #include <GL/glew.h>
 
 #include <algorithm>
@@ -24,36 +25,17 @@ using namespace screenrun;
 using namespace lookchecks;
 
 // A card's parts: the cost's number is the last, on its diamond before it.
+constexpr size_t kBodyPart = 0;
 constexpr size_t kCostPart = 5;
 constexpr size_t kDiamondPart = 4;
-// The contrast a number needs against its field to be read at a glance
-// (the ratio of the lighter to the darker relative luminance, each + 0.05).
-constexpr double kReadableContrast = 4.5;
 
-double Luminance(const std::array<uint8_t, 3>& pixel) {
-  auto linear = [](uint8_t c) {
-    const double v = c / 255.0;
-    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-  };
-  return 0.2126 * linear(pixel[0]) + 0.7152 * linear(pixel[1]) + 0.0722 * linear(pixel[2]);
-}
-
-// What a card's cost looks like on screen: the pixels its number changes
-// (the number's colour: the lightest tenth of them, for the outline and the
-// smoothed edges are part of the number) against the pixels of the diamond
-// round it that it leaves (its field: their median).
-struct COSTSEEN {
-  std::string id;
-  bool grey = false;
-  int height = 0;  // of the number, in pixels
-  int numberPixels = 0;
-  double number = 0, field = 0;
-  double Contrast() const { return (std::max(number, field) + 0.05) / (std::min(number, field) + 0.05); }
+// What a player reads on each card: its cost's number (the scene drawn with
+// and without the numbers) and its class's name on the band across its top.
+struct CARDREAD {
+  GLYPHSEEN cost, className;
 };
 
-// The cards' costs in the scene as its first camera shows them: the scene
-// drawn alone with and without the numbers.
-std::vector<COSTSEEN> SeeCosts(QUORL::SCENE& scene, const std::vector<CARD*>& cards) {
+std::vector<CARDREAD> ReadCards(QUORL::SCENE& scene, const std::vector<CARD*>& cards) {
   QUORL::CAMERA* camera = scene.GetCameras().front();
   auto draw = [&](bool numbers) {
     for (CARD* card : cards) card->visual->GetEntities()[kCostPart]->visible = numbers;
@@ -62,49 +44,34 @@ std::vector<COSTSEEN> SeeCosts(QUORL::SCENE& scene, const std::vector<CARD*>& ca
     gameharness::DrawScene(scene);
     return PixelsOf({0, 0, kWidth, kHeight});
   };
-  const std::vector<std::array<uint8_t, 3>> without = draw(false);
-  const std::vector<std::array<uint8_t, 3>> with = draw(true);
-  std::vector<COSTSEEN> seen;
+  const PIXELS without = draw(false);
+  const PIXELS with = draw(true);
+  std::vector<CARDREAD> read;
   for (CARD* card : cards) {
     const std::vector<QUORL::ENTITY*>& parts = card->visual->GetEntities();
     if (parts.size() != 6) return {};
-    // The diamond's box on screen holds the number and its field.
-    const RECT2 box = OnScreen(camera, parts[kDiamondPart]);
-    const RECT2 number = OnScreen(camera, parts[kCostPart]);
-    COSTSEEN cost{card->id, card->unaffordable != 0, static_cast<int>(number.top - number.bottom)};
-    std::vector<double> changed, kept;
-    const float cx = (box.left + box.right) / 2, cy = (box.bottom + box.top) / 2;
-    const float hw = (box.right - box.left) / 2, hh = (box.top - box.bottom) / 2;
-    for (int y = std::max(0, int(box.bottom)); y <= std::min(kHeight - 1, int(box.top)); y++)
-      for (int x = std::max(0, int(box.left)); x <= std::min(kWidth - 1, int(box.right)); x++) {
-        const size_t i = static_cast<size_t>(y * kWidth + x);
-        if (with[i] != without[i]) {
-          changed.push_back(Luminance(with[i]));
-        } else if (std::abs(x + 0.5f - cx) / hw + std::abs(y + 0.5f - cy) / hh < 0.85f) {
-          kept.push_back(Luminance(with[i]));  // inside the diamond, clear of its edge
-        }
-      }
-    cost.numberPixels = static_cast<int>(changed.size());
-    if (!changed.empty() && !kept.empty()) {
-      std::sort(changed.begin(), changed.end());
-      std::sort(kept.begin(), kept.end());
-      cost.number = changed[changed.size() * 9 / 10];
-      cost.field = kept[kept.size() / 2];
-    }
-    seen.push_back(cost);
+    const std::string name = card->id + (card->unaffordable ? " (grey)" : "");
+    read.push_back({GlyphByDifference(name + ": cost", with, without, OnScreen(camera, parts[kDiamondPart])),
+                    GlyphOnGround(name + ": class", with, ClassBand(OnScreen(camera, parts[kBodyPart])))});
   }
-  return seen;
+  return read;
 }
 
-void ExpectReadable(const std::vector<COSTSEEN>& costs, const std::string& where, size_t count) {
+void ExpectLegible(const std::vector<CARDREAD>& cards, const std::string& where, size_t count) {
   SCOPED_TRACE(where);
-  ASSERT_EQ(costs.size(), count);
-  for (const COSTSEEN& cost : costs) {
-    EXPECT_GE(cost.height, 6) << cost.id << ": the number is too small to read";
-    EXPECT_GT(cost.numberPixels, 10) << cost.id << ": no number drawn";
-    EXPECT_GE(cost.Contrast(), kReadableContrast)
-        << cost.id << (cost.grey ? " (grey)" : "") << ": number " << cost.number << " on field " << cost.field;
+  ASSERT_EQ(cards.size(), count);
+  for (const CARDREAD& card : cards) {
+    ExpectLegible(card.cost);
+    ExpectLegible(card.className);
   }
+}
+
+// The reward screen's button: its label inside the button's rim.
+GLYPHSEEN ReadButtonLabel(const QUORL::OVERLAY::ITEM* button) {
+  const GRPVECTOR& at = button->GetNode()->GetPosition();
+  const GRPVECTOR& size = button->GetNode()->GetScale();
+  const RECT2 inside{at.x + 0.08f * size.x, at.y + 0.18f * size.y, at.x + 0.92f * size.x, at.y + 0.82f * size.y};
+  return GlyphOnGround("the reward button's label", PixelsOf({0, 0, kWidth, kHeight}), inside);
 }
 
 // Every card of the library, one instance each.
@@ -116,8 +83,9 @@ std::vector<CARD*> DealEveryCard(ScriptedGame& game) {
   return cards;
 }
 
-TEST_F(ScreenRun, EveryCostStandsOutInTheHandInPlayTheDeckBrowserAndTheRewardScreen) {
-  std::vector<COSTSEEN> hand, inPlay, browser, reward;
+TEST_F(ScreenRun, CostsClassNamesAndTheRewardButtonReadInTheHandInPlayTheDeckBrowserAndTheRewardScreen) {
+  std::vector<CARDREAD> hand, inPlay, browser, reward;
+  GLYPHSEEN rewardButton;
   size_t every = 0;
   std::vector<STEP> steps = Wait(3);
   // The deck browser with every card of the game, most of them greyed.
@@ -128,7 +96,14 @@ TEST_F(ScreenRun, EveryCostStandsOutInTheHandInPlayTheDeckBrowserAndTheRewardScr
   Append(steps, Wait(3));
   steps.push_back(Do([&](ScriptedGame& game) {
     gameharness::SaveFrameIfAsked("deck-every-card");
-    browser = SeeCosts(game.deckScene, game.deck.allCards);
+    // The rows in the window: the cards below them are scrolled to, not
+    // read here.
+    std::vector<CARD*> shown;
+    const RECT2 window{0, 0, float(kWidth), float(kHeight)};
+    for (CARD* card : game.deck.allCards)
+      if (OnScreen(game.deckScene.GetCameras().front(), card->visual->GetEntities()[kBodyPart]).Inside(window))
+        shown.push_back(card);
+    browser = ReadCards(game.deckScene, shown);
     game.ShowDeck(1);
   }));
   Append(steps, Wait(3));
@@ -136,30 +111,33 @@ TEST_F(ScreenRun, EveryCostStandsOutInTheHandInPlayTheDeckBrowserAndTheRewardScr
   steps.push_back(Do([](ScriptedGame& game) { game.ChooseBook(1); }));
   Append(steps, Wait(4));
   steps.push_back(Do([&](ScriptedGame& game) {
-    hand = SeeCosts(game.cardScene, game.deck.hand);
+    hand = ReadCards(game.cardScene, game.deck.hand);
     // The first card as the hand shows a card in play: twice the size, apart.
     game.deck.hand.front()->inPlay = 1;
   }));
   Append(steps, Wait(2));
   steps.push_back(Do([&](ScriptedGame& game) {
     gameharness::SaveFrameIfAsked("card-in-play");
-    inPlay = SeeCosts(game.cardScene, {game.deck.hand.front()});
+    inPlay = ReadCards(game.cardScene, {game.deck.hand.front()});
     game.deck.hand.front()->inPlay = 0;
   }));
-  // The reward screen's four cards.
+  // The reward screen's four cards and its button.
   Append(steps, WinToTheReward());
   steps.push_back(Do([&](ScriptedGame& game) {
     gameharness::SaveFrameIfAsked("reward-cards");
+    rewardButton = ReadButtonLabel(game.rewardButton);
     const std::vector<CARD*>& all = game.deck.allCards;
-    reward = SeeCosts(game.rewardScene, std::vector<CARD*>(all.end() - 4, all.end()));
+    reward = ReadCards(game.rewardScene, std::vector<CARD*>(all.end() - 4, all.end()));
   }));
   Play(steps, 900);
 
   ASSERT_GE(every, 17u);
-  ExpectReadable(browser, "the deck browser", every + 12);
-  ExpectReadable(hand, "the hand", 5);
-  ExpectReadable(inPlay, "a card in play", 1);
-  ExpectReadable(reward, "the reward screen", 4);
+  ASSERT_GE(browser.size(), 10u) << "two rows of the browser at least";
+  ExpectLegible(browser, "the deck browser", browser.size());
+  ExpectLegible(hand, "the hand", 5);
+  ExpectLegible(inPlay, "a card in play", 1);
+  ExpectLegible(reward, "the reward screen", 4);
+  ExpectLegible(rewardButton);
 }
 
 }  // namespace

@@ -508,7 +508,11 @@ size_t Count(const std::vector<std::string>& texts, const std::string& text) {
   return static_cast<size_t>(std::count(texts.begin(), texts.end(), text));
 }
 
-TEST_F(CombatRun, EndTurnWaitsForTheQueueThenTheEnemiesActAndTheHandIsDealtAgain) {
+// END TURN pressed while a played card still resolves, with a quick click
+// that goes down and up within one frame: the press is logged, the turn
+// goes on until the card's records have run, then ends by itself; the
+// enemies act and the hand is dealt again.
+TEST_F(CombatRun, EndTurnPressedWhileACardResolvesEndsTheTurnOnceTheQueueIsEmpty) {
   size_t handBefore = 0;
   std::vector<STEP> steps = {nullptr};
   steps.push_back(Do([&](ScriptedGame& game) {
@@ -517,21 +521,32 @@ TEST_F(CombatRun, EndTurnWaitsForTheQueueThenTheEnemiesActAndTheHandIsDealtAgain
     game.OnCardExecute(game.deck.hand.front());
     clockStep = 0;
     handBefore = game.deck.hand.size();
+    MoveTo(game, EndTurnButton(game));
   }));
-  Append(steps, Click(EndTurnButton));
+  steps.push_back(nullptr);
+  steps.push_back(Do([](ScriptedGame& game) {
+    Press(game, EndTurnButton(game));
+    Lift(game, EndTurnButton(game));
+  }));
+  steps.push_back([&](ScriptedGame&) { return Count(log.TextsFrom("GLOAMWICK::UILogic"), "END TURN") == 1; });
+  Append(steps, {nullptr, nullptr});
   steps.push_back(Do([&](ScriptedGame& game) {
     EXPECT_EQ(Count(log.TextsFrom("GLOAMWICK::UILogic"), "END TURN"), 1u);
-    EXPECT_EQ(game.activeSide, 0) << "records were queued: only logged";
+    const std::vector<std::string> lines = log.TextsFrom("GLOAMWICK::UILogic");
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) { return line.rfind("END TURN waits for ", 0) == 0; }),
+              1)
+        << "the reason it did not end at once";
+    EXPECT_EQ(game.activeSide, 0) << "the card still resolves";
     EXPECT_EQ(game.deck.hand.size(), handBefore);
     clockStep = kFrameMilliseconds;
   }));
-  steps.push_back([](ScriptedGame& game) { return game.executions.empty(); });
-  Append(steps, Click(EndTurnButton));
   steps.push_back([](ScriptedGame& game) { return game.activeSide == 1; });
   // The enemies' records run, then their turn ends by itself.
   steps.push_back([](ScriptedGame& game) { return game.activeSide == 0; });
   steps.push_back(Do([&](ScriptedGame& game) {
-    EXPECT_EQ(Count(log.TextsFrom("GLOAMWICK::UILogic"), "END TURN"), 2u);
+    EXPECT_EQ(Count(log.TextsFrom("GLOAMWICK::UILogic"), "END TURN"), 1u) << "one press, one line";
+    EXPECT_FALSE(game.endTurnWaiting);
     EXPECT_EQ(game.deck.hand.size(), 5u) << "a full hand again";
     EXPECT_FLOAT_EQ(game.heroes.front()->stats["life"], 57.0f) << "the orc's attack of 3";
     EXPECT_FLOAT_EQ(game.heroes.front()->stats["power"], 3.0f);

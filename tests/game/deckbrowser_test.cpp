@@ -124,8 +124,8 @@ TEST(DeckBrowserScroll, TheWheelMovesTheCardsButNotThePanelAndStopsAtTheLastRow)
   auto game = std::make_unique<GLOAMWICK>();
   GLOAMWICK::SetGame(game.get());
 
-  // A panel and twelve cards: one full row below the first, so the limit is
-  // one cell height, 0.075 x 640 x 1.2 = 57.6, truncated to -57.
+  // A panel and twelve cards: two full rows of five below the first, so the
+  // limit is two cell heights, 2 x 0.15 x 640 x 1.2 = 230.4, truncated to -230.
   QUORL::OBJECT* panel = QUORL::OBJECT::Create();
   panel->name = "Overlay Object 1";
   game->deckScene.Add(panel);
@@ -144,23 +144,23 @@ TEST(DeckBrowserScroll, TheWheelMovesTheCardsButNotThePanelAndStopsAtTheLastRow)
     game->deck.Pick();
   };
 
-  // One notch moves the cards a third of a row, 19.2; the scroll counts
-  // half of that (9.6 a notch, truncated where it is added).
+  // One notch moves the cards a third of a row, 38.4; the scroll counts
+  // half of that (19.2 a notch, truncated where it is added).
   auto y = [&](QUORL::OBJECT* object) { return object->GetRootNode()->GetPosition().y; };
   turn(0.0f);  // no change: nothing moves
   EXPECT_EQ(y(shown[0]), 0.0f);
-  turn(1.0f);  // one notch: scroll -9
-  EXPECT_NEAR(y(shown[0]), -19.2f, 1e-3f);
-  EXPECT_NEAR(y(shown[11]), -19.2f, 1e-3f);
-  EXPECT_EQ(y(panel), 0.0f);
-  turn(4.0f);  // three more: scroll -9 - 28 = -37
-  EXPECT_NEAR(y(shown[0]), -76.8f, 1e-3f);
-  turn(7.0f);  // -37 - 28 = -65, past the limit: pinned there, nothing moves this frame
-  EXPECT_NEAR(y(shown[0]), -76.8f, 1e-3f);
-  turn(5.0f);  // from the pinned -57 back up by two notches
+  turn(1.0f);  // one notch: scroll -19
   EXPECT_NEAR(y(shown[0]), -38.4f, 1e-3f);
+  EXPECT_NEAR(y(shown[11]), -38.4f, 1e-3f);
+  EXPECT_EQ(y(panel), 0.0f);
+  turn(4.0f);  // three more: scroll -19 - 57 = -76
+  EXPECT_NEAR(y(shown[0]), -153.6f, 1e-3f);
+  turn(13.0f);  // -76 - 172 = -248, past the limit: pinned there, nothing moves this frame
+  EXPECT_NEAR(y(shown[0]), -153.6f, 1e-3f);
+  turn(11.0f);  // from the pinned -230 back up by two notches
+  EXPECT_NEAR(y(shown[0]), -76.8f, 1e-3f);
   turn(-100.0f);  // no upper limit
-  EXPECT_NEAR(y(shown[0]), -38.4f + 105 * 19.2f, 1e-2f);
+  EXPECT_NEAR(y(shown[0]), -76.8f + 111 * 38.4f, 1e-2f);
   EXPECT_EQ(y(panel), 0.0f);
 
   QUORL::ScreenWidth = savedWidth;

@@ -1,5 +1,5 @@
 // The deck browser's scene as it is built, without drawing: its camera made
-// once, a panel replaced at every opening, and the cards laid out ten to a
+// once, a panel replaced at every opening, and the cards laid out five to a
 // row from the top left for the screen of the moment. The cards here carry
 // hand-made visuals of two entities (body and picture).
 #include <gtest/gtest.h>
@@ -66,7 +66,7 @@ class DeckScene : public ::testing::Test {
   int savedWidth = 0, savedHeight = 0;
 };
 
-TEST_F(DeckScene, CardsTenToARowFromTheTopLeft) {
+TEST_F(DeckScene, CardsFiveToARowFromTheTopLeft) {
   ASSERT_TRUE(game->BuildDeckScene(1));
   EXPECT_EQ(game->deckScene.name, "DECK SCENE");
   ASSERT_EQ(game->deckScene.GetCameras().size(), 1u);
@@ -77,18 +77,20 @@ TEST_F(DeckScene, CardsTenToARowFromTheTopLeft) {
   EXPECT_EQ(camera->GetViewport().height, 720);
   EXPECT_TRUE(game->deckScene.GetLights().empty());
 
-  // 75 by 90 cells: cards 1, 2 and 11 at (137.5, 621), (212.5, 621), (137.5, 531).
+  // 150 by 180 cells from x 100; the first row's cards (1.1 of their scale
+  // tall) 0.045 H below the top: centres at 720 - 32.4 - 82.5 = 605.1, then
+  // 180 lower a row.
   const std::vector<CARD*>& cards = game->deck.allCards;
-  const float expected[][2] = {{137.5f, 621}, {212.5f, 621}, {287.5f, 621}, {362.5f, 621}, {437.5f, 621}, {512.5f, 621},
-                               {587.5f, 621}, {662.5f, 621}, {737.5f, 621}, {812.5f, 621}, {137.5f, 531}};
+  const float expected[][2] = {{175, 605.1f}, {325, 605.1f}, {475, 605.1f}, {625, 605.1f}, {775, 605.1f}, {175, 425.1f},
+                               {325, 425.1f}, {475, 425.1f}, {625, 425.1f}, {775, 425.1f}, {175, 245.1f}};
   for (size_t i = 0; i < cards.size(); ++i) {
     SCOPED_TRACE(cards[i]->id);
     QUORL::NODE* root = cards[i]->visual->GetRootNode();
-    EXPECT_FLOAT_EQ(root->GetPosition().x, expected[i][0]);
-    EXPECT_FLOAT_EQ(root->GetPosition().y, expected[i][1]);
+    EXPECT_NEAR(root->GetPosition().x, expected[i][0], 1e-3f);
+    EXPECT_NEAR(root->GetPosition().y, expected[i][1], 1e-3f);
     EXPECT_FLOAT_EQ(root->GetPosition().z, 1) << "in front of the panel";
-    EXPECT_FLOAT_EQ(root->GetScale().x, 75);
-    EXPECT_FLOAT_EQ(root->GetScale().y, 75);
+    EXPECT_FLOAT_EQ(root->GetScale().x, 150);
+    EXPECT_FLOAT_EQ(root->GetScale().y, 150);
     EXPECT_FLOAT_EQ(root->GetRotation().x, -90);
     EXPECT_TRUE(cards[i]->visual->visible);
   }

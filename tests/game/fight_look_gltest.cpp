@@ -32,10 +32,25 @@ std::vector<STEP> IntoTheFight() {
 
 // ================================================================ the hand
 
-TEST_F(ScreenRun, CardTextsStayOnTheirCardsAndTheHandIsWhole) {
+// The hero's power number, on its diamond at the screen's bottom left.
+QUORL::ENTITY* PowerNumber(ScriptedGame& game) { return game.heroes.front()->panel->GetEntities().at(3); }
+constexpr RECT2 kPowerDiamond{0, 0, 95, 100};
+
+TEST_F(ScreenRun, CardTextsStayOnTheirCardsTheHandIsWholeAndTheHerosPowerReads) {
   std::vector<CARDSEEN> seen;
   int darkOutside = -1;
+  PIXELS withPower, withoutPower;
   std::vector<STEP> steps = IntoTheFight();
+  // The frame with the power number, and the next one without it.
+  steps.push_back(Do([&](ScriptedGame& game) {
+    withPower = PixelsOf({0, 0, kWidth, kHeight});
+    PowerNumber(game)->visible = false;
+  }));
+  steps.push_back(Do([&](ScriptedGame& game) {
+    withoutPower = PixelsOf({0, 0, kWidth, kHeight});
+    PowerNumber(game)->visible = true;
+  }));
+  steps.push_back(nullptr);
   steps.push_back(Do([&](ScriptedGame& game) {
     gameharness::SaveFrameIfAsked("hand");
     seen = SeeHand(game);
@@ -61,6 +76,7 @@ TEST_F(ScreenRun, CardTextsStayOnTheirCardsAndTheHandIsWhole) {
   ASSERT_EQ(seen.size(), 5u) << "five cards of six parts each";
   ExpectTextsOnTheirCards(seen);
   EXPECT_EQ(darkOutside, 0) << "text drawn off the cards";
+  ExpectLegible(GlyphByDifference("the hero's power", withPower, withoutPower, kPowerDiamond));
 }
 
 

@@ -259,30 +259,55 @@ TEST_F(Playthrough, TwoFightsWithTheRewardsTakenThenEscapeInTheThird) {
     player.Wait(3);
     return true;
   });
+  // In: the reward card and an arrow. Out: every warrior card but a sword.
+  // The browser shows three rows of five: each pass clicks the chosen cards
+  // in view, then scrolls a row (three notches) down to the next ones.
   PIXEL rewardAt;
-  match.Then([&](ScriptedGame& game, PLAYER& player) {
-    if (!seen.rewardCard) return true;
-    const std::map<const CARD*, PIXEL> pixels = gameharness::DeckCardPixels(game);
-    auto click = [&](const CARD* card) {
-      const auto at = pixels.find(card);
-      if (at != pixels.end()) player.Click(at->second);
-    };
-    // In: the reward card and an arrow. Out: every warrior card but a sword.
-    rewardAt = pixels.count(seen.rewardCard) ? pixels.at(seen.rewardCard) : PIXEL{};
-    seen.rewardColouredBefore = ColouredPixelsAround(rewardAt);
-    click(seen.rewardCard);
+  std::vector<const CARD*> toClick;
+  int rowsDown = 0, rewardRows = 0;
+  match.Then([&](ScriptedGame& game, PLAYER&) {
     bool swordKept = false;
+    if (seen.rewardCard) toClick.push_back(seen.rewardCard);
     for (CARD* card : game.deck.allCards) {
       if (card == seen.rewardCard) continue;
       if (card->id == "ranger_arrow" && !seen.arrow) {
         seen.arrow = card;
-        click(card);
+        toClick.push_back(card);
       } else if (card->id == "warrior_sword" && !swordKept) {
         swordKept = true;
       } else if (card->cardClass == CLASS_WARRIOR) {
-        click(card);
+        toClick.push_back(card);
       }
     }
+    return true;
+  });
+  match.Then([&](ScriptedGame& game, PLAYER& player) {
+    if (!seen.rewardCard) return true;
+    const std::map<const CARD*, PIXEL> pixels = gameharness::DeckCardPixels(game);
+    for (auto card = toClick.begin(); card != toClick.end();) {
+      const auto at = pixels.find(*card);
+      if (at == pixels.end()) {
+        ++card;
+        continue;
+      }
+      if (*card == seen.rewardCard) {
+        rewardAt = at->second;
+        rewardRows = rowsDown;
+        seen.rewardColouredBefore = ColouredPixelsAround(rewardAt);
+      }
+      player.Click(at->second);
+      card = toClick.erase(card);
+    }
+    if (toClick.empty() || rowsDown == 8) return true;
+    player.Wheel(-3);
+    player.Wait(3);
+    rowsDown++;
+    return false;
+  });
+  // Back to the rows that showed the reward card when it was clicked.
+  match.Then([&](ScriptedGame&, PLAYER& player) {
+    if (rowsDown > rewardRows) player.Wheel(3 * (rowsDown - rewardRows));
+    player.Wait(3);
     return true;
   });
   match.Then([&](ScriptedGame& game, PLAYER& player) {

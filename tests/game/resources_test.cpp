@@ -166,7 +166,7 @@ std::vector<Sheet> AllSheets() {
       {"graphics/gloamwick/power_bg.png", 2, 2},     {"graphics/gloamwick/CardsBackground.png", 2, 2},
       {"graphics/gloamwick/WarriorAtlas.png", 4, 4}, {"graphics/gloamwick/RangerAtlas.png", 4, 4},
       {"graphics/gloamwick/MageAtlas.png", 4, 4},    {"graphics/gloamwick/ClericAtlas.png", 4, 4},
-      {"graphics/gloamwick/EndTurn.png", 1, 2},
+      {"graphics/gloamwick/EndTurn.png", 1, 4},
   };
   node fx = ReadJson("fx.json");
   for (node& entry : fx["fx"].elements)

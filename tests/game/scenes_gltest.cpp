@@ -30,7 +30,7 @@ TEST_F(GameHarness, UISceneShowsEndTurnAndDeckWhereTheyAreLaidOut) {
     if (frame == 2) {
       gameharness::DrawScene(game.uiScene);
       // END TURN covers (1152, 360) to (1280, 396); its normal cell is the
-      // sheet's upper half, with the first key colour at its centre.
+      // sheet's first quarter, with the first key colour at its centre.
       endTurnKey = gameharness::PixelAt(1216, 378);
       endTurnLeft = gameharness::PixelAt(1140, 378);
       // DECK covers (12.8, 360) to (76.8, 432): the card back's plain ground

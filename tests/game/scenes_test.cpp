@@ -154,7 +154,7 @@ TEST_F(GameScenes, UISceneLaysItsButtonsOutForTheScreen) {
 
   QUORL::MATERIAL::LIBRARY* materials = QUORL::MATERIAL::LIBRARY::Instance();
   EXPECT_EQ(endTurn->GetMaterial(), materials->Find("endturn"));
-  EXPECT_EQ(endTurn->GetMaterial()->GetTexture(0), materials->FindTexture("sprite(gloamwick/EndTurn.png,1,2)"));
+  EXPECT_EQ(endTurn->GetMaterial()->GetTexture(0), materials->FindTexture("sprite(gloamwick/EndTurn.png,1,4)"));
   EXPECT_EQ(deck->GetMaterial(), game->uiMaterials.at(3));
   EXPECT_EQ(dynamic_cast<QUORL::OVERLAY::BUTTON*>(deck)->device, game->GetMouse());
 }

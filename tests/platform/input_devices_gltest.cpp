@@ -310,10 +310,16 @@ TEST_F(InputDevices, ANewPressOfAHeldButtonKeepsItHeld) {
   EXPECT_EQ(Left(), INPBUTTON::HELD);
 }
 
-TEST_F(InputDevices, AClickBetweenTwoUpdatesIsSeenUp) {
+// A quick click on a slow frame: down and up between two updates. It is
+// still a click: pressed for one update, released at the next.
+TEST_F(InputDevices, AClickBetweenTwoUpdatesReadsPressedThenReleased) {
   winapi::test::InjectMouseButton(window, 1, true, 10, 10);
   winapi::test::InjectMouseButton(window, 1, false, 10, 10);
   Drain();
+  mouse->Update();
+  EXPECT_EQ(Left(), INPBUTTON::PRESSED);
+  mouse->Update();
+  EXPECT_EQ(Left(), INPBUTTON::RELEASED);
   mouse->Update();
   EXPECT_EQ(Left(), INPBUTTON::IDLE);
 }

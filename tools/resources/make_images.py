@@ -298,6 +298,9 @@ def fx_look(fx_id):
 CLASS_COLOURS = {0: (60, 120, 60), 1: (150, 50, 40), 2: (60, 70, 160), 3: (180, 160, 80)}
 CLASS_CODES = {"ranger": 0, "warrior": 1, "mage": 2, "cleric": 3}
 CLASS_NAMES = {0: "Montaraz", 1: "Guerrera", 2: "Maga", 3: "Clérigo"}
+# The share of a card's height the class name's band takes at its top (the
+# title strip starts below it; game/CARDS.cpp places the title to match).
+CLASS_BAND = 0.115
 ATLAS_FILES = {"warrior": "WarriorAtlas.png", "ranger": "RangerAtlas.png",
                "mage": "MageAtlas.png", "cleric": "ClericAtlas.png"}
 
@@ -320,10 +323,15 @@ def make_status_icons():
 
 
 def make_power_backgrounds():
+    """The ground of a hero's power number: a light disc, a pale tint of the
+    class's colour (the black number reads at more than 4.5:1 on every
+    class), in a rim of the class's colour that stays clear of the number."""
     def paint(draw, k, box):
         x, y, w, h = _frame(box)
-        draw.ellipse((x + 0.1 * w, y + 0.1 * h, x + 0.9 * w, y + 0.9 * h), fill=CLASS_COLOURS[k],
-                     outline=(240, 220, 150), width=int(w // 16))
+        colour = CLASS_COLOURS[k]
+        tint = tuple(int(c + (255 - c) * 0.75) for c in colour)
+        draw.ellipse((x + 0.04 * w, y + 0.04 * h, x + 0.96 * w, y + 0.96 * h), fill=tint,
+                     outline=shade(colour, 0.8), width=max(2, int(w // 12)))
     return sheet(128, 128, 2, 2, paint)
 
 
@@ -335,13 +343,19 @@ def make_card_backgrounds():
         # frame and the title strip to itself (a wider frame took its top).
         draw.rectangle((x + 4, y + 4, x + w - 5, y + h - 5), fill=shade(colour, 1.2),
                        outline=(235, 215, 150), width=4)
-        # A light strip under the title (the game writes it in black at about
-        # an eighth of the card from the top), the dark panel behind the picture.
-        draw.rectangle((x + 24, y + 0.09 * h, x + w - 25, y + 0.19 * h), fill=(235, 225, 200))
+        # The class name in light letters on a dark band of the class's
+        # colour across the top, as tall as the band allows: a card in the
+        # hand shows this cell at about 0.6 of its size, and the name must
+        # still stand 10 pixels tall there.
+        band_bottom = y + CLASS_BAND * h
+        draw.rectangle((x + 8, y + 8, x + w - 9, band_bottom), fill=shade(colour, 0.5))
+        # A light strip under the title (the game writes it in black), the
+        # dark panel behind the picture.
+        draw.rectangle((x + 24, band_bottom, x + w - 25, y + 0.19 * h), fill=(235, 225, 200))
         draw.rectangle((x + 24, y + 0.19 * h, x + w - 25, y + 0.62 * h), fill=shade(colour, 0.6))
         draw.rectangle((x + 24, y + 0.68 * h, x + w - 25, y + 0.92 * h), fill=(235, 225, 200))
-        fitted_text(draw, (x + 24, y + 9, x + w - 25, y + 0.09 * h - 1), CLASS_NAMES[k], 14,
-                    ink_on(shade(colour, 1.2)), bold=True, smallest=9, wrap_lines=False)
+        fitted_text(draw, (x + 24, y + 9, x + w - 25, band_bottom - 1), CLASS_NAMES[k], 26,
+                    (255, 250, 235), bold=True, smallest=14, wrap_lines=False)
     return sheet(512, 512, 2, 2, paint)
 
 
@@ -358,25 +372,54 @@ def make_atlas(class_word, class_cards):
         draw.ellipse((x + 0.14 * w, y + 0.04 * h, x + 0.86 * w, y + 0.76 * h), fill=shade(colour, 0.6),
                      outline=(235, 215, 150), width=3)
         ICONS[look](draw, (x + 0.14 * w, y + 0.04 * h, x + 0.86 * w, y + 0.76 * h), ink)
-        # The caption below the emblem, inside the cell: a long title takes a
-        # smaller size, or two lines, rather than run past the cell's edge.
-        fitted_text(draw, (x + 4, y + 0.78 * h, x + w - 4, y + h - 3), card["title"], 12,
-                    ink_on(KEY_COLOURS[k], light=(255, 255, 255)), bold=True, smallest=8)
+        # No caption: the card's title strip names it, and a caption at the
+        # picture's foot could never be read at the deck browser's size.
     return sheet(512, 512, 4, 4, paint)
 
 
+def paint_button(draw, box, label, k, largest):
+    x, y, w, h = _frame(box)
+    pressed = k >= 2
+    fill = (120, 40, 30) if pressed else (150, 55, 35) if k == 0 else (170, 65, 40)
+    inset = 6 if pressed else 3
+    draw.rounded_rectangle((x + inset, y + inset, x + w - 1 - inset, y + h - 1 - inset), radius=12,
+                           fill=fill, outline=(240, 210, 140), width=3)
+    fitted_text(draw, (x + 14, y + 10, x + w - 15, y + h - 11), label, largest, (255, 245, 220), bold=True,
+                smallest=12, wrap_lines=False)
+
+
+# A button's cells follow its pointer state: 0 away, 1 hovered, 2 pressed
+# (the fourth cell repeats the pressed one: sheets divide by powers of two).
+BUTTON_FILLS = [(170, 70, 40), (195, 90, 50), (120, 40, 30), (120, 40, 30)]
+
+
 def make_button(label):
-    """A 1 by 2 sheet of one labelled button: normal, then pressed."""
+    """A 1 by 4 sheet of one labelled button: normal, hovered, pressed and
+    pressed again (a hovered button showing the pressed picture looked
+    pressed when it was not)."""
     def paint(draw, k, box):
         x, y, w, h = _frame(box)
-        pressed = k == 1
-        fill = (120, 40, 30) if pressed else (170, 70, 40)
+        pressed = k >= 2
+        fill = BUTTON_FILLS[k]
         inset = 6 if pressed else 3
         draw.rounded_rectangle((x + inset, y + inset, x + w - 1 - inset, y + h - 1 - inset), radius=12,
                                fill=fill, outline=(240, 210, 140), width=3)
         draw.rectangle((x + w / 2 - 28, y + h / 2 - 4, x + w / 2 + 28, y + h / 2 + 4), fill=KEY_COLOURS[k])
         centred_text(draw, (x + w / 2, y + h / 2 - 15), label, 16, (255, 245, 220), bold=True)
-    return sheet(256, 128, 1, 2, paint)
+    return sheet(256, 256, 1, 4, paint)
+
+
+def make_plain_button(label):
+    """A labelled button as a 1 by 4 picture (normal, hovered, pressed,
+    pressed) without key colours: its label fills the middle, where a key
+    would blot it. The button is shown at about half this size, so the label
+    is drawn as large as the button holds (at least 10 pixels tall on
+    screen)."""
+    image = Image.new("RGB", (256, 256), (60, 40, 30))
+    draw = ImageDraw.Draw(image)
+    for k, box in cells(image, 1, 4):
+        paint_button(draw, box, label, k, 34)
+    return image
 
 
 def make_fx_strip(fx_id, columns, rows):
@@ -493,7 +536,7 @@ def main():
     save(out, "gloamwick/power_bg.png", make_power_backgrounds())
     save(out, "gloamwick/CardsBackground.png", make_card_backgrounds())
     save(out, "gloamwick/EndTurn.png", make_button("FIN DEL TURNO"))
-    save(out, "gloamwick/Continue.png", make_button("continuar"))
+    save(out, "gloamwick/Continue.png", make_plain_button("continuar"))
     save(out, "gloamwick/backcard.png", make_back_card())
     save(out, "gloamwick/RewardBackground.png", make_reward_background())
 

@@ -148,7 +148,12 @@ bool INPWINDOWSDEVICEMOUSE::Update() {
     const bool down = (keyState & 0x8000u) != 0;
     const bool pressedSinceLastPoll = (keyState & 0x0001u) != 0;
     const INPBUTTON::STATE state = button->PeekState();
-    if (down && pressedSinceLastPoll) {
+    // A quick click on a slow frame goes down and up between two polls: it
+    // still reads pressed for one update (the up is seen at the next), or
+    // the click would be lost without a trace.
+    const bool clickedBetweenPolls =
+        !down && pressedSinceLastPoll && state != INPBUTTON::PRESSED && state != INPBUTTON::HELD;
+    if ((down && pressedSinceLastPoll) || clickedBetweenPolls) {
       if (state != INPBUTTON::HELD) button->SetState(INPBUTTON::PRESSED);
       button->ResetHoldTime(false);
       cursor->Track(true);
