@@ -323,7 +323,8 @@ void GLOAMWICK::HandleHand() {
   // The hand keeps to its band whatever changed since the last frame (a
   // fight's first frame, more cards than a full hand).
   SlideHand(0.0f);
-  const float step = HandRoom().step;
+  const HANDROOM room = HandRoom();
+  const float step = room.step;
   for (CARD* card : deck.hand) {
     if (card->visual) card->visual->GetRootNode()->SetUniformScale(card->selected ? kSelectedScale : 1.0f);
   }
@@ -342,7 +343,7 @@ void GLOAMWICK::HandleHand() {
       }
       OnCardDrag(card);
     } else if (root && card->inPlay) {
-      root->SetPosition(kPlayedX, kPlayedY, kPlayedZ);
+      root->SetPosition(room.playedX, kPlayedY, kPlayedZ);
       root->SetUniformScale(kPlayedScale);
     } else if (root) {
       root->SetPosition(x, card->selected ? kSelectedY : 0.0f, card->selected ? kSelectedZ : 0.0f);
@@ -414,6 +415,11 @@ GLOAMWICK::HANDROOM GLOAMWICK::HandRoom() {
   room.lowest = last + kCardHalfWidth - kCardCameraX - (bandRight - middle) / perUnit;
   // Still too wide (a window narrower than 4:3): the hand stands in the band's middle.
   if (room.lowest > room.highest) room.lowest = room.highest = (room.lowest + room.highest) / 2.0f;
+  // The played card, twice a card's size, waits left of the hand, but no
+  // farther left than the band: with four heroes it stood on their upper
+  // panels.
+  const float bandLeftOnTable = kCardCameraX + handSlide + (bandLeft - middle) / perUnit;
+  room.playedX = std::max(kPlayedX, bandLeftOnTable + kPlayedScale * kCardHalfWidth);
   return room;
 }
 

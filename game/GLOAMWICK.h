@@ -94,6 +94,7 @@ class GLOAMWICK : public QUORL::GAME, public QUORL::ANIMATION::OBSERVER {
     float step = 0.8f;  // between two cards' places
     float lowest = 0.0f;
     float highest = 0.0f;
+    float playedX = -1.0f;  // where the played card waits, on the table's x
   };
   HANDROOM HandRoom();
   // The card camera back on its own place: the hand as it is laid out.

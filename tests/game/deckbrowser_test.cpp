@@ -1,6 +1,6 @@
 // The deck browser's rules that need no window: which cards it shows and in
 // what order, what closing does to the draw pile, and the wheel scroll with
-// its lower limit. The picking of cards is drawn for real in the gl tests.
+// its limits. The picking of cards is drawn for real in the gl tests.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -118,14 +118,14 @@ class WheelMouse : public INPDEVICE {
   ZVECTOR<INPCURSOR*> cursors;
 };
 
-TEST(DeckBrowserScroll, TheWheelMovesTheCardsButNotThePanelAndStopsAtTheLastRow) {
+TEST(DeckBrowserScroll, TheWheelMovesTheCardsButNotThePanelBetweenTheFirstAndLastRows) {
   auto mouse = new WheelMouse();
   INPMANAGER::Instance()->AddDevice(mouse);
   auto game = std::make_unique<GLOAMWICK>();
   GLOAMWICK::SetGame(game.get());
 
-  // A panel and twelve cards: one full row below the first, so the limit is
-  // one cell height, 0.075 x 640 x 1.2 = 57.6, truncated to -57.
+  // A panel and twelve cards: one row below the first, so the cards go up
+  // at most one cell height, 0.075 x 640 x 1.2 = 57.6.
   QUORL::OBJECT* panel = QUORL::OBJECT::Create();
   panel->name = "Overlay Object 1";
   game->deckScene.Add(panel);
@@ -144,23 +144,25 @@ TEST(DeckBrowserScroll, TheWheelMovesTheCardsButNotThePanelAndStopsAtTheLastRow)
     game->deck.Pick();
   };
 
-  // One notch moves the cards a third of a row, 19.2; the scroll counts
-  // half of that (9.6 a notch, truncated where it is added).
+  // One notch moves the cards a third of a row, 19.2: back (the wheel's
+  // value falls) up, forward down.
   auto y = [&](QUORL::OBJECT* object) { return object->GetRootNode()->GetPosition().y; };
   turn(0.0f);  // no change: nothing moves
   EXPECT_EQ(y(shown[0]), 0.0f);
-  turn(1.0f);  // one notch: scroll -9
-  EXPECT_NEAR(y(shown[0]), -19.2f, 1e-3f);
-  EXPECT_NEAR(y(shown[11]), -19.2f, 1e-3f);
+  turn(1.0f);  // forward at the top: the first row stays, no band above it
+  EXPECT_EQ(y(shown[0]), 0.0f);
+  turn(0.0f);  // back one notch
+  EXPECT_NEAR(y(shown[0]), 19.2f, 1e-3f);
+  EXPECT_NEAR(y(shown[11]), 19.2f, 1e-3f);
   EXPECT_EQ(y(panel), 0.0f);
-  turn(4.0f);  // three more: scroll -9 - 28 = -37
-  EXPECT_NEAR(y(shown[0]), -76.8f, 1e-3f);
-  turn(7.0f);  // -37 - 28 = -65, past the limit: pinned there, nothing moves this frame
-  EXPECT_NEAR(y(shown[0]), -76.8f, 1e-3f);
-  turn(5.0f);  // from the pinned -57 back up by two notches
-  EXPECT_NEAR(y(shown[0]), -38.4f, 1e-3f);
-  turn(-100.0f);  // no upper limit
-  EXPECT_NEAR(y(shown[0]), -38.4f + 105 * 19.2f, 1e-2f);
+  turn(-2.0f);  // two more
+  EXPECT_NEAR(y(shown[0]), 57.6f, 1e-3f);
+  turn(-5.0f);  // past the last row: it stays where the first one stood
+  EXPECT_NEAR(y(shown[0]), 57.6f, 1e-3f);
+  turn(-4.0f);  // forward a notch from there
+  EXPECT_NEAR(y(shown[0]), 38.4f, 1e-3f);
+  turn(100.0f);  // far forward: back at the top, and no further
+  EXPECT_NEAR(y(shown[0]), 0.0f, 1e-3f);
   EXPECT_EQ(y(panel), 0.0f);
 
   QUORL::ScreenWidth = savedWidth;

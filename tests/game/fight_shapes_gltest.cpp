@@ -179,6 +179,11 @@ TEST_P(FightShapes, FourEnemiesStandClearAndHeldArrowsKeepTheHandOffThePanels) {
   }));
   Append(steps, Wait(2));
   steps.push_back(look("rest"));
+  // A card in play waits beside the hand at twice its size.
+  steps.push_back(Do([](ScriptedGame& game) { game.deck.hand.front()->inPlay = 1; }));
+  Append(steps, Wait(2));
+  steps.push_back(look("in play"));
+  steps.push_back(Do([](ScriptedGame& game) { game.deck.hand.front()->inPlay = 0; }));
   // Left held, then Right, long past where they stop.
   Append(steps, hold(kVirtualKeyLeft, 45));
   steps.push_back(look("left"));
@@ -207,9 +212,10 @@ TEST_P(FightShapes, FourEnemiesStandClearAndHeldArrowsKeepTheHandOffThePanels) {
   EXPECT_EQ(MaskedIn(enemyPanels, W, RectOf(endTurn)), 0) << "an enemy's panel on END TURN";
   EXPECT_EQ(MaskedIn(enemyPanels, W, {float(W - 1), 0, float(W - 1), float(H - 1)}), 0) << "cut by the right edge";
 
-  // The hand: at rest, after each held key and in the next turn, every card
-  // in the window and off every panel; the panels drawn as without a hand.
-  ASSERT_EQ(held.size(), 4u);
+  // The hand: at rest, with a card in play, after each held key and in the
+  // next turn, every card in the window and off every panel; the panels
+  // drawn as without a hand.
+  ASSERT_EQ(held.size(), 5u);
   for (const HELD& seen : held) {
     SCOPED_TRACE(seen.when);
     ASSERT_EQ(seen.hand.size(), 5u);
