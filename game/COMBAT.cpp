@@ -549,10 +549,13 @@ void GLOAMWICK::ShowHoverInfo(QUORL::OBJECT* object) {
     return;
   }
   const CREATURE* creature = FindCreature(object);
-  // A figure whose creature has left the board (its hidden figure is still
-  // picked where it stood) names nobody: the label goes with it.
   if (!creature) {
-    ShowHoverInfo(nullptr);
+    // The figure of a creature that has left the board (hidden, it is still
+    // picked where it stood) takes the label with it; any other object
+    // leaves the label as it was.
+    const bool fallen = std::any_of(encounterCreatures.begin(), encounterCreatures.end(),
+                                    [object](const CREATURE* gone) { return gone && gone->figure == object; });
+    if (fallen) ShowHoverInfo(nullptr);
     return;
   }
   std::string text = object->name;

@@ -115,7 +115,8 @@ class GLOAMWICK : public QUORL::GAME, public QUORL::ANIMATION::OBSERVER {
   // Ends the current side's turn; nothing while records are queued.
   void EndTurn();
   // Names the creature whose figure the object is in the information label;
-  // null, or the figure of a creature no longer on the board, hides it.
+  // null, or the figure of an encounter's creature no longer on the board,
+  // hides it; another object leaves it as it was.
   void ShowHoverInfo(QUORL::OBJECT* object);
   // The card (when given) is no longer in play, and no card is played.
   void ClearPlayedCard(CARD* card);
