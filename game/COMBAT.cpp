@@ -28,6 +28,7 @@
 #include "NODE.h"
 #include "OBJECT.h"
 #include "OVERLAY.h"
+#include "PANELCOLUMNS.h"
 #include "SCENE.h"
 
 namespace {
@@ -296,8 +297,14 @@ bool GLOAMWICK::CombatPhase() {
     if (draggedCard && !hits.empty()) SwapUnderDraggedCard(*this, hits);
   }
 
-  // 16: the scenes, one over another.
-  if (MakeCurrent(stage)) FirstCamera(stage)->FlyByKeys(keyboard, mouse, static_cast<int32_t>(FrameMilliseconds));
+  // 16: the scenes, one over another. The open deck browser takes the
+  // wheel for its cards, and the table's camera stays as it is behind it.
+  if (deckScene.visible) {
+    ScrollDeckBrowser();
+    MakeCurrent(stage);
+  } else if (MakeCurrent(stage)) {
+    FirstCamera(stage)->FlyByKeys(keyboard, mouse, static_cast<int32_t>(FrameMilliseconds));
+  }
   stage.Update();
   MakeCurrent(uiScene);
   uiScene.Update();
@@ -315,6 +322,11 @@ bool GLOAMWICK::CombatPhase() {
 // ================================================================ the hand
 
 void GLOAMWICK::HandleHand() {
+  // The hand keeps to its band whatever changed since the last frame (a
+  // fight's first frame, more cards than a full hand).
+  SlideHand(0.0f);
+  const HANDROOM room = HandRoom();
+  const float step = room.step;
   for (CARD* card : deck.hand) {
     if (card->visual) card->visual->GetRootNode()->SetUniformScale(card->selected ? kSelectedScale : 1.0f);
   }
@@ -333,12 +345,12 @@ void GLOAMWICK::HandleHand() {
       }
       OnCardDrag(card);
     } else if (root && card->inPlay) {
-      root->SetPosition(kPlayedX, kPlayedY, kPlayedZ);
+      root->SetPosition(room.playedX, kPlayedY, kPlayedZ);
       root->SetUniformScale(kPlayedScale);
     } else if (root) {
       root->SetPosition(x, card->selected ? kSelectedY : 0.0f, card->selected ? kSelectedZ : 0.0f);
     }
-    x += kHandStep;
+    x += step;
   }
 }
 
@@ -347,6 +359,8 @@ namespace {
 // The card camera looks straight down on this x of the table: the middle of
 // the view at its own place.
 constexpr float kCardCameraX = 2.0f;
+// Half a card's width on the table (the card body is 0.7 wide).
+constexpr float kCardHalfWidth = 0.35f;
 
 // Moves the card camera along x. The camera puts its node on its eye at
 // every update, so the eye moves with the node: the hand then slides the
@@ -359,17 +373,63 @@ void MoveCardCamera(QUORL::SCENE& cardScene, float dx) {
   camera->SetPosition(eye.x + dx, eye.y, eye.z);
 }
 
+// Screen pixels per unit of the table (the plane y = 0) along x, as the card
+// camera shows it; 0 without a camera. The camera only ever moves along x,
+// so one measure holds wherever it stands.
+float PixelsPerTableUnit(QUORL::SCENE& cardScene) {
+  QUORL::CAMERA* camera = FirstCamera(cardScene);
+  if (!camera) return 0.0f;
+  const GRPVECTOR eye = camera->GetEye();
+  GRPVECTOR a, b;
+  if (!camera->WorldToScreen(eye.x, 0.0f, eye.z, 1.0f, a) || !camera->WorldToScreen(eye.x + 1.0f, 0.0f, eye.z, 1.0f, b))
+    return 0.0f;
+  return b.x - a.x;
+}
+
 }  // namespace
 
-void GLOAMWICK::SlideHand(float step) {
-  // The middle of the view between the places of a full hand's first card
-  // (x 0) and last one, or at the camera's own place: held keys stop there,
-  // in every state, whatever the hand holds now.
+GLOAMWICK::HANDROOM GLOAMWICK::HandRoom() {
+  // A full hand's places, or the hand's own when it holds more: the bound
+  // does not move as cards are played.
   const size_t cards = std::max(deck.hand.size(), static_cast<size_t>(std::max(handSize, 1)));
-  const float last = static_cast<float>(cards - 1) * kHandStep;
-  const float lowest = std::min(0.0f, -kCardCameraX);
-  const float highest = std::max(0.0f, last - kCardCameraX);
-  const float slide = std::clamp(handSlide + step, lowest, highest);
+  const float gaps = static_cast<float>(cards - 1);
+  HANDROOM room;
+  const float width = GAMESCENES::ScreenSize(*this).width;
+  const float perUnit = PixelsPerTableUnit(cardScene);
+  if (perUnit <= 0.0f || width <= 0.0f) {
+    // Nothing to measure the screen by: the middle of the view between the
+    // first and last cards' places.
+    room.lowest = std::min(0.0f, -kCardCameraX);
+    room.highest = std::max(0.0f, gaps * kHandStep - kCardCameraX);
+    return room;
+  }
+  // The band between the status panels' columns, in table units. A hand
+  // wider than the band at the usual spacing closes up (a narrow window).
+  const float bandLeft = PANELCOLUMNS::HandBandLeft(width), bandRight = PANELCOLUMNS::HandBandRight(width);
+  const float band = (bandRight - bandLeft) / perUnit;
+  if (gaps > 0.0f) room.step = std::clamp((band - 2.0f * kCardHalfWidth) / gaps, 0.0f, kHandStep);
+  // With the camera slid by s, table x shows at w/2 + (x - kCardCameraX - s)
+  // * perUnit: the first card's left edge stays right of the band's left,
+  // the last one's right edge left of the band's right.
+  const float middle = width / 2.0f;
+  const float last = gaps * room.step;
+  room.highest = (middle - bandLeft) / perUnit - kCardHalfWidth - kCardCameraX;
+  room.lowest = last + kCardHalfWidth - kCardCameraX - (bandRight - middle) / perUnit;
+  // Still too wide (a window narrower than 4:3): the hand stands in the band's middle.
+  if (room.lowest > room.highest) room.lowest = room.highest = (room.lowest + room.highest) / 2.0f;
+  // The played card, twice a card's size, waits left of the hand, but no
+  // farther left than the band: with four heroes it stood on their upper
+  // panels.
+  const float bandLeftOnTable = kCardCameraX + handSlide + (bandLeft - middle) / perUnit;
+  room.playedX = std::max(kPlayedX, bandLeftOnTable + kPlayedScale * kCardHalfWidth);
+  return room;
+}
+
+void GLOAMWICK::SlideHand(float step) {
+  // Held keys stop where the hand's end card meets a column of status
+  // panels, in every state, whatever the hand holds now.
+  const HANDROOM room = HandRoom();
+  const float slide = std::clamp(handSlide + step, room.lowest, room.highest);
   MoveCardCamera(cardScene, slide - handSlide);
   handSlide = slide;
 }
@@ -499,7 +559,15 @@ void GLOAMWICK::ShowHoverInfo(QUORL::OBJECT* object) {
     return;
   }
   const CREATURE* creature = FindCreature(object);
-  if (!creature) return;
+  if (!creature) {
+    // The figure of a creature that has left the board (hidden, it is still
+    // picked where it stood) takes the label with it; any other object
+    // leaves the label as it was.
+    const bool fallen = std::any_of(encounterCreatures.begin(), encounterCreatures.end(),
+                                    [object](const CREATURE* gone) { return gone && gone->figure == object; });
+    if (fallen) ShowHoverInfo(nullptr);
+    return;
+  }
   std::string text = object->name;
   if (creature->enemy) text += " : " + creature->intention.name;
   if (label) {

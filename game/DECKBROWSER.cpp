@@ -9,6 +9,7 @@
 #include "CAMERA.h"
 #include "GLOAMWICK.h"
 #include "GRPSCREEN.h"
+#include "INTERFACESCENE.h"
 #include "INPCURSOR.h"
 #include "INPDEVICE.h"
 #include "INPMANAGER.h"
@@ -28,10 +29,17 @@ constexpr float cellHeightRatio = 1.2f;
 // How far one notch of the wheel scrolls the grid, as a share of a row.
 constexpr float notchShareOfRow = 1.0f / 3.0f;
 
-// The browser's scroll: the last wheel value seen and the accumulated
-// scroll, both taken afresh at every opening.
+// The browser's scroll, both taken afresh at every opening: the last wheel
+// value seen, and how far the cards stand above their laid-out places, in
+// pixels (0 shows the first row at the top).
 float lastWheel = 0.0f;
-int32_t scroll = 0;
+float scrolled = 0.0f;
+
+INPCURSOR* MouseCursor() {
+  INPMANAGER* input = INPMANAGER::Instance();
+  INPDEVICE* mouse = input ? input->GetDevice(INPDEVICE::TYPE_MOUSE) : nullptr;
+  return mouse ? mouse->GetCursor(0) : nullptr;
+}
 
 }  // namespace
 
@@ -40,9 +48,8 @@ bool GLOAMWICK::ShowDeck(int32_t mode) {
     // The grid is laid out from the top again: the scroll starts there too,
     // and only turns of the wheel made while the browser is open move it
     // (a fight's camera, for one, takes the wheel back to 0).
-    scroll = 0;
-    INPDEVICE* mouse = INPMANAGER::Instance() ? INPMANAGER::Instance()->GetDevice(INPDEVICE::TYPE_MOUSE) : nullptr;
-    if (INPCURSOR* cursor = mouse ? mouse->GetCursor(0) : nullptr) lastWheel = cursor->GetZ();
+    scrolled = 0.0f;
+    if (INPCURSOR* cursor = MouseCursor()) lastWheel = cursor->GetZ();
     deckScene.visible = true;
     deckBrowserMode = mode;
     BuildDeckScene(mode);
@@ -52,6 +59,9 @@ bool GLOAMWICK::ShowDeck(int32_t mode) {
   }
 
   deckScene.visible = false;
+  // The turns of the wheel were the browser's: none reaches a fight's
+  // camera once it closes.
+  if (INPCURSOR* cursor = MouseCursor()) cursor->SetZ(0.0f);
   // A browser opened in a fight closes without touching the piles, wherever
   // it is closed: the grey marks it showed are the fight's, not the player's
   // choice.
@@ -88,6 +98,32 @@ std::vector<CARD*> GLOAMWICK::DeckBrowserCards(int32_t mode) {
   return cards;
 }
 
+void GLOAMWICK::ScrollDeckBrowser() {
+  INPCURSOR* cursor = MouseCursor();
+  if (!cursor) return;
+  const float wheel = cursor->GetZ();
+  if (wheel == lastWheel) return;
+  const GAMESCENES::SCREENSIZE screen = GAMESCENES::ScreenSize(*this);
+  const float cellHeight = cellWidthShare * screen.width * cellHeightRatio;
+  // The wheel counts one per notch: a notch back moves the cards up a
+  // third of a row, a notch forward down again.
+  const float wanted = scrolled + (lastWheel - wheel) * cellHeight * notchShareOfRow;
+  lastWheel = wheel;
+  // From the first row at the top (no empty band above it) to the last row
+  // where the first one stands.
+  int32_t cards = 0;
+  for (QUORL::OBJECT* object : deckScene.GetObjects())
+    cards += object && object->name.find("Overlay") == std::string::npos;
+  const int32_t rowsBelow = cards > 0 ? (cards - 1) / cardsPerRow : 0;
+  const float next = std::clamp(wanted, 0.0f, static_cast<float>(rowsBelow) * cellHeight);
+  // The panel stays; only the cards move.
+  for (QUORL::OBJECT* object : deckScene.GetObjects()) {
+    if (object && object->name.find("Overlay") == std::string::npos)
+      object->GetRootNode()->Translate(0.0f, next - scrolled, 0.0f);
+  }
+  scrolled = next;
+}
+
 void GLOAMWICK::DECK::Pick() {
   GLOAMWICK* game = GLOAMWICK::GetGame();
   INPMANAGER* input = INPMANAGER::Instance();
@@ -95,30 +131,7 @@ void GLOAMWICK::DECK::Pick() {
   INPCURSOR* cursor = mouse ? mouse->GetCursor(0) : nullptr;
   if (!game || !cursor) return;
   QUORL::SCENE& scene = game->deckScene;
-
-  const float wheel = cursor->GetZ();
-  if (wheel != lastWheel) {
-    const GRPSCREEN* screen = game->GetScreen();
-    const int width = screen ? screen->GetWidth() : QUORL::ScreenWidth;
-    const float cellHeight = cellWidthShare * static_cast<float>(width) * cellHeightRatio;
-    // The wheel counts one per notch; the cards move twice the delta, so a
-    // notch is a sixth of a row here and a third of a row on screen.
-    float delta = (lastWheel - wheel) * cellHeight * notchShareOfRow / 2.0f;
-    lastWheel = wheel;
-    scroll += static_cast<int32_t>(delta);
-    const int32_t rows = static_cast<int32_t>(scene.GetObjects().size()) / cardsPerRow;
-    const int32_t limit = static_cast<int32_t>(-(static_cast<float>(rows) * cellHeight));
-    if (scroll < limit) {
-      scroll = limit;
-      delta = 0.0f;
-    }
-    // The panel stays; only the cards move.
-    for (QUORL::OBJECT* object : scene.GetObjects()) {
-      if (object && object->name.find("Overlay") == std::string::npos) {
-        object->GetRootNode()->Translate(0.0f, 2.0f * delta, 0.0f);
-      }
-    }
-  }
+  game->ScrollDeckBrowser();
 
   if (mouse->GetButtonState(INPBUTTON::MOUSE_LEFT_BUTTON) != INPBUTTON::PRESSED) return;
   QUORL::CAMERA* camera = QUORL::SCENE::GetActiveCamera();

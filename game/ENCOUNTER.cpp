@@ -176,7 +176,7 @@ bool GLOAMWICK::SetupEncounter(ENCOUNTER* encounter) {
     camera->SetMode(4);
     camera->SetPosition(5.0f, 2.0f, 0.0f);
     camera->SetAngles(180.0f, -20.0f, 0.0f);
-    camera->SetDistance(5.0f);
+    camera->SetDistance(StageCameraDistance());
     camera->UploadUniforms();
     camera->Update();
   }
@@ -225,6 +225,18 @@ bool GLOAMWICK::SetupEncounter(ENCOUNTER* encounter) {
   StopMusic(music, kShelvesMusic);
   PlayMusic(music, final ? kFinalMusic : kCombatMusic);
   return true;
+}
+
+float GLOAMWICK::StageCameraDistance() {
+  // A window narrower than 16:9 sees less of the table's width at the same
+  // distance, and four enemies (or heroes) would reach the window's edge
+  // and END TURN (or DECK) at its sides: the camera stands back so that it
+  // shows the table as wide as at 16:9.
+  constexpr float usual = 5.0f;
+  constexpr float widestFramed = 16.0f / 9.0f;
+  const GAMESCENES::SCREENSIZE screen = GAMESCENES::ScreenSize(*this);
+  if (screen.width <= 0.0f || screen.height <= 0.0f) return usual;
+  return usual * std::max(1.0f, widestFramed / (screen.width / screen.height));
 }
 
 // ================================================================ the reward screen

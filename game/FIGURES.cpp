@@ -15,6 +15,7 @@
 #include "MESH.h"
 #include "NODE.h"
 #include "OBJECT.h"
+#include "PANELCOLUMNS.h"
 
 // ============================================================ helpers
 
@@ -106,8 +107,8 @@ QUORL::OVERLAY* BuildStatusPanel(GLOAMWICK& game, CREATURE* creature, float x, f
   const SCREENSIZE screen = ScreenSize(game);
   QUORL::OVERLAY* panel = QUORL::OVERLAY::Create(&game.uiScene, game.GetScene().GetSceneCamera());
   QUORL::OVERLAY::BAR* bar = panel->AddBar();
-  bar->position = GRPVECTOR(screen.w * 0.05f, 0.0f, 0.0f);
-  bar->width = screen.w * 0.15f;
+  bar->position = GRPVECTOR(screen.w * PANELCOLUMNS::BarStart, 0.0f, 0.0f);
+  bar->width = screen.w * PANELCOLUMNS::BarWidth;
   bar->height = 5.0f;
   bar->minimum = 0.0f;
   bar->maximum = creature->stats["maxhp"];
@@ -122,7 +123,7 @@ QUORL::OVERLAY* BuildStatusPanel(GLOAMWICK& game, CREATURE* creature, float x, f
   nameBox.height = screen.h;
   nameBox.flag = 1;
   QUORL::OVERLAY::TEXT* name = panel->AddText(creature->figure->name, &nameBox);
-  name->GetNode()->SetPosition(screen.w * 0.05f, screen.w * 0.01f, 0.0f);
+  name->GetNode()->SetPosition(screen.w * PANELCOLUMNS::BarStart, screen.w * 0.01f, 0.0f);
 
   game.uiScene.Add(panel);
   panel->GetRootNode()->SetPosition(x, y, 0.0f);
@@ -159,7 +160,7 @@ CREATURE* GLOAMWICK::BuildEnemyFigure(const std::string& book, const std::string
   // The column starts at the foot as the heroes' does: counted from the
   // first enemy's place, the fourth stood across END TURN.
   const float n = static_cast<float>(enemies.size() - 1);
-  BuildStatusPanel(*this, creature, screen.w * 0.75f, screen.h * (PanelColumnFoot + PanelColumnStep * n));
+  BuildStatusPanel(*this, creature, screen.w * PANELCOLUMNS::EnemyLeft, screen.h * (PanelColumnFoot + PanelColumnStep * n));
 
   QUORL::OVERLAY* intention = QUORL::OVERLAY::Create(&uiScene, stage.GetSceneCamera());
   intention->SetAnchor(figure->GetRootNode());
@@ -203,7 +204,7 @@ CREATURE* GLOAMWICK::BuildHeroFigure(const std::string& book, const std::string&
   BuildFloatingText(*this, creature);
   const float n = static_cast<float>(heroes.size());
   QUORL::OVERLAY* panel =
-      BuildStatusPanel(*this, creature, screen.w * 0.01f, screen.h * (PanelColumnFoot + PanelColumnStep * n));
+      BuildStatusPanel(*this, creature, screen.w * PANELCOLUMNS::HeroLeft, screen.h * (PanelColumnFoot + PanelColumnStep * n));
 
   // The power diamond: the class's cell turned into a diamond, the power
   // number over it.

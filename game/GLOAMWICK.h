@@ -39,7 +39,8 @@ class GLOAMWICK : public QUORL::GAME, public QUORL::ANIMATION::OBSERVER {
     std::vector<CARD*> discardPile;
     std::vector<CARD*> last;  // only emptied at teardown
 
-    // One frame of the open deck browser: wheel scrolling and card toggling.
+    // One frame of the open deck browser at the shelves: wheel scrolling
+    // (ScrollDeckBrowser) and card toggling.
     void Pick();
   };
 
@@ -83,10 +84,19 @@ class GLOAMWICK : public QUORL::GAME, public QUORL::ANIMATION::OBSERVER {
   // Lays the hand out for this frame and moves the dragged card with the cursor.
   void HandleHand();
   // Moves the card camera along x by the step (the arrow keys), so far as
-  // the middle of the view stays between the places of a full hand's first
-  // and last cards (or at the camera's own place): the hand never leaves
-  // the window.
+  // a full hand stays within the band between the status panels' columns
+  // (HandRoom): no card covers a panel, and the hand never leaves the window.
   void SlideHand(float step);
+  // The hand's spacing on the table and the card camera's slide that keeps a
+  // full hand within that band, measured through the card camera on the
+  // current screen.
+  struct HANDROOM {
+    float step = 0.8f;  // between two cards' places
+    float lowest = 0.0f;
+    float highest = 0.0f;
+    float playedX = -1.0f;  // where the played card waits, on the table's x
+  };
+  HANDROOM HandRoom();
   // The card camera back on its own place: the hand as it is laid out.
   void ResetHandSlide();
   // Picks a hand card up: it alone is selected, and it follows the mouse.
@@ -105,13 +115,17 @@ class GLOAMWICK : public QUORL::GAME, public QUORL::ANIMATION::OBSERVER {
   // Ends the current side's turn; nothing while records are queued.
   void EndTurn();
   // Names the creature whose figure the object is in the information label;
-  // null hides the label.
+  // null, or the figure of an encounter's creature no longer on the board,
+  // hides it; another object leaves it as it was.
   void ShowHoverInfo(QUORL::OBJECT* object);
   // The card (when given) is no longer in play, and no card is played.
   void ClearPlayedCard(CARD* card);
   // Builds the stage, the heroes and the enemies of the encounter and starts
   // the player's first turn (phase 3); always true.
   bool SetupEncounter(ENCOUNTER* encounter);
+  // The stage camera's distance from the table's middle: 5, and farther in
+  // a window narrower than 16:9, so that the table shows as wide as at 16:9.
+  float StageCameraDistance();
   // Builds the reward screen with its four new cards (phase 4); always true.
   bool RewardScene();
   // Shows the reward screen; its button unlocks the encounter's class and
@@ -152,6 +166,10 @@ class GLOAMWICK : public QUORL::GAME, public QUORL::ANIMATION::OBSERVER {
   // width (the rows 1.2 times as tall).
   static constexpr int32_t DeckColumns = 5;
   static constexpr float DeckCellWidthShare = 0.15f;
+  // Scrolls the open deck browser's cards by the wheel's turn since the last
+  // frame, between the first row at the top and the last row in its place;
+  // the shelves' and a fight's frames both call it while it is open.
+  void ScrollDeckBrowser();
 
   // Combat rules: the execution queue, the effects, turns, piles and intentions.
   // The queue's clock in milliseconds and the rules' integer draw in [a, b];

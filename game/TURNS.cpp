@@ -96,7 +96,7 @@ void GLOAMWICK::StartTurn() {
   if (INPDEVICE* mouse = INPMANAGER::Instance()->GetDevice(INPDEVICE::TYPE_MOUSE)) {
     if (INPCURSOR* cursor = mouse->GetCursor(0)) cursor->SetZ(0.0f);
   }
-  if (QUORL::CAMERA* camera = scene.GetSceneCamera()) camera->SetDistance(5.0f);
+  if (QUORL::CAMERA* camera = scene.GetSceneCamera()) camera->SetDistance(StageCameraDistance());
 
   if (activeSide == 0) {
     for (CREATURE* hero : heroes) {

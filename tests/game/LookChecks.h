@@ -54,7 +54,8 @@ constexpr int kNotchShift = 77;
 constexpr REGION kHandRow{0, 110, kWidth, 1};
 constexpr WORD kVirtualKeyLeft = 0x25;
 constexpr WORD kVirtualKeyRight = 0x27;
-// Right held for six frames slides the hand left by more than this.
+// An arrow held for six frames slides the hand by more than this, where it
+// has the room (Left at 16:9).
 constexpr int kArrowSlide = 30;
 
 // A rectangle on screen, y up from the bottom.

@@ -1,6 +1,6 @@
 // The deck browser's rules that need no window: which cards it shows and in
 // what order, what closing does to the draw pile, and the wheel scroll with
-// its lower limit. The picking of cards is drawn for real in the gl tests.
+// its limits. The picking of cards is drawn for real in the gl tests.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -118,14 +118,14 @@ class WheelMouse : public INPDEVICE {
   ZVECTOR<INPCURSOR*> cursors;
 };
 
-TEST(DeckBrowserScroll, TheWheelMovesTheCardsButNotThePanelAndStopsAtTheLastRow) {
+TEST(DeckBrowserScroll, TheWheelMovesTheCardsButNotThePanelBetweenTheFirstAndLastRows) {
   auto mouse = new WheelMouse();
   INPMANAGER::Instance()->AddDevice(mouse);
   auto game = std::make_unique<GLOAMWICK>();
   GLOAMWICK::SetGame(game.get());
 
   // A panel and twelve cards: two full rows of five below the first, so the
-  // limit is two cell heights, 2 x 0.15 x 640 x 1.2 = 230.4, truncated to -230.
+  // cards go up at most two cell heights, 2 x 0.15 x 640 x 1.2 = 230.4.
   QUORL::OBJECT* panel = QUORL::OBJECT::Create();
   panel->name = "Overlay Object 1";
   game->deckScene.Add(panel);
@@ -144,23 +144,25 @@ TEST(DeckBrowserScroll, TheWheelMovesTheCardsButNotThePanelAndStopsAtTheLastRow)
     game->deck.Pick();
   };
 
-  // One notch moves the cards a third of a row, 38.4; the scroll counts
-  // half of that (19.2 a notch, truncated where it is added).
+  // One notch moves the cards a third of a row, 38.4: back (the wheel's
+  // value falls) up, forward down.
   auto y = [&](QUORL::OBJECT* object) { return object->GetRootNode()->GetPosition().y; };
   turn(0.0f);  // no change: nothing moves
   EXPECT_EQ(y(shown[0]), 0.0f);
-  turn(1.0f);  // one notch: scroll -19
-  EXPECT_NEAR(y(shown[0]), -38.4f, 1e-3f);
-  EXPECT_NEAR(y(shown[11]), -38.4f, 1e-3f);
+  turn(1.0f);  // forward at the top: the first row stays, no band above it
+  EXPECT_EQ(y(shown[0]), 0.0f);
+  turn(0.0f);  // back one notch
+  EXPECT_NEAR(y(shown[0]), 38.4f, 1e-3f);
+  EXPECT_NEAR(y(shown[11]), 38.4f, 1e-3f);
   EXPECT_EQ(y(panel), 0.0f);
-  turn(4.0f);  // three more: scroll -19 - 57 = -76
-  EXPECT_NEAR(y(shown[0]), -153.6f, 1e-3f);
-  turn(13.0f);  // -76 - 172 = -248, past the limit: pinned there, nothing moves this frame
-  EXPECT_NEAR(y(shown[0]), -153.6f, 1e-3f);
-  turn(11.0f);  // from the pinned -230 back up by two notches
-  EXPECT_NEAR(y(shown[0]), -76.8f, 1e-3f);
-  turn(-100.0f);  // no upper limit
-  EXPECT_NEAR(y(shown[0]), -76.8f + 111 * 38.4f, 1e-2f);
+  turn(-2.0f);  // two more
+  EXPECT_NEAR(y(shown[0]), 115.2f, 1e-3f);
+  turn(-6.0f);  // past the last row: it stays where the first one stood
+  EXPECT_NEAR(y(shown[0]), 230.4f, 1e-3f);
+  turn(-5.0f);  // forward a notch from there
+  EXPECT_NEAR(y(shown[0]), 192.0f, 1e-3f);
+  turn(100.0f);  // far forward: back at the top, and no further
+  EXPECT_NEAR(y(shown[0]), 0.0f, 1e-3f);
   EXPECT_EQ(y(panel), 0.0f);
 
   QUORL::ScreenWidth = savedWidth;

@@ -461,7 +461,7 @@ TEST_F(GameHarness, BrowsingInAFightShowsTheDrawPileInColourAndClosingAtTheShelv
   EXPECT_EQ(after, before);
 }
 
-TEST_F(GameHarness, TheWheelScrollsTheCardsNotThePanelAndStopsAtTheLastRow) {
+TEST_F(GameHarness, TheWheelScrollsTheCardsNotThePanelBetweenTheFirstAndLastRows) {
   std::vector<float> cardY;
   std::vector<float> panelY;
   Run(
@@ -482,21 +482,21 @@ TEST_F(GameHarness, TheWheelScrollsTheCardsNotThePanelAndStopsAtTheLastRow) {
           cardY.push_back(game.deck.allCards[0]->visual->GetRootNode()->GetPosition().y);
           panelY.push_back(panel ? panel->GetRootNode()->GetPosition().y : -1.0f);
         }
-        // Frame 2 is the start; then 2 notches down, 20 more (past the two
-        // rows of five below the first: 2 x 0.15 x 1280 x 1.2 = 461
-        // pixels), 5 back. A notch moves the cards a third of a row, 76.8
-        // pixels.
-        if (frame == 2) winapi::test::InjectWheel(game.Window(), 2);
-        if (frame == 5) winapi::test::InjectWheel(game.Window(), 20);
-        if (frame == 8) winapi::test::InjectWheel(game.Window(), -5);
+        // Frame 2 is the start; then 2 notches back, 20 more (past the two
+        // rows of five below the first: 2 x 0.15 x 1280 x 1.2 = 460.8
+        // pixels), 5 forward (past the first row). A notch moves the cards a
+        // third of a row, 76.8 pixels.
+        if (frame == 2) winapi::test::InjectWheel(game.Window(), -2);
+        if (frame == 5) winapi::test::InjectWheel(game.Window(), -20);
+        if (frame == 8) winapi::test::InjectWheel(game.Window(), 5);
         return frame < 11;
       },
       [](ScriptedGame& game) { game.onTeardown = FreeShelfCreatures; });
 
   ASSERT_EQ(cardY.size(), 4u);
-  EXPECT_NEAR(cardY[1] - cardY[0], -153.6f, 1e-2f);
-  EXPECT_FLOAT_EQ(cardY[2], cardY[1]) << "pinned at the limit, no movement";
-  EXPECT_NEAR(cardY[3] - cardY[2], 384.0f, 1e-2f) << "back up from the pinned scroll";
+  EXPECT_NEAR(cardY[1] - cardY[0], 153.6f, 1e-2f);
+  EXPECT_NEAR(cardY[2] - cardY[0], 460.8f, 1e-2f) << "the last row where the first stood, no further";
+  EXPECT_FLOAT_EQ(cardY[3], cardY[0]) << "back at the first row, no band above it";
   EXPECT_EQ(panelY.front(), panelY.back());
 }
 

@@ -84,30 +84,32 @@ TEST_F(ScreenRun, CardTextsStayOnTheirCardsTheHandIsWholeAndTheHerosPowerReads) 
 
 TEST_F(ScreenRun, TheArrowKeysSlideTheHandSideways) {
   const REGION row = kHandRow;
-  std::vector<std::array<uint8_t, 3>> start, afterRight, afterLeft;
+  std::vector<std::array<uint8_t, 3>> start, afterLeft, afterRight;
   std::vector<STEP> steps = IntoTheFight();
   steps.push_back(Do([&](ScriptedGame& game) {
     start = PixelsOf(row);
-    winapi::test::InjectKey(game.Window(), kVirtualKeyRight, true);
-  }));
-  Append(steps, Wait(6));
-  steps.push_back(Do([&](ScriptedGame& game) { winapi::test::InjectKey(game.Window(), kVirtualKeyRight, false); }));
-  Append(steps, Wait(3));
-  steps.push_back(Do([&](ScriptedGame& game) {
-    gameharness::SaveFrameIfAsked("hand-right");
-    afterRight = PixelsOf(row);
     winapi::test::InjectKey(game.Window(), kVirtualKeyLeft, true);
   }));
-  Append(steps, Wait(12));
+  Append(steps, Wait(6));
   steps.push_back(Do([&](ScriptedGame& game) { winapi::test::InjectKey(game.Window(), kVirtualKeyLeft, false); }));
   Append(steps, Wait(3));
-  steps.push_back(Do([&](ScriptedGame&) { afterLeft = PixelsOf(row); }));
+  steps.push_back(Do([&](ScriptedGame& game) {
+    gameharness::SaveFrameIfAsked("hand-left");
+    afterLeft = PixelsOf(row);
+    winapi::test::InjectKey(game.Window(), kVirtualKeyRight, true);
+  }));
+  Append(steps, Wait(12));
+  steps.push_back(Do([&](ScriptedGame& game) { winapi::test::InjectKey(game.Window(), kVirtualKeyRight, false); }));
+  Append(steps, Wait(3));
+  steps.push_back(Do([&](ScriptedGame&) { afterRight = PixelsOf(row); }));
   Play(steps);
 
-  const int right = BestShift(start, afterRight, 300);
+  // At 16:9 the hand starts nearer the heroes' panels than the enemies':
+  // Left has the room to show the slide, Right stops soon past the start.
   const int left = BestShift(start, afterLeft, 300);
-  EXPECT_LT(right, -kArrowSlide) << "Right moves the view right: the hand slides left";
-  EXPECT_GT(left, kArrowSlide) << "Left held longer brings it back and past its start";
+  const int right = BestShift(start, afterRight, 300);
+  EXPECT_GT(left, kArrowSlide) << "Left moves the view left: the hand slides right";
+  EXPECT_LT(right, 0) << "Right held longer brings it back and past its start";
 }
 
 // The keys held a second each way, as a player leans on them: the hand

@@ -108,7 +108,7 @@ struct SEEN {
   int redAway = -1, redHovered = -1, whiteHovered = -1;
   // The first hand, and how far the arrow keys slid it.
   std::vector<CARDSEEN> hand, handHeld, secondHand;
-  int slideRight = 0, slideBack = 0;
+  int slideLeft = 0, slideBack = 0;
   int banner = -1;
   // The cards before and after the first fight.
   size_t cardsAtStart = 0, cardsAtEnd = 0;
@@ -192,13 +192,13 @@ TEST_F(Playthrough, TwoFightsWithTheRewardsTakenThenEscapeInTheThird) {
     gameharness::SaveFrameIfAsked("hand");
     seen.hand = SeeHand(game);
     handRow = screenrun::PixelsOf(kHandRow);
-    player.Key(kVirtualKeyRight, 6);
+    player.Key(kVirtualKeyLeft, 6);
     player.Wait(3);
     return true;
   });
   match.Then([&](ScriptedGame&, PLAYER& player) {
-    seen.slideRight = screenrun::BestShift(handRow, screenrun::PixelsOf(kHandRow), 300);
-    player.Key(kVirtualKeyLeft, 6);
+    seen.slideLeft = screenrun::BestShift(handRow, screenrun::PixelsOf(kHandRow), 300);
+    player.Key(kVirtualKeyRight, 6);
     player.Wait(3);
     return true;
   });
@@ -389,8 +389,8 @@ TEST_F(Playthrough, TwoFightsWithTheRewardsTakenThenEscapeInTheThird) {
   // The first fight and its reward.
   ASSERT_EQ(seen.hand.size(), 5u) << "five cards of six parts each";
   ExpectTextsOnTheirCards(seen.hand);
-  EXPECT_LT(seen.slideRight, -kArrowSlide) << "Right did not slide the hand";
-  EXPECT_NEAR(seen.slideBack, 0, 2) << "Left for as long did not bring it back";
+  EXPECT_GT(seen.slideLeft, kArrowSlide) << "Left did not slide the hand";
+  EXPECT_NEAR(seen.slideBack, 0, 2) << "Right for as long did not bring it back";
   const RECT2 window{0, 0, float(Width), float(Height)};
   ASSERT_EQ(seen.handHeld.size(), 5u);
   for (const CARDSEEN& card : seen.handHeld) EXPECT_TRUE(card.body.Inside(window)) << "held Right: " << card.body.Show();
