@@ -322,7 +322,7 @@ TEST_F(ScreenRun, TheBrowsersWheelLeavesTheTableAndAFallenEnemysLabelGoes) {
 
   EXPECT_EQ(afterForward, firstRow) << "the first row left the top: an empty band above it";
   EXPECT_EQ(forwardShift, 0);
-  EXPECT_NEAR(afterBack - firstRow, 0.075f * kWidth * 1.2f / 3.0f, 0.01f) << "a notch back moves a third of a row";
+  EXPECT_NEAR(afterBack - firstRow, GLOAMWICK::DeckCellWidthShare * kWidth * 1.2f / 3.0f, 0.01f) << "a notch back moves a third of a row";
   EXPECT_NEAR(backShift, kNotchShift, 3);
   for (const GRPVECTOR& eye : {eyeOpen, eyeClosed}) {
     EXPECT_FLOAT_EQ(eye.x, eyeBefore.x);
