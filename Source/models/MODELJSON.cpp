@@ -33,6 +33,7 @@
 #include "MATERIAL.h"
 #include "MESH.h"
 #include "MODEL.h"
+#include "MODELBUDGET.h"
 #include "NODE.h"
 #include "OBJECT.h"
 #include "RESOURCEFOLDERS.h"
@@ -253,7 +254,7 @@ OBJECT* MODEL::LoadFromJSON(const char* path) {
   const std::string text = ReadText(resolved);
   if (text.size() == 1 && text[0] == '\0') return nullptr;
   if (text.empty()) return nullptr;
-  JSONNODE root = std::json::parse(text);
+  JSONNODE root = MODELBUDGET::ParseJSON(text.data(), text.size(), resolved, Source);
 
   OBJECT* object = nullptr;
   if (JSONNODE* model = Present(root, "model")) {
