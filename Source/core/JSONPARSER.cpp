@@ -866,8 +866,8 @@ node InvalidJson() {
 // one); `taken` receives what the tree and its document hold, `most` + 1
 // when that bound refused the text, 0 for any other failure.
 template <class BODY>
-node WithScratch(const char* text, std::size_t length, bool stripComments, BODY body,
-                 std::size_t most = SIZE_MAX, std::size_t* taken = nullptr) {
+node WithScratch(const char* text, std::size_t length, bool stripComments, BODY body, std::size_t most = SIZE_MAX,
+                 std::size_t* taken = nullptr) {
   if (taken) *taken = 0;
   if (length > max_text_bytes) {
     QUORL::DEBUG::Print(4, "std::json::parse", "Text of %zu bytes refused: the reader takes %zu at most", length,

@@ -139,9 +139,8 @@ FBX::BLOCK* MODELFBX::ParseBlocks(char* begin, char* end, FBX::BLOCK* parent) {
 
     while (p < end && *p != '{') {
       p += FBX::ReadToken(token, p, end);
-      if (!token.empty() &&
-          MODELBUDGET::Charge(sizeof(std::string) + (token.size() > 15 ? token.size() + 1 : 0), "its FBX records",
-                              BlocksSource))
+      if (!token.empty() && MODELBUDGET::Charge(sizeof(std::string) + (token.size() > 15 ? token.size() + 1 : 0),
+                                                "its FBX records", BlocksSource))
         block->values.push_back(token);
       if (p >= end || *p == '\n') break;
       ++p;  // the separator, or a quoted token's closing quote

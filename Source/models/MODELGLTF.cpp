@@ -135,7 +135,7 @@ bool MODELGLTF::CheckFormat(const char* data, std::string& error) {
 
 bool MODELGLTF::Parse(const std::string& text) {
   document.root = MODELBUDGET::ParseJSON(text.data(), text.size(), modelPath.empty() ? fileName : modelPath,
-                                        "QUORL::MODELGLTF::Parse");
+                                         "QUORL::MODELGLTF::Parse");
   JSONNODE& root = document.root;
   JSONNODE empty;
   auto section = [&](const char* key) -> JSONNODE& {
