@@ -524,6 +524,9 @@ class PARSER {
       ++count;
       if (extents.size() < KEEP_EXTENTS) extents.push_back(Extent(step));
       pos = step.next;
+      // A list that will not fit is refused as soon as it is known, not
+      // after a walk to the end of a long text.
+      if ((count & 4095) == 0 && ListBytes(count) > budget) break;
     }
     const std::size_t kept = extents.size() - first;
     if (!Charge(ListBytes(count))) {
