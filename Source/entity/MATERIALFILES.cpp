@@ -50,6 +50,9 @@ constexpr SUFFIX FolderSuffixes[] = {{"_albedo.", 0},   {"_ao.", 7},     {"_heig
 MATERIAL* MATERIAL::LIBRARY::CreateFromJSON(const std::string& text, const std::string& from) {
   const std::json::node root =
       MODELBUDGET::ParseJSON(text.data(), text.size(), from, "QUORL::MATERIAL::LIBRARY::CreateFromJSON");
+  // A text refused for what it decodes to (its line names the file) makes
+  // no material, not one named by the whole text.
+  if (root.name == "invalid json") return nullptr;
   const auto named = root.children.find("name");
   const std::string name =
       named != root.children.end() && !named->second.value.empty() ? named->second.value.str() : text;

@@ -273,6 +273,8 @@ bool MODELGLTF::BuildStreams() {
       if (primitive.indices == -1) {
         const auto position = primitive.streams.find("POSITION");
         indices.count = position != primitive.streams.end() ? position->second.count : 0;
+        if (!MODELBUDGET::Charge(static_cast<uint64_t>(std::max(indices.count, 0)) * 4, "its indices", source))
+          return false;
         indices.data.resize(static_cast<size_t>(indices.count) * 4);
         uint32_t* values = reinterpret_cast<uint32_t*>(indices.data.data());
         for (int32_t i = 0; i < indices.count; i++) values[i] = static_cast<uint32_t>(i);
@@ -296,6 +298,7 @@ bool MODELGLTF::BuildStreams() {
               indices.view = from;
               indices.viewSize = static_cast<size_t>(indices.count) * 4;
             } else {
+              if (!MODELBUDGET::Charge(static_cast<uint64_t>(indices.count) * 4, "its indices", source)) return false;
               indices.data.resize(static_cast<size_t>(indices.count) * 4);
               uint32_t* values = reinterpret_cast<uint32_t*>(indices.data.data());
               for (int32_t i = 0; i < indices.count; i++)
