@@ -877,8 +877,11 @@ node WithScratch(const char* text, std::size_t length, bool stripComments, BODY 
                         max_text_bytes);
     return InvalidJson();
   }
-  const std::size_t bound = std::min(GeneralBound(length), most);
   SCRATCH& s = Scratch();
+  s.Reset();
+  // The caller's bound is on what this parse adds to what the thread keeps
+  // for its parses (cached_bytes_per_thread).
+  const std::size_t bound = std::min(GeneralBound(length), most == SIZE_MAX ? most : most + s.Bytes());
   node result;
   bool exhausted = false;
   bool stopped = false;
@@ -907,7 +910,7 @@ node WithScratch(const char* text, std::size_t length, bool stripComments, BODY 
     if (stopped) {
       exhausted = true;
       QUORL::DEBUG::Print(2, "std::json::parse", "Text of %zu bytes given up: the program is ending", length);
-    } else if (exhausted && bound < GeneralBound(length)) {
+    } else if (exhausted && most != SIZE_MAX && bound < GeneralBound(length)) {
       if (taken) *taken = most + 1;
       QUORL::DEBUG::Print(4, "std::json::parse", "Text of %zu bytes refused: its tree would take more than %zu bytes",
                           length, most);

@@ -712,9 +712,10 @@ struct access {
 node parse(const std::string& text);
 node parse(const char* text);
 node parse(const char* text, std::size_t length);
-// The same, held to a bound of the caller's: the parse's peak (its tree,
-// the cleaned text it keeps and its working buffers) may not pass `most`
-// bytes, checked as they grow, so a reader can bound what a file decodes to
+// The same, held to a bound of the caller's: what the parse adds at its
+// peak (its tree, the cleaned text it keeps and its working buffers beyond
+// what the thread keeps for its parses) may not pass `most` bytes, checked
+// as they grow, so a reader can bound what a file decodes to
 // below the general bound. A text that would pass it is refused with a log
 // line naming the bound, as "invalid json". `taken` receives what the tree
 // and its text hold once the parse is over; `most` + 1 when the bound

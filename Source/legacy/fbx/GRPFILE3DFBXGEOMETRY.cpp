@@ -186,9 +186,9 @@ bool GRPFILE3DFBX::LoadGeometryNode(int64_t id, FBXNode* node) {
     }
 
     // A corner of a few bytes of text makes a point, a triangle a face.
-    if (!QUORL::MODELBUDGET::Charge(uint64_t(count / 3) * (sizeof(GRPFACE) + sizeof(GRPFACE*)) +
-                                        uint64_t(count) * sizeof(GRPPOINT),
-                                    "its faces", kSource))
+    if (!QUORL::MODELBUDGET::Charge(
+            uint64_t(count / 3) * (sizeof(GRPFACE) + sizeof(GRPFACE*)) + uint64_t(count) * sizeof(GRPPOINT),
+            "its faces", kSource))
       return false;
     ZVECTOR<GRPFACE*>& faces = mesh->GetFaces();
     faces.Resize(faces.GetSize() + count / 3);
