@@ -138,8 +138,8 @@ bool ApplySparse(const GLTF::DOCUMENT& document, int32_t index, GLTF::STREAM& st
   const int32_t type = sparse.indicesType;
   const uint64_t indexSize = type == 5121 ? 1 : type == 5123 ? 2 : type == 5125 ? 4 : 0;
   const uint64_t count = static_cast<uint64_t>(sparse.count);
-  const uint8_t* indices =
-      indexSize ? ViewBytes(document, sparse.indicesView, sparse.indicesOffset, count * indexSize) : nullptr;
+  const uint8_t* indices = indexSize ? ViewBytes(document, sparse.indicesView, sparse.indicesOffset, count * indexSize)
+                                     : nullptr;
   const uint8_t* values = ViewBytes(document, sparse.valuesView, sparse.valuesOffset, count * elementSize);
   if (!indices || !values) {
     DEBUG::Print(3, ReadSource, "Accessor %d: its sparse block lies outside its views", index);
