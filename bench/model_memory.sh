@@ -79,11 +79,14 @@ for name in ("corners.fbx", "graphics/corners.fbx"):
     fill(f"{root}/{name}", head % (3 * count + 3), b',0,1,-3', tail, len(head % (3 * count + 3)) + 7 * count + len(tail))
 for name in ("lines.fbx", "graphics/lines.fbx"):
     fill(f"{root}/{name}", b'; FBX 7.3.0 project file\n', b'a\n', b'')
-fill(f"{root}/graphics/faces.obj", b'v 0 0 0\nv 1 0 0\nv 0 1 0\n', b'f 1 2 3\n', b'')
+fill(f"{root}/graphics/faces.obj", b'# object a\nv 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0 0\nvn 0 0 1\n',
+     b'f 1/1/1 2/1/1 3/1/1\n', b'')
 PYTHON
 
+# Each load may take 4 GiB of address space at most: a case that would take
+# more fails (it shows as a crash) instead of taking a shared machine's memory.
 run() {
-  /usr/bin/time -f "%M" -o "$root/time" "$build/bench/model_memory" "$@" 2>"$root/log" || true
+  (ulimit -v 4194304; /usr/bin/time -f "%M" -o "$root/time" "$build/bench/model_memory" "$@" 2>"$root/log") || true
   printf '  (time -v peak %s MB) %s\n' "$(($(cat "$root/time") / 1024))" \
     "$(grep -m1 -i 'refused\|not ' "$root/log" | cut -c1-160)"
 }
