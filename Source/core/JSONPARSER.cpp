@@ -120,8 +120,23 @@ struct SCRATCH {
   std::vector<uint32_t> order;  // of one object's members, by key
   // Of the arrays being read, innermost last (at most KEEP_EXTENTS).
   std::vector<EXTENT> extents;
+  // The most the pairing buffers may grow to in this parse (a bounded
+  // parse's bound less its document); past it `over` is set and they stop
+  // growing, so a text of brackets alone cannot pass the bound.
+  std::size_t room = SIZE_MAX;
+  bool over = false;
+
+  // Whether the pairing buffers may double once more within `room`.
+  bool MayGrow() {
+    const std::size_t next = std::max<std::size_t>(openers.capacity() * 2, 16);
+    if (next * (sizeof(OPENER) + sizeof(uint32_t)) <= room) return true;
+    over = true;
+    return false;
+  }
 
   void Reset() {
+    room = SIZE_MAX;
+    over = false;
     extents.clear();
     openers.clear();
     squareStack.clear();
@@ -189,10 +204,12 @@ inline void SpecialBits16(const char* at, uint64_t& copied, uint64_t& dropped) {
 inline void Pair(SCRATCH& s, unsigned char kind, uint32_t at) {
   switch (kind) {
     case OPEN_SQUARE:
+      if (s.openers.size() == s.openers.capacity() && !s.MayGrow()) break;
       s.squareStack.push_back(static_cast<uint32_t>(s.openers.size()));
       s.openers.push_back({at, NO_MATCH});
       break;
     case OPEN_CURLY:
+      if (s.openers.size() == s.openers.capacity() && !s.MayGrow()) break;
       s.curlyStack.push_back(static_cast<uint32_t>(s.openers.size()));
       s.openers.push_back({at, NO_MATCH});
       break;
@@ -411,9 +428,12 @@ class PARSER {
         pending(s.pending),
         order(s.order),
         extents(s.extents),
-        budget(budget) {}
+        budget(budget),
+        given(budget) {}
 
   bool Exhausted() const { return exhausted; }
+  // What the tree was charged.
+  std::size_t Charged() const { return given - budget; }
   bool Stopped() const { return stopped; }
 
   // The members of the text in [b, e), the inside of an object's braces.
@@ -504,6 +524,9 @@ class PARSER {
       ++count;
       if (extents.size() < KEEP_EXTENTS) extents.push_back(Extent(step));
       pos = step.next;
+      // A list that will not fit is refused as soon as it is known, not
+      // after a walk to the end of a long text.
+      if ((count & 4095) == 0 && ListBytes(count) > budget) break;
     }
     const std::size_t kept = extents.size() - first;
     if (!Charge(ListBytes(count))) {
@@ -808,19 +831,21 @@ class PARSER {
   std::size_t cursor = 0;
   std::size_t ahead = 0;  // the look ahead's cursor (see EndAhead)
   std::size_t budget;
+  const std::size_t given;
   std::size_t scanBudget = 64 * size + 65536;  // see ScanEnd
   uint32_t steps = 0;                          // see Step
   bool exhausted = false;
   bool stopped = false;  // by the stop request (exhausted too)
 };
 
-// The bound of JSON.h for a text, of which the scratch buffers already
-// hold their share.
-std::size_t BudgetFor(std::size_t length, const SCRATCH& s, const detail::document& shared) {
-  const std::size_t bound = peak_bytes_per_text_byte * length + peak_bytes_base;
+// The bound of JSON.h for a text (or the caller's, when lower), of which
+// the scratch buffers and the document already hold their share.
+std::size_t BudgetFor(std::size_t bound, const SCRATCH& s, const detail::document& shared) {
   const std::size_t spent = s.Bytes() + sizeof shared + shared.capacity;
   return bound > spent ? bound - spent : 0;
 }
+
+std::size_t GeneralBound(std::size_t length) { return peak_bytes_per_text_byte * length + peak_bytes_base; }
 
 // A document's count while its tree is being built: far above any number of
 // nodes, so nodes freed during the build (a key given twice) never take it to
@@ -840,14 +865,23 @@ node InvalidJson() {
 }
 
 // Runs `body` on the cleaned text; "invalid json" when memory runs out.
+// `most` is a caller's bound on the whole parse (SIZE_MAX: only the general
+// one); `taken` receives what the tree and its document hold, `most` + 1
+// when that bound refused the text, 0 for any other failure.
 template <class BODY>
-node WithScratch(const char* text, std::size_t length, bool stripComments, BODY body) {
+node WithScratch(const char* text, std::size_t length, bool stripComments, BODY body, std::size_t most = SIZE_MAX,
+                 std::size_t* taken = nullptr) {
+  if (taken) *taken = 0;
   if (length > max_text_bytes) {
     QUORL::DEBUG::Print(4, "std::json::parse", "Text of %zu bytes refused: the reader takes %zu at most", length,
                         max_text_bytes);
     return InvalidJson();
   }
   SCRATCH& s = Scratch();
+  s.Reset();
+  // The caller's bound is on what this parse adds to what the thread keeps
+  // for its parses (cached_bytes_per_thread).
+  const std::size_t bound = std::min(GeneralBound(length), most == SIZE_MAX ? most : most + s.Bytes());
   node result;
   bool exhausted = false;
   bool stopped = false;
@@ -855,25 +889,38 @@ node WithScratch(const char* text, std::size_t length, bool stripComments, BODY 
   std::size_t holds = 0;
   try {
     s.Reset();
-    shared = detail::NewDocument(length, BUILDING);
-    shared->size = Clean(text, length, shared->bytes(), s, stripComments, stopped);
-    if (!stopped) {
+    if (sizeof(detail::document) + length > bound) {
+      exhausted = true;  // the text alone passes the caller's bound
+    } else {
+      shared = detail::NewDocument(length, BUILDING);
+      const std::size_t document = sizeof(detail::document) + shared->capacity;
+      s.room = bound > document ? bound - document : 0;
+      shared->size = Clean(text, length, shared->bytes(), s, stripComments, stopped);
+      exhausted = s.over;
+    }
+    if (!stopped && !exhausted) {
       // A text mostly of comments gives back what its cleaning freed.
       if (shared->size < length / 2) shared = detail::ShrinkDocument(shared, shared->size);
-      PARSER parser(s, shared, holds, BudgetFor(length, s, *shared));
+      PARSER parser(s, shared, holds, BudgetFor(bound, s, *shared));
       body(parser, std::string_view(shared->bytes(), shared->size), result);
       stopped = parser.Stopped();
       exhausted = parser.Exhausted();
+      if (taken && !exhausted) *taken = sizeof(detail::document) + shared->capacity + parser.Charged();
     }
     if (stopped) {
       exhausted = true;
       QUORL::DEBUG::Print(2, "std::json::parse", "Text of %zu bytes given up: the program is ending", length);
+    } else if (exhausted && most != SIZE_MAX && bound < GeneralBound(length)) {
+      if (taken) *taken = most + 1;
+      QUORL::DEBUG::Print(4, "std::json::parse", "Text of %zu bytes refused: its tree would take more than %zu bytes",
+                          length, most);
     } else if (exhausted)
       QUORL::DEBUG::Print(4, "std::json::parse",
                           "Text of %zu bytes refused: its tree would take more than %zu bytes per byte", length,
                           peak_bytes_per_text_byte);
   } catch (const std::exception&) {
     exhausted = true;
+    if (taken) *taken = 0;
     result = node();
     QUORL::DEBUG::Print(4, "std::json::parse", "Text of %zu bytes refused: out of memory", length);
   }
@@ -884,27 +931,33 @@ node WithScratch(const char* text, std::size_t length, bool stripComments, BODY 
   return result;
 }
 
+// The top of a text: an object or an array, everything from the last
+// closing bracket on dropped; named "root".
+void ParseTop(PARSER& parser, std::string_view t, node& result) {
+  std::size_t start = 0;
+  while (start < t.size() && t[start] == ' ') ++start;
+  if (start < t.size() && (t[start] == '{' || t[start] == '[')) {
+    const bool isObject = t[start] == '{';
+    // Everything from the last closing bracket on is dropped (nothing
+    // when there is none).
+    std::size_t cut = t.rfind(isObject ? '}' : ']');
+    if (cut == std::string_view::npos || cut <= start) cut = t.size();
+    if (isObject)
+      parser.Object(result, start + 1, cut, 1);
+    else
+      parser.Array(result, start + 1, cut, 1);
+  }
+  result.name = "root";
+}
+
 }  // namespace
 
 // --- entry points -----------------------------------------------------------
 
-node parse(const char* text, std::size_t length) {
-  return WithScratch(text, length, true, [](PARSER& parser, std::string_view t, node& result) {
-    std::size_t start = 0;
-    while (start < t.size() && t[start] == ' ') ++start;
-    if (start < t.size() && (t[start] == '{' || t[start] == '[')) {
-      const bool isObject = t[start] == '{';
-      // Everything from the last closing bracket on is dropped (nothing
-      // when there is none).
-      std::size_t cut = t.rfind(isObject ? '}' : ']');
-      if (cut == std::string_view::npos || cut <= start) cut = t.size();
-      if (isObject)
-        parser.Object(result, start + 1, cut, 1);
-      else
-        parser.Array(result, start + 1, cut, 1);
-    }
-    result.name = "root";
-  });
+node parse(const char* text, std::size_t length) { return WithScratch(text, length, true, ParseTop); }
+
+node parse_within(const char* text, std::size_t length, std::size_t most, std::size_t& taken) {
+  return WithScratch(text, length, true, ParseTop, most, &taken);
 }
 
 node parse(const std::string& text) { return parse(text.data(), text.size()); }

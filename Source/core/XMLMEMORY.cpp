@@ -186,6 +186,27 @@ void RAPIDXML::MEMORY::Rewind(const MARK& mark) {
   limit = mark.limit;
 }
 
+RAPIDXML::MEMORY::MARK RAPIDXML::MEMORY::StartBlock() {
+  const MARK mark = Mark();
+  cursor = limit;
+  return mark;
+}
+
+void RAPIDXML::MEMORY::FreeBefore(const MARK& mark) {
+  if (mark.blocks == nullptr) return;
+  // The newest block taken before the mark hangs under the oldest taken since.
+  BLOCK* since = blocks;
+  while (since != nullptr && since->next != mark.blocks) since = since->next;
+  if (since == nullptr) return;  // nothing taken since: the blocks stay in use
+  since->next = nullptr;
+  for (BLOCK* block = mark.blocks; block != nullptr;) {
+    BLOCK* next = block->next;
+    bytes -= block->bytes;
+    GiveBlock(block, block->bytes);
+    block = next;
+  }
+}
+
 void* RAPIDXML::MEMORY::AllocateInNewBlock(std::size_t bytes) {
   static_assert(sizeof(BLOCK) <= HEADER_BYTES);
   // A large request gets a block of its own; the standard block in use

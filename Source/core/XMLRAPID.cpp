@@ -442,8 +442,11 @@ XML::ELEMENT* RAPIDXML::Load(const char* text) {
   }
 
   // The copy lives as long as the document: the tree borrows its names and
-  // values from it. A failed load gives its memory back.
-  const MEMORY::MARK before = memory.Mark();
+  // values from it. A failed load gives its memory back and leaves an
+  // earlier load's tree as it was; a load that succeeds replaces it. The
+  // load starts a block of its own, so the earlier tree's blocks can go.
+  const int earlier = documentElement.GetNumberOfElements();
+  const MEMORY::MARK before = memory.StartBlock();
   char* copy = static_cast<char*>(memory.Allocate((length + 1 + 7) & ~std::size_t(7)));
   std::memcpy(copy, text, length + 1);
 
@@ -476,11 +479,23 @@ XML::ELEMENT* RAPIDXML::Load(const char* text) {
   parser.clear();
   context.TrimStacks();
 
+  // The earlier tree goes: its elements (a loaded one's delete only runs
+  // its destructor), then the blocks it lies in.
+  for (int i = 0; i < earlier; ++i) documentElement.RemoveElement(0);
+  memory.FreeBefore(before);
   root = documentElement.GetElement(0);
   return root;
 }
 
 bool RAPIDXML::Clear() {
-  root = nullptr;
+  DropTree();
   return true;
+}
+
+void RAPIDXML::DropTree() {
+  root = nullptr;
+  // The loaded elements lie in the memory: their deletes only run their
+  // destructors, then the memory goes (as when the document is destroyed).
+  documentElement.RemoveAllElements();
+  memory.Rewind({});
 }

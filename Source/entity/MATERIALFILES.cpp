@@ -7,6 +7,7 @@
 #include "GRPFACTORY.h"
 #include "GRPFILE.h"
 #include "FILELIMITS.h"
+#include "MODELBUDGET.h"
 #include "JSON.h"
 #include "MATERIAL.h"
 #include "TEXTURE.h"
@@ -47,7 +48,11 @@ constexpr SUFFIX FolderSuffixes[] = {{"_albedo.", 0},   {"_ao.", 7},     {"_heig
 }  // namespace
 
 MATERIAL* MATERIAL::LIBRARY::CreateFromJSON(const std::string& text, const std::string& from) {
-  const std::json::node root = std::json::parse(text);
+  const std::json::node root =
+      MODELBUDGET::ParseJSON(text.data(), text.size(), from, "QUORL::MATERIAL::LIBRARY::CreateFromJSON");
+  // A text refused for what it decodes to (its line names the file) makes
+  // no material, not one named by the whole text.
+  if (root.name == "invalid json") return nullptr;
   const auto named = root.children.find("name");
   const std::string name =
       named != root.children.end() && !named->second.value.empty() ? named->second.value.str() : text;
@@ -110,7 +115,9 @@ MATERIAL* MATERIAL::LIBRARY::CreateFromFolder(const std::string& folder) {
 }
 
 MATERIAL* MATERIAL::LIBRARY::CreateLayered(const std::string& path) {
-  std::json::node document = std::json::parse(std::string(std::json::file(path, FILE_MODEL)));
+  const std::string text = std::json::file(path, FILE_MODEL);
+  std::json::node document =
+      MODELBUDGET::ParseJSON(text.data(), text.size(), path, "QUORL::MATERIAL::LIBRARY::CreateLayered");
   if (!bool(document)) return nullptr;
   std::vector<std::pair<int32_t, std::string>> layers;
   const auto layerObject = document.children.find("layers");

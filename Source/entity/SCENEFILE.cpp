@@ -14,6 +14,7 @@
 #include "ENTITY.h"
 #include "FRAMEBUFFER.h"
 #include "FILELIMITS.h"
+#include "MODELBUDGET.h"
 #include "JSON.h"
 #include "LIGHT.h"
 #include "MATERIAL.h"
@@ -244,7 +245,7 @@ bool SCENE::Load(std::string fileName) {
   MATERIAL::LIBRARY* library = MATERIAL::LIBRARY::Instance();
   const std::string path = TEXTURE::GetRoot() + fileName;
   const std::string text = std::json::file(path, FILE_MODEL);
-  const JSONNODE root = std::json::parse(text);
+  const JSONNODE root = MODELBUDGET::ParseJSON(text.data(), text.size(), path, LoadSource);
 
   if (const JSONNODE& list = Member(root, "nodes"); Present(list)) LoadNodes(list);
   (void)Present(Member(root, "physics"));  // described by files, not simulated

@@ -712,6 +712,15 @@ struct access {
 node parse(const std::string& text);
 node parse(const char* text);
 node parse(const char* text, std::size_t length);
+// The same, held to a bound of the caller's: what the parse adds at its
+// peak (its tree, the cleaned text it keeps and its working buffers beyond
+// what the thread keeps for its parses) may not pass `most` bytes, checked
+// as they grow, so a reader can bound what a file decodes to
+// below the general bound. A text that would pass it is refused with a log
+// line naming the bound, as "invalid json". `taken` receives what the tree
+// and its text hold once the parse is over; `most` + 1 when the bound
+// refused the text; 0 when it failed otherwise (memory, the stop request).
+node parse_within(const char* text, std::size_t length, std::size_t most, std::size_t& taken);
 
 // The pieces the parser is built from, offered to callers.
 // The text with // and /* */ comments outside strings removed.

@@ -573,15 +573,19 @@ class RAPIDXML : public XML {
   using XML::Load;
   // Copies the text, parses the copy with RapidXML (non-destructive: no
   // terminators written, no references translated) and copies the result
-  // into the document element. A second load appends its top-level
-  // elements after the first load's and answers the old root. Elements
+  // into the document element. A second load that succeeds replaces the
+  // first's tree (its elements are deleted) and answers its own root; one
+  // that fails leaves the first's as it was. Elements
   // nested deeper than 256 levels, and texts over the limits above, are
   // refused (a log line and null).
   ELEMENT* Load(const char* text) override;
-  // Forgets the root; the elements stay until the document is destroyed.
+  // Deletes the tree and forgets the root.
   bool Clear() override;
 
  private:
+  // Deletes the loaded tree (and the memory it lies in) and forgets the root.
+  void DropTree();
+
   // Makes the engine elements as the parser reports its elements.
   class BUILDER;
 
@@ -612,6 +616,11 @@ class RAPIDXML : public XML {
     };
     MARK Mark() const;
     void Rewind(const MARK& mark);
+    // A mark after which allocations take a block of their own (the rest of
+    // the current block is left unused), so that FreeBefore can give back
+    // every block taken before it and keep those taken since.
+    MARK StartBlock();
+    void FreeBefore(const MARK& mark);
     // The bytes of the blocks taken.
     std::size_t Bytes() const { return bytes; }
 

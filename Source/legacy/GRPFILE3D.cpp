@@ -5,6 +5,7 @@
 #include "FACTORY.h"
 #include "GRPOBJECT.h"
 #include "LOG.h"
+#include "MODELBUDGET.h"
 #include "READERTABLE.h"
 #include "RESOURCEFOLDERS.h"
 #include "TIMER.h"
@@ -62,7 +63,13 @@ GRPOBJECT* GRPFILE3D::Load(const std::string& file) {
   reader->SetLogFlags(logFlags);
   reader->SetLayerId(layerId);
 
-  GRPOBJECT* result = reader->Load(requested);
+  GRPOBJECT* result = nullptr;
+  {
+    // What the reader makes holds to a model's budget; past it the read fails.
+    const QUORL::MODELBUDGET::SCOPE budget(requested);
+    result = reader->Load(requested);
+    if (QUORL::MODELBUDGET::Refused()) result = nullptr;
+  }
 
   if (!result && createdTarget) {
     // The reader forgets it too: nobody may delete it a second time.

@@ -18,10 +18,14 @@
 #include "OBJFILE.h"
 #include "OBJSCAN.h"
 #include "RESOURCEFOLDERS.h"
+#include "MODELBUDGET.h"
 
 namespace {
 
 const char* const Source = "GRPFILE3DOBJ::Load";
+// What a face takes in all, its points and its share of the mesh's buffers
+// included (about 400 bytes measured by bench/model_memory.sh).
+constexpr uint64_t FaceBytes = 400;
 
 // How many lines of each kind a section of the file holds: section 0 is
 // what comes before the first "# object" line, section k what follows the
@@ -175,7 +179,11 @@ class OBJBUILD {
     skippedFaces = 0;
 
     // The section's faces go into one block and one list made at its size.
+    // A face line of a few bytes makes a face, its points and its share of
+    // the mesh's buffers: they hold to the model's budget, and once it is
+    // refused no face is made.
     const uint32_t faceLines = sections[section].faces;
+    if (!QUORL::MODELBUDGET::Charge(uint64_t(faceLines) * FaceBytes, "its faces", Source)) return;
     ZVECTOR<GRPFACE*>& faces = mesh->GetFaces();
     if (faceLines > faces.GetCapacity() - faces.GetSize()) faces.Resize(faces.GetSize() + faceLines);
     faceBlock = GRPFACE::BLOCK::Create(faceLines);
@@ -239,6 +247,7 @@ class OBJBUILD {
         return;
       }
 
+    if (QUORL::MODELBUDGET::Refused()) return;
     GRPPOINT corners[3], coordinates[3], cornerNormals[3];
     for (int corner = 0; corner < 3; corner++) {
       corners[corner] = Copy(positions, at[3 * corner]);

@@ -8,6 +8,7 @@
 #include "READERTABLE.h"
 #include "RESOURCEFOLDERS.h"
 #include "TIMER.h"
+#include "MODELBUDGET.h"
 
 GRPMODEL::GRPMODEL() {
   if (QUORL::FACTORY* factory = QUORL::FACTORY::Instance()) timer.reset(factory->CreateTimer());
@@ -62,7 +63,13 @@ GRPOBJECT* GRPMODEL::Load(const std::string& file, int32_t) {
   reader->SetLogFlags(logFlags);
   reader->SetLayerId(layerId);
 
-  GRPOBJECT* result = reader->Load(requested, -1);
+  GRPOBJECT* result = nullptr;
+  {
+    // What the reader makes holds to a model's budget; past it the read fails.
+    const QUORL::MODELBUDGET::SCOPE budget(requested);
+    result = reader->Load(requested, -1);
+    if (QUORL::MODELBUDGET::Refused()) result = nullptr;
+  }
 
   if (!result) {
     QUORL::LOG::GetInstance()->Print("GRPMODEL::Load", 4, "Loading Failed! %s", requested.c_str());

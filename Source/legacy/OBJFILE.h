@@ -10,6 +10,7 @@
 #include "FILELIMITS.h"
 #include "GRPFACTORY.h"
 #include "GRPFILE.h"
+#include "MODELBUDGET.h"
 #include "OBJSCAN.h"
 
 namespace OBJFILE {
@@ -44,12 +45,14 @@ inline std::unique_ptr<GRPFILE> Read(const std::string& path, uint32_t& bytes) {
 // the lines of the file read whole, read a piece at a time into one small
 // buffer: a model of many megabytes is not held whole, and its text costs no
 // fresh memory of its size. False when the file cannot be read from its start
-// or memory runs out.
+// or memory runs out. Once the model's budget refused the load
+// (MODELBUDGET.h), the rest of the file is not read.
 template <class VISIT>
 bool ForEachLine(GRPFILE& file, VISIT&& visit) {
   file.SetPosition(0, GRPFILE::ORIGIN_START);
   if (file.GetPosition() != 0) return false;
   const auto read = [&file](char* into, size_t room) -> size_t {
+    if (QUORL::MODELBUDGET::Refused()) return 0;
     return file.Read(into, static_cast<uint32_t>(room < UINT32_MAX ? room : UINT32_MAX));
   };
   return OBJSCAN::ForEachLineRead(read, visit);

@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "MODELFBX.h"
+
+#include "MODELBUDGET.h"
 #include "OBJECT.h"
 
 namespace QUORL {
@@ -107,6 +109,10 @@ bool MODELFBX::CheckFormat(const char* data, std::string& error) {
 
 // ============================================================ the grammar
 
+namespace {
+const char* const BlocksSource = "QUORL::MODELFBX::Parse";
+}  // namespace
+
 FBX::BLOCK* MODELFBX::ParseBlocks(char* begin, char* end, FBX::BLOCK* parent) {
   char* p = begin;
   while (p < end) {
@@ -123,6 +129,8 @@ FBX::BLOCK* MODELFBX::ParseBlocks(char* begin, char* end, FBX::BLOCK* parent) {
       continue;
     }
 
+    // A line of a few bytes makes a record: the records count.
+    if (!MODELBUDGET::Charge(sizeof(FBX::BLOCK) + sizeof(FBX::BLOCK*), "its FBX records", BlocksSource)) break;
     FBX::BLOCK* block = NewBlock();
     p += FBX::ReadToken(block->name, p, end);
     // The delimiter behind the name; a line holding only a name ends there.
@@ -131,7 +139,9 @@ FBX::BLOCK* MODELFBX::ParseBlocks(char* begin, char* end, FBX::BLOCK* parent) {
 
     while (p < end && *p != '{') {
       p += FBX::ReadToken(token, p, end);
-      if (!token.empty()) block->values.push_back(token);
+      if (!token.empty() && MODELBUDGET::Charge(sizeof(std::string) + (token.size() > 15 ? token.size() + 1 : 0),
+                                                "its FBX records", BlocksSource))
+        block->values.push_back(token);
       if (p >= end || *p == '\n') break;
       ++p;  // the separator, or a quoted token's closing quote
     }
@@ -196,6 +206,7 @@ bool MODELFBX::IndexObjects(FBX::BLOCK* objects) {
 void MODELFBX::ReadBlocks(const std::string& source) {
   if (!root) CreateObject(animationId);
   // The grammar writes into its text, so it works on a copy of its own.
+  if (!MODELBUDGET::Charge(source.size(), "its text", BlocksSource)) return;
   text = source;
   char* const begin = text.data();
   char* const end = begin + text.size();

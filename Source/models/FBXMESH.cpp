@@ -11,6 +11,8 @@
 #include "LOG.h"
 #include "MATERIAL.h"
 #include "MODELFBX.h"
+
+#include "MODELBUDGET.h"
 #include "OBJECT.h"
 #include "SKELETON.h"
 
@@ -91,6 +93,10 @@ QUORL::MESH* FBX::GEOMETRY::CreateMesh() {
     if (place.kind == ELEMENT_MATERIALS && layer->index.size() > 1) flags |= QUORL::MESH::ATTRIBUTE_MATERIALIDS;
   }
 
+  // A corner of a few bytes of text becomes a whole vertex: they count.
+  if (!QUORL::MODELBUDGET::Charge((vertices->data.size() / 3 + P.size()) * sizeof(VERTEX) + P.size() * 16,
+                                  "its FBX vertices", "QUORL::MODELFBX::Parse"))
+    return nullptr;
   // Control points, with what their layers and skin give them.
   points.assign(vertices->data.size() / 3, VERTEX{});
   for (size_t i = 0; i < points.size(); ++i)

@@ -14,6 +14,8 @@
 
 #include "MODELFBX.h"
 
+#include "MODELBUDGET.h"
+
 namespace QUORL::FBX {
 
 namespace {
@@ -279,15 +281,18 @@ bool ReadStandardInteger(const char*& position, const char* end, T low, T high, 
 }
 
 // Entries the body can hold at most: every value takes a digit and a comma.
-size_t ArraySize(std::string_view body, int64_t count) {
+// Elements of `size` bytes an array may take: its count, within what its
+// body can hold, and none once the model's budget refuses them.
+size_t ArraySize(std::string_view body, int64_t count, size_t size) {
   if (count <= 0) return 0;
   const uint64_t bound = uint64_t(body.size()) / 2 + 1;
-  return size_t(std::min<uint64_t>(uint64_t(count), bound));
+  const uint64_t elements = std::min<uint64_t>(uint64_t(count), bound);
+  return MODELBUDGET::Charge(elements * size, "its FBX arrays", "QUORL::MODELFBX::Parse") ? size_t(elements) : 0;
 }
 
 template <class T>
 std::vector<T> ReadStandardArray(std::string_view body, int64_t count, CONVERSION& status) {
-  std::vector<T> values(ArraySize(body, count), T(0));
+  std::vector<T> values(ArraySize(body, count, sizeof(T)), T(0));
   if (values.empty() || body.size() <= 3) return values;
   const char* position = body.data() + 3;
   const char* end = body.data() + body.size();
@@ -316,7 +321,7 @@ std::vector<T> ReadStandardArray(std::string_view body, int64_t count, CONVERSIO
 // ============================================================ array readers
 
 std::vector<double> ReadDoubleArray(std::string_view body, int64_t count) {
-  std::vector<double> values(ArraySize(body, count), 0.0);
+  std::vector<double> values(ArraySize(body, count, sizeof(double)), 0.0);
   if (values.empty() || body.size() <= 3) return values;
   const char* position = body.data() + 3;
   const char* end = body.data() + body.size();
@@ -341,7 +346,7 @@ std::vector<uint64_t> ReadUInt64Array(std::string_view body, int64_t count, CONV
 }
 
 std::vector<int64_t> ReadInt64Array(std::string_view body, int64_t count) {
-  std::vector<int64_t> values(ArraySize(body, count), 0);
+  std::vector<int64_t> values(ArraySize(body, count, sizeof(int64_t)), 0);
   if (values.empty() || body.size() <= 3) return values;
   const char* position = body.data() + 3;
   const char* end = body.data() + body.size();

@@ -10,6 +10,7 @@
 #include "GRPSTRING.h"
 #include "LOG.h"
 #include "MATERIAL.h"
+#include "MODELBUDGET.h"
 #include "OBJECT.h"
 #include "TEXTURE.h"
 
@@ -77,6 +78,7 @@ OBJECT* MODEL::Load(const char* name, int32_t clip, int32_t) {
   const std::string path = ResolvePath(name ? name : "");
   if (!MayLoad(path)) return nullptr;
   const LOADINGFILE loading(path);
+  const MODELBUDGET::SCOPE budget(path);
   const std::string extension = LowerExtension(path);
   OBJECT* prototype = nullptr;
   if (extension == ".fbx") {
@@ -89,6 +91,11 @@ OBJECT* MODEL::Load(const char* name, int32_t clip, int32_t) {
     prototype = LoadFromJSON(path.c_str());
   } else {
     DEBUG::Print(1, "QUORL::MODEL::Load", "Unknown format %s", path.c_str());
+  }
+  if (MODELBUDGET::Refused()) {
+    // Whatever the readers made before the refusal goes; nothing is cached.
+    delete prototype;
+    return nullptr;
   }
   if (!prototype) return nullptr;
   prototype->sourcePath = path;

@@ -8,6 +8,7 @@
 
 #include "IMAGE.h"
 #include "LOG.h"
+#include "MODELBUDGET.h"
 #include "MATERIAL.h"
 #include "OBJECT.h"
 #include "TEXTURE.h"
@@ -104,6 +105,8 @@ bool MODELGLB::LoadFromBuffer(GLTF::BUFFER& buffer, const std::string&) {
                  buffer.byteLength, static_cast<unsigned long long>(binaryLength));
     return false;
   }
+  if (!MODELBUDGET::Charge(static_cast<uint64_t>(buffer.byteLength), "its buffer", "QUORL::MODELGLB::LoadFromBuffer"))
+    return false;
   buffer.data.assign(binary, binary + buffer.byteLength);
   return true;
 }
@@ -122,6 +125,8 @@ GLTF::STREAM MODELGLB::ReadBufferView(int32_t index) {
                  index, view.byteOffset, view.byteLength);
     return stream;
   }
+  if (!MODELBUDGET::Charge(static_cast<uint64_t>(length), "its buffer views", "QUORL::MODELGLB::ReadBufferView"))
+    return stream;
   stream.data.assign(binary + offset, binary + offset + length);
   stream.dataSize = static_cast<size_t>(length);
   return stream;

@@ -13,6 +13,7 @@
 
 #include "ENTITY.h"
 #include "LOG.h"
+#include "MODELBUDGET.h"
 #include "OBJECT.h"
 
 namespace QUORL {
@@ -80,6 +81,9 @@ GLTF::TEXTUREINFO ReadTextureInfo(JSONNODE& node, bool withScale) {
 // Calls the element reader for every element of the array member.
 template <class RECORD, class READ>
 bool ReadArray(JSONNODE& node, std::vector<RECORD>& into, READ read) {
+  if (!MODELBUDGET::Charge(node.elements.size() * sizeof(RECORD), "its glTF records", "QUORL::MODELGLTF::Parse"))
+    return false;
+  into.reserve(into.size() + node.elements.size());
   for (JSONNODE& element : node.elements) into.push_back(read(element));
   return true;
 }
@@ -137,7 +141,8 @@ bool MODELGLTF::CheckFormat(const char* data, std::string& error) {
 }
 
 bool MODELGLTF::Parse(const std::string& text) {
-  document.root = std::json::parse(text);
+  document.root = MODELBUDGET::ParseJSON(text.data(), text.size(), modelPath.empty() ? fileName : modelPath,
+                                         "QUORL::MODELGLTF::Parse");
   JSONNODE& root = document.root;
   JSONNODE empty;
   auto section = [&](const char* key) -> JSONNODE& {

@@ -13,6 +13,7 @@
 
 #include "ENTITY.h"
 #include "LOG.h"
+#include "MODELBUDGET.h"
 #include "MATERIAL.h"
 #include "MODELGLTF.h"
 #include "MORPH.h"
@@ -67,11 +68,15 @@ bool MODELGLTF::LoadSamplerData() {
       sampler.keyTimes.clear();
       sampler.keyValues.clear();
       const GLTF::STREAM input = ReadAccessorFloats(sampler.input);
+      const GLTF::STREAM output = ReadAccessorFloats(sampler.output);
+      // One accessor may serve any number of samplers: each copy counts.
+      const uint64_t keys = static_cast<uint64_t>(std::max(input.count, 0)) * sizeof(float) +
+                            static_cast<uint64_t>(std::max(output.count, 0)) * (sizeof(std::vector<float>) + 32);
+      if (!MODELBUDGET::Charge(keys, "its animation keys", "QUORL::MODELGLTF::LoadSamplerData")) return false;
       sampler.inputComponents = input.components;
       for (int32_t e = 0; e < input.count; e++)
         sampler.keyTimes.push_back(input.Float(static_cast<size_t>(e) * input.components));
 
-      const GLTF::STREAM output = ReadAccessorFloats(sampler.output);
       sampler.outputComponents = output.components;
       // A key value has four components: wider outputs lose the rest.
       const int32_t kept = std::min(output.components, 4);
@@ -148,6 +153,9 @@ ANIMATION::CLIP* MODELGLTF::BuildClip(const GLTF::ANIMATION& record) {
     if (!samplerKnown)
       DEBUG::Print(3, source, "Animation %s has no sampler %d", record.name.c_str(), record_channel.sampler);
     const GLTF::ANIMATIONSAMPLER& sampler = samplerKnown ? record.samplers[record_channel.sampler] : noKeys;
+    // One sampler may drive any number of channels: each curve counts.
+    if (!MODELBUDGET::Charge(sampler.keyValues.size() * sizeof(ANIMATION::CURVEKEY), "its animation curves", source))
+      break;
 
     ANIMATION::CHANNEL* channel = CreateChannel();
     channel->name = "sampler " + std::to_string(channelCounter++);

@@ -14,6 +14,7 @@
 
 #include "GRPVECTOR.h"
 #include "LOG.h"
+#include "MODELBUDGET.h"
 #include "MATERIAL.h"
 #include "MESH.h"
 #include "MODELGLTF.h"
@@ -198,6 +199,8 @@ GLTF::STREAM MODELGLTF::ReadAccessor(int32_t index) {
     }
     stream.count = accessor.count;
     stream.stride = static_cast<int32_t>(elementSize);
+    if (!MODELBUDGET::Charge(static_cast<uint64_t>(stream.count) * elementSize, "its accessors", ReadSource))
+      return GLTF::STREAM();
     stream.data.assign(static_cast<size_t>(stream.count) * elementSize, 0);
     if (sparse && !ApplySparse(document, index, stream, elementSize)) return GLTF::STREAM();
     return stream;
@@ -206,6 +209,10 @@ GLTF::STREAM MODELGLTF::ReadAccessor(int32_t index) {
   if (!source) return stream;
   stream.count = accessor.count;
   stream.stride = static_cast<int32_t>(stride);
+  // A copy (sparse or strided) counts; a view of the buffer does not.
+  if ((sparse || stride != elementSize) &&
+      !MODELBUDGET::Charge(static_cast<uint64_t>(stream.count) * elementSize, "its accessors", ReadSource))
+    return GLTF::STREAM();
   if (sparse) {
     // Copied so that the sparse elements can be written over.
     stream.data.resize(static_cast<size_t>(stream.count) * elementSize);
@@ -266,6 +273,8 @@ bool MODELGLTF::BuildStreams() {
       if (primitive.indices == -1) {
         const auto position = primitive.streams.find("POSITION");
         indices.count = position != primitive.streams.end() ? position->second.count : 0;
+        if (!MODELBUDGET::Charge(static_cast<uint64_t>(std::max(indices.count, 0)) * 4, "its indices", source))
+          return false;
         indices.data.resize(static_cast<size_t>(indices.count) * 4);
         uint32_t* values = reinterpret_cast<uint32_t*>(indices.data.data());
         for (int32_t i = 0; i < indices.count; i++) values[i] = static_cast<uint32_t>(i);
@@ -289,6 +298,7 @@ bool MODELGLTF::BuildStreams() {
               indices.view = from;
               indices.viewSize = static_cast<size_t>(indices.count) * 4;
             } else {
+              if (!MODELBUDGET::Charge(static_cast<uint64_t>(indices.count) * 4, "its indices", source)) return false;
               indices.data.resize(static_cast<size_t>(indices.count) * 4);
               uint32_t* values = reinterpret_cast<uint32_t*>(indices.data.data());
               for (int32_t i = 0; i < indices.count; i++)
@@ -464,6 +474,13 @@ bool MODELGLTF::BuildVertices() {
                      static_cast<int>(p));
         continue;
       }
+      // One accessor may serve any number of primitives: each copy counts.
+      const auto indexStream = primitive.streams.find("INDICES");
+      const uint64_t indexCount =
+          indexStream != primitive.streams.end() ? static_cast<uint64_t>(std::max(indexStream->second.count, 0)) : 0;
+      if (!MODELBUDGET::Charge(vertexCount * (sizeof(VERTEX) + sizeof(TANGENTS)) + indexCount * 4, "its vertices",
+                               source))
+        return false;
       MESH* mesh = MESH::New();
       mesh->SetName(record.name);
       meshes.push_back(mesh);

@@ -13,6 +13,7 @@
 #include "ENTITY.h"
 #include "FACTORY.h"
 #include "FILELIMITS.h"
+#include "MODELBUDGET.h"
 #include "GRPFILE.h"
 #include "LOG.h"
 #include "MATERIAL.h"
@@ -119,6 +120,10 @@ bool MODELGLTF::LoadFromBuffer(GLTF::BUFFER& buffer, const std::string& root) {
                    buffer.uri.c_str(), buffer.byteLength, static_cast<unsigned long long>(size));
     // Read straight into the buffer (a large one is not copied twice); what
     // the file lacks, or a failed read leaves, is zeroed.
+    if (!MODELBUDGET::Charge(kept, "its buffer", "QUORL::MODELGLTF::LoadFromBuffer")) {
+      delete file;
+      return false;
+    }
     buffer.data.resize(static_cast<size_t>(kept));
     const uint32_t read = file->Read(buffer.data.data(), static_cast<uint32_t>(std::min(kept, size)));
     std::fill(buffer.data.begin() + std::min<size_t>(read, buffer.data.size()), buffer.data.end(), uint8_t(0));
@@ -189,6 +194,8 @@ bool MODELGLTF::BuildMaterials() {
 bool MODELGLTF::BuildNodes() {
   const char* source = "QUORL::MODELGLTF::BuildNodes";
   int32_t unnamed = 0;
+  if (!MODELBUDGET::Charge(document.nodes.size() * (sizeof(NODE) + sizeof(std::vector<ENTITY*>)), "its nodes", source))
+    return false;
   entitiesOfNode.assign(document.nodes.size(), {});
   for (size_t i = 0; i < document.nodes.size(); i++) {
     const GLTF::NODE& record = document.nodes[i];
@@ -216,6 +223,7 @@ bool MODELGLTF::BuildNodes() {
         // MESH with its own material.
         const auto weighted = morphOfMesh.find(record.mesh);
         for (MESH* mesh : parts->second) {
+          if (!MODELBUDGET::Charge(sizeof(ENTITY), "its entities", source)) break;
           // Part of this object only: not entered in the entity registry.
           ENTITY* entity = new ENTITY;
           object->Adopt(entity);

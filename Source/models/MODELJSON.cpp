@@ -35,6 +35,7 @@
 #include "MATERIAL.h"
 #include "MESH.h"
 #include "MODEL.h"
+#include "MODELBUDGET.h"
 #include "NODE.h"
 #include "OBJECT.h"
 #include "RESOURCEFOLDERS.h"
@@ -310,7 +311,7 @@ OBJECT* MODEL::LoadFromJSON(const char* path) {
   const std::string text = ReadText(resolved);
   if (text.size() == 1 && text[0] == '\0') return nullptr;
   if (text.empty()) return nullptr;
-  JSONNODE root = std::json::parse(text);
+  JSONNODE root = MODELBUDGET::ParseJSON(text.data(), text.size(), resolved, Source);
 
   OBJECT* object = nullptr;
   if (JSONNODE* model = Present(root, "model")) {

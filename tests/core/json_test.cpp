@@ -1086,6 +1086,40 @@ TEST(JsonLimits, ATreeOverTheBoundIsRefusedWithALine) {
   EXPECT_NE(lines.texts[0].find("refused"), std::string::npos);
 }
 
+// A caller's bound below the general one: within it the same tree and what
+// it holds; past it "invalid json" with a line naming the bound, whether
+// the tree or the brackets' pairing alone would pass it.
+TEST(JsonLimits, ACallersBoundIsHeldToWithALineNamingIt) {
+  const std::string small = "{\"a\": [1, 2, 3], \"b\": {\"c\": \"x\"}}";
+  std::size_t taken = 0;
+  node within = std::json::parse_within(small.data(), small.size(), std::size_t(1) << 20, taken);
+  EXPECT_EQ(within.name, "root");
+  EXPECT_EQ(within.value, small);
+  EXPECT_EQ(within["a"].elements.size(), 3u);
+  EXPECT_EQ(within.path("b.c").value, "x");
+  EXPECT_GE(taken, small.size());
+  EXPECT_LE(taken, std::size_t(1) << 20);
+
+  std::string digits(200001, ',');  // 100,000 nodes: about 3.2 MB of tree
+  digits.front() = '[';
+  digits.back() = ']';
+  for (int i = 0; i < 100000; ++i) digits[1 + 2 * i] = '0';
+  const std::string brackets(1 << 20, '[');  // nothing but pairing work
+  for (const std::string* text : {static_cast<const std::string*>(&digits), &brackets}) {
+    LINES lines;
+    const node refused = std::json::parse_within(text->data(), text->size(), std::size_t(1) << 20, taken);
+    EXPECT_EQ(refused.name, "invalid json");
+    EXPECT_TRUE(refused.elements.empty());
+    EXPECT_EQ(taken, (std::size_t(1) << 20) + 1);
+    ASSERT_EQ(lines.texts.size(), 1u);
+    EXPECT_EQ(lines.texts[0], "Text of " + std::to_string(text->size()) +
+                                  " bytes refused: its tree would take more than 1048576 bytes");
+  }
+  // The general bound alone reads both.
+  EXPECT_EQ(std::json::parse_within(digits.data(), digits.size(), SIZE_MAX, taken).elements.size(), 100000u);
+  EXPECT_GT(taken, std::size_t(1) << 20);
+}
+
 TEST(JsonLimits, AStopRequestGivesUpEveryParseUntilItIsCleared) {
   const std::string small = "{\"a\": [1, 2, {\"b\": \"c\"}]}";
   LINES lines;

@@ -116,22 +116,35 @@ TEST(XmlLoad, TreeShapes) {
   RAPIDXML document;
   ELEMENT* root = document.Load("<a k='v &lt; w'/>");
   EXPECT_EQ(root->GetAttributeValue("k"), "v &lt; w");
-  root = document.Load(std::string("<x/>"));  // appended; the first root stays
-  EXPECT_EQ(root->GetName(), "a");
+  root = document.Load(std::string("<x/>"));  // the new tree replaces the first
+  EXPECT_EQ(root->GetName(), "x");
 }
 
-TEST(XmlLoad, SecondLoadAppendsAndAnswersTheOldRoot) {
+// A second load answers its own tree, which replaces the first; Clear
+// leaves no root and no tree, and a load after it reads as in a new document.
+TEST(XmlLoad, SecondLoadReplacesTheTreeAndClearEmptiesIt) {
   RAPIDXML document;
-  ELEMENT* first = document.Load("<a/>");
-  ELEMENT* again = document.Load("<b/><c/>");
-  EXPECT_EQ(again, first);
-  ELEMENT* top = first->GetParent();
+  ELEMENT* first = document.Load("<a x='1'>one</a>");
+  ASSERT_NE(first, nullptr);
+  ELEMENT* second = document.Load("<b/><c/>");
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->GetName(), "b");
+  EXPECT_EQ(document.GetRoot(), second);
+  ELEMENT* top = second->GetParent();
   ASSERT_NE(top, nullptr);
   EXPECT_EQ(top->GetName(), "");
-  EXPECT_EQ(ChildNames(top), (std::vector<std::string>{"a", "b", "c"}));
-  document.Clear();
+  EXPECT_EQ(ChildNames(top), (std::vector<std::string>{"b", "c"}));
+
+  EXPECT_TRUE(document.Clear());
   EXPECT_EQ(document.GetRoot(), nullptr);
-  EXPECT_EQ(first->GetName(), "a");  // the tree stays until the document goes
+  EXPECT_EQ(top->GetNumberOfElements(), 0);
+  ELEMENT* after = document.Load("<d k='v'>text</d>");
+  ASSERT_NE(after, nullptr);
+  EXPECT_EQ(document.GetRoot(), after);
+  EXPECT_EQ(after->GetName(), "d");
+  EXPECT_EQ(after->GetValue(), "text");
+  EXPECT_EQ(after->GetAttributeValue("k"), "v");
+  EXPECT_EQ(ChildNames(after->GetParent()), (std::vector<std::string>{"d"}));
 }
 
 TEST(XmlLoad, TheCopyDoesNotDependOnTheCallersText) {
@@ -179,23 +192,24 @@ TEST(XmlLoad, WideElementsAndSeveralLoadsInOneDocument) {
   EXPECT_EQ(root->GetElement(19999)->GetAttributeInt("n"), 19999);
   EXPECT_EQ(root->GetElement(12345)->GetParent(), root);
 
-  // Later loads append; every load's names and values stay readable after
-  // the callers' texts are gone.
+  // Later loads replace it; each load's names and values stay readable after
+  // the caller's text is gone, and the wide tree comes back as it was.
+  ELEMENT* top = root->GetParent();
   for (int load = 0; load < 3; ++load) {
     std::string text = "<s" + std::to_string(load) + " v='" + std::string(40, char('a' + load)) + "'>t" +
                        std::to_string(load) + "</s" + std::to_string(load) + ">";
-    EXPECT_EQ(document.Load(text), root);
+    ELEMENT* loaded = document.Load(text);
     std::fill(text.begin(), text.end(), '#');
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_EQ(top->GetNumberOfElements(), 1);
+    EXPECT_EQ(loaded->GetName(), "s" + std::to_string(load));
+    EXPECT_EQ(loaded->GetValue(), "t" + std::to_string(load));
+    EXPECT_EQ(loaded->GetAttributeValue("v"), std::string(40, char('a' + load)));
+    EXPECT_EQ(loaded->GetParent(), top);
   }
-  ELEMENT* top = root->GetParent();
-  ASSERT_EQ(top->GetNumberOfElements(), 4);
-  for (int load = 0; load < 3; ++load) {
-    ELEMENT* added = top->GetElement(1 + load);
-    EXPECT_EQ(added->GetName(), "s" + std::to_string(load));
-    EXPECT_EQ(added->GetValue(), "t" + std::to_string(load));
-    EXPECT_EQ(added->GetAttributeValue("v"), std::string(40, char('a' + load)));
-    EXPECT_EQ(added->GetParent(), top);
-  }
+  root = document.Load(wide);
+  ASSERT_NE(root, nullptr);
+  ASSERT_EQ(root->GetNumberOfElements(), 20000);
   EXPECT_EQ(root->GetElement(777)->GetAttributeValue("n"), "777");
 }
 
@@ -853,14 +867,17 @@ TEST(XmlGuard, NestingLimitIsExactAndFailedLoadsLeaveTheTree) {
   EXPECT_THROW(document.Load("<late>" + open(100) + "<x y/>"), rapidxml::parse_error);
   EXPECT_EQ(listener.lines.size(), 2u);
 
-  // None of that touched the first tree; the next load appends.
+  // None of that touched the first tree; the next load replaces it.
   EXPECT_EQ(document.GetRoot(), root);
   ASSERT_EQ(root->GetParent()->GetNumberOfElements(), 1);
   EXPECT_EQ(root->GetName(), "keep");
   EXPECT_EQ(root->GetValue(), "kept");
   EXPECT_EQ(root->GetAttributeValue("k"), "v");
-  EXPECT_EQ(document.Load("<next/>"), root);
-  EXPECT_EQ(ChildNames(root->GetParent()), (std::vector<std::string>{"keep", "next"}));
+  ELEMENT* top = root->GetParent();
+  ELEMENT* next = document.Load("<next/>");
+  ASSERT_NE(next, nullptr);
+  EXPECT_EQ(next->GetName(), "next");
+  EXPECT_EQ(ChildNames(top), (std::vector<std::string>{"next"}));
 }
 
 TEST(XmlGuard, TextsOverTheLengthLimitAreRefusedAndTheWorstShapeFits) {

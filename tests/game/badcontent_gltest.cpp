@@ -59,7 +59,7 @@ class MENURUN : public GAMEPROGRAM {
   // button, then presses Escape; `each` sees every frame first. False when
   // the menu never came; checks that Escape ended the run in the next frame
   // with the usual closing line.
-  bool EscapeAtTheMenu(const std::function<void(ScriptedGame&, int)>& each = {}) {
+  bool EscapeAtTheMenu(const std::function<void(ScriptedGame&, int)>& each = {}, int frameLimit = 3000) {
     PAGEBUTTON start("start");
     int escapedAt = 0;
     RunGame(
@@ -73,7 +73,7 @@ class MENURUN : public GAMEPROGRAM {
           }
           return true;
         },
-        3000, [](ScriptedGame& game) { SpeedUpIntro(game, 100); });
+        frameLimit, [](ScriptedGame& game) { SpeedUpIntro(game, 100); });
     if (!escapedAt) return false;
     EXPECT_EQ(framesRun, escapedAt + 1) << "Escape is read in the next frame and ends it";
     EXPECT_EQ(lockedLog.Count("ZMAIN::End", "Application Closed after finishing execution"), 1);
@@ -791,5 +791,63 @@ std::string EndingName(const ::testing::TestParamInfo<ENDING>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Endings, StartDuringLoad, ::testing::Values(ESCAPE, CLOSE, INTERRUPT), EndingName);
+
+}  // namespace
+
+// ------------------------------------------------ model decode budget
+//
+// A figure file just under the model file limit whose JSON tree would pass
+// what a model may decode to (an array of zeros after the shipped figure's
+// keys): refused with its line, the other figures load, the menu comes, the
+// process stays under 1.5 GB and Escape ends the run in the next frame.
+
+#include <fstream>
+
+#include "FILELIMITS.h"
+#include "MODELBUDGET.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The peak resident size of this process ("VmHWM"), in bytes.
+uint64_t PeakResidentBytes() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::stoull(line.substr(6)) * 1024;
+  return 0;
+}
+
+class ModelBudget : public MENURUN {};
+
+TEST_F(ModelBudget, AFigureJustUnderTheFileLimitIsRefusedForItsTree) {
+  const std::string figure = "graphics/gloamwick/figures/warrior.quorl";
+  const std::string shipped = ReadWhole(fs::path(folder) / "resources" / figure);
+  const size_t close = shipped.rfind('}');
+  ASSERT_NE(close, std::string::npos);
+  const uint64_t size = QUORL::MAX_FILE_BYTES[QUORL::FILE_MODEL] - 4096;
+  {
+    std::ofstream out(Own(figure), std::ios::binary);
+    const std::string head = shipped.substr(0, close) + ", \"pad\": [0";
+    out << head;
+    std::string zeros;
+    for (int i = 0; i < 65536; ++i) zeros += ",0";
+    uint64_t written = head.size() + 2;
+    for (; written + zeros.size() <= size; written += zeros.size()) out << zeros;
+    for (; written + 2 <= size; written += 2) out << ",0";
+    out << "]}";
+  }
+  ASSERT_LE(fs::file_size(fs::path(folder) / "resources" / figure), QUORL::MAX_FILE_BYTES[QUORL::FILE_MODEL]);
+
+  // Reading and cleaning 256 MB of text takes a while in a sanitizer build.
+  ASSERT_TRUE(EscapeAtTheMenu({}, 30000)) << "the menu never showed a start button";
+  const std::vector<std::string> refused = lockedLog.Containing(
+      "resources/" + figure + " refused: its JSON tree would take it past the " +
+      std::to_string(QUORL::MODELBUDGET::MODEL_DECODED_BYTES) + " bytes a model may decode to");
+  EXPECT_GE(refused.size(), 1u);
+  EXPECT_TRUE(lockedLog.Containing("figures/ranger.quorl refused").empty()) << "the other figures load";
+  EXPECT_LT(PeakResidentBytes(), uint64_t(1536) << 20);
+}
 
 }  // namespace

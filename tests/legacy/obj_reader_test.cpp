@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +26,7 @@
 #include "GRPTEXTURE.h"
 #include "LOG.h"
 #include "LogCapture.h"
+#include "MODELBUDGET.h"
 #include "RESOURCEFOLDERS.h"
 #include "StbImageWrite.h"
 #include "TempDirectory.h"
@@ -406,4 +408,23 @@ TEST_F(ObjReader, SurvivesThousandsOfMutants) {
     }
     if (round % 100 == 99) GRPMATERIALLIBRARY::DestroyInstance();
   }
+}
+
+// A section of more faces than a model may decode to (a face line of 20
+// bytes makes a face of about 400) is refused before a face is made, with a
+// line naming the file; the next file has a budget of its own.
+TEST_F(ObjReader, AFileWhoseFacesPassTheModelBudgetIsRefused) {
+  const uint64_t faces = QUORL::MODELBUDGET::MODEL_DECODED_BYTES / 400 + 1000;
+  std::string text = "# object a\nv 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0 0\nvn 0 0 1\n";
+  text.reserve(text.size() + faces * 20);
+  for (uint64_t i = 0; i < faces; ++i) text += "f 1/1/1 2/1/1 3/1/1\n";
+  Write("many.obj", text);
+  LogCapture log;
+  EXPECT_EQ(Load("many.obj"), nullptr);
+  const std::vector<std::string> lines = log.TextsFrom("GRPFILE3DOBJ::Load");
+  const std::string refusal = "many.obj refused: its faces would take it past the " +
+                              std::to_string(QUORL::MODELBUDGET::MODEL_DECODED_BYTES) +
+                              " bytes a model may decode to (0 used)";
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), refusal), 1) << "one line naming the file";
+  EXPECT_NE(Load("obj/two_objects.obj"), nullptr);
 }

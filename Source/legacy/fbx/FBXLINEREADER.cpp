@@ -20,11 +20,9 @@
 #include "GRPFACTORY.h"
 #include "GRPFILE.h"
 #include "GRPFILE3DFBX.h"
+#include "MODELBUDGET.h"
 
 namespace {
-
-// Lines of a common file: the list is given this room before the split.
-constexpr size_t kUsualLineCount = 15000;
 
 inline bool IsFollowing(uint8_t byte) { return (byte & 0xC0) == 0x80; }
 
@@ -179,9 +177,12 @@ bool FBXLINEREADER::TakeBytes(uint8_t* data, uint32_t size) {
   text = data;
   textSize = size;
   if (size == 0) return true;
-  // Room for the lines of a common file at once; a larger one grows by
-  // doubling.
-  lines.reserve(std::min<size_t>(kUsualLineCount, size / 2 + 1));
+  // Room for every line at once, counted first: a file of short lines makes
+  // a record for every two bytes, which the model's budget must allow.
+  const size_t feeds = static_cast<size_t>(std::count(data, data + size, uint8_t('\n')));
+  if (!QUORL::MODELBUDGET::Charge((feeds + 1) * sizeof(std::string_view), "its lines", "FBXLINEREADER::ReadAll"))
+    return false;
+  lines.reserve(feeds + 1);
   if (SplitPlain(text, size, lines, ascii)) return true;
 
   lines.clear();

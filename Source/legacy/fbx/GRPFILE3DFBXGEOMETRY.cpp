@@ -15,6 +15,7 @@
 #include "GRPMESH.h"
 #include "GRPOBJECT.h"
 #include "LOG.h"
+#include "MODELBUDGET.h"
 
 namespace {
 
@@ -184,6 +185,11 @@ bool GRPFILE3DFBX::LoadGeometryNode(int64_t id, FBXNode* node) {
       return false;
     }
 
+    // A corner of a few bytes of text makes a point, a triangle a face.
+    if (!QUORL::MODELBUDGET::Charge(
+            uint64_t(count / 3) * (sizeof(GRPFACE) + sizeof(GRPFACE*)) + uint64_t(count) * sizeof(GRPPOINT),
+            "its faces", kSource))
+      return false;
     ZVECTOR<GRPFACE*>& faces = mesh->GetFaces();
     faces.Resize(faces.GetSize() + count / 3);
     // Every triangle's face and its nine points in one allocation instead of

@@ -9,6 +9,7 @@
 #include "GRPFILE3DFBX.h"
 #include "GRPMATERIAL.h"
 #include "LOG.h"
+#include "MODELBUDGET.h"
 
 namespace {
 
@@ -351,6 +352,9 @@ void GRPFILE3DFBX::FinishArray() {
 template <class T>
 ZVECTOR<T>* GRPFILE3DFBX::ReadArray(int64_t count, T (*parse)(const char*, const char**)) {
   if (!CheckArrayCount(count)) return nullptr;
+  if (!QUORL::MODELBUDGET::Charge(static_cast<uint64_t>(std::max<int64_t>(count, 0)) * sizeof(T), "its FBX arrays",
+                                  "GRPFILE3DFBX::ReadArray"))
+    return nullptr;
   auto* list = new ZVECTOR<T>;
   if (count > 0) list->Resize(static_cast<uint32_t>(count));
   if (!NextArrayLine() || LineHolds(u'}')) {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "GRPMODELFBX.h"
+#include "MODELBUDGET.h"
 
 namespace {
 
@@ -50,6 +51,9 @@ FBXNODE* GRPMODELFBX::ParseBlock(char* start, char* end, FBXNODE* parent) {
       continue;
     }
 
+    // A line of a few bytes makes a node: the nodes hold to the model's budget.
+    if (!QUORL::MODELBUDGET::Charge(sizeof(FBXNODE) + sizeof(FBXNODE*) + 16, "its FBX records", "GRPMODELFBX::Load"))
+      break;
     FBXNODE* node = new FBXNODE;
     ReadToken(p, end, node->name);
     // A name alone on its line keeps the next line out of its properties.
@@ -59,7 +63,9 @@ FBXNODE* GRPMODELFBX::ParseBlock(char* start, char* end, FBXNODE* parent) {
       while (p < end && *p != '{') {
         while (p < end && (*p == ' ' || *p == '\t')) p++;
         ReadToken(p, end, token);
-        node->properties.push_back(token);
+        if (QUORL::MODELBUDGET::Charge(sizeof(std::string) + (token.size() > 15 ? token.size() + 17 : 0),
+                                       "its FBX records", "GRPMODELFBX::Load"))
+          node->properties.push_back(token);
         if (p >= end || *p == '\n') break;
         p++;
       }
