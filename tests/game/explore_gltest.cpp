@@ -484,11 +484,11 @@ TEST_F(GameHarness, TheWheelScrollsTheCardsNotThePanelBetweenTheFirstAndLastRows
         }
         // Frame 2 is the start; then 2 notches back, 20 more (past the two
         // rows of five below the first: 2 x 0.15 x 1280 x 1.2 = 460.8
-        // pixels), 5 forward (past the first row). A notch moves the cards a
+        // pixels), 7 forward (past the first row). A notch moves the cards a
         // third of a row, 76.8 pixels.
         if (frame == 2) winapi::test::InjectWheel(game.Window(), -2);
         if (frame == 5) winapi::test::InjectWheel(game.Window(), -20);
-        if (frame == 8) winapi::test::InjectWheel(game.Window(), 5);
+        if (frame == 8) winapi::test::InjectWheel(game.Window(), 7);
         return frame < 11;
       },
       [](ScriptedGame& game) { game.onTeardown = FreeShelfCreatures; });
