@@ -9,6 +9,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "APPLICATION.h"
 #include "EXECUTION.h"
 #include "INTRO.h"
+#include "LOADBUDGET.h"
 #include "OVERLAY.h"
 #include "RECORDS.h"
 #include "SCENE.h"
@@ -340,6 +342,10 @@ class GLOAMWICK : public QUORL::GAME, public QUORL::ANIMATION::OBSERVER {
   ENCOUNTER finalEncounter;
   std::map<int32_t, std::map<std::string, float>> classStats;
   ZTHREAD* loadThread = nullptr;
+  // What the program holds decoded and uploaded (LOADBUDGET.h), from the
+  // start hook to the game's end: the load, the intro, the menu page and
+  // every fight draw on it.
+  std::unique_ptr<QUORL::LOADBUDGET::SCOPE> heldBudget;
   std::map<std::string, SNDELEMENT*> music;
   // Every creature built for the current encounter, the ones already taken
   // off the board too: the next set-up deletes them.

@@ -128,6 +128,7 @@ bool GLOAMWICK::Configure() {
 
 bool GLOAMWICK::Start() {
   SetGame(this);
+  heldBudget = std::make_unique<QUORL::LOADBUDGET::SCOPE>(QUORL::LOADBUDGET::GAME_LOAD_BYTES);
 
   // The intro scene is set up before the load thread starts, so its first
   // set-up registers the built-in programs and the intro's first frames

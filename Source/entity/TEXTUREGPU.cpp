@@ -4,10 +4,30 @@
 
 #include "GRPGL.h"
 #include "IMAGE.h"
+#include "LOADBUDGET.h"
 #include "LOG.h"
+#include "STOPREQUEST.h"
 #include "TEXTURE.h"
 
 namespace QUORL {
+
+namespace {
+
+// Charges the GL storage of an upload to the program's budget. A refused
+// texture is marked uploaded without frames, so it binds nothing and is
+// not tried again at every draw; a program that is ending uploads nothing.
+// The entity layer never deletes its GL names (copies share them), so the
+// charge stays with the program.
+bool ChargeUpload(const IMAGE& image, int layers, bool mipmaps, const std::string& name, bool& uploaded) {
+  const uint64_t bytes = GRPGL::TEXTURE::StorageBytes(image.GetWidth(), image.GetHeight(), layers, image.IsFloat(),
+                                                      mipmaps);
+  if (GRPGL::TEXTURE::ChargeUpload(bytes, image.GetWidth(), image.GetHeight(), name, "QUORL::TEXTURE::Upload"))
+    return true;
+  uploaded = !STOPREQUEST::Requested();
+  return false;
+}
+
+}  // namespace
 
 uint32_t TEXTURE::GetGLTexture() {
   if (!uploaded) Upload();
@@ -30,6 +50,8 @@ bool TEXTURE::LoadAsImage() {
     return true;
   }
   const int count = image->GetFrameCount();
+  if (count > 0 && image->GetWidth() > 0 && !ChargeUpload(*image, count, GRPGL::TEXTURE::GenerateMipmaps, name, uploaded))
+    return false;
   for (int i = 0; i < count; i++) {
     // Checked before a name is made: a texture retried at every request
     // must not leak a GL name each time.
@@ -74,6 +96,7 @@ bool TEXTURE::UploadCubeMap() {
     uploaded = true;
     return true;
   }
+  if (!ChargeUpload(*image, 6, false, name, uploaded)) return false;
   const uint32_t glName = GRPGL::TEXTURE::Generate();
   if (glName == 0) return false;
   FRAME frame;

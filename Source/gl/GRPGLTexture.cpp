@@ -3,9 +3,14 @@
 // Sections: units and binding, creation, uploads, special textures, deletion.
 #include <GL/glew.h>
 
+#include <algorithm>
+#include <cstdio>
+
 #include "GRPGL.h"
+#include "LOADBUDGET.h"
 #include "LOG.h"
 #include "PROFILER.h"
+#include "STOPREQUEST.h"
 
 namespace {
 
@@ -207,6 +212,20 @@ unsigned int GRPGL::TEXTURE::CreateCubemapFloat(int width, int height, bool mipm
 }
 
 // ============================================================ deletion
+
+uint64_t GRPGL::TEXTURE::StorageBytes(int width, int height, int layers, bool floats, bool mipmaps) {
+  const uint64_t level = uint64_t(std::max(width, 0)) * uint64_t(std::max(height, 0)) * (floats ? 16 : 4);
+  return uint64_t(std::max(layers, 0)) * (mipmaps ? level + level / 3 : level);
+}
+
+bool GRPGL::TEXTURE::ChargeUpload(uint64_t bytes, int width, int height, const std::string& name,
+                                  const char* source) {
+  if (QUORL::STOPREQUEST::Requested()) return false;
+  char what[96];
+  std::snprintf(what, sizeof(what), "A %d x %d texture", width, height);
+  const QUORL::LOADBUDGET::READING reading(name);
+  return QUORL::LOADBUDGET::Charge(bytes, what, source);
+}
 
 void GRPGL::TEXTURE::Delete(unsigned int texture) {
   glDeleteTextures(1, &texture);

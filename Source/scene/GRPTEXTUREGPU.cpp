@@ -6,7 +6,9 @@
 
 #include "GRPGL.h"
 #include "GRPTEXTURE.h"
+#include "LOADBUDGET.h"
 #include "LOG.h"
+#include "STOPREQUEST.h"
 
 namespace {
 constexpr int32_t CubeFaces = 6;
@@ -15,7 +17,21 @@ constexpr char16_t ReflectionRefused[] = u"GRPTEXTURE: Unsupported texture type:
 
 GRPTEXTURE::~GRPTEXTURE() {
   DeleteGLNames();
-  frames.clear();
+  ReleaseMemory();
+}
+
+bool GRPTEXTURE::ChargeUpload(int32_t layers, bool mipmapped) {
+  const int w = static_cast<int>(static_cast<uint32_t>(width));
+  const int h = static_cast<int>(static_cast<uint32_t>(height));
+  const uint64_t bytes = GRPGL::TEXTURE::StorageBytes(w, h, layers, floatPixels, mipmapped);
+  if (!GRPGL::TEXTURE::ChargeUpload(bytes, w, h, nameText, "GRPTEXTURE::LoadToGPU")) {
+    // Refused: the texture binds nothing and is not tried again at every
+    // bind (a new picture tries again); a program that is ending leaves it.
+    uploaded = !QUORL::STOPREQUEST::Requested();
+    return false;
+  }
+  QUORL::LOADBUDGET::Hold(&glNames, bytes);
+  return true;
 }
 
 bool GRPTEXTURE::LoadToGPU() {
@@ -36,6 +52,8 @@ bool GRPTEXTURE::LoadToGPUTexture2D() {
   // Names of an earlier, failed try go first, so a retry leaks nothing.
   DeleteGLNames();
   const int32_t count = std::min<int32_t>(frameCount, static_cast<int32_t>(frames.size()));
+  // A depth texture is a render target's, drawn into, not a picture's.
+  if (kind != KIND_DEPTH && !ChargeUpload(count, mipmaps)) return false;
   const int w = static_cast<int>(static_cast<uint32_t>(width));
   const int h = static_cast<int>(static_cast<uint32_t>(height));
   for (int32_t i = 0; i < count; i++) {
@@ -59,6 +77,7 @@ bool GRPTEXTURE::LoadToGPUTexture2D() {
 
 bool GRPTEXTURE::LoadToGPUCubeMap() {
   DeleteGLNames();
+  if (!ChargeUpload(CubeFaces, false)) return false;
   const unsigned int name = GRPGL::TEXTURE::Generate();
   if (name == 0) return false;
   glNames.Add(static_cast<int32_t>(name));
@@ -118,10 +137,12 @@ void GRPTEXTURE::DeleteGLNames() {
     if (name > 0) GRPGL::TEXTURE::Delete(static_cast<unsigned int>(name));
   }
   glNames.DeleteAll();
+  QUORL::LOADBUDGET::Release(&glNames);
 }
 
 void GRPTEXTURE::ReleaseMemory() {
   QUORL::DEBUG::Print(QUORL::DEBUG::LEVEL_INFO, "GRPTEXTURE::ReleaseMemory", "Releasing CPU texture : %s",
                       nameText.c_str());
   frames.clear();
+  QUORL::LOADBUDGET::Release(&frames);
 }
