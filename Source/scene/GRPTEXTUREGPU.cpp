@@ -17,7 +17,8 @@ constexpr char16_t ReflectionRefused[] = u"GRPTEXTURE: Unsupported texture type:
 
 GRPTEXTURE::~GRPTEXTURE() {
   DeleteGLNames();
-  ReleaseMemory();
+  frames.clear();
+  QUORL::LOADBUDGET::Release(&frames);
 }
 
 bool GRPTEXTURE::ChargeUpload(int32_t layers, bool mipmapped) {
@@ -25,9 +26,12 @@ bool GRPTEXTURE::ChargeUpload(int32_t layers, bool mipmapped) {
   const int h = static_cast<int>(static_cast<uint32_t>(height));
   const uint64_t bytes = GRPGL::TEXTURE::StorageBytes(w, h, layers, floatPixels, mipmapped);
   if (!GRPGL::TEXTURE::ChargeUpload(bytes, w, h, nameText, "GRPTEXTURE::LoadToGPU")) {
+    if (QUORL::STOPREQUEST::Requested()) return false;  // the program is ending: left as it is
     // Refused: the texture binds nothing and is not tried again at every
-    // bind (a new picture tries again); a program that is ending leaves it.
-    uploaded = !QUORL::STOPREQUEST::Requested();
+    // bind, and its pixels, which nothing will upload, are given back to
+    // the budget for the textures after it (a new picture tries again).
+    uploaded = true;
+    ReleaseMemory();
     return false;
   }
   QUORL::LOADBUDGET::Hold(&glNames, bytes);

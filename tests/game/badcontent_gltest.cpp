@@ -528,7 +528,7 @@ uint64_t PeakMemory() {
 
 enum ENDING { ESCAPE, CLOSE, INTERRUPT };
 
-class HeldBudget : public MENURUN, public ::testing::WithParamInterface<ENDING> {
+class HeldBudgetRun : public MENURUN {
  public:
   // count copies of one large transparent PNG under graphics/<subfolder>/.
   void WriteLargePictures(const std::string& subfolder, const std::string& stem, int count) {
@@ -541,12 +541,12 @@ class HeldBudget : public MENURUN, public ::testing::WithParamInterface<ENDING> 
       std::ofstream(graphics / subfolder / (stem + std::to_string(i) + ".png"), std::ios::binary) << picture;
   }
 
-  // Asks the run to end as the parameter says, from the script's frame.
-  void End(ScriptedGame& game) {
+  // Asks the run to end as `how` says, from the script's frame.
+  void End(ScriptedGame& game, ENDING how) {
     endAsked = std::chrono::steady_clock::now();
-    if (GetParam() == ESCAPE) winapi::test::InjectKey(game.Window(), VK_ESCAPE, true);
-    if (GetParam() == CLOSE) winapi::test::InjectClose(game.Window());
-    if (GetParam() == INTERRUPT) raise(SIGINT);  // the handler runs before raise returns
+    if (how == ESCAPE) winapi::test::InjectKey(game.Window(), VK_ESCAPE, true);
+    if (how == CLOSE) winapi::test::InjectClose(game.Window());
+    if (how == INTERRUPT) raise(SIGINT);  // the handler runs before raise returns
   }
 
   // Each frame's length, from the second frame on (the first sets up every
@@ -559,15 +559,20 @@ class HeldBudget : public MENURUN, public ::testing::WithParamInterface<ENDING> 
 
   // The run ended in the frame after the request, soon, with the closing
   // line of its way of ending; the process stayed under the bound.
-  void ExpectEndedByTheRequest(int askedAt) {
+  void ExpectEndedByTheRequest(int askedAt, ENDING how) {
     const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - endAsked).count();
     EXPECT_LE(framesRun, askedAt + 1) << "the request is read in the next frame and ends it";
     EXPECT_LT(took, 2.0) << "the run, its teardown included, ends within 2 s of the request";
-    const char* closing = GetParam() == ESCAPE ? "Application Closed after finishing execution"
-                                               : "Application Closed by User Request";
+    const char* closing =
+        how == ESCAPE ? "Application Closed after finishing execution" : "Application Closed by User Request";
     EXPECT_EQ(lockedLog.Count("ZMAIN::End", closing), 1);
-    EXPECT_LT(longestFrame, 2.0) << "no frame waits for seconds on pictures";
     EXPECT_LT(PeakMemory(), MemoryBound);
+#if !defined(__SANITIZE_ADDRESS__)
+    // The frames that decode what fits of the pictures on the main thread
+    // (a few hundred megabytes) take a release build well under a second;
+    // unoptimised and sanitized, the same decodes take a minute.
+    EXPECT_LT(longestFrame, 2.0) << "no frame waits for seconds on pictures";
+#endif
   }
 
   // Refusals of the budget naming a file under graphics/<subfolder>/.
@@ -584,6 +589,8 @@ class HeldBudget : public MENURUN, public ::testing::WithParamInterface<ENDING> 
   std::chrono::steady_clock::time_point endAsked, lastFrame;
   double longestFrame = 0;
 };
+
+class HeldBudget : public HeldBudgetRun, public ::testing::WithParamInterface<ENDING> {};
 
 // A menu page of many large pictures: those past the budget are refused,
 // the menu still offers "start", and the run ends on request.
@@ -605,14 +612,14 @@ TEST_P(HeldBudget, AMenuPageOfManyLargePictures) {
       [&](ScriptedGame& game, int frame) {
         Time(frame);
         if (!askedAt && start.Settled(game).Found()) {
-          End(game);
+          End(game, GetParam());
           askedAt = frame;
         }
         return true;
       },
       3000, [](ScriptedGame& game) { SpeedUpIntro(game, 100); });
   ASSERT_GT(askedAt, 0) << "the menu never showed a start button";
-  ExpectEndedByTheRequest(askedAt);
+  ExpectEndedByTheRequest(askedAt, GetParam());
   // The game's own content and a few of the pictures fit; the rest are
   // refused, from their headers or at their upload.
   const std::vector<std::string> refused = RefusedIn("menu", "picture");
@@ -625,8 +632,9 @@ TEST_P(HeldBudget, AMenuPageOfManyLargePictures) {
 
 // A stage naming many large light textures, read on the main thread as the
 // first fight is set up: those past the budget are refused, the fight
-// shows its hand, and the run ends on request.
-TEST_P(HeldBudget, AStageOfManyLargeLightTextures) {
+// shows its hand, and an interrupt (the ending that needs no frame; the
+// page's run tries all three) ends the run.
+TEST_F(HeldBudgetRun, AStageOfManyLargeLightTexturesReachingAFight) {
   WriteLargePictures("lights", "light", StageLights);
   std::string lights;
   for (int i = 0; i < StageLights; ++i)
@@ -645,7 +653,7 @@ TEST_P(HeldBudget, AStageOfManyLargeLightTextures) {
   match.ChooseBookcase(1);
   int askedAt = 0, frameNow = 0;
   match.Then([&](ScriptedGame& game, gameharness::PLAYER&) {
-    End(game);
+    End(game, INTERRUPT);
     askedAt = frameNow;
     return true;
   });
@@ -663,7 +671,7 @@ TEST_P(HeldBudget, AStageOfManyLargeLightTextures) {
       });
   ASSERT_EQ(match.Record().fightsStarted, 1);
   ASSERT_GT(askedAt, 0) << "the fight never showed its hand";
-  ExpectEndedByTheRequest(askedAt);
+  ExpectEndedByTheRequest(askedAt, INTERRUPT);
   EXPECT_GE(RefusedIn("lights", "picture").size(), size_t(StageLights - 4));
 }
 
