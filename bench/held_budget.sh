@@ -4,7 +4,7 @@
 # The page's pictures decode on the main thread as the intro shows it;
 # those past the program's budget are refused. The program is asked to end
 # (SIGINT, or Escape through xdotool) at moments from 0 to 2 s after the
-# page begins (the font manager's first line); each run prints how long the
+# page begins (the page font manager's first line); each run prints how long the
 # program took to end and its peak resident memory.
 #
 #   bench/held_budget.sh [program] [ending: int|escape] [delays in seconds...]
@@ -51,7 +51,7 @@ now() { date +%s.%N; }
 for delay in "${delays[@]}"; do
   (cd "$run" && exec /usr/bin/time -f "peak_kb=%M" "$program" > log.txt 2>&1) &
   timer=$!
-  until grep -q "Initializing font manager" "$run/log.txt" 2>/dev/null; do
+  until grep -q "GRPFONTMANAGER::Init" "$run/log.txt" 2>/dev/null; do
     sleep 0.02
     kill -0 $timer 2>/dev/null || { echo "the program ended early"; exit 1; }
   done

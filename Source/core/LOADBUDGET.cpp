@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <thread>
 #include <unordered_map>
 
 #include "LOG.h"
@@ -17,7 +18,15 @@ struct STATE {
   uint64_t budget = 0;  // 0: no budget open
   uint64_t held = 0;
   std::unordered_map<const void*, uint64_t> blocks;
+  // The main thread's frame: its thread and what it charged so far.
+  std::thread::id frameThread;
+  uint64_t frameTaken = 0;
 };
+
+bool OverTheFrame(const STATE& state, uint64_t bytes) {
+  return state.budget != 0 && state.frameTaken != 0 && std::this_thread::get_id() == state.frameThread &&
+         bytes > LOADBUDGET::FRAME_BYTES - std::min(state.frameTaken, LOADBUDGET::FRAME_BYTES);
+}
 
 STATE& State() {
   static STATE* state = new STATE;  // never destroyed: frees may come after exit
@@ -34,6 +43,8 @@ LOADBUDGET::SCOPE::SCOPE(uint64_t bytes) {
   state.budget = bytes;
   state.held = 0;
   state.blocks.clear();
+  state.frameThread = std::thread::id();
+  state.frameTaken = 0;
 }
 
 LOADBUDGET::SCOPE::~SCOPE() {
@@ -44,28 +55,53 @@ LOADBUDGET::SCOPE::~SCOPE() {
   state.budget = 0;
   state.held = 0;
   state.blocks.clear();
+  state.frameThread = std::thread::id();
+  state.frameTaken = 0;
 }
 
 LOADBUDGET::READING::READING(const std::string& name) : outer(readingPath), path(name) { readingPath = &path; }
 
 LOADBUDGET::READING::~READING() { readingPath = outer; }
 
+void LOADBUDGET::FrameBegins() {
+  STATE& state = State();
+  std::lock_guard<std::mutex> hold(state.lock);
+  state.frameThread = std::this_thread::get_id();
+  state.frameTaken = 0;
+}
+
+bool LOADBUDGET::FitsTheFrame(uint64_t bytes) {
+  STATE& state = State();
+  std::lock_guard<std::mutex> hold(state.lock);
+  return !OverTheFrame(state, bytes);
+}
+
 bool LOADBUDGET::Charge(uint64_t bytes, const char* what, const char* source) {
   STATE& state = State();
   uint64_t limit = 0;
   uint64_t used = 0;
+  uint64_t frameTaken = 0;
   {
     std::lock_guard<std::mutex> hold(state.lock);
     limit = state.budget;
     if (limit == 0) return true;
     used = state.held;
+    frameTaken = state.frameTaken;
     // Taken only when it fits, so refused work leaves the count as it was.
-    if (bytes <= limit && used <= limit - bytes) {
+    if (!OverTheFrame(state, bytes) && bytes <= limit && used <= limit - bytes) {
       state.held += bytes;
+      if (std::this_thread::get_id() == state.frameThread) state.frameTaken += bytes;
       return true;
     }
   }
   const std::string file = readingPath ? *readingPath + ": " : std::string();
+  if (bytes <= limit && used <= limit - bytes) {
+    DEBUG::Print(4, source, "%s%s refused: its %llu bytes would take this frame past the %llu it may decode and "
+                 "upload (%llu taken)",
+                 file.c_str(), what ? what : "", (unsigned long long)bytes, (unsigned long long)FRAME_BYTES,
+                 (unsigned long long)frameTaken);
+    return false;
+  }
   DEBUG::Print(4, source, "%s%s refused: its %llu bytes would take what the program holds past its budget of %llu "
                "bytes (%llu held)",
                file.c_str(), what ? what : "", (unsigned long long)bytes, (unsigned long long)limit,

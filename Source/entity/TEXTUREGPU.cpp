@@ -6,7 +6,6 @@
 #include "IMAGE.h"
 #include "LOADBUDGET.h"
 #include "LOG.h"
-#include "STOPREQUEST.h"
 #include "TEXTURE.h"
 
 namespace QUORL {
@@ -15,16 +14,16 @@ namespace {
 
 // Charges the GL storage of an upload to the program's budget. A refused
 // texture is marked uploaded without frames, so it binds nothing and is
-// not tried again at every draw; a program that is ending uploads nothing.
+// not tried again at every draw; one put off is tried at the next draw.
 // The entity layer never deletes its GL names (copies share them), so the
 // charge stays with the program.
 bool ChargeUpload(const IMAGE& image, int layers, bool mipmaps, const std::string& name, bool& uploaded) {
   const uint64_t bytes = GRPGL::TEXTURE::StorageBytes(image.GetWidth(), image.GetHeight(), layers, image.IsFloat(),
                                                       mipmaps);
-  if (GRPGL::TEXTURE::ChargeUpload(bytes, image.GetWidth(), image.GetHeight(), name, "QUORL::TEXTURE::Upload"))
-    return true;
-  uploaded = !STOPREQUEST::Requested();
-  return false;
+  const GRPGL::TEXTURE::UPLOAD upload =
+      GRPGL::TEXTURE::ChargeUpload(bytes, image.GetWidth(), image.GetHeight(), name, "QUORL::TEXTURE::Upload");
+  uploaded = upload == GRPGL::TEXTURE::UPLOAD::REFUSED;
+  return upload == GRPGL::TEXTURE::UPLOAD::NOW;
 }
 
 }  // namespace

@@ -218,13 +218,13 @@ uint64_t GRPGL::TEXTURE::StorageBytes(int width, int height, int layers, bool fl
   return uint64_t(std::max(layers, 0)) * (mipmaps ? level + level / 3 : level);
 }
 
-bool GRPGL::TEXTURE::ChargeUpload(uint64_t bytes, int width, int height, const std::string& name,
-                                  const char* source) {
-  if (QUORL::STOPREQUEST::Requested()) return false;
+GRPGL::TEXTURE::UPLOAD GRPGL::TEXTURE::ChargeUpload(uint64_t bytes, int width, int height, const std::string& name,
+                                                    const char* source) {
+  if (QUORL::STOPREQUEST::Requested() || !QUORL::LOADBUDGET::FitsTheFrame(bytes)) return UPLOAD::LATER;
   char what[96];
   std::snprintf(what, sizeof(what), "A %d x %d texture", width, height);
   const QUORL::LOADBUDGET::READING reading(name);
-  return QUORL::LOADBUDGET::Charge(bytes, what, source);
+  return QUORL::LOADBUDGET::Charge(bytes, what, source) ? UPLOAD::NOW : UPLOAD::REFUSED;
 }
 
 void GRPGL::TEXTURE::Delete(unsigned int texture) {

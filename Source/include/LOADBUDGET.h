@@ -32,6 +32,14 @@ namespace LOADBUDGET {
 // it stay under 1.5 GB.
 inline constexpr uint64_t GAME_LOAD_BYTES = uint64_t(512) << 20;
 
+// What one frame of the main thread may decode and upload while a budget
+// is open: one picture of the largest size a PNG decodes to (about half the
+// picture limit), so that no frame holds Escape and the window's close for
+// long. A frame's first charge always passes this bound (the budget still
+// applies); a later one past it is refused (a picture) or put off to the
+// next frame (an upload, FitsTheFrame).
+inline constexpr uint64_t FRAME_BYTES = uint64_t(128) << 20;
+
 // Opens a budget of bytes, counted from zero, for its lifetime; its end
 // logs what was still held ("Pictures, sounds and textures held at the
 // end: N of B bytes"). One at a time: a scope opened inside another
@@ -66,6 +74,12 @@ class READING {
 bool Charge(uint64_t bytes, const char* what, const char* source);
 // Gives back bytes charged for work that made nothing.
 void GiveBack(uint64_t bytes);
+// A frame of the main thread begins, on that thread: its charges are
+// counted against FRAME_BYTES from here.
+void FrameBegins();
+// True unless the calling thread is the frame's and bytes would take the
+// frame's charges past FRAME_BYTES (a frame's first charge always fits).
+bool FitsTheFrame(uint64_t bytes);
 // The block (a pixel buffer, a sound, a texture) now holds bytes charged
 // for it, added to what it held; Release gives them back.
 void Hold(const void* block, uint64_t bytes);

@@ -8,7 +8,6 @@
 #include "GRPTEXTURE.h"
 #include "LOADBUDGET.h"
 #include "LOG.h"
-#include "STOPREQUEST.h"
 
 namespace {
 constexpr int32_t CubeFaces = 6;
@@ -25,11 +24,12 @@ bool GRPTEXTURE::ChargeUpload(int32_t layers, bool mipmapped) {
   const int w = static_cast<int>(static_cast<uint32_t>(width));
   const int h = static_cast<int>(static_cast<uint32_t>(height));
   const uint64_t bytes = GRPGL::TEXTURE::StorageBytes(w, h, layers, floatPixels, mipmapped);
-  if (!GRPGL::TEXTURE::ChargeUpload(bytes, w, h, nameText, "GRPTEXTURE::LoadToGPU")) {
-    if (QUORL::STOPREQUEST::Requested()) return false;  // the program is ending: left as it is
-    // Refused: the texture binds nothing and is not tried again at every
-    // bind, and its pixels, which nothing will upload, are given back to
-    // the budget for the textures after it (a new picture tries again).
+  const GRPGL::TEXTURE::UPLOAD upload = GRPGL::TEXTURE::ChargeUpload(bytes, w, h, nameText, "GRPTEXTURE::LoadToGPU");
+  if (upload == GRPGL::TEXTURE::UPLOAD::LATER) return false;  // tried again at the next bind
+  if (upload == GRPGL::TEXTURE::UPLOAD::REFUSED) {
+    // The texture binds nothing and is not tried again at every bind, and
+    // its pixels, which nothing will upload, are given back to the budget
+    // for the textures after it (a new picture tries again).
     uploaded = true;
     ReleaseMemory();
     return false;

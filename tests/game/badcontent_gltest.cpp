@@ -575,13 +575,15 @@ class HeldBudgetRun : public MENURUN {
 #endif
   }
 
-  // Refusals of the budget naming a file under graphics/<subfolder>/.
-  std::vector<std::string> RefusedIn(const std::string& subfolder, const char* kind) {
-    const std::string budget = std::to_string(QUORL::LOADBUDGET::GAME_LOAD_BYTES);
+  // Refusals naming a picture under graphics/<subfolder>/: past the
+  // program's budget, or past what one frame of the main thread may decode.
+  std::vector<std::string> RefusedIn(const std::string& subfolder) {
+    const std::string budget = "past its budget of " + std::to_string(QUORL::LOADBUDGET::GAME_LOAD_BYTES) + " bytes";
+    const std::string frame = "this frame past the " + std::to_string(QUORL::LOADBUDGET::FRAME_BYTES) + " it may";
     std::vector<std::string> refused;
-    for (const std::string& line : lockedLog.Containing(std::string(" ") + kind + " refused: its "))
+    for (const std::string& line : lockedLog.Containing(" picture refused: its "))
       if (line.find("graphics/" + subfolder + "/") != std::string::npos &&
-          line.find("past its budget of " + budget + " bytes") != std::string::npos)
+          (line.find(budget) != std::string::npos || line.find(frame) != std::string::npos))
         refused.push_back(line);
     return refused;
   }
@@ -620,14 +622,12 @@ TEST_P(HeldBudget, AMenuPageOfManyLargePictures) {
       3000, [](ScriptedGame& game) { SpeedUpIntro(game, 100); });
   ASSERT_GT(askedAt, 0) << "the menu never showed a start button";
   ExpectEndedByTheRequest(askedAt, GetParam());
-  // The game's own content and a few of the pictures fit; the rest are
-  // refused, from their headers or at their upload.
-  const std::vector<std::string> refused = RefusedIn("menu", "picture");
+  // A few of the pictures fit beside the game's own content (one a frame);
+  // the rest are refused from their headers, each with its line.
+  const std::vector<std::string> refused = RefusedIn("menu");
   EXPECT_GE(refused.size(), size_t(PagePictures - 4));
   for (const std::string& line : refused)
-    EXPECT_NE(line.find("A 5700 x 5700 picture refused: its 129960000 bytes would take what the program holds"),
-              std::string::npos)
-        << line;
+    EXPECT_NE(line.find("A 5700 x 5700 picture refused: its 129960000 bytes would take "), std::string::npos) << line;
 }
 
 // A stage naming many large light textures, read on the main thread as the
@@ -672,7 +672,7 @@ TEST_F(HeldBudgetRun, AStageOfManyLargeLightTexturesReachingAFight) {
   ASSERT_EQ(match.Record().fightsStarted, 1);
   ASSERT_GT(askedAt, 0) << "the fight never showed its hand";
   ExpectEndedByTheRequest(askedAt, INTERRUPT);
-  EXPECT_GE(RefusedIn("lights", "picture").size(), size_t(StageLights - 4));
+  EXPECT_GE(RefusedIn("lights").size(), size_t(StageLights - 4));
 }
 
 std::string EndingName(const ::testing::TestParamInfo<ENDING>& info) {
