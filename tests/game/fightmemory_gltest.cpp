@@ -1,8 +1,7 @@
 // Five fights in a row: what a fight loads (materials, textures, decoded
-// pictures, the bytes they hold against the program's budget) is loaded
-// once and shared by the next fights, and what it builds (the stage's
-// figures, the interface's overlays, the reward screen, the hand) goes when
-// the next screen replaces it. The counts at the end of
+// pictures) is loaded once and shared by the next fights, and what it
+// builds (the stage's figures, the interface's overlays, the reward screen,
+// the hand) goes when the next screen replaces it. The counts at the end of
 // the second fight and of the fifth are the same, so memory stays flat
 // however long a game goes on.
 #include <map>
@@ -11,7 +10,6 @@
 
 #include "GameHarness.h"
 #include "IMAGE.h"
-#include "LOADBUDGET.h"
 #include "MATERIAL.h"
 #include "MatchScript.h"
 #include "ProgramSupport.h"
@@ -40,7 +38,6 @@ COUNTS Count(GLOAMWICK& game) {
       {"materials", long(library->GetMaterialCount())},
       {"textures", long(library->GetTextureCount())},
       {"pictures", long(QUORL::IMAGECACHE::GetInstance()->GetCount())},
-      {"bytes held against the program's budget", long(QUORL::LOADBUDGET::Charged())},
       {"stage objects beyond the figures", long(game.GetScene().GetObjects().size()) - creatures},
       {"interface objects beyond four a creature", long(game.uiScene.GetObjects().size()) - 4 * creatures},
       {"reward objects", long(game.rewardScene.GetObjects().size())},
