@@ -49,8 +49,8 @@ bool TEXTURE::LoadAsImage() {
     return true;
   }
   const int count = image->GetFrameCount();
-  if (count > 0 && image->GetWidth() > 0 && !ChargeUpload(*image, count, GRPGL::TEXTURE::GenerateMipmaps, name, uploaded))
-    return false;
+  const bool mipmaps = GRPGL::TEXTURE::GenerateMipmaps;
+  if (count > 0 && image->GetWidth() > 0 && !ChargeUpload(*image, count, mipmaps, name, uploaded)) return false;
   for (int i = 0; i < count; i++) {
     // Checked before a name is made: a texture retried at every request
     // must not leak a GL name each time.

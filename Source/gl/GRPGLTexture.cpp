@@ -1,6 +1,7 @@
 // GRPGL::TEXTURE: texture objects, uploads and the texture-unit table.
 //
-// Sections: units and binding, creation, uploads, special textures, deletion.
+// Sections: units and binding, creation, uploads, special textures, the
+// program's budget (LOADBUDGET.h), deletion.
 #include <GL/glew.h>
 
 #include <algorithm>
@@ -211,7 +212,7 @@ unsigned int GRPGL::TEXTURE::CreateCubemapFloat(int width, int height, bool mipm
   return id;
 }
 
-// ============================================================ deletion
+// ============================================================ the program's budget
 
 uint64_t GRPGL::TEXTURE::StorageBytes(int width, int height, int layers, bool floats, bool mipmaps) {
   const uint64_t level = uint64_t(std::max(width, 0)) * uint64_t(std::max(height, 0)) * (floats ? 16 : 4);
@@ -226,6 +227,8 @@ GRPGL::TEXTURE::UPLOAD GRPGL::TEXTURE::ChargeUpload(uint64_t bytes, int width, i
   const QUORL::LOADBUDGET::READING reading(name);
   return QUORL::LOADBUDGET::Charge(bytes, what, source) ? UPLOAD::NOW : UPLOAD::REFUSED;
 }
+
+// ============================================================ deletion
 
 void GRPGL::TEXTURE::Delete(unsigned int texture) {
   glDeleteTextures(1, &texture);

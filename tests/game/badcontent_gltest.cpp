@@ -499,9 +499,10 @@ TEST_F(DecodeBudget, BombsAndManyLargePicturesAreRefusedAndTheGameStaysResponsiv
 // distinct 5700 x 5700 PNGs (about 130 MB each decoded, 140 KB as files),
 // and a stage naming twelve of them as light textures, read at the first
 // fight. Those past the budget are refused with a line naming the file and
-// the budget, the game goes on without them, the process stays under
-// 1.5 GB, no frame runs for seconds, and Escape, the window's close and an
-// interrupt each end the run in the next frame.
+// the budget or what one frame may decode, the game goes on without them,
+// the process stays under 1.5 GB, and Escape, the window's close and an
+// interrupt each end the run in the next frame and within 2 s. (How long
+// the longest frame takes is a speed figure: bench/held_budget.sh.)
 
 #include <signal.h>
 
@@ -549,14 +550,6 @@ class HeldBudgetRun : public MENURUN {
     if (how == INTERRUPT) raise(SIGINT);  // the handler runs before raise returns
   }
 
-  // Each frame's length, from the second frame on (the first sets up every
-  // program).
-  void Time(int frame) {
-    const auto now = std::chrono::steady_clock::now();
-    if (frame > 2) longestFrame = std::max(longestFrame, std::chrono::duration<double>(now - lastFrame).count());
-    lastFrame = now;
-  }
-
   // The run ended in the frame after the request, soon, with the closing
   // line of its way of ending; the process stayed under the bound.
   void ExpectEndedByTheRequest(int askedAt, ENDING how) {
@@ -567,12 +560,6 @@ class HeldBudgetRun : public MENURUN {
         how == ESCAPE ? "Application Closed after finishing execution" : "Application Closed by User Request";
     EXPECT_EQ(lockedLog.Count("ZMAIN::End", closing), 1);
     EXPECT_LT(PeakMemory(), MemoryBound);
-#if !defined(__SANITIZE_ADDRESS__)
-    // The frames that decode what fits of the pictures on the main thread
-    // (a few hundred megabytes) take a release build well under a second;
-    // unoptimised and sanitized, the same decodes take a minute.
-    EXPECT_LT(longestFrame, 2.0) << "no frame waits for seconds on pictures";
-#endif
   }
 
   // Refusals naming a picture under graphics/<subfolder>/: past the
@@ -588,8 +575,7 @@ class HeldBudgetRun : public MENURUN {
     return refused;
   }
 
-  std::chrono::steady_clock::time_point endAsked, lastFrame;
-  double longestFrame = 0;
+  std::chrono::steady_clock::time_point endAsked;
 };
 
 class HeldBudget : public HeldBudgetRun, public ::testing::WithParamInterface<ENDING> {};
@@ -612,7 +598,6 @@ TEST_P(HeldBudget, AMenuPageOfManyLargePictures) {
   int askedAt = 0;
   RunGame(
       [&](ScriptedGame& game, int frame) {
-        Time(frame);
         if (!askedAt && start.Settled(game).Found()) {
           End(game, GetParam());
           askedAt = frame;
@@ -659,7 +644,6 @@ TEST_F(HeldBudgetRun, AStageOfManyLargeLightTexturesReachingAFight) {
   });
   RunGame(
       [&](ScriptedGame& game, int frame) {
-        Time(frame);
         frameNow = frame;
         match.Frame(game);
         return true;
