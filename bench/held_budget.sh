@@ -58,10 +58,15 @@ for delay in "${delays[@]}"; do
   sleep "$delay"
   asked=$(now)
   if [ "$ending" = escape ]; then
-    xdotool search --sync --onlyvisible --pid "$(pgrep -P $timer)" windowfocus --sync key Escape > /dev/null 2>&1 || true
+    window=$(xdotool search --onlyvisible --pid "$(pgrep -P $timer)" 2>/dev/null | head -n 1)
+    xdotool windowfocus --sync "$window" > /dev/null 2>&1 || true
+    asked=$(now)
+    xdotool key Escape
   else
     kill -INT "$(pgrep -P $timer)"
   fi
+  for _ in $(seq 300); do kill -0 $timer 2>/dev/null || break; sleep 0.05; done
+  kill -0 $timer 2>/dev/null && { echo "not ended within 15 s"; kill -KILL "$(pgrep -P $timer)"; }
   wait $timer || true
   ended=$(now)
   refused=$(grep -c "would take what the program holds past its budget" "$run/log.txt" || true)

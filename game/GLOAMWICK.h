@@ -277,6 +277,8 @@ class GLOAMWICK : public QUORL::GAME, public QUORL::ANIMATION::OBSERVER {
   // Escape ends the program; the arrows move the card camera; then the top
   // state's step.
   bool UpdateLogic() override;
+  // Reads Escape before the frame draws (see PROGRAM.cpp).
+  void DrawScenes() override;
   // The menu page's clicks (message 38): "start" begins the game, "exit"
   // ends the program with reason 3.
   bool OnNotify(int message, GRPSUBJECT* subject) override;

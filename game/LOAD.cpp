@@ -42,7 +42,7 @@ bool Stopped(const char* next) {
 // As the load returns, however it returns: what the program holds then.
 struct HELDREPORT {
   ~HELDREPORT() {
-    QUORL::DEBUG::Print(QUORL::DEBUG::LEVEL_INFO, "GLOAMWICK::Load",
+    QUORL::DEBUG::Print(QUORL::DEBUG::LEVEL_INFO, "QUORL::LOADBUDGET",
                         "Pictures and sounds decoded: %llu of %llu bytes held as the load ends",
                         (unsigned long long)QUORL::LOADBUDGET::Charged(),
                         (unsigned long long)QUORL::LOADBUDGET::Budget());

@@ -155,6 +155,14 @@ bool GLOAMWICK::Start() {
   return true;
 }
 
+// The frame draws before its logic reads Escape, and a draw may make a
+// large texture's first upload: Escape asks for the stop first, so that the
+// draw puts such work off and the logic ends the program in this frame.
+void GLOAMWICK::DrawScenes() {
+  if (IsActive(keyboard, INPBUTTON::KEY_ESCAPE)) QUORL::STOPREQUEST::Request();
+  QUORL::APPLICATION::DrawScenes();
+}
+
 bool GLOAMWICK::UpdateLogic() {
   // The quit key first, in every state: nothing else runs in its frame and
   // nothing waits for the load (it is asked to stop; the teardown joins it).

@@ -506,6 +506,8 @@ TEST_F(DecodeBudget, BombsAndManyLargePicturesAreRefusedAndTheGameStaysResponsiv
 
 #include <signal.h>
 
+#include <cstring>
+
 #include "MatchScript.h"
 
 namespace {
@@ -518,14 +520,22 @@ constexpr int PagePictures = 16;
 constexpr int StageLights = 12;
 constexpr uint64_t MemoryBound = uint64_t(1536) << 20;
 
-// The process's peak resident memory, in bytes, since ForgetPeakMemory.
-void ForgetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
-uint64_t PeakMemory() {
+// A line of /proc/self/status in bytes ("VmRSS:", "VmHWM:").
+uint64_t StatusBytes(const char* key) {
   std::ifstream status("/proc/self/status");
   for (std::string line; std::getline(status, line);)
-    if (line.rfind("VmHWM:", 0) == 0) return std::stoull(line.substr(6)) * 1024;
+    if (line.rfind(key, 0) == 0) return std::stoull(line.substr(std::strlen(key))) * 1024;
   return 0;
 }
+// What the process held before the run (a suite's earlier runs keep some
+// of their heap): the peak is measured from there.
+uint64_t memoryBefore = 0;
+void ForgetPeakMemory() {
+  std::ofstream("/proc/self/clear_refs") << "5";
+  memoryBefore = StatusBytes("VmRSS:");
+}
+// How far the process's resident memory rose above that during the run.
+uint64_t PeakMemory() { return StatusBytes("VmHWM:") - std::min(memoryBefore, StatusBytes("VmHWM:")); }
 
 enum ENDING { ESCAPE, CLOSE, INTERRUPT };
 
