@@ -9,6 +9,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "APPLICATION.h"
 #include "EXECUTION.h"
 #include "INTRO.h"
+#include "LOADBUDGET.h"
 #include "OVERLAY.h"
 #include "RECORDS.h"
 #include "SCENE.h"
@@ -297,6 +299,8 @@ class GLOAMWICK : public QUORL::GAME, public QUORL::ANIMATION::OBSERVER {
   // Escape ends the program; the arrows move the card camera; then the top
   // state's step.
   bool UpdateLogic() override;
+  // Reads Escape before the frame draws (see PROGRAM.cpp).
+  void DrawScenes() override;
   // The menu page's clicks (message 38): "start" begins the game, "exit"
   // ends the program with reason 3.
   bool OnNotify(int message, GRPSUBJECT* subject) override;
@@ -369,6 +373,10 @@ class GLOAMWICK : public QUORL::GAME, public QUORL::ANIMATION::OBSERVER {
   ENCOUNTER finalEncounter;
   std::map<int32_t, std::map<std::string, float>> classStats;
   ZTHREAD* loadThread = nullptr;
+  // What the program holds decoded and uploaded (LOADBUDGET.h), from the
+  // start hook to the game's end: the load, the intro, the menu page and
+  // every fight draw on it.
+  std::unique_ptr<QUORL::LOADBUDGET::SCOPE> heldBudget;
   std::map<std::string, SNDELEMENT*> music;
   // Every creature built for the current encounter, the ones already taken
   // off the board too: the next set-up deletes them.

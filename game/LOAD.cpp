@@ -2,9 +2,10 @@
 // while the intro plays (the readers are in LIBRARIES.cpp), and the shelves
 // stage it builds last.
 //
-// Every picture and sound the load decodes is charged to one budget
-// (LOADBUDGET.h): content of many large files is refused, each with a log
-// line, once their decoded bytes together pass it.
+// Every picture and sound the load decodes is charged to the program's
+// budget (LOADBUDGET.h, opened by the start hook): content of many large
+// files is refused, each with a log line, once what the program holds
+// would pass it. The load's end says how much it held then.
 //
 // Nothing here takes a lock of its own: the main thread touches none of it
 // until the task has ended (the start of the game waits for the thread), and
@@ -38,6 +39,16 @@ bool Stopped(const char* next) {
   return true;
 }
 
+// As the load returns, however it returns: what the program holds then.
+struct HELDREPORT {
+  ~HELDREPORT() {
+    QUORL::DEBUG::Print(QUORL::DEBUG::LEVEL_INFO, "QUORL::LOADBUDGET",
+                        "Pictures and sounds decoded: %llu of %llu bytes held as the load ends",
+                        (unsigned long long)QUORL::LOADBUDGET::Charged(),
+                        (unsigned long long)QUORL::LOADBUDGET::Budget());
+  }
+};
+
 }  // namespace
 
 uint32_t GLOAMWICK::Load(void* argument) {
@@ -46,7 +57,7 @@ uint32_t GLOAMWICK::Load(void* argument) {
     QUORL::DEBUG::Print(QUORL::DEBUG::LEVEL_ERROR, "GLOAMWICK::Load", "%s", "no game to load");
     return 1;
   }
-  const QUORL::LOADBUDGET::SCOPE budget(QUORL::LOADBUDGET::GAME_LOAD_BYTES);
+  const HELDREPORT report;
   game->unlockedClasses[CLASS_WARRIOR] = true;
   game->LoadSeed();
   if (Stopped("the font")) return 0;

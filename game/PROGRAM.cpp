@@ -130,6 +130,7 @@ bool GLOAMWICK::Configure() {
 
 bool GLOAMWICK::Start() {
   SetGame(this);
+  heldBudget = std::make_unique<QUORL::LOADBUDGET::SCOPE>(QUORL::LOADBUDGET::GAME_LOAD_BYTES);
 
   // The intro scene is set up before the load thread starts, so its first
   // set-up registers the built-in programs and the intro's first frames
@@ -154,6 +155,14 @@ bool GLOAMWICK::Start() {
 
   topState = TOP_INTRO;
   return true;
+}
+
+// The frame draws before its logic reads Escape, and a draw may make a
+// large texture's first upload: Escape asks for the stop first, so that the
+// draw puts such work off and the logic ends the program in this frame.
+void GLOAMWICK::DrawScenes() {
+  if (IsActive(keyboard, INPBUTTON::KEY_ESCAPE)) QUORL::STOPREQUEST::Request();
+  QUORL::APPLICATION::DrawScenes();
 }
 
 bool GLOAMWICK::UpdateLogic() {

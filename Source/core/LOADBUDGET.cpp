@@ -1,46 +1,179 @@
 #include "LOADBUDGET.h"
 
-#include <atomic>
+#include <algorithm>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
 
 #include "LOG.h"
 
 namespace QUORL {
 
 namespace {
-// 0: no budget open.
-std::atomic<uint64_t> budget{0};
-std::atomic<uint64_t> charged{0};
+
+// One lock for the count and the holds: charges come per picture, per
+// upload and per sound packet, never per pixel.
+struct STATE {
+  std::mutex lock;
+  uint64_t budget = 0;  // 0: no budget open
+  uint64_t held = 0;
+  std::unordered_map<const void*, uint64_t> blocks;
+  // The main thread's frame: its thread and what it charged so far.
+  std::thread::id frameThread;
+  uint64_t frameTaken = 0;
+};
+
+bool OverTheFrame(const STATE& state, uint64_t bytes) {
+  return state.budget != 0 && state.frameTaken != 0 && std::this_thread::get_id() == state.frameThread &&
+         bytes > LOADBUDGET::FRAME_BYTES - std::min(state.frameTaken, LOADBUDGET::FRAME_BYTES);
+}
+
+STATE& State() {
+  static STATE* state = new STATE;  // never destroyed: frees may come after exit
+  return *state;
+}
+
+thread_local const std::string* readingPath = nullptr;
+
 }  // namespace
 
 LOADBUDGET::SCOPE::SCOPE(uint64_t bytes) {
-  charged.store(0, std::memory_order_relaxed);
-  budget.store(bytes, std::memory_order_relaxed);
+  STATE& state = State();
+  std::lock_guard<std::mutex> hold(state.lock);
+  state.budget = bytes;
+  state.held = 0;
+  state.blocks.clear();
+  state.frameThread = std::thread::id();
+  state.frameTaken = 0;
 }
 
 LOADBUDGET::SCOPE::~SCOPE() {
-  DEBUG::Print(1, "QUORL::LOADBUDGET", "Pictures and sounds decoded: %llu of %llu bytes",
-               (unsigned long long)charged.load(std::memory_order_relaxed),
-               (unsigned long long)budget.load(std::memory_order_relaxed));
-  budget.store(0, std::memory_order_relaxed);
-  charged.store(0, std::memory_order_relaxed);
+  STATE& state = State();
+  std::lock_guard<std::mutex> hold(state.lock);
+  DEBUG::Print(1, "QUORL::LOADBUDGET", "Pictures, sounds and textures held at the end: %llu of %llu bytes",
+               (unsigned long long)state.held, (unsigned long long)state.budget);
+  state.budget = 0;
+  state.held = 0;
+  state.blocks.clear();
+  state.frameThread = std::thread::id();
+  state.frameTaken = 0;
+}
+
+LOADBUDGET::READING::READING(const std::string& name) : outer(readingPath), path(name) { readingPath = &path; }
+
+LOADBUDGET::READING::~READING() { readingPath = outer; }
+
+void LOADBUDGET::FrameBegins() {
+  STATE& state = State();
+  std::lock_guard<std::mutex> hold(state.lock);
+  state.frameThread = std::this_thread::get_id();
+  state.frameTaken = 0;
+}
+
+bool LOADBUDGET::FitsTheFrame(uint64_t bytes) {
+  STATE& state = State();
+  std::lock_guard<std::mutex> hold(state.lock);
+  return !OverTheFrame(state, bytes);
 }
 
 bool LOADBUDGET::Charge(uint64_t bytes, const char* what, const char* source) {
-  const uint64_t limit = budget.load(std::memory_order_relaxed);
-  if (limit == 0) return true;
-  uint64_t used = charged.load(std::memory_order_relaxed);
-  // Taken only when it fits, so refused work leaves the budget as it was.
-  while (bytes <= limit && used <= limit - bytes) {
-    if (charged.compare_exchange_weak(used, used + bytes, std::memory_order_relaxed)) return true;
+  STATE& state = State();
+  uint64_t limit = 0;
+  uint64_t used = 0;
+  uint64_t frameTaken = 0;
+  {
+    std::lock_guard<std::mutex> hold(state.lock);
+    limit = state.budget;
+    if (limit == 0) return true;
+    used = state.held;
+    frameTaken = state.frameTaken;
+    // Taken only when it fits, so refused work leaves the count as it was.
+    if (!OverTheFrame(state, bytes) && bytes <= limit && used <= limit - bytes) {
+      state.held += bytes;
+      if (std::this_thread::get_id() == state.frameThread) state.frameTaken += bytes;
+      return true;
+    }
   }
-  DEBUG::Print(4, source, "%s refused: its %llu decoded bytes would take the load past its budget of %llu bytes "
-               "(%llu used)",
-               what ? what : "", (unsigned long long)bytes, (unsigned long long)limit, (unsigned long long)used);
+  const std::string file = readingPath ? *readingPath + ": " : std::string();
+  if (bytes <= limit && used <= limit - bytes) {
+    DEBUG::Print(4, source, "%s%s refused: its %llu bytes would take this frame past the %llu it may decode and "
+                 "upload (%llu taken)",
+                 file.c_str(), what ? what : "", (unsigned long long)bytes, (unsigned long long)FRAME_BYTES,
+                 (unsigned long long)frameTaken);
+    return false;
+  }
+  DEBUG::Print(4, source, "%s%s refused: its %llu bytes would take what the program holds past its budget of %llu "
+               "bytes (%llu held)",
+               file.c_str(), what ? what : "", (unsigned long long)bytes, (unsigned long long)limit,
+               (unsigned long long)used);
   return false;
 }
 
+void LOADBUDGET::GiveBack(uint64_t bytes) {
+  if (bytes == 0) return;
+  STATE& state = State();
+  std::lock_guard<std::mutex> hold(state.lock);
+  state.held -= std::min(state.held, bytes);
+}
+
+void LOADBUDGET::Hold(const void* block, uint64_t bytes) {
+  if (!block || bytes == 0) return;
+  STATE& state = State();
+  std::lock_guard<std::mutex> hold(state.lock);
+  if (state.budget != 0) state.blocks[block] += bytes;
+}
+
+uint64_t LOADBUDGET::Release(const void* block) {
+  if (!block) return 0;
+  STATE& state = State();
+  std::lock_guard<std::mutex> hold(state.lock);
+  const auto found = state.blocks.find(block);
+  if (found == state.blocks.end()) return 0;
+  const uint64_t bytes = found->second;
+  state.blocks.erase(found);
+  state.held -= std::min(state.held, bytes);
+  return bytes;
+}
+
+uint64_t LOADBUDGET::Transfer(const void* from, const void* to) {
+  if (!from || !to || from == to) return 0;
+  STATE& state = State();
+  std::lock_guard<std::mutex> hold(state.lock);
+  const auto found = state.blocks.find(from);
+  if (found == state.blocks.end()) return 0;
+  const uint64_t bytes = found->second;
+  state.blocks.erase(found);
+  state.blocks[to] += bytes;
+  return bytes;
+}
+
 uint64_t LOADBUDGET::Charged() {
-  return budget.load(std::memory_order_relaxed) ? charged.load(std::memory_order_relaxed) : 0;
+  STATE& state = State();
+  std::lock_guard<std::mutex> hold(state.lock);
+  return state.budget ? state.held : 0;
+}
+
+uint64_t LOADBUDGET::Budget() {
+  STATE& state = State();
+  std::lock_guard<std::mutex> hold(state.lock);
+  return state.budget;
+}
+
+bool LOADBUDGET::PENDING::Charge(uint64_t more, const char* what, const char* source) {
+  if (!LOADBUDGET::Charge(more, what, source)) return false;
+  // With no budget open nothing was counted, so nothing is carried.
+  if (Budget() != 0) bytes += more;
+  return true;
+}
+
+void LOADBUDGET::PENDING::HeldBy(const void* block) {
+  if (bytes == 0) return;
+  if (block) {
+    Hold(block, bytes);
+  } else {
+    GiveBack(bytes);
+  }
+  bytes = 0;
 }
 
 }  // namespace QUORL

@@ -4,10 +4,29 @@
 
 #include "GRPGL.h"
 #include "IMAGE.h"
+#include "LOADBUDGET.h"
 #include "LOG.h"
 #include "TEXTURE.h"
 
 namespace QUORL {
+
+namespace {
+
+// Charges the GL storage of an upload to the program's budget. A refused
+// texture is marked uploaded without frames, so it binds nothing and is
+// not tried again at every draw; one put off is tried at the next draw.
+// The entity layer never deletes its GL names (copies share them), so the
+// charge stays with the program.
+bool ChargeUpload(const IMAGE& image, int layers, bool mipmaps, const std::string& name, bool& uploaded) {
+  const uint64_t bytes = GRPGL::TEXTURE::StorageBytes(image.GetWidth(), image.GetHeight(), layers, image.IsFloat(),
+                                                      mipmaps);
+  const GRPGL::TEXTURE::UPLOAD upload =
+      GRPGL::TEXTURE::ChargeUpload(bytes, image.GetWidth(), image.GetHeight(), name, "QUORL::TEXTURE::Upload");
+  uploaded = upload == GRPGL::TEXTURE::UPLOAD::REFUSED;
+  return upload == GRPGL::TEXTURE::UPLOAD::NOW;
+}
+
+}  // namespace
 
 uint32_t TEXTURE::GetGLTexture() {
   if (!uploaded) Upload();
@@ -30,6 +49,8 @@ bool TEXTURE::LoadAsImage() {
     return true;
   }
   const int count = image->GetFrameCount();
+  const bool mipmaps = GRPGL::TEXTURE::GenerateMipmaps;
+  if (count > 0 && image->GetWidth() > 0 && !ChargeUpload(*image, count, mipmaps, name, uploaded)) return false;
   for (int i = 0; i < count; i++) {
     // Checked before a name is made: a texture retried at every request
     // must not leak a GL name each time.
@@ -74,6 +95,7 @@ bool TEXTURE::UploadCubeMap() {
     uploaded = true;
     return true;
   }
+  if (!ChargeUpload(*image, 6, false, name, uploaded)) return false;
   const uint32_t glName = GRPGL::TEXTURE::Generate();
   if (glName == 0) return false;
   FRAME frame;

@@ -1,11 +1,17 @@
 // GRPGL::TEXTURE: texture objects, uploads and the texture-unit table.
 //
-// Sections: units and binding, creation, uploads, special textures, deletion.
+// Sections: units and binding, creation, uploads, special textures, the
+// program's budget (LOADBUDGET.h), deletion.
 #include <GL/glew.h>
 
+#include <algorithm>
+#include <cstdio>
+
 #include "GRPGL.h"
+#include "LOADBUDGET.h"
 #include "LOG.h"
 #include "PROFILER.h"
+#include "STOPREQUEST.h"
 
 namespace {
 
@@ -204,6 +210,22 @@ unsigned int GRPGL::TEXTURE::CreateCubemapFloat(int width, int height, bool mipm
     glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   }
   return id;
+}
+
+// ============================================================ the program's budget
+
+uint64_t GRPGL::TEXTURE::StorageBytes(int width, int height, int layers, bool floats, bool mipmaps) {
+  const uint64_t level = uint64_t(std::max(width, 0)) * uint64_t(std::max(height, 0)) * (floats ? 16 : 4);
+  return uint64_t(std::max(layers, 0)) * (mipmaps ? level + level / 3 : level);
+}
+
+GRPGL::TEXTURE::UPLOAD GRPGL::TEXTURE::ChargeUpload(uint64_t bytes, int width, int height, const std::string& name,
+                                                    const char* source) {
+  if (QUORL::STOPREQUEST::Requested() || !QUORL::LOADBUDGET::FitsTheFrame(bytes)) return UPLOAD::LATER;
+  char what[96];
+  std::snprintf(what, sizeof(what), "A %d x %d texture", width, height);
+  const QUORL::LOADBUDGET::READING reading(name);
+  return QUORL::LOADBUDGET::Charge(bytes, what, source) ? UPLOAD::NOW : UPLOAD::REFUSED;
 }
 
 // ============================================================ deletion

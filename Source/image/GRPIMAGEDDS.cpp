@@ -36,8 +36,10 @@ bool GRPIMAGEDDSLEVEL::Init(int newWidth, int newHeight) {
   pixels = nullptr;
   if (!QUORL::PictureWithinLimit(1, uint64_t(newWidth), uint64_t(newHeight), 4, "GRPIMAGEDDS")) return false;
   const size_t bytes = size_t(newWidth) * size_t(newHeight) * 4;
-  if (!QUORL::LOADBUDGET::Charge(bytes, "A DDS level", "GRPIMAGEDDS")) return false;
+  QUORL::LOADBUDGET::PENDING charge;
+  if (!charge.Charge(bytes, "A DDS level", "GRPIMAGEDDS")) return false;
   pixels = static_cast<uint8_t*>(std::malloc(bytes ? bytes : 1));
+  charge.HeldBy(pixels);
   return pixels != nullptr;
 }
 

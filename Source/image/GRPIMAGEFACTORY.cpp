@@ -1,6 +1,7 @@
 // GRPIMAGEFACTORY: the reader class by extension, then load, scale, path.
 
 #include "GRPIMAGE.h"
+#include "LOADBUDGET.h"
 #include "RESOURCEFOLDERS.h"
 #include "ZLAZY.h"
 
@@ -37,6 +38,7 @@ GRPIMAGE* GRPIMAGEFACTORY::CreateImage(const std::string& path) {
   std::string extension = ".";
   extension += RESOURCEFOLDERS::PathExtension(path.c_str());
   GRPIMAGE* image = MakeForExtension(extension);
+  const QUORL::LOADBUDGET::READING reading(path);  // a refusal names the file
   if (!image->Load(path)) {
     delete image;
     return nullptr;

@@ -150,8 +150,9 @@ bool GRPIMAGETGA::Decode(const uint8_t* data, int64_t size) {
   const bool runLength = type == RUN_LENGTH_TRUE_COLOUR || type == RUN_LENGTH_GREY;
   const int64_t leastData = runLength ? (pixelCount + 127) / 128 * (1 + channels) : bytes;
   if (bytes > INT32_MAX || leastData > left) return false;
+  QUORL::LOADBUDGET::PENDING charge;
   if (!QUORL::PictureWithinLimit(1, uint64_t(width), uint64_t(height), uint64_t(channels), "GRPIMAGETGA") ||
-      !QUORL::LOADBUDGET::Charge(uint64_t(bytes), "A Targa picture", "GRPIMAGETGA"))
+      !charge.Charge(uint64_t(bytes), "A Targa picture", "GRPIMAGETGA"))
     return false;
   byteSize = int(bytes);
 
@@ -159,6 +160,7 @@ bool GRPIMAGETGA::Decode(const uint8_t* data, int64_t size) {
   uint8_t* pixels = static_cast<uint8_t*>(std::malloc(bytes ? size_t(bytes) : 1));
   if (!pixels) return false;
   frames[0] = pixels;
+  charge.HeldBy(pixels);
 
   const bool topRowFirst = origin == 2 || origin == 3;
   switch (channels) {

@@ -3,6 +3,8 @@
 #include <cstdlib>
 
 #include "GRPIMAGE.h"
+#include "LOADBUDGET.h"
+#include "STB.h"
 #include "TIFF.h"
 #include "image/PICTURELIMIT.h"
 #include "UTF8.h"
@@ -28,6 +30,7 @@ bool GRPIMAGETIF::LoadTIF(const GRPSTRING& path) {
       if (!QUORL::PictureWithinLimit(1, uint64_t(w), uint64_t(h), 4, "GRPIMAGETIF::LoadTIF")) break;
       auto* expanded = static_cast<uint8_t*>(std::realloc(decoded, pixels ? pixels * 4 : 1));
       if (!expanded) break;
+      QUORL::LOADBUDGET::Transfer(decoded, expanded);
       decoded = expanded;
       for (size_t i = pixels; i-- > 0;) {
         const uint8_t grey = decoded[2 * i];
@@ -43,7 +46,7 @@ bool GRPIMAGETIF::LoadTIF(const GRPSTRING& path) {
     default: break;  // CMYK has no texture layout
   }
   if (newChannels == 0 || !AllocateFrames(1)) {
-    std::free(decoded);
+    QUORL::STB::Free(decoded);
     return false;
   }
   width = w;

@@ -5,6 +5,7 @@
 
 #include "BASE64.h"
 #include "IMAGE.h"
+#include "LOADBUDGET.h"
 
 namespace QUORL {
 
@@ -47,6 +48,7 @@ IMAGE* IMAGE::Create(const std::string& name) {
   else
     image = new IMAGE;
   image->path = name;
+  const LOADBUDGET::READING reading(name);  // a refusal names the file
   image->Load();
   return image;
 }

@@ -14,8 +14,8 @@
 // at once (its working buffers with the picture, and what the caller will
 // add, as the floats of an HDR load) must stay within that limit too: a
 // PNG's compressed data can inflate past what its header announces, and its
-// decode holds the inflated rows beside the picture. Each decode is charged
-// to the load's budget (LOADBUDGET.h).
+// decode holds the inflated rows beside the picture. Each picture is charged
+// to the program's budget (LOADBUDGET.h), held by its buffer until Free.
 #if defined(_WIN32)
 #include <malloc.h>
 #define QUORL_USABLE_SIZE _msize
@@ -34,6 +34,7 @@
 #include "LOADBUDGET.h"
 #include "LOG.h"
 #include "STB.h"
+#include "STOPREQUEST.h"
 #include "image/GIFDECODER.h"
 #include "image/PICTUREFILE.h"
 #include "image/PICTURELIMIT.h"
@@ -285,7 +286,7 @@ float* LoadLinearFloats(const uint8_t* data, int32_t length, int* width, int* he
     const float value = float(bytes[i]) / 255.0f;
     floats[i] = i % size_t(channels) < colours ? float(std::pow(double(value), double(2.2f))) : value;
   }
-  std::free(bytes);
+  Free(bytes);  // gives back the bytes' charge
   return floats;
 }
 
@@ -295,8 +296,16 @@ struct PICTURENAME {
   PICTURENAME(int width, int height) { std::snprintf(text, sizeof(text), "A %d x %d picture", width, height); }
 };
 
-bool ChargeLoad(uint64_t bytes, int width, int height) {
-  return LOADBUDGET::Charge(bytes, PICTURENAME(width, height).text, SOURCE);
+bool ChargeLoad(LOADBUDGET::PENDING& charge, uint64_t bytes, int width, int height) {
+  return charge.Charge(bytes, PICTURENAME(width, height).text, SOURCE);
+}
+
+// A decode asked for once the program is ending is not begun: pages and
+// stages decode on the main thread, which must get to its next frame.
+bool Ending() {
+  if (!STOPREQUEST::Requested()) return false;
+  DEBUG::Print(3, SOURCE, "Picture not decoded: the program is ending");
+  return true;
 }
 
 // The first frame of a GIF, as stb_image's GIF reader handed it out.
@@ -348,8 +357,9 @@ uint8_t* LoadBytes(const uint8_t* data, int32_t length, int* width, int* height,
   int n = 0;
   if (!InfoFromMemory(data, length, &w, &h, &n)) return nullptr;
   const int loaded = requestedChannels ? requestedChannels : n;
+  LOADBUDGET::PENDING charge;
   if (!PictureWithinLimit(1, uint64_t(w), uint64_t(h), uint64_t(loaded), SOURCE) ||
-      !ChargeLoad(uint64_t(w) * uint64_t(h) * uint64_t(loaded), w, h))
+      !ChargeLoad(charge, uint64_t(w) * uint64_t(h) * uint64_t(loaded), w, h))
     return nullptr;
   uint8_t* pixels = nullptr;
   if (RADIANCE::IsRadiance(data, size)) {
@@ -357,7 +367,8 @@ uint8_t* LoadBytes(const uint8_t* data, int32_t length, int* width, int* height,
   } else if (IsGIF(data, size)) {
     pixels = GIFFirstFrame(data, size, width, height, loaded);
   } else {
-    if (!PNGChunksFit(data, size)) return nullptr;
+    // stb_image never looks at the stop request: its decode is not begun.
+    if (Ending() || !PNGChunksFit(data, size)) return nullptr;
     const size_t allowed = size_t(PICTURE_MAX_DECODED_BYTES) - std::min(reserved, size_t(PICTURE_MAX_DECODED_BYTES));
     const std::vector<uint8_t> copy = ForStbImage(data, size);
     WORKINGSCOPE scope(allowed);
@@ -370,6 +381,7 @@ uint8_t* LoadBytes(const uint8_t* data, int32_t length, int* width, int* height,
                    (unsigned long long)allowed);
   }
   if (pixels) *channels = n;
+  charge.HeldBy(pixels);
   return pixels;
 }
 
@@ -391,13 +403,15 @@ int LoadHDRFromMemory(const uint8_t* data, int32_t length, FLOATIMAGE* image) {
   const bool radiance = RADIANCE::IsRadiance(data, size_t(length));
   const uint64_t bytesPerPixel = uint64_t(channels) * sizeof(float) +
                                  (radiance ? 0 : IsGIF(data, size_t(length)) ? 4 : uint64_t(channels));
+  LOADBUDGET::PENDING charge;
   if (!PictureWithinLimit(1, uint64_t(width), uint64_t(height), bytesPerPixel, SOURCE) ||
-      !ChargeLoad(uint64_t(width) * uint64_t(height) * uint64_t(channels) * sizeof(float), width, height))
+      !ChargeLoad(charge, uint64_t(width) * uint64_t(height) * uint64_t(channels) * sizeof(float), width, height))
     return 1;
   float* pixels = radiance
                       ? RADIANCE::LoadFloats(data, size_t(length), &width, &height, 0)
                       : LoadLinearFloats(data, length, &width, &height, channels);
   if (!pixels) return 1;
+  charge.HeldBy(pixels);
   image->width = width;
   image->height = height;
   image->channels = channels;
@@ -416,11 +430,13 @@ uint8_t* LoadGIFFrames(const uint8_t* data, int32_t length, int** delays, int* w
   int count = 0;
   GIF::SUMMARY summary;
   if (!GIF::Scan(data, size_t(length), summary)) return nullptr;
-  if (!ChargeLoad(uint64_t(summary.frames) * uint64_t(summary.width) * uint64_t(summary.height) * 4, summary.width,
-                  summary.height))
+  LOADBUDGET::PENDING charge;
+  if (!ChargeLoad(charge, uint64_t(summary.frames) * uint64_t(summary.width) * uint64_t(summary.height) * 4,
+                  summary.width, summary.height))
     return nullptr;
   uint8_t* rgba = GIF::Decode(data, size_t(length), &w, &h, &count, delays);
   if (!rgba) return nullptr;
+  charge.HeldBy(rgba);
   *width = w;
   *height = h;
   *frameCount = count;
@@ -431,7 +447,10 @@ uint8_t* LoadGIFFrames(const uint8_t* data, int32_t length, int** delays, int* w
   return rgba;
 }
 
-void Free(void* pixels) { stbi_image_free(pixels); }
+void Free(void* pixels) {
+  LOADBUDGET::Release(pixels);
+  stbi_image_free(pixels);
+}
 
 uint8_t* Resize(const uint8_t* pixels, int width, int height, int newWidth, int newHeight, int channels) {
   if (newWidth <= 0 || newHeight <= 0 || channels <= 0) return nullptr;

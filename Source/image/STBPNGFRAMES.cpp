@@ -107,8 +107,9 @@ void LoadPNGFrames(const uint8_t* data, int32_t length, FRAMESET* record) {
   const char* const source = "QUORL::STB::LoadPNGFrames";
   char name[64];
   std::snprintf(name, sizeof(name), "A %d x %d animation", record->width, record->height);
+  LOADBUDGET::PENDING charge;
   if (!PictureWithinLimit(held, uint64_t(record->width), uint64_t(record->height), 4, source) ||
-      !LOADBUDGET::Charge(held * uint64_t(record->width) * uint64_t(record->height) * 4, name, source)) {
+      !charge.Charge(held * uint64_t(record->width) * uint64_t(record->height) * 4, name, source)) {
     record->frameCount = 0;
     return;
   }
@@ -146,6 +147,8 @@ void LoadPNGFrames(const uint8_t* data, int32_t length, FRAMESET* record) {
     return;
   }
   for (size_t i = 0; i < canvases.size(); ++i) record->frames[i] = canvases[i];
+  // Held by the first canvas: the frames go back through Free together.
+  charge.HeldBy(canvases.front());
   record->frameCount = int32_t(canvases.size());
   record->success = true;
 }

@@ -406,6 +406,19 @@ class GRPGL::TEXTURE {
   }
   // Deletes at once and clears the id from every unit that holds it.
   static void Delete(unsigned int texture);
+
+  // What the GL implementation keeps for `layers` images of width x height
+  // (8-bit texels of any channel count are kept as four bytes, floats as
+  // sixteen), with the mipmaps that GenerateMipmaps makes (a third more).
+  static uint64_t StorageBytes(int width, int height, int layers, bool floats, bool mipmaps);
+  // Charges an upload of that many bytes to the program's budget
+  // (LOADBUDGET.h) for the texture named: NOW when it may be made; REFUSED,
+  // with the refusal logged, when it would pass the budget; LATER, without
+  // a line, when this frame has done its share of work already (a later
+  // frame makes it) or the program is ending (STOPREQUEST.h): uploads and
+  // their mipmaps are among the main thread's longest steps.
+  enum class UPLOAD { NOW, LATER, REFUSED };
+  static UPLOAD ChargeUpload(uint64_t bytes, int width, int height, const std::string& name, const char* source);
 };
 
 // ============================================================ 5. GRPGL::BUFFER, GRPGL::MAP

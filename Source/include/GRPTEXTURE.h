@@ -12,6 +12,10 @@
 // Kinds: 3 (reflection) is never uploaded, 8 gets depth storage; every other
 // kind is a colour texture. The material library owns the textures
 // registered in it.
+//
+// The CPU pixels and the GL storage are held against the program's budget
+// (LOADBUDGET.h): an upload that would pass it is refused with a line, and
+// the texture then binds nothing.
 #pragma once
 
 #include <cstdint>
@@ -131,6 +135,14 @@ class GRPTEXTURE : public GRPANIMATABLE {
   void FillFrame(int32_t index, const uint8_t* pixels, int64_t size);
   // Takes size, pixel format and kind of a loaded cube face image.
   bool LoadCubeFace(int32_t face, const std::string& path);
+  // The picture's pixels were copied into the frames, and its callers drop
+  // it right after: the budget's charge for them (LOADBUDGET.h) moves to
+  // the frames, given back when they are released.
+  void TakeCharge(GRPIMAGE* image);
+  // Charges the GL storage of an upload of layers frames, held by the GL
+  // names until DeleteGLNames; false (and the upload not made) when it is
+  // refused or the program is ending.
+  bool ChargeUpload(int32_t layers, bool mipmapped);
 
   std::vector<SPRITEFRAME> spriteFrames;
   bool linearSampling = true;

@@ -1,30 +1,50 @@
-// The budget of a load: the most that every picture and sound decoded while
-// it runs may come to together, so that content of many pictures each just
-// under its own limit cannot take the load's memory and time without end.
+// The budget of what the program holds: the most that the pictures and
+// sounds it holds decoded and the textures it holds uploaded may come to
+// together, at any time, so that content of many pictures each just under
+// its own limit cannot take the program's memory and time without end.
 //
-// The game's load opens a LOADBUDGET::SCOPE for the time it runs; the
-// picture decoders (QUORL::STB, the TIFF decoder, GRPIMAGE's Targa and DDS)
-// and the whole-sound decoder charge what they are about to make, on any
-// thread. A charge that would pass the budget is refused with one log line
-// naming what was refused, and the decoder gives up as for bad input.
-// Charges are never given back: the budget bounds the work of a load as well
-// as its memory. Without a scope open nothing is counted.
+// The game opens a LOADBUDGET::SCOPE for its whole run (the load, the intro,
+// the menu page, every fight). The picture decoders (QUORL::STB, the TIFF
+// decoder, GRPIMAGE's Targa and DDS) and the whole-sound decoder charge what
+// they are about to make, on any thread, and the textures charge their GL
+// storage before they upload it. A charge that would pass the budget is
+// refused with one log line naming what was refused (and the file being
+// read, see READING), and the work gives up as for bad input.
+//
+// A charge is held by the block it paid for (Hold) and given back when that
+// is freed (Release): the pixel buffers as they go back through
+// QUORL::STB::Free, a sound's PCM with its sound, a retained texture's
+// pixels and GL names with their texture. So the game may run for hours and
+// read the same files again; what a cache already holds is not decoded, and
+// so not charged, twice. Without a scope open nothing is counted.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace QUORL {
 
 namespace LOADBUDGET {
 
-// 512 MiB: room for the largest picture (PICTURELIMIT.h, 256 MiB) and
-// many times the game's own content, which decodes to about 19 MB.
+// 512 MiB: room for the largest picture (PICTURELIMIT.h, 256 MiB) decoded
+// and uploaded, and many times the game's own content, which holds about
+// 19 MB; the program, its libraries and a decode's working buffers beside
+// it stay under 1.5 GB.
 inline constexpr uint64_t GAME_LOAD_BYTES = uint64_t(512) << 20;
 
+// What one frame of the main thread may decode and upload while a budget
+// is open: one picture of the largest size a PNG decodes to (about half the
+// picture limit), so that no frame holds Escape and the window's close for
+// long. A frame's first charge always passes this bound (the budget still
+// applies); a later one past it is refused (a picture) or put off to the
+// next frame (an upload, FitsTheFrame).
+inline constexpr uint64_t FRAME_BYTES = uint64_t(128) << 20;
+
 // Opens a budget of bytes, counted from zero, for its lifetime; its end
-// logs what was charged ("Pictures and sounds decoded: N of B bytes"). One
-// at a time: a scope opened inside another replaces it, and the end of
-// either closes the budget.
+// logs what was still held ("Pictures, sounds and textures held at the
+// end: N of B bytes"). One at a time: a scope opened inside another
+// replaces it, and the end of either closes the budget and forgets every
+// hold.
 class SCOPE {
  public:
   explicit SCOPE(uint64_t bytes);
@@ -33,12 +53,61 @@ class SCOPE {
   SCOPE& operator=(const SCOPE&) = delete;
 };
 
-// Counts bytes about to be decoded for what (a file name or the decoder's
-// name). True when no budget is open or the bytes fit in what is left;
-// false, with an error line under source, when they would pass it.
+// The file whose decodes this thread charges while it lives: refusals name
+// it first ("<file>: A 5700 x 5700 picture refused: ..."). Scopes nest; the
+// innermost names.
+class READING {
+ public:
+  explicit READING(const std::string& path);
+  ~READING();
+  READING(const READING&) = delete;
+  READING& operator=(const READING&) = delete;
+
+ private:
+  const std::string* outer;
+  std::string path;
+};
+
+// Counts bytes about to be held for what (a picture's size, a file name).
+// True when no budget is open or the bytes fit in what is left; false, with
+// an error line under source, when they would pass it (nothing is taken).
 bool Charge(uint64_t bytes, const char* what, const char* source);
-// What was charged since the budget opened (0 when none is open).
+// Gives back bytes charged for work that made nothing.
+void GiveBack(uint64_t bytes);
+// A frame of the main thread begins, on that thread: its charges are
+// counted against FRAME_BYTES from here.
+void FrameBegins();
+// True unless the calling thread is the frame's and bytes would take the
+// frame's charges past FRAME_BYTES (a frame's first charge always fits).
+bool FitsTheFrame(uint64_t bytes);
+// The block (a pixel buffer, a sound, a texture) now holds bytes charged
+// for it, added to what it held; Release gives them back.
+void Hold(const void* block, uint64_t bytes);
+// Gives back what the block held; 0 for a block that holds nothing.
+uint64_t Release(const void* block);
+// Moves what one block held to another (a picture's pixels copied into a
+// texture that outlives the picture); what moved.
+uint64_t Transfer(const void* from, const void* to);
+// What is held now (0 when no budget is open), and the budget (0: none).
 uint64_t Charged();
+uint64_t Budget();
+
+// A charge for something being made: given back when it goes out of scope,
+// unless a block took it (HeldBy).
+class PENDING {
+ public:
+  PENDING() = default;
+  ~PENDING() { GiveBack(bytes); }
+  PENDING(const PENDING&) = delete;
+  PENDING& operator=(const PENDING&) = delete;
+  // Charge, added to what this pending charge carries.
+  bool Charge(uint64_t more, const char* what, const char* source);
+  // The block holds the charge from now on.
+  void HeldBy(const void* block);
+
+ private:
+  uint64_t bytes = 0;
+};
 
 }  // namespace LOADBUDGET
 

@@ -6,12 +6,16 @@
 #include "FACTORY.h"
 #include "GRPFACTORY.h"
 #include "GRPFILE.h"
+#include "LOADBUDGET.h"
 #include "MEDIACODEC.h"
 #include "ZBUFFER.h"
 
 MEDIAFILE::~MEDIAFILE() { delete codec; }
 
-SNDFILE::~SNDFILE() { delete pcm; }
+SNDFILE::~SNDFILE() {
+  QUORL::LOADBUDGET::Release(pcm);
+  delete pcm;
+}
 
 bool SNDFILE::SaveRaw(const char* path) {
   QUORL::FACTORY* platform = QUORL::FACTORY::Instance();

@@ -1,7 +1,7 @@
 // SNDFILEFFMPEG: sound files opened through the FFmpeg codec. A static sound
 // is decoded whole into a work array grown in 10,000,000-byte steps, then
 // copied once into a PCM buffer of the exact size, so playing never decodes.
-// The decode keeps to MAX_DECODED_BYTES and the load's budget, and gives up
+// The decode keeps to MAX_DECODED_BYTES and the program's budget, and gives up
 // at a stop request: a small file of hours of silence must not hold a thread
 // or its memory.
 #include "MEDIAFILE.h"
@@ -134,6 +134,7 @@ bool SNDFILEFFMPEG::DecodeWhole() {
     return false;
   }
   WORKARRAY work;
+  QUORL::LOADBUDGET::PENDING charge;
   // Sized from the stream's duration, a whole file rarely needs to grow: no
   // copy of what is decoded, and the heap stays small enough to be reused.
   if (!reader || !work.Reserve(static_cast<size_t>(expected))) return false;
@@ -157,7 +158,7 @@ bool SNDFILEFFMPEG::DecodeWhole() {
                           path.c_str(), (unsigned long long)MAX_DECODED_BYTES);
       return false;
     }
-    if (!QUORL::LOADBUDGET::Charge(uint64_t(size), path.c_str(), SOURCE)) return false;
+    if (!charge.Charge(uint64_t(size), path.c_str(), SOURCE)) return false;
     if (!work.Append(decoded.get(), static_cast<size_t>(size))) return false;
   }
   if (work.GetSize() > UINT32_MAX) return false;
@@ -168,8 +169,10 @@ bool SNDFILEFFMPEG::DecodeWhole() {
     delete bytes;
     return false;
   }
+  QUORL::LOADBUDGET::Release(pcm);
   delete pcm;
   pcm = bytes;
+  charge.HeldBy(pcm);  // given back with the sound
   return true;
 }
 

@@ -18,6 +18,7 @@
 #include "GRPRENDERER.h"
 #include "GRPSCREEN.h"
 #include "INPMANAGER.h"
+#include "LOADBUDGET.h"
 #include "LOG.h"
 #include "PROFILER.h"
 #include "RESOURCEFOLDERS.h"
@@ -119,6 +120,7 @@ bool GRPAPPLICATION::FirstFrame() {
 }
 
 bool GRPAPPLICATION::RunFrame() {
+  QUORL::LOADBUDGET::FrameBegins();
   if (renderer) renderer->Clear();
   DrawScenes();
   if (!UpdateLogic()) {

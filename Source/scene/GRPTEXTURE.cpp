@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "GRPIMAGE.h"
+#include "LOADBUDGET.h"
 #include "LOG.h"
 #include "RESOURCEFOLDERS.h"
 
@@ -20,6 +21,7 @@ GRPTEXTURE::GRPTEXTURE() = default;
 
 void GRPTEXTURE::AllocateFrames(int32_t count, int64_t size) {
   frames.clear();
+  QUORL::LOADBUDGET::Release(&frames);
   frames.resize(static_cast<size_t>(std::max(count, 0)));
   for (auto& frame : frames) frame.assign(static_cast<size_t>(std::max<int64_t>(size, 0)), 0);
 }
@@ -57,6 +59,7 @@ bool GRPTEXTURE::Create(const void* pixels, int64_t byteSize, uint32_t w, uint32
 
 bool GRPTEXTURE::CreateFromImage(GRPIMAGE* image, int32_t kindValue) {
   frames.clear();
+  QUORL::LOADBUDGET::Release(&frames);
   if (!image) return false;
   frameCount = image->GetFrameCount();
   width = static_cast<float>(image->GetWidth());
@@ -80,7 +83,12 @@ bool GRPTEXTURE::CreateFromImage(GRPIMAGE* image, int32_t kindValue) {
   }
   bytesPerPixel = static_cast<uint8_t>(image->GetChannels());
   bitsPerPixel = static_cast<uint8_t>(image->GetBitsPerPixel());
+  TakeCharge(image);
   return true;
+}
+
+void GRPTEXTURE::TakeCharge(GRPIMAGE* image) {
+  for (int32_t i = 0; i < image->GetBufferCount(); i++) QUORL::LOADBUDGET::Transfer(image->GetData(i), &frames);
 }
 
 bool GRPTEXTURE::CreateCubeMapFromImage(GRPIMAGE* image, int32_t kindValue) {
@@ -97,6 +105,7 @@ bool GRPTEXTURE::CreateCubeMapFromImage(GRPIMAGE* image, int32_t kindValue) {
   // GetData answers null past the image's buffers, so a cube image with
   // fewer faces than six is never read out of bounds.
   for (int32_t face = 0; face < CubeFaces; face++) FillFrame(face, image->GetData(face), frameByteSize);
+  TakeCharge(image);
   return true;
 }
 
@@ -112,6 +121,7 @@ bool GRPTEXTURE::LoadCubeFace(int32_t face, const std::string& path) {
   bytesPerPixel = static_cast<uint8_t>(image->GetChannels());
   bitsPerPixel = static_cast<uint8_t>(image->GetBitsPerPixel());
   FillFrame(face, image->GetData(0), frameByteSize);
+  TakeCharge(image);
   cubeMap = true;
   delete image;
   return true;

@@ -6,6 +6,7 @@
 
 #include "GRPGL.h"
 #include "GRPTEXTURE.h"
+#include "LOADBUDGET.h"
 #include "LOG.h"
 
 namespace {
@@ -16,6 +17,25 @@ constexpr char16_t ReflectionRefused[] = u"GRPTEXTURE: Unsupported texture type:
 GRPTEXTURE::~GRPTEXTURE() {
   DeleteGLNames();
   frames.clear();
+  QUORL::LOADBUDGET::Release(&frames);
+}
+
+bool GRPTEXTURE::ChargeUpload(int32_t layers, bool mipmapped) {
+  const int w = static_cast<int>(static_cast<uint32_t>(width));
+  const int h = static_cast<int>(static_cast<uint32_t>(height));
+  const uint64_t bytes = GRPGL::TEXTURE::StorageBytes(w, h, layers, floatPixels, mipmapped);
+  const GRPGL::TEXTURE::UPLOAD upload = GRPGL::TEXTURE::ChargeUpload(bytes, w, h, nameText, "GRPTEXTURE::LoadToGPU");
+  if (upload == GRPGL::TEXTURE::UPLOAD::LATER) return false;  // tried again at the next bind
+  if (upload == GRPGL::TEXTURE::UPLOAD::REFUSED) {
+    // The texture binds nothing and is not tried again at every bind, and
+    // its pixels, which nothing will upload, are given back to the budget
+    // for the textures after it (a new picture tries again).
+    uploaded = true;
+    ReleaseMemory();
+    return false;
+  }
+  QUORL::LOADBUDGET::Hold(&glNames, bytes);
+  return true;
 }
 
 bool GRPTEXTURE::LoadToGPU() {
@@ -36,6 +56,8 @@ bool GRPTEXTURE::LoadToGPUTexture2D() {
   // Names of an earlier, failed try go first, so a retry leaks nothing.
   DeleteGLNames();
   const int32_t count = std::min<int32_t>(frameCount, static_cast<int32_t>(frames.size()));
+  // A depth texture is a render target's, drawn into, not a picture's.
+  if (kind != KIND_DEPTH && !ChargeUpload(count, mipmaps)) return false;
   const int w = static_cast<int>(static_cast<uint32_t>(width));
   const int h = static_cast<int>(static_cast<uint32_t>(height));
   for (int32_t i = 0; i < count; i++) {
@@ -59,6 +81,7 @@ bool GRPTEXTURE::LoadToGPUTexture2D() {
 
 bool GRPTEXTURE::LoadToGPUCubeMap() {
   DeleteGLNames();
+  if (!ChargeUpload(CubeFaces, false)) return false;
   const unsigned int name = GRPGL::TEXTURE::Generate();
   if (name == 0) return false;
   glNames.Add(static_cast<int32_t>(name));
@@ -118,10 +141,12 @@ void GRPTEXTURE::DeleteGLNames() {
     if (name > 0) GRPGL::TEXTURE::Delete(static_cast<unsigned int>(name));
   }
   glNames.DeleteAll();
+  QUORL::LOADBUDGET::Release(&glNames);
 }
 
 void GRPTEXTURE::ReleaseMemory() {
   QUORL::DEBUG::Print(QUORL::DEBUG::LEVEL_INFO, "GRPTEXTURE::ReleaseMemory", "Releasing CPU texture : %s",
                       nameText.c_str());
   frames.clear();
+  QUORL::LOADBUDGET::Release(&frames);
 }

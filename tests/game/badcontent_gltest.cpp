@@ -480,8 +480,8 @@ TEST_F(DecodeBudget, BombsAndManyLargePicturesAreRefusedAndTheGameStaysResponsiv
   // game's own content are refused.
   const uint64_t budget = QUORL::LOADBUDGET::GAME_LOAD_BYTES;
   const std::vector<std::string> refused =
-      lockedLog.Containing("A 4096 x 4096 picture refused: its 67108864 decoded bytes would take the load past its "
-                           "budget of " + std::to_string(budget) + " bytes");
+      lockedLog.Containing("A 4096 x 4096 picture refused: its 67108864 bytes would take what the program holds "
+                           "past its budget of " + std::to_string(budget) + " bytes");
   EXPECT_GE(refused.size(), 16 - budget / 67108864);
   const std::vector<std::string> total = lockedLog.Containing("Pictures and sounds decoded: ");
   ASSERT_EQ(total.size(), 1u);
@@ -849,5 +849,191 @@ TEST_F(ModelBudget, AFigureJustUnderTheFileLimitIsRefusedForItsTree) {
   EXPECT_TRUE(lockedLog.Containing("figures/ranger.quorl refused").empty()) << "the other figures load";
   EXPECT_LT(PeakResidentBytes(), uint64_t(1536) << 20);
 }
+
+}  // namespace
+
+// ------------------------------------------------ what the program holds
+//
+// Pictures the program would hold past its budget after the load, each
+// file within every file and picture limit: a menu page naming sixteen
+// distinct 5700 x 5700 PNGs (about 130 MB each decoded, 140 KB as files),
+// and a stage naming twelve of them as light textures, read at the first
+// fight. Those past the budget are refused with a line naming the file and
+// the budget or what one frame may decode, the game goes on without them,
+// the process stays under 1.5 GB, and Escape, the window's close and an
+// interrupt each end the run in the next frame and within 2 s. (How long
+// the longest frame takes is a speed figure: bench/held_budget.sh.)
+
+#include <signal.h>
+
+#include <cstring>
+
+#include "MatchScript.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using gameharness::ScriptedGame;
+
+constexpr uint32_t LargeSide = 5700;
+constexpr int PagePictures = 16;
+constexpr int StageLights = 12;
+constexpr uint64_t MemoryBound = uint64_t(1536) << 20;
+
+// A line of /proc/self/status in bytes ("VmRSS:", "VmHWM:").
+uint64_t StatusBytes(const char* key) {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind(key, 0) == 0) return std::stoull(line.substr(std::strlen(key))) * 1024;
+  return 0;
+}
+// What the process held before the run (a suite's earlier runs keep some
+// of their heap): the peak is measured from there.
+uint64_t memoryBefore = 0;
+void ForgetPeakMemory() {
+  std::ofstream("/proc/self/clear_refs") << "5";
+  memoryBefore = StatusBytes("VmRSS:");
+}
+// How far the process's resident memory rose above that during the run.
+uint64_t PeakMemory() { return StatusBytes("VmHWM:") - std::min(memoryBefore, StatusBytes("VmHWM:")); }
+
+enum ENDING { ESCAPE, CLOSE, INTERRUPT };
+
+class HeldBudgetRun : public MENURUN {
+ public:
+  // count copies of one large transparent PNG under graphics/<subfolder>/.
+  void WriteLargePictures(const std::string& subfolder, const std::string& stem, int count) {
+    OwnCopy("graphics");
+    const fs::path graphics = fs::path(folder) / "resources" / "graphics";
+    fs::create_directories(graphics / subfolder);
+    const std::string picture = BlankPng(LargeSide);
+    ASSERT_LT(picture.size(), size_t(200000));
+    for (int i = 0; i < count; ++i)
+      std::ofstream(graphics / subfolder / (stem + std::to_string(i) + ".png"), std::ios::binary) << picture;
+  }
+
+  // Asks the run to end as `how` says, from the script's frame.
+  void End(ScriptedGame& game, ENDING how) {
+    endAsked = std::chrono::steady_clock::now();
+    if (how == ESCAPE) winapi::test::InjectKey(game.Window(), VK_ESCAPE, true);
+    if (how == CLOSE) winapi::test::InjectClose(game.Window());
+    if (how == INTERRUPT) raise(SIGINT);  // the handler runs before raise returns
+  }
+
+  // The run ended in the frame after the request, soon, with the closing
+  // line of its way of ending; the process stayed under the bound.
+  void ExpectEndedByTheRequest(int askedAt, ENDING how) {
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - endAsked).count();
+    EXPECT_LE(framesRun, askedAt + 1) << "the request is read in the next frame and ends it";
+    EXPECT_LT(took, 2.0) << "the run, its teardown included, ends within 2 s of the request";
+    const char* closing =
+        how == ESCAPE ? "Application Closed after finishing execution" : "Application Closed by User Request";
+    EXPECT_EQ(lockedLog.Count("ZMAIN::End", closing), 1);
+    EXPECT_LT(PeakMemory(), MemoryBound);
+  }
+
+  // Refusals naming a picture under graphics/<subfolder>/: past the
+  // program's budget, or past what one frame of the main thread may decode.
+  std::vector<std::string> RefusedIn(const std::string& subfolder) {
+    const std::string budget = "past its budget of " + std::to_string(QUORL::LOADBUDGET::GAME_LOAD_BYTES) + " bytes";
+    const std::string frame = "this frame past the " + std::to_string(QUORL::LOADBUDGET::FRAME_BYTES) + " it may";
+    std::vector<std::string> refused;
+    for (const std::string& line : lockedLog.Containing(" picture refused: its "))
+      if (line.find("graphics/" + subfolder + "/") != std::string::npos &&
+          (line.find(budget) != std::string::npos || line.find(frame) != std::string::npos))
+        refused.push_back(line);
+    return refused;
+  }
+
+  std::chrono::steady_clock::time_point endAsked;
+};
+
+class HeldBudget : public HeldBudgetRun, public ::testing::WithParamInterface<ENDING> {};
+
+// A menu page of many large pictures: those past the budget are refused,
+// the menu still offers "start", and the run ends on request.
+TEST_P(HeldBudget, AMenuPageOfManyLargePictures) {
+  WriteLargePictures("menu", "large", PagePictures);
+  std::string page = "<html><head><style>\n.p { width:40px; height:40px; }\n";
+  for (int i = 0; i < PagePictures; ++i)
+    page += "#p" + std::to_string(i) + " { background-image:url(menu/large" + std::to_string(i) + ".png); }\n";
+  page += "</style></head><body>\n";
+  for (int i = 0; i < PagePictures; ++i) page += "<div class=\"p\" id=\"p" + std::to_string(i) + "\"></div>\n";
+  page += "<button id=\"start\">empezar</button><button id=\"exit\">salir</button>\n</body></html>\n";
+  ASSERT_LT(page.size(), size_t(2500));
+  Write("graphics/gloamwick.html", page);
+
+  ForgetPeakMemory();
+  PAGEBUTTON start("start");
+  int askedAt = 0;
+  RunGame(
+      [&](ScriptedGame& game, int frame) {
+        if (!askedAt && start.Settled(game).Found()) {
+          End(game, GetParam());
+          askedAt = frame;
+        }
+        return true;
+      },
+      3000, [](ScriptedGame& game) { SpeedUpIntro(game, 100); });
+  ASSERT_GT(askedAt, 0) << "the menu never showed a start button";
+  ExpectEndedByTheRequest(askedAt, GetParam());
+  // A few of the pictures fit beside the game's own content (one a frame);
+  // the rest are refused from their headers, each with its line.
+  const std::vector<std::string> refused = RefusedIn("menu");
+  EXPECT_GE(refused.size(), size_t(PagePictures - 4));
+  for (const std::string& line : refused)
+    EXPECT_NE(line.find("A 5700 x 5700 picture refused: its 129960000 bytes would take "), std::string::npos) << line;
+}
+
+// A stage naming many large light textures, read on the main thread as the
+// first fight is set up: those past the budget are refused, the fight
+// shows its hand, and an interrupt (the ending that needs no frame; the
+// page's run tries all three) ends the run.
+TEST_F(HeldBudgetRun, AStageOfManyLargeLightTexturesReachingAFight) {
+  WriteLargePictures("lights", "light", StageLights);
+  std::string lights;
+  for (int i = 0; i < StageLights; ++i)
+    lights += std::string(i ? ",\n" : "") + "{ \"type\": \"omni\", \"texture\": \"lights/light" + std::to_string(i) +
+              ".png\", \"position\": [0, 3, " + std::to_string(i) + "] }";
+  std::string stage = ReadWhole(fs::path(folder) / "resources" / "graphics" / "gloamwick" / "stage.quorlscene");
+  const size_t close = stage.rfind('}');
+  ASSERT_NE(close, std::string::npos);
+  stage.insert(close, ",\n\"lights\": [" + lights + "]\n");
+  Write("graphics/gloamwick/stage.quorlscene", stage);
+  std::ofstream(fs::path(folder) / "resources" / "seed.json", std::ios::binary) << "{\"seed\":\"estantes\"}";
+
+  ForgetPeakMemory();
+  gameharness::MatchScript match;
+  match.Enter();
+  match.ChooseBookcase(1);
+  int askedAt = 0, frameNow = 0;
+  match.Then([&](ScriptedGame& game, gameharness::PLAYER&) {
+    End(game, INTERRUPT);
+    askedAt = frameNow;
+    return true;
+  });
+  RunGame(
+      [&](ScriptedGame& game, int frame) {
+        frameNow = frame;
+        match.Frame(game);
+        return true;
+      },
+      3000,
+      [](ScriptedGame& game) {
+        game.scriptAfterGame = true;
+        game.DriveClocks(DrivenFrameMilliseconds, 80 * DrivenFrameMilliseconds, 20 * DrivenFrameMilliseconds);
+      });
+  ASSERT_EQ(match.Record().fightsStarted, 1);
+  ASSERT_GT(askedAt, 0) << "the fight never showed its hand";
+  ExpectEndedByTheRequest(askedAt, INTERRUPT);
+  EXPECT_GE(RefusedIn("lights").size(), size_t(StageLights - 4));
+}
+
+std::string EndingName(const ::testing::TestParamInfo<ENDING>& info) {
+  const char* const names[] = {"Escape", "Close", "Interrupt"};
+  return names[info.param];
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, HeldBudget, ::testing::Values(ESCAPE, CLOSE, INTERRUPT), EndingName);
 
 }  // namespace

@@ -117,7 +117,7 @@ TEST(DecodeLimits, AGifRegionKeptForRestoringCountsAgainstTheLimit) {
                 "Picture refused: 5 frames of 4096 x 4096 pixels decode to more than 268435456 bytes"});
 }
 
-// The load's budget refuses a picture past it before it is decoded, in
+// The program's budget refuses a picture past it before it is decoded, in
 // every reader, naming its size.
 TEST(DecodeLimits, TheLoadsBudgetRefusesPicturesPastIt) {
   const Bytes png = ReadFile(Corpus("png", "png-c6-d8.png"));
@@ -134,7 +134,7 @@ TEST(DecodeLimits, TheLoadsBudgetRefusesPicturesPastIt) {
   for (const LogLine& line : log.lines) {
     if (line.text.find(" picture refused: its ") == std::string::npos) continue;
     EXPECT_EQ(line.text.rfind("A ", 0), 0u) << line.text;
-    EXPECT_NE(line.text.find("past its budget of 1 bytes (0 used)"), std::string::npos) << line.text;
+    EXPECT_NE(line.text.find("past its budget of 1 bytes (0 held)"), std::string::npos) << line.text;
     ++refusals;
   }
   EXPECT_EQ(refusals, 3);

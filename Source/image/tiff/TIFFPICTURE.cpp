@@ -206,7 +206,8 @@ uint8_t* DecodeTiffPicture(TiffSource& source, const TiffDirectory& d, int& form
     return nullptr;
   char name[64];
   std::snprintf(name, sizeof(name), "A %lld x %lld picture", (long long)d.width, (long long)d.height);
-  if (!QUORL::LOADBUDGET::Charge(bytes, name, SOURCE)) return nullptr;
+  QUORL::LOADBUDGET::PENDING charge;
+  if (!charge.Charge(bytes, name, SOURCE)) return nullptr;
 
   TiffConversion conversion;
   if (PrepareTiffConversion(d, pixelBytes, conversion) != TIFF_OK) return nullptr;
@@ -258,6 +259,7 @@ uint8_t* DecodeTiffPicture(TiffSource& source, const TiffDirectory& d, int& form
     return nullptr;
   }
   format = code;
+  charge.HeldBy(picture);  // given back as the picture goes through QUORL::STB::Free
   return picture;
 }
 

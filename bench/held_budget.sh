@@ -1,0 +1,75 @@
+#!/bin/bash
+# What the program holds, and how soon it ends, on a menu page of sixteen
+# distinct 5700 x 5700 PNGs (about 130 MB each decoded, 126 KB as files).
+# The page's pictures decode on the main thread as the intro shows it;
+# those past the program's budget are refused. The program is asked to end
+# (SIGINT, or Escape through xdotool) at moments from 0 to 2 s after the
+# page begins (the page font manager's first line); each run prints how long the
+# program took to end and its peak resident memory.
+#
+#   bench/held_budget.sh [program] [ending: int|escape] [delays in seconds...]
+#   bench/held_budget.sh build/release/game/gloamwick int 0 0.25 0.5 1 2
+#
+# Needs the generated resources (any build of the game makes them), Xvfb
+# when there is no display, xdotool for Escape, GNU time.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+program=$(realpath "${1:-$here/build/release/game/gloamwick}")
+ending=${2:-int}
+shift $(( $# >= 2 ? 2 : $# ))
+delays=("$@")
+[ ${#delays[@]} -gt 0 ] || delays=(0 0.25 0.5 1 2)
+
+if [ -z "${DISPLAY:-}" ]; then exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$program" "$ending" "${delays[@]}"; fi
+
+run=$(mktemp -d /tmp/heldbudget-XXXXXX)
+trap 'rm -rf "$run"' EXIT
+mkdir -p "$run/resources/video"
+for folder in sounds fonts; do ln -s "$here/resources/$folder" "$run/resources/$folder"; done
+cp "$here"/resources/*.json "$run/resources/"
+cp -r "$here/resources/graphics" "$run/resources/graphics"
+printf '[SCREEN]\nisfull=no\nusefull=no\nresolutionx=1280\nresolutiony=720\n[SOUND]\nisactive=no\n' \
+  > "$run/resources/quorl.ini"
+python3 - "$run/resources/graphics" <<'EOF'
+import os, struct, sys, zlib
+graphics, side = sys.argv[1], 5700
+def chunk(kind, data):
+    return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data) & 0xffffffff)
+png = (b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', side, side, 8, 6, 0, 0, 0))
+       + chunk(b'IDAT', zlib.compress(b'\0' * (side * (side * 4 + 1)), 6)) + chunk(b'IEND', b''))
+os.makedirs(os.path.join(graphics, 'menu'), exist_ok=True)
+page = '<html><head><style>\n.p { width:40px; height:40px; }\n'
+for i in range(16):
+    open(os.path.join(graphics, 'menu', 'large%d.png' % i), 'wb').write(png)
+    page += '#p%d { background-image:url(menu/large%d.png); }\n' % (i, i)
+page += '</style></head><body>\n' + ''.join('<div class="p" id="p%d"></div>\n' % i for i in range(16))
+page += '<button id="start">empezar</button><button id="exit">salir</button>\n</body></html>\n'
+open(os.path.join(graphics, 'gloamwick.html'), 'w').write(page)
+EOF
+
+now() { date +%s.%N; }
+for delay in "${delays[@]}"; do
+  (cd "$run" && exec /usr/bin/time -f "peak_kb=%M" "$program" > log.txt 2>&1) &
+  timer=$!
+  until grep -q "GRPFONTMANAGER::Init" "$run/log.txt" 2>/dev/null; do
+    sleep 0.02
+    kill -0 $timer 2>/dev/null || { echo "the program ended early"; exit 1; }
+  done
+  sleep "$delay"
+  asked=$(now)
+  if [ "$ending" = escape ]; then
+    window=$(xdotool search --onlyvisible --pid "$(pgrep -P $timer)" 2>/dev/null | head -n 1)
+    xdotool windowfocus --sync "$window" > /dev/null 2>&1 || true
+    asked=$(now)
+    xdotool key Escape
+  else
+    kill -INT "$(pgrep -P $timer)"
+  fi
+  for _ in $(seq 300); do kill -0 $timer 2>/dev/null || break; sleep 0.05; done
+  kill -0 $timer 2>/dev/null && { echo "not ended within 15 s"; kill -KILL "$(pgrep -P $timer)"; }
+  wait $timer || true
+  ended=$(now)
+  refused=$(grep -c "would take what the program holds past its budget" "$run/log.txt" || true)
+  printf '%s at %4s s: ended %.2f s after it was asked, %s refusals, %s\n' "$ending" "$delay" \
+    "$(echo "$ended - $asked" | bc)" "$refused" "$(tail -n 1 "$run/log.txt")"
+done
