@@ -878,7 +878,6 @@ using gameharness::ScriptedGame;
 constexpr uint32_t LargeSide = 5700;
 constexpr int PagePictures = 16;
 constexpr int StageLights = 12;
-constexpr uint64_t MemoryBound = uint64_t(1536) << 20;
 
 // A line of /proc/self/status in bytes ("VmRSS:", "VmHWM:").
 uint64_t StatusBytes(const char* key) {
@@ -896,8 +895,6 @@ void ForgetPeakMemory() {
 }
 // How far the process's resident memory rose above that during the run.
 uint64_t PeakMemory() { return StatusBytes("VmHWM:") - std::min(memoryBefore, StatusBytes("VmHWM:")); }
-
-enum ENDING { ESCAPE, CLOSE, INTERRUPT };
 
 class HeldBudgetRun : public MENURUN {
  public:
@@ -1027,11 +1024,6 @@ TEST_F(HeldBudgetRun, AStageOfManyLargeLightTexturesReachingAFight) {
   ASSERT_GT(askedAt, 0) << "the fight never showed its hand";
   ExpectEndedByTheRequest(askedAt, INTERRUPT);
   EXPECT_GE(RefusedIn("lights").size(), size_t(StageLights - 4));
-}
-
-std::string EndingName(const ::testing::TestParamInfo<ENDING>& info) {
-  const char* const names[] = {"Escape", "Close", "Interrupt"};
-  return names[info.param];
 }
 
 INSTANTIATE_TEST_SUITE_P(Endings, HeldBudget, ::testing::Values(ESCAPE, CLOSE, INTERRUPT), EndingName);
