@@ -24,7 +24,7 @@ struct STATE {
 };
 
 bool OverTheFrame(const STATE& state, uint64_t bytes) {
-  return state.budget != 0 && state.frameTaken != 0 && std::this_thread::get_id() == state.frameThread &&
+  return state.budget != 0 && std::this_thread::get_id() == state.frameThread &&
          bytes > LOADBUDGET::FRAME_BYTES - std::min(state.frameTaken, LOADBUDGET::FRAME_BYTES);
 }
 

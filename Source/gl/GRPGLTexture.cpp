@@ -221,7 +221,11 @@ uint64_t GRPGL::TEXTURE::StorageBytes(int width, int height, int layers, bool fl
 
 GRPGL::TEXTURE::UPLOAD GRPGL::TEXTURE::ChargeUpload(uint64_t bytes, int width, int height, const std::string& name,
                                                     const char* source) {
-  if (QUORL::STOPREQUEST::Requested() || !QUORL::LOADBUDGET::FitsTheFrame(bytes)) return UPLOAD::LATER;
+  // An upload that could fit a frame of its own waits for one; a larger one
+  // is refused by the charge below, with its line.
+  if (QUORL::STOPREQUEST::Requested() ||
+      (bytes <= QUORL::LOADBUDGET::FRAME_BYTES && !QUORL::LOADBUDGET::FitsTheFrame(bytes)))
+    return UPLOAD::LATER;
   char what[96];
   std::snprintf(what, sizeof(what), "A %d x %d texture", width, height);
   const QUORL::LOADBUDGET::READING reading(name);

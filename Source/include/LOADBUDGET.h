@@ -33,12 +33,14 @@ namespace LOADBUDGET {
 inline constexpr uint64_t GAME_LOAD_BYTES = uint64_t(512) << 20;
 
 // What one frame of the main thread may decode and upload while a budget
-// is open: one picture of the largest size a PNG decodes to (about half the
-// picture limit), so that no frame holds Escape and the window's close for
-// long. A frame's first charge always passes this bound (the budget still
-// applies); a later one past it is refused (a picture) or put off to the
-// next frame (an upload, FitsTheFrame).
-inline constexpr uint64_t FRAME_BYTES = uint64_t(128) << 20;
+// is open, so that no frame holds Escape and the window's close for long:
+// a 4096 x 4096 texture with its mipmaps (85 MiB) fits, a picture decoded
+// there of more than about 25 million pixels does not (on software GL such
+// a decode or upload alone takes seconds). A charge past what is left of
+// it is refused (a picture, a texture larger than the whole bound) or put
+// off to the next frame (an upload that fits a frame of its own,
+// FitsTheFrame).
+inline constexpr uint64_t FRAME_BYTES = uint64_t(96) << 20;
 
 // Opens a budget of bytes, counted from zero, for its lifetime; its end
 // logs what was still held ("Pictures, sounds and textures held at the
@@ -78,7 +80,7 @@ void GiveBack(uint64_t bytes);
 // counted against FRAME_BYTES from here.
 void FrameBegins();
 // True unless the calling thread is the frame's and bytes would take the
-// frame's charges past FRAME_BYTES (a frame's first charge always fits).
+// frame's charges past FRAME_BYTES.
 bool FitsTheFrame(uint64_t bytes);
 // The block (a pixel buffer, a sound, a texture) now holds bytes charged
 // for it, added to what it held; Release gives them back.

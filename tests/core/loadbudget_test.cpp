@@ -96,29 +96,34 @@ TEST(LoadBudget, ABudgetsEndForgetsItsHolds) {
   EXPECT_EQ(BUDGET::Charged(), 100u);
 }
 
-// A frame of the main thread decodes and uploads at most FRAME_BYTES: its
-// first charge always passes, a later one past the bound is refused with a
-// line, other threads are not held to it, and the next frame starts afresh.
+// A frame of the main thread decodes and uploads at most FRAME_BYTES (96
+// MiB): a charge past what is left of it is refused with a line, even the
+// frame's first, other threads are not held to it, and the next frame
+// starts afresh.
 TEST(LoadBudget, AFrameOfTheMainThreadDoesOnlyItsShare) {
   constexpr uint64_t MiB = uint64_t(1) << 20;
   LogCapture log;
   const BUDGET::SCOPE budget(1024 * MiB);
   BUDGET::FrameBegins();
-  EXPECT_TRUE(BUDGET::FitsTheFrame(200 * MiB)) << "a frame's first charge";
-  EXPECT_TRUE(BUDGET::Charge(100 * MiB, "a.png", "test"));
-  EXPECT_TRUE(BUDGET::Charge(28 * MiB, "b.png", "test"));
+  EXPECT_FALSE(BUDGET::FitsTheFrame(97 * MiB)) << "larger than a whole frame";
+  EXPECT_FALSE(BUDGET::Charge(124 * MiB, "large.png", "test")) << "a frame's first charge too";
+  EXPECT_TRUE(BUDGET::FitsTheFrame(96 * MiB));
+  EXPECT_TRUE(BUDGET::Charge(70 * MiB, "a.png", "test"));
+  EXPECT_TRUE(BUDGET::Charge(26 * MiB, "b.png", "test"));
   EXPECT_FALSE(BUDGET::FitsTheFrame(1));
   EXPECT_FALSE(BUDGET::Charge(1, "c.png", "test"));
   bool elsewhere = false;
   std::thread([&elsewhere] { elsewhere = BUDGET::Charge(300 * MiB, "d.png", "test"); }).join();
   EXPECT_TRUE(elsewhere) << "the load's thread keeps to the budget alone";
   BUDGET::FrameBegins();
-  EXPECT_TRUE(BUDGET::Charge(200 * MiB, "e.png", "test"));
-  EXPECT_EQ(BUDGET::Charged(), 628 * MiB);
+  EXPECT_TRUE(BUDGET::Charge(90 * MiB, "e.png", "test"));
+  EXPECT_EQ(BUDGET::Charged(), 486 * MiB);
   const std::vector<LogLine> lines = log.From("test");
-  ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(lines[0].text, "c.png refused: its 1 bytes would take this frame past the 134217728 it may decode and "
-                           "upload (134217728 taken)");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].text, "large.png refused: its 130023424 bytes would take this frame past the 100663296 it may "
+                           "decode and upload (0 taken)");
+  EXPECT_EQ(lines[1].text, "c.png refused: its 1 bytes would take this frame past the 100663296 it may decode and "
+                           "upload (100663296 taken)");
 }
 
 // A picture decoded through QUORL::STB is held by its buffer until Free;
