@@ -215,7 +215,11 @@ void MatchScript::Enter() {
     if (ScreenOf(game) == SCREEN::SHELVES && game.phase == 1) return true;
     if (game.topState.load() != GLOAMWICK::TOP_INTRO) return false;
     // "empezar" once the page's layout has settled, again should the layout
-    // have moved under the first click.
+    // have moved under the first click. A click the game keeps for the end
+    // of the load is waited for as a player would: a second one could land
+    // on the shelves as they open, on whatever bookcase stands under the
+    // button.
+    if (game.startPending) return false;
     const PIXEL start = startButton.Settled(game);
     if (!start.Found()) return false;
     player.Click(start);
