@@ -461,13 +461,18 @@ TEST_F(DecodeBudget, BombsAndManyLargePicturesAreRefusedAndTheGameStaysResponsiv
   std::ofstream(resources / "quorl.ini", std::ios::binary)
       << "[SCREEN]\nisfull=no\nusefull=no\nresolutionx=1280\nresolutiony=720\n[SOUND]\nisactive=yes\n";
 
+  // The frames while the load decodes, up to the first that draws the
+  // shelves ahead (which the load's end starts): that drawing compiles
+  // programs and uploads textures on the software renderer, first use
+  // rather than a wait on a decode.
   double longestFrame = 0;
   std::chrono::steady_clock::time_point last;
-  ASSERT_TRUE(EscapeAtTheMenu([&](ScriptedGame&, int frame) {
+  ASSERT_TRUE(EscapeAtTheMenu([&](ScriptedGame& game, int frame) {
     // From the second frame on: the start-up and the first frame's set-up
     // of every program are no decode.
     const auto now = std::chrono::steady_clock::now();
-    if (frame > 2) longestFrame = std::max(longestFrame, std::chrono::duration<double>(now - last).count());
+    if (frame > 2 && game.shelvesWarmStep == 0)
+      longestFrame = std::max(longestFrame, std::chrono::duration<double>(now - last).count());
     last = now;
   })) << "the menu never showed a start button";
   // The menu music (by the intro on the main thread and by the load) is
@@ -487,6 +492,7 @@ TEST_F(DecodeBudget, BombsAndManyLargePicturesAreRefusedAndTheGameStaysResponsiv
   ASSERT_EQ(total.size(), 1u);
   EXPECT_LE(std::stoull(total[0].substr(total[0].find(": ") + 2)), budget) << total[0];
   // No frame waited on a decode: the longest is a frame's own work.
+  std::printf("the longest frame took %.3f s\n", longestFrame);
   EXPECT_LT(longestFrame, 2.0);
 }
 
