@@ -1,6 +1,7 @@
 #!/bin/bash
 # What the program holds, and how soon it ends, on a menu page of sixteen
-# distinct 5700 x 5700 PNGs (about 130 MB each decoded, 126 KB as files).
+# distinct 5700 x 5700 PNGs (about 130 MB each decoded, 126 KB as files;
+# SIDE=4800 makes them 92 MB, under what a frame may decode).
 # The page's pictures decode on the main thread as the intro shows it;
 # those past the program's budget are refused. The program is asked to end
 # (SIGINT, or Escape through xdotool) at moments from 0 to 2 s after the
@@ -30,9 +31,9 @@ cp "$here"/resources/*.json "$run/resources/"
 cp -r "$here/resources/graphics" "$run/resources/graphics"
 printf '[SCREEN]\nisfull=no\nusefull=no\nresolutionx=1280\nresolutiony=720\n[SOUND]\nisactive=no\n' \
   > "$run/resources/quorl.ini"
-python3 - "$run/resources/graphics" <<'EOF'
+python3 - "$run/resources/graphics" "${SIDE:-5700}" <<'EOF'
 import os, struct, sys, zlib
-graphics, side = sys.argv[1], 5700
+graphics, side = sys.argv[1], int(sys.argv[2])
 def chunk(kind, data):
     return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data) & 0xffffffff)
 png = (b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', side, side, 8, 6, 0, 0, 0))
@@ -69,7 +70,7 @@ for delay in "${delays[@]}"; do
   kill -0 $timer 2>/dev/null && { echo "not ended within 15 s"; kill -KILL "$(pgrep -P $timer)"; }
   wait $timer || true
   ended=$(now)
-  refused=$(grep -c "would take what the program holds past its budget" "$run/log.txt" || true)
+  refused=$(grep -c "would take what the program holds past its budget\|would take this frame past" "$run/log.txt" || true)
   printf '%s at %4s s: ended %.2f s after it was asked, %s refusals, %s\n' "$ending" "$delay" \
     "$(echo "$ended - $asked" | bc)" "$refused" "$(tail -n 1 "$run/log.txt")"
 done
