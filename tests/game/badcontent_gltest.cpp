@@ -464,15 +464,22 @@ TEST_F(DecodeBudget, BombsAndManyLargePicturesAreRefusedAndTheGameStaysResponsiv
   // The frames while the load decodes, up to the first that draws the
   // shelves ahead (which the load's end starts): that drawing compiles
   // programs and uploads textures on the software renderer, first use
-  // rather than a wait on a decode.
+  // rather than a wait on a decode. A frame that waited on the load's
+  // decodes would last a good part of the load; the bound is a share of
+  // the load's own time, so a machine busy with other work slows both.
+  using Clock = std::chrono::steady_clock;
   double longestFrame = 0;
-  std::chrono::steady_clock::time_point last;
+  Clock::time_point first, last, loadEnded;
+  std::size_t looked = 0;
   ASSERT_TRUE(EscapeAtTheMenu([&](ScriptedGame& game, int frame) {
     // From the second frame on: the start-up and the first frame's set-up
     // of every program are no decode.
-    const auto now = std::chrono::steady_clock::now();
+    const auto now = Clock::now();
+    if (frame == 1) first = now;
     if (frame > 2 && game.shelvesWarmStep == 0)
       longestFrame = std::max(longestFrame, std::chrono::duration<double>(now - last).count());
+    if (loadEnded == Clock::time_point{} && lockedLog.HoldsSince("Pictures and sounds decoded", looked))
+      loadEnded = now;
     last = now;
   })) << "the menu never showed a start button";
   // The menu music (by the intro on the main thread and by the load) is
@@ -492,8 +499,10 @@ TEST_F(DecodeBudget, BombsAndManyLargePicturesAreRefusedAndTheGameStaysResponsiv
   ASSERT_EQ(total.size(), 1u);
   EXPECT_LE(std::stoull(total[0].substr(total[0].find(": ") + 2)), budget) << total[0];
   // No frame waited on a decode: the longest is a frame's own work.
-  std::printf("the longest frame took %.3f s\n", longestFrame);
-  EXPECT_LT(longestFrame, 2.0);
+  ASSERT_NE(loadEnded, Clock::time_point{});
+  const double loadSeconds = std::chrono::duration<double>(loadEnded - first).count();
+  std::printf("the longest frame of the load's %.2f s took %.3f s\n", loadSeconds, longestFrame);
+  EXPECT_LT(longestFrame, loadSeconds / 4) << "a frame waited on the load's decodes";
 }
 
 }  // namespace
