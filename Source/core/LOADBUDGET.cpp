@@ -123,14 +123,25 @@ void LOADBUDGET::Hold(const void* block, uint64_t bytes) {
   if (state.budget != 0) state.blocks[block] += bytes;
 }
 
-uint64_t LOADBUDGET::Release(const void* block) {
-  if (!block) return 0;
-  STATE& state = State();
-  std::lock_guard<std::mutex> hold(state.lock);
+namespace {
+
+// What a block held, no longer held by it (0 for a block that held
+// nothing); the caller holds the state's lock.
+uint64_t TakeHold(STATE& state, const void* block) {
   const auto found = state.blocks.find(block);
   if (found == state.blocks.end()) return 0;
   const uint64_t bytes = found->second;
   state.blocks.erase(found);
+  return bytes;
+}
+
+}  // namespace
+
+uint64_t LOADBUDGET::Release(const void* block) {
+  if (!block) return 0;
+  STATE& state = State();
+  std::lock_guard<std::mutex> hold(state.lock);
+  const uint64_t bytes = TakeHold(state, block);
   state.held -= std::min(state.held, bytes);
   return bytes;
 }
@@ -139,11 +150,8 @@ uint64_t LOADBUDGET::Transfer(const void* from, const void* to) {
   if (!from || !to || from == to) return 0;
   STATE& state = State();
   std::lock_guard<std::mutex> hold(state.lock);
-  const auto found = state.blocks.find(from);
-  if (found == state.blocks.end()) return 0;
-  const uint64_t bytes = found->second;
-  state.blocks.erase(found);
-  state.blocks[to] += bytes;
+  const uint64_t bytes = TakeHold(state, from);
+  if (bytes != 0) state.blocks[to] += bytes;
   return bytes;
 }
 
