@@ -1,5 +1,6 @@
 // Cards on screen: a card built from the generated model and atlases shows
-// its atlas cell on the picture and its class cell on the body, greys out
+// its atlas cell on the picture and its class cell on the body (told by
+// their own pixels against the generated sheets' cells), greys out
 // both, draws its texts (accented ones included) at their node scales, and
 // hand cards stand where the hand puts them. The card scene is set up as
 // the load task sets it: a camera at (2, 6, -1.9) looking straight down.
@@ -13,6 +14,7 @@
 
 #include "CAMERA.h"
 #include "CARDTEXT.h"
+#include "DrawnCells.h"
 #include "DATAFILELIMITS.h"
 #include "DATAFILES.h"
 #include "JSON.h"
@@ -27,7 +29,6 @@
 
 namespace {
 
-using gameharness::KeyColour;
 using gameharness::PixelAt;
 using gameharness::ScriptedGame;
 
@@ -62,9 +63,35 @@ SCREENPOINT OnScreen(GLOAMWICK& game, QUORL::ENTITY* entity, float x, float y, f
   return {static_cast<int>(screen.x), static_cast<int>(screen.y)};
 }
 
-bool ShowsKey(const std::array<uint8_t, 4>& pixel, int cell) {
-  const std::array<uint8_t, 3> key = KeyColour(cell);
-  return gameharness::Near(pixel, key[0], key[1], key[2], 20);
+// A card's picture is told by the backdrop in its corners, its body by the
+// middle of its class background, against the cells of the generated sheets.
+std::vector<sheetcells::COLOUR> WarriorPictures() {
+  return drawncells::SheetSignatures("gloamwick/WarriorAtlas.png", 4, 4, sheetcells::kCorners);
+}
+std::vector<sheetcells::COLOUR> ClassBackgrounds() {
+  return drawncells::SheetSignatures("gloamwick/CardsBackground.png", 2, 2, sheetcells::kMiddle);
+}
+
+sheetcells::COLOUR PictureSeen(GLOAMWICK& game, CARD* card) {
+  return drawncells::DrawnSignature(game.cardScene.GetCameras()[0], card->visual->GetEntities()[1],
+                                    sheetcells::kCorners);
+}
+
+// The cell nearest to what was seen, with both named when it is not the one
+// expected.
+::testing::AssertionResult ShowsCell(const std::vector<sheetcells::COLOUR>& cells, const sheetcells::COLOUR& seen,
+                                     int expected) {
+  const int nearest = sheetcells::NearestCell(cells, seen);
+  if (nearest == expected) return ::testing::AssertionSuccess();
+  auto cell = [&](int k) { return k >= 0 ? sheetcells::Show(cells[size_t(k)]) : std::string("none"); };
+  return ::testing::AssertionFailure() << "seen " << sheetcells::Show(seen) << ", nearest cell " << nearest << " ("
+                                       << cell(nearest) << "), expected cell " << expected << " (" << cell(expected)
+                                       << ")";
+}
+
+bool Grey(const sheetcells::COLOUR& colour, double tolerance = 6) {
+  return *std::max_element(colour.begin(), colour.end()) - *std::min_element(colour.begin(), colour.end()) <=
+         tolerance;
 }
 
 CARD WarriorCard(const std::string& id, const std::string& title, int iconindex) {
@@ -90,10 +117,14 @@ CARD* Draw(GLOAMWICK& game, const std::string& id) {
 
 TEST_F(CardsOnScreen, ACardShowsItsAtlasCellItsClassBackgroundAndGreysOut) {
   struct SEEN {
-    std::array<uint8_t, 4> picture{}, body{}, greyPicture{}, greyBody{}, colourAgain{};
-    SCREENPOINT pictureAt, bodyAt;
+    sheetcells::COLOUR picture{}, body{}, greyPicture{}, greyBody{}, colourAgain{};
+    SCREENPOINT pictureAt;
   } seen;
   CARD* card = nullptr;
+  auto body = [&](GLOAMWICK& game) {
+    return drawncells::DrawnSignature(game.cardScene.GetCameras()[0], card->visual->GetEntities()[0],
+                                      sheetcells::kMiddle);
+  };
   Run([&](ScriptedGame& game, int frame) {
     switch (frame) {
       case 1:
@@ -105,34 +136,33 @@ TEST_F(CardsOnScreen, ACardShowsItsAtlasCellItsClassBackgroundAndGreysOut) {
       case 2:
         gameharness::DrawScene(game.cardScene);
         seen.pictureAt = OnScreen(game, card->visual->GetEntities()[1], 0, 0, 0);
-        seen.bodyAt = OnScreen(game, card->visual->GetEntities()[0], 0, 0, 0);
-        seen.picture = PixelAt(seen.pictureAt.x, seen.pictureAt.y);
+        seen.picture = PictureSeen(game, card);
         gameharness::SaveFrameIfAsked("card");
         return true;
       case 3:
-        // The picture covers the body's centre: hidden, the body shows there.
+        // The picture covers the body's middle: hidden, the body shows there.
         card->visual->GetEntities()[1]->visible = false;
         gameharness::DrawScene(game.cardScene);
-        seen.body = PixelAt(seen.bodyAt.x, seen.bodyAt.y);
+        seen.body = body(game);
         card->visual->GetEntities()[1]->visible = true;
         card->unaffordable = 1;
         game.SetCardPlayable(card);
         return true;
       case 4:
         gameharness::DrawScene(game.cardScene);
-        seen.greyPicture = PixelAt(seen.pictureAt.x, seen.pictureAt.y);
+        seen.greyPicture = PictureSeen(game, card);
         card->visual->GetEntities()[1]->visible = false;
         return true;
       case 5:
         gameharness::DrawScene(game.cardScene);
-        seen.greyBody = PixelAt(seen.bodyAt.x, seen.bodyAt.y);
+        seen.greyBody = body(game);
         card->visual->GetEntities()[1]->visible = true;
         card->unaffordable = 0;
         game.SetCardPlayable(card);
         return true;
       default:
         gameharness::DrawScene(game.cardScene);
-        seen.colourAgain = PixelAt(seen.pictureAt.x, seen.pictureAt.y);
+        seen.colourAgain = PictureSeen(game, card);
         return false;
     }
   });
@@ -142,15 +172,15 @@ TEST_F(CardsOnScreen, ACardShowsItsAtlasCellItsClassBackgroundAndGreysOut) {
   EXPECT_LT(seen.pictureAt.x, 1280);
   EXPECT_GT(seen.pictureAt.y, 0);
   EXPECT_LT(seen.pictureAt.y, 720);
-  auto show = [](const std::array<uint8_t, 4>& p) {
-    return std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]);
-  };
-  EXPECT_TRUE(ShowsKey(seen.picture, 5)) << "atlas cell 5, got " << show(seen.picture);
-  EXPECT_TRUE(ShowsKey(seen.body, 1)) << "background cell 1 (warrior), got " << show(seen.body);
-  EXPECT_TRUE(gameharness::Grey(seen.greyPicture)) << show(seen.greyPicture);
-  EXPECT_TRUE(gameharness::Grey(seen.greyBody)) << show(seen.greyBody);
-  EXPECT_FALSE(gameharness::Grey(seen.picture));
-  EXPECT_TRUE(ShowsKey(seen.colourAgain, 5)) << "colour again, got " << show(seen.colourAgain);
+  const std::vector<sheetcells::COLOUR> pictures = WarriorPictures(), backgrounds = ClassBackgrounds();
+  ASSERT_EQ(pictures.size(), 16u);
+  ASSERT_EQ(backgrounds.size(), 4u);
+  EXPECT_TRUE(ShowsCell(pictures, seen.picture, 5)) << "atlas cell 5";
+  EXPECT_TRUE(ShowsCell(backgrounds, seen.body, 1)) << "background cell 1 (warrior)";
+  EXPECT_TRUE(Grey(seen.greyPicture)) << sheetcells::Show(seen.greyPicture);
+  EXPECT_TRUE(Grey(seen.greyBody)) << sheetcells::Show(seen.greyBody);
+  EXPECT_FALSE(Grey(seen.picture));
+  EXPECT_TRUE(ShowsCell(pictures, seen.colourAgain, 5)) << "colour again";
 }
 
 TEST_F(CardsOnScreen, AVisualHoldsBodyPictureAndThreeTextsAndTheCopyKeepsEveryField) {
@@ -378,7 +408,7 @@ TEST_F(CardsOnScreen, CardTextsDrawTheirGlyphsAccentsIncluded) {
 
 TEST_F(CardsOnScreen, HandCardsStandSideBySideAndASwapWithAnOutsiderChangesNothing) {
   std::vector<GRPVECTOR> places;
-  std::vector<std::array<uint8_t, 4>> pictures;
+  std::vector<sheetcells::COLOUR> pictures;
   std::vector<CARD*> handBefore, handAfter;
   Run([&](ScriptedGame& game, int frame) {
     if (frame == 1) {
@@ -399,19 +429,19 @@ TEST_F(CardsOnScreen, HandCardsStandSideBySideAndASwapWithAnOutsiderChangesNothi
     gameharness::DrawScene(game.cardScene);
     for (CARD* card : game.deck.hand) {
       places.push_back(card->visual->GetRootNode()->GetPosition());
-      const SCREENPOINT at = OnScreen(game, card->visual->GetEntities()[1], 0, 0, 0);
-      pictures.push_back(PixelAt(at.x, at.y));
+      pictures.push_back(PictureSeen(game, card));
     }
     gameharness::SaveFrameIfAsked("hand");
     return false;
   });
   EXPECT_EQ(handAfter, handBefore);
   ASSERT_EQ(places.size(), 3u);
+  const std::vector<sheetcells::COLOUR> atlas = WarriorPictures();
   for (int n = 1; n <= 3; ++n) {
     EXPECT_FLOAT_EQ(places[n - 1].x, 0.8f * n);
     EXPECT_FLOAT_EQ(places[n - 1].y, 0.01f * n);
     EXPECT_FLOAT_EQ(places[n - 1].z, 0.0f);
-    EXPECT_TRUE(ShowsKey(pictures[n - 1], n - 1)) << "card " << n;
+    EXPECT_TRUE(ShowsCell(atlas, pictures[n - 1], n - 1)) << "card " << n;
   }
 }
 

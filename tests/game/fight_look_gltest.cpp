@@ -1,7 +1,8 @@
 // A fight as the player sees it, checked by the pixels of the frames the
 // game draws: the arrow keys slide the hand, every card's texts stay on
 // their card and off its class name, the hand is not cut by the window's
-// edge, and a hovered creature is outlined in red.
+// edge, END TURN and the cards carry no key colour, and a hovered creature
+// is outlined in red.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -14,6 +15,7 @@
 #include "MESH.h"
 #include "OVERLAY.h"
 #include "SCENE.h"
+#include "DrawnCells.h"
 #include "LookChecks.h"
 #include "ScreenRun.h"
 
@@ -278,6 +280,58 @@ TEST_F(ScreenRun, FourEnemiesLeaveEndTurnAndEachOthersPanelsClear) {
       EXPECT_EQ(shared, 0) << "panels " << a << " and " << b << " overlap";
     }
   }
+}
+
+// ================================================================ the pictures
+
+// The pixels inside a rectangle on screen, one in from each edge.
+REGION Inside(const RECT2& rect) {
+  const int x = static_cast<int>(std::ceil(rect.left)) + 1, y = static_cast<int>(std::ceil(rect.bottom)) + 1;
+  return {x, y, static_cast<int>(std::floor(rect.right)) - 1 - x, static_cast<int>(std::floor(rect.top)) - 1 - y};
+}
+
+// What a player sees of END TURN, away and under the pointer, and of the
+// hand's cards carries no flat patch of a key colour; the hovered button
+// shows its own face.
+TEST_F(ScreenRun, EndTurnAwayAndHoveredAndTheHandShowNoKeyColour) {
+  REGION button{};
+  sheetcells::PICTURE away, hovered;
+  std::vector<sheetcells::PICTURE> cards;
+  int hoverState = -1;
+  std::vector<STEP> steps = IntoTheFight();
+  steps.push_back(Do([&](ScriptedGame& game) {
+    button = ButtonOf(game, "endturn");
+    away = drawncells::Drawn(button);
+    for (const CARDSEEN& card : SeeHand(game)) cards.push_back(drawncells::Drawn(Inside(card.body)));
+    MoveTo(game, CentreOf(game.uiOverlay->Find("endturn")));
+  }));
+  steps.push_back([](ScriptedGame& game) { return game.uiOverlay->Find("endturn")->GetState() == 1; });
+  steps.push_back(nullptr);  // a frame drawn in the hovered state
+  steps.push_back(Do([&](ScriptedGame& game) {
+    gameharness::SaveFrameIfAsked("end-turn-hovered");
+    hovered = drawncells::Drawn(button);
+    hoverState = game.uiOverlay->Find("endturn")->GetState();
+    MoveTo(game, {640, 700});
+  }));
+  Play(steps);
+
+  // Drawn through a texture's filter a flat fill stays flat within a unit.
+  auto marks = [](const sheetcells::PICTURE& picture) { return sheetcells::FlatKeyPatches(picture, 4, 1, 8); };
+  ASSERT_GT(button.width, 0);
+  EXPECT_EQ(hoverState, 1);
+  EXPECT_EQ(marks(away), 0) << "END TURN away from the pointer";
+  EXPECT_EQ(marks(hovered), 0) << "END TURN under the pointer";
+  ASSERT_EQ(cards.size(), 5u);
+  for (size_t i = 0; i < cards.size(); i++) {
+    EXPECT_GT(cards[i].width * cards[i].height, 2000) << "card " << i;
+    EXPECT_EQ(marks(cards[i]), 0) << "card " << i;
+  }
+  const std::vector<sheetcells::COLOUR> states =
+      drawncells::SheetSignatures("gloamwick/EndTurn.png", 1, 4, sheetcells::kFace);
+  ASSERT_EQ(states.size(), 4u);
+  const std::vector<sheetcells::COLOUR> shown = {states[0], states[1], states[2]};
+  EXPECT_EQ(sheetcells::NearestCell(shown, sheetcells::Signature(away, sheetcells::kFace)), 0);
+  EXPECT_EQ(sheetcells::NearestCell(shown, sheetcells::Signature(hovered, sheetcells::kFace)), 1);
 }
 
 // ================================================================ the stage

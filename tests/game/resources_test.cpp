@@ -1,8 +1,8 @@
 // The generated binary resources, checked on the build's output the way the
 // game will open them: every file the content and the program name exists
 // with its exact name; sprite sheets decode at sizes their grids divide and
-// show, at the centre of cell k, cell k's key colour (so the sheet's cells
-// are where the game's sprite frames will look for them); sounds last what
+// tell their cells apart by their own pictures, free of the loud key
+// colours once painted behind them for the tests; sounds last what
 // their use needs; both models read in an independent FBX reader and carry
 // the nodes and materials the game looks up; generating again changes no
 // byte; and git ignores exactly what is generated.
@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "JSON.h"
+#include "SheetCells.h"
 #include "StbImage.h"
 #include "TempDirectory.h"
 
@@ -174,43 +175,82 @@ std::vector<Sheet> AllSheets() {
   return sheets;
 }
 
-// The generator's own key-colour table, so the two can never disagree.
-std::vector<std::array<int, 3>> KeyColours() {
-  CommandResult result =
-      RunCommand("/usr/bin/python3 " + Quote(Repository() / "tools/resources/make_images.py") + " --keys");
-  std::vector<std::array<int, 3>> keys;
-  std::istringstream lines(result.output);
-  std::array<int, 3> key;
-  while (lines >> key[0] >> key[1] >> key[2]) keys.push_back(key);
-  return keys;
-}
-
 bool IsPowerOfTwo(int value) { return value > 0 && (value & (value - 1)) == 0; }
 
-TEST(GeneratedResources, SheetCellsShowTheirKeyColourAtTheirCentre) {
-  std::vector<std::array<int, 3>> keys = KeyColours();
-  ASSERT_EQ(keys.size(), 16u);
-  std::set<std::array<int, 3>> distinct(keys.begin(), keys.end());
-  ASSERT_EQ(distinct.size(), keys.size());  // all distinct
+TEST(GeneratedResources, SheetsArePowersOfTwoThatTheirGridsDivide) {
   for (const Sheet& sheet : AllSheets()) {
     SCOPED_TRACE(sheet.file);
     int width = 0, height = 0, channels = 0;
-    unsigned char* pixels = stbi_load(Resource(sheet.file).c_str(), &width, &height, &channels, 3);
-    ASSERT_NE(pixels, nullptr);
+    ASSERT_EQ(stbi_info(Resource(sheet.file).c_str(), &width, &height, &channels), 1);
     EXPECT_TRUE(IsPowerOfTwo(width) && IsPowerOfTwo(height) && width <= 512 && height <= 512) << width << "x" << height;
     EXPECT_EQ(width % sheet.columns, 0);
     EXPECT_EQ(height % sheet.rows, 0);
-    int cellWidth = width / sheet.columns, cellHeight = height / sheet.rows;
-    for (int k = 0; k < sheet.columns * sheet.rows; ++k) {
-      // Cells count row by row from the image's first (top) row.
-      int x = (k % sheet.columns) * cellWidth + cellWidth / 2;
-      int y = (k / sheet.columns) * cellHeight + cellHeight / 2;
-      const unsigned char* pixel = pixels + (static_cast<size_t>(y) * width + x) * 3;
-      std::array<int, 3> colour = {pixel[0], pixel[1], pixel[2]};
-      EXPECT_EQ(colour, keys[k]) << "cell " << k;
-    }
-    stbi_image_free(pixels);
   }
+}
+
+// The sheets whose cells a player (and a test) must tell apart, and the
+// patches that tell them: a card's picture by its backdrop, a class's
+// background by its picture panel, a button's states by their faces.
+struct TELLING {
+  std::string file;
+  int columns, rows;
+  const std::vector<sheetcells::PATCH>* patches;
+  int cellsApart;  // the first cells differ; any later ones repeat the last
+};
+
+std::vector<TELLING> SheetsToTellApart() {
+  return {
+      {"graphics/gloamwick/WarriorAtlas.png", 4, 4, &sheetcells::kCorners, 16},
+      {"graphics/gloamwick/RangerAtlas.png", 4, 4, &sheetcells::kCorners, 16},
+      {"graphics/gloamwick/MageAtlas.png", 4, 4, &sheetcells::kCorners, 16},
+      {"graphics/gloamwick/ClericAtlas.png", 4, 4, &sheetcells::kCorners, 16},
+      {"graphics/gloamwick/CardsBackground.png", 2, 2, &sheetcells::kMiddle, 4},
+      // Normal, hovered, pressed; the fourth cell repeats the pressed one.
+      {"graphics/gloamwick/EndTurn.png", 1, 4, &sheetcells::kFace, 3},
+      {"graphics/gloamwick/Continue.png", 1, 4, &sheetcells::kFace, 3},
+  };
+}
+
+TEST(GeneratedResources, EveryCellAPlayerMaySeeIsItsOwnPicture) {
+  // Far enough apart that the cell drawn on screen is told by its mean
+  // colour; a wrong cell would then show.
+  constexpr double kApart = 8.0;
+  for (const TELLING& telling : SheetsToTellApart()) {
+    SCOPED_TRACE(telling.file);
+    const sheetcells::PICTURE sheet = sheetcells::ReadPicture(Resource(telling.file).string());
+    ASSERT_GT(sheet.width, 0);
+    const std::vector<sheetcells::COLOUR> signatures =
+        sheetcells::CellSignatures(sheet, telling.columns, telling.rows, *telling.patches);
+    for (int a = 0; a < telling.cellsApart; a++)
+      for (int b = a + 1; b < telling.cellsApart; b++)
+        EXPECT_GE(sheetcells::Distance(signatures[size_t(a)], signatures[size_t(b)]), kApart)
+            << "cells " << a << " (" << sheetcells::Show(signatures[size_t(a)]) << ") and " << b << " ("
+            << sheetcells::Show(signatures[size_t(b)]) << ")";
+    for (size_t repeat = size_t(telling.cellsApart); repeat < signatures.size(); repeat++)
+      EXPECT_EQ(sheetcells::Show(signatures[repeat]), sheetcells::Show(signatures[size_t(telling.cellsApart - 1)]));
+  }
+}
+
+TEST(GeneratedResources, ButtonsAndCardPicturesShowNoFlatPatchOfAKeyColour) {
+  // Exact in a file: a mark is painted flat, art is shaded.
+  for (const TELLING& telling : SheetsToTellApart()) {
+    const sheetcells::PICTURE sheet = sheetcells::ReadPicture(Resource(telling.file).string());
+    ASSERT_GT(sheet.width, 0) << telling.file;
+    EXPECT_EQ(sheetcells::FlatKeyPatches(sheet, 5, 0, 10), 0) << telling.file;
+  }
+}
+
+TEST(GeneratedResources, TheFlatPatchScanFindsAMark) {
+  // A shaded ground with a key-coloured bar like the ones END TURN once
+  // carried under its label, and the same ground without it.
+  sheetcells::PICTURE picture{64, 32, {}};
+  for (int y = 0; y < 32; y++)
+    for (int x = 0; x < 64; x++)
+      picture.pixels.push_back({static_cast<uint8_t>(150 + y), static_cast<uint8_t>(55 + x / 4), 35});
+  EXPECT_EQ(sheetcells::FlatKeyPatches(picture, 5, 0, 10), 0);
+  for (int y = 12; y < 20; y++)
+    for (int x = 4; x < 60; x++) picture.pixels[size_t(y * 64 + x)] = sheetcells::KeyColours()[0];
+  EXPECT_GT(sheetcells::FlatKeyPatches(picture, 5, 0, 10), 0);
 }
 
 TEST(GeneratedResources, IntroPagesFillTheWindowAndCoversStandLikeTheBooks) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "DrawnCells.h"
 #include "GRPSCREEN.h"
 #include "GameHarness.h"
 #include "OVERLAY.h"
@@ -17,7 +18,8 @@ using gameharness::ScriptedGame;
 using PIXEL = std::array<uint8_t, 4>;
 
 TEST_F(GameHarness, UISceneShowsEndTurnAndDeckWhereTheyAreLaidOut) {
-  PIXEL endTurnKey{}, endTurnLeft{}, deckBack{}, aboveDeck{};
+  sheetcells::COLOUR endTurnSeen{};
+  PIXEL endTurnLeft{}, deckBack{}, aboveDeck{};
   bool laidOut = false;
   Run([&](ScriptedGame& game, int frame) {
     if (frame == 1) {
@@ -29,9 +31,9 @@ TEST_F(GameHarness, UISceneShowsEndTurnAndDeckWhereTheyAreLaidOut) {
     }
     if (frame == 2) {
       gameharness::DrawScene(game.uiScene);
-      // END TURN covers (1152, 360) to (1280, 396); its normal cell is the
-      // sheet's first quarter, with the first key colour at its centre.
-      endTurnKey = gameharness::PixelAt(1216, 378);
+      // END TURN covers (1152, 360) to (1280, 396) and shows its normal
+      // cell, the sheet's first quarter.
+      endTurnSeen = sheetcells::Signature(drawncells::Drawn({1152, 360, 128, 36}), sheetcells::kFace);
       endTurnLeft = gameharness::PixelAt(1140, 378);
       // DECK covers (12.8, 360) to (76.8, 432): the card back's plain ground
       // a little inside its upper left corner.
@@ -41,9 +43,11 @@ TEST_F(GameHarness, UISceneShowsEndTurnAndDeckWhereTheyAreLaidOut) {
     return frame < 2;
   });
   EXPECT_TRUE(laidOut);
-  const std::array<uint8_t, 3> key = gameharness::KeyColour(0);
-  EXPECT_TRUE(gameharness::Near(endTurnKey, key[0], key[1], key[2], 24))
-      << int(endTurnKey[0]) << " " << int(endTurnKey[1]) << " " << int(endTurnKey[2]);
+  const std::vector<sheetcells::COLOUR> states =
+      drawncells::SheetSignatures("gloamwick/EndTurn.png", 1, 4, sheetcells::kFace);
+  ASSERT_EQ(states.size(), 4u);
+  EXPECT_EQ(sheetcells::NearestCell({states[0], states[1], states[2]}, endTurnSeen), 0)
+      << sheetcells::Show(endTurnSeen) << " against the normal " << sheetcells::Show(states[0]);
   EXPECT_TRUE(gameharness::Near(endTurnLeft, 51, 51, 51, 2)) << "nothing drawn left of the button";
   EXPECT_TRUE(gameharness::Near(deckBack, 50, 30, 60, 16))
       << int(deckBack[0]) << " " << int(deckBack[1]) << " " << int(deckBack[2]);

@@ -2,13 +2,14 @@
 """Draws every picture the game opens: intro pages, plank and shelf woods,
 interface sprite sheets, card atlases, effect strips, book covers.
 
-Sections: key colours; painting helpers; icons; sheets; single pictures; main.
+Sections: painting helpers; icons; sheets; single pictures; main.
 
-Sheets follow one rule the tests rely on: cells count row by row from the
-image's first row, the image is a power of two no larger than 512 on each side
-and divisible by its grid, and every cell is painted on its own key colour
-(KEY_COLOURS[k] for cell k) that stays visible at the cell's centre, so one
-pixel read back tells which cell is drawn. `--keys` prints the table.
+Sheets follow one rule the game relies on: cells count row by row from the
+image's first row, and the image is a power of two no larger than 512 on each
+side and divisible by its grid. Every cell a player can tell apart is its own
+picture: the sixteen cells of a class atlas each stand on a backdrop of their
+own tint, so no two cells look alike (the tests tell a drawn cell by its mean
+colour against the file's cells).
 """
 
 import io
@@ -25,15 +26,6 @@ except ImportError:
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import common  # noqa: E402
-
-# --- key colours ---------------------------------------------------------------
-
-KEY_COLOURS = [
-    (170, 60, 60), (60, 140, 70), (60, 80, 170), (170, 150, 50),
-    (140, 60, 150), (50, 140, 150), (190, 110, 50), (110, 110, 110),
-    (120, 170, 60), (60, 60, 110), (170, 80, 120), (90, 60, 40),
-    (60, 170, 120), (150, 120, 170), (120, 40, 40), (40, 100, 60),
-]
 
 FONT_FOLDER = "/usr/share/fonts/truetype/dejavu"
 
@@ -159,18 +151,25 @@ def cells(image, columns, rows):
         yield k, (x0, y0, x0 + cell_w, y0 + cell_h)
 
 
-def sheet(width, height, columns, rows, painter):
-    """A sprite sheet: each cell on its key colour, painted, its centre keyed."""
+def sheet(width, height, columns, rows, painter, ground=(30, 24, 22)):
+    """A sprite sheet: each cell painted on the ground colour."""
     assert width % columns == 0 and height % rows == 0 and max(width, height) <= 512
-    image = Image.new("RGB", (width, height))
+    image = Image.new("RGB", (width, height), ground)
     draw = ImageDraw.Draw(image)
     for k, box in cells(image, columns, rows):
-        draw.rectangle((box[0], box[1], box[2] - 1, box[3] - 1), fill=KEY_COLOURS[k])
         painter(draw, k, box)
-        centre_x, centre_y = (box[0] + box[2]) // 2, (box[1] + box[3]) // 2
-        half = max(1, (box[2] - box[0]) // 32)
-        draw.rectangle((centre_x - half, centre_y - half, centre_x + half, centre_y + half), fill=KEY_COLOURS[k])
     return image
+
+
+def mix(colour, other, share):
+    """The colour moved `share` of the way towards the other."""
+    return tuple(int(round(a + (b - a) * share)) for a, b in zip(colour[:3], other[:3]))
+
+
+def vertical_gradient(draw, box, top, bottom):
+    x0, y0, x1, y1 = (int(v) for v in box)
+    for y in range(y0, y1):
+        draw.line([(x0, y), (x1 - 1, y)], fill=mix(top, bottom, (y - y0) / max(1, y1 - y0 - 1)))
 
 
 # --- icons ---------------------------------------------------------------------
@@ -339,8 +338,10 @@ def make_card_backgrounds():
     def paint(draw, k, box):
         x, y, w, h = _frame(box)
         colour = CLASS_COLOURS[k]
-        # A thin light frame, so that the class name has the band between the
-        # frame and the title strip to itself (a wider frame took its top).
+        # A dark edge of the class's colour, then a thin light frame, so that
+        # the class name has the band between the frame and the title strip
+        # to itself (a wider frame took its top).
+        draw.rectangle((x, y, x + w - 1, y + h - 1), fill=shade(colour, 0.45))
         draw.rectangle((x + 4, y + 4, x + w - 5, y + h - 5), fill=shade(colour, 1.2),
                        outline=(235, 215, 150), width=4)
         # The class name in light letters on a dark band of the class's
@@ -359,11 +360,40 @@ def make_card_backgrounds():
     return sheet(512, 512, 2, 2, paint)
 
 
+# A picture's backdrop is its class's colour under a sky of the cell's
+# column (dawn, noon, morning, dusk), lit a step brighter by the cell's row,
+# so the sixteen cells of an atlas are sixteen different scenes.
+BACKDROP_SKIES = [(250, 190, 160), (250, 240, 180), (180, 215, 250), (200, 170, 235)]
+BACKDROP_LIGHT_STEPS = [1.0, 1.25, 0.8, 1.45]
+
+
+def paint_backdrop(draw, box, colour, k, seed):
+    """A small scene behind a card's emblem: a sky fading from its light
+    into the class's colour, a soft glow where the emblem stands, and a
+    range of dark hills along the foot."""
+    x, y, w, h = _frame(box)
+    rng = random.Random(seed)
+    light = BACKDROP_LIGHT_STEPS[k // 4 % 4]
+    sky = shade(mix(colour, BACKDROP_SKIES[k % 4], 0.6), light)
+    ground = shade(colour, 0.8 * light)
+    vertical_gradient(draw, box, sky, ground)
+    for ring in range(16):
+        grow = 0.42 - 0.018 * ring
+        draw.ellipse((x + (0.5 - grow) * w, y + (0.4 - grow) * h, x + (0.5 + grow) * w, y + (0.4 + grow) * h),
+                     fill=mix(sky, (255, 250, 235), 0.025 * (ring + 1)))
+    hills = [(x, y + h)]
+    for step in range(9):
+        hills.append((x + w * step / 8, y + h * rng.uniform(0.72, 0.86)))
+    hills.append((x + w, y + h))
+    draw.polygon(hills, fill=shade(mix(colour, BACKDROP_SKIES[k % 4], 0.3), 0.3 * light))
+
+
 def make_atlas(class_word, class_cards):
     by_index = {int(card["iconindex"]): card for card in class_cards}
     colour = CLASS_COLOURS[CLASS_CODES[class_word]]
 
     def paint(draw, k, box):
+        paint_backdrop(draw, box, colour, k, "%s %d" % (class_word, k))
         card = by_index.get(k)
         if card is None:
             return
@@ -377,49 +407,48 @@ def make_atlas(class_word, class_cards):
     return sheet(512, 512, 4, 4, paint)
 
 
-def paint_button(draw, box, label, k, largest):
-    x, y, w, h = _frame(box)
-    pressed = k >= 2
-    fill = (120, 40, 30) if pressed else (150, 55, 35) if k == 0 else (170, 65, 40)
-    inset = 6 if pressed else 3
-    draw.rounded_rectangle((x + inset, y + inset, x + w - 1 - inset, y + h - 1 - inset), radius=12,
-                           fill=fill, outline=(240, 210, 140), width=3)
-    fitted_text(draw, (x + 14, y + 10, x + w - 15, y + h - 11), label, largest, (255, 245, 220), bold=True,
-                smallest=12, wrap_lines=False)
-
-
 # A button's cells follow its pointer state: 0 away, 1 hovered, 2 pressed
 # (the fourth cell repeats the pressed one: sheets divide by powers of two).
-BUTTON_FILLS = [(170, 70, 40), (195, 90, 50), (120, 40, 30), (120, 40, 30)]
+# Each state: the face's top and foot colours and the frame's colour. The
+# light label stands at more than 4.5:1 on every face.
+BUTTON_LOOKS = [
+    ((165, 62, 38), (118, 40, 26), (225, 190, 120)),
+    ((185, 74, 42), (140, 50, 30), (255, 232, 165)),
+    ((100, 32, 22), (128, 44, 30), (200, 165, 100)),
+    ((100, 32, 22), (128, 44, 30), (200, 165, 100)),
+]
+BUTTON_LABEL = (255, 245, 220)
+
+
+def paint_button(draw, box, label, k, largest):
+    """A button face that fills its cell to the edge (the picture is drawn
+    exactly over the button's rectangle, so nothing may show outside the
+    frame): a dark rim, a frame, a face lit from above (from below when
+    pressed, the label sunk a little), and the label with a dark shadow."""
+    x, y, w, h = (int(v) for v in _frame(box))
+    top, foot, frame = BUTTON_LOOKS[k]
+    pressed = k >= 2
+    draw.rectangle((x, y, x + w - 1, y + h - 1), fill=(40, 22, 16))
+    draw.rectangle((x + 2, y + 2, x + w - 3, y + h - 3), fill=frame)
+    vertical_gradient(draw, (x + 6, y + 6, x + w - 6, y + h - 6), top, foot)
+    edge = shade(top, 1.3) if not pressed else shade(foot, 0.6)
+    draw.line([(x + 6, y + 6), (x + w - 7, y + 6)], fill=edge, width=2)
+    sink = 2 if pressed else 0
+    text_box = (x + 14, y + 10 + sink, x + w - 15, y + h - 11 + sink)
+    fitted_text(draw, tuple(v + 2 if i % 2 else v + 1 for i, v in enumerate(text_box)), label, largest,
+                (45, 15, 10), bold=True, smallest=12, wrap_lines=False)
+    fitted_text(draw, text_box, label, largest, BUTTON_LABEL, bold=True, smallest=12, wrap_lines=False)
 
 
 def make_button(label):
-    """A 1 by 4 sheet of one labelled button: normal, hovered, pressed and
+    """A labelled button as a 1 by 4 sheet: normal, hovered, pressed and
     pressed again (a hovered button showing the pressed picture looked
-    pressed when it was not)."""
+    pressed when it was not). The button is shown at about half this size,
+    so the label is drawn as large as the button holds (at least 10 pixels
+    tall on screen)."""
     def paint(draw, k, box):
-        x, y, w, h = _frame(box)
-        pressed = k >= 2
-        fill = BUTTON_FILLS[k]
-        inset = 6 if pressed else 3
-        draw.rounded_rectangle((x + inset, y + inset, x + w - 1 - inset, y + h - 1 - inset), radius=12,
-                               fill=fill, outline=(240, 210, 140), width=3)
-        draw.rectangle((x + w / 2 - 28, y + h / 2 - 4, x + w / 2 + 28, y + h / 2 + 4), fill=KEY_COLOURS[k])
-        centred_text(draw, (x + w / 2, y + h / 2 - 15), label, 16, (255, 245, 220), bold=True)
-    return sheet(256, 256, 1, 4, paint)
-
-
-def make_plain_button(label):
-    """A labelled button as a 1 by 4 picture (normal, hovered, pressed,
-    pressed) without key colours: its label fills the middle, where a key
-    would blot it. The button is shown at about half this size, so the label
-    is drawn as large as the button holds (at least 10 pixels tall on
-    screen)."""
-    image = Image.new("RGB", (256, 256), (60, 40, 30))
-    draw = ImageDraw.Draw(image)
-    for k, box in cells(image, 1, 4):
         paint_button(draw, box, label, k, 34)
-    return image
+    return sheet(256, 256, 1, 4, paint)
 
 
 def make_fx_strip(fx_id, columns, rows):
@@ -499,8 +528,17 @@ COVER_LOOKS = {
 }
 
 
+# The covers' cloths, one after another along the library.
+COVER_COLOURS = [
+    (170, 60, 60), (60, 140, 70), (60, 80, 170), (170, 150, 50),
+    (140, 60, 150), (50, 140, 150), (190, 110, 50), (110, 110, 110),
+    (120, 170, 60), (60, 60, 110), (170, 80, 120), (90, 60, 40),
+    (60, 170, 120), (150, 120, 170), (120, 40, 40), (40, 100, 60),
+]
+
+
 def make_cover(index, creature, name):
-    colour = KEY_COLOURS[index % len(KEY_COLOURS)]
+    colour = COVER_COLOURS[index % len(COVER_COLOURS)]
     image = Image.new("RGB", (224, 320), shade(colour, 0.7))
     draw = ImageDraw.Draw(image)
     draw.rectangle((8, 8, 215, 311), outline=(225, 195, 120), width=5)
@@ -518,10 +556,6 @@ SHELF_WOODS = [("ShelfA.png", (120, 80, 45)), ("ShelfB.png", (100, 70, 50)), ("S
 # --- main ----------------------------------------------------------------------
 
 def main():
-    if "--keys" in sys.argv[1:]:
-        for colour in KEY_COLOURS:
-            print("%d %d %d" % colour)
-        return
     arguments = common.parse_arguments(__doc__.splitlines()[0])
     out, content = arguments.out, arguments.content
 
@@ -536,7 +570,7 @@ def main():
     save(out, "gloamwick/power_bg.png", make_power_backgrounds())
     save(out, "gloamwick/CardsBackground.png", make_card_backgrounds())
     save(out, "gloamwick/EndTurn.png", make_button("FIN DEL TURNO"))
-    save(out, "gloamwick/Continue.png", make_plain_button("continuar"))
+    save(out, "gloamwick/Continue.png", make_button("continuar"))
     save(out, "gloamwick/backcard.png", make_back_card())
     save(out, "gloamwick/RewardBackground.png", make_reward_background())
 

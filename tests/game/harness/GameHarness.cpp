@@ -137,13 +137,4 @@ void RegisterGameMaterials(GLOAMWICK& game) {
   }
 }
 
-std::array<uint8_t, 3> KeyColour(int cell) {
-  static const std::array<uint8_t, 3> keys[16] = {
-      {170, 60, 60},  {60, 140, 70},   {60, 80, 170},  {170, 150, 50}, {140, 60, 150}, {50, 140, 150},
-      {190, 110, 50}, {110, 110, 110}, {120, 170, 60}, {60, 60, 110},  {170, 80, 120}, {90, 60, 40},
-      {60, 170, 120}, {150, 120, 170}, {120, 40, 40},  {40, 100, 60},
-  };
-  return keys[cell & 15];
-}
-
 }  // namespace gameharness

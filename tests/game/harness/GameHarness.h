@@ -84,7 +84,5 @@ void SaveFrameIfAsked(const std::string& name);
 // back and background, class atlases, reward background), with the coded
 // ones in uiMaterials.
 void RegisterGameMaterials(GLOAMWICK& game);
-// The key colour the resource generator paints at the centre of sprite cell k.
-std::array<uint8_t, 3> KeyColour(int cell);
 
 }  // namespace gameharness
