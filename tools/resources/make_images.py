@@ -151,10 +151,15 @@ def cells(image, columns, rows):
         yield k, (x0, y0, x0 + cell_w, y0 + cell_h)
 
 
-def sheet(width, height, columns, rows, painter, ground=(30, 24, 22)):
-    """A sprite sheet: each cell painted on the ground colour."""
+# What a sheet's cells are painted on: an icon shows as a dark tile round its
+# drawing, the way the game's panels and intention marks frame them.
+SHEET_GROUND = (30, 24, 22)
+
+
+def sheet(width, height, columns, rows, painter):
+    """A sprite sheet: each cell painted on the dark ground."""
     assert width % columns == 0 and height % rows == 0 and max(width, height) <= 512
-    image = Image.new("RGB", (width, height), ground)
+    image = Image.new("RGB", (width, height), SHEET_GROUND)
     draw = ImageDraw.Draw(image)
     for k, box in cells(image, columns, rows):
         painter(draw, k, box)
