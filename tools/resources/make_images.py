@@ -414,13 +414,14 @@ def make_atlas(class_word, class_cards):
 
 # A button's cells follow its pointer state: 0 away, 1 hovered, 2 pressed
 # (the fourth cell repeats the pressed one: sheets divide by powers of two).
-# Each state: the face's top and foot colours and the frame's colour. The
-# light label stands at more than 4.5:1 on every face.
+# Each state: the face's colour and the frame's. The face is nearly flat
+# behind the label, so the light label stands at more than 4.5:1 on all of
+# it in every state.
 BUTTON_LOOKS = [
-    ((165, 62, 38), (118, 40, 26), (225, 190, 120)),
-    ((185, 74, 42), (140, 50, 30), (255, 232, 165)),
-    ((100, 32, 22), (128, 44, 30), (200, 165, 100)),
-    ((100, 32, 22), (128, 44, 30), (200, 165, 100)),
+    ((160, 58, 36), (225, 190, 120)),
+    ((178, 70, 40), (255, 232, 165)),
+    ((112, 38, 26), (200, 165, 100)),
+    ((112, 38, 26), (200, 165, 100)),
 ]
 BUTTON_LABEL = (255, 245, 220)
 
@@ -428,21 +429,21 @@ BUTTON_LABEL = (255, 245, 220)
 def paint_button(draw, box, label, k, largest):
     """A button face that fills its cell to the edge (the picture is drawn
     exactly over the button's rectangle, so nothing may show outside the
-    frame): a dark rim, a frame, a face lit from above (from below when
-    pressed, the label sunk a little), and the label with a dark shadow."""
+    frame): a dark rim, a frame, a face lit a little from above (from below
+    when pressed, the label sunk a little) under a bright edge, and the
+    label."""
     x, y, w, h = (int(v) for v in _frame(box))
-    top, foot, frame = BUTTON_LOOKS[k]
+    face, frame = BUTTON_LOOKS[k]
     pressed = k >= 2
+    lit, unlit = shade(face, 1.06), shade(face, 0.94)
     draw.rectangle((x, y, x + w - 1, y + h - 1), fill=(40, 22, 16))
     draw.rectangle((x + 2, y + 2, x + w - 3, y + h - 3), fill=frame)
-    vertical_gradient(draw, (x + 6, y + 6, x + w - 6, y + h - 6), top, foot)
-    edge = shade(top, 1.3) if not pressed else shade(foot, 0.6)
+    vertical_gradient(draw, (x + 6, y + 6, x + w - 6, y + h - 6), unlit if pressed else lit, lit if pressed else unlit)
+    edge = shade(face, 0.6) if pressed else shade(face, 1.3)
     draw.line([(x + 6, y + 6), (x + w - 7, y + 6)], fill=edge, width=2)
     sink = 2 if pressed else 0
-    text_box = (x + 14, y + 10 + sink, x + w - 15, y + h - 11 + sink)
-    fitted_text(draw, tuple(v + 2 if i % 2 else v + 1 for i, v in enumerate(text_box)), label, largest,
-                (45, 15, 10), bold=True, smallest=12, wrap_lines=False)
-    fitted_text(draw, text_box, label, largest, BUTTON_LABEL, bold=True, smallest=12, wrap_lines=False)
+    fitted_text(draw, (x + 14, y + 10 + sink, x + w - 15, y + h - 11 + sink), label, largest, BUTTON_LABEL,
+                bold=True, smallest=12, wrap_lines=False)
 
 
 def make_button(label):
