@@ -18,6 +18,7 @@
 #include "LOG.h"
 #include "NODE.h"
 #include "OBJECT.h"
+#include "OVERLAY.h"
 #include "RANDOM.h"
 #include "SNDFACTORY.h"
 
@@ -256,6 +257,17 @@ QUORL::OVERLAY::ITEM* FindItem(std::map<std::string, QUORL::OVERLAY::ITEM*>& ite
   return found == items.end() ? nullptr : found->second;
 }
 
+// Whether the pointer rests on a shown button of the exploration overlay: a
+// press there is the button's, never the bookcase's behind it.
+bool OnOverlayButton(const QUORL::SCENE& overlayScene, QUORL::OVERLAY* overlay, float x, float y) {
+  if (!overlayScene.visible || !overlay) return false;
+  for (QUORL::ENTITY* entity : overlay->GetEntities()) {
+    const auto* button = dynamic_cast<const QUORL::OVERLAY::BUTTON*>(entity);
+    if (button && button->visible && button->Covers(x, y)) return true;
+  }
+  return false;
+}
+
 SNDELEMENT* FindMusic(std::map<std::string, SNDELEMENT*>& music, const char* name) {
   const auto found = music.find(name);
   return found == music.end() ? nullptr : found->second;
@@ -303,12 +315,15 @@ bool GLOAMWICK::ExplorePhase() {
   INPCURSOR* cursor = mouse ? mouse->GetCursor(0) : nullptr;
   QUORL::CAMERA* camera = QUORL::SCENE::GetActiveCamera();
   if (!deckScene.visible && cursor && camera) {
-    std::vector<QUORL::SCENE::HIT> hits;
-    shelvesScene.Pick(camera->ScreenToWorldRay(cursor->GetX(), cursor->GetY()), hits, 255);
     if (QUORL::OBJECT* model = ShelvesModel(shelvesScene)) {
       for (QUORL::ENTITY* entity : model->GetEntities()) {
         if (entity) entity->outlineOn = false;
       }
+    }
+    // Under an overlay button no bookcase is outlined, named or chosen.
+    std::vector<QUORL::SCENE::HIT> hits;
+    if (!OnOverlayButton(explore.exploreUIScene, explore.exploreOverlay, cursor->GetX(), cursor->GetY())) {
+      shelvesScene.Pick(camera->ScreenToWorldRay(cursor->GetX(), cursor->GetY()), hits, 255);
     }
     for (const QUORL::SCENE::HIT& hit : hits) {
       if (!hit.entity || hit.entity->tag == 0) continue;

@@ -63,6 +63,9 @@ class GLOAMWICK : public QUORL::GAME, public QUORL::ANIMATION::OBSERVER {
   GLOAMWICK() = default;
   ~GLOAMWICK() override = default;
 
+  // The name the game's window shows on the desktop.
+  static constexpr const char* WindowTitle = "Gloamwick";
+
   // The game object the start hook registered; null before it.
   static GLOAMWICK* GetGame();
   // Registers the game object (the start hook's first step; tests call it).

@@ -125,7 +125,10 @@ bool GLOAMWICK::Configure() {
   // Before the configuration is read: from here on lines reach only the
   // debug printer, and a run leaves no log file behind.
   QUORL::LOG::GetInstance()->SetEnabled(false);
-  return QUORL::APPLICATION::Configure();
+  if (!QUORL::APPLICATION::Configure()) return false;
+  // The window carries the game's name, as any desktop program's does.
+  SetWindowTitle(WindowTitle);
+  return true;
 }
 
 bool GLOAMWICK::Start() {

@@ -8,6 +8,7 @@
 // sizes are screen pixels from the lower-left corner.
 //
 // Sections: helpers; card scene; UI scene; exploration UI scene; shelves.
+#include <cmath>
 #include <set>
 #include <string>
 
@@ -64,6 +65,22 @@ QUORL::MATERIAL* InterfaceMaterial(const std::map<int32_t, QUORL::MATERIAL*>& ma
 
 QUORL::CAMERA* FirstCamera(QUORL::SCENE& scene) {
   return scene.GetCameras().empty() ? nullptr : scene.GetCameras().front();
+}
+
+// The shelves are framed for a 16:9 window, with the camera's usual 45
+// degrees of height. A narrower window keeps the width of view that 16:9
+// has and sees more above and below, so that the outer bookcases stay
+// whole; a wider one sees more at the sides.
+constexpr float kShelvesFieldOfView = 45.0f;
+constexpr float kShelvesFramedAspect = 16.0f / 9.0f;
+
+float ShelvesFieldOfView(const GAMESCENES::SCREENSIZE& size) {
+  if (size.width <= 0.0f || size.height <= 0.0f) return kShelvesFieldOfView;
+  const float aspect = size.width / size.height;
+  if (aspect >= kShelvesFramedAspect) return kShelvesFieldOfView;
+  constexpr float degrees = 3.14159265f / 180.0f;
+  const float halfHeight = std::tan(kShelvesFieldOfView * degrees / 2.0f) * kShelvesFramedAspect / aspect;
+  return 2.0f * std::atan(halfHeight) / degrees;
 }
 
 // Initialises a scene the load task sets up while the main thread plays the
@@ -167,6 +184,7 @@ void GLOAMWICK::BuildShelvesScene() {
   camera->SetPosition(-2.321097f, 0.05061028f, -0.04187059f);
   camera->SetAngles(360.0f, 16.0f, 0.0f);
   camera->SetDistance(2.0f);
+  camera->SetFieldOfView(ShelvesFieldOfView(size));
   camera->SetMode(3);  // target
   shelvesScene.GetGrid().SetFlag(0);
   // The shelves stand still between a hover and the next: their picture is

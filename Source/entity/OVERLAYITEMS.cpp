@@ -81,16 +81,17 @@ void OVERLAY::ICON::Play() {
 
 // ============================================================ BUTTON
 
+bool OVERLAY::BUTTON::Covers(float x, float y) const {
+  const GRPVECTOR origin = node ? node->GetPosition() : GRPVECTOR();
+  const GRPVECTOR size = node ? node->GetScale() : GRPVECTOR();
+  return origin.x <= x && x <= origin.x + size.x && origin.y <= y && y <= origin.y + size.y;
+}
+
 void OVERLAY::BUTTON::Update() {
   if (visible && device) {
     if (INPCURSOR* cursor = device->GetCursor(0)) {
-      const float x = cursor->GetX();
-      const float y = cursor->GetY();
-      const GRPVECTOR origin = node ? node->GetPosition() : GRPVECTOR();
-      const GRPVECTOR size = node ? node->GetScale() : GRPVECTOR();
-      const bool inside = origin.x <= x && x <= origin.x + size.x && origin.y <= y && y <= origin.y + size.y;
       state = 0;
-      if (inside) {
+      if (Covers(cursor->GetX(), cursor->GetY())) {
         INPBUTTON* left = device->GetButton(INPBUTTON::MOUSE_LEFT_BUTTON);
         state = left && left->GetState() == INPBUTTON::PRESSED ? 2 : 1;
       }

@@ -102,6 +102,11 @@ class GRPAPPLICATION : public GRPOBSERVER {
   ZMAIN* GetMain() const { return main; }
   void SetName(const std::string& value) { name = value; }
   const std::string& GetName() const { return name; }
+  // The name the main window shows in the desktop's title bar and task
+  // list; empty (the engine's own default) leaves the window untitled.
+  // Read when the main screen is made.
+  void SetWindowTitle(const std::string& value) { windowTitle = value; }
+  const std::string& GetWindowTitle() const { return windowTitle; }
   void SetConfigFileName(const std::string& value) { configFileName = value; }
   const std::string& GetConfigFileName() const { return configFileName; }
   GRPSCREEN* GetScreen() const { return screen; }
@@ -211,6 +216,7 @@ class GRPAPPLICATION : public GRPOBSERVER {
   int32_t exitReason = ZEXITREASON::NONE;
   bool threadsStillRunning = false;
   uint32_t flags = FLAG_DEFAULTS;
+  std::string windowTitle;
   std::string configFileName;
   GRPCONFIG config;
   QUORL::TIMER* mainTimer = nullptr;

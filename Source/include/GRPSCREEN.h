@@ -3,6 +3,8 @@
 // The platform layer implements the abstract operations (GRPWINDOWSSCREEN).
 #pragma once
 
+#include <string>
+
 #include "ZVECTOR.h"
 
 class GRPVIEWPORT;
@@ -23,6 +25,10 @@ class GRPSCREEN {
   virtual bool Destroy() = 0;
   // Offered for platform screens; does nothing here.
   virtual void SetOption(int) {}
+  // The window's name (UTF-8) for the desktop: given to the window when it
+  // is made; a platform screen renames a window it already has.
+  virtual void SetTitle(const std::string& text) { title = text; }
+  const std::string& GetTitle() const { return title; }
 
   void SetWidth(int value) { width = value; }
   void SetHeight(int value) { height = value; }
@@ -77,5 +83,6 @@ class GRPSCREEN {
   void* handle = nullptr;
   float dpi = 0.0f;
   float aspect = 0.0f;
+  std::string title;
   ZVECTOR<GRPVIEWPORT*> viewports;
 };

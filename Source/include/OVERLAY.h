@@ -147,6 +147,9 @@ class OVERLAY::BUTTON : public ITEM {
   // (edges inside), 1 inside, 2 inside with the left button pressed; the
   // time shows the cell of the state.
   void Update() override;
+  // Whether the pixel (y up from the bottom) lies in the node's rectangle,
+  // edges included.
+  bool Covers(float x, float y) const;
 
   INPDEVICE* device = nullptr;  // not owned
 };

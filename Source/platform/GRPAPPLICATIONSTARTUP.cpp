@@ -108,6 +108,7 @@ bool GRPAPPLICATION::InitMainScreen() {
   screen->SetFullScreen(!GRPCONFIG::Windowed);
   if (GRPCONFIG::Windowed) screen->SetPosition(GRPCONFIG::PositionX, GRPCONFIG::PositionY);
   screen->SetVisible(GRPCONFIG::ShowWindow);
+  screen->SetTitle(windowTitle);
   context->SetScreen(screen);
   context->SetMultisampling(GRPCONFIG::Multisampling);
 

@@ -352,6 +352,66 @@ TEST_F(GameHarness, WithTheBrowserOpenNoShelfIsOutlinedOrChosenAndTheCaptionStay
   EXPECT_EQ(phase, 1);
 }
 
+// A press on an overlay button is the button's: with DECK moved over the
+// first shelf, the pointer on it outlines and names no shelf (the caption
+// keeps the last one), and a press opens the browser, not a fight.
+TEST_F(GameHarness, AButtonOverAShelfTakesThePointerAndThePress) {
+  PIXEL named, under, button;
+  std::string captionBefore, captionOnButton;
+  int outlinedBefore = -1, outlinedOnButton = -1;
+  bool opened = false;
+  int phase = -1;
+  ENCOUNTER* chosen = nullptr;
+  Run(
+      [&](ScriptedGame& game, int frame) {
+        if (frame == 1) {
+          LoadShelves(game);
+          game.SetupExplore();
+          return true;
+        }
+        if (game.phase == 1) game.ExplorePhase();
+        if (frame == 2) {
+          QUORL::OVERLAY::ITEM* deck = game.explore.exploreItems["deck"];
+          named = PixelOfShelf(game, 3);
+          under = PixelOfShelf(game, 1);
+          if (!named.Found() || !under.Found()) return false;
+          const GRPVECTOR& size = deck->GetNode()->GetScale();
+          deck->GetNode()->SetPosition(under.x - size.x / 2, under.y - size.y / 2, 0);
+          button = PixelOfItem(deck);
+          MoveTo(game, named);
+        }
+        if (frame == 4) {
+          captionBefore = Caption(game);
+          outlinedBefore = OutlinedEntities(game);
+          MoveTo(game, button);
+        }
+        if (frame == 6) {
+          captionOnButton = Caption(game);
+          outlinedOnButton = OutlinedEntities(game);
+          Press(game, button);
+        }
+        if (frame == 8) {
+          // A fight started by the press would have deleted the button.
+          Lift(game, button);
+          opened = game.deckScene.visible;
+          phase = game.phase;
+          chosen = game.currentEncounter;
+          return false;
+        }
+        return true;
+      },
+      [](ScriptedGame& game) { game.onTeardown = FreeShelfCreatures; });
+
+  ASSERT_TRUE(named.Found() && under.Found());
+  EXPECT_EQ(captionBefore, "Estante de la Muerte");
+  EXPECT_EQ(outlinedBefore, 1);
+  EXPECT_EQ(outlinedOnButton, 0) << "the shelf under the button is outlined";
+  EXPECT_EQ(captionOnButton, "Estante de la Muerte") << "the shelf under the button is named";
+  EXPECT_TRUE(opened) << "the button's press did not open the browser";
+  EXPECT_EQ(phase, 1);
+  EXPECT_EQ(chosen, nullptr) << "the press chose the shelf under the button";
+}
+
 // ================================================================ the deck browser
 
 // Twelve cards owned, the first eight dealt into the draw pile in reverse.

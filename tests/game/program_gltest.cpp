@@ -5,7 +5,7 @@
 // stop and the teardown joins it; a frame with Escape moves no camera; a held arrow moves
 // the card camera 0.1 a frame during the intro; game over ends the program
 // on its first frame; "exit" gives reason 3 once, also from the menu page;
-// no log file is written.
+// no log file is written; the window carries the game's name.
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -16,6 +16,9 @@
 #include "NODE.h"
 #include "ProgramSupport.h"
 #include "platform/winapi/winapi_test.h"
+
+// Last: Xlib's macros (None, Status, Bool) would change the names above.
+#include <SDL2/SDL_syswm.h>
 
 namespace {
 
@@ -184,6 +187,41 @@ TEST_F(GameProgram, TheMenusExitEndsTheProgramByUserRequest) {
   EXPECT_EQ(lockedLog.Count("GLOAMWICK::OnNotify", "w exit"), 1);
   EXPECT_EQ(lockedLog.Count(MainEnd, ByUser), 1);
   EXPECT_FALSE(LogFileWritten());
+}
+
+// A text property of an X window as the desktop reads it; empty without one.
+std::string WindowProperty(Display* display, Window window, const char* name) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  const Atom property = XInternAtom(display, name, False);
+  const int read = XGetWindowProperty(display, window, property, 0, 256, False, AnyPropertyType, &type, &format, &items,
+                                      &after, &data);
+  if (read != Success || !data) return {};
+  std::string text(reinterpret_cast<const char*>(data), format == 8 ? items : 0);
+  XFree(data);
+  return text;
+}
+
+TEST_F(GameProgram, TheWindowCarriesTheGamesNameForTheDesktop) {
+  std::string wmName = "?", netWmName = "?";
+  RunGame(
+      [&](ScriptedGame& game, int frame) {
+        if (frame != 2) return true;
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        SDL_Window* native = winapi::NativeWindow(game.Window());
+        if (native && SDL_GetWindowWMInfo(native, &info) && info.subsystem == SDL_SYSWM_X11) {
+          wmName = WindowProperty(info.info.x11.display, info.info.x11.window, "WM_NAME");
+          netWmName = WindowProperty(info.info.x11.display, info.info.x11.window, "_NET_WM_NAME");
+        }
+        winapi::test::InjectKey(game.Window(), VK_ESCAPE, true);
+        return true;
+      },
+      100);
+  EXPECT_EQ(wmName, GLOAMWICK::WindowTitle);
+  EXPECT_EQ(netWmName, GLOAMWICK::WindowTitle);
 }
 
 }  // namespace

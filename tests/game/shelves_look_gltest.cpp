@@ -3,17 +3,22 @@
 // a fight, the hovered bookcase is outlined in red, the reward screen shows
 // its banner, the shelves do not rebuild their camera's projection at every
 // frame, the heroes' books stand upright, the books of a pile do not cut
-// through each other and the locked heroes on the piles show.
+// through each other and the locked heroes on the piles show. At every
+// window shape from 4:3 to 21:9 the three bookcases stand whole in the
+// window, and DECK, wherever it lies over them, opens the browser.
 #include <algorithm>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "CAMERA.h"
 #include "GLOAMWICK.h"
+#include "GRPSCREEN.h"
 #include "SCENE.h"
 #include "GRPGL.h"
 #include "MESH.h"
 #include "OBJECT.h"
+#include "OVERLAY.h"
 #include "LookChecks.h"
 #include "ScreenRun.h"
 
@@ -207,6 +212,152 @@ TEST_F(ScreenRun, ShelfFiguresStandUprightInWholePilesAndTheLockedHeroesShow) {
   for (const COVERAGE& hero : locked) EXPECT_GT(hero.pixels, 1600) << "a locked hero shows only a sliver";
   EXPECT_EQ(crossings, 0) << "books of a pile cut through each other";
 }
+
+// ================================================================ the window's shapes
+
+struct SHAPE {
+  const char* name;
+  int width, height;
+};
+
+// Within the 1280 by 1024 screen the tests run on.
+const SHAPE kShapes[] = {{"4to3", 960, 720}, {"16to10", 1152, 720}, {"16to9", 1280, 720}, {"21to9", 1260, 540}};
+
+class ShelvesShapes : public ScreenRun, public ::testing::WithParamInterface<SHAPE> {
+ protected:
+  void SetUp() override {
+    ScreenRun::SetUp();
+    std::ofstream(folder + "/resources/quorl.ini", std::ios::binary)
+        << "[SCREEN]\nisfull=no\nusefull=no\nresolutionx=" << GetParam().width << "\nresolutiony=" << GetParam().height
+        << "\n[SOUND]\nisactive=no\n";
+  }
+};
+
+// The pointer to a pixel of a window of that height, y counted from the bottom.
+void PointAt(ScriptedGame& game, SPOT at) {
+  winapi::test::InjectMouseMotion(game.Window(), at.x, game.GetScreen()->GetHeight() - at.y);
+}
+void PressAt(ScriptedGame& game, SPOT at, bool down) {
+  winapi::test::InjectMouseButton(game.Window(), 1, down, at.x, game.GetScreen()->GetHeight() - at.y);
+}
+
+// Where a bookcase shows: the pixels that change when the shelves are drawn
+// without it. The frame is left drawn with it.
+struct SEEN {
+  int pixels = 0;
+  int left = 1 << 30, right = -1, bottom = 1 << 30, top = -1;
+  std::string Show() const {
+    return std::to_string(pixels) + " pixels in [" + std::to_string(left) + ".." + std::to_string(right) + "] x [" +
+           std::to_string(bottom) + ".." + std::to_string(top) + "]";
+  }
+};
+
+SEEN Bookcase(ScriptedGame& game, QUORL::ENTITY* bookcase, int width, int height) {
+  const REGION all{0, 0, width, height};
+  auto draw = [&] {
+    GRPGL::Clear(GRPGL::ClearAllBits);
+    gameharness::DrawScene(game.shelvesScene);
+    return PixelsOf(all);
+  };
+  bookcase->visible = false;
+  const std::vector<std::array<uint8_t, 3>> without = draw();
+  bookcase->visible = true;
+  const std::vector<std::array<uint8_t, 3>> with = draw();
+  SEEN seen;
+  for (int y = 0; y < height; y++)
+    for (int x = 0; x < width; x++) {
+      const size_t i = static_cast<size_t>(y * width + x);
+      if (with[i] == without[i]) continue;
+      seen.pixels++;
+      seen.left = std::min(seen.left, x);
+      seen.right = std::max(seen.right, x);
+      seen.bottom = std::min(seen.bottom, y);
+      seen.top = std::max(seen.top, y);
+    }
+  return seen;
+}
+
+// Whether the shelves' ray through the pixel meets a bookcase.
+bool OverABookcase(ScriptedGame& game, SPOT at) {
+  std::vector<QUORL::SCENE::HIT> hits;
+  game.shelvesScene.Pick(game.shelvesScene.GetCameras().front()->ScreenToWorldRay(float(at.x), float(at.y)), hits, 255);
+  return std::any_of(hits.begin(), hits.end(),
+                     [](const QUORL::SCENE::HIT& hit) { return hit.entity && hit.entity->tag != 0; });
+}
+
+int OutlinedEntities(ScriptedGame& game) {
+  int outlined = 0;
+  for (QUORL::ENTITY* entity : game.shelvesScene.GetObjects().front()->GetEntities()) outlined += entity->outlineOn;
+  return outlined;
+}
+
+// Each bookcase whole in the window, the pointer on DECK outlining and
+// naming none, and a click on DECK opening the browser with no fight.
+TEST_P(ShelvesShapes, TheThreeBookcasesStandWholeAndDeckOpensTheBrowser) {
+  const int W = GetParam().width, H = GetParam().height;
+  const REGION all{0, 0, W, H};
+  const REGION captionBand{0, H * 93 / 100, W, H * 7 / 100};
+  std::vector<std::pair<std::string, SEEN>> bookcases;
+  SPOT deck;
+  bool deckOverABookcase = false;
+  int redBefore = -1, redOnDeck = -1, outlinedOnDeck = -1;
+  std::vector<std::array<uint8_t, 3>> captionBefore, captionOnDeck;
+  bool browserOpen = false;
+  int phaseAfter = -1;
+  bool encounterStarted = true;
+
+  std::vector<STEP> steps = Wait(3);
+  steps.push_back(Do([&](ScriptedGame& game) { PointAt(game, {W / 2, H - 4}); }));
+  Append(steps, Wait(3));
+  steps.push_back(Do([&](ScriptedGame& game) {
+    gameharness::SaveFrameIfAsked(std::string("shelves-") + GetParam().name);
+    redBefore = RedPixels(all);
+    captionBefore = PixelsOf(captionBand);
+    for (QUORL::ENTITY* entity : game.shelvesScene.GetObjects().front()->GetEntities())
+      if (entity->tag != 0) bookcases.push_back({entity->name, Bookcase(game, entity, W, H)});
+    deck = CentreOf(game.explore.exploreItems["deck"]);
+    deckOverABookcase = OverABookcase(game, deck);
+    PointAt(game, deck);
+  }));
+  Append(steps, Wait(3));
+  steps.push_back(Do([&](ScriptedGame& game) {
+    gameharness::SaveFrameIfAsked(std::string("shelves-on-deck-") + GetParam().name);
+    redOnDeck = RedPixels(all);
+    captionOnDeck = PixelsOf(captionBand);
+    outlinedOnDeck = OutlinedEntities(game);
+    PressAt(game, deck, true);
+  }));
+  steps.push_back(nullptr);
+  steps.push_back(Do([&](ScriptedGame& game) { PressAt(game, deck, false); }));
+  Append(steps, Wait(3));
+  steps.push_back(Do([&](ScriptedGame& game) {
+    gameharness::SaveFrameIfAsked(std::string("shelves-deck-") + GetParam().name);
+    browserOpen = game.deckScene.visible;
+    phaseAfter = game.phase;
+    encounterStarted = game.currentEncounter != nullptr || !game.enemies.empty();
+  }));
+  Play(steps);
+
+  ASSERT_EQ(bookcases.size(), 3u);
+  for (const auto& [name, seen] : bookcases) {
+    SCOPED_TRACE(name + ": " + seen.Show());
+    EXPECT_GT(seen.pixels, W * H / 20) << "hardly shown";
+    EXPECT_GT(seen.left, 0) << "cut by the window's left edge";
+    EXPECT_LT(seen.right, W - 1) << "cut by the window's right edge";
+    EXPECT_GT(seen.bottom, 0) << "cut by the window's bottom edge";
+    EXPECT_LT(seen.top, H - 1) << "cut by the window's top edge";
+  }
+  SCOPED_TRACE(deckOverABookcase ? "DECK lies over a bookcase" : "DECK lies clear of the bookcases");
+  EXPECT_EQ(outlinedOnDeck, 0) << "a bookcase outlined under DECK";
+  EXPECT_EQ(redOnDeck, redBefore) << "a red outline drawn under DECK";
+  EXPECT_TRUE(captionOnDeck == captionBefore) << "a bookcase named under DECK";
+  EXPECT_TRUE(browserOpen) << "DECK did not open the browser";
+  EXPECT_EQ(phaseAfter, 1) << "the shelves were left";
+  EXPECT_FALSE(encounterStarted) << "DECK started a fight";
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, ShelvesShapes, ::testing::ValuesIn(kShapes),
+                         [](const ::testing::TestParamInfo<SHAPE>& shape) { return std::string(shape.param.name); });
 
 // ================================================================ the deck browser
 

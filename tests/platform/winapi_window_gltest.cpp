@@ -1,5 +1,6 @@
 // The window and WGL part of the Win32-subset layer, over SDL2 and Mesa.
 #include <GL/glew.h>
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -218,4 +219,38 @@ TEST(WinapiWindow, FullScreenModeTheDisplayLacksIsRefused) {
   RECT desktop{};
   ASSERT_TRUE(GetClientRect(GetDesktopWindow(), &desktop));
   EXPECT_EQ(desktop.right, static_cast<LONG>(current.dmPelsWidth));
+}
+
+// The title is what the desktop shows: it reaches the native window at its
+// creation, follows a rename, and stays when setting a pixel format makes the
+// native window again.
+TEST(WinapiWindow, TheTitleReachesTheNativeWindowAndOutlivesItsRemaking) {
+  RegisterTestClass();
+  auto nativeTitle = [](HWND window) { return std::string(SDL_GetWindowTitle(winapi::NativeWindow(window))); };
+  HWND window = CreateWindowExW(0, u"LayerTest", u"Lámpara", 0x10, 0, 0, 32, 32, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(nativeTitle(window), "Lámpara");
+
+  EXPECT_TRUE(SetWindowTextW(window, u"Gloam"));
+  EXPECT_EQ(nativeTitle(window), "Gloam");
+  WCHAR text[4] = {u'x', u'x', u'x', u'x'};
+  EXPECT_EQ(GetWindowTextW(window, text, 4), 3) << "cut to the buffer, its zero included";
+  EXPECT_EQ(std::u16string(text), u"Glo");
+
+  // A depth the first native window was not made with remakes it.
+  PIXELFORMATDESCRIPTOR pfd = PlainFormat();
+  pfd.cDepthBits = 24;
+  HDC dc = GetDC(window);
+  const int format = ChoosePixelFormat(dc, &pfd);
+  ASSERT_GT(format, 0);
+  ASSERT_TRUE(SetPixelFormat(dc, format, &pfd));
+  EXPECT_EQ(nativeTitle(window), "Gloam");
+
+  EXPECT_TRUE(SetWindowTextW(window, nullptr));
+  EXPECT_EQ(nativeTitle(window), "");
+  EXPECT_EQ(GetWindowTextW(window, text, 4), 0);
+  EXPECT_EQ(text[0], u'\0');
+  EXPECT_TRUE(DestroyWindow(window));
+  EXPECT_FALSE(SetWindowTextW(window, u"gone"));
+  EXPECT_EQ(GetLastError(), 1400u);
 }

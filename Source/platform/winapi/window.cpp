@@ -47,6 +47,7 @@ struct WINDOW {
   bool desktop = false;
   SDL_Window* native = nullptr;
   std::u16string className;
+  std::u16string title;  // shown by the window manager (WM_NAME, _NET_WM_NAME)
   WNDPROC procedure = nullptr;
   LONG_PTR userData = 0;
   std::vector<unsigned char> extra;  // the class's cbWndExtra bytes, zeroed
@@ -111,8 +112,8 @@ bool CreateNative(WINDOW* window, const PIXELFORMAT& format) {
   Uint32 flags = SDL_WINDOW_OPENGL | (window->visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN);
   if (window->fullscreen) flags |= SDL_WINDOW_FULLSCREEN;
   if (window->style == 0 || (window->style & WS_POPUP)) flags |= SDL_WINDOW_BORDERLESS;
-  SDL_Window* native =
-      SDL_CreateWindow("", window->x, window->y, std::max(1, window->width), std::max(1, window->height), flags);
+  SDL_Window* native = SDL_CreateWindow(ToUTF8(window->title.c_str()).c_str(), window->x, window->y,
+                                        std::max(1, window->width), std::max(1, window->height), flags);
   if (!native) return false;
   if (window->fullscreen) SDL_SetWindowDisplayMode(native, &fullscreenMode);
   window->native = native;
@@ -220,6 +221,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD styl
   }
   auto window = std::make_unique<WINDOW>();
   window->className = className;
+  if (title) window->title = title;
   window->procedure = found->second.lpfnWndProc;
   window->extra.assign(static_cast<size_t>(std::max(0, found->second.cbWndExtra)), 0);
   window->style = style;
@@ -336,6 +338,25 @@ BOOL SetWindowPos(HWND window, HWND, int x, int y, int cx, int cy, UINT flags) {
     if (window->native) SDL_SetWindowSize(window->native, std::max(1, cx), std::max(1, cy));
   }
   return TRUE;
+}
+
+BOOL SetWindowTextW(HWND window, LPCWSTR text) {
+  if (!winapi::IsLive(window) || window->destroyed) {
+    SetLastError(1400);  // ERROR_INVALID_WINDOW_HANDLE
+    return FALSE;
+  }
+  window->title = text ? text : u"";
+  if (window->native) SDL_SetWindowTitle(window->native, winapi::ToUTF8(window->title.c_str()).c_str());
+  return TRUE;
+}
+
+int GetWindowTextW(HWND window, LPWSTR text, int capacity) {
+  if (!winapi::IsLive(window) || !text || capacity <= 0) return 0;
+  // Cut to the buffer, the terminating zero included.
+  const size_t length = std::min(window->title.size(), static_cast<size_t>(capacity - 1));
+  std::copy_n(window->title.begin(), length, text);
+  text[length] = u'\0';
+  return static_cast<int>(length);
 }
 
 // Our windows have no frame (style 0 or a popup), so the client rectangle is

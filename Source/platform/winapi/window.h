@@ -169,6 +169,10 @@ BOOL DestroyWindow(HWND window);
 LONG_PTR SetWindowLongW(HWND window, int index, LONG_PTR value);
 LONG_PTR GetWindowLongW(HWND window, int index);
 BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
+// The title the window manager shows; a null text is an empty title.
+BOOL SetWindowTextW(HWND window, LPCWSTR text);
+// The title, cut to fit the buffer with its terminating zero; its length.
+int GetWindowTextW(HWND window, LPWSTR text, int capacity);
 BOOL AdjustWindowRect(RECT* rect, DWORD style, BOOL menu);
 BOOL GetClientRect(HWND window, RECT* rect);
 HWND GetDesktopWindow();

@@ -19,7 +19,7 @@ constexpr int SCREEN_SLOT = 0;
 
 // ---- screen ------------------------------------------------------------------------------------
 
-GRPWINDOWSSCREEN::GRPWINDOWSSCREEN() : className(u"QuorlScreen"), title(u" ") {
+GRPWINDOWSSCREEN::GRPWINDOWSSCREEN() : className(u"QuorlScreen") {
   windowClass.cbSize = 48;
   windowClass.style = CS_VREDRAW | CS_HREDRAW | CS_OWNDC;
   windowClass.lpfnWndProc = WindowProcedure;
@@ -71,6 +71,11 @@ bool GRPWINDOWSSCREEN::Show(bool show) {
   return ShowWindow(window, show ? SW_SHOW : SW_HIDE) != FALSE;
 }
 
+void GRPWINDOWSSCREEN::SetTitle(const std::string& text) {
+  GRPSCREEN::SetTitle(text);
+  if (window) SetWindowTextW(window, GRPSTRING(text.c_str()).Get());
+}
+
 bool GRPWINDOWSSCREEN::Create() {
   Print(0, "GRPWINDOWSSCREEN::Create", "Creating Window");
   windowClass.lpfnWndProc = WindowProcedure;
@@ -114,6 +119,7 @@ bool GRPWINDOWSSCREEN::CreateWIN32Window() {
   // cost what the screen cannot show; a full screen larger than the display
   // is a mode it does not have.
   FitSize(displayModeWidth, displayModeHeight, "the screen", source);
+  const GRPSTRING windowTitle(title.c_str());
   if (fullScreen) {
     Print(0, source, "Entering Fullscreen MODE");
     DEVMODEW mode{};
@@ -124,13 +130,14 @@ bool GRPWINDOWSSCREEN::CreateWIN32Window() {
     mode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT | DM_BITSPERPEL;
     if (ChangeDisplaySettingsW(&mode, CDS_FULLSCREEN) != DISP_CHANGE_SUCCESSFUL) return false;
     Print(0, source, "Creating Window");
-    window = CreateWindowExW(0, className.Get(), nullptr, WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | 0x10, 0, 0,
-                             width, height, nullptr, nullptr, module, this);
+    window = CreateWindowExW(0, className.Get(), windowTitle.Get(), WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | 0x10,
+                             0, 0, width, height, nullptr, nullptr, module, this);
     Print(0, source, "Resizing Window");
     if (window) Resize(width, height);
   } else {
     Print(0, source, "Entering Windowed mode");
-    window = CreateWindowExW(0, className.Get(), nullptr, 0x10, 0, 0, width, height, nullptr, nullptr, module, this);
+    window = CreateWindowExW(0, className.Get(), windowTitle.Get(), 0x10, 0, 0, width, height, nullptr, nullptr, module,
+                             this);
     if (!window) {
       Print(0, source, "Create Window Failed");
       return false;

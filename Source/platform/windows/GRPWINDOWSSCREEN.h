@@ -23,6 +23,7 @@ class GRPWINDOWSSCREEN : public GRPSCREEN {
   bool SetSize(int width, int height) { return Resize(width, height); }
   int ShowCursor(bool show) override;
   bool Show(bool visible) override;
+  void SetTitle(const std::string& text) override;
   bool Create() override;
   bool SwapBuffers() override;
   bool Destroy() override;
@@ -40,7 +41,6 @@ class GRPWINDOWSSCREEN : public GRPSCREEN {
 
  private:
   GRPSTRING className;
-  GRPSTRING title;
   WNDCLASSEXW windowClass{};
   HINSTANCE module = nullptr;
   HWND window = nullptr;
