@@ -228,6 +228,98 @@ TEST_P(FightShapes, FourEnemiesStandClearAndHeldArrowsKeepTheHandOffThePanels) {
 INSTANTIATE_TEST_SUITE_P(Shapes, FightShapes, ::testing::ValuesIn(kShapes),
                          [](const ::testing::TestParamInfo<SHAPE>& shape) { return std::string(shape.param.name); });
 
+// ================================================================ a hero pick
+
+// The party of one to four heroes, always with the ranger, whose potion
+// asks for a hero.
+void UnlockParty(ScriptedGame& game, int heroes) {
+  game.unlockedClasses.clear();
+  game.unlockedClasses[CLASS_RANGER] = true;
+  const int32_t others[] = {CLASS_WARRIOR, CLASS_MAGE, CLASS_CLERIC};
+  for (int i = 0; i + 1 < heroes; i++) game.unlockedClasses[others[i]] = true;
+}
+
+// Where a creature's whole figure lands on screen through the stage camera.
+RECT2 FigureOnScreen(ScriptedGame& game, const CREATURE* creature) {
+  QUORL::CAMERA* camera = game.GetScene().GetCameras().front();
+  RECT2 figure;
+  for (QUORL::ENTITY* part : creature->figure->GetEntities()) {
+    const RECT2 seen = OnScreen(camera, part);
+    figure = {std::min(figure.left, seen.left), std::min(figure.bottom, seen.bottom),
+              std::max(figure.right, seen.right), std::max(figure.top, seen.top)};
+  }
+  return figure;
+}
+
+struct PARTY {
+  SHAPE shape;
+  int heroes;
+};
+
+class HeroPick : public ScreenRun, public ::testing::WithParamInterface<PARTY> {
+ protected:
+  void SetUp() override {
+    ScreenRun::SetUp();
+    std::ofstream(folder + "/resources/quorl.ini", std::ios::binary)
+        << "[SCREEN]\nisfull=no\nusefull=no\nresolutionx=" << GetParam().shape.width
+        << "\nresolutiony=" << GetParam().shape.height << "\n[SOUND]\nisactive=no\n";
+  }
+};
+
+// "Poción de brío" played with one to four heroes: while it waits for its
+// hero, the card stands beside the hand and no hero's figure lies under it.
+TEST_P(HeroPick, EveryHeroStandsClearOfTheWaitingCard) {
+  const int W = GetParam().shape.width, H = GetParam().shape.height;
+  const std::string name = std::string(GetParam().shape.name) + "-" + std::to_string(GetParam().heroes);
+  std::vector<RECT2> figures;
+  RECT2 card;
+  std::vector<STEP> steps = Wait(3);
+  steps.push_back(Do([&](ScriptedGame& game) {
+    game.explore.shelves[0][0].books = {"ogre_book", "ogre_book", "ogre_book", "kobold_book"};
+    UnlockParty(game, GetParam().heroes);
+    game.ChooseBook(1);
+  }));
+  Append(steps, Wait(3));
+  steps.push_back(Do([&](ScriptedGame& game) {
+    ASSERT_EQ(game.heroes.size(), size_t(GetParam().heroes));
+    PointAt(game, W / 2, H - 4);
+    game.DiscardCard(game.deck.hand.front());
+    game.deck.drawPile.push_back(game.CreateCardInstance(game.deck.allCards, "ranger_potion"));
+    game.DrawCard();
+    CARD* potion = game.deck.hand.back();
+    ASSERT_EQ(potion->id, "ranger_potion");
+    for (CREATURE* hero : game.heroes) hero->stats["power"] = 9;
+    game.OnCardExecute(potion);
+    ASSERT_EQ(game.playedCard, potion);
+  }));
+  steps.push_back([](ScriptedGame& game) { return game.pickWaiting == 1; });
+  Append(steps, Wait(2));
+  steps.push_back(Do([&](ScriptedGame& game) {
+    gameharness::SaveFrameIfAsked("pick-" + name);
+    for (const CREATURE* hero : game.heroes) figures.push_back(FigureOnScreen(game, hero));
+    card = OnScreen(game.cardScene.GetCameras().front(), game.playedCard->visual->GetEntities().front());
+  }));
+  Play(steps, 900);
+
+  SCOPED_TRACE("the waiting card at " + card.Show());
+  ASSERT_EQ(figures.size(), size_t(GetParam().heroes));
+  for (size_t h = 0; h < figures.size(); h++) {
+    EXPECT_FALSE(figures[h].Overlaps(card)) << "hero " << h + 1 << " at " << figures[h].Show() << " under the card";
+  }
+}
+
+std::vector<PARTY> Parties() {
+  std::vector<PARTY> parties;
+  for (const SHAPE& shape : kShapes)
+    for (int heroes = 1; heroes <= 4; heroes++) parties.push_back({shape, heroes});
+  return parties;
+}
+
+INSTANTIATE_TEST_SUITE_P(Parties, HeroPick, ::testing::ValuesIn(Parties()),
+                         [](const ::testing::TestParamInfo<PARTY>& party) {
+                           return std::string(party.param.shape.name) + "_" + std::to_string(party.param.heroes);
+                         });
+
 // ================================================================ the wheel and the hover label
 
 // The first card the browser shows, by its place: the highest row's first.
