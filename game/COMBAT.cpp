@@ -550,14 +550,18 @@ void GLOAMWICK::KeepTargetPickAnswerable() {
   std::vector<CREATURE*>& taken = pick.targets;
   taken.erase(std::remove_if(taken.begin(), taken.end(), [](const CREATURE* creature) { return !Standing(creature); }),
               taken.end());
-  // The pick asks for no more than those taken and those still to be had.
+  // Who may still be taken, on the board as it stands now (a creature that
+  // left it moves those behind it up).
+  RenumberCreatures();
   const std::vector<CREATURE*> reachable = GetTargets(pick.originator, pick.pickMask, pick.effect.range);
-  const auto open = std::count_if(reachable.begin(), reachable.end(), [&](const CREATURE* creature) {
+  const bool open = std::any_of(reachable.begin(), reachable.end(), [&](const CREATURE* creature) {
     return Standing(creature) && std::find(taken.begin(), taken.end(), creature) == taken.end();
   });
-  pick.wanted = std::min(pick.wanted, static_cast<int32_t>(taken.size() + static_cast<size_t>(open)));
-  // Nobody left to choose and nobody chosen: the card comes back.
-  if (pick.wanted == 0) GiveBackPlayedCard();
+  if (open) return;
+  // Nobody left to choose: the pick ends with those it has, and a card's
+  // pick that has none gives the card back.
+  if (taken.empty() && GiveBackPlayedCard()) return;
+  EndTargetPick();
 }
 
 bool GLOAMWICK::GiveBackPlayedCard() {

@@ -112,9 +112,9 @@ class GLOAMWICK : public QUORL::GAME, public QUORL::ANIMATION::OBSERVER {
   // 0 with an empty queue, 1 when the creature lies within the front record's
   // range, 2 beyond it.
   int32_t CheckPickRange(CREATURE* creature);
-  // Every frame of a waiting pick: drops taken targets that have fallen,
-  // asks for no more than can still be had, and gives the played card back
-  // when nobody is left to choose.
+  // Every frame of a waiting pick: drops taken targets that have fallen and,
+  // once nobody is left to choose, ends the pick with those it has, or gives
+  // the played card back when it has none.
   void KeepTargetPickAnswerable();
   // The played card whose pick at the front has nobody to choose, before any
   // of its effects ran: its records and its discard leave the queue, its

@@ -248,28 +248,29 @@ TEST_F(CardPlay, PickRangeIsMeasuredFromTheFrontRecordsOriginator) {
   EXPECT_EQ(game->CheckPickRange(&warrior), 1);  // itself
 }
 
-// A waiting pick, checked every frame: what it may still take, and the card
-// that comes back when nobody is left.
+// A waiting pick, checked every frame: it waits while someone is left to
+// choose; with nobody left, a card's pick gives the card back when nothing
+// of it has run, and any other pick ends with what it has.
 TEST_F(CardPlay, APickWithNobodyLeftToChooseGivesItsCardBack) {
+  enum OUTCOME { WAITS, GIVEN_BACK, ENDS };
   struct CASE {
     const char* what;
     std::vector<EFFECT> effects;
     int32_t frontState, backState;
     bool pickRunsFirst;  // else the effect ahead of it has run
-    bool givenBack;
-    int32_t wanted;  // while it waits, when not given back
+    OUTCOME outcome;
   };
   const CASE cases[] = {
       {"both enemies standing", {Effect(1, 0, 7, SIDE_ENEMIES), Effect(2, 5, 7)}, CREATURE_ALIVE, CREATURE_STRUCK, true,
-       false, 1},
+       WAITS},
       {"one dying, one standing", {Effect(1, 0, 7, SIDE_ENEMIES), Effect(2, 5, 7)}, CREATURE_DYING, CREATURE_ALIVE,
-       true, false, 1},
+       true, WAITS},
       {"one fallen, one dying", {Effect(1, 0, 7, SIDE_ENEMIES), Effect(2, 5, 7)}, CREATURE_DEAD, CREATURE_DYING, true,
-       true, 0},
+       GIVEN_BACK},
       {"nobody within reach", {Effect(1, 0, 0, SIDE_ENEMIES), Effect(2, 5, 0)}, CREATURE_ALIVE, CREATURE_ALIVE, true,
-       true, 0},
+       GIVEN_BACK},
       {"an effect of the card has run", {Effect(16, 1, 7), Effect(1, 0, 7, SIDE_ENEMIES), Effect(2, 5, 7)},
-       CREATURE_DEAD, CREATURE_DEAD, false, false, 0},
+       CREATURE_DEAD, CREATURE_DEAD, false, ENDS},
   };
   for (const CASE& c : cases) {
     SCOPED_TRACE(c.what);
@@ -295,37 +296,42 @@ TEST_F(CardPlay, APickWithNobodyLeftToChooseGivesItsCardBack) {
     game->KeepTargetPickAnswerable();
 
     EXPECT_EQ(game->deck.hand, (std::vector<CARD*>{&card})) << "the card stays in the hand either way";
-    if (c.givenBack) {
+    EXPECT_EQ(game->pickWaiting, c.outcome == WAITS ? 1 : 0);
+    if (c.outcome == GIVEN_BACK) {
       EXPECT_TRUE(game->executions.empty()) << "its records and its discard dropped";
-      EXPECT_EQ(game->pickWaiting, 0);
       EXPECT_EQ(game->playedCard, nullptr);
       EXPECT_EQ(card.inPlay, 0);
       EXPECT_FLOAT_EQ(warrior.stats["power"], 3.0f) << "its cost given back";
     } else {
-      EXPECT_EQ(game->executions.size(), queued);
-      EXPECT_EQ(game->executions.front().wanted, c.wanted);
+      EXPECT_EQ(game->executions.size(), c.outcome == WAITS ? queued : queued - 1);
       EXPECT_EQ(game->playedCard, &card);
       EXPECT_FLOAT_EQ(warrior.stats["power"], 1.0f);
     }
   }
 
-  // A pick that is no card's (the debug key's) has nothing to give back:
-  // with nobody to choose it asks for nobody, and the frame ends it.
+  // A pick that is no card's (the debug key's) has nothing to give back: a
+  // creature it took that has fallen since is dropped, and with nobody left
+  // the pick ends without it.
   game->executions.clear();
   game->playedCard = nullptr;
+  front.state = CREATURE_DEAD;
+  back.state = CREATURE_DEAD;
   EXECUTION pick;
   pick.kind = EXECUTION::PICK;
   pick.wanted = 2;
   pick.originator = &warrior;
   pick.pickMask = SIDE_ENEMIES;
-  pick.targets = {&front};  // taken, then fallen
-  game->executions.push_back(pick);
+  pick.targets = {&front};
+  EXECUTION strike;
+  strike.originator = &warrior;
+  strike.targets = {&back};
+  game->executions = {pick, strike};
   game->pickWaiting = 1;
-  game->KeepTargetPickAnswerable();
-  ASSERT_EQ(game->executions.size(), 1u);
-  EXPECT_TRUE(game->executions.front().targets.empty()) << "a fallen creature is no target";
-  EXPECT_EQ(game->executions.front().wanted, 0);
   EXPECT_FALSE(game->GiveBackPlayedCard());
+  game->KeepTargetPickAnswerable();
+  EXPECT_EQ(game->pickWaiting, 0);
+  ASSERT_EQ(game->executions.size(), 1u);
+  EXPECT_TRUE(game->executions.front().targets.empty()) << "the fallen creature passed on to nobody";
 }
 
 TEST_F(CardPlay, EndTurnWaitsForAnEmptyQueue) {
