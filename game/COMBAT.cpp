@@ -195,7 +195,8 @@ bool GLOAMWICK::CombatPhase() {
 
   // 1-3: the enemies' turn ends once their records have run; the queue; a
   // pick ends once it holds its wanted targets (a waiting pick without its
-  // record ends too).
+  // record ends too), or once nobody is left to choose (a card's pick that
+  // has nobody gives the card back).
   if (activeSide == 1 && executions.empty()) EndTurn();
   ProcessExecutions();
   if (pickWaiting == 1) KeepTargetPickAnswerable();
