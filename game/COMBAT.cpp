@@ -5,7 +5,8 @@
 //
 // Sections: shared helpers; the frame (CombatPhase and its steps); the hand
 // (HandleHand, SelectCard, ReleaseCard, OnCardDrag); playing a card
-// (OnCardExecute); targets (CheckPickRange, the pick cap); buttons and turns
+// (OnCardExecute); targets (CheckPickRange, a pick kept answerable, the card
+// given back, the label's prompt); buttons and turns
 // (UILogic, EndTurn); the label and the played card (ShowHoverInfo,
 // ClearPlayedCard).
 #include <algorithm>
@@ -47,8 +48,17 @@ constexpr int32_t kCardMask = 0xFFFFFF;
 // A card whose root lies at or beyond this z is played when released.
 constexpr float kPlayLine = -1.5f;
 
-// Where the played card waits for its discard record, and how big.
-constexpr float kPlayedX = -1.0f, kPlayedY = 0.0f, kPlayedZ = -2.0f, kPlayedScale = 2.0f;
+// Half a card's width and height on the table (the card body is 0.7 by 1.1).
+constexpr float kCardHalfWidth = 0.35f;
+constexpr float kCardHalfHeight = 0.55f;
+
+// The played card waits for its discard record at a hand card's size, in the
+// middle of the view, on the strip of table between the hand's top edge and
+// the creatures' feet (z -1.78 is the view's middle, where the stage shows
+// their feet at every window shape): at twice the size at the view's left it
+// hid the heroes a card may ask for. It keeps a gap of 0.05 above the hand.
+constexpr float kPlayedY = 0.0f, kPlayedScale = 1.0f, kPlayedGap = 0.05f;
+constexpr float kPlayedZ = -(kCardHalfHeight + kPlayedGap + kPlayedScale * kCardHalfHeight);
 constexpr float kSelectedScale = 2.0f;
 constexpr float kHandStep = 0.8f;
 constexpr float kDragHeight = 0.5f;
@@ -185,9 +195,11 @@ bool GLOAMWICK::CombatPhase() {
 
   // 1-3: the enemies' turn ends once their records have run; the queue; a
   // pick ends once it holds its wanted targets (a waiting pick without its
-  // record ends too).
+  // record ends too), or once nobody is left to choose (a card's pick that
+  // has nobody gives the card back).
   if (activeSide == 1 && executions.empty()) EndTurn();
   ProcessExecutions();
+  if (pickWaiting == 1) KeepTargetPickAnswerable();
   if (pickWaiting == 1 &&
       (executions.empty() || static_cast<int32_t>(executions.front().targets.size()) >= executions.front().wanted))
     EndTargetPick();
@@ -254,16 +266,21 @@ bool GLOAMWICK::CombatPhase() {
       ShowHoverInfo(nullptr);
     }
   } else if (!executions.empty()) {
+    // Only a creature still standing is aimed at: the figure of one that
+    // fell (hidden, it is still hit where it stood) or is dying is passed
+    // over. With none under the pointer the label asks for a target and the
+    // strip is not drawn, rather than left on the last spot it reached.
     const EXECUTION& front = executions.front();
     const std::vector<QUORL::SCENE::HIT> hits = PickAtCursor(stage, x, y, front.pickMask);
-    if (hits.empty()) ShowHoverInfo(nullptr);
-    if (!hits.empty()) ClearOutlines(stage);
+    ClearOutlines(stage);
+    bool aimed = false;
     for (const QUORL::SCENE::HIT& hit : hits) {
+      CREATURE* creature = FindCreature(hit.object);
+      if (!Standing(creature)) continue;
       Outline(hit.entity);
       ShowHoverInfo(hit.object);
-      CREATURE* creature = FindCreature(hit.object);
-      if (!creature) continue;
       AimStrip(targetingStrip, front.originator, hit.entity);
+      aimed = true;
       QUORL::ENTITY* strip = targetingStrip ? FirstEntity(targetingStrip) : nullptr;
       if (CheckPickRange(creature) == 1) {
         if (strip) strip->color = kInRange;
@@ -273,6 +290,8 @@ bool GLOAMWICK::CombatPhase() {
       }
       break;
     }
+    if (!aimed) AskForTarget(front.pickMask);
+    if (targetingStrip) targetingStrip->visible = aimed;
   }
 
   // 12-15: the cards: release, pick-up, reordering.
@@ -359,8 +378,6 @@ namespace {
 // The card camera looks straight down on this x of the table: the middle of
 // the view at its own place.
 constexpr float kCardCameraX = 2.0f;
-// Half a card's width on the table (the card body is 0.7 wide).
-constexpr float kCardHalfWidth = 0.35f;
 
 // Moves the card camera along x. The camera puts its node on its eye at
 // every update, so the eye moves with the node: the hand then slides the
@@ -401,6 +418,7 @@ GLOAMWICK::HANDROOM GLOAMWICK::HandRoom() {
     // first and last cards' places.
     room.lowest = std::min(0.0f, -kCardCameraX);
     room.highest = std::max(0.0f, gaps * kHandStep - kCardCameraX);
+    room.playedX = kCardCameraX + handSlide;
     return room;
   }
   // The band between the status panels' columns, in table units. A hand
@@ -417,11 +435,9 @@ GLOAMWICK::HANDROOM GLOAMWICK::HandRoom() {
   room.lowest = last + kCardHalfWidth - kCardCameraX - (bandRight - middle) / perUnit;
   // Still too wide (a window narrower than 4:3): the hand stands in the band's middle.
   if (room.lowest > room.highest) room.lowest = room.highest = (room.lowest + room.highest) / 2.0f;
-  // The played card, twice a card's size, waits left of the hand, but no
-  // farther left than the band: with four heroes it stood on their upper
-  // panels.
-  const float bandLeftOnTable = kCardCameraX + handSlide + (bandLeft - middle) / perUnit;
-  room.playedX = std::max(kPlayedX, bandLeftOnTable + kPlayedScale * kCardHalfWidth);
+  // The played card waits in the view's middle, below the gap between the
+  // heroes and the enemies, whatever the hand's slide.
+  room.playedX = kCardCameraX + handSlide;
   return room;
 }
 
@@ -505,6 +521,75 @@ void GLOAMWICK::OnCardExecute(CARD* card) {
 }
 
 // ================================================================ targets
+
+namespace {
+
+// What the information label asks for while a pick waits, by its side (the
+// label's text is UTF-8: \xC3\xA9 is "é").
+const char* TargetPrompt(int32_t pickMask) {
+  if (pickMask == SIDE_ENEMIES) return "Elige un enemigo";
+  if (pickMask == SIDE_PARTY) return "Elige un h\xC3\xA9roe";
+  return "Elige un objetivo";
+}
+
+// The word over the hero whose card came back for want of a target.
+constexpr const char* kNoTarget = "Sin objetivo";
+
+}  // namespace
+
+void GLOAMWICK::AskForTarget(int32_t pickMask) {
+  QUORL::OVERLAY::ITEM* label = OverlayItem(uiOverlay, ITEM_LABEL);
+  if (!label) return;
+  label->visible = true;
+  label->SetText(TargetPrompt(pickMask));
+}
+
+void GLOAMWICK::KeepTargetPickAnswerable() {
+  if (executions.empty() || executions.front().kind != EXECUTION::PICK) return;
+  EXECUTION& pick = executions.front();
+  // A creature taken that has fallen since is no target any more.
+  std::vector<CREATURE*>& taken = pick.targets;
+  taken.erase(std::remove_if(taken.begin(), taken.end(), [](const CREATURE* creature) { return !Standing(creature); }),
+              taken.end());
+  // Who may still be taken, on the board as it stands now (a creature that
+  // left it moves those behind it up).
+  RenumberCreatures();
+  const std::vector<CREATURE*> reachable = GetTargets(pick.originator, pick.pickMask, pick.effect.range);
+  const bool open = std::any_of(reachable.begin(), reachable.end(), [&](const CREATURE* creature) {
+    return Standing(creature) && std::find(taken.begin(), taken.end(), creature) == taken.end();
+  });
+  if (open) return;
+  // Nobody left to choose: the pick ends with those it has, and a card's
+  // pick that has none gives the card back.
+  if (taken.empty() && GiveBackPlayedCard()) return;
+  EndTargetPick();
+}
+
+bool GLOAMWICK::GiveBackPlayedCard() {
+  CARD* card = playedCard;
+  if (!card || executions.empty()) return false;
+  CREATURE* payer = executions.front().originator;
+  if (!payer || executions.front().name != card->id) return false;
+  // The card's records from the front, one per effect (none has run yet),
+  // then its discard.
+  size_t records = 0;
+  while (records < executions.size() && executions[records].kind != EXECUTION::DISCARD &&
+         executions[records].name == card->id && executions[records].originator == payer)
+    records++;
+  if (records != card->effects.size() || records >= executions.size() ||
+      executions[records].kind != EXECUTION::DISCARD)
+    return false;
+  executions.erase(executions.begin(), executions.begin() + static_cast<std::ptrdiff_t>(records) + 1);
+  pickWaiting = 0;
+  if (targetingStrip) targetingStrip->visible = false;
+  payer->stats["power"] = static_cast<float>(Truncated(payer->stats["power"]) + card->cost);
+  RefreshFigure(payer);
+  if (payer->floatingText) ShowFloatingText(payer, kNoTarget);
+  ClearPlayedCard(card);
+  QUORL::DEBUG::Print(QUORL::DEBUG::LEVEL_INFO, "GLOAMWICK::GiveBackPlayedCard", "%s has no target left: back to the hand",
+                      card->id.c_str());
+  return true;
+}
 
 int32_t GLOAMWICK::CheckPickRange(CREATURE* creature) {
   if (executions.empty()) return 0;

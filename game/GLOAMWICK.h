@@ -115,6 +115,19 @@ class GLOAMWICK : public QUORL::GAME, public QUORL::ANIMATION::OBSERVER {
   // 0 with an empty queue, 1 when the creature lies within the front record's
   // range, 2 beyond it.
   int32_t CheckPickRange(CREATURE* creature);
+  // Every frame of a waiting pick: drops taken targets that have fallen and,
+  // once nobody is left to choose, ends the pick with those it has, or gives
+  // the played card back when it has none.
+  void KeepTargetPickAnswerable();
+  // The played card whose pick at the front has nobody to choose, before any
+  // of its effects ran: its records and its discard leave the queue, its
+  // cost goes back to its hero, it goes back to the hand, and "Sin objetivo"
+  // rises over the hero. False (nothing changed) for any other front.
+  bool GiveBackPlayedCard();
+  // The information label's word while a pick waits and no creature it may
+  // take is under the pointer: "Elige un enemigo", "Elige un héroe" or
+  // "Elige un objetivo", by the pick's side.
+  void AskForTarget(int32_t pickMask);
   // Polls the information label, END TURN and DECK.
   void UILogic();
   // Ends the current side's turn; nothing while records are queued.

@@ -388,6 +388,11 @@ void EndDeathClips(ScriptedGame& game) {
 
 QUORL::ENTITY* StripEntity(ScriptedGame& game) { return game.targetingStrip->GetEntities().front(); }
 
+std::string LabelText(ScriptedGame& game) {
+  auto* mesh = dynamic_cast<QUORL::TEXT*>(Item(game.uiOverlay, 0)->GetMesh());
+  return mesh ? mesh->GetText() : std::string("(no text mesh)");
+}
+
 bool Red(const QUORL::COLOR& colour) { return colour.r == 1.0f && colour.g == 0.0f && colour.b == 0.0f; }
 
 TEST_F(CombatRun, TargetsArePickedWithinRangeAndOnce) {
@@ -398,12 +403,16 @@ TEST_F(CombatRun, TargetsArePickedWithinRangeAndOnce) {
     ASSERT_FALSE(game.executions.empty());
     EXPECT_EQ(game.executions.front().kind, EXECUTION::PICK);
     EXPECT_EQ(game.executions.front().wanted, 2) << "two of the three stand within range 2";
-    EXPECT_TRUE(game.targetingStrip->visible);
+    // Nothing aimed at yet: no strip drawn, and the label asks for a target.
+    EXPECT_FALSE(game.targetingStrip->visible);
+    EXPECT_TRUE(Item(game.uiOverlay, 0)->visible);
+    EXPECT_EQ(LabelText(game), "Elige un enemigo");
   }));
   // The third enemy stands 3 away: shown red, not taken.
   Append(steps, Click([](ScriptedGame& game) { return PixelOfFigure(game, game.enemies[2]); }));
   steps.push_back(Do([](ScriptedGame& game) {
     EXPECT_TRUE(game.executions.front().targets.empty());
+    EXPECT_TRUE(game.targetingStrip->visible);
     EXPECT_TRUE(Red(StripEntity(game)->color));
     EXPECT_EQ(game.pickWaiting, 1);
   }));
@@ -465,6 +474,45 @@ TEST_F(CombatRun, APickThatCannotHaveItsCountEnds) {
         game.finalEncounter = Encounter("forest", {"ogre_book"});
         game.SetupEncounter(&game.finalEncounter);
         ogre = game.enemies.front();
+      },
+      steps);
+}
+
+// A creature struck down while a pick waits is no target: a click where it
+// stood takes nothing, no strip is drawn there and the label asks again;
+// the creatures left move up and the pick takes them.
+TEST_F(CombatRun, ACreatureStruckDownWhileAPickWaitsIsNoTarget) {
+  std::vector<STEP> steps = {nullptr};
+  Append(steps, PressP());
+  steps.push_back([](ScriptedGame& game) { return game.pickWaiting == 1; });
+  auto fallenAt = std::make_shared<PIXEL>();
+  steps.push_back(Do([fallenAt](ScriptedGame& game) {
+    EXPECT_EQ(game.executions.front().wanted, 2);
+    *fallenAt = PixelOfFigure(game, game.enemies[0]);
+    // The figures have no clips: it leaves the board at once.
+    game.Strike(game.enemies[0], 1000, "", EFFECT(), nullptr);
+  }));
+  Append(steps, Click([fallenAt](ScriptedGame&) { return *fallenAt; }));
+  steps.push_back(Do([](ScriptedGame& game) {
+    ASSERT_EQ(game.enemies.size(), 2u);
+    EXPECT_EQ(game.pickWaiting, 1);
+    EXPECT_TRUE(game.executions.front().targets.empty());
+    EXPECT_EQ(game.executions.front().wanted, 2) << "both orcs now within range 2";
+    EXPECT_FALSE(game.targetingStrip->visible);
+    EXPECT_EQ(LabelText(game), "Elige un enemigo");
+  }));
+  Append(steps, Click([](ScriptedGame& game) { return PixelOfFigure(game, game.enemies[0]); }));
+  Append(steps, Click([](ScriptedGame& game) { return PixelOfFigure(game, game.enemies[1]); }));
+  steps.push_back(Do([&](ScriptedGame& game) {
+    EXPECT_EQ(game.pickWaiting, 0);
+    const std::vector<std::string> added = log.TextsFrom("GLOAMWICK::AddToTarget");
+    EXPECT_EQ(added, std::vector<std::string>(2, "Added to target in stack Orco")) << "both orcs, nothing else";
+  }));
+  Play(
+      [](ScriptedGame& game) {
+        Deal(game, {{"warrior_sword", 6}});
+        game.finalEncounter = Encounter("forest", {"ogre_book", "orc_book", "orc_book"});
+        game.SetupEncounter(&game.finalEncounter);
       },
       steps);
 }
@@ -767,11 +815,6 @@ TEST_F(CombatRun, TheStageIsSetByAreaPartyAndBooks) {
 }
 
 // ================================================================ the information label
-
-std::string LabelText(ScriptedGame& game) {
-  auto* mesh = dynamic_cast<QUORL::TEXT*>(Item(game.uiOverlay, 0)->GetMesh());
-  return mesh ? mesh->GetText() : std::string("(no text mesh)");
-}
 
 TEST_F(CombatRun, TheLabelNamesTheCreatureUnderThePointer) {
   std::vector<STEP> steps = {nullptr};

@@ -214,8 +214,10 @@ TEST_F(CardPlay, HandLayoutFollowsSelectionAndPlay) {
   struct EXPECTED {
     float x, y, z, scale;
   };
+  // The played card waits in the view's middle (the card camera's x, 2),
+  // above the hand's top edge, at a hand card's size.
   const EXPECTED expected[] = {
-      {0.0f, 0.0f, 0.0f, 1.0f}, {0.8f, 0.5f, -0.7f, 2.0f}, {1.6f, 0.0f, 0.0f, 1.0f}, {-1.0f, 0.0f, -2.0f, 2.0f}};
+      {0.0f, 0.0f, 0.0f, 1.0f}, {0.8f, 0.5f, -0.7f, 2.0f}, {1.6f, 0.0f, 0.0f, 1.0f}, {2.0f, 0.0f, -1.15f, 1.0f}};
   for (int i = 0; i < 4; i++) {
     SCOPED_TRACE(i);
     QUORL::NODE* root = visuals[i]->GetRootNode();
@@ -244,6 +246,92 @@ TEST_F(CardPlay, PickRangeIsMeasuredFromTheFrontRecordsOriginator) {
   EXPECT_EQ(game->CheckPickRange(&back), 2);     // 0 + 1 + 1
   EXPECT_EQ(game->CheckPickRange(&mage), 1);     // one step along the party
   EXPECT_EQ(game->CheckPickRange(&warrior), 1);  // itself
+}
+
+// A waiting pick, checked every frame: it waits while someone is left to
+// choose; with nobody left, a card's pick gives the card back when nothing
+// of it has run, and any other pick ends with what it has.
+TEST_F(CardPlay, APickWithNobodyLeftToChooseGivesItsCardBack) {
+  enum OUTCOME { WAITS, GIVEN_BACK, ENDS };
+  struct CASE {
+    const char* what;
+    std::vector<EFFECT> effects;
+    int32_t frontState, backState;
+    bool pickRunsFirst;  // else the effect ahead of it has run
+    OUTCOME outcome;
+  };
+  const CASE cases[] = {
+      {"both enemies standing", {Effect(1, 0, 7, SIDE_ENEMIES), Effect(2, 5, 7)}, CREATURE_ALIVE, CREATURE_STRUCK, true,
+       WAITS},
+      {"one dying, one standing", {Effect(1, 0, 7, SIDE_ENEMIES), Effect(2, 5, 7)}, CREATURE_DYING, CREATURE_ALIVE,
+       true, WAITS},
+      {"one fallen, one dying", {Effect(1, 0, 7, SIDE_ENEMIES), Effect(2, 5, 7)}, CREATURE_DEAD, CREATURE_DYING, true,
+       GIVEN_BACK},
+      {"nobody within reach", {Effect(1, 0, 0, SIDE_ENEMIES), Effect(2, 5, 0)}, CREATURE_ALIVE, CREATURE_ALIVE, true,
+       GIVEN_BACK},
+      {"an effect of the card has run", {Effect(16, 1, 7), Effect(1, 0, 7, SIDE_ENEMIES), Effect(2, 5, 7)},
+       CREATURE_DEAD, CREATURE_DEAD, false, ENDS},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.what);
+    game->executions.clear();
+    game->playedCard = nullptr;
+    game->pickWaiting = 0;
+    game->deck.hand = {&card};
+    card.inPlay = 0;
+    warrior.stats["power"] = 3;
+    front.state = c.frontState;
+    back.state = c.backState;
+    card.cost = 2;
+    card.effects = c.effects;
+    game->OnCardExecute(&card);
+    if (!c.pickRunsFirst) {
+      ASSERT_TRUE(game->RunExecution(game->executions.front()));
+      game->PopExecution();
+    }
+    ASSERT_EQ(game->executions.front().kind, EXECUTION::PICK);
+    const size_t queued = game->executions.size();
+    EXPECT_FALSE(game->RunExecution(game->executions.front()));
+    EXPECT_EQ(game->pickWaiting, 1);
+    game->KeepTargetPickAnswerable();
+
+    EXPECT_EQ(game->deck.hand, (std::vector<CARD*>{&card})) << "the card stays in the hand either way";
+    EXPECT_EQ(game->pickWaiting, c.outcome == WAITS ? 1 : 0);
+    if (c.outcome == GIVEN_BACK) {
+      EXPECT_TRUE(game->executions.empty()) << "its records and its discard dropped";
+      EXPECT_EQ(game->playedCard, nullptr);
+      EXPECT_EQ(card.inPlay, 0);
+      EXPECT_FLOAT_EQ(warrior.stats["power"], 3.0f) << "its cost given back";
+    } else {
+      EXPECT_EQ(game->executions.size(), c.outcome == WAITS ? queued : queued - 1);
+      EXPECT_EQ(game->playedCard, &card);
+      EXPECT_FLOAT_EQ(warrior.stats["power"], 1.0f);
+    }
+  }
+
+  // A pick that is no card's (the debug key's) has nothing to give back: a
+  // creature it took that has fallen since is dropped, and with nobody left
+  // the pick ends without it.
+  game->executions.clear();
+  game->playedCard = nullptr;
+  front.state = CREATURE_DEAD;
+  back.state = CREATURE_DEAD;
+  EXECUTION pick;
+  pick.kind = EXECUTION::PICK;
+  pick.wanted = 2;
+  pick.originator = &warrior;
+  pick.pickMask = SIDE_ENEMIES;
+  pick.targets = {&front};
+  EXECUTION strike;
+  strike.originator = &warrior;
+  strike.targets = {&back};
+  game->executions = {pick, strike};
+  game->pickWaiting = 1;
+  EXPECT_FALSE(game->GiveBackPlayedCard());
+  game->KeepTargetPickAnswerable();
+  EXPECT_EQ(game->pickWaiting, 0);
+  ASSERT_EQ(game->executions.size(), 1u);
+  EXPECT_TRUE(game->executions.front().targets.empty()) << "the fallen creature passed on to nobody";
 }
 
 TEST_F(CardPlay, EndTurnWaitsForAnEmptyQueue) {

@@ -2,19 +2,26 @@
 // by the pixels of the frames the game draws: four enemies stand clear of
 // END TURN, of each other and of the window's edges, and the arrow keys,
 // held long, never bring a card over a status panel, in the next turn
-// either. Then, at 16:9, the wheel with the deck browser open in a fight
-// and the hover label of the last enemy to fall.
+// either; while a card asks for a hero, every hero stands clear of the
+// waiting card, and a pick whose target fell asks again or gives the card
+// back. Then, at 16:9, the wheel with the deck browser open in a fight and
+// the hover label of the last enemy to fall.
 #include <algorithm>
 #include <array>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "ANIMATION.h"
 #include "CAMERA.h"
 #include "GLOAMWICK.h"
 #include "GRPSCREEN.h"
 #include "OVERLAY.h"
 #include "SCENE.h"
+#include "TEXT.h"
 #include "LookChecks.h"
 #include "ScreenRun.h"
 
@@ -179,7 +186,7 @@ TEST_P(FightShapes, FourEnemiesStandClearAndHeldArrowsKeepTheHandOffThePanels) {
   }));
   Append(steps, Wait(2));
   steps.push_back(look("rest"));
-  // A card in play waits beside the hand at twice its size.
+  // A card in play waits above the hand.
   steps.push_back(Do([](ScriptedGame& game) { game.deck.hand.front()->inPlay = 1; }));
   Append(steps, Wait(2));
   steps.push_back(look("in play"));
@@ -227,6 +234,261 @@ TEST_P(FightShapes, FourEnemiesStandClearAndHeldArrowsKeepTheHandOffThePanels) {
 
 INSTANTIATE_TEST_SUITE_P(Shapes, FightShapes, ::testing::ValuesIn(kShapes),
                          [](const ::testing::TestParamInfo<SHAPE>& shape) { return std::string(shape.param.name); });
+
+// ================================================================ picks
+
+// The party of one to four heroes, always with the ranger, whose cards ask
+// for a hero (the potion) or an enemy (the arrow).
+void UnlockParty(ScriptedGame& game, int heroes) {
+  game.unlockedClasses.clear();
+  game.unlockedClasses[CLASS_RANGER] = true;
+  const int32_t others[] = {CLASS_WARRIOR, CLASS_MAGE, CLASS_CLERIC};
+  for (int i = 0; i + 1 < heroes; i++) game.unlockedClasses[others[i]] = true;
+}
+
+// Where a creature's whole figure lands on screen through the stage camera.
+RECT2 FigureOnScreen(ScriptedGame& game, const CREATURE* creature) {
+  QUORL::CAMERA* camera = game.GetScene().GetCameras().front();
+  RECT2 figure;
+  for (QUORL::ENTITY* part : creature->figure->GetEntities()) {
+    const RECT2 seen = OnScreen(camera, part);
+    figure = {std::min(figure.left, seen.left), std::min(figure.bottom, seen.bottom),
+              std::max(figure.right, seen.right), std::max(figure.top, seen.top)};
+  }
+  return figure;
+}
+
+// The middle of a creature's figure on screen.
+std::pair<int, int> MiddleOf(ScriptedGame& game, const CREATURE* creature) {
+  const RECT2 figure = FigureOnScreen(game, creature);
+  return {int((figure.left + figure.right) / 2), int((figure.bottom + figure.top) / 2)};
+}
+
+// Puts a card of the id into the hand in place of the first one, pays
+// nothing for it (every hero's power is ample) and plays it.
+CARD* PlayCard(ScriptedGame& game, const std::string& id) {
+  game.DiscardCard(game.deck.hand.front());
+  game.deck.drawPile.push_back(game.CreateCardInstance(game.deck.allCards, id));
+  game.DrawCard();
+  CARD* card = game.deck.hand.back();
+  for (CREATURE* hero : game.heroes) hero->stats["power"] = 9;
+  game.OnCardExecute(card);
+  return card;
+}
+
+// The next fight of the first bookcase, with its books and party: the cards
+// of the last one leave the hand first, as a turn's end takes them.
+void NextFight(ScriptedGame& game, const std::vector<std::string>& books, int heroes) {
+  game.DiscardHand();
+  game.explore.shelves[0][0].books = books;
+  UnlockParty(game, heroes);
+  game.ChooseBook(1);
+}
+
+// A click of the left button at a pixel of a window of the run's shape, y
+// counted from the bottom: the pointer moves there, presses, lets go.
+std::vector<STEP> ClickAt(std::function<std::pair<int, int>(ScriptedGame&)> where) {
+  auto at = std::make_shared<std::pair<int, int>>();
+  auto button = [at](ScriptedGame& game, bool down) {
+    winapi::test::InjectMouseButton(game.Window(), 1, down, at->first, game.GetScreen()->GetHeight() - at->second);
+  };
+  return {Do([where, at](ScriptedGame& game) {
+            *at = where(game);
+            PointAt(game, at->first, at->second);
+          }),
+          nullptr, Do([button](ScriptedGame& game) { button(game, true); }), nullptr,
+          Do([button](ScriptedGame& game) { button(game, false); }), nullptr};
+}
+
+std::string LabelText(ScriptedGame& game) {
+  auto* mesh = dynamic_cast<QUORL::TEXT*>(game.uiOverlay->GetEntities()[0]->GetMesh());
+  return mesh && game.uiOverlay->GetEntities()[0]->visible ? mesh->GetText() : std::string();
+}
+
+// The targeting strip's in-range colour, as drawn.
+int StripPixels(const PIXELS& frame) {
+  return static_cast<int>(std::count_if(frame.begin(), frame.end(), [](const std::array<uint8_t, 3>& pixel) {
+    return std::abs(pixel[0] - 231) <= 12 && std::abs(pixel[1] - 223) <= 12 && std::abs(pixel[2] - 110) <= 12;
+  }));
+}
+
+// "Poción de brío" played with one to four heroes: while it waits for its
+// hero, the label asks for one, the card waits in the view's middle above
+// the hand, every hero's figure stands clear of it (by their bounds on
+// screen, and by the pixels: hiding the card changes none of theirs), and
+// a click on the hero farthest from the hand takes that hero. Then an
+// arrow aimed at an ogre that falls before the click: the strip goes, the
+// label asks for another enemy, a click where the ogre stood takes nobody;
+// the last enemy falls too and the card comes back to the hand with its
+// cost; END TURN then ends the fight.
+TEST_P(FightShapes, AHerosPickShowsEveryHeroAndAPickWhoseTargetFellAsksAgainOrComesBack) {
+  const int W = GetParam().width, H = GetParam().height;
+  const REGION all{0, 0, W, H};
+  const std::string shape = GetParam().name;
+  struct HEROPICK {
+    int heroes = 0;
+    std::string label;
+    RECT2 card;
+    std::vector<RECT2> figures;
+    std::vector<int> changedUnderFigures;
+    CREATURE* clicked = nullptr;
+    std::vector<CREATURE*> taken;
+  };
+  std::vector<HEROPICK> picks;
+  PIXELS withCard;
+  std::vector<STEP> steps = Wait(3);
+  for (int heroes = 1; heroes <= 4; heroes++) {
+    steps.push_back(Do([&, heroes](ScriptedGame& game) {
+      NextFight(game, {"ogre_book", "ogre_book", "ogre_book", "kobold_book"}, heroes);
+      PointAt(game, W / 2, H - 4);
+    }));
+    Append(steps, Wait(3));
+    steps.push_back(Do([&, heroes](ScriptedGame& game) {
+      picks.emplace_back();
+      picks.back().heroes = heroes;
+      ASSERT_EQ(game.heroes.size(), size_t(heroes));
+      ASSERT_EQ(PlayCard(game, "ranger_potion"), game.playedCard);
+    }));
+    steps.push_back([](ScriptedGame& game) { return game.pickWaiting == 1; });
+    Append(steps, Wait(2));
+    steps.push_back(Do([&](ScriptedGame& game) {
+      gameharness::SaveFrameIfAsked("hero-pick-" + shape + "-" + std::to_string(picks.back().heroes));
+      HEROPICK& pick = picks.back();
+      pick.label = LabelText(game);
+      pick.card = OnScreen(game.cardScene.GetCameras().front(), game.playedCard->visual->GetEntities().front());
+      for (const CREATURE* hero : game.heroes) pick.figures.push_back(FigureOnScreen(game, hero));
+      withCard = PixelsOf(all);
+      game.playedCard->visual->visible = false;
+    }));
+    steps.push_back(Do([&](ScriptedGame& game) {
+      const std::vector<bool> changed = Changed(withCard, PixelsOf(all));
+      for (const RECT2& figure : picks.back().figures)
+        picks.back().changedUnderFigures.push_back(MaskedIn(changed, W, figure));
+      game.playedCard->visual->visible = true;
+      picks.back().clicked = game.heroes.back();
+    }));
+    Append(steps, ClickAt([](ScriptedGame& game) { return MiddleOf(game, game.heroes.back()); }));
+    steps.push_back([&](ScriptedGame& game) {
+      if (game.pickWaiting != 0) return false;
+      picks.back().taken = game.executions.empty() ? std::vector<CREATURE*>() : game.executions.front().targets;
+      return true;
+    });
+  }
+
+  // The arrow: two heroes, an ogre and a kobold.
+  CARD* arrow = nullptr;
+  CREATURE* ranger = nullptr;
+  PIXELS noLabel;
+  std::string aimedLabel, fallenLabel;
+  int aimedStrip = 0, fallenStrip = -1, wantedAfterFall = 0;
+  bool stripShownAimed = false, stripShownFallen = true, waitsAfterClick = false;
+  std::vector<CREATURE*> takenAfterClick;
+  REGION labelBand{0, H * 93 / 100, W, H * 7 / 100};
+  PIXELS labelFallen;
+  steps.push_back(Do([&](ScriptedGame& game) {
+    NextFight(game, {"ogre_book", "kobold_book"}, 2);
+    PointAt(game, W / 2, H - 4);
+  }));
+  Append(steps, Wait(3));
+  steps.push_back(Do([&](ScriptedGame& game) {
+    noLabel = PixelsOf(labelBand);
+    arrow = PlayCard(game, "ranger_arrow");
+    ranger = game.GetCreaturesByClass(CLASS_RANGER, SIDE_PARTY).front();
+  }));
+  steps.push_back([](ScriptedGame& game) { return game.pickWaiting == 1; });
+  std::pair<int, int> ogreAt;
+  steps.push_back(Do([&](ScriptedGame& game) {
+    ogreAt = MiddleOf(game, game.enemies.front());
+    PointAt(game, ogreAt.first, ogreAt.second);
+  }));
+  Append(steps, Wait(3));
+  steps.push_back(Do([&](ScriptedGame& game) {
+    gameharness::SaveFrameIfAsked("arrow-aimed-" + shape);
+    aimedLabel = LabelText(game);
+    stripShownAimed = game.targetingStrip->visible;
+    aimedStrip = StripPixels(PixelsOf(all));
+    // The ogre falls where the pointer rests.
+    CREATURE* ogre = game.enemies.front();
+    game.Strike(ogre, 1000, "", EFFECT(), nullptr);
+    for (int32_t clip : {8, 9, 10}) ogre->figure->GetPlayer().SetState(clip, QUORL::ANIMATION::STATE_FINISHED);
+  }));
+  steps.push_back([](ScriptedGame& game) { return game.enemies.size() == 1; });
+  Append(steps, Wait(2));
+  steps.push_back(Do([&](ScriptedGame& game) {
+    gameharness::SaveFrameIfAsked("arrow-target-fell-" + shape);
+    fallenLabel = LabelText(game);
+    stripShownFallen = game.targetingStrip->visible;
+    fallenStrip = StripPixels(PixelsOf(all));
+    labelFallen = PixelsOf(labelBand);
+    wantedAfterFall = game.executions.empty() ? -1 : game.executions.front().wanted;
+  }));
+  // A click where the ogre stood takes nobody.
+  Append(steps, ClickAt([&](ScriptedGame&) { return ogreAt; }));
+  steps.push_back(Do([&](ScriptedGame& game) {
+    waitsAfterClick = game.pickWaiting == 1;
+    takenAfterClick = game.executions.empty() ? std::vector<CREATURE*>{nullptr} : game.executions.front().targets;
+    StrikeDownEnemies(game);
+  }));
+  steps.push_back([](ScriptedGame& game) { return game.enemies.empty(); });
+  Append(steps, Wait(2));
+  bool cardBack = false, arrowInHand = false, inDiscard = true, floatingShown = false;
+  float power = 0;
+  std::string floatingText;
+  steps.push_back(Do([&](ScriptedGame& game) {
+    gameharness::SaveFrameIfAsked("arrow-given-back-" + shape);
+    cardBack = std::count(game.deck.hand.begin(), game.deck.hand.end(), arrow) == 1 && arrow->inPlay == 0 &&
+               game.playedCard == nullptr && game.executions.empty() && game.pickWaiting == 0 &&
+               !game.targetingStrip->visible;
+    // Laid out in its place in the hand again, and drawn there.
+    const std::vector<CARDSEEN> hand = SeeHand(game);
+    const auto seen = std::find_if(hand.begin(), hand.end(), [](const CARDSEEN& card) { return card.id == "ranger_arrow"; });
+    arrowInHand = arrow->visual->visible && arrow->visual->GetRootNode()->GetPosition().z == 0.0f &&
+                  seen != hand.end() && seen->body.Inside({0, 0, float(W), float(H)}) && seen->body.top < H / 2.0f;
+    inDiscard = std::count(game.deck.discardPile.begin(), game.deck.discardPile.end(), arrow) != 0;
+    power = ranger->stats["power"];
+    floatingShown = ranger->floatingText->visible;
+    auto* mesh = dynamic_cast<QUORL::TEXT*>(ranger->floatingText->GetEntities().front()->GetMesh());
+    floatingText = mesh ? mesh->GetText() : "";
+  }));
+  Append(steps, ClickAt([](ScriptedGame& game) {
+    const REGION button = ItemOf(game, "endturn");
+    return std::make_pair(button.x + button.width / 2, button.y + button.height / 2);
+  }));
+  steps.push_back([](ScriptedGame& game) { return game.phase == 4; });
+  Play(steps, 1500);
+
+  ASSERT_EQ(picks.size(), 4u);
+  for (const HEROPICK& pick : picks) {
+    SCOPED_TRACE(std::to_string(pick.heroes) + " heroes, the waiting card at " + pick.card.Show());
+    EXPECT_EQ(pick.label, "Elige un h\xC3\xA9roe");
+    EXPECT_TRUE(pick.card.Inside({0, 0, float(W), float(H)}));
+    ASSERT_EQ(pick.figures.size(), size_t(pick.heroes));
+    ASSERT_EQ(pick.changedUnderFigures.size(), size_t(pick.heroes));
+    for (size_t h = 0; h < pick.figures.size(); h++) {
+      SCOPED_TRACE("hero " + std::to_string(h + 1) + " at " + pick.figures[h].Show());
+      EXPECT_FALSE(pick.figures[h].Overlaps(pick.card)) << "under the waiting card";
+      EXPECT_EQ(pick.changedUnderFigures[h], 0) << "figure pixels the card drew over";
+    }
+    EXPECT_EQ(pick.taken, std::vector<CREATURE*>{pick.clicked}) << "the click on the figure took that hero";
+  }
+
+  EXPECT_NE(aimedLabel.find("Ogro"), std::string::npos) << aimedLabel;
+  EXPECT_TRUE(stripShownAimed);
+  EXPECT_GT(aimedStrip, 20) << "the strip drawn to the ogre";
+  EXPECT_EQ(fallenLabel, "Elige un enemigo");
+  EXPECT_NE(labelFallen, noLabel) << "the label's word not drawn";
+  EXPECT_FALSE(stripShownFallen);
+  EXPECT_EQ(fallenStrip, 0) << "the strip still drawn to the empty spot";
+  EXPECT_EQ(wantedAfterFall, 1) << "the kobold is still to be had";
+  EXPECT_TRUE(waitsAfterClick);
+  EXPECT_TRUE(takenAfterClick.empty());
+  EXPECT_TRUE(cardBack) << "the arrow back in the hand, its records gone";
+  EXPECT_TRUE(arrowInHand) << "the arrow drawn in its place in the hand";
+  EXPECT_FALSE(inDiscard);
+  EXPECT_FLOAT_EQ(power, 9.0f) << "the arrow's cost given back";
+  EXPECT_TRUE(floatingShown);
+  EXPECT_EQ(floatingText, "Sin objetivo");
+}
 
 // ================================================================ the wheel and the hover label
 
