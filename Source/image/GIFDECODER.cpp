@@ -435,12 +435,8 @@ class COMPOSER {
       opaque = transparent < 0;
       uint8_t fill[4];
       Colour(table, opaque ? 0 : transparent, opaque ? 255 : 0, fill);
-      // One row made pixel by pixel, then copied down the canvas: a canvas
-      // near the decoded-size limit is filled at the speed of memory.
-      const size_t rowBytes = size_t(header.width) * 4;
-      const size_t bytes = rowBytes * size_t(header.height);
-      for (size_t i = 0; i < rowBytes; i += 4) std::memcpy(canvas + i, fill, 4);
-      for (size_t at = rowBytes; at < bytes; at += rowBytes) std::memcpy(canvas + at, canvas, rowBytes);
+      const size_t bytes = size_t(header.width) * size_t(header.height) * 4;
+      for (size_t i = 0; i < bytes; i += 4) std::memcpy(canvas + i, fill, 4);
     } else {
       ApplyDisposal();
     }
