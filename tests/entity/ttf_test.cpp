@@ -500,6 +500,36 @@ TEST_F(EntityFont, CompositesOutsideSixteenBitCoordinatesHaveNoOutline) {
   }
 }
 
+// The checks before stb_truetype walks an outline refuse no glyph of a real
+// font: every glyph of DejaVu Sans cut to the game's characters (composites
+// among them: accented letters are built from their base letter and accent)
+// keeps the outline stb_truetype makes of it.
+TEST_F(EntityFont, EveryGlyphOfARealFontKeepsItsOutline) {
+  TTF font;
+  ASSERT_TRUE(font.Load("small.ttf"));
+  font.BuildShape();
+  const stbtt_fontinfo* info = font.GetFontInfo();
+  int outlines = 0, composites = 0;
+  for (int32_t index = 0; index < font.GetNumGlyphs(); ++index) {
+    stbtt_vertex* vertices = nullptr;
+    const int count = stbtt_GetGlyphShape(info, index, &vertices);
+    stbtt_FreeShape(info, vertices);
+    const TTF::GLYPH* outline = font.GetOutline(index);
+    ASSERT_EQ(outline != nullptr, count > 0) << index;
+    if (!outline) continue;
+    ++outlines;
+    EXPECT_EQ(outline->outline.size(), size_t(count)) << index;
+    // "loca" gives where the glyph starts; a negative contour count marks a composite.
+    const uint8_t* loca = info->data + info->loca;
+    const uint32_t start = info->indexToLocFormat == 0 ? 2u * uint32_t(QUORL::STB::ReadU16BE(loca + 2 * index))
+                                                       : (uint32_t(QUORL::STB::ReadU16BE(loca + 4 * index)) << 16) |
+                                                             uint32_t(QUORL::STB::ReadU16BE(loca + 4 * index + 2));
+    if (int16_t(QUORL::STB::ReadU16BE(info->data + info->glyf + start)) < 0) ++composites;
+  }
+  EXPECT_GT(outlines, 50);
+  EXPECT_GT(composites, 5);
+}
+
 // Bytes of the table directory, "name", "OS/2" and "head" of DejaVu Sans (cut
 // to the characters the game uses, so that the loop stays quick) are changed
 // a few at a time with a fixed seed and the font loaded: every outcome must
