@@ -478,6 +478,12 @@ XML::ELEMENT* RAPIDXML::Load(const char* text) {
   // The library's nodes point into the copy and are not used again.
   parser.clear();
   context.TrimStacks();
+  // A text without any top-level node (empty, blanks, only a declaration
+  // or comments) fails like any other: the earlier tree stays.
+  if (documentElement.GetNumberOfElements() == earlier) {
+    memory.Rewind(before);
+    return nullptr;
+  }
 
   // The earlier tree goes: its elements (a loaded one's delete only runs
   // its destructor), then the blocks it lies in.

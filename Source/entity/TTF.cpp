@@ -429,8 +429,10 @@ uint8_t* TTF::RenderGlyph(uint32_t codePoint) {
 
   const float atlasScale = stbtt_ScaleForPixelHeight(&fontInfo, AtlasPixelHeight);
   int width = 0, height = 0, xOffset = 0, yOffset = 0;
-  // A broken outline, or a header box no glyph at 64 pixels can have (stb
-  // would allocate its negative or vast area), renders as an empty glyph.
+  // A broken outline, one whose components would be moved outside
+  // stb_truetype's 16-bit coordinates or take too many vertices to build
+  // (GlyphFits), or a header box no glyph at 64 pixels can have (stb would
+  // allocate its negative or vast area), renders as an empty glyph.
   int boxX0 = 0, boxY0 = 0, boxX1 = 0, boxY1 = 0;
   stbtt_GetGlyphBitmapBox(&fontInfo, index, atlasScale, atlasScale, &boxX0, &boxY0, &boxX1, &boxY1);
   const int64_t boxWidth = int64_t(boxX1) - boxX0, boxHeight = int64_t(boxY1) - boxY0;

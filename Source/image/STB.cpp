@@ -6,7 +6,9 @@
 //
 // stb_image is built without its GIF and Radiance readers: GIF and Radiance
 // data go to the engine's own decoders (GIFDECODER.h, RADIANCE.h), so no
-// bytes reach readers that crash or never finish on damaged files. Nor is
+// bytes reach readers that crash or never finish on damaged files. What
+// stb_image would read as a Targa file goes to the engine's reader of
+// it (TARGA.h), which gives the same pixels many times faster. Nor is
 // its PNM reader built (no format of the engine's): it overruns its buffer
 // on 16-bit files read in another channel count. Every
 // picture's decoded size is checked against PICTURE_MAX_DECODED_BYTES from
@@ -40,6 +42,7 @@
 #include "image/PICTURELIMIT.h"
 #include "image/PNGCHUNKS.h"
 #include "image/RADIANCE.h"
+#include "image/TARGA.h"
 
 namespace {
 
@@ -308,6 +311,17 @@ bool Ending() {
   return true;
 }
 
+// Whether stb_image takes the bytes for a Targa file: it tries that format
+// last, after every other it reads.
+bool ReadAsTarga(const uint8_t* data, int32_t length) {
+  stbi__context context;
+  stbi__start_mem(&context, data, length);
+  if (stbi__png_test(&context) || stbi__bmp_test(&context) || stbi__psd_test(&context) ||
+      stbi__pic_test(&context) || stbi__jpeg_test(&context))
+    return false;
+  return stbi__tga_test(&context) != 0;
+}
+
 // The first frame of a GIF, as stb_image's GIF reader handed it out.
 uint8_t* GIFFirstFrame(const uint8_t* data, size_t length, int* width, int* height, int channels) {
   int frames = 0;
@@ -366,6 +380,9 @@ uint8_t* LoadBytes(const uint8_t* data, int32_t length, int* width, int* height,
     pixels = RADIANCE::LoadBytes(data, size, width, height, loaded);
   } else if (IsGIF(data, size)) {
     pixels = GIFFirstFrame(data, size, width, height, loaded);
+  } else if (ReadAsTarga(data, length)) {
+    if (Ending()) return nullptr;
+    pixels = TARGA::Decode(data, size, width, height, channels, requestedChannels);
   } else {
     // stb_image never looks at the stop request: its decode is not begun.
     if (Ending() || !PNGChunksFit(data, size)) return nullptr;

@@ -229,12 +229,30 @@ class TTF {
   int32_t GetNumGlyphs() const { return state >= STATE_INITIALISED ? fontInfo.numGlyphs : 0; }
   const stbtt_fontinfo* GetFontInfo() const { return &fontInfo; }
 
+  // What the glyph check (GlyphFits) found for one glyph.
+  struct GLYPHCHECK {
+    int8_t state = 0;  // 1 fits, -1 broken, 0 being checked
+    // The box of every coordinate of the glyph's vertices, control points
+    // included (lines and moves carry 0 there); empty when it has none.
+    bool empty = true;
+    int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    // The vertices stb_truetype allocates for it at most, and the vertices
+    // it writes while building them (composites copy their list again for
+    // each component).
+    uint64_t vertices = 0;
+    uint64_t work = 0;
+  };
+
  private:
   bool TablesInsideFile() const;
   // Whether stb_truetype may walk the glyph's outline: its contours, flags,
   // coordinates and composite records stay inside its "loca" range and its
-  // components (at most 16 deep, no cycles) do too. Kept per glyph.
-  bool GlyphFits(int32_t glyphIndex, int depth = 0);
+  // components (at most 16 deep, no cycles) do too; every coordinate a
+  // component's transform makes still fits the library's 16-bit vertices;
+  // and building the outline stays within a bound of vertices copied. Kept
+  // per glyph.
+  bool GlyphFits(int32_t glyphIndex);
+  const GLYPHCHECK& CheckGlyph(int32_t glyphIndex, int depth);
   // Whether stb_truetype's character map lookups stay inside the file;
   // rewrites the search fields of a format 4 map to match its segments.
   bool CharacterMapUsable();
@@ -261,8 +279,8 @@ class TTF {
   bool buildingShapes = false;
   std::mutex atlasLock;
   std::map<uint32_t, int32_t> glyphIndexCache;
-  std::map<int32_t, int8_t> glyphChecks;  // 1 fits, -1 broken, 0 being checked
-  uint8_t* fontBytes = nullptr;           // new[], owned
+  std::map<int32_t, GLYPHCHECK> glyphChecks;
+  uint8_t* fontBytes = nullptr;  // new[], owned
   uint32_t fontSize = 0;
   int32_t ascent = 0, descent = 0, lineGap = 0;
   int32_t fontOffset = 0;

@@ -575,7 +575,8 @@ class RAPIDXML : public XML {
   // terminators written, no references translated) and copies the result
   // into the document element. A second load that succeeds replaces the
   // first's tree (its elements are deleted) and answers its own root; one
-  // that fails leaves the first's as it was. Elements
+  // that fails (a text without any top-level node too) leaves the first's
+  // as it was. Elements
   // nested deeper than 256 levels, and texts over the limits above, are
   // refused (a log line and null).
   ELEMENT* Load(const char* text) override;

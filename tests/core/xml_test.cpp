@@ -242,6 +242,28 @@ TEST(XmlLoad, NoTopLevelNodeGivesNull) {
   EXPECT_EQ(document.GetRoot(), nullptr);
 }
 
+// A text that fails for having no top-level node keeps the earlier tree as
+// a malformed one does, and the next good load still replaces it.
+TEST(XmlLoad, TextWithoutTopLevelNodeKeepsTheEarlierTree) {
+  RAPIDXML document;
+  ELEMENT* root = document.Load("<keep k='v'>kept<child/></keep>");
+  ASSERT_NE(root, nullptr);
+  ELEMENT* top = root->GetParent();
+  for (const char* text : {"", " \n\t ", "<?xml version='1.0'?><!-- only -->"}) {
+    EXPECT_EQ(document.Load(text), nullptr) << '"' << text << '"';
+    EXPECT_EQ(document.GetRoot(), root) << '"' << text << '"';
+    ASSERT_EQ(top->GetNumberOfElements(), 1) << '"' << text << '"';
+    EXPECT_EQ(root->GetName(), "keep");
+    EXPECT_EQ(root->GetValue(), "kept");
+    EXPECT_EQ(root->GetAttributeValue("k"), "v");
+    EXPECT_EQ(ChildNames(root), (std::vector<std::string>{"#text:kept", "child"}));
+  }
+  ELEMENT* next = document.Load("<next/>");
+  ASSERT_NE(next, nullptr);
+  EXPECT_EQ(document.GetRoot(), next);
+  EXPECT_EQ(ChildNames(top), (std::vector<std::string>{"next"}));
+}
+
 // --- attribute readers --------------------------------------------------------
 
 class XmlAttributes : public ::testing::Test {

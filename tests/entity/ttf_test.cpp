@@ -323,6 +323,213 @@ TEST_F(EntityFont, RefusedFontHasAnEmptyAtlas) {
   EXPECT_TRUE(font.GetAtlas().GetGlyphRecords().empty());
 }
 
+// A TrueType font made here: the tables stb_truetype needs, glyphs given as
+// "glyf" records, code points from 'A' on mapped to glyphs 1, 2, ...
+std::vector<uint8_t> MakeFont(const std::vector<std::vector<uint8_t>>& glyphs) {
+  auto put16 = [](std::vector<uint8_t>& out, int value) {
+    out.push_back(uint8_t(uint16_t(value) >> 8));
+    out.push_back(uint8_t(value));
+  };
+  auto put32 = [&](std::vector<uint8_t>& out, uint32_t value) {
+    put16(out, int(value >> 16));
+    put16(out, int(value & 0xFFFF));
+  };
+  const int count = int(glyphs.size());
+  std::vector<uint8_t> head(54, 0), hhea(36, 0), maxp, hmtx, cmap, loca, glyf;
+  head[18] = 1000 >> 8, head[19] = 1000 & 0xFF;  // units per em
+  head[51] = 1;                                  // long "loca" offsets
+  hhea[4] = 800 >> 8, hhea[5] = 800 & 0xFF;      // ascent 800, descent -200
+  hhea[6] = 0xFF, hhea[7] = 0x38;
+  hhea[34] = uint8_t(count >> 8), hhea[35] = uint8_t(count);
+  put32(maxp, 0x5000);
+  put16(maxp, count);
+  for (int i = 0; i < count; ++i) put32(hmtx, 1000u << 16);
+  put16(cmap, 0);  // one Windows Unicode map of format 6
+  put16(cmap, 1);
+  put16(cmap, 3);
+  put16(cmap, 1);
+  put32(cmap, 12);
+  put16(cmap, 6);
+  put16(cmap, 10 + 2 * (count - 1));
+  put16(cmap, 0);
+  put16(cmap, 'A');
+  put16(cmap, count - 1);
+  for (int i = 1; i < count; ++i) put16(cmap, i);
+  for (const std::vector<uint8_t>& glyph : glyphs) {
+    put32(loca, uint32_t(glyf.size()));
+    glyf.insert(glyf.end(), glyph.begin(), glyph.end());
+  }
+  put32(loca, uint32_t(glyf.size()));
+
+  const std::pair<const char*, const std::vector<uint8_t>*> tables[] = {
+      {"cmap", &cmap}, {"glyf", &glyf}, {"head", &head}, {"hhea", &hhea},
+      {"hmtx", &hmtx}, {"loca", &loca}, {"maxp", &maxp}};
+  const int tableCount = int(std::size(tables));
+  std::vector<uint8_t> font;
+  put32(font, 0x00010000);
+  put16(font, tableCount);
+  put16(font, 0), put16(font, 0), put16(font, 0);
+  uint32_t offset = uint32_t(12 + 16 * tableCount);
+  for (const auto& [tag, bytes] : tables) {
+    font.insert(font.end(), tag, tag + 4);
+    put32(font, 0);
+    put32(font, offset);
+    put32(font, uint32_t(bytes->size()));
+    offset += uint32_t((bytes->size() + 3) & ~size_t(3));
+  }
+  for (const auto& [tag, bytes] : tables) {
+    font.insert(font.end(), bytes->begin(), bytes->end());
+    font.resize((font.size() + 3) & ~size_t(3), 0);
+  }
+  return font;
+}
+
+// A glyph's header: contours (negative for a composite) and its box.
+std::vector<uint8_t> GlyphHeader(int contours, int x0, int y0, int x1, int y1) {
+  std::vector<uint8_t> glyph;
+  for (const int value : {contours, x0, y0, x1, y1}) {
+    glyph.push_back(uint8_t(uint16_t(value) >> 8));
+    glyph.push_back(uint8_t(value));
+  }
+  return glyph;
+}
+
+// One contour through the corners of a box, coordinates as 16-bit deltas.
+std::vector<uint8_t> Square(int x0, int y0, int x1, int y1) {
+  std::vector<uint8_t> glyph = GlyphHeader(1, x0, y0, x1, y1);
+  const uint8_t rest[] = {0, 3, 0, 0, 1, 1, 1, 1};  // last point 3, no instructions, on-curve flags
+  glyph.insert(glyph.end(), std::begin(rest), std::end(rest));
+  const int xs[] = {x0, x1 - x0, 0, x0 - x1}, ys[] = {y0, 0, y1 - y0, 0};
+  for (const int* axis : {xs, ys})
+    for (int i = 0; i < 4; ++i) {
+      glyph.push_back(uint8_t(uint16_t(axis[i]) >> 8));
+      glyph.push_back(uint8_t(axis[i]));
+    }
+  return glyph;
+}
+
+struct COMPONENT {
+  int glyph;
+  int dx, dy;
+  double scale;  // 0: none given
+};
+
+// A composite of components moved by 16-bit offsets and scaled alike on
+// both axes, with the box its header gives.
+std::vector<uint8_t> Composite(const std::vector<COMPONENT>& components, int side = 1000) {
+  std::vector<uint8_t> glyph = GlyphHeader(-1, 0, 0, side, side);
+  auto put16 = [&glyph](int value) {
+    glyph.push_back(uint8_t(uint16_t(value) >> 8));
+    glyph.push_back(uint8_t(value));
+  };
+  for (size_t i = 0; i < components.size(); ++i) {
+    const COMPONENT& c = components[i];
+    const bool more = i + 1 < components.size();
+    put16(1 | 2 | (c.scale != 0 ? 8 : 0) | (more ? 32 : 0));  // word offsets as x and y
+    put16(c.glyph);
+    put16(c.dx);
+    put16(c.dy);
+    if (c.scale != 0) put16(int(std::lround(std::min(c.scale, 32767.0 / 16384) * 16384)));
+  }
+  return glyph;
+}
+
+// stb_truetype applies a component's transform in floats and keeps the result
+// as a 16-bit vertex: a component moved or scaled past that range would be
+// undefined behaviour there. Such a glyph, or one whose components ask for
+// a vast number of vertices, is drawn without outline; a composite that
+// stays inside the range renders as stb_truetype builds it (its scale taken
+// twice: a component at half size comes out at a quarter).
+TEST_F(EntityFont, CompositesOutsideSixteenBitCoordinatesHaveNoOutline) {
+  // Glyph 1 reaches x = 30100 and glyph 2, a copy at a quarter of its size,
+  // 7525; glyphs 3 to 5 take them past 32767, by scale, by offset and
+  // through another composite; glyph 6 stays inside. Glyph 7 holds 64
+  // copies of glyph 1 (384 vertices); glyph 8, 200 copies of glyph 7, would
+  // copy some ten million vertices while it is built.
+  auto copies = [](int count, int glyph) {
+    return Composite(std::vector<COMPONENT>(size_t(count), {glyph, 0, 0, 0.0}), 10);
+  };
+  const std::vector<std::vector<uint8_t>> glyphs = {
+      {},
+      Square(100, 0, 30100, 700),
+      Composite({{1, 0, 0, 0.5}}),
+      Composite({{1, 0, 0, 2.0}}),
+      Composite({{1, 2700, 0, 0.0}}),
+      Composite({{2, 3000, 0, 2.0}}),
+      Composite({{2, 0, 0, 1.5}, {1, -100, 0, 0.0}}),
+      copies(64, 1),
+      copies(200, 7),
+  };
+  const struct {
+    uint32_t codePoint;
+    bool outline;
+  } cases[] = {{'A', true}, {'B', true}, {'C', false}, {'D', false},
+               {'E', false}, {'F', true}, {'G', true}, {'H', false}};
+  const std::vector<uint8_t> bytes = MakeFont(glyphs);
+  std::ofstream(FontFolder::Path("composites.ttf"), std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  for (const bool sdf : {false, true}) {
+    TTF::SetSignedDistanceField(sdf);
+    LogCapture log;
+    TTF font;
+    ASSERT_TRUE(font.Load("composites.ttf"));
+    font.BuildShape();
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(1, char(c.codePoint)) + (sdf ? " distance field" : " plain"));
+      const int32_t index = font.FindGlyph(c.codePoint);
+      ASSERT_EQ(index, int32_t(c.codePoint - 'A' + 1));
+      EXPECT_EQ(font.RenderGlyph(c.codePoint) != nullptr, c.outline);
+      EXPECT_EQ(font.GetOutline(index) != nullptr, c.outline);
+      const TTF::GLYPH* glyph = font.GetGlyph(c.codePoint);
+      ASSERT_NE(glyph, nullptr);
+      EXPECT_EQ(glyph->metrics.bitmapWidth > 0, c.outline);
+    }
+    const auto rightmost = [&font](int32_t index) {
+      float right = -1;
+      for (const TTF::VERTEX& v : font.GetOutline(index)->outline) right = std::max(right, v.x);
+      return right;
+    };
+    EXPECT_EQ(rightmost(2), 7525.0f);
+    EXPECT_EQ(rightmost(6), 30000.0f);
+    const std::vector<std::string> lines = log.TextsFrom("QUORL::TTF::GlyphFits");
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "Glyph 3 has no outline: its component 1 is moved outside 16-bit coordinates",
+                         "Glyph 4 has no outline: its component 1 is moved outside 16-bit coordinates",
+                         "Glyph 5 has no outline: its component 2 is moved outside 16-bit coordinates",
+                         "Glyph 8 has no outline: building it writes more than 4194304 vertices"}));
+  }
+}
+
+// The checks before stb_truetype walks an outline refuse no glyph of a real
+// font: every glyph of DejaVu Sans cut to the game's characters (composites
+// among them: accented letters are built from their base letter and accent)
+// keeps the outline stb_truetype makes of it.
+TEST_F(EntityFont, EveryGlyphOfARealFontKeepsItsOutline) {
+  TTF font;
+  ASSERT_TRUE(font.Load("small.ttf"));
+  font.BuildShape();
+  const stbtt_fontinfo* info = font.GetFontInfo();
+  int outlines = 0, composites = 0;
+  for (int32_t index = 0; index < font.GetNumGlyphs(); ++index) {
+    stbtt_vertex* vertices = nullptr;
+    const int count = stbtt_GetGlyphShape(info, index, &vertices);
+    stbtt_FreeShape(info, vertices);
+    const TTF::GLYPH* outline = font.GetOutline(index);
+    ASSERT_EQ(outline != nullptr, count > 0) << index;
+    if (!outline) continue;
+    ++outlines;
+    EXPECT_EQ(outline->outline.size(), size_t(count)) << index;
+    // "loca" gives where the glyph starts; a negative contour count marks a composite.
+    const uint8_t* loca = info->data + info->loca;
+    const uint32_t start = info->indexToLocFormat == 0 ? 2u * uint32_t(QUORL::STB::ReadU16BE(loca + 2 * index))
+                                                       : (uint32_t(QUORL::STB::ReadU16BE(loca + 4 * index)) << 16) |
+                                                             uint32_t(QUORL::STB::ReadU16BE(loca + 4 * index + 2));
+    if (int16_t(QUORL::STB::ReadU16BE(info->data + info->glyf + start)) < 0) ++composites;
+  }
+  EXPECT_GT(outlines, 50);
+  EXPECT_GT(composites, 5);
+}
+
 // Bytes of the table directory, "name", "OS/2" and "head" of DejaVu Sans (cut
 // to the characters the game uses, so that the loop stays quick) are changed
 // a few at a time with a fixed seed and the font loaded: every outcome must

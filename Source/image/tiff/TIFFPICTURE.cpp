@@ -12,6 +12,7 @@
 
 #include "LOADBUDGET.h"
 #include "LOG.h"
+#include "PAGEADVICE.h"
 #include "STOPREQUEST.h"
 #include "TIFFCODECS.h"
 #include "TIFFDECODER.h"
@@ -187,6 +188,24 @@ int DecodePlanes(PieceReader& reader, const TiffDirectory& d, TiffPlacement plac
   return TIFF_OK;
 }
 
+// Colour bytes no piece covers stay 0; the last byte of every pixel starts
+// at 255. One pixel is written, doubled up to a stretch that stays in the
+// cache, and the stretch copied on: a large picture is filled at the speed
+// of memory.
+void FillEmpty(uint8_t* picture, size_t bytes, size_t pixelBytes) {
+  if (bytes == 0) return;
+  if (bytes >= QUORL::LARGE_BLOCK_BYTES) QUORL::PrepareFilledBlock(picture, bytes);
+  const size_t stretch = std::min(bytes, pixelBytes * 16384);
+  std::memset(picture, 0, pixelBytes - 1);
+  picture[pixelBytes - 1] = 255;
+  for (size_t made = pixelBytes; made < stretch;) {
+    const size_t more = std::min(made, stretch - made);
+    std::memcpy(picture + made, picture, more);
+    made += more;
+  }
+  for (size_t at = stretch; at < bytes; at += stretch) std::memcpy(picture + at, picture, std::min(stretch, bytes - at));
+}
+
 int FormatOf(const TiffDirectory& d) {
   if (d.photometric == 0 || d.photometric == 1) return TIFF_FORMAT_GREY_ALPHA;
   if (d.photometric == 5) return d.extraSamples == 1 ? TIFF_FORMAT_CMYKA : TIFF_FORMAT_CMYK;
@@ -236,11 +255,9 @@ uint8_t* DecodeTiffPicture(TiffSource& source, const TiffDirectory& d, int& form
     }
   }
 
-  // Colour bytes no piece covers stay 0; the last byte of every pixel starts
-  // at 255.
-  uint8_t* picture = static_cast<uint8_t*>(std::calloc(size_t(bytes), 1));
+  uint8_t* picture = static_cast<uint8_t*>(std::malloc(size_t(bytes)));
   if (!picture) return nullptr;
-  for (uint64_t i = 0; i < pixels; ++i) picture[i * uint64_t(pixelBytes) + uint64_t(pixelBytes - 1)] = 255;
+  FillEmpty(picture, size_t(bytes), size_t(pixelBytes));
 
   TiffPlacement placement;
   placement.picture = picture;

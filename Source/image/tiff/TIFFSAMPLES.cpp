@@ -85,10 +85,15 @@ uint8_t Scale(int64_t value, int bits) {
 // picture may have many millions of them.
 struct SCALETABLE {
   uint8_t bytes[256];
-  explicit SCALETABLE(int bits) {
-    for (int v = 0; v < (1 << bits); ++v) bytes[v] = Scale(v, bits);
+  // complemented: 255 - the scaled value (white is zero).
+  SCALETABLE(int bits, bool complemented) {
+    for (int v = 0; v < (1 << bits); ++v) bytes[v] = uint8_t(complemented ? 255 - Scale(v, bits) : Scale(v, bits));
   }
 };
+
+// Whether a packed row goes through the table, which can then complement
+// white-is-zero samples as it scales them (no predictor works on them).
+bool ByTable(const TiffConversion& c) { return c.samples == 1 && c.bits[0] >= 1 && c.bits[0] <= 8; }
 
 uint64_t CeilBytes(uint64_t bits) { return bits / 8 + (bits % 8 != 0); }
 
@@ -132,12 +137,12 @@ int64_t ChunkyRowWhole(const TiffConversion& c, const uint8_t* row, uint64_t ava
 
 // Converts one row of bit-packed pixels; the number of pixels written.
 int64_t ChunkyRowPacked(const TiffConversion& c, const uint8_t* row, uint64_t available, int64_t columns,
-                        uint8_t* out) {
+                        uint8_t* out, bool complemented) {
   TiffBitReader reader(row, size_t(available), TIFF_MSB_FIRST);
-  if (c.samples == 1 && c.bits[0] >= 1 && c.bits[0] <= 8) {
+  if (ByTable(c)) {
     // One sample of a few bits a pixel (bilevel and fax pages): a table.
     const int bits = c.bits[0];
-    const SCALETABLE scale(bits);
+    const SCALETABLE scale(bits, complemented);
     const int64_t count = std::min<int64_t>(columns, int64_t(available * 8 / uint64_t(bits)));
     if (8 % bits == 0) {
       // Whole samples in every byte: no bit cursor at all.
@@ -170,17 +175,20 @@ int ConvertChunky(const TiffConversion& c, const uint8_t* data, size_t length, i
   if (c.photometric == 5 && !c.wholeBytes) return TIFF_MALFORMED;
   const uint64_t rowBytes = RowBytes(c, pieceWidth);
   if (rowBytes == 0) return TIFF_OK;
+  // White is zero: complemented after the predictor, which works on the
+  // values as stored; without one, a packed row's table does it.
+  const bool complement = c.photometric == 0;
+  const bool complementedByTable = complement && !c.predictor && !c.wholeBytes && ByTable(c);
   for (int64_t r = 0; r < rows; ++r) {
     const uint64_t start = uint64_t(r) * rowBytes;
     if (start >= length) break;
     const uint64_t available = std::min<uint64_t>(rowBytes, length - start);
     uint8_t* out = PixelAt(place, 0, r, c.outputBytes);
-    const int64_t count = c.wholeBytes ? ChunkyRowWhole(c, data + start, available, columns, out)
-                                       : ChunkyRowPacked(c, data + start, available, columns, out);
+    const int64_t count = c.wholeBytes
+                              ? ChunkyRowWhole(c, data + start, available, columns, out)
+                              : ChunkyRowPacked(c, data + start, available, columns, out, complementedByTable);
     if (c.predictor) UndoPredictor(out, count, 0, c.pieceBytes, c.outputBytes);
-    // White is zero: complemented after the predictor, which works on the
-    // values as stored.
-    if (c.photometric == 0)
+    if (complement && !complementedByTable)
       for (int64_t x = 0; x < count; ++x) out[x * c.outputBytes] = uint8_t(255 - out[x * c.outputBytes]);
   }
   return TIFF_OK;
@@ -297,7 +305,7 @@ int ConvertPlane(const TiffConversion& c, const uint8_t* data, size_t length, in
     } else {
       TiffBitReader reader(row, size_t(available), TIFF_MSB_FIRST);
       if (bits >= 1 && bits <= 8) {
-        const SCALETABLE scale(bits);
+        const SCALETABLE scale(bits, false);
         count = std::min<int64_t>(columns, int64_t(available * 8 / uint64_t(bits)));
         for (int64_t x = 0; x < count; ++x) out[x * c.outputBytes] = scale.bytes[reader.ReadBits(bits)];
       } else {
