@@ -2,7 +2,7 @@
 // by the pixels of the frames the game draws: four enemies stand clear of
 // END TURN, of each other and of the window's edges, and the arrow keys,
 // held long, never bring a card over a status panel, in the next turn
-// either. Then, at 16:9, the wheel with the deck browser open in a fight
+// either; the panels' names and the damage numbers read. Then, at 16:9, the wheel with the deck browser open in a fight
 // and the hover label of the last enemy to fall.
 #include <algorithm>
 #include <array>
@@ -222,6 +222,80 @@ TEST_P(FightShapes, FourEnemiesStandClearAndHeldArrowsKeepTheHandOffThePanels) {
     for (const CARDSEEN& card : seen.hand) EXPECT_TRUE(card.body.Inside(window)) << card.body.Show();
     EXPECT_EQ(PanelPixelsUnderTheHand(panels, W, seen.hand), 0) << "a card over a status panel";
     if (seen.redrawn >= 0) EXPECT_EQ(seen.redrawn, 0) << "panel pixels drawn over";
+  }
+}
+
+// An overlay text item's rectangle on screen, through the UI scene's camera.
+RECT2 TextOnScreen(ScriptedGame& game, QUORL::ENTITY* text) {
+  return OnScreen(game.uiScene.GetCameras().front(), text);
+}
+
+// Every name on the status panels and a damage number over every creature
+// of the largest encounter, against the whole party: each read by the
+// pixels it changes, at least 10 pixels tall and at 4.5:1 against what is
+// drawn under it. A name is read against the table as it stands; a number
+// with the figures hidden, so that it stands still (a number rises only
+// over a figure shown) and nothing moves under it between the two frames.
+TEST_P(FightShapes, PanelNamesAndDamageNumbersAreLegible) {
+  const int W = GetParam().width, H = GetParam().height;
+  const REGION all{0, 0, W, H};
+  const FRAMESIZE frame{W, H};
+  struct READ {
+    std::string what;
+    PIXELS with, without;
+    RECT2 box;
+  };
+  std::vector<READ> reads;
+  // The creatures in a fixed order: the enemies, then the heroes.
+  auto creature = [](ScriptedGame& game, size_t i) {
+    return i < game.enemies.size() ? game.enemies[i] : game.heroes[i - game.enemies.size()];
+  };
+  auto nameOf = [](CREATURE* creature) { return creature->panel->GetEntities().at(1); };
+  auto toastOf = [](CREATURE* creature) { return creature->floatingText->GetEntities().at(0); };
+  // Reads the frame with the item, hides it, reads the next frame without.
+  auto readItem = [&](size_t i, bool name) {
+    std::vector<STEP> steps;
+    steps.push_back(Do([&, i, name](ScriptedGame& game) {
+      CREATURE* seen = creature(game, i);
+      QUORL::ENTITY* item = name ? nameOf(seen) : toastOf(seen);
+      const std::string what = (name ? "the name of " : "a number over ") + seen->figure->name;
+      gameharness::SaveFrameIfAsked(std::string(GetParam().name) + (name ? "-name-" : "-number-") + std::to_string(i));
+      reads.push_back({what, PixelsOf(all), {}, TextOnScreen(game, item)});
+      item->visible = false;
+    }));
+    steps.push_back(Do([&, i, name](ScriptedGame& game) {
+      CREATURE* seen = creature(game, i);
+      reads.back().without = PixelsOf(all);
+      (name ? nameOf(seen) : toastOf(seen))->visible = true;
+      if (!name) seen->floatingText->visible = false;
+    }));
+    return steps;
+  };
+
+  std::vector<STEP> steps = Wait(3);
+  steps.push_back(Do([&](ScriptedGame& game) {
+    game.explore.shelves[0][0].books = {"ogre_book", "ogre_book", "ogre_book", "kobold_book"};
+    for (int32_t c : {CLASS_RANGER, CLASS_MAGE, CLASS_CLERIC}) game.unlockedClasses[c] = true;
+    game.ChooseBook(1);
+  }));
+  Append(steps, Wait(3));
+  steps.push_back(Do([&](ScriptedGame& game) { PointAt(game, W / 2, H - 4); }));
+  Append(steps, Wait(2));
+  for (size_t i = 0; i < 8; i++) Append(steps, readItem(i, true));
+  steps.push_back(Do([](ScriptedGame& game) {
+    for (CREATURE* each : game.enemies) each->figure->visible = false;
+    for (CREATURE* each : game.heroes) each->figure->visible = false;
+  }));
+  for (size_t i = 0; i < 8; i++) {
+    steps.push_back(Do([&, i](ScriptedGame& game) { game.ShowFloatingText(creature(game, i), "12"); }));
+    Append(steps, readItem(i, false));
+  }
+  Play(steps);
+
+  ASSERT_EQ(reads.size(), 16u);
+  for (const READ& read : reads) {
+    SCOPED_TRACE(read.box.Show());
+    ExpectLegible(GlyphByDifference(read.what, read.with, read.without, read.box, frame));
   }
 }
 
