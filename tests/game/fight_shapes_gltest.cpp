@@ -93,6 +93,81 @@ void ShowHand(ScriptedGame& game, bool shown) {
   for (CARD* card : game.deck.hand) card->visual->visible = shown;
 }
 
+// An overlay text item's rectangle on screen, through the UI scene's camera.
+RECT2 TextOnScreen(ScriptedGame& game, QUORL::ENTITY* text) {
+  return OnScreen(game.uiScene.GetCameras().front(), text);
+}
+
+// Every name on the status panels, then a damage number over every
+// creature, each read by the pixels it changes: at least 10 pixels tall and
+// at 4.5:1 against what is drawn under it. A name is read against the table
+// as it stands; a number with the figures hidden, so that it stands still
+// (a number rises only over a figure shown) and nothing moves under it
+// between the two frames. The figures stay hidden after.
+class LEGIBILITY {
+ public:
+  std::vector<STEP> Steps(const std::string& shape) {
+    std::vector<STEP> steps;
+    for (size_t i = 0; i < kCreatures; i++) Append(steps, ReadItem(shape, i, true));
+    steps.push_back(Do([](ScriptedGame& game) {
+      for (CREATURE* each : game.enemies) each->figure->visible = each->floatingText->visible = false;
+      for (CREATURE* each : game.heroes) each->figure->visible = each->floatingText->visible = false;
+    }));
+    for (size_t i = 0; i < kCreatures; i++) {
+      steps.push_back(Do([i](ScriptedGame& game) { game.ShowFloatingText(Creature(game, i), "12"); }));
+      Append(steps, ReadItem(shape, i, false));
+    }
+    return steps;
+  }
+
+  void Expect(FRAMESIZE frame) const {
+    ASSERT_EQ(reads.size(), 2 * kCreatures);
+    for (const READ& read : reads) {
+      SCOPED_TRACE(read.box.Show());
+      ExpectLegible(GlyphByDifference(read.what, read.with, read.without, read.box, frame));
+    }
+  }
+
+ private:
+  // Four enemies and four heroes, the enemies first.
+  static constexpr size_t kCreatures = 8;
+  static CREATURE* Creature(ScriptedGame& game, size_t i) {
+    return i < game.enemies.size() ? game.enemies[i] : game.heroes.at(i - game.enemies.size());
+  }
+  static QUORL::ENTITY* Item(CREATURE* creature, bool name) {
+    return name ? creature->panel->GetEntities().at(1) : creature->floatingText->GetEntities().at(0);
+  }
+
+  // The frame with the item, then, the item hidden, the next one without.
+  std::vector<STEP> ReadItem(const std::string& shape, size_t i, bool name) {
+    std::vector<STEP> steps;
+    steps.push_back(Do([this, shape, i, name](ScriptedGame& game) {
+      CREATURE* seen = Creature(game, i);
+      QUORL::ENTITY* item = Item(seen, name);
+      gameharness::SaveFrameIfAsked(shape + (name ? "-name-" : "-number-") + std::to_string(i));
+      const int W = game.GetScreen()->GetWidth(), H = game.GetScreen()->GetHeight();
+      reads.push_back({(name ? "the name of " : "a number over ") + seen->figure->name, PixelsOf({0, 0, W, H}), {},
+                       TextOnScreen(game, item)});
+      item->visible = false;
+    }));
+    steps.push_back(Do([this, i, name](ScriptedGame& game) {
+      CREATURE* seen = Creature(game, i);
+      const int W = game.GetScreen()->GetWidth(), H = game.GetScreen()->GetHeight();
+      reads.back().without = PixelsOf({0, 0, W, H});
+      Item(seen, name)->visible = true;
+      if (!name) seen->floatingText->visible = false;
+    }));
+    return steps;
+  }
+
+  struct READ {
+    std::string what;
+    PIXELS with, without;
+    RECT2 box;
+  };
+  std::vector<READ> reads;
+};
+
 // ================================================================ the shapes
 
 class FightShapes : public ScreenRun, public ::testing::WithParamInterface<SHAPE> {
@@ -106,7 +181,8 @@ class FightShapes : public ScreenRun, public ::testing::WithParamInterface<SHAPE
 };
 
 // The largest encounter, four enemies (three ogres and a kobold, as the
-// first bookcase deals them), against the whole party.
+// first bookcase deals them), against the whole party; at the end, the
+// names and damage numbers read.
 TEST_P(FightShapes, FourEnemiesStandClearAndHeldArrowsKeepTheHandOffThePanels) {
   const int W = GetParam().width, H = GetParam().height;
   const REGION all{0, 0, W, H};
@@ -197,6 +273,8 @@ TEST_P(FightShapes, FourEnemiesStandClearAndHeldArrowsKeepTheHandOffThePanels) {
     gameharness::SaveFrameIfAsked(std::string(GetParam().name) + "-next-turn");
     held.push_back({"next turn", -1, SeeHand(game)});
   }));
+  LEGIBILITY legibility;
+  Append(steps, legibility.Steps(GetParam().name));
   Play(steps, 900);
 
   // The enemies: each figure whole in the window and off END TURN; their
@@ -221,82 +299,13 @@ TEST_P(FightShapes, FourEnemiesStandClearAndHeldArrowsKeepTheHandOffThePanels) {
     ASSERT_EQ(seen.hand.size(), 5u);
     for (const CARDSEEN& card : seen.hand) EXPECT_TRUE(card.body.Inside(window)) << card.body.Show();
     EXPECT_EQ(PanelPixelsUnderTheHand(panels, W, seen.hand), 0) << "a card over a status panel";
-    if (seen.redrawn >= 0) EXPECT_EQ(seen.redrawn, 0) << "panel pixels drawn over";
+    if (seen.redrawn >= 0) {
+      EXPECT_EQ(seen.redrawn, 0) << "panel pixels drawn over";
+    }
   }
-}
 
-// An overlay text item's rectangle on screen, through the UI scene's camera.
-RECT2 TextOnScreen(ScriptedGame& game, QUORL::ENTITY* text) {
-  return OnScreen(game.uiScene.GetCameras().front(), text);
-}
-
-// Every name on the status panels and a damage number over every creature
-// of the largest encounter, against the whole party: each read by the
-// pixels it changes, at least 10 pixels tall and at 4.5:1 against what is
-// drawn under it. A name is read against the table as it stands; a number
-// with the figures hidden, so that it stands still (a number rises only
-// over a figure shown) and nothing moves under it between the two frames.
-TEST_P(FightShapes, PanelNamesAndDamageNumbersAreLegible) {
-  const int W = GetParam().width, H = GetParam().height;
-  const REGION all{0, 0, W, H};
-  const FRAMESIZE frame{W, H};
-  struct READ {
-    std::string what;
-    PIXELS with, without;
-    RECT2 box;
-  };
-  std::vector<READ> reads;
-  // The creatures in a fixed order: the enemies, then the heroes.
-  auto creature = [](ScriptedGame& game, size_t i) {
-    return i < game.enemies.size() ? game.enemies[i] : game.heroes[i - game.enemies.size()];
-  };
-  auto nameOf = [](CREATURE* creature) { return creature->panel->GetEntities().at(1); };
-  auto toastOf = [](CREATURE* creature) { return creature->floatingText->GetEntities().at(0); };
-  // Reads the frame with the item, hides it, reads the next frame without.
-  auto readItem = [&](size_t i, bool name) {
-    std::vector<STEP> steps;
-    steps.push_back(Do([&, i, name](ScriptedGame& game) {
-      CREATURE* seen = creature(game, i);
-      QUORL::ENTITY* item = name ? nameOf(seen) : toastOf(seen);
-      const std::string what = (name ? "the name of " : "a number over ") + seen->figure->name;
-      gameharness::SaveFrameIfAsked(std::string(GetParam().name) + (name ? "-name-" : "-number-") + std::to_string(i));
-      reads.push_back({what, PixelsOf(all), {}, TextOnScreen(game, item)});
-      item->visible = false;
-    }));
-    steps.push_back(Do([&, i, name](ScriptedGame& game) {
-      CREATURE* seen = creature(game, i);
-      reads.back().without = PixelsOf(all);
-      (name ? nameOf(seen) : toastOf(seen))->visible = true;
-      if (!name) seen->floatingText->visible = false;
-    }));
-    return steps;
-  };
-
-  std::vector<STEP> steps = Wait(3);
-  steps.push_back(Do([&](ScriptedGame& game) {
-    game.explore.shelves[0][0].books = {"ogre_book", "ogre_book", "ogre_book", "kobold_book"};
-    for (int32_t c : {CLASS_RANGER, CLASS_MAGE, CLASS_CLERIC}) game.unlockedClasses[c] = true;
-    game.ChooseBook(1);
-  }));
-  Append(steps, Wait(3));
-  steps.push_back(Do([&](ScriptedGame& game) { PointAt(game, W / 2, H - 4); }));
-  Append(steps, Wait(2));
-  for (size_t i = 0; i < 8; i++) Append(steps, readItem(i, true));
-  steps.push_back(Do([](ScriptedGame& game) {
-    for (CREATURE* each : game.enemies) each->figure->visible = false;
-    for (CREATURE* each : game.heroes) each->figure->visible = false;
-  }));
-  for (size_t i = 0; i < 8; i++) {
-    steps.push_back(Do([&, i](ScriptedGame& game) { game.ShowFloatingText(creature(game, i), "12"); }));
-    Append(steps, readItem(i, false));
-  }
-  Play(steps);
-
-  ASSERT_EQ(reads.size(), 16u);
-  for (const READ& read : reads) {
-    SCOPED_TRACE(read.box.Show());
-    ExpectLegible(GlyphByDifference(read.what, read.with, read.without, read.box, frame));
-  }
+  // The panels' names and the damage numbers read.
+  legibility.Expect({W, H});
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, FightShapes, ::testing::ValuesIn(kShapes),
