@@ -6,11 +6,13 @@
 // and the hover label of the last enemy to fall.
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "CAMERA.h"
+#include "DECKCOVER.h"
 #include "GLOAMWICK.h"
 #include "GRPSCREEN.h"
 #include "OVERLAY.h"
@@ -321,9 +323,10 @@ float FirstCardHeight(ScriptedGame& game) {
   return top;
 }
 
-// The deck browser opened in a fight with two rows of cards: the wheel
-// scrolls them (not past the first row) and leaves the table's camera where
-// it stands, also once the browser closes. Then the pointer rests on the
+// The deck browser opened in a fight with two rows of cards: kept as one
+// picture, it shows what it shows drawn whole; the wheel scrolls the cards
+// (not past the first row) and leaves the table's camera where it stands,
+// also once the browser closes. Then the pointer rests on the
 // only enemy's spot as it falls: its hover label goes with it.
 TEST_F(ScreenRun, TheBrowsersWheelLeavesTheTableAndAFallenEnemysLabelGoes) {
   GRPVECTOR eyeBefore, eyeOpen, eyeClosed;
@@ -332,6 +335,9 @@ TEST_F(ScreenRun, TheBrowsersWheelLeavesTheTableAndAFallenEnemysLabelGoes) {
   PIXELS column;
   const REGION labelBand{0, kHeight * 93 / 100, kWidth, kHeight * 7 / 100};
   PIXELS labelBefore, labelHovered, labelAfter;
+  // The browser's columns as kept and as drawn whole.
+  const REGION kColumns{kWidth / 10, 0, kWidth * 3 / 4, kHeight};
+  PIXELS columnsKept, columnsWhole;
   bool labelShown = false, labelHidden = false;
   auto stageEye = [](ScriptedGame& game) { return game.GetScene().GetCameras().front()->GetEye(); };
   auto deckButton = [](ScriptedGame& game) {
@@ -358,6 +364,13 @@ TEST_F(ScreenRun, TheBrowsersWheelLeavesTheTableAndAFallenEnemysLabelGoes) {
     gameharness::SaveFrameIfAsked("fight-deck");
     firstRow = FirstCardHeight(game);
     column = PixelsOf(kFirstColumn);
+    columnsKept = PixelsOf(kColumns);
+    // The next frame draws the browser whole again.
+    DECKCOVER::Forget();
+  }));
+  steps.push_back(Do([&](ScriptedGame& game) {
+    gameharness::SaveFrameIfAsked("fight-deck-whole");
+    columnsWhole = PixelsOf(kColumns);
     winapi::test::InjectWheel(game.Window(), 1);  // forward, at the top already
   }));
   Append(steps, Wait(3));
@@ -402,6 +415,17 @@ TEST_F(ScreenRun, TheBrowsersWheelLeavesTheTableAndAFallenEnemysLabelGoes) {
     labelAfter = PixelsOf(labelBand);
   }));
   Play(steps);
+
+  // Kept, the browser shows what it shows drawn whole; only the table seen
+  // through its panel (a fifth of it) may have moved on.
+  ASSERT_EQ(columnsKept.size(), columnsWhole.size());
+  int same = 0, apart = 0;
+  for (size_t i = 0; i < columnsKept.size(); i++) {
+    same += columnsKept[i] == columnsWhole[i];
+    for (int c = 0; c < 3; c++) apart = std::max(apart, std::abs(columnsKept[i][c] - columnsWhole[i][c]));
+  }
+  EXPECT_LE(apart, 60) << "the kept browser differs from the browser drawn whole";
+  EXPECT_GT(same, static_cast<int>(columnsKept.size()) * 9 / 10);
 
   EXPECT_EQ(afterForward, firstRow) << "the first row left the top: an empty band above it";
   EXPECT_EQ(forwardShift, 0);
