@@ -314,10 +314,14 @@ bool GLOAMWICK::CombatPhase() {
   stage.Update();
   MakeCurrent(uiScene);
   uiScene.Update();
-  GAMESCENES::ClearDepthForLayer();
-  if (covered) DECKCOVER::Mask();
-  MakeCurrent(cardScene);
-  cardScene.Update();
+  // The hand keeps to the band between the panels' columns, within the
+  // browser's: a kept browser hides it whole, unless a card is dragged.
+  if (!covered || draggedCard) {
+    GAMESCENES::ClearDepthForLayer();
+    if (covered) DECKCOVER::Mask();
+    MakeCurrent(cardScene);
+    cardScene.Update();
+  }
   if (deckScene.visible && !covered) {
     GAMESCENES::ClearDepthForLayer();
     MakeCurrent(deckScene);

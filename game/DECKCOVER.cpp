@@ -36,7 +36,7 @@ bool Prepare(int32_t width, int32_t height) {
   cover = COVER();
   glGenRenderbuffers(1, &cover.colour);
   glBindRenderbuffer(GL_RENDERBUFFER, cover.colour);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGB8, width, height);
   glBindRenderbuffer(GL_RENDERBUFFER, 0);
   glGenFramebuffers(1, &cover.framebuffer);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, cover.framebuffer);
