@@ -81,6 +81,11 @@ bool Keep(float width, float height) {
   // A kept picture that waits to be copied belongs under the browser.
   QUORL::STILLIMAGE::FinishFrame();
   const GLint target = DrawnInto();
+  // A copy cannot go back into a multisampled target: the browser is then
+  // drawn whole every frame.
+  GLint samples = 0;
+  glGetIntegerv(GL_SAMPLE_BUFFERS, &samples);
+  if (samples > 0) return false;
   const bool made = Prepare(static_cast<int32_t>(width), static_cast<int32_t>(height));
   if (made) {
     const bool scissored = glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE;

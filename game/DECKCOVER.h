@@ -26,7 +26,8 @@ void Forget();
 // A picture is kept for a screen of that size.
 bool IsKept(float width, float height);
 // Once the browser is drawn whole: its columns kept from the framebuffer
-// drawn into. False (nothing kept) when no picture can be made.
+// drawn into. False (nothing kept) when no picture can be made or the
+// target is multisampled (no copy goes back into it).
 bool Keep(float width, float height);
 // The kept columns into the framebuffer drawn into, their depth at 0.
 void CopyBack();
