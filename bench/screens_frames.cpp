@@ -1,13 +1,17 @@
 // Frame times of the game's screens as a player meets them: the intro, the
-// menu, the shelves, the deck browser, five fights and their reward screens,
+// menu, the shelves, the deck browser, five fights (each with the deck
+// browser opened over its first hand) and their reward screens,
 // played by the harness's match script through the engine's own entry at
 // 1280 by 720 with frame pacing off. Prints per screen the median and 95th
-// percentile frame time, the longest frame round every change of screen
-// (the stall of the click that caused it) and the resident memory after
-// each fight. Run it through screens_frames.sh (under Xvfb).
+// percentile frame time, the median processor time a frame takes, the
+// longest frame round every change of screen (the stall of the click that
+// caused it) and the resident memory after each fight. Run it through
+// screens_frames.sh (under Xvfb).
 //
 // A frame's time is the wall time between two calls of the run's per-frame
-// script: the game's update and draw and the buffer swap. The game's own
+// script: the game's update and draw and the buffer swap. Its processor
+// time is that of the whole process over the same span, every thread
+// counted (a software rasteriser shades on threads of its own). The game's own
 // clocks go by the frame count (a 60th of a second a frame, the intro and
 // the combat queue faster), so every run goes through the same frames.
 //
@@ -16,6 +20,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -62,17 +67,27 @@ double ResidentMiB() {
   return -1;
 }
 
-// What the player sees: the match script's screens, the deck browser apart.
+// The processor time of the whole process so far, every thread, in ms.
+double ProcessMilliseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// What the player sees: the match script's screens, the deck browser apart
+// (over the shelves or over a fight).
 std::string ScreenName(ScriptedGame& game) {
   const SCREEN screen = gameharness::ScreenOf(game);
   if (screen == SCREEN::LOADING) return "intro";
   if (screen == SCREEN::SHELVES && game.deckScene.visible) return "deck browser";
+  if (screen == SCREEN::FIGHT && game.deckScene.visible) return "fight deck";
   return gameharness::NameOf(screen);
 }
 
 struct FRAME {
   std::string screen;
   double milliseconds;
+  double processor;
 };
 
 double Percentile(std::vector<double> times, double share) {
@@ -105,6 +120,14 @@ MatchScript::STEP ClickDeck() {
   };
 }
 
+// The fight's DECK button, which opens and closes the browser over it.
+MatchScript::STEP ClickFightDeck() {
+  return [](ScriptedGame& game, PLAYER& player) {
+    player.Click(gameharness::ItemPixel(game, game.uiOverlay ? game.uiOverlay->Find("deck") : nullptr));
+    return true;
+  };
+}
+
 // The pointer away from every bookcase and button.
 bool PointAway(ScriptedGame&, PLAYER& player) {
   player.MoveTo({640, 700});
@@ -128,7 +151,13 @@ void Script(MatchScript& match, RUN& run) {
   match.Then(PointAway);
   for (int bookcase : Bookcases) {
     match.ChooseBookcase(bookcase);
+    match.Then(PointAway);
     match.Then(Hold("fight"));
+    // The browser over the same first hand, then closed again.
+    match.Then(ClickFightDeck());
+    match.Then(PointAway);
+    match.Then(Hold("fight deck"));
+    match.Then(ClickFightDeck());
     match.PlayFight();
     match.Then([&run](ScriptedGame& game, PLAYER&) {
       run.over = gameharness::ScreenOf(game) == SCREEN::GAMEOVER;
@@ -151,6 +180,7 @@ RUN Play() {
   MatchScript match;
   Script(match, run);
   auto last = std::chrono::steady_clock::now();
+  double lastProcessor = ProcessMilliseconds();
   gameharness::SetGameMaker([&] {
     auto* game = new ScriptedGame;
     game->runGameHooks = true;
@@ -159,8 +189,11 @@ RUN Play() {
     game->DriveClocks(FrameMilliseconds, IntroSpeed * FrameMilliseconds, QueueSpeed * FrameMilliseconds);
     game->onFrame = [&](ScriptedGame& self, int) {
       const auto now = std::chrono::steady_clock::now();
-      run.frames.push_back({ScreenName(self), std::chrono::duration<double, std::milli>(now - last).count()});
+      const double processor = ProcessMilliseconds();
+      run.frames.push_back(
+          {ScreenName(self), std::chrono::duration<double, std::milli>(now - last).count(), processor - lastProcessor});
       last = now;
+      lastProcessor = processor;
       match.Frame(self);
       return !run.over;
     };
@@ -175,15 +208,22 @@ RUN Play() {
 
 void Report(const RUN& run) {
   // The first frame of the run holds the start-up.
-  std::map<std::string, std::vector<double>> byScreen;
-  for (size_t i = 1; i < run.frames.size(); i++) byScreen[run.frames[i].screen].push_back(run.frames[i].milliseconds);
-  std::printf("%-13s %7s %10s %10s %10s\n", "screen", "frames", "median ms", "p95 ms", "fps");
-  for (const char* screen : {"intro", "menu", "shelves", "deck browser", "fight", "reward"}) {
+  std::map<std::string, std::vector<double>> byScreen, processorByScreen;
+  for (size_t i = 1; i < run.frames.size(); i++) {
+    byScreen[run.frames[i].screen].push_back(run.frames[i].milliseconds);
+    processorByScreen[run.frames[i].screen].push_back(run.frames[i].processor);
+  }
+  std::printf("%-13s %7s %10s %10s %10s %12s\n", "screen", "frames", "median ms", "p95 ms", "fps", "cpu ms/frame");
+  for (const char* screen : {"intro", "menu", "shelves", "deck browser", "fight", "fight deck", "reward"}) {
     const std::vector<double>& times = byScreen[screen];
     const double median = Percentile(times, 0.5);
-    std::printf("%-13s %7zu %10.2f %10.2f %10.1f\n", screen, times.size(), median, Percentile(times, 0.95),
-                median > 0 ? 1000.0 / median : 0.0);
+    std::printf("%-13s %7zu %10.2f %10.2f %10.1f %12.2f\n", screen, times.size(), median, Percentile(times, 0.95),
+                median > 0 ? 1000.0 / median : 0.0, Percentile(processorByScreen[screen], 0.5));
   }
+  // The browser over a fight against the fight beside it.
+  const double fight = Percentile(processorByScreen["fight"], 0.5);
+  const double fightDeck = Percentile(processorByScreen["fight deck"], 0.5);
+  if (fight > 0) std::printf("\nfight deck / fight, processor time a frame: %.2f\n", fightDeck / fight);
 
   std::printf("\nscene changes (longest frame within %d frames of the change)\n", StallReach);
   for (size_t i = 1; i < run.frames.size(); i++) {

@@ -1,8 +1,9 @@
 #!/bin/sh
 # The game's screens played through under Xvfb at 1280x720 with frame pacing
 # off (Mesa's software rasteriser when there is no GPU): per screen the
-# median and 95th-percentile frame times, the stall round every change of
-# screen and the resident memory after each of five fights.
+# median and 95th-percentile frame times and the median processor time a
+# frame takes (every thread), the stall round every change of screen and
+# the resident memory after each of five fights.
 #
 #   bench/screens_frames.sh [BUILD_DIR] [RUNS]
 #

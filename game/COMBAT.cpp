@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "CAMERA.h"
+#include "DECKCOVER.h"
 #include "GLOAMWICK.h"
 #include "INTERFACESCENE.h"
 #include "GRPAPPLICATION.h"
@@ -324,16 +325,27 @@ bool GLOAMWICK::CombatPhase() {
   } else if (MakeCurrent(stage)) {
     FirstCamera(stage)->FlyByKeys(keyboard, mouse, static_cast<int32_t>(FrameMilliseconds));
   }
+  // The open browser, once drawn whole, is kept: the fight is drawn round
+  // its columns only (DECKCOVER.h).
+  const GAMESCENES::SCREENSIZE screen = GAMESCENES::ScreenSize(*this);
+  const bool covered = deckScene.visible && DECKCOVER::IsKept(screen.width, screen.height);
+  if (covered) DECKCOVER::CopyBack();
   stage.Update();
   MakeCurrent(uiScene);
   uiScene.Update();
-  GAMESCENES::ClearDepthForLayer();
-  MakeCurrent(cardScene);
-  cardScene.Update();
-  if (deckScene.visible) {
+  // The hand keeps to the band between the panels' columns, within the
+  // browser's: a kept browser hides it whole, unless a card is dragged.
+  if (!covered || draggedCard) {
+    GAMESCENES::ClearDepthForLayer();
+    if (covered) DECKCOVER::Mask();
+    MakeCurrent(cardScene);
+    cardScene.Update();
+  }
+  if (deckScene.visible && !covered) {
     GAMESCENES::ClearDepthForLayer();
     MakeCurrent(deckScene);
     deckScene.Update();
+    DECKCOVER::Keep(screen.width, screen.height);
   }
   return true;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "CAMERA.h"
+#include "DECKCOVER.h"
 #include "GLOAMWICK.h"
 #include "GRPSCREEN.h"
 #include "INTERFACESCENE.h"
@@ -53,6 +54,8 @@ bool GLOAMWICK::ShowDeck(int32_t mode) {
     deckScene.visible = true;
     deckBrowserMode = mode;
     BuildDeckScene(mode);
+    // Over a fight the browser is drawn whole on its first frame, then kept.
+    DECKCOVER::Forget();
     std::vector<QUORL::CAMERA*>& cameras = deckScene.GetCameras();
     if (!cameras.empty()) deckScene.SetActiveCamera(cameras.front());
     return true;
@@ -121,6 +124,7 @@ void GLOAMWICK::ScrollDeckBrowser() {
     if (object && object->name.find("Overlay") == std::string::npos)
       object->GetRootNode()->Translate(0.0f, next - scrolled, 0.0f);
   }
+  if (next != scrolled) DECKCOVER::Forget();
   scrolled = next;
 }
 

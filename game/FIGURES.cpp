@@ -5,6 +5,7 @@
 //
 // Sections: helpers; building the figures; the overlays; refresh and the
 // per-frame work.
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -57,6 +58,26 @@ constexpr float IconRowY = 0.03f;
 constexpr float PanelColumnFoot = 0.01f;
 constexpr float PanelColumnStep = 0.12f;
 
+// What a player reads on the table, the panels' names and the floating
+// texts (damage numbers above all), stands out whatever the table shows
+// under it: black glyphs on a light plate of their own, at a size that
+// grows with the window but never below a floor. The floors keep glyphs at
+// least 10 pixels tall on the narrowest window (4:3). Black, as the power
+// and the costs are: drawn this small, a light text's smoothed edges come
+// out darker than its strokes and grey it down, where a black text's edges
+// only shade its ground.
+constexpr float NameTextShare = 0.015f;
+constexpr float NameTextFloor = 20.0f;
+constexpr float ToastTextShare = 0.024f;
+constexpr float ToastTextFloor = 26.0f;
+const QUORL::COLOR PlateColour{0.97f, 0.93f, 0.82f, 1.0f};
+// The plate's margin round the glyphs, in pixels, and its depth behind
+// them (a larger z lies in front in the overlays' view).
+constexpr float PlateMargin = 3.0f;
+constexpr float PlateBehind = 1.0f;
+// The floating text's layout box: one line, however many words.
+constexpr float ToastBoxWidth = 4096.0f;
+
 // The cells of "combat_icons" for an intention: attack, block, spell, and
 // the stunned cell for an action of any other kind.
 constexpr int32_t StunnedCell = 3;
@@ -90,11 +111,46 @@ void Hide(QUORL::OVERLAY* overlay) {
   if (overlay) overlay->visible = false;
 }
 
-// The floating text: one hidden text item that follows the figure.
+float ReadableTextSize(float screenWidth, float share, float floor) { return std::max(screenWidth * share, floor); }
+
+// A light plate for a text of the overlay, fitted to it by FitPlate.
+QUORL::OVERLAY::ITEM* AddPlate(QUORL::OVERLAY* overlay) {
+  QUORL::OVERLAY::ICON* plate = overlay->AddColorQuad(PlateColour.r, PlateColour.g, PlateColour.b, PlateColour.a);
+  plate->name = "plate";
+  return plate;
+}
+
+// The plate round the text's glyphs as they are laid out now, just behind
+// them; with no glyphs, none.
+void FitPlate(QUORL::OVERLAY::ITEM* plate, const QUORL::OVERLAY::ITEM* text) {
+  if (!plate || !text || !text->GetNode()) return;
+  const QUORL::MESH* mesh = text->GetMesh();
+  if (!mesh || mesh->GetVertexCount() == 0) {
+    plate->GetNode()->SetScale(0.0f, 0.0f, 1.0f);
+    return;
+  }
+  const QUORL::BOUNDINGBOX& bounds = mesh->GetBounds();
+  const GRPVECTOR at = text->GetNode()->GetPosition();
+  const GRPVECTOR scale = text->GetNode()->GetScale();
+  plate->GetNode()->SetPosition(at.x + bounds.minX * scale.x - PlateMargin, at.y + bounds.minY * scale.y - PlateMargin,
+                                at.z - PlateBehind);
+  plate->GetNode()->SetScale((bounds.maxX - bounds.minX) * scale.x + 2 * PlateMargin,
+                             (bounds.maxY - bounds.minY) * scale.y + 2 * PlateMargin, 1.0f);
+}
+
+// The floating text: one hidden text item that follows the figure, on its
+// plate (the overlay's second item).
 void BuildFloatingText(GLOAMWICK& game, CREATURE* creature) {
   QUORL::OVERLAY* toast = QUORL::OVERLAY::Create(&game.uiScene, game.GetScene().GetSceneCamera());
-  QUORL::OVERLAY::TEXT* text = toast->AddText("Toast", nullptr);
+  QUORL::OVERLAY::TextSize = ReadableTextSize(ScreenSize(game).w, ToastTextShare, ToastTextFloor);
+  QUORL::BOUNDINGBOXFLAG line;
+  line.width = ToastBoxWidth;
+  line.flag = 1;
+  QUORL::OVERLAY::TEXT* text = toast->AddText("Toast", &line);
   text->name = "Toast";
+  text->color = QUORL::COLOR::BLACK;
+  text->outlineColor = QUORL::COLOR::BLACK;
+  AddPlate(toast);
   toast->SetAnchor(creature->figure->GetRootNode());
   game.uiScene.Add(toast);
   toast->visible = false;
@@ -117,18 +173,37 @@ QUORL::OVERLAY* BuildStatusPanel(GLOAMWICK& game, CREATURE* creature, float x, f
   // The creature starts whole.
   creature->stats["life"] = creature->stats["maxhp"];
 
-  QUORL::OVERLAY::TextSize = screen.w * 0.015f;
+  QUORL::OVERLAY::TextSize = ReadableTextSize(screen.w, NameTextShare, NameTextFloor);
   QUORL::BOUNDINGBOXFLAG nameBox;
   nameBox.width = screen.w * 0.2f;
   nameBox.height = screen.h;
   nameBox.flag = 1;
   QUORL::OVERLAY::TEXT* name = panel->AddText(creature->figure->name, &nameBox);
   name->GetNode()->SetPosition(screen.w * PANELCOLUMNS::BarStart, screen.w * 0.01f, 0.0f);
+  name->color = QUORL::COLOR::BLACK;
+  name->outlineColor = QUORL::COLOR::BLACK;
+  // The name's plate comes last of the panel's items (the builders add it
+  // once the rest is made: the power number is the fourth item).
 
   game.uiScene.Add(panel);
   panel->GetRootNode()->SetPosition(x, y, 0.0f);
   creature->panel = panel;
   return panel;
+}
+
+// The plate under the panel's name (its second item), made last.
+void AddNamePlate(CREATURE* creature) {
+  QUORL::OVERLAY* panel = creature->panel;
+  const std::vector<QUORL::ENTITY*>& items = panel->GetEntities();
+  auto* name = items.size() > 1 ? dynamic_cast<QUORL::OVERLAY::ITEM*>(items[1]) : nullptr;
+  FitPlate(AddPlate(panel), name);
+}
+
+// The top of the panel's name plate, 0 without one.
+float NamePlateTop(const QUORL::OVERLAY* panel) {
+  const QUORL::OVERLAY::ITEM* plate = panel->Find("plate");
+  if (!plate || !plate->GetNode()) return 0.0f;
+  return plate->GetNode()->GetPosition().y + plate->GetNode()->GetScale().y;
 }
 
 }  // namespace
@@ -174,6 +249,7 @@ CREATURE* GLOAMWICK::BuildEnemyFigure(const std::string& book, const std::string
 
   BuildFxOverlay(creature);
   BuildStatusIcons(creature);
+  AddNamePlate(creature);
   creature->enemy = 1;
   RefreshFigure(creature);
   // Its first intention shows at once.
@@ -236,6 +312,7 @@ CREATURE* GLOAMWICK::BuildHeroFigure(const std::string& book, const std::string&
   creature->position = static_cast<int32_t>(heroes.size());
   BuildStatusIcons(creature);
   BuildFxOverlay(creature);
+  AddNamePlate(creature);
   RefreshFigure(creature);
   figure->GetPlayer().AddObserver(this);
   figure->pickMask = HeroPickMask;
@@ -323,7 +400,16 @@ void GLOAMWICK::ShowIntention(CREATURE* creature) {
 void GLOAMWICK::ShowFloatingText(CREATURE* creature, const std::string& text) {
   if (!creature || !creature->floatingText) return;
   QUORL::OVERLAY* toast = creature->floatingText;
-  if (QUORL::OVERLAY::ITEM* item = FirstItem(toast)) item->SetText(text);
+  if (QUORL::OVERLAY::ITEM* item = FirstItem(toast)) {
+    item->SetText(text);
+    // Centred over the figure, on its plate.
+    if (const QUORL::MESH* mesh = item->GetMesh(); mesh && mesh->GetVertexCount() > 0) {
+      const QUORL::BOUNDINGBOX& bounds = mesh->GetBounds();
+      item->GetNode()->SetPosition(-(bounds.minX + bounds.maxX) / 2, 0.0f, 0.0f);
+    }
+    const std::vector<QUORL::ENTITY*>& items = toast->GetEntities();
+    if (items.size() > 1) FitPlate(dynamic_cast<QUORL::OVERLAY::ITEM*>(items[1]), item);
+  }
   toast->anchorOffset.y = 0.0f;
   toast->visible = true;
 }
@@ -364,7 +450,8 @@ void GLOAMWICK::RefreshFigure(CREATURE* creature) {
   // above its name, right of the diamond, and clear of the hand. An enemy's
   // line up above its name from its bar's start, clear of the bar and name.
   const float rowStart = screenWidth * (creature->enemy ? EnemyIconRowX : HeroIconRowX) - static_cast<float>(step);
-  const float rowY = screenWidth * IconRowY;
+  // Above the name's plate, however tall the name is drawn.
+  const float rowY = std::max(screenWidth * IconRowY, NamePlateTop(creature->panel));
   int32_t shown = 0;
   for (auto& [stat, icons] : creature->statusIcons) {
     QUORL::OVERLAY::ITEM* icon = icons.first;

@@ -132,7 +132,8 @@ inline void ExpectTextsOnTheirCards(const std::vector<CARDSEEN>& seen) {
 
 // ================================================================ legibility
 
-// What every number and label a player reads must reach at 1280 by 720:
+// What every number and label a player reads must reach, at 1280 by 720
+// and at every window shape the fight is checked at:
 // glyphs at least 10 pixels tall, and a contrast of 4.5:1 (the lighter
 // relative luminance + 0.05 over the darker + 0.05) between the glyphs and
 // what lies under them.
@@ -166,14 +167,20 @@ struct GLYPHSEEN {
   double Contrast() const { return (std::max(glyph, ground) + 0.05) / (std::min(glyph, ground) + 0.05); }
 };
 
+// The size of a whole-window read: the window the tests mostly run, or
+// another shape.
+struct FRAMESIZE {
+  int width = kWidth, height = kHeight;
+};
+
 // A frame's pixel at (x, y), rows from the bottom, of a whole-window read.
-inline const std::array<uint8_t, 3>& At(const PIXELS& frame, int x, int y) {
-  return frame[static_cast<size_t>(y * kWidth + x)];
+inline const std::array<uint8_t, 3>& At(const PIXELS& frame, int x, int y, int width = kWidth) {
+  return frame[static_cast<size_t>(y * width + x)];
 }
 
 // Counts the rows the glyph's pixels span and their luminances.
 struct GLYPHPIXELS {
-  int lowest = kHeight, highest = -1;
+  int lowest = 1 << 30, highest = -1;
   std::vector<double> glyph, ground;
   void Add(int y, const std::array<uint8_t, 3>& drawn, const std::array<uint8_t, 3>& under) {
     lowest = std::min(lowest, y);
@@ -194,11 +201,14 @@ inline bool Differ(const std::array<uint8_t, 3>& a, const std::array<uint8_t, 3>
 // A text drawn by the game: the window read with and without it; its glyph
 // pixels are those of the box that it changes.
 inline GLYPHSEEN GlyphByDifference(const std::string& what, const PIXELS& with, const PIXELS& without,
-                                   const RECT2& box) {
+                                   const RECT2& box, FRAMESIZE frame = {}) {
   GLYPHPIXELS seen;
-  for (int y = std::max(0, int(box.bottom)); y <= std::min(kHeight - 1, int(box.top)); y++)
-    for (int x = std::max(0, int(box.left)); x <= std::min(kWidth - 1, int(box.right)); x++)
-      if (Differ(At(with, x, y), At(without, x, y), 16)) seen.Add(y, At(with, x, y), At(without, x, y));
+  for (int y = std::max(0, int(box.bottom)); y <= std::min(frame.height - 1, int(box.top)); y++)
+    for (int x = std::max(0, int(box.left)); x <= std::min(frame.width - 1, int(box.right)); x++) {
+      const auto& drawn = At(with, x, y, frame.width);
+      const auto& under = At(without, x, y, frame.width);
+      if (Differ(drawn, under, 16)) seen.Add(y, drawn, under);
+    }
   return seen.Seen(what);
 }
 

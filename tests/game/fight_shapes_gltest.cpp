@@ -2,12 +2,14 @@
 // by the pixels of the frames the game draws: four enemies stand clear of
 // END TURN, of each other and of the window's edges, and the arrow keys,
 // held long, never bring a card over a status panel, in the next turn
-// either; while a card asks for a hero, every hero stands clear of the
-// waiting card, and a pick whose target fell asks again or gives the card
-// back. Then, at 16:9, the wheel with the deck browser open in a fight and
-// the hover label of the last enemy to fall.
+// either; the panels' names and the damage numbers read; while a card asks
+// for a hero, every hero stands clear of the waiting card, and a pick whose
+// target fell asks again or gives the card back. Then, at 16:9, the wheel
+// with the deck browser open in a fight and the hover label of the last
+// enemy to fall.
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -17,6 +19,7 @@
 
 #include "ANIMATION.h"
 #include "CAMERA.h"
+#include "DECKCOVER.h"
 #include "GLOAMWICK.h"
 #include "GRPSCREEN.h"
 #include "OVERLAY.h"
@@ -100,6 +103,81 @@ void ShowHand(ScriptedGame& game, bool shown) {
   for (CARD* card : game.deck.hand) card->visual->visible = shown;
 }
 
+// An overlay text item's rectangle on screen, through the UI scene's camera.
+RECT2 TextOnScreen(ScriptedGame& game, QUORL::ENTITY* text) {
+  return OnScreen(game.uiScene.GetCameras().front(), text);
+}
+
+// Every name on the status panels, then a damage number over every
+// creature, each read by the pixels it changes: at least 10 pixels tall and
+// at 4.5:1 against what is drawn under it. A name is read against the table
+// as it stands; a number with the figures hidden, so that it stands still
+// (a number rises only over a figure shown) and nothing moves under it
+// between the two frames. The figures stay hidden after.
+class LEGIBILITY {
+ public:
+  std::vector<STEP> Steps(const std::string& shape) {
+    std::vector<STEP> steps;
+    for (size_t i = 0; i < kCreatures; i++) Append(steps, ReadItem(shape, i, true));
+    steps.push_back(Do([](ScriptedGame& game) {
+      for (CREATURE* each : game.enemies) each->figure->visible = each->floatingText->visible = false;
+      for (CREATURE* each : game.heroes) each->figure->visible = each->floatingText->visible = false;
+    }));
+    for (size_t i = 0; i < kCreatures; i++) {
+      steps.push_back(Do([i](ScriptedGame& game) { game.ShowFloatingText(Creature(game, i), "12"); }));
+      Append(steps, ReadItem(shape, i, false));
+    }
+    return steps;
+  }
+
+  void Expect(FRAMESIZE frame) const {
+    ASSERT_EQ(reads.size(), 2 * kCreatures);
+    for (const READ& read : reads) {
+      SCOPED_TRACE(read.box.Show());
+      ExpectLegible(GlyphByDifference(read.what, read.with, read.without, read.box, frame));
+    }
+  }
+
+ private:
+  // Four enemies and four heroes, the enemies first.
+  static constexpr size_t kCreatures = 8;
+  static CREATURE* Creature(ScriptedGame& game, size_t i) {
+    return i < game.enemies.size() ? game.enemies[i] : game.heroes.at(i - game.enemies.size());
+  }
+  static QUORL::ENTITY* Item(CREATURE* creature, bool name) {
+    return name ? creature->panel->GetEntities().at(1) : creature->floatingText->GetEntities().at(0);
+  }
+
+  // The frame with the item, then, the item hidden, the next one without.
+  std::vector<STEP> ReadItem(const std::string& shape, size_t i, bool name) {
+    std::vector<STEP> steps;
+    steps.push_back(Do([this, shape, i, name](ScriptedGame& game) {
+      CREATURE* seen = Creature(game, i);
+      QUORL::ENTITY* item = Item(seen, name);
+      gameharness::SaveFrameIfAsked(shape + (name ? "-name-" : "-number-") + std::to_string(i));
+      const int W = game.GetScreen()->GetWidth(), H = game.GetScreen()->GetHeight();
+      reads.push_back({(name ? "the name of " : "a number over ") + seen->figure->name, PixelsOf({0, 0, W, H}), {},
+                       TextOnScreen(game, item)});
+      item->visible = false;
+    }));
+    steps.push_back(Do([this, i, name](ScriptedGame& game) {
+      CREATURE* seen = Creature(game, i);
+      const int W = game.GetScreen()->GetWidth(), H = game.GetScreen()->GetHeight();
+      reads.back().without = PixelsOf({0, 0, W, H});
+      Item(seen, name)->visible = true;
+      if (!name) seen->floatingText->visible = false;
+    }));
+    return steps;
+  }
+
+  struct READ {
+    std::string what;
+    PIXELS with, without;
+    RECT2 box;
+  };
+  std::vector<READ> reads;
+};
+
 // ================================================================ the shapes
 
 class FightShapes : public ScreenRun, public ::testing::WithParamInterface<SHAPE> {
@@ -113,7 +191,8 @@ class FightShapes : public ScreenRun, public ::testing::WithParamInterface<SHAPE
 };
 
 // The largest encounter, four enemies (three ogres and a kobold, as the
-// first bookcase deals them), against the whole party.
+// first bookcase deals them), against the whole party; at the end, the
+// names and damage numbers read.
 TEST_P(FightShapes, FourEnemiesStandClearAndHeldArrowsKeepTheHandOffThePanels) {
   const int W = GetParam().width, H = GetParam().height;
   const REGION all{0, 0, W, H};
@@ -204,6 +283,8 @@ TEST_P(FightShapes, FourEnemiesStandClearAndHeldArrowsKeepTheHandOffThePanels) {
     gameharness::SaveFrameIfAsked(std::string(GetParam().name) + "-next-turn");
     held.push_back({"next turn", -1, SeeHand(game)});
   }));
+  LEGIBILITY legibility;
+  Append(steps, legibility.Steps(GetParam().name));
   Play(steps, 900);
 
   // The enemies: each figure whole in the window and off END TURN; their
@@ -228,8 +309,13 @@ TEST_P(FightShapes, FourEnemiesStandClearAndHeldArrowsKeepTheHandOffThePanels) {
     ASSERT_EQ(seen.hand.size(), 5u);
     for (const CARDSEEN& card : seen.hand) EXPECT_TRUE(card.body.Inside(window)) << card.body.Show();
     EXPECT_EQ(PanelPixelsUnderTheHand(panels, W, seen.hand), 0) << "a card over a status panel";
-    if (seen.redrawn >= 0) EXPECT_EQ(seen.redrawn, 0) << "panel pixels drawn over";
+    if (seen.redrawn >= 0) {
+      EXPECT_EQ(seen.redrawn, 0) << "panel pixels drawn over";
+    }
   }
+
+  // The panels' names and the damage numbers read.
+  legibility.Expect({W, H});
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, FightShapes, ::testing::ValuesIn(kShapes),
@@ -500,9 +586,10 @@ float FirstCardHeight(ScriptedGame& game) {
   return top;
 }
 
-// The deck browser opened in a fight with two rows of cards: the wheel
-// scrolls them (not past the first row) and leaves the table's camera where
-// it stands, also once the browser closes. Then the pointer rests on the
+// The deck browser opened in a fight with two rows of cards: kept as one
+// picture, it shows what it shows drawn whole; the wheel scrolls the cards
+// (not past the first row) and leaves the table's camera where it stands,
+// also once the browser closes. Then the pointer rests on the
 // only enemy's spot as it falls: its hover label goes with it.
 TEST_F(ScreenRun, TheBrowsersWheelLeavesTheTableAndAFallenEnemysLabelGoes) {
   GRPVECTOR eyeBefore, eyeOpen, eyeClosed;
@@ -511,6 +598,9 @@ TEST_F(ScreenRun, TheBrowsersWheelLeavesTheTableAndAFallenEnemysLabelGoes) {
   PIXELS column;
   const REGION labelBand{0, kHeight * 93 / 100, kWidth, kHeight * 7 / 100};
   PIXELS labelBefore, labelHovered, labelAfter;
+  // The browser's columns as kept and as drawn whole.
+  const REGION kColumns{kWidth / 10, 0, kWidth * 3 / 4, kHeight};
+  PIXELS columnsKept, columnsWhole;
   bool labelShown = false, labelHidden = false;
   auto stageEye = [](ScriptedGame& game) { return game.GetScene().GetCameras().front()->GetEye(); };
   auto deckButton = [](ScriptedGame& game) {
@@ -537,6 +627,13 @@ TEST_F(ScreenRun, TheBrowsersWheelLeavesTheTableAndAFallenEnemysLabelGoes) {
     gameharness::SaveFrameIfAsked("fight-deck");
     firstRow = FirstCardHeight(game);
     column = PixelsOf(kFirstColumn);
+    columnsKept = PixelsOf(kColumns);
+    // The next frame draws the browser whole again.
+    DECKCOVER::Forget();
+  }));
+  steps.push_back(Do([&](ScriptedGame& game) {
+    gameharness::SaveFrameIfAsked("fight-deck-whole");
+    columnsWhole = PixelsOf(kColumns);
     winapi::test::InjectWheel(game.Window(), 1);  // forward, at the top already
   }));
   Append(steps, Wait(3));
@@ -581,6 +678,17 @@ TEST_F(ScreenRun, TheBrowsersWheelLeavesTheTableAndAFallenEnemysLabelGoes) {
     labelAfter = PixelsOf(labelBand);
   }));
   Play(steps);
+
+  // Kept, the browser shows what it shows drawn whole; only the table seen
+  // through its panel (a fifth of it) may have moved on.
+  ASSERT_EQ(columnsKept.size(), columnsWhole.size());
+  int same = 0, apart = 0;
+  for (size_t i = 0; i < columnsKept.size(); i++) {
+    same += columnsKept[i] == columnsWhole[i];
+    for (int c = 0; c < 3; c++) apart = std::max(apart, std::abs(columnsKept[i][c] - columnsWhole[i][c]));
+  }
+  EXPECT_LE(apart, 60) << "the kept browser differs from the browser drawn whole";
+  EXPECT_GT(same, static_cast<int>(columnsKept.size()) * 9 / 10);
 
   EXPECT_EQ(afterForward, firstRow) << "the first row left the top: an empty band above it";
   EXPECT_EQ(forwardShift, 0);

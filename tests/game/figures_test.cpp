@@ -136,10 +136,11 @@ TEST_F(Figures, HeroPanelsFormAColumnAtTheLeftCountingOnlyEarlierHeroes) {
   EXPECT_EQ(mage->intentionOverlay, nullptr);
   EXPECT_TRUE(game->enemies.empty());
 
-  // Bar, name, power diamond showing the class's cell, power number, then
-  // the six status icons with their numbers.
+  // Bar, name, power diamond showing the class's cell, power number, the
+  // six status icons with their numbers, then the name's plate.
   const std::vector<QUORL::ENTITY*>& items = mage->panel->GetEntities();
-  ASSERT_EQ(items.size(), 4u + 12u);
+  ASSERT_EQ(items.size(), 4u + 12u + 1u);
+  EXPECT_EQ(items.back()->name, "plate");
   EXPECT_FLOAT_EQ(items[2]->time, static_cast<float>(CLASS_MAGE));
   EXPECT_FLOAT_EQ(items[2]->speed, 0.0f);
   auto* power = dynamic_cast<QUORL::OVERLAY::TEXT*>(items[3]);
