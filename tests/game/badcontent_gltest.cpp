@@ -1044,3 +1044,155 @@ TEST_F(HeldBudgetRun, AStageOfManyLargeLightTexturesReachingAFight) {
 INSTANTIATE_TEST_SUITE_P(Endings, HeldBudget, ::testing::Values(ESCAPE, CLOSE, INTERRUPT), EndingName);
 
 }  // namespace
+
+// ------------------------------------------------ pictures named by hover styles
+//
+// A menu page whose rows name, in their ":hover" styles, eight distinct
+// pictures of 4000 x 4000 pixels (61 MiB each decoded) as backgrounds: GIFs
+// of a few dozen bytes, whose canvas is all they decode to, and the same
+// page with PNGs. The pointer passes over every row, so the page's style
+// code reads each picture on the main thread, while other work keeps every
+// processor of the machine busy. The GIFs are counted as the PNGs are:
+// those past the program's budget are refused as the PNGs are, the GIF
+// page's peak stays near the PNG page's, and Escape ends the run within 2 s.
+
+#include <pthread.h>
+#include <sched.h>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+using gameharness::ScriptedGame;
+
+constexpr uint32_t HoverSide = 4000;
+constexpr int HoverRows = 8;
+
+// A GIF whose logical screen is side x side pixels and whose one image is
+// a single transparent pixel: 43 bytes that decode to the whole canvas.
+std::string CanvasGif(uint32_t side) {
+  std::string gif = "GIF89a";
+  gif += char(side & 0xFF), gif += char(side >> 8), gif += char(side & 0xFF), gif += char(side >> 8);
+  gif += std::string("\x80\x00\x00", 3);                          // a global table of two colours
+  gif += std::string("\x00\x00\x00\xff\xff\xff", 6);              // black, white
+  gif += std::string("\x21\xf9\x04\x01\x00\x00\x00\x00", 8);      // colour 0 transparent
+  gif += std::string("\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00", 10);  // one pixel at 0, 0
+  gif += std::string("\x02\x02\x44\x01\x00", 5);                  // its LZW codes
+  gif += ';';
+  return gif;
+}
+
+// Threads that keep every processor this process may run on busy while it
+// lives, as other work on the machine would.
+class BUSYMACHINE {
+ public:
+  BUSYMACHINE() {
+    cpu_set_t set;
+    const int processors = sched_getaffinity(0, sizeof(set), &set) == 0 ? CPU_COUNT(&set) : 2;
+    for (int i = 0; i < processors; ++i)
+      threads.emplace_back([this] {
+        uint64_t spin = 0;
+        while (!stop.load(std::memory_order_relaxed)) spin = spin * 6364136223846793005u + 1;
+        sink.fetch_add(spin, std::memory_order_relaxed);
+      });
+  }
+  ~BUSYMACHINE() {
+    stop = true;
+    for (std::thread& thread : threads) thread.join();
+  }
+  BUSYMACHINE(const BUSYMACHINE&) = delete;
+  BUSYMACHINE& operator=(const BUSYMACHINE&) = delete;
+
+ private:
+  std::atomic<bool> stop{false};
+  std::atomic<uint64_t> sink{0};
+  std::vector<std::thread> threads;
+};
+
+class HoverPage : public HeldBudgetRun {
+ public:
+  struct OUTCOME {
+    uint64_t peak = 0;
+    std::size_t refused = 0;
+  };
+
+  // The page naming eight pictures (extension "gif" or "png") on hover; the
+  // pointer passes over each row for a few frames, the machine busy from
+  // the first row on, then Escape. The run's peak and its refusals.
+  OUTCOME Run(const std::string& extension, const std::string& picture) {
+    OwnCopy("graphics");
+    const fs::path graphics = fs::path(folder) / "resources" / "graphics";
+    fs::create_directories(graphics / "menu");
+    std::string page = "<html><head><style>\n.r { width:400px; height:40px; }\n";
+    for (int i = 0; i < HoverRows; ++i) {
+      const std::string name = "hover" + std::to_string(i) + "." + extension;
+      std::ofstream(graphics / "menu" / name, std::ios::binary) << picture;
+      page += "#r" + std::to_string(i) + ":hover { background-image:url(menu/" + name + "); }\n";
+    }
+    page += "</style></head><body>\n";
+    for (int i = 0; i < HoverRows; ++i) page += "<div class=\"r\" id=\"r" + std::to_string(i) + "\"></div>\n";
+    page += "<button id=\"start\">empezar</button><button id=\"exit\">salir</button>\n</body></html>\n";
+    Write("graphics/gloamwick.html", page);
+
+    ForgetPeakMemory();
+    PAGEBUTTON start("start");
+    std::vector<PAGEBUTTON> rows;
+    for (int i = 0; i < HoverRows; ++i) rows.emplace_back("r" + std::to_string(i));
+    std::vector<PIXEL> at(HoverRows);
+    std::unique_ptr<BUSYMACHINE> busy;
+    constexpr int FramesOverARow = 12;
+    int hoverFrom = 0, askedAt = 0;
+    RunGame(
+        [&](ScriptedGame& game, int frame) {
+          if (askedAt) return true;
+          bool settled = start.Settled(game).Found();
+          for (int i = 0; i < HoverRows; ++i) {
+            const PIXEL row = rows[size_t(i)].Settled(game);
+            if (row.Found()) at[size_t(i)] = row;
+            settled = settled && at[size_t(i)].Found();
+          }
+          if (!hoverFrom && settled) {
+            hoverFrom = frame;
+            busy = std::make_unique<BUSYMACHINE>();
+          }
+          if (!hoverFrom) return true;
+          const int step = (frame - hoverFrom) / FramesOverARow;
+          if (step < HoverRows) {
+            if ((frame - hoverFrom) % FramesOverARow == 0)
+              winapi::test::InjectMouseMotion(game.Window(), at[size_t(step)].x, at[size_t(step)].y);
+          } else {
+            End(game, ESCAPE);
+            askedAt = frame;
+          }
+          return true;
+        },
+        3000, [](ScriptedGame& game) { SpeedUpIntro(game, 100); });
+    busy.reset();
+    EXPECT_GT(askedAt, 0) << "the menu never showed its rows and start button";
+    if (askedAt) ExpectEndedByTheRequest(askedAt, ESCAPE);
+    OUTCOME outcome;
+    outcome.peak = PeakMemory();
+    for (const std::string& line : lockedLog.Containing(" refused: its "))
+      if (line.find("menu/hover") != std::string::npos) ++outcome.refused;
+    // Each picture was read as the pointer came over its row.
+    for (int i = 0; i < HoverRows; ++i)
+      EXPECT_FALSE(lockedLog.Containing("menu/hover" + std::to_string(i) + "." + extension).empty()) << i;
+    std::printf("the %s page: %zu refusals, a peak of %.0f MB\n", extension.c_str(), outcome.refused,
+                double(outcome.peak) / 1e6);
+    return outcome;
+  }
+};
+
+TEST_F(HoverPage, GifsAreCountedAsPngsAreAndEscapeEndsTheRunOnABusyMachine) {
+  const std::string gif = CanvasGif(HoverSide);
+  ASSERT_LT(gif.size(), size_t(64));
+  const OUTCOME gifs = Run("gif", gif);
+  const OUTCOME pngs = Run("png", BlankPng(HoverSide));
+  EXPECT_GE(pngs.refused, 1u) << "the PNGs do not all fit the budget";
+  EXPECT_EQ(gifs.refused, pngs.refused) << "the GIFs are refused as the PNGs are";
+  EXPECT_LT(gifs.peak, pngs.peak + (uint64_t(64) << 20)) << "the GIF page's peak is near the PNG page's";
+}
+
+}  // namespace
