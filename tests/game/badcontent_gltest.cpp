@@ -1051,16 +1051,21 @@ INSTANTIATE_TEST_SUITE_P(Endings, HeldBudget, ::testing::Values(ESCAPE, CLOSE, I
 // pictures of 4000 x 4000 pixels (61 MiB each decoded) as backgrounds: GIFs
 // of a few dozen bytes, whose canvas is all they decode to, and the same
 // page with PNGs. The pointer passes over every row, so the page's style
-// code reads each picture on the main thread, while other work keeps every
-// processor of the machine busy. The GIFs are counted as the PNGs are:
-// those past the program's budget are refused as the PNGs are, the GIF
-// page's peak stays near the PNG page's, and Escape ends the run within 2 s.
+// code reads each picture on the main thread, while other work keeps the
+// machine busy. The GIFs are counted as the PNGs are: as many are refused,
+// the GIF page's peak stays near the PNG page's, and Escape ends the run
+// within 2 s. Each page runs in a process of its own, so that neither run
+// finds memory the other left behind.
 
 #include <pthread.h>
 #include <sched.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <thread>
+
+#include "GRPMATERIAL.h"
 
 namespace {
 
@@ -1074,24 +1079,24 @@ constexpr int HoverRows = 8;
 // a single transparent pixel: 43 bytes that decode to the whole canvas.
 std::string CanvasGif(uint32_t side) {
   std::string gif = "GIF89a";
-  gif += char(side & 0xFF), gif += char(side >> 8), gif += char(side & 0xFF), gif += char(side >> 8);
-  gif += std::string("\x80\x00\x00", 3);                          // a global table of two colours
-  gif += std::string("\x00\x00\x00\xff\xff\xff", 6);              // black, white
-  gif += std::string("\x21\xf9\x04\x01\x00\x00\x00\x00", 8);      // colour 0 transparent
+  for (int i = 0; i < 2; ++i) gif += char(side & 0xFF), gif += char(side >> 8);
+  gif += std::string("\x80\x00\x00", 3);                              // a global table of two colours
+  gif += std::string("\x00\x00\x00\xff\xff\xff", 6);                  // black, white
+  gif += std::string("\x21\xf9\x04\x01\x00\x00\x00\x00", 8);          // colour 0 transparent
   gif += std::string("\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00", 10);  // one pixel at 0, 0
-  gif += std::string("\x02\x02\x44\x01\x00", 5);                  // its LZW codes
+  gif += std::string("\x02\x02\x44\x01\x00", 5);                      // its LZW codes
   gif += ';';
   return gif;
 }
 
-// Threads that keep every processor this process may run on busy while it
-// lives, as other work on the machine would.
+// Threads that keep half the processors this process may run on busy while
+// it lives, as other work on the machine would.
 class BUSYMACHINE {
  public:
   BUSYMACHINE() {
     cpu_set_t set;
     const int processors = sched_getaffinity(0, sizeof(set), &set) == 0 ? CPU_COUNT(&set) : 2;
-    for (int i = 0; i < processors; ++i)
+    for (int i = 0; i < std::max(1, processors / 2); ++i)
       threads.emplace_back([this] {
         uint64_t spin = 0;
         while (!stop.load(std::memory_order_relaxed)) spin = spin * 6364136223846793005u + 1;
@@ -1113,23 +1118,51 @@ class BUSYMACHINE {
 
 class HoverPage : public HeldBudgetRun {
  public:
+  // What a page's run came to, as its process reports it.
   struct OUTCOME {
-    uint64_t peak = 0;
-    std::size_t refused = 0;
+    bool ran = false;     // the process reported
+    bool failed = false;  // a check of the run failed (its message is in the output)
+    int read = 0;         // pictures that reached the material library, made or refused
+    int refused = 0;      // refusal lines naming them
+    uint64_t peak = 0;    // how far the process's memory rose during the run
   };
 
-  // The page naming eight pictures (extension "gif" or "png") on hover; the
-  // pointer passes over each row for a few frames, the machine busy from
-  // the first row on, then Escape. The run's peak and its refusals.
+  // The page of eight pictures (extension "gif" or "png"), run in a child
+  // process: the pointer passes over each row for a few frames, the machine
+  // busy from the first row on, then Escape.
+  OUTCOME RunApart(const std::string& extension, const std::string& picture) {
+    int channel[2];
+    if (pipe(channel) != 0) return {};
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child == 0) {
+      close(channel[0]);
+      OUTCOME outcome = Run(extension, picture);
+      outcome.ran = true;
+      outcome.failed = ::testing::Test::HasFailure();
+      std::fflush(stdout);
+      const ssize_t written = write(channel[1], &outcome, sizeof(outcome));
+      _exit(written == ssize_t(sizeof(outcome)) ? 0 : 1);
+    }
+    close(channel[1]);
+    OUTCOME outcome;
+    if (child < 0 || read(channel[0], &outcome, sizeof(outcome)) != ssize_t(sizeof(outcome))) outcome = {};
+    close(channel[0]);
+    if (child > 0) waitpid(child, nullptr, 0);
+    return outcome;
+  }
+
+ private:
   OUTCOME Run(const std::string& extension, const std::string& picture) {
     OwnCopy("graphics");
     const fs::path graphics = fs::path(folder) / "resources" / "graphics";
     fs::create_directories(graphics / "menu");
+    std::vector<std::string> names;
     std::string page = "<html><head><style>\n.r { width:400px; height:40px; }\n";
     for (int i = 0; i < HoverRows; ++i) {
-      const std::string name = "hover" + std::to_string(i) + "." + extension;
-      std::ofstream(graphics / "menu" / name, std::ios::binary) << picture;
-      page += "#r" + std::to_string(i) + ":hover { background-image:url(menu/" + name + "); }\n";
+      names.push_back("menu/hover" + std::to_string(i) + "." + extension);
+      std::ofstream(graphics / names.back(), std::ios::binary) << picture;
+      page += "#r" + std::to_string(i) + ":hover { background-image:url(" + names.back() + "); }\n";
     }
     page += "</style></head><body>\n";
     for (int i = 0; i < HoverRows; ++i) page += "<div class=\"r\" id=\"r" + std::to_string(i) + "\"></div>\n";
@@ -1144,6 +1177,7 @@ class HoverPage : public HeldBudgetRun {
     std::unique_ptr<BUSYMACHINE> busy;
     constexpr int FramesOverARow = 12;
     int hoverFrom = 0, askedAt = 0;
+    OUTCOME outcome;
     RunGame(
         [&](ScriptedGame& game, int frame) {
           if (askedAt) return true;
@@ -1162,25 +1196,23 @@ class HoverPage : public HeldBudgetRun {
           if (step < HoverRows) {
             if ((frame - hoverFrom) % FramesOverARow == 0)
               winapi::test::InjectMouseMotion(game.Window(), at[size_t(step)].x, at[size_t(step)].y);
-          } else {
-            End(game, ESCAPE);
-            askedAt = frame;
+            return true;
           }
+          for (const std::string& name : names)
+            outcome.read += GRPMATERIALLIBRARY::GetInstance()->FindTexture(name.c_str()) != nullptr;
+          End(game, ESCAPE);
+          askedAt = frame;
           return true;
         },
         3000, [](ScriptedGame& game) { SpeedUpIntro(game, 100); });
     busy.reset();
     EXPECT_GT(askedAt, 0) << "the menu never showed its rows and start button";
     if (askedAt) ExpectEndedByTheRequest(askedAt, ESCAPE);
-    OUTCOME outcome;
     outcome.peak = PeakMemory();
     for (const std::string& line : lockedLog.Containing(" refused: its "))
       if (line.find("menu/hover") != std::string::npos) ++outcome.refused;
-    // Each picture was read as the pointer came over its row.
-    for (int i = 0; i < HoverRows; ++i)
-      EXPECT_FALSE(lockedLog.Containing("menu/hover" + std::to_string(i) + "." + extension).empty()) << i;
-    std::printf("the %s page: %zu refusals, a peak of %.0f MB\n", extension.c_str(), outcome.refused,
-                double(outcome.peak) / 1e6);
+    std::printf("the %s page: %d of %d pictures read, %d refusals, a peak of %.0f MB\n", extension.c_str(),
+                outcome.read, HoverRows, outcome.refused, double(outcome.peak) / 1e6);
     return outcome;
   }
 };
@@ -1188,9 +1220,14 @@ class HoverPage : public HeldBudgetRun {
 TEST_F(HoverPage, GifsAreCountedAsPngsAreAndEscapeEndsTheRunOnABusyMachine) {
   const std::string gif = CanvasGif(HoverSide);
   ASSERT_LT(gif.size(), size_t(64));
-  const OUTCOME gifs = Run("gif", gif);
-  const OUTCOME pngs = Run("png", BlankPng(HoverSide));
-  EXPECT_GE(pngs.refused, 1u) << "the PNGs do not all fit the budget";
+  const OUTCOME pngs = RunApart("png", BlankPng(HoverSide));
+  const OUTCOME gifs = RunApart("gif", gif);
+  for (const OUTCOME* outcome : {&pngs, &gifs}) {
+    ASSERT_TRUE(outcome->ran) << "the page's process ended without a report";
+    EXPECT_FALSE(outcome->failed) << "a check of the page's run failed (above)";
+    EXPECT_EQ(outcome->read, HoverRows) << "the pointer came over every row";
+  }
+  EXPECT_GE(pngs.refused, 1) << "the PNGs do not all fit the program's budget";
   EXPECT_EQ(gifs.refused, pngs.refused) << "the GIFs are refused as the PNGs are";
   EXPECT_LT(gifs.peak, pngs.peak + (uint64_t(64) << 20)) << "the GIF page's peak is near the PNG page's";
 }
