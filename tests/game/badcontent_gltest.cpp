@@ -874,7 +874,9 @@ TEST_F(ModelBudget, AFigureJustUnderTheFileLimitIsRefusedForItsTree) {
 // distinct 5700 x 5700 PNGs (about 130 MB each decoded, 140 KB as files),
 // and a stage naming twelve of them as light textures, read at the first
 // fight. Those past the budget are refused with a line naming the file and
-// the budget or what one frame may decode, the game goes on without them,
+// the budget or what one frame may decode and upload (these pictures'
+// textures, mipmaps counted, never fit a frame: each is refused before its
+// decode), the game goes on without them,
 // the process stays under 1.5 GB, and Escape, the window's close and an
 // interrupt each end the run in the next frame and within 2 s. (How long
 // the longest frame takes is a speed figure: bench/held_budget.sh.)
@@ -945,14 +947,17 @@ class HeldBudgetRun : public MENURUN {
   }
 
   // Refusals naming a picture under graphics/<subfolder>/: past the
-  // program's budget, or past what one frame of the main thread may decode.
+  // program's budget, past what one frame of the main thread may decode, or
+  // (before its decode) bound for a texture no frame could upload.
   std::vector<std::string> RefusedIn(const std::string& subfolder) {
     const std::string budget = "past its budget of " + std::to_string(QUORL::LOADBUDGET::GAME_LOAD_BYTES) + " bytes";
     const std::string frame = "this frame past the " + std::to_string(QUORL::LOADBUDGET::FRAME_BYTES) + " it may";
+    const std::string upload = "could never be uploaded within the " + std::to_string(QUORL::LOADBUDGET::FRAME_BYTES);
     std::vector<std::string> refused;
-    for (const std::string& line : lockedLog.Containing(" picture refused: its "))
+    for (const std::string& line : lockedLog.Containing(" picture refused"))
       if (line.find("graphics/" + subfolder + "/") != std::string::npos &&
-          (line.find(budget) != std::string::npos || line.find(frame) != std::string::npos))
+          (line.find(budget) != std::string::npos || line.find(frame) != std::string::npos ||
+           line.find(upload) != std::string::npos))
         refused.push_back(line);
     return refused;
   }
@@ -989,12 +994,15 @@ TEST_P(HeldBudget, AMenuPageOfManyLargePictures) {
       3000, [](ScriptedGame& game) { SpeedUpIntro(game, 100); });
   ASSERT_GT(askedAt, 0) << "the menu never showed a start button";
   ExpectEndedByTheRequest(askedAt, GetParam());
-  // A few of the pictures fit beside the game's own content (one a frame);
-  // the rest are refused from their headers, each with its line.
+  // Their textures, mipmaps counted, could never be uploaded within a
+  // frame: each is refused from its header, before its decode, with its
+  // line.
   const std::vector<std::string> refused = RefusedIn("menu");
   EXPECT_GE(refused.size(), size_t(PagePictures - 4));
   for (const std::string& line : refused)
-    EXPECT_NE(line.find("A 5700 x 5700 picture refused: its 129960000 bytes would take "), std::string::npos) << line;
+    EXPECT_NE(line.find("A 5700 x 5700 picture refused before its decode: its texture of 173280000 bytes "),
+              std::string::npos)
+        << line;
 }
 
 // A stage naming many large light textures, read on the main thread as the
