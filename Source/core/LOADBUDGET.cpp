@@ -1,6 +1,7 @@
 #include "LOADBUDGET.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
@@ -153,6 +154,75 @@ uint64_t LOADBUDGET::Transfer(const void* from, const void* to) {
   const uint64_t bytes = TakeHold(state, from);
   if (bytes != 0) state.blocks[to] += bytes;
   return bytes;
+}
+
+uint64_t LOADBUDGET::Transfer(const void* from, const void* to, uint64_t bytes) {
+  if (!from || !to || from == to || bytes == 0) return 0;
+  STATE& state = State();
+  std::lock_guard<std::mutex> hold(state.lock);
+  const auto found = state.blocks.find(from);
+  if (found == state.blocks.end()) return 0;
+  const uint64_t moved = std::min(found->second, bytes);
+  found->second -= moved;
+  if (found->second == 0) state.blocks.erase(found);
+  state.blocks[to] += moved;
+  return moved;
+}
+
+uint64_t LOADBUDGET::Keep(const void* block, uint64_t bytes) {
+  if (!block) return 0;
+  STATE& state = State();
+  std::lock_guard<std::mutex> hold(state.lock);
+  const auto found = state.blocks.find(block);
+  if (found == state.blocks.end() || found->second <= bytes) return 0;
+  const uint64_t past = found->second - bytes;
+  if (bytes == 0)
+    state.blocks.erase(found);
+  else
+    found->second = bytes;
+  state.held -= std::min(state.held, past);
+  return past;
+}
+
+uint64_t LOADBUDGET::TextureBytes(uint64_t width, uint64_t height, uint64_t layers, bool floats, bool mipmaps) {
+  // Sides come from files' headers: the product saturates rather than wraps.
+  const uint64_t texel = floats ? 16 : 4;
+  uint64_t level = 0;
+  if (__builtin_mul_overflow(width, height, &level) || __builtin_mul_overflow(level, texel, &level)) return UINT64_MAX;
+  const uint64_t withMipmaps = mipmaps ? level + level / 3 : level;
+  uint64_t bytes = 0;
+  return __builtin_mul_overflow(withMipmaps, layers, &bytes) ? UINT64_MAX : bytes;
+}
+
+namespace {
+thread_local const LOADBUDGET::TEXTUREBOUND* textureBound = nullptr;
+}  // namespace
+
+LOADBUDGET::TEXTUREBOUND::TEXTUREBOUND(bool mipmaps, double scale)
+    : outer(textureBound), mipmapped(mipmaps), sideScale(scale) {
+  textureBound = this;
+}
+
+LOADBUDGET::TEXTUREBOUND::~TEXTUREBOUND() { textureBound = outer; }
+
+uint64_t LOADBUDGET::TEXTUREBOUND::UploadBytes(uint64_t layers, uint64_t width, uint64_t height, bool floats,
+                                                bool mipmapsPossible) const {
+  // Float pictures are not scaled by the texture detail.
+  const double scale = floats || !(sideScale > 0.0 && sideScale < 1.0) ? 1.0 : sideScale;
+  const auto scaled = [scale](uint64_t side) { return scale == 1.0 ? side : uint64_t(double(side) * scale); };
+  return TextureBytes(scaled(width), scaled(height), layers, floats, mipmapped && mipmapsPossible);
+}
+
+bool LOADBUDGET::Uploadable(uint64_t layers, uint64_t width, uint64_t height, bool floats, bool mipmapsPossible,
+                            const char* what, const char* source) {
+  if (!textureBound || Budget() == 0) return true;
+  const uint64_t bytes = textureBound->UploadBytes(layers, width, height, floats, mipmapsPossible);
+  if (bytes <= FRAME_BYTES) return true;
+  const std::string file = readingPath ? *readingPath + ": " : std::string();
+  DEBUG::Print(4, source, "%s%s refused before its decode: its texture of %llu bytes could never be uploaded within "
+               "the %llu a frame may decode and upload",
+               file.c_str(), what ? what : "", (unsigned long long)bytes, (unsigned long long)FRAME_BYTES);
+  return false;
 }
 
 uint64_t LOADBUDGET::Charged() {

@@ -12,6 +12,7 @@
 #include "GRPGL.h"
 #include "GRPMATRIX.h"
 #include "IMAGE.h"
+#include "LOADBUDGET.h"
 #include "LOG.h"
 #include "MATERIAL.h"
 #include "RESOURCEFOLDERS.h"
@@ -122,6 +123,10 @@ bool TEXTURE::Create(const std::string& description, int32_t newKind) {
   IMAGE* found = cache->Find(description);
   if (found) return SetImage(found, newKind);
 
+  // The picture goes whole into this texture (its frames, or its sprite
+  // cells, as layers) with the mipmaps the GL wrapper makes: one that could
+  // never be uploaded is refused before it is decoded.
+  const LOADBUDGET::TEXTUREBOUND bound(GRPGL::TEXTURE::GenerateMipmaps);
   IMAGE* made = nullptr;
   if (description.compare(0, 7, "sprite(") == 0) {
     SPRITE sprite;

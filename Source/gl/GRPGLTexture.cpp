@@ -215,8 +215,8 @@ unsigned int GRPGL::TEXTURE::CreateCubemapFloat(int width, int height, bool mipm
 // ============================================================ the program's budget
 
 uint64_t GRPGL::TEXTURE::StorageBytes(int width, int height, int layers, bool floats, bool mipmaps) {
-  const uint64_t level = uint64_t(std::max(width, 0)) * uint64_t(std::max(height, 0)) * (floats ? 16 : 4);
-  return uint64_t(std::max(layers, 0)) * (mipmaps ? level + level / 3 : level);
+  return QUORL::LOADBUDGET::TextureBytes(uint64_t(std::max(width, 0)), uint64_t(std::max(height, 0)),
+                                         uint64_t(std::max(layers, 0)), floats, mipmaps);
 }
 
 GRPGL::TEXTURE::UPLOAD GRPGL::TEXTURE::ChargeUpload(uint64_t bytes, int width, int height, const std::string& name,

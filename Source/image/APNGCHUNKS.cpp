@@ -170,7 +170,7 @@ image_t& image_t::operator=(const image_t& other) {
 
 image_t& image_t::operator=(image_t&& other) noexcept {
   if (this != &other) {
-    std::free(pixels_);
+    QUORL::STB::Free(pixels_);
     width_ = other.width_;
     height_ = other.height_;
     pixels_ = other.pixels_;
@@ -180,7 +180,9 @@ image_t& image_t::operator=(image_t&& other) noexcept {
   return *this;
 }
 
-image_t::~image_t() { std::free(pixels_); }
+// Through QUORL::STB::Free: a decoded region holds the budget's charge for
+// its pixels, given back as it goes (canvases hold none).
+image_t::~image_t() { QUORL::STB::Free(pixels_); }
 
 uint8_t* image_t::release() {
   uint8_t* pixels = pixels_;

@@ -12,6 +12,7 @@
 #include "GRPCONFIG.h"
 #include "GRPFACTORY.h"
 #include "GRPFILE.h"
+#include "LOADBUDGET.h"
 #include "STB.h"
 #include "image/PICTUREFILE.h"
 
@@ -113,18 +114,25 @@ bool GRPIMAGE::LoadFromBase64(const ZVECTOR<std::string>& texts) {
   return LoadFromMemory(bytes.data(), int32_t(bytes.size()));
 }
 
+double GRPIMAGE::TextureQualityScale() {
+  switch (GRPCONFIG::TextureDetail) {
+    case 1: return 0.125;
+    case 2: return 0.25;
+    case 3: return 0.5;
+    case 4: return 0.75;
+    default: return 1.0;
+  }
+}
+
 bool GRPIMAGE::ApplyTextureQuality() {
   // Float pixels would be scaled as bytes: they keep their size.
   if (IsFloat() || !frames) return true;
-  int newWidth = width;
-  int newHeight = height;
-  switch (GRPCONFIG::TextureDetail) {
-    case 1: newWidth = width / 8, newHeight = height / 8; break;
-    case 2: newWidth = width / 4, newHeight = height / 4; break;
-    case 3: newWidth = width / 2, newHeight = height / 2; break;
-    case 4: newWidth = int(double(width) * 0.75), newHeight = int(double(height) * 0.75); break;
-    default: return true;
-  }
+  const double scale = TextureQualityScale();
+  if (scale == 1.0) return true;
+  // The factors are binary fractions: the products are the sides divided.
+  const int newWidth = int(double(width) * scale);
+  const int newHeight = int(double(height) * scale);
+  const uint64_t newBytes = uint64_t(ByteSizeOf(newWidth, newHeight, channels));
   // Every frame is scaled before any is replaced, so that running out of
   // memory leaves all of them at the old size.
   std::vector<uint8_t*> resized(size_t(bufferCount), nullptr);
@@ -141,6 +149,9 @@ bool GRPIMAGE::ApplyTextureQuality() {
     if (!complete) {
       QUORL::STB::Free(resized[i]);
     } else if (frames[i]) {
+      // The smaller frame takes what it needs of the charge; the rest goes
+      // back with the old one.
+      QUORL::LOADBUDGET::Transfer(frames[i], resized[i], newBytes);
       QUORL::STB::Free(frames[i]);
       frames[i] = resized[i];
     }

@@ -101,6 +101,10 @@ bool GRPIMAGEDDS::LoadCubeMap(const uint8_t* data, int64_t size) {
     if (faceWidth <= 0 || faceHeight <= 0 || rowLength < faceWidth * 4) return false;
     const int64_t perFace = (size - HEADER_BYTES) / FACES;
     if (rowLength > perFace || faceHeight > perFace / rowLength) return false;
+    // A cube map takes its six faces at once, without mipmaps.
+    if (!QUORL::LOADBUDGET::Uploadable(FACES, uint64_t(faceWidth), uint64_t(faceHeight), false, false, "A DDS cube map",
+                                       "GRPIMAGEDDS"))
+      return false;
   }
 
   std::vector<std::unique_ptr<GRPIMAGEDDSLEVEL>> levels;

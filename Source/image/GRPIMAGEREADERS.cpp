@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "GRPIMAGE.h"
+#include "LOADBUDGET.h"
 #include "STB.h"
 
 // ---------------------------------------------------------------- PNG
@@ -26,6 +27,11 @@ bool GRPIMAGEPNG::Load(const std::string& file) {
   frames = record.frames;
   bufferCount = record.frameCount;
   FlipVertical();
+  // An animation's charge is held by its first frame: each frame takes its
+  // own share, so that frames scaled or handed on one by one keep theirs.
+  const uint64_t frameBytes = uint64_t(GetDataSize());
+  for (int i = 1; i < bufferCount; ++i) QUORL::LOADBUDGET::Transfer(frames[0], frames[i], frameBytes);
+  if (bufferCount > 0 && frameBytes > 0) QUORL::LOADBUDGET::Keep(frames[0], frameBytes);
   return true;
 }
 
@@ -49,28 +55,51 @@ bool GRPIMAGEGIF::Load(const std::string& file) {
   int* delays = nullptr;
   int count = 0;
   uint8_t* block = QUORL::STB::LoadGIFFrames(bytes.data(), size, &delays, &w, &h, &count, &n, requested);
+  QUORL::STB::Free(delays);
   frameCount = count;
-  if (!block) {
-    QUORL::STB::Free(delays);
-    return false;
-  }
+  if (!block) return false;
   QUORL::STB::FlipVertical(block, w, h, count, requested);
   width = w;
   height = h;
   channels = requested;
   bitsPerPixel = 8 * requested;
-  const size_t frameBytes = size_t(w) * size_t(h) * size_t(requested);
-  bool copied = AllocateFrames(count);
-  for (int i = 0; copied && i < count; ++i) {
-    frames[i] = static_cast<uint8_t*>(std::malloc(frameBytes ? frameBytes : 1));
-    if (!frames[i])
-      copied = false;
-    else if (frameBytes)
-      std::memcpy(frames[i], block + size_t(i) * frameBytes, frameBytes);
+  if (!KeepFrames(block, count, size_t(w) * size_t(h) * size_t(requested))) {
+    ReleaseFrames();
+    return false;
   }
-  QUORL::STB::Free(block);
-  QUORL::STB::Free(delays);
-  return copied;
+  return true;
+}
+
+bool GRPIMAGEGIF::KeepFrames(uint8_t* block, int count, size_t frameBytes) {
+  // The block holds the budget's charge for every frame: each frame after
+  // the first is copied into a buffer of its own and takes its share of the
+  // charge along, and the block, shrunk to the first frame, stays that
+  // frame's. So what the image keeps is counted while it keeps it, and no
+  // frame is copied twice.
+  if (!AllocateFrames(count)) {
+    QUORL::STB::Free(block);
+    return false;
+  }
+  bool copied = true;
+  for (int i = 1; copied && i < count; ++i) {
+    frames[i] = static_cast<uint8_t*>(std::malloc(frameBytes ? frameBytes : 1));
+    copied = frames[i] != nullptr;
+    if (!copied) break;
+    if (frameBytes) std::memcpy(frames[i], block + size_t(i) * frameBytes, frameBytes);
+    QUORL::LOADBUDGET::Transfer(block, frames[i], frameBytes);
+  }
+  if (!copied || count <= 0) {
+    QUORL::STB::Free(block);
+    return copied;
+  }
+  // Shrinking never fails for want of memory; should it, the block stays.
+  uint8_t* first = static_cast<uint8_t*>(std::realloc(block, frameBytes ? frameBytes : 1));
+  if (!first) first = block;
+  QUORL::LOADBUDGET::Transfer(block, first);
+  // Three channels asked for: the alpha dropped is given back.
+  QUORL::LOADBUDGET::Keep(first, frameBytes);
+  frames[0] = first;
+  return true;
 }
 
 bool GRPIMAGEGIF::FreeData() { return true; }

@@ -152,6 +152,8 @@ bool GRPIMAGETGA::Decode(const uint8_t* data, int64_t size) {
   if (bytes > INT32_MAX || leastData > left) return false;
   QUORL::LOADBUDGET::PENDING charge;
   if (!QUORL::PictureWithinLimit(1, uint64_t(width), uint64_t(height), uint64_t(channels), "GRPIMAGETGA") ||
+      !QUORL::LOADBUDGET::Uploadable(1, uint64_t(width), uint64_t(height), false, true, "A Targa picture",
+                                     "GRPIMAGETGA") ||
       !charge.Charge(uint64_t(bytes), "A Targa picture", "GRPIMAGETGA"))
     return false;
   byteSize = int(bytes);

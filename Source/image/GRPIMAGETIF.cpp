@@ -1,5 +1,6 @@
 // GRPIMAGETIF: the retained layer's TIFF loader. The file is read whole
 // through the file layer, as every other picture is, and decoded from memory.
+#include <cstdio>
 #include <cstdlib>
 
 #include "GRPIMAGE.h"
@@ -26,11 +27,18 @@ bool GRPIMAGETIF::LoadTIF(const GRPSTRING& path) {
   switch (format) {
     case TIFF_FORMAT_RGBA: newChannels = 4; break;
     case TIFF_FORMAT_GREY_ALPHA: {
-      // Widened in place, back to front, so no second picture is held.
-      if (!QUORL::PictureWithinLimit(1, uint64_t(w), uint64_t(h), 4, "GRPIMAGETIF::LoadTIF")) break;
+      // Widened in place, back to front, so no second picture is held; the
+      // two bytes a pixel gains are charged beside the decode's two.
+      QUORL::LOADBUDGET::PENDING wider;
+      char what[64];
+      std::snprintf(what, sizeof(what), "A %d x %d picture", w, h);
+      if (!QUORL::PictureWithinLimit(1, uint64_t(w), uint64_t(h), 4, "GRPIMAGETIF::LoadTIF") ||
+          !wider.Charge(uint64_t(pixels) * 2, what, "GRPIMAGETIF::LoadTIF"))
+        break;
       auto* expanded = static_cast<uint8_t*>(std::realloc(decoded, pixels ? pixels * 4 : 1));
       if (!expanded) break;
       QUORL::LOADBUDGET::Transfer(decoded, expanded);
+      wider.HeldBy(expanded);
       decoded = expanded;
       for (size_t i = pixels; i-- > 0;) {
         const uint8_t grey = decoded[2 * i];

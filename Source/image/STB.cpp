@@ -299,8 +299,12 @@ struct PICTURENAME {
   PICTURENAME(int width, int height) { std::snprintf(text, sizeof(text), "A %d x %d picture", width, height); }
 };
 
-bool ChargeLoad(LOADBUDGET::PENDING& charge, uint64_t bytes, int width, int height) {
-  return charge.Charge(bytes, PICTURENAME(width, height).text, SOURCE);
+// A picture of layers frames about to be decoded into bytes: refused when
+// a texture it is bound for could never be uploaded, else charged.
+bool ChargeLoad(LOADBUDGET::PENDING& charge, uint64_t bytes, uint64_t layers, int width, int height, bool floats) {
+  const PICTURENAME name(width, height);
+  return LOADBUDGET::Uploadable(layers, uint64_t(width), uint64_t(height), floats, true, name.text, SOURCE) &&
+         charge.Charge(bytes, name.text, SOURCE);
 }
 
 // A decode asked for once the program is ending is not begun: pages and
@@ -373,7 +377,7 @@ uint8_t* LoadBytes(const uint8_t* data, int32_t length, int* width, int* height,
   const int loaded = requestedChannels ? requestedChannels : n;
   LOADBUDGET::PENDING charge;
   if (!PictureWithinLimit(1, uint64_t(w), uint64_t(h), uint64_t(loaded), SOURCE) ||
-      !ChargeLoad(charge, uint64_t(w) * uint64_t(h) * uint64_t(loaded), w, h))
+      !ChargeLoad(charge, uint64_t(w) * uint64_t(h) * uint64_t(loaded), 1, w, h, false))
     return nullptr;
   uint8_t* pixels = nullptr;
   if (RADIANCE::IsRadiance(data, size)) {
@@ -422,7 +426,8 @@ int LoadHDRFromMemory(const uint8_t* data, int32_t length, FLOATIMAGE* image) {
                                  (radiance ? 0 : IsGIF(data, size_t(length)) ? 4 : uint64_t(channels));
   LOADBUDGET::PENDING charge;
   if (!PictureWithinLimit(1, uint64_t(width), uint64_t(height), bytesPerPixel, SOURCE) ||
-      !ChargeLoad(charge, uint64_t(width) * uint64_t(height) * uint64_t(channels) * sizeof(float), width, height))
+      !ChargeLoad(charge, uint64_t(width) * uint64_t(height) * uint64_t(channels) * sizeof(float), 1, width, height,
+                  true))
     return 1;
   float* pixels = radiance
                       ? RADIANCE::LoadFloats(data, size_t(length), &width, &height, 0)
@@ -449,7 +454,7 @@ uint8_t* LoadGIFFrames(const uint8_t* data, int32_t length, int** delays, int* w
   if (!GIF::Scan(data, size_t(length), summary)) return nullptr;
   LOADBUDGET::PENDING charge;
   if (!ChargeLoad(charge, uint64_t(summary.frames) * uint64_t(summary.width) * uint64_t(summary.height) * 4,
-                  summary.width, summary.height))
+                  uint64_t(summary.frames), summary.width, summary.height, false))
     return nullptr;
   uint8_t* rgba = GIF::Decode(data, size_t(length), &w, &h, &count, delays);
   if (!rgba) return nullptr;

@@ -109,6 +109,7 @@ void LoadPNGFrames(const uint8_t* data, int32_t length, FRAMESET* record) {
   std::snprintf(name, sizeof(name), "A %d x %d animation", record->width, record->height);
   LOADBUDGET::PENDING charge;
   if (!PictureWithinLimit(held, uint64_t(record->width), uint64_t(record->height), 4, source) ||
+      !LOADBUDGET::Uploadable(held, uint64_t(record->width), uint64_t(record->height), false, true, name, source) ||
       !charge.Charge(held * uint64_t(record->width) * uint64_t(record->height) * 4, name, source)) {
     record->frameCount = 0;
     return;

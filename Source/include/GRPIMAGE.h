@@ -14,6 +14,9 @@
 //
 // Every frame buffer and the frame array come from malloc and go back
 // through QUORL::STB::Free: buffers handed to SetData must come from malloc.
+// Each frame buffer a reader keeps holds the program's budget's charge for
+// its own bytes (LOADBUDGET.h), given back as it is freed; a texture made
+// from the image takes the charges over.
 // Loaders write no log lines; a failure is a false answer. An image belongs
 // to one thread at a time; nothing here locks.
 #pragma once
@@ -40,6 +43,8 @@ class GRPIMAGE {
   // 4: x 0.75; anything else leaves the image alone). Float images are left
   // unscaled. Always true.
   virtual bool ApplyTextureQuality();
+  // The factor the texture detail setting scales each side by (1: none).
+  static double TextureQualityScale();
   // Load's decoding on a whole encoded file held in memory, then
   // ApplyTextureQuality.
   virtual bool LoadFromMemory(const uint8_t* data, int32_t size);
@@ -158,6 +163,11 @@ class GRPIMAGEGIF : public GRPIMAGE {
   bool Load(const std::string& path) override;
   // Frees nothing (the frames go with the image); true.
   bool FreeData() override;
+
+ private:
+  // The decoder's joint buffer of count frames as the image's frames, each
+  // holding its share of the budget's charge; false without memory.
+  bool KeepFrames(uint8_t* block, int count, size_t frameBytes);
 };
 
 // Radiance HDR: one frame of 32-bit floats, rows top-down.

@@ -90,9 +90,52 @@ uint64_t Release(const void* block);
 // Moves what one block held to another (a picture's pixels copied into a
 // texture that outlives the picture); what moved.
 uint64_t Transfer(const void* from, const void* to);
+// Moves at most bytes of what one block held to another (a frame of a
+// joint buffer copied into a buffer of its own, a frame scaled down); what
+// moved. The rest stays with from, given back when it is released.
+uint64_t Transfer(const void* from, const void* to, uint64_t bytes);
+// The block holds at most bytes from now on (a buffer shrunk in place):
+// what it held past them is given back; what was.
+uint64_t Keep(const void* block, uint64_t bytes);
 // What is held now (0 when no budget is open), and the budget (0: none).
 uint64_t Charged();
 uint64_t Budget();
+
+// What a texture's GL storage takes: width x height texels of 4 bytes (16
+// for floats) per layer, a third more with its mipmaps.
+uint64_t TextureBytes(uint64_t width, uint64_t height, uint64_t layers, bool floats, bool mipmaps);
+
+// The pictures this thread decodes while it lives are bound for a texture
+// (a material's, a page's background): uploaded whole, every frame a
+// layer, in one frame of the main thread, with mipmaps when mipmapped and
+// the sides of byte pictures scaled by sideScale first (the older layer's
+// texture detail). While a budget is open an upload past FRAME_BYTES is
+// always refused, so such a picture is refused before it is decoded
+// (Uploadable). Scopes nest; the innermost counts.
+class TEXTUREBOUND {
+ public:
+  explicit TEXTUREBOUND(bool mipmapped, double sideScale = 1.0);
+  ~TEXTUREBOUND();
+  TEXTUREBOUND(const TEXTUREBOUND&) = delete;
+  TEXTUREBOUND& operator=(const TEXTUREBOUND&) = delete;
+
+  // The texture bytes of a picture of layers x width x height pixels;
+  // mipmapsPossible false for a cube map, which takes none.
+  uint64_t UploadBytes(uint64_t layers, uint64_t width, uint64_t height, bool floats, bool mipmapsPossible) const;
+
+ private:
+  const TEXTUREBOUND* outer;
+  bool mipmapped;
+  double sideScale;
+};
+
+// True unless a budget is open, the thread's pictures are bound for a
+// texture (TEXTUREBOUND) and a picture of layers x width x height pixels
+// (what, "A W x H picture") would make a texture larger than FRAME_BYTES;
+// then false with an error line under source naming the file being read.
+// The decoders ask it from the picture's header, before they decode.
+bool Uploadable(uint64_t layers, uint64_t width, uint64_t height, bool floats, bool mipmapsPossible, const char* what,
+                const char* source);
 
 // A charge for something being made: given back when it goes out of scope,
 // unless a block took it (HeldBy).

@@ -9,6 +9,7 @@
 #include "GRPTEXTURE.h"
 #include "GRPWIDGET.h"
 #include "GRPWIDGETSTYLE.h"
+#include "LOADBUDGET.h"
 #include "LOG.h"
 #include "PAGENAMES.h"
 #include "RESOURCEFOLDERS.h"
@@ -23,6 +24,9 @@ namespace {
 GRPIMAGE* LoadPicture(const std::string& path) {
   GRPIMAGE* image = nullptr;
   if (!path.empty() && PAGENAMES::Passes(path, "graphics")) {
+    // Bound for a part's texture, with mipmaps: refused before its decode
+    // when that could never be uploaded.
+    const QUORL::LOADBUDGET::TEXTUREBOUND bound(true, GRPIMAGE::TextureQualityScale());
     image = GRPIMAGEFACTORY::GetInstance()->CreateImage(RESOURCEFOLDERS::Instance()->GetFolder("graphics") + path);
   }
   if (image && image->GetDataSize() == 0) {

@@ -5,7 +5,9 @@
 // nothing is counted while no budget is open.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -79,6 +81,85 @@ TEST(LoadBudget, HeldBytesComeBackWhenTheirBlockIsReleased) {
     EXPECT_EQ(BUDGET::Charged(), 700u);
   }
   EXPECT_EQ(BUDGET::Charged(), 0u) << "work that made nothing gives its charge back";
+}
+
+// A joint buffer's charge split between the buffers made of it: a part of
+// a hold moves (never more than the block held), a block shrunk keeps only
+// what it still needs and gives the rest back, and what is left goes back
+// with the block.
+TEST(LoadBudget, PartsOfAHoldMoveAndAShrunkBlockKeepsItsOwn) {
+  const BUDGET::SCOPE budget(1000);
+  int joint = 0, second = 0, third = 0;
+  {
+    BUDGET::PENDING charge;
+    ASSERT_TRUE(charge.Charge(400, "three frames", "test"));
+    charge.HeldBy(&joint);
+  }
+  EXPECT_EQ(BUDGET::Transfer(&joint, &second, 120), 120u);
+  EXPECT_EQ(BUDGET::Transfer(&joint, &third, 120), 120u);
+  EXPECT_EQ(BUDGET::Transfer(&joint, &joint, 50), 0u) << "a block moves nothing to itself";
+  EXPECT_EQ(BUDGET::Keep(&joint, 120), 40u) << "the shrunk block gives back what it no longer needs";
+  EXPECT_EQ(BUDGET::Keep(&joint, 500), 0u) << "keeping more than it holds adds nothing";
+  EXPECT_EQ(BUDGET::Charged(), 360u);
+  EXPECT_EQ(BUDGET::Transfer(&second, &third, 1000), 120u) << "no more than the block held";
+  EXPECT_EQ(BUDGET::Release(&second), 0u);
+  EXPECT_EQ(BUDGET::Release(&third), 240u);
+  EXPECT_EQ(BUDGET::Release(&joint), 120u);
+  EXPECT_EQ(BUDGET::Charged(), 0u);
+  EXPECT_EQ(BUDGET::Keep(&joint, 0), 0u);
+}
+
+// A picture bound for a texture (TEXTUREBOUND) whose texture would pass
+// what a frame may decode and upload is refused from its size alone, with
+// a line naming the file; pictures bound nowhere, or read with no budget
+// open, are not.
+TEST(LoadBudget, APictureWhoseTextureCouldNeverBeUploadedIsRefused) {
+  constexpr uint64_t MiB = uint64_t(1) << 20;
+  EXPECT_EQ(BUDGET::TextureBytes(4096, 6144, 1, false, false), 96 * MiB);
+  EXPECT_EQ(BUDGET::TextureBytes(4096, 6144, 1, false, true), 128 * MiB);
+  EXPECT_EQ(BUDGET::TextureBytes(1024, 1024, 6, true, false), 96 * MiB);
+  EXPECT_EQ(BUDGET::TextureBytes(uint64_t(1) << 32, uint64_t(1) << 32, 2, false, false), UINT64_MAX);
+  struct Case {
+    bool mipmapped;
+    double scale;
+    uint64_t layers, width, height;
+    bool floats, mipmapsPossible, uploadable;
+  };
+  const Case cases[] = {
+      {true, 1.0, 1, 4096, 6144, false, true, false},   // 96 MiB decoded, 128 MiB with its mipmaps
+      {false, 1.0, 1, 4096, 6144, false, true, true},   // exactly a frame's share
+      {true, 1.0, 1, 4096, 4096, false, true, true},    // 85 MiB with its mipmaps
+      {true, 0.5, 1, 4096, 6144, false, true, true},    // the texture detail halves the sides first
+      {true, 0.5, 1, 2048, 3072, true, true, false},    // but floats keep theirs
+      {true, 1.0, 6, 2048, 2048, false, false, true},   // a cube map takes no mipmaps: 96 MiB
+      {true, 1.0, 6, 2048, 2049, false, false, false},  // a row more is past the share
+      {true, 1.0, 5, 2000, 2000, false, true, false},   // five frames, each a layer of the texture
+  };
+  LogCapture log;
+  {
+    const BUDGET::TEXTUREBOUND bound(true);
+    EXPECT_TRUE(BUDGET::Uploadable(1, 4096, 6144, false, true, "a", "test")) << "no budget open";
+  }
+  const BUDGET::SCOPE budget(1024 * MiB);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.layers) + " x " + std::to_string(c.width) + " x " + std::to_string(c.height));
+    EXPECT_TRUE(BUDGET::Uploadable(c.layers, c.width, c.height, c.floats, c.mipmapsPossible, "a", "test"))
+        << "bound for no texture";
+    const BUDGET::TEXTUREBOUND bound(c.mipmapped, c.scale);
+    EXPECT_EQ(BUDGET::Uploadable(c.layers, c.width, c.height, c.floats, c.mipmapsPossible, "a", "test"), c.uploadable);
+  }
+  {
+    const BUDGET::READING reading("graphics/tall.png");
+    const BUDGET::TEXTUREBOUND bound(true);
+    EXPECT_FALSE(BUDGET::Uploadable(1, 4096, 6144, false, true, "A 4096 x 6144 picture", "test"));
+  }
+  std::vector<LogLine> lines = log.From("test");
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines.back().level, 4);
+  EXPECT_EQ(lines.back().text,
+            "graphics/tall.png: A 4096 x 6144 picture refused before its decode: its texture of 134217728 bytes "
+            "could never be uploaded within the 100663296 a frame may decode and upload");
+  EXPECT_EQ(BUDGET::Charged(), 0u) << "nothing is charged for a refusal";
 }
 
 // A closed budget forgets its holds: a block released later (a cache

@@ -874,7 +874,9 @@ TEST_F(ModelBudget, AFigureJustUnderTheFileLimitIsRefusedForItsTree) {
 // distinct 5700 x 5700 PNGs (about 130 MB each decoded, 140 KB as files),
 // and a stage naming twelve of them as light textures, read at the first
 // fight. Those past the budget are refused with a line naming the file and
-// the budget or what one frame may decode, the game goes on without them,
+// the budget or what one frame may decode and upload (these pictures'
+// textures, mipmaps counted, never fit a frame: each is refused before its
+// decode), the game goes on without them,
 // the process stays under 1.5 GB, and Escape, the window's close and an
 // interrupt each end the run in the next frame and within 2 s. (How long
 // the longest frame takes is a speed figure: bench/held_budget.sh.)
@@ -945,14 +947,17 @@ class HeldBudgetRun : public MENURUN {
   }
 
   // Refusals naming a picture under graphics/<subfolder>/: past the
-  // program's budget, or past what one frame of the main thread may decode.
+  // program's budget, past what one frame of the main thread may decode, or
+  // (before its decode) bound for a texture no frame could upload.
   std::vector<std::string> RefusedIn(const std::string& subfolder) {
     const std::string budget = "past its budget of " + std::to_string(QUORL::LOADBUDGET::GAME_LOAD_BYTES) + " bytes";
     const std::string frame = "this frame past the " + std::to_string(QUORL::LOADBUDGET::FRAME_BYTES) + " it may";
+    const std::string upload = "could never be uploaded within the " + std::to_string(QUORL::LOADBUDGET::FRAME_BYTES);
     std::vector<std::string> refused;
-    for (const std::string& line : lockedLog.Containing(" picture refused: its "))
+    for (const std::string& line : lockedLog.Containing(" picture refused"))
       if (line.find("graphics/" + subfolder + "/") != std::string::npos &&
-          (line.find(budget) != std::string::npos || line.find(frame) != std::string::npos))
+          (line.find(budget) != std::string::npos || line.find(frame) != std::string::npos ||
+           line.find(upload) != std::string::npos))
         refused.push_back(line);
     return refused;
   }
@@ -989,12 +994,15 @@ TEST_P(HeldBudget, AMenuPageOfManyLargePictures) {
       3000, [](ScriptedGame& game) { SpeedUpIntro(game, 100); });
   ASSERT_GT(askedAt, 0) << "the menu never showed a start button";
   ExpectEndedByTheRequest(askedAt, GetParam());
-  // A few of the pictures fit beside the game's own content (one a frame);
-  // the rest are refused from their headers, each with its line.
+  // Their textures, mipmaps counted, could never be uploaded within a
+  // frame: each is refused from its header, before its decode, with its
+  // line.
   const std::vector<std::string> refused = RefusedIn("menu");
   EXPECT_GE(refused.size(), size_t(PagePictures - 4));
   for (const std::string& line : refused)
-    EXPECT_NE(line.find("A 5700 x 5700 picture refused: its 129960000 bytes would take "), std::string::npos) << line;
+    EXPECT_NE(line.find("A 5700 x 5700 picture refused before its decode: its texture of 173280000 bytes "),
+              std::string::npos)
+        << line;
 }
 
 // A stage naming many large light textures, read on the main thread as the
@@ -1042,5 +1050,194 @@ TEST_F(HeldBudgetRun, AStageOfManyLargeLightTexturesReachingAFight) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Endings, HeldBudget, ::testing::Values(ESCAPE, CLOSE, INTERRUPT), EndingName);
+
+}  // namespace
+
+// ------------------------------------------------ pictures named by hover styles
+//
+// A menu page whose rows name, in their ":hover" styles, eight distinct
+// pictures of 4000 x 4000 pixels (61 MiB each decoded) as backgrounds: GIFs
+// of a few dozen bytes, whose canvas is all they decode to, and the same
+// page with PNGs. The pointer passes over every row, so the page's style
+// code reads each picture on the main thread, while other work keeps the
+// machine busy. The GIFs are counted as the PNGs are: as many are refused,
+// the GIF page's peak stays near the PNG page's, and Escape ends the run
+// within 2 s. Each page runs in a process of its own, so that neither run
+// finds memory the other left behind.
+
+#include <pthread.h>
+#include <sched.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
+
+#include "GRPMATERIAL.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using gameharness::ScriptedGame;
+
+constexpr uint32_t HoverSide = 4000;
+constexpr int HoverRows = 8;
+
+// A GIF whose logical screen is side x side pixels and whose one image is
+// a single transparent pixel: 43 bytes that decode to the whole canvas.
+std::string CanvasGif(uint32_t side) {
+  std::string gif = "GIF89a";
+  for (int i = 0; i < 2; ++i) gif += char(side & 0xFF), gif += char(side >> 8);
+  gif += std::string("\x80\x00\x00", 3);                              // a global table of two colours
+  gif += std::string("\x00\x00\x00\xff\xff\xff", 6);                  // black, white
+  gif += std::string("\x21\xf9\x04\x01\x00\x00\x00\x00", 8);          // colour 0 transparent
+  gif += std::string("\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00", 10);  // one pixel at 0, 0
+  gif += std::string("\x02\x02\x44\x01\x00", 5);                      // its LZW codes
+  gif += ';';
+  return gif;
+}
+
+// Threads that keep half the processors this process may run on busy while
+// it lives, as other work on the machine would.
+class BUSYMACHINE {
+ public:
+  BUSYMACHINE() {
+    cpu_set_t set;
+    const int processors = sched_getaffinity(0, sizeof(set), &set) == 0 ? CPU_COUNT(&set) : 2;
+    for (int i = 0; i < std::max(1, processors / 2); ++i)
+      threads.emplace_back([this] {
+        uint64_t spin = 0;
+        while (!stop.load(std::memory_order_relaxed)) spin = spin * 6364136223846793005u + 1;
+        sink.fetch_add(spin, std::memory_order_relaxed);
+      });
+  }
+  ~BUSYMACHINE() {
+    stop = true;
+    for (std::thread& thread : threads) thread.join();
+  }
+  BUSYMACHINE(const BUSYMACHINE&) = delete;
+  BUSYMACHINE& operator=(const BUSYMACHINE&) = delete;
+
+ private:
+  std::atomic<bool> stop{false};
+  std::atomic<uint64_t> sink{0};
+  std::vector<std::thread> threads;
+};
+
+class HoverPage : public HeldBudgetRun {
+ public:
+  // What a page's run came to, as its process reports it.
+  struct OUTCOME {
+    bool ran = false;     // the process reported
+    bool failed = false;  // a check of the run failed (its message is in the output)
+    int read = 0;         // pictures that reached the material library, made or refused
+    int refused = 0;      // refusal lines naming them
+    uint64_t peak = 0;    // how far the process's memory rose during the run
+  };
+
+  // The page of eight pictures (extension "gif" or "png"), run in a child
+  // process: the pointer passes over each row for a few frames, the machine
+  // busy from the first row on, then Escape.
+  OUTCOME RunApart(const std::string& extension, const std::string& picture) {
+    int channel[2];
+    if (pipe(channel) != 0) return {};
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child == 0) {
+      close(channel[0]);
+      OUTCOME outcome = Run(extension, picture);
+      outcome.ran = true;
+      outcome.failed = ::testing::Test::HasFailure();
+      std::fflush(stdout);
+      const ssize_t written = write(channel[1], &outcome, sizeof(outcome));
+      _exit(written == ssize_t(sizeof(outcome)) ? 0 : 1);
+    }
+    close(channel[1]);
+    OUTCOME outcome;
+    if (child < 0 || read(channel[0], &outcome, sizeof(outcome)) != ssize_t(sizeof(outcome))) outcome = {};
+    close(channel[0]);
+    if (child > 0) waitpid(child, nullptr, 0);
+    return outcome;
+  }
+
+ private:
+  OUTCOME Run(const std::string& extension, const std::string& picture) {
+    OwnCopy("graphics");
+    const fs::path graphics = fs::path(folder) / "resources" / "graphics";
+    fs::create_directories(graphics / "menu");
+    std::vector<std::string> names;
+    std::string page = "<html><head><style>\n.r { width:400px; height:40px; }\n";
+    for (int i = 0; i < HoverRows; ++i) {
+      names.push_back("menu/hover" + std::to_string(i) + "." + extension);
+      std::ofstream(graphics / names.back(), std::ios::binary) << picture;
+      page += "#r" + std::to_string(i) + ":hover { background-image:url(" + names.back() + "); }\n";
+    }
+    page += "</style></head><body>\n";
+    for (int i = 0; i < HoverRows; ++i) page += "<div class=\"r\" id=\"r" + std::to_string(i) + "\"></div>\n";
+    page += "<button id=\"start\">empezar</button><button id=\"exit\">salir</button>\n</body></html>\n";
+    Write("graphics/gloamwick.html", page);
+
+    ForgetPeakMemory();
+    PAGEBUTTON start("start");
+    std::vector<PAGEBUTTON> rows;
+    for (int i = 0; i < HoverRows; ++i) rows.emplace_back("r" + std::to_string(i));
+    std::vector<PIXEL> at(HoverRows);
+    std::unique_ptr<BUSYMACHINE> busy;
+    constexpr int FramesOverARow = 12;
+    int hoverFrom = 0, askedAt = 0;
+    OUTCOME outcome;
+    RunGame(
+        [&](ScriptedGame& game, int frame) {
+          if (askedAt) return true;
+          bool settled = start.Settled(game).Found();
+          for (int i = 0; i < HoverRows; ++i) {
+            const PIXEL row = rows[size_t(i)].Settled(game);
+            if (row.Found()) at[size_t(i)] = row;
+            settled = settled && at[size_t(i)].Found();
+          }
+          if (!hoverFrom && settled) {
+            hoverFrom = frame;
+            busy = std::make_unique<BUSYMACHINE>();
+          }
+          if (!hoverFrom) return true;
+          const int step = (frame - hoverFrom) / FramesOverARow;
+          if (step < HoverRows) {
+            if ((frame - hoverFrom) % FramesOverARow == 0)
+              winapi::test::InjectMouseMotion(game.Window(), at[size_t(step)].x, at[size_t(step)].y);
+            return true;
+          }
+          for (const std::string& name : names)
+            outcome.read += GRPMATERIALLIBRARY::GetInstance()->FindTexture(name.c_str()) != nullptr;
+          End(game, ESCAPE);
+          askedAt = frame;
+          return true;
+        },
+        3000, [](ScriptedGame& game) { SpeedUpIntro(game, 100); });
+    busy.reset();
+    EXPECT_GT(askedAt, 0) << "the menu never showed its rows and start button";
+    if (askedAt) ExpectEndedByTheRequest(askedAt, ESCAPE);
+    outcome.peak = PeakMemory();
+    for (const std::string& line : lockedLog.Containing(" refused: its "))
+      if (line.find("menu/hover") != std::string::npos) ++outcome.refused;
+    std::printf("the %s page: %d of %d pictures read, %d refusals, a peak of %.0f MB\n", extension.c_str(),
+                outcome.read, HoverRows, outcome.refused, double(outcome.peak) / 1e6);
+    return outcome;
+  }
+};
+
+TEST_F(HoverPage, GifsAreCountedAsPngsAreAndEscapeEndsTheRunOnABusyMachine) {
+  const std::string gif = CanvasGif(HoverSide);
+  ASSERT_LT(gif.size(), size_t(64));
+  const OUTCOME pngs = RunApart("png", BlankPng(HoverSide));
+  const OUTCOME gifs = RunApart("gif", gif);
+  for (const OUTCOME* outcome : {&pngs, &gifs}) {
+    ASSERT_TRUE(outcome->ran) << "the page's process ended without a report";
+    EXPECT_FALSE(outcome->failed) << "a check of the page's run failed (above)";
+    EXPECT_EQ(outcome->read, HoverRows) << "the pointer came over every row";
+  }
+  EXPECT_GE(pngs.refused, 1) << "the PNGs do not all fit the program's budget";
+  EXPECT_EQ(gifs.refused, pngs.refused) << "the GIFs are refused as the PNGs are";
+  EXPECT_LT(gifs.peak, pngs.peak + (uint64_t(64) << 20)) << "the GIF page's peak is near the PNG page's";
+}
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -17,6 +18,9 @@
 #include "BASE64.h"
 #include "GRPCONFIG.h"
 #include "GRPIMAGE.h"
+#include "GRPTEXTURE.h"
+#include "LOADBUDGET.h"
+#include "LogCapture.h"
 #include "PngWriter.h"
 #include "STB.h"
 #include "StbImage.h"
@@ -437,4 +441,134 @@ TEST_F(GrpImageTest, FactoryScalesAndSurvivesItsOwnDestruction) {
   ASSERT_NE(image, nullptr);
   EXPECT_EQ(image->GetWidth(), 64);
   delete image;
+}
+
+// ---------------------------------------------------------------- the program's budget
+
+namespace {
+
+// A DDS cube map of six 2 x 2 faces of 32-bit BGRA.
+Bytes TinyCube() {
+  Bytes dds(128, 0);
+  const auto put = [&dds](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) dds[at + size_t(i)] = uint8_t(v >> (8 * i));
+  };
+  std::memcpy(dds.data(), "DDS ", 4);
+  put(4, 124);
+  put(4 + 8, 2);
+  put(4 + 12, 2);
+  put(4 + 76, 0x40);
+  put(4 + 84, 32);
+  put(4 + 108, 0x200);
+  dds.insert(dds.end(), 6 * 16, 7);
+  return dds;
+}
+
+Bytes ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// What the image's frames hold in bytes.
+uint64_t FrameBytesHeld(GRPIMAGE& image) {
+  return uint64_t(image.GetBufferCount()) * uint64_t(image.GetDataSize()) * (image.IsFloat() ? sizeof(float) : 1);
+}
+
+}  // namespace
+
+// Every reader of the older layer, through the factory with the program's
+// budget open: what the image keeps is counted while it keeps it (every
+// frame of a GIF or an animation, frames scaled by the texture detail), a
+// texture made of it takes the charge over, and freeing gives it all back.
+// With a budget one byte short the file is refused with a line naming it,
+// as the decoding from memory refuses it.
+TEST_F(GrpImageTest, EveryReaderKeepsWhatItHoldsCountedUntilItIsFreed) {
+  const std::string data = std::string(QUORL_TEST_DATA_DIR) + "/image/";
+  Bytes jpeg;
+  stbi_write_jpg_to_func(AppendBytes, &jpeg, 8, 8, 1, Rows(8, 8, 1).pixels.data(), 95);
+  Bytes bmp;
+  stbi_write_bmp_to_func(AppendBytes, &bmp, 2, 2, 3, Rows(2, 2, 3).pixels.data());
+  Bytes hdr;
+  const std::vector<float> rgb(2 * 2 * 3, 0.5f);
+  stbi_write_hdr_to_func(AppendBytes, &hdr, 2, 2, 3, rgb.data());
+  std::vector<Frame> frames(4);
+  for (size_t i = 0; i < frames.size(); ++i) frames[i].picture = Solid(16, 8, {uint8_t(60 * i), 0, 0, 255});
+  struct Case {
+    std::string name;
+    Bytes bytes;
+    int detail, buffers;
+    uint64_t held;
+  };
+  const Case cases[] = {
+      {"five.gif", ReadFile(data + "five.gif"), 5, 5, 5 * 4 * 3 * 4},
+      {"corner.gif", ReadFile(data + "corner.gif"), 5, 2, 2 * 2 * 2 * 4},
+      {"five-scaled.gif", ReadFile(data + "five.gif"), 3, 5, 5 * 2 * 1 * 4},
+      {"still.png", StillPNG(Rows(3, 4, 3)), 5, 1, 3 * 4 * 3},
+      {"anim.png", AnimatedPNG(16, 8, frames), 5, 4, 4 * 16 * 8 * 4},
+      {"anim-scaled.png", AnimatedPNG(16, 8, frames), 2, 4, 4 * 4 * 2 * 4},
+      {"grey.jpg", jpeg, 5, 1, 8 * 8 * 3},
+      {"small.bmp", bmp, 5, 1, 2 * 2 * 3},
+      {"dot.tga", TinyTarga(), 5, 1, 3},
+      {"cube.dds", TinyCube(), 5, 6, 6 * 2 * 2 * 4},
+      {"sky.hdr", hdr, 5, 1, 2 * 2 * 3 * 4},
+      {"sky-detail.hdr", hdr, 3, 1, 2 * 2 * 3 * 4},  // floats are not scaled
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GRPCONFIG::TextureDetail = c.detail;
+    const std::string path = Write("textures/" + c.name, c.bytes);
+    {
+      const QUORL::LOADBUDGET::SCOPE budget(1 << 20);
+      GRPIMAGE* image = GRPIMAGEFACTORY::GetInstance()->CreateImage(path);
+      ASSERT_NE(image, nullptr);
+      EXPECT_EQ(image->GetBufferCount(), c.buffers);
+      EXPECT_EQ(FrameBytesHeld(*image), c.held);
+      EXPECT_EQ(QUORL::LOADBUDGET::Charged(), c.held) << "what the image keeps, counted";
+      {
+        GRPTEXTURE texture;
+        if (image->IsCubeMap())
+          texture.CreateCubeMapFromImage(image, 0);
+        else
+          texture.CreateFromImage(image, 0);
+        delete image;
+        EXPECT_EQ(QUORL::LOADBUDGET::Charged(), c.held) << "the texture holds the pixels now";
+      }
+      EXPECT_EQ(QUORL::LOADBUDGET::Charged(), 0u) << "given back as the texture goes";
+      image = GRPIMAGEFACTORY::GetInstance()->CreateImage(path);
+      ASSERT_NE(image, nullptr);
+      delete image;
+      EXPECT_EQ(QUORL::LOADBUDGET::Charged(), 0u) << "given back as the image goes";
+    }
+    if (c.detail != 5) continue;  // the decode is charged before the scaling
+    // Room for three and a half: the fourth is refused from its header with
+    // a line naming the file and the budget.
+    LogCapture log;
+    const uint64_t room = 3 * c.held + c.held / 2;
+    const QUORL::LOADBUDGET::SCOPE budget(room);
+    std::vector<std::unique_ptr<GRPIMAGE>> kept;
+    for (int i = 0; i < 4; ++i) kept.emplace_back(GRPIMAGEFACTORY::GetInstance()->CreateImage(path));
+    EXPECT_NE(kept[2], nullptr);
+    EXPECT_EQ(kept[3], nullptr);
+    EXPECT_EQ(QUORL::LOADBUDGET::Charged(), 3 * c.held);
+    std::vector<std::string> refusals;
+    for (const LogLine& line : log.lines)
+      if (line.text.find(" refused: its ") != std::string::npos) refusals.push_back(line.text);
+    ASSERT_EQ(refusals.size(), 1u);
+    EXPECT_EQ(refusals[0].rfind(path + ": ", 0), 0u) << refusals[0];
+    EXPECT_NE(refusals[0].find("past its budget of " + std::to_string(room) + " bytes"), std::string::npos)
+        << refusals[0];
+    kept.clear();
+    EXPECT_EQ(QUORL::LOADBUDGET::Charged(), 0u);
+    // A still picture of bytes that the decoding from memory reads as well
+    // is kept and refused there just as often.
+    if (c.buffers != 1 || c.name.find(".hdr") != std::string::npos) continue;
+    std::vector<std::unique_ptr<GRPIMAGE>> fromMemory;
+    int loaded = 0;
+    for (int i = 0; i < 4; ++i) {
+      fromMemory.emplace_back(new GRPIMAGE);
+      loaded += fromMemory.back()->LoadFromMemory(c.bytes.data(), int32_t(c.bytes.size())) ? 1 : 0;
+    }
+    EXPECT_EQ(loaded, 3);
+    EXPECT_EQ(QUORL::LOADBUDGET::Charged(), 3 * c.held);
+  }
 }

@@ -12,9 +12,11 @@
 #include <thread>
 #include <vector>
 
+#include "GRPCONFIG.h"
 #include "GRPIMAGE.h"
 #include "GRPMATERIAL.h"
 #include "GRPTEXTURE.h"
+#include "LOADBUDGET.h"
 #include "LogCapture.h"
 #include "PngWriter.h"
 #include "RESOURCEFOLDERS.h"
@@ -323,4 +325,59 @@ TEST(MaterialLibraryInstance, DestroyTwiceFindsNothingTheSecondTime) {
   GRPMATERIALLIBRARY* second = GRPMATERIALLIBRARY::GetInstance();
   EXPECT_EQ(second->FindMaterial("x"), nullptr);
   GRPMATERIALLIBRARY::DestroyInstance();
+}
+
+// A picture bound for a texture whose upload, mipmaps counted, could never
+// fit what a frame may decode and upload is refused from its header, before
+// its decode, though the decode alone would fit the frame: 4096 x 6144 is
+// 96 MiB decoded and 128 MiB with its mipmaps. The pictures' data are cut
+// short, so whatever is decoded fails there, without the budget's line.
+TEST_F(MaterialLibrary, APictureWhoseTextureCouldNeverBeUploadedIsRefusedBeforeItsDecode) {
+  const auto header = [this](const std::string& name, uint32_t w, uint32_t h) {
+    pngfixture::Bytes png = pngfixture::Signature();
+    pngfixture::Append(png, pngfixture::IHDR(w, h));
+    pngfixture::Append(png, pngfixture::IDAT(pngfixture::Deflated(pngfixture::Solid(1, 1, {0, 0, 0, 0}))));
+    pngfixture::Append(png, pngfixture::IEND());
+    std::ofstream(root + "/graphics/" + name, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), png.size());
+  };
+  header("tall.png", 4096, 6144);
+  header("square.png", 4096, 4096);
+  constexpr uint64_t TallBytes = uint64_t(4096) * 6144 * 4;
+  const std::string refusal = "tall.png: A 4096 x 6144 picture refused before its decode: its texture of 134217728 "
+                              "bytes could never be uploaded within the 100663296 a frame may decode and upload";
+  const auto refusals = [](const LogCapture& log) {
+    int count = 0;
+    for (const LogLine& line : log.lines) count += line.text.find("refused before its decode") != std::string::npos;
+    return count;
+  };
+
+  LogCapture log;
+  const QUORL::LOADBUDGET::SCOPE budget(QUORL::LOADBUDGET::GAME_LOAD_BYTES);
+  QUORL::LOADBUDGET::FrameBegins();
+  EXPECT_TRUE(QUORL::LOADBUDGET::FitsTheFrame(TallBytes)) << "its decode alone fits the frame";
+  GRPTEXTURE* tall = library->LoadTexture("tall", "tall.png");
+  ASSERT_NE(tall, nullptr);
+  EXPECT_EQ(tall->GetWidth(), 32.0f) << "the placeholder stands in";
+  const std::vector<LogLine> lines = log.From("QUORL::STB");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].level, 4);
+  EXPECT_NE(lines[0].text.find(refusal), std::string::npos) << lines[0].text;
+  EXPECT_TRUE(QUORL::LOADBUDGET::FitsTheFrame(QUORL::LOADBUDGET::FRAME_BYTES)) << "nothing of the frame was taken";
+
+  // A picture whose texture fits a frame goes on to its decode, and so does
+  // the tall one when the texture detail halves its sides.
+  QUORL::LOADBUDGET::FrameBegins();
+  library->LoadTexture("square", "square.png");
+  GRPCONFIG::TextureDetail = 3;
+  QUORL::LOADBUDGET::FrameBegins();
+  library->LoadTexture("tall at half", "tall.png");
+  GRPCONFIG::TextureDetail = 5;
+  EXPECT_EQ(refusals(log), 1);
+
+  // Outside a texture's loading the picture is decoded as any other.
+  QUORL::LOADBUDGET::FrameBegins();
+  GRPIMAGE* image = GRPIMAGEFACTORY::GetInstance()->CreateImage(root + "/graphics/tall.png");
+  delete image;
+  EXPECT_EQ(refusals(log), 1);
+  EXPECT_EQ(QUORL::LOADBUDGET::Charged(), 0u) << "neither refused nor failed decodes hold anything";
 }
