@@ -3,7 +3,8 @@
 // libFuzzer runs a file: the bytes in a block of exactly their size, so that
 // a read past the end is caught. A crash or a sanitizer report fails it, and
 // so does a seed that takes longer than QUORL_REPLAY_SECONDS (1 s in an
-// optimised build, 10 s under the sanitizers or unoptimised) of processor
+// optimised build, 10 s under the sanitizers or unoptimised) for each time
+// the target reads it whole (a GIF is read three times) of processor
 // time (the program's own, so a machine busy with other work does not fail
 // it; every decoder works on the thread that calls it) or, in an
 // optimised build without sanitizers, a replay whose peak memory grows
@@ -107,10 +108,11 @@ int main(int argc, char** argv) {
       return 1;
     }
     const double seconds = ProcessorSeconds() - startProcessor;
-    if (seconds > QUORL_REPLAY_SECONDS) {
+    const int bound = QUORL_REPLAY_SECONDS * target->reads;
+    if (seconds > bound) {
       const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-      std::fprintf(stderr, "fuzz_replay: %s took %.2f s of processor time (%.2f s in all), more than %d s\n",
-                   input.c_str(), seconds, wall, QUORL_REPLAY_SECONDS);
+      std::fprintf(stderr, "fuzz_replay: %s took %.2f s of processor time (%.2f s in all), more than %d s (%d reads)\n",
+                   input.c_str(), seconds, wall, bound, target->reads);
       ++slow;
     }
     if (QUORL_REPLAY_MEGABYTES > 0 && PeakMegabytes() - baseline > QUORL_REPLAY_MEGABYTES) {
