@@ -2,6 +2,7 @@
 #include "ANIMATION.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "FACTORY.h"
 #include "LOG.h"
@@ -119,6 +120,11 @@ void ANIMATION::Bind(OBJECT* object) {
   }
 }
 
+int64_t ANIMATION::Ticks(double ticks) {
+  if (std::isnan(ticks)) return 0;
+  return static_cast<int64_t>(std::clamp(ticks, -4.0e18, 4.0e18));
+}
+
 void ANIMATION::SetActiveClip(int32_t clip) {
   for (auto& [id, entry] : clips)
     if (entry) entry->active = entry->id == clip;
@@ -199,7 +205,7 @@ void ANIMATION::PLAYER::SetTime(int32_t clip, float fraction) {
   const CLIP* entry = FindClip(clip);
   if (!entry) return;
   const float span = fraction * static_cast<float>(entry->end - entry->start);
-  states[clip].time = entry->start + static_cast<int64_t>(span);
+  states[clip].time = Ticks(static_cast<double>(entry->start) + static_cast<double>(span));
 }
 
 bool ANIMATION::PLAYER::GetTime(int32_t clip, float& fraction) {

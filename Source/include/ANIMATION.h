@@ -36,6 +36,11 @@ class ANIMATION {
  public:
   static constexpr int64_t TicksPerMillisecond = 46186158;
 
+  // A computed time as ticks: NaN is 0, and a time past about 2.7 years
+  // either way stops at +-4e18, where two times, their difference and a
+  // frame's step still fit a tick count.
+  static int64_t Ticks(double ticks);
+
   // What a channel sets on its target.
   enum PROPERTY : int32_t {
     PROPERTY_TRANSLATION = 1,

@@ -247,9 +247,9 @@ bool ApplyAnimations(OBJECT* object, JSONNODE& list, const std::string& path) {
     if (JSONNODE* frame = Given(entry, "frame")) player.SetTime(id, static_cast<float>(static_cast<int>(*frame)));
     const int64_t end = clip->end;
     if (JSONNODE* min = Given(entry, "min"))
-      clip->start = static_cast<int64_t>(static_cast<double>(end) * static_cast<double>(static_cast<float>(*min)));
+      clip->start = ANIMATION::Ticks(static_cast<double>(end) * static_cast<float>(*min));
     if (JSONNODE* max = Given(entry, "max"))
-      clip->end = static_cast<int64_t>(static_cast<double>(end) * static_cast<double>(static_cast<float>(*max)));
+      clip->end = ANIMATION::Ticks(static_cast<double>(end) * static_cast<float>(*max));
   }
   player.SwitchTo(defaultClip);
   return true;

@@ -117,6 +117,8 @@ TEST_F(Observers, BroadcastCallsInOrderWithTheSender) {
   EXPECT_TRUE(scene.NotifyFrom(12, &other));
   EXPECT_EQ(Calls(), "a:12 b:12");
   EXPECT_EQ(sender, &other);
+  // The scene's farewell reaches b after this body's locals are gone.
+  b.reaction = nullptr;
 }
 
 TEST_F(Observers, FirstFalseAnswerStopsTheBroadcast) {
@@ -226,12 +228,12 @@ TEST_F(Observers, ListChangesDuringABroadcast) {
     SCOPED_TRACE(c.what);
     std::vector<std::string> calls;
     std::vector<std::unique_ptr<Probe>> p;
+    bool acted = false;  // outlives s, whose farewell reaches the actor
     Scene s;
     for (const char* name : {"a", "b", "c", "d"}) {
       p.push_back(std::make_unique<Probe>(name, calls));
       p.back()->Subscribe(&s);
     }
-    bool acted = false;
     Probe* actor = p[c.actor].get();
     actor->reaction = [&](int, GRPSUBJECT*) {
       if (!acted) {

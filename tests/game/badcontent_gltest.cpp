@@ -1237,7 +1237,10 @@ TEST_F(HoverPage, GifsAreCountedAsPngsAreAndEscapeEndsTheRunOnABusyMachine) {
   }
   EXPECT_GE(pngs.refused, 1) << "the PNGs do not all fit the program's budget";
   EXPECT_EQ(gifs.refused, pngs.refused) << "the GIFs are refused as the PNGs are";
-  EXPECT_LT(gifs.peak, pngs.peak + (uint64_t(64) << 20)) << "the GIF page's peak is near the PNG page's";
+  // Near: within two of the page's pictures (61 MiB each). A sanitizer's
+  // quarantine of freed blocks moves either peak by up to about 110 MB from
+  // run to run; GIFs held uncounted come out 240 MiB and more above.
+  EXPECT_LT(gifs.peak, pngs.peak + (uint64_t(128) << 20)) << "the GIF page's peak is near the PNG page's";
 }
 
 }  // namespace

@@ -61,7 +61,8 @@ TEST(BezierTest, CurveAndBernsteinSumAgreeOnTheArch) {
     EXPECT_NEAR(bernstein.x, c.x, 1e-5f) << c.t;
     EXPECT_NEAR(bernstein.y, c.y, 1e-5f) << c.t;
   }
-  EXPECT_FLOAT_EQ(curve.S.y, curve.GetY(0.5f));
+  const float y = curve.GetY(0.5f);  // before reading S, which it sets
+  EXPECT_FLOAT_EQ(curve.S.y, y);
   EXPECT_FLOAT_EQ(curve.R0.x, 0.25f);  // the intermediate points of the last evaluation
 
   GRPBEZIERCURVE fromContour;

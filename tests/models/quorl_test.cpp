@@ -136,7 +136,8 @@ TEST_F(QuorlTest, AnimationEntries) {
   }
   {  // The first entry's id is the default clip; min and max scale the end.
     OBJECT* object = Load(R"({"model": "m/clips2.gltf", "animations": [
-        {"id": 5, "status": "playing"}, {"min": 0.5, "max": 0.5}, {"id": 4, "max": 2}, {"id": 9}]})",
+        {"id": 5, "status": "playing"}, {"min": 0.5, "max": 0.5}, {"id": 4, "max": 2}, {"id": 9},
+        {"id": 2, "min": -1e30, "max": 1e30}, {"id": 3, "min": "-nan", "max": "-inf"}]})",
                           "e.quorl");
     ASSERT_NE(object, nullptr);
     ANIMATION* set = object->GetPlayer().GetAnimation();
@@ -148,6 +149,11 @@ TEST_F(QuorlTest, AnimationEntries) {
     EXPECT_EQ(set->GetClip(4)->start, 0);
     EXPECT_EQ(set->GetClip(4)->end, 2 * TicksPerSecond);
     EXPECT_EQ(set->GetClip(9), nullptr);
+    // Fractions far outside [0, 1] stop at +-4e18 ticks; NaN is 0.
+    EXPECT_EQ(set->GetClip(2)->start, int64_t(-4e18));
+    EXPECT_EQ(set->GetClip(2)->end, int64_t(4e18));
+    EXPECT_EQ(set->GetClip(3)->start, 0);
+    EXPECT_EQ(set->GetClip(3)->end, int64_t(-4e18));
   }
   {  // "state": "stopped" comes after the switch and wins.
     OBJECT* object = Load(R"({"model": "m/clips3.gltf", "animations": [{"id": 1}], "state": "stopped"})", "f.quorl");
@@ -300,15 +306,15 @@ TEST_F(QuorlTest, SelfNamingCyclesAndDeepChainsAreRefusedWithTheChain) {
     std::string line;  // empty: loads
   };
   const CASE cases[] = {
-      {"self.quorl", "Model " + r + "self.quorl refused: it is already being loaded (" + r + "self.quorl -> " + r +
-                         "self.quorl)"},
+      {"self.quorl",
+       "Model " + r + "self.quorl refused: it is already being loaded (" + r + "self.quorl -> " + r + "self.quorl)"},
       {"b.quorl", "Model " + r + "b.quorl refused: it is already being loaded (" + r + "b.quorl -> " + r +
                       "c.quorl -> " + r + "b.quorl)"},
       {"fits0.quorl", ""},
       {"deep0.quorl", "Model " + r + "m/cube.gltf refused: models nest deeper than " +
                           std::to_string(MODEL::MaxNesting) + " files (" + deepChain + r + "m/cube.gltf)"},
-      {"self.quorl", "Model " + r + "self.quorl refused: it is already being loaded (" + r + "self.quorl -> " + r +
-                         "self.quorl)"},
+      {"self.quorl",
+       "Model " + r + "self.quorl refused: it is already being loaded (" + r + "self.quorl -> " + r + "self.quorl)"},
   };
   for (const CASE& c : cases) {
     SCOPED_TRACE(c.name);
@@ -343,13 +349,13 @@ std::string CountedAnimation() {
     return Array("KeyTime", 2, "0,46186158000") + Array("KeyValueFloat", 2, "0,10") + Array("KeyAttrFlags", 1, flags) +
            Array("KeyAttrDataFloat", 4, "0,0,0,0") + Array("KeyAttrRefCount", 1, "2");
   };
-  const std::string objects =
-      Object("Model", 300, "cube", "Null") + Object("AnimationStack", 305, "AnimStack::Take", "") +
-      Object("AnimationLayer", 310, "AnimLayer::Base", "") +
-      Object("AnimationCurveNode", 320, "AnimCurveNode::T", "",
-             Props(Prop("d|X", "0") + Prop("d|Y", "0") + Prop("d|Z", "0"))) +
-      Object("AnimationCurve", 330, "AnimCurve::", "", curve("264")) +
-      Object("AnimationCurve", 331, "AnimCurve::", "", curve("512"));
+  const std::string objects = Object("Model", 300, "cube", "Null") +
+                              Object("AnimationStack", 305, "AnimStack::Take", "") +
+                              Object("AnimationLayer", 310, "AnimLayer::Base", "") +
+                              Object("AnimationCurveNode", 320, "AnimCurveNode::T", "",
+                                     Props(Prop("d|X", "0") + Prop("d|Y", "0") + Prop("d|Z", "0"))) +
+                              Object("AnimationCurve", 330, "AnimCurve::", "", curve("264")) +
+                              Object("AnimationCurve", 331, "AnimCurve::", "", curve("512"));
   const std::string connections = OO(300, 0) + OO(310, 305) + OO(320, 310) + OP(320, 300, "Lcl Translation") +
                                   OP(330, 320, "d|X") + OP(331, 320, "d|Y");
   return FbxFile(objects, connections);
