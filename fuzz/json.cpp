@@ -4,8 +4,7 @@
 #include "JSON.h"
 
 namespace {
-// A member of the children is a node or a (key, node) pair.
-const std::json::node& Child(const std::json::node& node) { return node; }
+// A member of the children is a (key, node) pair.
 template <class PAIR>
 const std::json::node& Child(const PAIR& member) {
   return member.second;

@@ -341,7 +341,9 @@ class GLOAMWICK : public QUORL::GAME, public QUORL::ANIMATION::OBSERVER {
   // Top state 5: exit reason 2; false.
   bool GameOverStep();
 
-  // The animation players' reports: heard, nothing to do.
+  // The animation players' reports: heard, nothing to do. The application's
+  // own OnStarted() stays callable beside the player's.
+  using GRPAPPLICATION::OnStarted;
   bool OnStarted(QUORL::OBJECT*) override { return true; }
   bool OnFinished(QUORL::OBJECT*, QUORL::ANIMATION*) override { return true; }
   bool OnEvent(QUORL::OBJECT*, QUORL::ANIMATION*) override { return true; }

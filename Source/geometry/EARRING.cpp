@@ -233,8 +233,8 @@ bool EARRING::IsEar(int32_t ear) const {
     const double low = std::max(corners.lowY, gridY + row * height) - slack;
     const double high = std::min(corners.highY, gridY + (row + 1) * height) + slack;
     double from = corners.highX, to = corners.lowX;
-    const bool crosses = edges[0].Span(low, high, from, to) | edges[1].Span(low, high, from, to) |
-                         edges[2].Span(low, high, from, to);
+    bool crosses = false;  // every edge widens [from, to]: none is skipped
+    for (const EDGE& edge : edges) crosses = edge.Span(low, high, from, to) || crosses;
     if (!crosses) continue;
     const int32_t* cell = &cells[static_cast<size_t>(row) * static_cast<size_t>(columns)];
     for (int32_t column = Column(from - slack), end = Column(to + slack); column <= end; ++column)

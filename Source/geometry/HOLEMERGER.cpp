@@ -46,7 +46,7 @@ bool Crosses(const P& p, const P& q, const A& a, const A& b) {
 
 }  // namespace
 
-HOLEMERGER::HOLEMERGER(const GRPSHAPE* shape) : shape(shape) {
+HOLEMERGER::HOLEMERGER(const GRPSHAPE* shape) {
   int32_t total = 0;
   for (const GRPSPLINE* contour : shape->contours) {
     first.push_back(total);

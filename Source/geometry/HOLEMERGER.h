@@ -63,7 +63,6 @@ class HOLEMERGER {
   void Splice(int32_t at, int32_t holeNode);
   int32_t Copy(int32_t node);
 
-  const GRPSHAPE* shape;
   std::vector<NODE> nodes;
   std::vector<int32_t> first;        // each contour's first node
   std::vector<int32_t> sizes;        // each contour's record count

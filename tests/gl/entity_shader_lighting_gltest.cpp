@@ -50,7 +50,7 @@ constexpr std::size_t spotLight0 = 384;
 // Members of a light record, in vec4 steps.
 constexpr std::size_t directionOf = 0, ambientOfDir = 16, diffuseOfDir = 32;
 constexpr std::size_t positionOf = 0, decayOfPoint = 16, ambientOfPoint = 32, diffuseOfPoint = 48;
-constexpr std::size_t directionOfSpot = 16, decayOfSpot = 32, cutOfSpot = 48, ambientOfSpot = 64, diffuseOfSpot = 80;
+constexpr std::size_t directionOfSpot = 16, decayOfSpot = 32, cutOfSpot = 48, ambientOfSpot = 64;  // diffuse: 80
 
 // The shared drawing fixture with a quad that carries a tangent basis and a
 // model transform, and a Draw that clears the target first.
