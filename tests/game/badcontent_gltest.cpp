@@ -62,11 +62,17 @@ class MENURUN : public GAMEPROGRAM {
   bool EscapeAtTheMenu(const std::function<void(ScriptedGame&, int)>& each = {}, int frameLimit = 3000) {
     PAGEBUTTON start("start");
     int escapedAt = 0;
+    bool returned = false;  // the load has returned: its budget's closing line
+    std::size_t looked = 0;
     RunGame(
         [&](ScriptedGame& game, int frame) {
+          // Read before `each` looks at the log, so that it sees the line
+          // that lets Escape go in the same frame: the start button may
+          // settle while the shelves are still being built.
+          if (!returned) returned = lockedLog.HoldsSince("Pictures and sounds decoded", looked);
           if (each) each(game, frame);
           if (escapedAt) return true;
-          const bool loaded = lockedLog.Count("GLOAMWICK::Load", "Starting------------------") == 1;
+          const bool loaded = returned && lockedLog.Count("GLOAMWICK::Load", "Starting------------------") == 1;
           if (loaded && start.Settled(game).Found()) {
             winapi::test::InjectKey(game.Window(), VK_ESCAPE, true);
             escapedAt = frame;
