@@ -68,6 +68,13 @@ ENCOUNTER Encounter(const std::string& area, const std::vector<std::string>& boo
   return encounter;
 }
 
+// Six swords against an ogre and two orcs: the fight of the pick tests.
+void SwordsAgainstAnOgreAndTwoOrcs(ScriptedGame& game) {
+  Deal(game, {{"warrior_sword", 6}});
+  game.finalEncounter = Encounter("forest", {"ogre_book", "orc_book", "orc_book"});
+  game.SetupEncounter(&game.finalEncounter);
+}
+
 // ================================================================ input and geometry
 
 struct PIXEL {
@@ -430,13 +437,7 @@ TEST_F(CombatRun, TargetsArePickedWithinRangeAndOnce) {
     EXPECT_EQ(game.pickWaiting, 0);
     EXPECT_FALSE(game.targetingStrip->visible);
   }));
-  Play(
-      [](ScriptedGame& game) {
-        Deal(game, {{"warrior_sword", 6}});
-        game.finalEncounter = Encounter("forest", {"ogre_book", "orc_book", "orc_book"});
-        game.SetupEncounter(&game.finalEncounter);
-      },
-      steps);
+  Play(SwordsAgainstAnOgreAndTwoOrcs, steps);
   ASSERT_GE(removed.size(), 1u);
   EXPECT_EQ(removed[0].name, "") << "the pick record left the queue first";
 }
@@ -508,13 +509,7 @@ TEST_F(CombatRun, ACreatureStruckDownWhileAPickWaitsIsNoTarget) {
     const std::vector<std::string> added = log.TextsFrom("GLOAMWICK::AddToTarget");
     EXPECT_EQ(added, std::vector<std::string>(2, "Added to target in stack Orco")) << "both orcs, nothing else";
   }));
-  Play(
-      [](ScriptedGame& game) {
-        Deal(game, {{"warrior_sword", 6}});
-        game.finalEncounter = Encounter("forest", {"ogre_book", "orc_book", "orc_book"});
-        game.SetupEncounter(&game.finalEncounter);
-      },
-      steps);
+  Play(SwordsAgainstAnOgreAndTwoOrcs, steps);
 }
 
 // ================================================================ the hand's state
