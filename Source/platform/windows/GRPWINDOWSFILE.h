@@ -1,4 +1,16 @@
 // The file and folder of the Windows platform, over the Win32 file calls.
+//
+// Every mode that writes (Create, Open in read-write and append mode) keeps
+// to the path's own file:
+// - a path with a ".." step (either separator) is refused before anything is
+//   made, with one line "Refused <path>: a \"..\" step in the path";
+// - a symbolic link at the path or at any folder on its way, dangling or not,
+//   is refused (FILE_FLAG_OPEN_REPARSE_POINT: the Win32-subset layer opens
+//   the folders one step at a time without following links);
+// - a file that another hard link shares is not written through: Create
+//   gives the name a new file of its own and leaves the other name's
+//   content, the other writing modes are refused.
+// Reading follows links.
 #pragma once
 
 #include "GRPFILE.h"
