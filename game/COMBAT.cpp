@@ -241,8 +241,7 @@ bool GLOAMWICK::CombatPhase() {
   for (CARD* card : deck.hand) {
     uint8_t grey = 1;
     const std::vector<CREATURE*> payers = GetCreaturesByClass(card->cardClass, SIDE_PARTY);
-    if (!payers.empty() && Standing(payers.front()) && CanPay(*payers.front(), card->cost))
-      grey = 0;
+    if (!payers.empty() && Standing(payers.front()) && CanPay(*payers.front(), card->cost)) grey = 0;
     if (!card->inPlay) card->unaffordable = grey;
     SetCardPlayable(card);
   }

@@ -84,7 +84,6 @@ TEST_F(ScreenRun, CardTextsStayOnTheirCardsTheHandIsWholeAndTheHerosPowerReads) 
   ExpectLegible(GlyphByDifference("the hero's power", withPower, withoutPower, kPowerDiamond));
 }
 
-
 // A warrior whose power, maximum and flight a data file set far beyond the
 // 32-bit integers (and its block to no number): the fight begins, its hand
 // reads as affordable every frame, a card is paid for and the next turn

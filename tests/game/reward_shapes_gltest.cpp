@@ -108,8 +108,7 @@ RECT2 Extent(const std::vector<bool>& mask, int width) {
   for (size_t i = 0; i < mask.size(); i++) {
     if (!mask[i]) continue;
     const float x = float(int(i) % width), y = float(int(i) / width);
-    extent = {std::min(extent.left, x), std::min(extent.bottom, y), std::max(extent.right, x),
-              std::max(extent.top, y)};
+    extent = {std::min(extent.left, x), std::min(extent.bottom, y), std::max(extent.right, x), std::max(extent.top, y)};
   }
   return extent;
 }
@@ -119,8 +118,8 @@ class RewardShapes : public ScreenRun, public ::testing::WithParamInterface<SHAP
   void SetUp() override {
     ScreenRun::SetUp();
     std::ofstream(folder + "/resources/quorl.ini", std::ios::binary)
-        << "[SCREEN]\nisfull=no\nusefull=no\nresolutionx=" << GetParam().width
-        << "\nresolutiony=" << GetParam().height << "\n[SOUND]\nisactive=no\n";
+        << "[SCREEN]\nisfull=no\nusefull=no\nresolutionx=" << GetParam().width << "\nresolutiony=" << GetParam().height
+        << "\n[SOUND]\nisactive=no\n";
   }
 };
 
@@ -144,7 +143,8 @@ TEST_P(RewardShapes, TitleCardsAndButtonStandWholeAndApartAndEveryCardReads) {
   // The hand's cards as the fight shows them.
   float handCardHeight = 0;
   steps.push_back(Do([&](ScriptedGame& game) {
-    for (const CARDSEEN& card : SeeHand(game)) handCardHeight = std::max(handCardHeight, card.body.top - card.body.bottom);
+    for (const CARDSEEN& card : SeeHand(game))
+      handCardHeight = std::max(handCardHeight, card.body.top - card.body.bottom);
   }));
   steps.push_back([](ScriptedGame& game) {
     StrikeDownEnemies(game);
