@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "CAMERA.h"
+#include "CREATURESTATS.h"
 #include "DECKCOVER.h"
 #include "GLOAMWICK.h"
 #include "INTERFACESCENE.h"
@@ -132,8 +133,6 @@ QUORL::OVERLAY::ITEM* OverlayItem(QUORL::OVERLAY* overlay, size_t index) {
   return dynamic_cast<QUORL::OVERLAY::ITEM*>(overlay->GetEntities()[index]);
 }
 
-int32_t Truncated(float value) { return static_cast<int32_t>(value); }
-
 // The side an effect of a hero's card reaches, by its type code.
 int32_t CardEffectSide(int32_t typeCode) {
   switch (typeCode) {
@@ -242,8 +241,7 @@ bool GLOAMWICK::CombatPhase() {
   for (CARD* card : deck.hand) {
     uint8_t grey = 1;
     const std::vector<CREATURE*> payers = GetCreaturesByClass(card->cardClass, SIDE_PARTY);
-    if (!payers.empty() && Standing(payers.front()) && card->cost <= Truncated(payers.front()->stats["power"]))
-      grey = 0;
+    if (!payers.empty() && Standing(payers.front()) && CanPay(*payers.front(), card->cost)) grey = 0;
     if (!card->inPlay) card->unaffordable = grey;
     SetCardPlayable(card);
   }
@@ -499,10 +497,9 @@ void GLOAMWICK::OnCardExecute(CARD* card) {
   CREATURE* hero = payers.front();
   // A greyed card of a fallen class is not played by its dead hero.
   if (!Standing(hero)) return;
-  const int32_t power = Truncated(hero->stats["power"]);
-  if (power < card->cost) return;
+  if (!CanPay(*hero, card->cost)) return;
 
-  hero->stats["power"] = static_cast<float>(power - card->cost);
+  WriteStat(*hero, "power", SaturateStat(static_cast<int64_t>(ReadStat(*hero, "power")) - card->cost));
   RefreshFigure(hero);
   card->inPlay = 1;
 
@@ -594,7 +591,7 @@ bool GLOAMWICK::GiveBackPlayedCard() {
   executions.erase(executions.begin(), executions.begin() + static_cast<std::ptrdiff_t>(records) + 1);
   pickWaiting = 0;
   if (targetingStrip) targetingStrip->visible = false;
-  payer->stats["power"] = static_cast<float>(Truncated(payer->stats["power"]) + card->cost);
+  WriteStat(*payer, "power", SaturateStat(static_cast<int64_t>(ReadStat(*payer, "power")) + card->cost));
   RefreshFigure(payer);
   if (payer->floatingText) ShowFloatingText(payer, kNoTarget);
   ClearPlayedCard(card);

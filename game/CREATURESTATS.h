@@ -2,6 +2,15 @@
 // a stat is a float read truncated toward zero to a 32-bit integer, the
 // arithmetic is done on integers and the result is stored back as a float.
 // Reading a stat the creature lacks creates it with 0.
+//
+// The one rule for turning a stat into an integer, wherever the game does it
+// (the rules, the figures' numbers, bars and icons, a card's price): through
+// TruncateStat (ReadStat), never by a plain cast, which is undefined for a
+// float outside the 32-bit range or NaN, and a data file may hold any float
+// (3e9, 1e30, "-nan"). A sum or difference of a stat and another integer (a
+// card's cost paid or given back, damage, a heal) is taken in 64 bits and
+// brought back through SaturateStat, so it pins at the 32-bit limits rather
+// than wrapping round to the other sign.
 #pragma once
 
 #include <cmath>
@@ -33,6 +42,10 @@ inline int32_t ReadStat(CREATURE& creature, const std::string& stat) { return Tr
 inline void WriteStat(CREATURE& creature, const std::string& stat, int32_t value) {
   creature.stats[stat] = static_cast<float>(value);
 }
+
+// Whether the hero's power pays the cost: the hand's grey marks and the
+// play itself ask the same question.
+inline bool CanPay(CREATURE& payer, int32_t cost) { return cost <= ReadStat(payer, "power"); }
 
 // Effects pass over creatures that are dying or already off the board.
 inline bool IsOutOfPlay(const CREATURE& creature) {

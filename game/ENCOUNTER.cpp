@@ -21,10 +21,12 @@
 #include "INTERFACESCENE.h"
 #include "LOG.h"
 #include "MATERIAL.h"
+#include "MESH.h"
 #include "NODE.h"
 #include "OBJECT.h"
 #include "OVERLAY.h"
 #include "RANDOM.h"
+#include "REWARDLAYOUT.h"
 #include "SCENE.h"
 #include "SNDFACTORY.h"
 
@@ -80,12 +82,26 @@ const std::vector<std::pair<const char*, int>>& ClassRewardCards(int32_t classCo
   }
 }
 
-// The reward screen's figures.
-constexpr int kRewardCardCount = 4;
 // Each line of a text centred in its box; the reward title in front of the
 // screen's background (0) and grey band (0.1).
 constexpr int32_t kCentredLines = 3;
 constexpr float kTitleDepth = 0.2f;
+
+// The title's glyphs, as laid out, brought into the band: shrunk where they
+// would not fit it, and centred in it.
+void PlaceTitle(QUORL::OVERLAY::TEXT* title, const REWARDLAYOUT::RECT& band) {
+  QUORL::NODE* node = title->GetNode();
+  const QUORL::MESH* mesh = title->GetMesh();
+  if (!mesh || mesh->GetVertexCount() == 0) {
+    node->SetPosition(band.left, band.bottom, kTitleDepth);
+    return;
+  }
+  const QUORL::BOUNDINGBOX& bounds = mesh->GetBounds();
+  const float scale = REWARDLAYOUT::TitleFit(band, bounds.maxX - bounds.minX, bounds.maxY - bounds.minY);
+  node->SetScale(scale, scale, 1.0f);
+  node->SetPosition(band.left + band.width / 2 - (bounds.minX + bounds.maxX) / 2 * scale,
+                    band.bottom + band.height / 2 - (bounds.minY + bounds.maxY) / 2 * scale, kTitleDepth);
+}
 
 // Stops or plays a music file the load task registered; a name it lacks is
 // logged and skipped.
@@ -245,6 +261,8 @@ bool GLOAMWICK::RewardScene() {
   const GAMESCENES::SCREENSIZE screen = GAMESCENES::ScreenSize(*this);
   const float w = screen.width;
   const float h = screen.height;
+  // Title, cards and button in bands of their own (REWARDLAYOUT.h).
+  const REWARDLAYOUT::LAYOUT layout = REWARDLAYOUT::Lay(w, h);
 
   // 1-2: a fresh scene with its own orthographic camera. The cards of the
   // last screen are their owners': only the rest of it goes.
@@ -260,16 +278,17 @@ bool GLOAMWICK::RewardScene() {
   QUORL::OVERLAY* overlay = QUORL::OVERLAY::Create(&rewardScene, nullptr);
   rewardScene.Add(overlay);
   // The title stands in front of the background and the band (drawn after
-  // it at the same or a nearer depth, they would hide it), centred across
-  // the screen above the band.
-  QUORL::OVERLAY::TextSize = w * 0.1f;
+  // it at the same or a nearer depth, they would hide it), its glyphs
+  // centred in the title's band and shrunk to it where the window is too
+  // low or narrow for them.
+  QUORL::OVERLAY::TextSize = layout.titleTextSize;
   QUORL::BOUNDINGBOXFLAG titleBox;
   titleBox.width = w;
-  titleBox.height = h * 0.2f;
+  titleBox.height = layout.title.height;
   titleBox.flag = kCentredLines;
   QUORL::OVERLAY::TEXT* title = overlay->AddText("Victoria!", &titleBox);
   title->name = "victory";
-  title->GetNode()->SetPosition(0.0f, h * 0.8f, kTitleDepth);
+  PlaceTitle(title, layout.title);
 
   QUORL::MATERIAL::LIBRARY* materials = QUORL::MATERIAL::LIBRARY::Instance();
   INPDEVICE* mouse = INPMANAGER::Instance()->GetDevice(INPDEVICE::TYPE_MOUSE);
@@ -280,35 +299,33 @@ bool GLOAMWICK::RewardScene() {
     proceed = materials->CreateFromTextures("continue", {{0, "sprite(gloamwick/Continue.png,1,4)"}});
   QUORL::OVERLAY::BUTTON* button = overlay->AddButton(proceed, mouse);
   button->name = "endturn";
-  button->GetNode()->SetScale(w * 0.1f, h * 0.05f, 1.0f);
-  button->GetNode()->SetPosition(w * 0.45f, h * 0.25f, 0.1f);
+  button->GetNode()->SetScale(layout.button.width, layout.button.height, 1.0f);
+  button->GetNode()->SetPosition(layout.button.left, layout.button.bottom, 0.1f);
   rewardButton = button;
 
   QUORL::OVERLAY::ICON* background = overlay->AddIcon(materials->Find("reward_bg"), 0);
   background->GetNode()->SetScale(w, h, 0.0f);
   QUORL::OVERLAY::ICON* band = overlay->AddColorQuad(0.5f, 0.5f, 0.5f, 1.0f);
-  band->GetNode()->SetScale(w, h * 0.5f, 1.0f);
-  band->GetNode()->SetPosition(0.0f, h * 0.25f, 0.1f);
+  band->GetNode()->SetScale(layout.band.width, layout.band.height, 1.0f);
+  band->GetNode()->SetPosition(layout.band.left, layout.band.bottom, 0.1f);
 
   // 8: four cards drawn from the whole library; the same card may come twice.
   if (cardLibrary.empty()) {
     QUORL::DEBUG::Print(QUORL::DEBUG::LEVEL_WARNING, "GLOAMWICK::RewardScene", "%s",
                         "the card library is empty: no reward cards");
   } else {
-    float x = 0.0f;
-    for (int i = 0; i < kRewardCardCount; i++) {
+    for (int i = 0; i < REWARDLAYOUT::kCards; i++) {
       const int drawn = RandomInt(0, static_cast<int>(cardLibrary.size()) - 1);
       const std::string& id = std::next(cardLibrary.begin(), drawn)->first;
       CARD* card = CreateCardInstance(deck.allCards, id);
       if (card && card->visual) {
         QUORL::NODE* root = card->visual->GetRootNode();
-        root->SetPosition(w * 0.1f + x + w * 0.1f, h * 0.5f, 0.2f);
-        root->SetUniformScale(w * 0.2f);
+        root->SetPosition(layout.cardX[size_t(i)], layout.cardY, 0.2f);
+        root->SetUniformScale(layout.cardScale);
         root->SetRotation(-90.0f, 0.0f, 0.0f);
         card->visual->visible = true;
         rewardScene.Add(card->visual);
       }
-      x += w * 0.2f;
     }
   }
 

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <utility>
 
+#include "CREATURESTATS.h"
 #include "GLOAMWICK.h"
 #include "GRPSCREEN.h"
 #include "LOG.h"
@@ -199,6 +200,30 @@ void AddNamePlate(CREATURE* creature) {
   FitPlate(AddPlate(panel), name);
 }
 
+// The power number stands in the middle of the diamond, on its light disc:
+// lower down it crossed the disc's rim and could not be read. The diamond is
+// the square turned about its corner, so its middle is half a diagonal up.
+// A number wider than the disc (a power of absurd data, up to ten digits
+// and a sign) is drawn smaller to fit it rather than across the panel.
+constexpr float PowerDiamondSide = 0.05f;  // of the screen's width
+constexpr float PowerDiscShare = 0.7f;     // of the diamond's side
+void PlacePowerNumber(QUORL::OVERLAY::ITEM* number, float screenWidth) {
+  const float diamondMiddle = screenWidth * PowerDiamondSide * 0.70710678f;
+  const QUORL::MESH* mesh = number->GetMesh();
+  if (!mesh || mesh->GetVertexCount() == 0) {
+    number->GetNode()->SetPosition(0.0f, diamondMiddle - screenWidth * PowerDiamondSide / 2, 2.0f);
+    return;
+  }
+  const QUORL::BOUNDINGBOX& bounds = mesh->GetBounds();
+  const float width = bounds.maxX - bounds.minX;
+  const float disc = screenWidth * PowerDiamondSide * PowerDiscShare;
+  const float scale = width > disc ? disc / width : 1.0f;
+  // Shrunk about its own middle.
+  const float middleX = (bounds.minX + bounds.maxX) / 2, middleY = (bounds.minY + bounds.maxY) / 2;
+  number->GetNode()->SetScale(scale, scale, 1.0f);
+  number->GetNode()->SetPosition(middleX * (1.0f - scale), diamondMiddle - middleY * scale, 2.0f);
+}
+
 // The top of the panel's name plate, 0 without one.
 float NamePlateTop(const QUORL::OVERLAY* panel) {
   const QUORL::OVERLAY::ITEM* plate = panel->Find("plate");
@@ -293,16 +318,7 @@ CREATURE* GLOAMWICK::BuildHeroFigure(const std::string& book, const std::string&
   powerBox.width = powerBox.height = powerBox.depth = screen.w * 0.05f;
   powerBox.flag = 3;
   QUORL::OVERLAY::TEXT* power = panel->AddText("3", &powerBox);
-  // The number stands in the middle of the diamond, on its light disc: lower
-  // down it crossed the disc's rim and could not be read. The diamond is the
-  // square turned about its corner, so its middle is half a diagonal up.
-  const float diamondMiddle = screen.w * 0.05f * 0.70710678f;
-  float numberMiddle = screen.w * 0.025f;
-  if (const QUORL::MESH* mesh = power->GetMesh()) {
-    const QUORL::BOUNDINGBOX& bounds = mesh->GetBounds();
-    numberMiddle = (bounds.minY + bounds.maxY) / 2;
-  }
-  power->GetNode()->SetPosition(0.0f, diamondMiddle - numberMiddle, 2.0f);
+  PlacePowerNumber(power, screen.w);
   // Black on the light disc: a light number's smoothed edges come out
   // darker than its ground, and at this size they are most of its strokes.
   power->color = QUORL::COLOR::BLACK;
@@ -426,12 +442,14 @@ void GLOAMWICK::RefreshFigure(CREATURE* creature) {
   std::map<std::string, float>& stats = creature->stats;
 
   if (creature->figure)
-    creature->figure->GetPlayer().SetCurrentClip(static_cast<int32_t>(stats["flight"]) != 0 ? FlyingClip : 0);
+    creature->figure->GetPlayer().SetCurrentClip(ReadStat(*creature, "flight") != 0 ? FlyingClip : 0);
 
   std::vector<QUORL::ENTITY*>& items = creature->panel->GetEntities();
   if (!creature->enemy && items.size() > 3) {
-    if (auto* power = dynamic_cast<QUORL::OVERLAY::ITEM*>(items[3]))
-      power->SetText(std::to_string(static_cast<int32_t>(stats["power"])));
+    if (auto* power = dynamic_cast<QUORL::OVERLAY::ITEM*>(items[3])) {
+      power->SetText(std::to_string(ReadStat(*creature, "power")));
+      PlacePowerNumber(power, ScreenSize(*this).w);
+    }
   }
 
   if (auto* bar = items.empty() ? nullptr : dynamic_cast<QUORL::OVERLAY::BAR*>(items[0])) {
@@ -458,7 +476,7 @@ void GLOAMWICK::RefreshFigure(CREATURE* creature) {
     QUORL::OVERLAY::ITEM* number = icons.second;
     if (number) number->visible = false;
     if (!icon) continue;
-    if (static_cast<int32_t>(stats[stat]) == 0) {
+    if (ReadStat(*creature, stat) == 0) {
       icon->visible = false;
       continue;
     }

@@ -1,10 +1,13 @@
 // A fight as the player sees it, checked by the pixels of the frames the
 // game draws: the arrow keys slide the hand, every card's texts stay on
 // their card and off its class name, the hand is not cut by the window's
-// edge, END TURN and the cards carry no key colour, and a hovered creature
-// is outlined in red.
+// edge, END TURN and the cards carry no key colour, a hovered creature is
+// outlined in red, and a hero's stats far out of the integers' range play
+// through a fight.
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -81,6 +84,66 @@ TEST_F(ScreenRun, CardTextsStayOnTheirCardsTheHandIsWholeAndTheHerosPowerReads) 
   ExpectLegible(GlyphByDifference("the hero's power", withPower, withoutPower, kPowerDiamond));
 }
 
+// A warrior whose power, maximum and flight a data file set far beyond the
+// 32-bit integers (and its block to no number): the fight begins, its hand
+// reads as affordable every frame, a card is paid for and the next turn
+// restores the power, every conversion pinned at the limit; the power's ten
+// digits stay on the diamond.
+TEST_F(ScreenRun, AFightRunsWithStatsBeyondTheIntegers) {
+  bool affordable = false;
+  float paid = 0, restored = 0;
+  PIXELS withPower, withoutPower;
+  std::vector<STEP> steps = Wait(3);
+  steps.push_back(Do([](ScriptedGame& game) {
+    std::map<std::string, float>& warrior = game.classStats[CLASS_WARRIOR];
+    warrior["power"] = warrior["maxpower"] = 3e9f;
+    warrior["flight"] = 1e30f;
+    warrior["block"] = std::numeric_limits<float>::quiet_NaN();
+    // Two ogres: no card of the hand ends the fight before the next turn.
+    game.explore.shelves[0][0].books = {"ogre_book", "ogre_book"};
+    game.ChooseBook(1);
+  }));
+  Append(steps, Wait(4));
+  steps.push_back(Do([&](ScriptedGame& game) {
+    gameharness::SaveFrameIfAsked("absurd-stats");
+    affordable = !game.deck.hand.empty() && std::none_of(game.deck.hand.begin(), game.deck.hand.end(),
+                                                         [](const CARD* card) { return card->unaffordable; });
+    withPower = PixelsOf({0, 0, kWidth, kHeight});
+    PowerNumber(game)->visible = false;
+  }));
+  steps.push_back(Do([&](ScriptedGame& game) {
+    withoutPower = PixelsOf({0, 0, kWidth, kHeight});
+    PowerNumber(game)->visible = true;
+    game.OnCardExecute(game.deck.hand.front());
+    paid = game.heroes.front()->stats["power"];
+  }));
+  steps.push_back([](ScriptedGame& game) {
+    if (!game.executions.empty() || game.pickWaiting) return false;
+    game.EndTurn();
+    return true;
+  });
+  steps.push_back([&](ScriptedGame& game) {
+    if (game.activeSide != 0 || !game.executions.empty()) return false;
+    restored = game.heroes.front()->stats["power"];
+    return true;
+  });
+  Play(steps, 900);
+
+  EXPECT_TRUE(affordable) << "a card greyed for want of power";
+  // The largest integer less a small price is, as a float, 2^31 again.
+  EXPECT_FLOAT_EQ(paid, 2147483648.0f) << "the price taken from the pinned power";
+  EXPECT_FLOAT_EQ(restored, 2147483648.0f) << "the pinned maximum restored";
+  ASSERT_EQ(withPower.size(), withoutPower.size());
+  int drawn = 0, off = 0;
+  for (size_t i = 0; i < withPower.size(); i++) {
+    if (withPower[i] == withoutPower[i]) continue;
+    drawn++;
+    const float x = float(i % kWidth), y = float(i / kWidth);
+    off += x < kPowerDiamond.left || x > kPowerDiamond.right || y > kPowerDiamond.top;
+  }
+  EXPECT_GT(drawn, 10) << "the power is not drawn";
+  EXPECT_EQ(off, 0) << "power pixels off its diamond";
+}
 
 // ================================================================ the keys
 

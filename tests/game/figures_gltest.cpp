@@ -4,7 +4,9 @@
 // frame the game draws (stage scene, then the UI scene over it).
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <map>
 #include <utility>
 #include <string>
@@ -232,6 +234,68 @@ TEST_F(FiguresOnScreen, TheLastHerosDeathEndsTheGameOnce) {
   EXPECT_EQ(afterDeath, GLOAMWICK::TOP_GAMEOVER);
   EXPECT_TRUE(figureHidden);
   EXPECT_EQ(afterSecondPass, GLOAMWICK::TOP_PLAYING) << "a hero already removed ends nothing again";
+}
+
+// A hero's power of absurd data (pinned at the 32-bit limits: ten digits and
+// a sign) is drawn on its diamond's light disc, as a power of a few digits
+// is, not across the panel's name or out of the window.
+TEST_F(FiguresOnScreen, APowerOfTenDigitsStaysOnItsDiamond) {
+  const float powers[] = {12.0f, 3e9f, -3e9f};
+  struct SEEN {
+    int pixels = 0, left = 1 << 30, right = -1;
+  };
+  std::vector<SEEN> seen;
+  std::vector<std::array<uint8_t, 4>> with;
+  // The panel's foot, up to the top of the diamond.
+  const int rows = static_cast<int>(0.01f * H + 0.075f * W);
+  const int columns = static_cast<int>(0.2f * W);
+  auto read = [&] {
+    std::vector<std::array<uint8_t, 4>> pixels;
+    for (int y = 0; y < rows; y++)
+      for (int x = 0; x < columns; x++) pixels.push_back(PixelAt(x, y));
+    return pixels;
+  };
+  Run([&](ScriptedGame& game, int frame) {
+    if (frame == 1) {
+      SetUpEncounterScenes(game);
+      return Hero(game) != nullptr;
+    }
+    CREATURE* hero = game.heroes[0];
+    QUORL::ENTITY* number = hero->panel->GetEntities()[3];
+    const size_t index = static_cast<size_t>(frame - 2) / 2;
+    if (frame % 2 == 0) {
+      hero->stats["power"] = powers[index];
+      game.RefreshFigure(hero);
+      number->visible = true;
+    }
+    DrawCombat(game);
+    if (frame % 2 == 0) {
+      gameharness::SaveFrameIfAsked("power-" + std::to_string(index));
+      with = read();
+      number->visible = false;
+      return true;
+    }
+    const std::vector<std::array<uint8_t, 4>> without = read();
+    SEEN drawn;
+    for (size_t i = 0; i < with.size(); i++) {
+      if (with[i] == without[i]) continue;
+      const int x = static_cast<int>(i % size_t(columns));
+      drawn.pixels++;
+      drawn.left = std::min(drawn.left, x);
+      drawn.right = std::max(drawn.right, x);
+    }
+    seen.push_back(drawn);
+    return index + 1 < std::size(powers);
+  });
+  ASSERT_EQ(seen.size(), std::size(powers));
+  // The diamond's middle stands 0.035 W in; its disc is 0.035 W wide.
+  const float middle = 0.035f * W, disc = 0.035f * W;
+  for (size_t i = 0; i < seen.size(); i++) {
+    SCOPED_TRACE("power " + std::to_string(powers[i]));
+    EXPECT_GT(seen[i].pixels, 20) << "the number is not drawn";
+    EXPECT_GE(seen[i].left, middle - disc / 2 - 2) << "the number runs off the disc to the left";
+    EXPECT_LE(seen[i].right, middle + disc / 2 + 2) << "the number runs off the disc over the name";
+  }
 }
 
 }  // namespace

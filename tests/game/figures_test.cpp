@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "CREATURESTATS.h"
 #include "GLOAMWICK.h"
 #include "LogCapture.h"
 #include "MATERIAL.h"
@@ -378,6 +381,87 @@ TEST_F(Figures, ShelfFiguresStandOnTheShelvesNodeAndJoinNoList) {
   EXPECT_EQ(game->shelvesScene.GetObjects().size(), 2u);
   EXPECT_TRUE(game->enemies.empty());
   EXPECT_EQ(book->panel, nullptr);
+}
+
+// A stat a data file sets beyond the 32-bit integers, or to no number at
+// all, reads the same through every conversion the game makes of it: the
+// power the hand's marks and a play compare with a cost, the power paid and
+// given back, the power a turn restores, the number on the diamond, the
+// flight clip and the status icons. Out of range it pins at the limit, NaN
+// reads 0, and sums pin rather than wrap (the sanitizer build stops at any
+// plain cast of these).
+TEST_F(Figures, StatsBeyondTheIntegersSaturateThroughEveryConversion) {
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+  constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+  const struct {
+    float stat;
+    int32_t read;
+  } cases[] = {
+      {3e9f, kMax},
+      {-3e9f, kMin},
+      {1e30f, kMax},
+      {-1e30f, kMin},
+      {std::numeric_limits<float>::infinity(), kMax},
+      {std::numeric_limits<float>::quiet_NaN(), 0},
+      {2.9f, 2},
+  };
+  CREATURE* warrior = Hero("warrior_book", "warrior_start");
+  ASSERT_NE(warrior, nullptr);
+  auto* power = dynamic_cast<QUORL::TEXT*>(warrior->panel->GetEntities()[3]->GetMesh());
+  ASSERT_NE(power, nullptr);
+  CARD card;
+  card.id = "warrior_test";
+  card.cardClass = CLASS_WARRIOR;
+  // A pick with nobody within its reach: the card comes straight back.
+  EFFECT pick;
+  pick.typeCode = 1;
+  pick.range = 0;
+  pick.flag = SIDE_ENEMIES;
+  card.effects = {pick};
+  game->deck.hand = {&card};
+
+  for (const auto& c : cases) {
+    SCOPED_TRACE("stat " + std::to_string(c.stat));
+    EXPECT_EQ(TruncateStat(c.stat), c.read);
+
+    // The figure: the diamond's number, the flight clip, a status icon.
+    warrior->stats = {{"maxhp", 60}, {"life", 60}, {"power", c.stat}, {"flight", c.stat}, {"stun", c.stat}};
+    game->RefreshFigure(warrior);
+    EXPECT_EQ(power->GetText(), std::to_string(c.read));
+    EXPECT_EQ(warrior->figure->GetPlayer().GetCurrentClip(), c.read != 0 ? 7 : 0);
+    EXPECT_EQ(warrior->statusIcons["stun"].first->visible, c.read != 0);
+
+    // A card paid and given back, at a price and at a gain of power.
+    for (const int32_t cost : {2, -5}) {
+      SCOPED_TRACE("cost " + std::to_string(cost));
+      warrior->stats["power"] = c.stat;
+      game->executions.clear();
+      game->playedCard = nullptr;
+      card.inPlay = 0;
+      card.cost = cost;
+      const bool pays = c.read >= cost;
+      EXPECT_EQ(CanPay(*warrior, cost), pays);
+      game->OnCardExecute(&card);
+      EXPECT_EQ(game->playedCard, pays ? &card : nullptr);
+      if (!pays) continue;
+      const int32_t paid = SaturateStat(int64_t{c.read} - cost);
+      EXPECT_EQ(warrior->stats["power"], static_cast<float>(paid));
+      EXPECT_EQ(power->GetText(), std::to_string(ReadStat(*warrior, "power")));
+      ASSERT_TRUE(game->GiveBackPlayedCard());
+      EXPECT_EQ(warrior->stats["power"],
+                static_cast<float>(SaturateStat(int64_t{TruncateStat(static_cast<float>(paid))} + cost)));
+    }
+
+    // A turn's start restores the power from the maximum.
+    game->deck.hand.clear();
+    warrior->stats = {{"maxhp", 60}, {"life", 60}, {"maxpower", c.stat}};
+    game->StartTurn();
+    EXPECT_EQ(warrior->stats["power"], static_cast<float>(c.read));
+    EXPECT_EQ(power->GetText(), std::to_string(c.read));
+    game->deck.hand = {&card};
+  }
+  game->deck.hand.clear();
+  game->executions.clear();
 }
 
 }  // namespace
