@@ -211,10 +211,16 @@ struct CURSOR {
 };
 
 // Writes pixels in file order into the picture, rows bottom-up or top-down.
+// A large picture's pages are mapped a stretch at a time just ahead of the
+// rows written (PAGEADVICE.h): one call for many pages, and the pages
+// the system clears are still in the cache when the rows are written there.
 class WRITER {
  public:
   WRITER(uint8_t* picture, int width, int height, int bytes, bool bottomUp)
-      : picture(picture), width(size_t(width)), height(size_t(height)), bytes(size_t(bytes)), bottomUp(bottomUp) {
+      : picture(picture), width(size_t(width)), height(size_t(height)), bytes(size_t(bytes)), bottomUp(bottomUp),
+        total(this->width * this->height * this->bytes), large(total >= LARGE_BLOCK_BYTES) {
+    if (large) KeepSmallPages(picture, total);
+    prepared = bottomUp ? total : 0;
     row = RowStart(0);
   }
 
@@ -254,9 +260,25 @@ class WRITER {
   }
 
  private:
-  uint8_t* RowStart(size_t index) const {
+  uint8_t* RowStart(size_t index) {
     const size_t target = bottomUp ? height - 1 - index : index;
-    return picture + target * width * bytes;
+    const size_t start = target * width * bytes;
+    if (large) Prepare(start, start + width * bytes);
+    return picture + start;
+  }
+  // Maps the pages of the row from start to end, with those of the stretch
+  // that follows it in the order of writing, unless mapped already.
+  void Prepare(size_t start, size_t end) {
+    const size_t stretch = PREFAULT_STRETCH_BYTES;
+    if (!bottomUp && end > prepared) {
+      const size_t next = std::min(total, end + stretch);
+      Prefault(picture + prepared, next - prepared);
+      prepared = next;
+    } else if (bottomUp && start < prepared) {
+      const size_t next = start - std::min(start, stretch);
+      Prefault(picture + next, prepared - next);
+      prepared = next;
+    }
   }
   // count copies of one pixel from at, within a row: the pixel once, then
   // what is written so far copied after itself.
@@ -284,6 +306,9 @@ class WRITER {
   uint8_t* picture;
   const size_t width, height, bytes;
   const bool bottomUp;
+  const size_t total;
+  const bool large;
+  size_t prepared;  // the pages before it (bottom-up: from it on) are mapped
   uint8_t* row = nullptr;
   size_t rowIndex = 0;
   size_t column = 0;
@@ -321,7 +346,6 @@ uint8_t* Decode(const uint8_t* data, size_t length, int* width, int* height, int
   const size_t bytes = size_t(w) * size_t(h) * size_t(out);
   uint8_t* picture = static_cast<uint8_t*>(std::malloc(bytes));
   if (!picture) return nullptr;
-  if (bytes >= LARGE_BLOCK_BYTES) PrepareFilledBlock(picture, bytes);
 
   in.Skip(size_t(idLength));
   const CONVERT convertColours = ConvertFrom(colours, out);
