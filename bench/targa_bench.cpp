@@ -2,7 +2,7 @@
 // files to QUORL::TARGA) beside stb_image's Targa loader on every kind of
 // picture at the decoded-size limit (PICTURE_MAX_DECODED_BYTES, 256 MiB):
 // uncompressed grey, grey asked as RGBA, grey with alpha, 5-bit colour, BGR
-// and BGRA; run-length BGRA and grey; colour-mapped with and without
+// (also asked as RGBA) and BGRA; run-length BGRA and grey; colour-mapped with and without
 // run-length packets. Each kind's pair runs one after the other on the same
 // bytes, the engine's pixels checked equal to stb_image's first. The
 // target: every picture within 1 s, and no kind slower than stb_image.
@@ -150,7 +150,8 @@ struct KIND {
 const KIND KINDS[] = {
     {"grey", 3, 8, 16384, 16383, 0},       {"grey_as_rgba", 3, 8, 8192, 8191, 4},
     {"grey_alpha", 3, 16, 11585, 11585, 0}, {"bgr555", 2, 16, 9459, 9459, 0},
-    {"bgr", 2, 24, 9459, 9459, 0},          {"bgra", 2, 32, 8192, 8191, 0},
+    {"bgr", 2, 24, 9459, 9459, 0},          {"bgr_as_rgba", 2, 24, 8192, 8191, 4},
+    {"bgra", 2, 32, 8192, 8191, 0},
     {"rle_bgra", 10, 32, 8192, 8191, 0},    {"rle_grey", 11, 8, 16384, 16383, 0},
     {"mapped", 1, 8, 9459, 9459, 0},        {"rle_mapped", 9, 8, 9459, 9459, 0},
 };

@@ -34,7 +34,8 @@ constexpr size_t StoredBytes(STORED stored) {
   return 1;
 }
 
-// The channels stb_image gives a stored pixel (indices take the palette's).
+// The channels stb_image gives a pixel stored as a colour (an indexed
+// picture takes its palette entries').
 constexpr int StoredChannels(STORED stored) {
   switch (stored) {
     case GREY: return 1;
