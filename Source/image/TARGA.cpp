@@ -218,8 +218,13 @@ struct CURSOR {
 class WRITER {
  public:
   WRITER(uint8_t* picture, int width, int height, int bytes, bool bottomUp)
-      : picture(picture), width(size_t(width)), height(size_t(height)), bytes(size_t(bytes)), bottomUp(bottomUp),
-        total(this->width * this->height * this->bytes), large(total >= LARGE_BLOCK_BYTES) {
+      : picture(picture),
+        width(size_t(width)),
+        height(size_t(height)),
+        bytes(size_t(bytes)),
+        bottomUp(bottomUp),
+        total(this->width * this->height * this->bytes),
+        large(total >= LARGE_BLOCK_BYTES) {
     if (large) KeepSmallPages(picture, total);
     prepared = bottomUp ? total : 0;
     row = RowStart(0);
