@@ -1,3 +1,12 @@
+// The engine's Targa reader (QUORL::STB::LoadFromMemory, which hands Targa
+// files to QUORL::TARGA) beside stb_image's Targa loader on every kind of
+// picture at the decoded-size limit (PICTURE_MAX_DECODED_BYTES, 256 MiB):
+// uncompressed grey, grey asked as RGBA, grey with alpha, 5-bit colour, BGR
+// (also asked as RGBA) and BGRA; run-length BGRA and grey; colour-mapped with and without
+// run-length packets. Each kind's pair runs one after the other on the same
+// bytes, the engine's pixels checked equal to stb_image's first. The
+// target: every picture within 1 s, and no kind slower than stb_image.
+//
 // The retained layer's own Targa decoder (GRPIMAGETGA::Decode) beside
 // stb_image's Targa loader on a 2048 x 2048 RGBA picture stored plain with
 // its top row first and run-length packed; and GRPIMAGEDDS on a cube map of
@@ -9,9 +18,11 @@
 
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "GRPIMAGE.h"
+#include "STB.h"
 #include "StbImage.h"
 
 namespace {
@@ -123,6 +134,144 @@ void DdsCubeMap(benchmark::State& state) {
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * 6 * face * face * 4);
 }
+
+// ---- the engine's reader at the limit ------------------------------------------
+
+struct KIND {
+  const char* name;
+  int type;       // 1-3 plain, 9-11 run-length
+  int bits;       // per stored pixel or index
+  int width, height;
+  int requested;  // channels asked for, 0 for the file's
+};
+
+// Each the largest of its kind within 256 MiB decoded (one square side, or
+// 8192 wide for four bytes a pixel).
+const KIND KINDS[] = {
+    {"grey", 3, 8, 16384, 16383, 0},       {"grey_as_rgba", 3, 8, 8192, 8191, 4},
+    {"grey_alpha", 3, 16, 11585, 11585, 0}, {"bgr555", 2, 16, 9459, 9459, 0},
+    {"bgr", 2, 24, 9459, 9459, 0},          {"bgr_as_rgba", 2, 24, 8192, 8191, 4},
+    {"bgra", 2, 32, 8192, 8191, 0},
+    {"rle_bgra", 10, 32, 8192, 8191, 0},    {"rle_grey", 11, 8, 16384, 16383, 0},
+    {"mapped", 1, 8, 9459, 9459, 0},        {"rle_mapped", 9, 8, 9459, 9459, 0},
+};
+
+// A cheap, fixed-seed stream of bytes (the pictures are hundreds of MB).
+struct NOISE {
+  uint64_t state = 0x9E3779B97F4A7C15ull;
+  uint8_t Next() {
+    state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+    return uint8_t(state >> 24);
+  }
+};
+
+// Painted areas: a pixel repeats its left neighbour with probability
+// 23/24, so runs of a few to a hundred pixels.
+Bytes Pixels(size_t count, size_t bytes) {
+  NOISE noise;
+  Bytes out(count * bytes);
+  uint8_t pixel[4] = {};
+  for (size_t p = 0; p < count; ++p) {
+    if (noise.Next() % 24 == 0)
+      for (size_t b = 0; b < bytes; ++b) pixel[b] = noise.Next();
+    std::memcpy(&out[p * bytes], pixel, bytes);
+  }
+  return out;
+}
+
+Bytes PackRuns(const Bytes& pixels, size_t bytes) {
+  const size_t count = pixels.size() / bytes;
+  auto same = [&](size_t a, size_t b) { return std::memcmp(&pixels[a * bytes], &pixels[b * bytes], bytes) == 0; };
+  Bytes out;
+  out.reserve(pixels.size() / 4);
+  for (size_t i = 0; i < count;) {
+    size_t run = 1;
+    while (i + run < count && run < 128 && same(i, i + run)) ++run;
+    if (run > 1) {
+      out.push_back(uint8_t(0x80 | (run - 1)));
+      out.insert(out.end(), pixels.begin() + long(i * bytes), pixels.begin() + long((i + 1) * bytes));
+    } else {
+      while (i + run < count && run < 128 && !(i + run + 1 < count && same(i + run, i + run + 1))) ++run;
+      out.push_back(uint8_t(run - 1));
+      out.insert(out.end(), pixels.begin() + long(i * bytes), pixels.begin() + long((i + run) * bytes));
+    }
+    i += run;
+  }
+  return out;
+}
+
+Bytes KindFile(const KIND& kind) {
+  const bool mapped = kind.type == 1 || kind.type == 9;
+  const size_t bytes = size_t(kind.bits / 8);
+  const size_t count = size_t(kind.width) * size_t(kind.height);
+  Bytes file = {0, uint8_t(mapped), uint8_t(kind.type), 0, 0, 0, uint8_t(mapped), uint8_t(mapped ? 24 : 0), 0, 0, 0, 0,
+                uint8_t(kind.width), uint8_t(kind.width >> 8), uint8_t(kind.height), uint8_t(kind.height >> 8),
+                uint8_t(kind.bits), 0};  // bottom row first, as most files store it
+  if (mapped) {
+    NOISE noise;
+    for (int i = 0; i < 256 * 3; ++i) file.push_back(noise.Next());
+  }
+  const Bytes pixels = Pixels(count, bytes);
+  const Bytes data = kind.type >= 9 ? PackRuns(pixels, bytes) : pixels;
+  file.insert(file.end(), data.begin(), data.end());
+  return file;
+}
+
+// One kind's file at a time: both readers of a kind run one after the other.
+const Bytes& FileOf(const KIND& kind) {
+  static std::string made;
+  static Bytes file;
+  if (made != kind.name) {
+    file = Bytes();
+    file = KindFile(kind);
+    made = kind.name;
+  }
+  return file;
+}
+
+bool EngineSameAsStb(const Bytes& file, int requested) {
+  int w = 0, h = 0, n = 0, sw = 0, sh = 0, sn = 0;
+  uint8_t* ours = QUORL::STB::LoadFromMemory(file.data(), int32_t(file.size()), &w, &h, &n, requested);
+  uint8_t* theirs = stbi_load_from_memory(file.data(), int(file.size()), &sw, &sh, &sn, requested);
+  const size_t size = size_t(w) * size_t(h) * size_t(requested ? requested : n);
+  const bool same = ours && theirs && w == sw && h == sh && n == sn && std::memcmp(ours, theirs, size) == 0;
+  QUORL::STB::Free(ours);
+  stbi_image_free(theirs);
+  return same;
+}
+
+void EngineTarga(benchmark::State& state, const KIND& kind) {
+  const Bytes& file = FileOf(kind);
+  if (!EngineSameAsStb(file, kind.requested)) return state.SkipWithError("the engine's pixels differ from stb_image's");
+  int w = 0, h = 0, n = 0;
+  for (auto _ : state) {
+    uint8_t* pixels = QUORL::STB::LoadFromMemory(file.data(), int32_t(file.size()), &w, &h, &n, kind.requested);
+    benchmark::DoNotOptimize(pixels);
+    QUORL::STB::Free(pixels);
+  }
+  state.counters["MB"] = double(size_t(w) * size_t(h) * size_t(kind.requested ? kind.requested : n)) / 1e6;
+}
+
+void StbTarga(benchmark::State& state, const KIND& kind) {
+  const Bytes& file = FileOf(kind);
+  int w = 0, h = 0, n = 0;
+  for (auto _ : state) {
+    uint8_t* pixels = stbi_load_from_memory(file.data(), int(file.size()), &w, &h, &n, kind.requested);
+    benchmark::DoNotOptimize(pixels);
+    stbi_image_free(pixels);
+  }
+  state.counters["MB"] = double(size_t(w) * size_t(h) * size_t(kind.requested ? kind.requested : n)) / 1e6;
+}
+
+// Registered in pairs, ours first: "Limit/<kind>/engine", "Limit/<kind>/stb".
+[[maybe_unused]] const bool registered = [] {
+  for (const KIND& kind : KINDS) {
+    const std::string name = std::string("Limit/") + kind.name;
+    benchmark::RegisterBenchmark((name + "/engine").c_str(), EngineTarga, kind)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark((name + "/stb").c_str(), StbTarga, kind)->Unit(benchmark::kMillisecond);
+  }
+  return true;
+}();
 
 }  // namespace
 

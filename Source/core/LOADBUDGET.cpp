@@ -64,6 +64,8 @@ LOADBUDGET::READING::READING(const std::string& name) : outer(readingPath), path
 
 LOADBUDGET::READING::~READING() { readingPath = outer; }
 
+std::string LOADBUDGET::ReadingPrefix() { return readingPath ? *readingPath + ": " : std::string(); }
+
 void LOADBUDGET::FrameBegins() {
   STATE& state = State();
   std::lock_guard<std::mutex> hold(state.lock);
@@ -95,7 +97,7 @@ bool LOADBUDGET::Charge(uint64_t bytes, const char* what, const char* source) {
       return true;
     }
   }
-  const std::string file = readingPath ? *readingPath + ": " : std::string();
+  const std::string file = ReadingPrefix();
   if (bytes <= limit && used <= limit - bytes) {
     DEBUG::Print(4, source, "%s%s refused: its %llu bytes would take this frame past the %llu it may decode and "
                  "upload (%llu taken)",
@@ -218,7 +220,7 @@ bool LOADBUDGET::Uploadable(uint64_t layers, uint64_t width, uint64_t height, bo
   if (!textureBound || Budget() == 0) return true;
   const uint64_t bytes = textureBound->UploadBytes(layers, width, height, floats, mipmapsPossible);
   if (bytes <= FRAME_BYTES) return true;
-  const std::string file = readingPath ? *readingPath + ": " : std::string();
+  const std::string file = ReadingPrefix();
   DEBUG::Print(4, source, "%s%s refused before its decode: its texture of %llu bytes could never be uploaded within "
                "the %llu a frame may decode and upload",
                file.c_str(), what ? what : "", (unsigned long long)bytes, (unsigned long long)FRAME_BYTES);

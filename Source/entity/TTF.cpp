@@ -229,12 +229,25 @@ bool TTF::Init() {
     return false;
   }
   // Every pixel size divides by the line's height, ascent - descent: a font
-  // without one has no size at all (its scale would be infinite).
+  // without one has no size at all (its scale would be infinite). A font
+  // whose ascent lies below its descent has a negative height, and every
+  // scale made from it is negative. stb_truetype's rasteriser takes each
+  // edge's ends in the order of their y in font units and counts on the
+  // scale to keep that order: a negative one hands it edges that end above
+  // where they start, on which it asserts (a build without assertions
+  // draws from them regardless). Such a font is refused whole: every glyph
+  // of it would be drawn upside down.
   int lineAscent = 0, lineDescent = 0, lineGapUnits = 0;
   stbtt_GetFontVMetrics(&fontInfo, &lineAscent, &lineDescent, &lineGapUnits);
   if (lineAscent == lineDescent) {
     LOG::GetInstance()->Print("QUORL::TTF::Init", 4, "The font's ascent equals its descent (%d): it has no height: %s",
                               lineAscent, path.c_str());
+    return false;
+  }
+  if (lineAscent < lineDescent) {
+    LOG::GetInstance()->Print("QUORL::TTF::Init", 4,
+                              "The font's ascent (%d) lies below its descent (%d): its height is negative: %s",
+                              lineAscent, lineDescent, path.c_str());
     return false;
   }
   // Kerning comes from the "kern" table only; the GPOS reader is not covered

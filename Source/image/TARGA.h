@@ -3,7 +3,12 @@
 // picture three times (decode, flip, colour order), so a picture near the
 // decoded-size limit took well over a second even when its file held a few
 // bytes. This reader writes each pixel once, in the channel count asked for,
-// and fills runs and the part the file leaves out in one go.
+// and fills runs and the part the file leaves out in one go. Stored pixels
+// (an uncompressed picture, a raw run-length packet) are converted a piece
+// of a row at a time, by a loop made for the pair of stored kind and
+// channels asked for (a copy where they are the same, a swap of red and
+// blue in one word for colour with alpha); a bottom-up picture is written
+// in its rows' order, never flipped afterwards.
 //
 // What it gives is what stb_image gives, byte for byte:
 // - the channels: an index of 8 or 16 bits into a palette of 8-, 15-, 16-,

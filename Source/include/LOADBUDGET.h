@@ -70,6 +70,10 @@ class READING {
   std::string path;
 };
 
+// "<file>: " for the innermost READING of this thread, as refusals begin;
+// empty outside every READING.
+std::string ReadingPrefix();
+
 // Counts bytes about to be held for what (a picture's size, a file name).
 // True when no budget is open or the bytes fit in what is left; false, with
 // an error line under source, when they would pass it (nothing is taken).

@@ -103,16 +103,25 @@ TEST_F(EntityFont, RefusesCffOnlyAndNonFontsWithTheMessage) {
 // A font whose line has no height (ascent equal to descent, from the
 // "hhea" table) has no pixel scale: it is refused with its own line, never
 // asked for metrics. Ascent and descent of 0 and 0 made the scale infinite
-// and its metrics NaN converted to integers.
-TEST_F(EntityFont, RefusesAFontWhoseAscentEqualsItsDescent) {
+// and its metrics NaN converted to integers. One whose ascent lies below its
+// descent has a negative height and negative scales, on which stb_truetype's
+// rasteriser asserts: it is refused too.
+TEST_F(EntityFont, RefusesAFontWithoutAPositiveHeight) {
   std::ifstream in(FontFolder::Path("small.ttf"), std::ios::binary);
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const uint32_t hhea = QUORL::STB::FindFontTable(bytes.data(), 0, "hhea");
   ASSERT_NE(hhea, 0u);
   const struct {
     int16_t ascent, descent;
-    bool refused;
-  } cases[] = {{0, 0, true}, {500, 500, true}, {-300, -300, true}, {1, 0, false}};
+    const char* line;  // null: taken
+  } cases[] = {
+      {0, 0, "The font's ascent equals its descent (0): it has no height: "},
+      {500, 500, "The font's ascent equals its descent (500): it has no height: "},
+      {-300, -300, "The font's ascent equals its descent (-300): it has no height: "},
+      {-200, 800, "The font's ascent (-200) lies below its descent (800): its height is negative: "},
+      {0, 1, "The font's ascent (0) lies below its descent (1): its height is negative: "},
+      {1, 0, nullptr},
+  };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.ascent) + " " + std::to_string(c.descent));
     for (const auto& [at, value] : {std::pair<uint32_t, int16_t>{hhea + 4, c.ascent}, {hhea + 6, c.descent}}) {
@@ -123,9 +132,9 @@ TEST_F(EntityFont, RefusesAFontWhoseAscentEqualsItsDescent) {
         .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     LogCapture log;
     TTF font;
-    EXPECT_EQ(font.Load("flat.ttf"), !c.refused);
+    EXPECT_EQ(font.Load("flat.ttf"), c.line == nullptr);
     const std::vector<std::string> lines = log.TextsFrom("QUORL::TTF::Init");
-    if (!c.refused) {
+    if (!c.line) {
       EXPECT_TRUE(lines.empty());
       font.SetPixelHeight(24);
       EXPECT_TRUE(std::isfinite(font.GetScale()));
@@ -133,10 +142,35 @@ TEST_F(EntityFont, RefusesAFontWhoseAscentEqualsItsDescent) {
     }
     EXPECT_EQ(font.GetState(), TTF::STATE_NEW);
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0], "The font's ascent equals its descent (" + std::to_string(c.ascent) + "): it has no height: " +
-                            FontFolder::Path("flat.ttf"));
+    EXPECT_EQ(lines[0], c.line + FontFolder::Path("flat.ttf"));
     TTF::METRICS metrics;
     EXPECT_FALSE(font.GetGlyphMetrics('A', metrics));
+    EXPECT_EQ(font.RenderGlyph('A'), nullptr);
+  }
+}
+
+// A fuzzed font of 736 bytes (ascent -20383, descent 0) whose glyphs, drawn
+// at its negative scale, made stb_truetype's rasteriser assert: refused, so
+// none of its glyphs reaches the rasteriser. The same bytes with the
+// ascent's sign turned load and draw every glyph.
+TEST_F(EntityFont, AFontOfNegativeHeightNeverReachesTheRasteriser) {
+  std::ifstream in(std::string(QUORL_TEST_DATA_DIR) + "/../../fuzz/corpus/ttf/ascent-below-descent", std::ios::binary);
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const uint32_t hhea = QUORL::STB::FindFontTable(bytes.data(), 0, "hhea");
+  ASSERT_NE(hhea, 0u);
+  ASSERT_EQ(int16_t(QUORL::STB::ReadU16BE(&bytes[hhea + 4])), -20383);
+  for (const bool turned : {false, true}) {
+    SCOPED_TRACE(turned ? "ascent 20383" : "ascent -20383");
+    if (turned) bytes[hhea + 4] = 0x4F, bytes[hhea + 5] = 0x9F;  // 20383
+    std::ofstream(FontFolder::Path("upside-down.ttf"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    LogCapture log;
+    TTF font;
+    EXPECT_EQ(font.Load("upside-down.ttf"), turned);
+    EXPECT_EQ(log.TextsFrom("QUORL::TTF::Init").size(), turned ? 0u : 1u);
+    for (const uint32_t codePoint : {0x20u, 0x41u, 0xE9u, 0x20ACu}) font.RenderGlyph(codePoint);
+    // 'é' is the glyph the rasteriser asserted on.
+    EXPECT_EQ(font.RenderGlyph(0xE9) != nullptr, turned);
   }
 }
 

@@ -14,11 +14,13 @@
 
 #include "LOADBUDGET.h"
 #include "LogCapture.h"
+#include "PngWriter.h"
 #include "STB.h"
 #include "STOPREQUEST.h"
 #include "TIFF.h"
 #include "TiffWriter.h"
 #include "image/GIFDECODER.h"
+#include "image/PICTURELIMIT.h"
 #include "tiff_decode.h"
 
 using namespace tifffixture;
@@ -86,6 +88,32 @@ TEST(DecodeLimits, TiffPictureAndPieceTogetherKeepToThePictureLimit) {
       EXPECT_EQ(log.TextsFrom("TIFF"), std::vector<std::string>{c.line});
     }
   }
+}
+
+// stb_image's working buffers count against the limit with what the caller
+// will hold beside the picture: a PNG read as floats leaves the decode room
+// for the floats only (256 MiB less 16 bytes a pixel). A 6188 x 2169 RGBA
+// PNG is within the limit with its floats (20 bytes a pixel make 16 bytes
+// less than 256 MiB), but its inflated rows (4 bytes a pixel and a filter
+// byte a row) are refused before they are made. The refusal names the file
+// being read, as every refusal of the load's budget does.
+TEST(DecodeLimits, StbImageWorkingBuffersRefusedNamingTheFile) {
+  const uint32_t width = 6188, height = 2169;
+  Bytes png = pngfixture::Signature();
+  pngfixture::Append(png, pngfixture::IHDR(width, height));
+  pngfixture::Append(png, pngfixture::IDAT(pngfixture::Deflated(pngfixture::Solid(1, 1, {10, 20, 30, 40}))));
+  pngfixture::Append(png, pngfixture::IEND());
+  LogCapture log;
+  QUORL::STB::FLOATIMAGE image = {};
+  {
+    const QUORL::LOADBUDGET::READING reading("graphics/wide.png");
+    QUORL::STB::LoadHDRFromMemory(png.data(), int32_t(png.size()), &image);
+  }
+  EXPECT_FALSE(image.success);
+  const uint64_t room = QUORL::PICTURE_MAX_DECODED_BYTES - uint64_t(width) * height * 4 * sizeof(float);
+  EXPECT_EQ(log.TextsFrom("QUORL::STB"),
+            std::vector<std::string>{"graphics/wide.png: Picture refused: decoding 6188 x 2169 pixels needs more "
+                                     "than " + std::to_string(room) + " bytes at once"});
 }
 
 // A GIF that restores regions keeps one copy of its canvas beside its

@@ -188,6 +188,42 @@ TEST(TargaReader, PicturesLargerThanTheirDataFillUpLikeStbImage) {
   EXPECT_EQ(std::vector<uint8_t>(top.pixels.end() - 3, top.pixels.end()), (std::vector<uint8_t>{9, 8, 7}));
 }
 
+// A picture of 8 MB or more has its pages mapped a stretch at a time ahead
+// of the rows written: every row still lands in its place, from the bottom
+// up and from the top down, copied as stored and converted.
+TEST(TargaReader, LargePicturesKeepEveryRowInItsPlace) {
+  TARGA grey;
+  grey.type = 3;
+  grey.width = 4096;
+  grey.height = 2300;
+  grey.bits = 8;
+  const size_t width = size_t(grey.width);
+  Bytes file = Header(grey);
+  const size_t data = file.size();
+  file.resize(data + width * size_t(grey.height));
+  // Each stored row a run of blocks of 64 bytes of its own values.
+  const auto stored = [&](size_t row, size_t column) { return uint8_t(row * 7 + column / 64); };
+  for (size_t row = 0; row < size_t(grey.height); ++row)
+    for (size_t column = 0; column < width; column += 64)
+      std::memset(&file[data + row * width + column], stored(row, column), 64);
+  for (const int descriptor : {0, 0x20}) {
+    file[17] = uint8_t(descriptor);
+    for (const int requested : {1, 3}) {
+      SCOPED_TRACE(std::to_string(descriptor) + " in " + std::to_string(requested) + " channels");
+      const DECODED engine = Engine(file, requested);
+      ASSERT_TRUE(engine.ok);
+      size_t misplaced = 0;
+      for (size_t y = 0; y < size_t(grey.height); ++y) {
+        const size_t row = descriptor ? y : size_t(grey.height) - 1 - y;
+        const uint8_t* at = engine.pixels.data() + y * width * size_t(requested);
+        for (size_t column = 0; column < width; column += 32)
+          misplaced += at[column * size_t(requested) + size_t(requested) - 1] != stored(row, column);
+      }
+      EXPECT_EQ(misplaced, 0u);
+    }
+  }
+}
+
 // stb_image leaves the rows of an uncompressed picture that its data does
 // not reach as its memory held them; here they are 0.
 TEST(TargaReader, UncompressedPictureCutShortEndsInZeros) {
