@@ -189,8 +189,9 @@ bool TableMoves(GLOAMWICK& game) {
       if (creature->state == CREATURE_DYING) return true;
       if (creature->floatingText && creature->floatingText->visible) return true;
       QUORL::OVERLAY* fx = creature->fxOverlay;
-      if (fx && fx->visible && std::any_of(fx->GetEntities().begin(), fx->GetEntities().end(),
-                                           [](const QUORL::ENTITY* item) { return item && item->visible; }))
+      if (fx && fx->visible &&
+          std::any_of(fx->GetEntities().begin(), fx->GetEntities().end(),
+                      [](const QUORL::ENTITY* item) { return item && item->visible; }))
         return true;
     }
   }

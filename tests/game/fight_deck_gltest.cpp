@@ -90,7 +90,8 @@ std::vector<STEP> DragBetween(const AT* from, const AT* to) {
                              Do([from](ScriptedGame& game) { Button(game, *from, true); }), nullptr, nullptr};
   for (int part = 1; part <= 3; part++) {
     steps.push_back(Do([from, to, part](ScriptedGame& game) {
-      PointAt(game, {from->first + (to->first - from->first) * part / 3, from->second + (to->second - from->second) * part / 3});
+      PointAt(game, {from->first + (to->first - from->first) * part / 3,
+                     from->second + (to->second - from->second) * part / 3});
     }));
     steps.push_back(nullptr);
   }
@@ -130,7 +131,9 @@ AT UnderTheBrowser(ScriptedGame& game, QUORL::SCENE& scene, int32_t mask, const 
 AT HandCardSpot(ScriptedGame& game) {
   return UnderTheBrowser(game, game.cardScene, 0xFFFFFF, game.deck.hand.front()->visual);
 }
-AT OgreSpot(ScriptedGame& game) { return UnderTheBrowser(game, game.GetScene(), SIDE_ALL, game.enemies.front()->figure); }
+AT OgreSpot(ScriptedGame& game) {
+  return UnderTheBrowser(game, game.GetScene(), SIDE_ALL, game.enemies.front()->figure);
+}
 
 // ================================================================ what the table holds
 
