@@ -187,7 +187,9 @@ bool TableMoves(GLOAMWICK& game) {
     for (const CREATURE* creature : *side) {
       if (!creature) continue;
       if (creature->state == CREATURE_DYING) return true;
-      if (creature->floatingText && creature->floatingText->visible) return true;
+      // A number rises only over a figure shown (UpdateFigures).
+      const QUORL::OVERLAY* toast = creature->floatingText;
+      if (toast && toast->visible && creature->figure && creature->figure->visible) return true;
       QUORL::OVERLAY* fx = creature->fxOverlay;
       if (fx && fx->visible &&
           std::any_of(fx->GetEntities().begin(), fx->GetEntities().end(),
