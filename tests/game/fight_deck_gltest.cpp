@@ -8,7 +8,8 @@
 // it was; again with an arrow's pick waiting for its enemy, which the same
 // click answers once the browser is closed. A sword's strike that runs
 // behind the open browser shows through it, and once the table rests the
-// kept picture is the table as it now stands. The fight won with the
+// kept picture is the table as it now stands. Opened while the enemies
+// act, the browser closes as their turn ends. The fight won with the
 // browser open (its last monster down, END TURN) opens the reward screen and
 // then the shelves with no browser over them: a bookcase can be pointed at,
 // and a card greyed in the shelves' own browser stays grey, out of the draw
@@ -231,6 +232,9 @@ TEST_P(FightDeck, TheFightsBrowserTakesNoPressShowsTheTableAndEndsWithTheFight) 
   // The sword's strike behind the browser.
   float ogreLife = 0;
   PIXELS beforeStrike, afterStrike, kept, whole;
+  // The enemies' turn ended with the browser open.
+  bool openOverEnemiesTurn = false, openAtNextTurn = true;
+  size_t nextHand = 0;
   // The fight won with the browser open, then the shelves.
   bool openAtWin = true, openOnShelves = true, bookcaseOutlined = false;
   int shelvesMode = -1;
@@ -329,6 +333,25 @@ TEST_P(FightDeck, TheFightsBrowserTakesNoPressShowsTheTableAndEndsWithTheFight) 
   steps.push_back(Do([&](ScriptedGame& game) { whole = PixelsOf(Columns(game)); }));
   Append(steps, ClickAt(deckButton));
   steps.push_back(browserClosed);
+
+  // The browser opened while the enemies act: their turn's end, which
+  // draws the next hand from the pile it shows, closes it.
+  Append(steps, ClickAt([](ScriptedGame& game) { return FightButton(game, "endturn"); }));
+  steps.push_back([](ScriptedGame& game) { return game.activeSide == 1; });
+  Append(steps, ClickAt(deckButton));
+  steps.push_back([&](ScriptedGame& game) {
+    if (!game.deckScene.visible) return false;
+    openOverEnemiesTurn = game.activeSide == 1;
+    return true;
+  });
+  Append(steps, Wait(3));
+  steps.push_back(Do([&](ScriptedGame&) { gameharness::SaveFrameIfAsked(std::string(GetParam().name) + "-enemies"); }));
+  steps.push_back([&](ScriptedGame& game) {
+    if (game.activeSide != 0) return false;
+    openAtNextTurn = game.deckScene.visible;
+    nextHand = game.deck.hand.size();
+    return true;
+  });
 
   // The last monster down, the browser opened, END TURN.
   steps.push_back([](ScriptedGame& game) {
@@ -447,6 +470,11 @@ TEST_P(FightDeck, TheFightsBrowserTakesNoPressShowsTheTableAndEndsWithTheFight) 
     for (int c = 0; c < 3; c++) apart = std::max(apart, std::abs(kept[i][c] - whole[i][c]));
   EXPECT_LE(apart, 60) << "the kept picture differs from the table drawn whole";
   EXPECT_LT(Differing(kept, whole), static_cast<int>(kept.size()) / 10);
+
+  // The enemies' turn ended with the browser open: it closed, the hand drawn.
+  EXPECT_TRUE(openOverEnemiesTurn);
+  EXPECT_FALSE(openAtNextTurn) << "the next hand was drawn from the pile the browser showed";
+  EXPECT_EQ(nextHand, 5u);
 
   // Won with the browser open: the shelves open as the shelves.
   EXPECT_FALSE(openAtWin) << "the fight ended with its browser open";
