@@ -11,6 +11,7 @@
 // ClearPlayedCard).
 #include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -172,6 +173,32 @@ void AimStrip(QUORL::OBJECT* stripObject, const CREATURE* originator, QUORL::ENT
                 kStripWidth);
 }
 
+// Whether the table changes by itself from frame to frame: a record still
+// to run (a pick that waits for the player changes nothing until answered),
+// the enemies acting, a number rising, an effect's icon playing, a creature
+// dying. A picture of the table kept behind the deck browser would fall
+// behind it.
+bool TableMoves(GLOAMWICK& game) {
+  const std::deque<EXECUTION>& queue = game.executions;
+  const bool pickWaits = game.pickWaiting == 1 && !queue.empty() && queue.front().kind == EXECUTION::PICK;
+  if ((!queue.empty() && !pickWaits) || game.activeSide != 0) return true;
+  for (const std::vector<CREATURE*>* side : {&game.heroes, &game.enemies}) {
+    for (const CREATURE* creature : *side) {
+      if (!creature) continue;
+      if (creature->state == CREATURE_DYING) return true;
+      // A number rises only over a figure shown (UpdateFigures).
+      const QUORL::OVERLAY* toast = creature->floatingText;
+      if (toast && toast->visible && creature->figure && creature->figure->visible) return true;
+      QUORL::OVERLAY* fx = creature->fxOverlay;
+      if (fx && fx->visible &&
+          std::any_of(fx->GetEntities().begin(), fx->GetEntities().end(),
+                      [](const QUORL::ENTITY* item) { return item && item->visible; }))
+        return true;
+    }
+  }
+  return false;
+}
+
 // Held over another hand card, the dragged card takes its place: the first
 // hand card, in hand order, that one of the hits shows.
 void SwapUnderDraggedCard(GLOAMWICK& game, const std::vector<QUORL::SCENE::HIT>& hits) {
@@ -231,8 +258,12 @@ bool GLOAMWICK::CombatPhase() {
   }
 
   // 6-7: the buttons; an encounter the queue just won leaves the frame.
+  // A press that opens or closes the deck browser, and every press while it
+  // is open, reaches nothing under it: no hand card, creature or pick.
+  const bool browserWasOpen = deckScene.visible;
   UILogic();
   if (phase != 3) return true;
+  const bool browsing = browserWasOpen || deckScene.visible;
 
   // 8-9: the board and the hand.
   RenumberCreatures();
@@ -252,10 +283,12 @@ bool GLOAMWICK::CombatPhase() {
     x = cursor->GetX();
     y = cursor->GetY();
   }
-  const INPBUTTON::STATE left = ButtonState(mouse, INPBUTTON::MOUSE_LEFT_BUTTON);
+  const INPBUTTON::STATE left = browsing ? INPBUTTON::IDLE : ButtonState(mouse, INPBUTTON::MOUSE_LEFT_BUTTON);
   QUORL::SCENE& stage = GetScene();
   MakeCurrent(stage);
-  if (pickWaiting == 0) {
+  if (browsing) {
+    // Nothing on the table is hovered or aimed at through the browser.
+  } else if (pickWaiting == 0) {
     const std::vector<QUORL::SCENE::HIT> hits = PickAtCursor(stage, x, y, kStageHoverMask);
     ClearOutlines(stage);
     if (!hits.empty()) {
@@ -324,8 +357,11 @@ bool GLOAMWICK::CombatPhase() {
     FirstCamera(stage)->FlyByKeys(keyboard, mouse, static_cast<int32_t>(FrameMilliseconds));
   }
   // The open browser, once drawn whole, is kept: the fight is drawn round
-  // its columns only (DECKCOVER.h).
+  // its columns only (DECKCOVER.h). While the table moves it is drawn whole
+  // every frame, and kept again from the first frame the table rests.
   const GAMESCENES::SCREENSIZE screen = GAMESCENES::ScreenSize(*this);
+  const bool tableMoves = TableMoves(*this);
+  if (tableMoves) DECKCOVER::Forget();
   const bool covered = deckScene.visible && DECKCOVER::IsKept(screen.width, screen.height);
   if (covered) DECKCOVER::CopyBack();
   stage.Update();
@@ -343,7 +379,7 @@ bool GLOAMWICK::CombatPhase() {
     GAMESCENES::ClearDepthForLayer();
     MakeCurrent(deckScene);
     deckScene.Update();
-    DECKCOVER::Keep(screen.width, screen.height);
+    if (!tableMoves) DECKCOVER::Keep(screen.width, screen.height);
   }
   return true;
 }
@@ -456,6 +492,8 @@ void GLOAMWICK::SlideHand(float step) {
   // panels, in every state, whatever the hand holds now.
   const HANDROOM room = HandRoom();
   const float slide = std::clamp(handSlide + step, room.lowest, room.highest);
+  // The hand behind a fight's open browser is drawn where it now stands.
+  if (slide != handSlide && deckScene.visible) DECKCOVER::Forget();
   MoveCardCamera(cardScene, slide - handSlide);
   handSlide = slide;
 }
@@ -635,6 +673,7 @@ void GLOAMWICK::UILogic() {
 
 void GLOAMWICK::EndTurn() {
   if (!executions.empty()) return;
+  CloseFightBrowser();
   endTurnWaiting = false;
   DiscardHand();
   activeSide = activeSide == 0 ? 1 : 0;

@@ -2,6 +2,13 @@
 // player's cards. From the shelves it shows every card and a click greys a
 // card out of the draw pile or brings it back; from a fight it shows the
 // draw pile only, to look at.
+//
+// A fight's browser belongs to the fight it was opened over. While it is
+// open the fight serves no press under it (the hand, the creatures and a
+// waiting pick are out of reach; the wheel scrolls it, DECK closes it), and
+// the table behind it is drawn as it changes. A turn's end and the fight's
+// end, won or lost, close it: the draw pile it shows changes there, and the
+// shelves open with no browser of the fight over them.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -77,6 +84,10 @@ bool GLOAMWICK::ShowDeck(int32_t mode) {
     }
   }
   return true;
+}
+
+void GLOAMWICK::CloseFightBrowser() {
+  if (deckScene.visible && deckBrowserMode == 0) ShowDeck(0);
 }
 
 std::vector<CARD*> GLOAMWICK::DeckBrowserCards(int32_t mode) {

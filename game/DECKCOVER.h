@@ -6,8 +6,12 @@
 // the fight's layers there fails its depth test before it is shaded. Drawn
 // afresh every frame, the browser's panel and cards cost a software
 // rasteriser as much again as the fight itself; kept, they cost one copy,
-// and the fight less than alone. What the panel lets through stands still
-// while the browser is open.
+// and the fight less than alone. A picture is kept only while the table
+// rests: while anything on it changes by itself (a record to run, the
+// enemies' turn, a number rising, a creature dying) the combat frame draws
+// the browser whole every frame, so that the table seen through and below
+// the panel is the table as it stands. At rest, only the figures' own
+// looping motion stands still behind it.
 #pragma once
 
 #include <cstdint>

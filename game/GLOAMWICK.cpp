@@ -47,5 +47,8 @@ void GLOAMWICK::RemoveDeadCreature(CREATURE* creature) {
   }
   const bool heroStanding = std::any_of(heroes.begin(), heroes.end(),
                                         [](const CREATURE* hero) { return hero && hero->state != CREATURE_DEAD; });
-  if (!heroStanding) GameOver();
+  if (heroStanding) return;
+  // The fight is lost: its browser goes with it.
+  CloseFightBrowser();
+  GameOver();
 }

@@ -176,6 +176,9 @@ class GLOAMWICK : public QUORL::GAME, public QUORL::ANIMATION::OBSERVER {
   bool ChooseBook(int32_t shelf);
   // Opens the deck browser when it is closed and closes it when it is open.
   bool ShowDeck(int32_t mode);
+  // Closes the browser when it is open over a fight: a fight's turn or end
+  // changes the piles and the table it was opened over.
+  void CloseFightBrowser();
   // The cards the deck browser shows, in their order, their grey marks set
   // and applied: mode 1 every card, grey when out of the draw pile; mode 0
   // the draw pile, all in colour.

@@ -297,6 +297,7 @@ bool GLOAMWICK::EncounterWon() {
     return true;
   }
   currentEncounter->done = 1;
+  CloseFightBrowser();
   phase = 5;
   for (CARD* card : deck.drawPile) {
     if (card) card->unaffordable = 0;

@@ -3,8 +3,10 @@
 // its limits. The picking of cards is drawn for real in the gl tests.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "APPLICATION.h"
@@ -103,6 +105,44 @@ TEST_F(DeckBrowserRules, ABrowserOpenedInAFightClosesWithoutTouchingThePiles) {
   game.deckScene.visible = true;
   game.ShowDeck(0);
   EXPECT_EQ(game.deck.drawPile, before);
+}
+
+// A turn's end and the fight's end, won or lost, close a browser opened in
+// the fight (the draw pile it shows changes there, and the shelves are to
+// open with none of the fight's over them); one opened at the shelves stays.
+TEST_F(DeckBrowserRules, AFightsTurnEndAndItsEndWonOrLostCloseItsBrowser) {
+  ENCOUNTER encounter;
+  const std::vector<std::pair<std::string, std::function<void()>>> endings = {
+      {"a turn ended",
+       [&] {
+         game.currentEncounter = nullptr;
+         game.EndTurn();
+       }},
+      {"the fight won",
+       [&] {
+         game.currentEncounter = &encounter;
+         game.EncounterWon();
+       }},
+      {"the fight lost",
+       [&] {
+         auto hero = std::make_unique<CREATURE>();
+         game.heroes = {hero.get()};
+         game.RemoveDeadCreature(hero.get());
+       }},
+  };
+  for (const auto& [ending, end] : endings) {
+    for (int32_t mode : {0, 1}) {
+      SCOPED_TRACE(ending + ", opened in mode " + std::to_string(mode));
+      const std::vector<CARD*> drawPile = game.deck.drawPile;
+      game.phase = 3;
+      game.activeSide = 0;
+      game.deckScene.visible = true;
+      game.deckBrowserMode = mode;
+      end();
+      EXPECT_EQ(game.deckScene.visible, mode == 1);
+      EXPECT_EQ(game.deck.drawPile, drawPile) << "closing changed the draw pile";
+    }
+  }
 }
 
 // A mouse with one cursor whose wheel the test turns.
