@@ -215,13 +215,32 @@ uint64_t LOADBUDGET::TEXTUREBOUND::UploadBytes(uint64_t layers, uint64_t width, 
 
 bool LOADBUDGET::Uploadable(uint64_t layers, uint64_t width, uint64_t height, bool floats, bool mipmapsPossible,
                             const char* what, const char* source) {
-  if (!textureBound || Budget() == 0) return true;
-  const uint64_t bytes = textureBound->UploadBytes(layers, width, height, floats, mipmapsPossible);
+  if (Budget() == 0) return true;
+  // No bound open: the texture the picture makes by default, mipmapped at
+  // its own sides.
+  const uint64_t bytes = textureBound ? textureBound->UploadBytes(layers, width, height, floats, mipmapsPossible)
+                                      : TextureBytes(width, height, layers, floats, mipmapsPossible);
   if (bytes <= FRAME_BYTES) return true;
   const std::string file = readingPath ? *readingPath + ": " : std::string();
   DEBUG::Print(4, source, "%s%s refused before its decode: its texture of %llu bytes could never be uploaded within "
                "the %llu a frame may decode and upload",
                file.c_str(), what ? what : "", (unsigned long long)bytes, (unsigned long long)FRAME_BYTES);
+  return false;
+}
+
+bool LOADBUDGET::DecodeFitsTheFrame(uint64_t bytes, const char* what, const char* source) {
+  STATE& state = State();
+  uint64_t taken = 0;
+  {
+    std::lock_guard<std::mutex> hold(state.lock);
+    if (!OverTheFrame(state, bytes)) return true;
+    taken = state.frameTaken;
+  }
+  const std::string file = readingPath ? *readingPath + ": " : std::string();
+  DEBUG::Print(4, source, "%s%s refused before its decode: its %llu bytes would take this frame past the %llu it may "
+               "decode and upload (%llu taken)",
+               file.c_str(), what ? what : "", (unsigned long long)bytes, (unsigned long long)FRAME_BYTES,
+               (unsigned long long)taken);
   return false;
 }
 
