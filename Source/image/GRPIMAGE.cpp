@@ -96,7 +96,7 @@ bool GRPIMAGE::Load(const std::string& path) {
 bool GRPIMAGE::LoadFromMemory(const uint8_t* data, int32_t size) {
   std::optional<QUORL::LOADBUDGET::READING> reading;
   if (!path.empty()) reading.emplace(path);  // a refusal names the picture
-  const QUORL::LOADBUDGET::TEXTUREBOUND bound(true, TextureQualityScale());
+  const auto bound = QUORL::LOADBUDGET::TEXTUREBOUND::Scaled(TextureQualityScale());
   if (!DecodeStill(data, size)) return false;
   ApplyTextureQuality();
   return true;

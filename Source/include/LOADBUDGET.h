@@ -114,15 +114,22 @@ uint64_t TextureBytes(uint64_t width, uint64_t height, uint64_t layers, bool flo
 // mipmaps, at the picture's own sides.
 //
 // A TEXTUREBOUND tells how the pictures this thread decodes while it lives
-// become their texture: with mipmaps when mipmapped, and the sides of byte
-// pictures scaled by sideScale first (the older layer's texture detail).
+// become their texture: with mipmaps when mipmapped, the sides of byte
+// pictures scaled by sideScale first (the older layer's texture detail),
+// and each frame of a picture standing for layersEach layers of its size
+// (the six faces of a cube map read from six files, a sequence of files).
 // Scopes nest; the innermost counts.
 class TEXTUREBOUND {
  public:
-  explicit TEXTUREBOUND(bool mipmapped, double sideScale = 1.0);
+  explicit TEXTUREBOUND(bool mipmapped, double sideScale = 1.0, uint64_t layersEach = 1);
   ~TEXTUREBOUND();
   TEXTUREBOUND(const TEXTUREBOUND&) = delete;
   TEXTUREBOUND& operator=(const TEXTUREBOUND&) = delete;
+
+  // The bound in force on this thread (the default when none is open) with
+  // the sides of byte pictures scaled by sideScale: what a reader that
+  // scales every picture it makes opens around its decodes.
+  static TEXTUREBOUND Scaled(double sideScale);
 
   // The texture bytes of a picture of layers x width x height pixels;
   // mipmapsPossible false for a cube map, which takes none.
@@ -132,6 +139,7 @@ class TEXTUREBOUND {
   const TEXTUREBOUND* outer;
   bool mipmapped;
   double sideScale;
+  uint64_t layersEach;
 };
 
 // True unless a budget is open and a picture of layers x width x height

@@ -167,6 +167,30 @@ TEST(LoadBudget, APictureWhoseTextureCouldNeverBeUploadedIsRefused) {
   EXPECT_EQ(BUDGET::Charged(), 0u) << "nothing is charged for a refusal";
 }
 
+// A reader that scales every picture it makes (the older layer's texture
+// detail) keeps the bound its caller opened: a cube map's six faces, read
+// one file each, without mipmaps.
+TEST(LoadBudget, AReaderThatScalesItsPicturesKeepsTheBoundInForce) {
+  constexpr uint64_t MiB = uint64_t(1) << 20;
+  LogCapture log;
+  const BUDGET::SCOPE budget(1024 * MiB);
+  {
+    const auto scaled = BUDGET::TEXTUREBOUND::Scaled(0.5);
+    EXPECT_TRUE(BUDGET::Uploadable(1, 8192, 9216, false, true, "a", "test")) << "mipmapped: 96 MiB";
+    EXPECT_FALSE(BUDGET::Uploadable(1, 8192, 9218, false, true, "a", "test"));
+  }
+  const BUDGET::TEXTUREBOUND faces(false, 1.0, 6);
+  EXPECT_TRUE(BUDGET::Uploadable(1, 2048, 2048, false, true, "a", "test")) << "six faces: 96 MiB";
+  EXPECT_FALSE(BUDGET::Uploadable(1, 2048, 2049, false, true, "a", "test"));
+  {
+    const auto scaled = BUDGET::TEXTUREBOUND::Scaled(0.5);
+    EXPECT_TRUE(BUDGET::Uploadable(1, 4096, 4096, false, true, "a", "test"));
+    EXPECT_FALSE(BUDGET::Uploadable(1, 4096, 4098, false, true, "a", "test"));
+  }
+  EXPECT_FALSE(BUDGET::Uploadable(1, 4096, 4096, false, true, "a", "test")) << "the scale ends with its scope";
+  EXPECT_EQ(log.TextsFrom("test").size(), 4u);
+}
+
 // A decode that charges in steps is asked, from its headers, whether all of
 // it fits what is left of the main thread's frame: refused with a line when
 // not, and never on another thread. It takes nothing itself.

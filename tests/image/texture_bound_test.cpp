@@ -274,3 +274,34 @@ TEST_F(TextureBound, EveryPathRefusesAPictureItCouldNeverUploadBeforeItsDecode) 
     }
   }
 }
+
+// A cube map read from six files holds six layers of a face's size, without
+// mipmaps: a face of 2048 x 2049 makes a cube map a row of faces past
+// FRAME_BYTES and is refused before its decode, in either layer; faces of
+// 2048 x 2048 make exactly FRAME_BYTES and are decoded.
+TEST_F(TextureBound, CubeMapFacesAreRefusedForTheirWholeCubeMap) {
+  const PICTURE faces[] = {{"tallface", BlackBitmap(2048, 2049)}, {"face", BlackBitmap(2048, 2048)}};
+  for (const PICTURE& face : faces) Write("", face);
+  QUORL::MATERIAL::LIBRARY::Instance()->SetRoot(graphics);
+  const BUDGET::SCOPE budget(BUDGET::GAME_LOAD_BYTES);
+  for (const PICTURE& face : faces) {
+    SCOPED_TRACE(face.name);
+    const bool fits = face.name == "face";
+    const std::vector<std::string> files(6, face.name + ".png");
+    LogCapture log;
+    GRPTEXTURE older;
+    EXPECT_EQ(older.CreateCubeMap(files, 0), fits);
+    QUORL::TEXTURE entity;
+    entity.CreateFromFiles(files, 1);
+    EXPECT_EQ(entity.GetImage()->GetBufferCount(), fits ? 6 : 0);
+    int refused = 0;
+    for (const LogLine& line : log.lines) {
+      if (line.text.find("refused") == std::string::npos) continue;
+      EXPECT_NE(line.text.find("A 2048 x 2049 picture refused before its decode: its texture of 100712448 bytes"),
+                std::string::npos)
+          << line.text;
+      ++refused;
+    }
+    EXPECT_EQ(refused, fits ? 0 : 1 + 6) << "the older layer stops at its first face";
+  }
+}
