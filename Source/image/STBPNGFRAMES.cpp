@@ -61,8 +61,9 @@ uint64_t CountFrameControls(const uint8_t* data, size_t length) {
   return count;
 }
 
-// What decoding the regions of the first frames controls of the file
-// charges: each region width x height x 4 bytes, as stb_image decodes it.
+// What decoding the regions of the file's first frame controls (frames of
+// them) charges: each region width x height x 4 bytes, as stb_image decodes
+// it.
 // Sides come from the file: the sum saturates rather than wraps.
 uint64_t RegionBytes(const uint8_t* data, size_t length, uint64_t frames) {
   uint64_t bytes = 0;
