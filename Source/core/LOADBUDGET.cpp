@@ -200,30 +200,58 @@ namespace {
 thread_local const LOADBUDGET::TEXTUREBOUND* textureBound = nullptr;
 }  // namespace
 
-LOADBUDGET::TEXTUREBOUND::TEXTUREBOUND(bool mipmaps, double scale)
-    : outer(textureBound), mipmapped(mipmaps), sideScale(scale) {
+LOADBUDGET::TEXTUREBOUND::TEXTUREBOUND(bool mipmaps, double scale, uint64_t layers)
+    : outer(textureBound), mipmapped(mipmaps), sideScale(scale), layersEach(layers) {
   textureBound = this;
 }
 
 LOADBUDGET::TEXTUREBOUND::~TEXTUREBOUND() { textureBound = outer; }
+
+// Made in the caller's place (the copy is elided), so it is the caller's
+// object that the thread's chain of bounds points at.
+LOADBUDGET::TEXTUREBOUND LOADBUDGET::TEXTUREBOUND::Scaled(double scale) {
+  if (!textureBound) return TEXTUREBOUND(true, scale);
+  return TEXTUREBOUND(textureBound->mipmapped, scale, textureBound->layersEach);
+}
 
 uint64_t LOADBUDGET::TEXTUREBOUND::UploadBytes(uint64_t layers, uint64_t width, uint64_t height, bool floats,
                                                 bool mipmapsPossible) const {
   // Float pictures are not scaled by the texture detail.
   const double scale = floats || !(sideScale > 0.0 && sideScale < 1.0) ? 1.0 : sideScale;
   const auto scaled = [scale](uint64_t side) { return scale == 1.0 ? side : uint64_t(double(side) * scale); };
-  return TextureBytes(scaled(width), scaled(height), layers, floats, mipmapped && mipmapsPossible);
+  uint64_t all = 0;
+  if (__builtin_mul_overflow(layers, layersEach, &all)) return UINT64_MAX;
+  return TextureBytes(scaled(width), scaled(height), all, floats, mipmapped && mipmapsPossible);
 }
 
 bool LOADBUDGET::Uploadable(uint64_t layers, uint64_t width, uint64_t height, bool floats, bool mipmapsPossible,
                             const char* what, const char* source) {
-  if (!textureBound || Budget() == 0) return true;
-  const uint64_t bytes = textureBound->UploadBytes(layers, width, height, floats, mipmapsPossible);
+  if (Budget() == 0) return true;
+  // No bound open: the texture the picture makes by default, mipmapped at
+  // its own sides.
+  const uint64_t bytes = textureBound ? textureBound->UploadBytes(layers, width, height, floats, mipmapsPossible)
+                                      : TextureBytes(width, height, layers, floats, mipmapsPossible);
   if (bytes <= FRAME_BYTES) return true;
   const std::string file = ReadingPrefix();
   DEBUG::Print(4, source, "%s%s refused before its decode: its texture of %llu bytes could never be uploaded within "
                "the %llu a frame may decode and upload",
                file.c_str(), what ? what : "", (unsigned long long)bytes, (unsigned long long)FRAME_BYTES);
+  return false;
+}
+
+bool LOADBUDGET::DecodeFitsTheFrame(uint64_t bytes, const char* what, const char* source) {
+  STATE& state = State();
+  uint64_t taken = 0;
+  {
+    std::lock_guard<std::mutex> hold(state.lock);
+    if (!OverTheFrame(state, bytes)) return true;
+    taken = state.frameTaken;
+  }
+  const std::string file = readingPath ? *readingPath + ": " : std::string();
+  DEBUG::Print(4, source, "%s%s refused before its decode: its %llu bytes would take this frame past the %llu it may "
+               "decode and upload (%llu taken)",
+               file.c_str(), what ? what : "", (unsigned long long)bytes, (unsigned long long)FRAME_BYTES,
+               (unsigned long long)taken);
   return false;
 }
 

@@ -4,6 +4,7 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cmath>
@@ -190,6 +191,13 @@ bool TEXTURE::CreateFromFiles(const std::vector<std::string>& files, int32_t new
   image = sequence;
   sequence->SetName(name);
   MATERIAL::LIBRARY::Instance()->RegisterImage(sequence);
+  // Each file is one of the six faces of a cube map (no mipmaps), or one of
+  // the frames of a sequence: its texture holds that many layers of the
+  // picture's size, and one that could never be uploaded is refused before
+  // the decode.
+  const bool cube = newKind == 1;
+  const LOADBUDGET::TEXTUREBOUND bound(!cube && GRPGL::TEXTURE::GenerateMipmaps, 1.0,
+                                       cube ? 6 : std::max<uint64_t>(files.size(), 1));
   for (const std::string& file : files) {
     IMAGE* part = IMAGE::Create(GetRoot() + file);
     if (!part) continue;

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "BASE64.h"
 #include "FACTORY.h"
@@ -93,6 +94,9 @@ bool GRPIMAGE::Load(const std::string& path) {
 }
 
 bool GRPIMAGE::LoadFromMemory(const uint8_t* data, int32_t size) {
+  std::optional<QUORL::LOADBUDGET::READING> reading;
+  if (!path.empty()) reading.emplace(path);  // a refusal names the picture
+  const auto bound = QUORL::LOADBUDGET::TEXTUREBOUND::Scaled(TextureQualityScale());
   if (!DecodeStill(data, size)) return false;
   ApplyTextureQuality();
   return true;

@@ -39,6 +39,7 @@ GRPIMAGE* GRPIMAGEFACTORY::CreateImage(const std::string& path) {
   extension += RESOURCEFOLDERS::PathExtension(path.c_str());
   GRPIMAGE* image = MakeForExtension(extension);
   const QUORL::LOADBUDGET::READING reading(path);  // a refusal names the file
+  const auto bound = QUORL::LOADBUDGET::TEXTUREBOUND::Scaled(GRPIMAGE::TextureQualityScale());
   if (!image->Load(path)) {
     delete image;
     return nullptr;

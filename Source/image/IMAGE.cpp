@@ -3,12 +3,14 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "FACTORY.h"
 #include "FILELIMITS.h"
 #include "GRPFACTORY.h"
 #include "GRPFILE.h"
 #include "IMAGE.h"
+#include "LOADBUDGET.h"
 #include "LOG.h"
 #include "STB.h"
 
@@ -78,6 +80,9 @@ bool IMAGE::Load() {
 bool IMAGE::Save() { return true; }
 
 bool IMAGE::LoadFromMemory(const uint8_t* data, int32_t size) {
+  std::optional<LOADBUDGET::READING> reading;  // a refusal names the picture
+  const std::string& called = path.empty() ? name : path;
+  if (!called.empty()) reading.emplace(called);
   int w = 0;
   int h = 0;
   int n = 0;

@@ -61,6 +61,29 @@ uint64_t CountFrameControls(const uint8_t* data, size_t length) {
   return count;
 }
 
+// What decoding the regions of the file's first frame controls (frames of
+// them) charges: each region width x height x 4 bytes, as stb_image decodes
+// it.
+// Sides come from the file: the sum saturates rather than wraps.
+uint64_t RegionBytes(const uint8_t* data, size_t length, uint64_t frames) {
+  uint64_t bytes = 0;
+  WalkPNGChunks(data, length, [&bytes, &frames](const char* type, uint64_t size) {
+    if (frames == 0) return false;
+    if (std::memcmp(type, "fcTL", 4) != 0 || size < 38) return true;
+    --frames;
+    // The fields after the sequence number: width, then height.
+    const uint8_t* field = reinterpret_cast<const uint8_t*>(type) + 8;
+    const auto be32 = [](const uint8_t* p) {
+      return uint64_t(p[0]) << 24 | uint64_t(p[1]) << 16 | uint64_t(p[2]) << 8 | uint64_t(p[3]);
+    };
+    const uint64_t pixels = be32(field) * be32(field + 4);
+    const uint64_t region = pixels > UINT64_MAX / 8 ? UINT64_MAX / 2 : pixels * 4;
+    bytes = std::min(bytes + region, UINT64_MAX / 2);
+    return true;
+  });
+  return bytes;
+}
+
 void FreeAll(std::vector<uint8_t*>& buffers) {
   for (uint8_t* buffer : buffers) Free(buffer);
   buffers.clear();
@@ -102,15 +125,20 @@ void LoadPNGFrames(const uint8_t* data, int32_t length, FRAMESET* record) {
   // composing fails the whole read; there is no falling back to the default
   // image then.
   // Every frame is a whole canvas: an animation of many frames over a large
-  // canvas is refused before the first is composed.
+  // canvas is refused before the first is composed. On the main thread the
+  // canvases and every region decoded onto them are charged to one frame:
+  // what would pass it is refused from the headers, before any region is
+  // decoded, and what fits is decoded whole.
   const uint64_t held = std::min(uint64_t(record->frameCount), CountFrameControls(data, size_t(length)));
   const char* const source = "QUORL::STB::LoadPNGFrames";
   char name[64];
   std::snprintf(name, sizeof(name), "A %d x %d animation", record->width, record->height);
+  const uint64_t canvasBytes = held * uint64_t(record->width) * uint64_t(record->height) * 4;
   LOADBUDGET::PENDING charge;
   if (!PictureWithinLimit(held, uint64_t(record->width), uint64_t(record->height), 4, source) ||
       !LOADBUDGET::Uploadable(held, uint64_t(record->width), uint64_t(record->height), false, true, name, source) ||
-      !charge.Charge(held * uint64_t(record->width) * uint64_t(record->height) * 4, name, source)) {
+      !LOADBUDGET::DecodeFitsTheFrame(canvasBytes + RegionBytes(data, size_t(length), held), name, source) ||
+      !charge.Charge(canvasBytes, name, source)) {
     record->frameCount = 0;
     return;
   }
@@ -119,7 +147,9 @@ void LoadPNGFrames(const uint8_t* data, int32_t length, FRAMESET* record) {
   record->frameCount = 0;
   std::vector<uint8_t*> canvases;
   try {
-    while (reader->has_frame()) {
+    // No more frames than the file has controls for: past them the reader
+    // would only decode the last region again.
+    while (reader->has_frame() && canvases.size() < held) {
       if (STOPREQUEST::Requested()) {
         DEBUG::Print(3, source, "Decode given up after %zu frames: the program is ending", canvases.size());
         FreeAll(canvases);

@@ -16,7 +16,11 @@
 // through QUORL::STB::Free: buffers handed to SetData must come from malloc.
 // Each frame buffer a reader keeps holds the program's budget's charge for
 // its own bytes (LOADBUDGET.h), given back as it is freed; a texture made
-// from the image takes the charges over.
+// from the image takes the charges over. Every picture the factory or
+// LoadFromMemory decodes is bound for a texture (mipmapped unless the caller
+// opened a LOADBUDGET::TEXTUREBOUND that says otherwise) at the sides the
+// texture detail scales it to: one that could never be uploaded is refused
+// before its decode, whoever asked for it.
 // Loaders write no log lines; a failure is a false answer. An image belongs
 // to one thread at a time; nothing here locks.
 #pragma once

@@ -109,19 +109,31 @@ uint64_t Budget();
 // for floats) per layer, a third more with its mipmaps.
 uint64_t TextureBytes(uint64_t width, uint64_t height, uint64_t layers, bool floats, bool mipmaps);
 
-// The pictures this thread decodes while it lives are bound for a texture
-// (a material's, a page's background): uploaded whole, every frame a
-// layer, in one frame of the main thread, with mipmaps when mipmapped and
-// the sides of byte pictures scaled by sideScale first (the older layer's
-// texture detail). While a budget is open an upload past FRAME_BYTES is
-// always refused, so such a picture is refused before it is decoded
-// (Uploadable). Scopes nest; the innermost counts.
+// Every picture decoded while a budget is open is bound for a texture: it
+// is uploaded whole, every frame a layer, in one frame of the main thread.
+// While a budget is open an upload past FRAME_BYTES is always refused, so
+// such a picture is refused before it is decoded (Uploadable), whoever
+// reads it (a material, a page, a model's embedded image, a sprite sheet).
+// Unless a TEXTUREBOUND says otherwise the texture is counted with its
+// mipmaps, at the picture's own sides.
+//
+// A TEXTUREBOUND tells how the pictures this thread decodes while it lives
+// become their texture: with mipmaps when mipmapped, the sides of byte
+// pictures scaled by sideScale first (the older layer's texture detail),
+// and each frame of a picture standing for layersEach layers of its size
+// (the six faces of a cube map read from six files, a sequence of files).
+// Scopes nest; the innermost counts.
 class TEXTUREBOUND {
  public:
-  explicit TEXTUREBOUND(bool mipmapped, double sideScale = 1.0);
+  explicit TEXTUREBOUND(bool mipmapped, double sideScale = 1.0, uint64_t layersEach = 1);
   ~TEXTUREBOUND();
   TEXTUREBOUND(const TEXTUREBOUND&) = delete;
   TEXTUREBOUND& operator=(const TEXTUREBOUND&) = delete;
+
+  // The bound in force on this thread (the default when none is open) with
+  // the sides of byte pictures scaled by sideScale: what a reader that
+  // scales every picture it makes opens around its decodes.
+  static TEXTUREBOUND Scaled(double sideScale);
 
   // The texture bytes of a picture of layers x width x height pixels;
   // mipmapsPossible false for a cube map, which takes none.
@@ -131,15 +143,23 @@ class TEXTUREBOUND {
   const TEXTUREBOUND* outer;
   bool mipmapped;
   double sideScale;
+  uint64_t layersEach;
 };
 
-// True unless a budget is open, the thread's pictures are bound for a
-// texture (TEXTUREBOUND) and a picture of layers x width x height pixels
-// (what, "A W x H picture") would make a texture larger than FRAME_BYTES;
-// then false with an error line under source naming the file being read.
-// The decoders ask it from the picture's header, before they decode.
+// True unless a budget is open and a picture of layers x width x height
+// pixels (what, "A W x H picture") would make a texture larger than
+// FRAME_BYTES; then false with an error line under source naming the file
+// being read. The decoders ask it from the picture's header, before they
+// decode.
 bool Uploadable(uint64_t layers, uint64_t width, uint64_t height, bool floats, bool mipmapsPossible, const char* what,
                 const char* source);
+
+// True unless the calling thread is the frame's and a decode that will
+// charge bytes in all (what) would take the frame past FRAME_BYTES; then
+// false with an error line under source naming the file being read. For a
+// decode that charges in steps (an animation's canvases, then each frame's
+// region), asked from its headers before the first step.
+bool DecodeFitsTheFrame(uint64_t bytes, const char* what, const char* source);
 
 // A charge for something being made: given back when it goes out of scope,
 // unless a block took it (HeldBy).

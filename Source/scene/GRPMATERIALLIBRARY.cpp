@@ -12,7 +12,6 @@
 #include "GRPIMAGE.h"
 #include "GRPMATERIAL.h"
 #include "GRPTEXTURE.h"
-#include "LOADBUDGET.h"
 #include "LOG.h"
 #include "RESOURCEFOLDERS.h"
 
@@ -138,13 +137,8 @@ GRPTEXTURE* GRPMATERIALLIBRARY::LoadTexture(const char* nameText, const char* fi
   }
 
   // Decoding happens outside the lock, so threads load different pictures
-  // side by side. The picture goes whole into a texture with mipmaps: one
-  // that could never be uploaded is refused before it is decoded.
-  GRPIMAGE* image = nullptr;
-  {
-    const QUORL::LOADBUDGET::TEXTUREBOUND bound(true, GRPIMAGE::TextureQualityScale());
-    image = GRPIMAGEFACTORY::GetInstance()->CreateImage(path);
-  }
+  // side by side.
+  GRPIMAGE* image = GRPIMAGEFACTORY::GetInstance()->CreateImage(path);
   if (!image) {
     QUORL::DEBUG::Print(QUORL::DEBUG::LEVEL_ERROR, "GRPMATERIALLIBRARY::LoadTexture",
                         "GRPMATERIALLIBRARY::Create : Unable to open file %s", path.c_str());

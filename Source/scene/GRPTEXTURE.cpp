@@ -110,7 +110,13 @@ bool GRPTEXTURE::CreateCubeMapFromImage(GRPIMAGE* image, int32_t kindValue) {
 }
 
 bool GRPTEXTURE::LoadCubeFace(int32_t face, const std::string& path) {
-  GRPIMAGE* image = GRPIMAGEFACTORY::GetInstance()->CreateImage(path);
+  GRPIMAGE* image = nullptr;
+  {
+    // One of six faces of its size, without mipmaps: a face whose cube map
+    // could never be uploaded is refused before its decode.
+    const QUORL::LOADBUDGET::TEXTUREBOUND bound(false, 1.0, CubeFaces);
+    image = GRPIMAGEFACTORY::GetInstance()->CreateImage(path);
+  }
   if (!image) {
     QUORL::DEBUG::Print(QUORL::DEBUG::LEVEL_ERROR, "GRPTEXTURE::CreateCubeMap", "Unable to open file %s", path.c_str());
     return false;

@@ -9,7 +9,6 @@
 #include "GRPTEXTURE.h"
 #include "GRPWIDGET.h"
 #include "GRPWIDGETSTYLE.h"
-#include "LOADBUDGET.h"
 #include "LOG.h"
 #include "PAGENAMES.h"
 #include "RESOURCEFOLDERS.h"
@@ -23,12 +22,8 @@ namespace {
 // page's own names. The caller deletes it.
 GRPIMAGE* LoadPicture(const std::string& path) {
   GRPIMAGE* image = nullptr;
-  if (!path.empty() && PAGENAMES::Passes(path, "graphics")) {
-    // Bound for a part's texture, with mipmaps: refused before its decode
-    // when that could never be uploaded.
-    const QUORL::LOADBUDGET::TEXTUREBOUND bound(true, GRPIMAGE::TextureQualityScale());
+  if (!path.empty() && PAGENAMES::Passes(path, "graphics"))
     image = GRPIMAGEFACTORY::GetInstance()->CreateImage(RESOURCEFOLDERS::Instance()->GetFolder("graphics") + path);
-  }
   if (image && image->GetDataSize() == 0) {
     delete image;
     image = nullptr;

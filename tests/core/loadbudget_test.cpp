@@ -109,10 +109,11 @@ TEST(LoadBudget, PartsOfAHoldMoveAndAShrunkBlockKeepsItsOwn) {
   EXPECT_EQ(BUDGET::Keep(&joint, 0), 0u);
 }
 
-// A picture bound for a texture (TEXTUREBOUND) whose texture would pass
-// what a frame may decode and upload is refused from its size alone, with
-// a line naming the file; pictures bound nowhere, or read with no budget
-// open, are not.
+// While a budget is open every picture is bound for a texture: one whose
+// texture would pass what a frame may decode and upload is refused from its
+// size alone, with a line naming the file. With no TEXTUREBOUND open the
+// texture is mipmapped at the picture's own sides; a bound says how it is
+// made. With no budget open nothing is refused.
 TEST(LoadBudget, APictureWhoseTextureCouldNeverBeUploadedIsRefused) {
   constexpr uint64_t MiB = uint64_t(1) << 20;
   EXPECT_EQ(BUDGET::TextureBytes(4096, 6144, 1, false, false), 96 * MiB);
@@ -123,43 +124,96 @@ TEST(LoadBudget, APictureWhoseTextureCouldNeverBeUploadedIsRefused) {
     bool mipmapped;
     double scale;
     uint64_t layers, width, height;
-    bool floats, mipmapsPossible, uploadable;
+    bool floats, mipmapsPossible, uploadable, byDefault;
   };
   const Case cases[] = {
-      {true, 1.0, 1, 4096, 6144, false, true, false},   // 96 MiB decoded, 128 MiB with its mipmaps
-      {false, 1.0, 1, 4096, 6144, false, true, true},   // exactly a frame's share
-      {true, 1.0, 1, 4096, 4096, false, true, true},    // 85 MiB with its mipmaps
-      {true, 0.5, 1, 4096, 6144, false, true, true},    // the texture detail halves the sides first
-      {true, 0.5, 1, 2048, 3072, true, true, false},    // but floats keep theirs
-      {true, 1.0, 6, 2048, 2048, false, false, true},   // a cube map takes no mipmaps: 96 MiB
-      {true, 1.0, 6, 2048, 2049, false, false, false},  // a row more is past the share
-      {true, 1.0, 5, 2000, 2000, false, true, false},   // five frames, each a layer of the texture
+      {true, 1.0, 1, 4096, 6144, false, true, false, false},   // 96 MiB decoded, 128 MiB with its mipmaps
+      {false, 1.0, 1, 4096, 6144, false, true, true, false},   // exactly a frame's share
+      {true, 1.0, 1, 4096, 4096, false, true, true, true},     // 85 MiB with its mipmaps
+      {true, 1.0, 1, 4096, 4608, false, true, true, true},     // 96 MiB with its mipmaps
+      {true, 1.0, 1, 4096, 4609, false, true, false, false},   // a row more
+      {true, 0.5, 1, 4096, 6144, false, true, true, false},    // the texture detail halves the sides first
+      {true, 0.5, 1, 2048, 3072, true, true, false, false},    // but floats keep theirs
+      {true, 1.0, 6, 2048, 2048, false, false, true, true},    // a cube map takes no mipmaps: 96 MiB
+      {true, 1.0, 6, 2048, 2049, false, false, false, false},  // a row more is past the share
+      {true, 1.0, 5, 2000, 2000, false, true, false, false},   // five frames, each a layer of the texture
   };
   LogCapture log;
+  EXPECT_TRUE(BUDGET::Uploadable(1, 4096, 6144, false, true, "a", "test")) << "no budget open";
   {
     const BUDGET::TEXTUREBOUND bound(true);
     EXPECT_TRUE(BUDGET::Uploadable(1, 4096, 6144, false, true, "a", "test")) << "no budget open";
   }
   const BUDGET::SCOPE budget(1024 * MiB);
+  int refused = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.layers) + " x " + std::to_string(c.width) + " x " + std::to_string(c.height));
-    EXPECT_TRUE(BUDGET::Uploadable(c.layers, c.width, c.height, c.floats, c.mipmapsPossible, "a", "test"))
-        << "bound for no texture";
+    EXPECT_EQ(BUDGET::Uploadable(c.layers, c.width, c.height, c.floats, c.mipmapsPossible, "a", "test"), c.byDefault)
+        << "with no bound open";
     const BUDGET::TEXTUREBOUND bound(c.mipmapped, c.scale);
     EXPECT_EQ(BUDGET::Uploadable(c.layers, c.width, c.height, c.floats, c.mipmapsPossible, "a", "test"), c.uploadable);
+    refused += !c.byDefault + !c.uploadable;
   }
   {
     const BUDGET::READING reading("graphics/tall.png");
-    const BUDGET::TEXTUREBOUND bound(true);
     EXPECT_FALSE(BUDGET::Uploadable(1, 4096, 6144, false, true, "A 4096 x 6144 picture", "test"));
   }
   std::vector<LogLine> lines = log.From("test");
-  ASSERT_EQ(lines.size(), 5u);
+  ASSERT_EQ(lines.size(), size_t(refused + 1));
   EXPECT_EQ(lines.back().level, 4);
   EXPECT_EQ(lines.back().text,
             "graphics/tall.png: A 4096 x 6144 picture refused before its decode: its texture of 134217728 bytes "
             "could never be uploaded within the 100663296 a frame may decode and upload");
   EXPECT_EQ(BUDGET::Charged(), 0u) << "nothing is charged for a refusal";
+}
+
+// A reader that scales every picture it makes (the older layer's texture
+// detail) keeps the bound its caller opened: a cube map's six faces, read
+// one file each, without mipmaps.
+TEST(LoadBudget, AReaderThatScalesItsPicturesKeepsTheBoundInForce) {
+  constexpr uint64_t MiB = uint64_t(1) << 20;
+  LogCapture log;
+  const BUDGET::SCOPE budget(1024 * MiB);
+  {
+    const auto scaled = BUDGET::TEXTUREBOUND::Scaled(0.5);
+    EXPECT_TRUE(BUDGET::Uploadable(1, 8192, 9216, false, true, "a", "test")) << "mipmapped: 96 MiB";
+    EXPECT_FALSE(BUDGET::Uploadable(1, 8192, 9218, false, true, "a", "test"));
+  }
+  const BUDGET::TEXTUREBOUND faces(false, 1.0, 6);
+  EXPECT_TRUE(BUDGET::Uploadable(1, 2048, 2048, false, true, "a", "test")) << "six faces: 96 MiB";
+  EXPECT_FALSE(BUDGET::Uploadable(1, 2048, 2049, false, true, "a", "test"));
+  {
+    const auto scaled = BUDGET::TEXTUREBOUND::Scaled(0.5);
+    EXPECT_TRUE(BUDGET::Uploadable(1, 4096, 4096, false, true, "a", "test"));
+    EXPECT_FALSE(BUDGET::Uploadable(1, 4096, 4098, false, true, "a", "test"));
+  }
+  EXPECT_FALSE(BUDGET::Uploadable(1, 4096, 4096, false, true, "a", "test")) << "the scale ends with its scope";
+  EXPECT_EQ(log.TextsFrom("test").size(), 4u);
+}
+
+// A decode that charges in steps is asked, from its headers, whether all of
+// it fits what is left of the main thread's frame: refused with a line when
+// not, and never on another thread. It takes nothing itself.
+TEST(LoadBudget, ADecodeIsAskedWhetherItFitsTheFrame) {
+  constexpr uint64_t MiB = uint64_t(1) << 20;
+  LogCapture log;
+  EXPECT_TRUE(BUDGET::DecodeFitsTheFrame(200 * MiB, "a", "test")) << "no budget open";
+  const BUDGET::SCOPE budget(1024 * MiB);
+  BUDGET::FrameBegins();
+  EXPECT_TRUE(BUDGET::Charge(90 * MiB, "earlier", "test"));
+  EXPECT_TRUE(BUDGET::DecodeFitsTheFrame(6 * MiB, "a", "test"));
+  {
+    const BUDGET::READING reading("graphics/moving.png");
+    EXPECT_FALSE(BUDGET::DecodeFitsTheFrame(6 * MiB + 1, "A 10 x 10 animation", "test"));
+  }
+  bool elsewhere = false;
+  std::thread([&elsewhere] { elsewhere = BUDGET::DecodeFitsTheFrame(200 * MiB, "b", "test"); }).join();
+  EXPECT_TRUE(elsewhere);
+  EXPECT_EQ(BUDGET::Charged(), 90 * MiB);
+  EXPECT_EQ(log.TextsFrom("test"),
+            std::vector<std::string>{"graphics/moving.png: A 10 x 10 animation refused before its decode: its "
+                                     "6291457 bytes would take this frame past the 100663296 it may decode and "
+                                     "upload (94371840 taken)"});
 }
 
 // A closed budget forgets its holds: a block released later (a cache

@@ -116,6 +116,23 @@ TEST(DecodeLimits, StbImageWorkingBuffersRefusedNamingTheFile) {
                                      "than " + std::to_string(room) + " bytes at once"});
 }
 
+// While the program's budget is open every picture is bound for a texture:
+// a TIFF whose texture, mipmaps counted, could never be uploaded within a
+// frame's share is refused from its header; one just within goes on to its
+// decode (and fails at its three bytes of data, without a refusal).
+TEST(DecodeLimits, ATiffThatCouldNeverBeUploadedIsRefusedBeforeItsDecode) {
+  const QUORL::LOADBUDGET::SCOPE budget(QUORL::LOADBUDGET::GAME_LOAD_BYTES);
+  LogCapture log;
+  EXPECT_FALSE(ThroughMemory(RgbaDeflate(4096, 4609, 16)).ok);
+  EXPECT_EQ(log.TextsFrom("TIFF"),
+            std::vector<std::string>{"A 4096 x 4609 picture refused before its decode: its texture of 100685141 bytes "
+                                     "could never be uploaded within the 100663296 a frame may decode and upload"});
+  log.lines.clear();
+  EXPECT_FALSE(ThroughMemory(RgbaDeflate(4096, 4608, 16)).ok);
+  EXPECT_EQ(log.TextsFrom("TIFF"), std::vector<std::string>());
+  EXPECT_EQ(QUORL::LOADBUDGET::Charged(), 0u);
+}
+
 // A GIF that restores regions keeps one copy of its canvas beside its
 // frames: four canvases of 4096 x 4096, the limit by themselves, are
 // refused with the copy counted.

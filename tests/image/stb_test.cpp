@@ -10,8 +10,10 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "LOADBUDGET.h"
 #include "LogCapture.h"
 #include "PngWriter.h"
 #include "STB.h"
@@ -217,6 +219,55 @@ TEST(StbFrames, AFrameControlWithoutDataAtTheEndKeepsTheComposedFrames) {
   ASSERT_TRUE(frames.record.success);
   EXPECT_EQ(frames.record.frameCount, 2);
   EXPECT_EQ(frames.Frame(1)[0], 2);
+}
+
+// On the main thread an animation's canvases and every region decoded onto
+// them are charged to one frame: one that would pass what is left of the
+// frame's share is refused from its headers, before any region is decoded;
+// one that fits exactly is decoded whole. The load's thread is not held to
+// the frame.
+TEST(StbFrames, AnAnimationPastWhatIsLeftOfTheFrameIsRefusedFromItsHeaders) {
+  namespace BUDGET = QUORL::LOADBUDGET;
+  Frame first;
+  first.picture = Solid(64, 64, {9, 9, 9, 255});
+  const Bytes file = AnimatedPNG(64, 64, {first, Region(16, 16, 0, 0, {1, 2, 3, 255})});
+  // Two canvases, the whole first region and the small second one.
+  constexpr uint64_t Need = 2 * 64 * 64 * 4 + 64 * 64 * 4 + 16 * 16 * 4;
+  const BUDGET::SCOPE budget(BUDGET::GAME_LOAD_BYTES);
+  const auto leaveInTheFrame = [](uint64_t left) {
+    BUDGET::FrameBegins();
+    ASSERT_TRUE(BUDGET::Charge(BUDGET::FRAME_BYTES - left, "earlier pictures", "test"));
+    BUDGET::GiveBack(BUDGET::FRAME_BYTES - left);
+  };
+
+  leaveInTheFrame(Need);
+  {
+    Frames frames(file);
+    ASSERT_TRUE(frames.record.success);
+    EXPECT_EQ(frames.record.frameCount, 2);
+    EXPECT_EQ(frames.Frame(1)[0], 1);
+    EXPECT_FALSE(BUDGET::FitsTheFrame(1)) << "the frame's share is used up";
+  }
+
+  leaveInTheFrame(Need - 1);
+  LogCapture log;
+  {
+    Frames frames(file);
+    EXPECT_FALSE(frames.record.success);
+    EXPECT_EQ(frames.record.frames, nullptr);
+  }
+  std::vector<std::string> refusals;
+  for (const LogLine& line : log.lines)
+    if (line.text.find("refused") != std::string::npos) refusals.push_back(line.text);
+  EXPECT_EQ(refusals, std::vector<std::string>{"A 64 x 64 animation refused before its decode: its 50176 bytes would "
+                                               "take this frame past the 100663296 it may decode and upload "
+                                               "(100613121 taken)"});
+  EXPECT_TRUE(BUDGET::FitsTheFrame(Need - 1)) << "nothing of the frame was taken";
+  EXPECT_EQ(BUDGET::Charged(), 0u);
+
+  bool elsewhere = false;
+  std::thread([&] { elsewhere = Frames(file).record.success; }).join();
+  EXPECT_TRUE(elsewhere);
 }
 
 TEST(StbDecoders, ReportTheFilesOwnChannelCount) {

@@ -374,10 +374,9 @@ TEST_F(MaterialLibrary, APictureWhoseTextureCouldNeverBeUploadedIsRefusedBeforeI
   GRPCONFIG::TextureDetail = 5;
   EXPECT_EQ(refusals(log), 1);
 
-  // Outside a texture's loading the picture is decoded as any other.
+  // Every picture of the factory is bound for a texture, whoever asks.
   QUORL::LOADBUDGET::FrameBegins();
-  GRPIMAGE* image = GRPIMAGEFACTORY::GetInstance()->CreateImage(root + "/graphics/tall.png");
-  delete image;
-  EXPECT_EQ(refusals(log), 1);
+  EXPECT_EQ(GRPIMAGEFACTORY::GetInstance()->CreateImage(root + "/graphics/tall.png"), nullptr);
+  EXPECT_EQ(refusals(log), 2);
   EXPECT_EQ(QUORL::LOADBUDGET::Charged(), 0u) << "neither refused nor failed decodes hold anything";
 }

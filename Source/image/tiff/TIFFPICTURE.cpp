@@ -226,7 +226,9 @@ uint8_t* DecodeTiffPicture(TiffSource& source, const TiffDirectory& d, int& form
   char name[64];
   std::snprintf(name, sizeof(name), "A %lld x %lld picture", (long long)d.width, (long long)d.height);
   QUORL::LOADBUDGET::PENDING charge;
-  if (!charge.Charge(bytes, name, SOURCE)) return nullptr;
+  if (!QUORL::LOADBUDGET::Uploadable(1, uint64_t(d.width), uint64_t(d.height), false, true, name, SOURCE) ||
+      !charge.Charge(bytes, name, SOURCE))
+    return nullptr;
 
   TiffConversion conversion;
   if (PrepareTiffConversion(d, pixelBytes, conversion) != TIFF_OK) return nullptr;

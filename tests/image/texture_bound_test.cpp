@@ -1,0 +1,307 @@
+// Every picture decoded while the program's budget is open goes whole into a
+// texture, so each path that reads one (a material of either layer, a glTF
+// model's image file, a GLB's embedded image, a sprite sheet, an older FBX
+// model's material pictures, an MTL map, a page's picture or base64
+// content, a texture given as base64) refuses one whose texture, mipmaps
+// counted, could never be uploaded within a frame's share, before its
+// decode; a picture just within that line is decoded.
+//
+// The pictures are 1-bit grey PNGs of a few kilobytes: 4096 x 4609 makes a
+// texture of a row more than FRAME_BYTES with its mipmaps, 4096 x 4608
+// exactly FRAME_BYTES.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "BASE64.h"
+#include "ENTITY.h"
+#include "GRPFILE3D.h"
+#include "GRPIMAGE.h"
+#include "GRPMATERIAL.h"
+#include "GRPMODELFBX.h"
+#include "GRPOBJECT.h"
+#include "GRPTEXTURE.h"
+#include "GRPWIDGET.h"
+#include "GltfWriter.h"
+#include "IMAGE.h"
+#include "LOADBUDGET.h"
+#include "LogCapture.h"
+#include "MATERIAL.h"
+#include "MODEL.h"
+#include "NODE.h"
+#include "OBJECT.h"
+#include "PngWriter.h"
+#include "RESOURCEFOLDERS.h"
+#include "SHADER.h"
+#include "SPRITE.h"
+#include "TEXTURE.h"
+#include "TempDirectory.h"
+
+namespace {
+
+namespace BUDGET = QUORL::LOADBUDGET;
+
+constexpr uint32_t Width = 4096;
+
+// A width x height 1-bit grey PNG, every pixel black.
+pngfixture::Bytes BlackBitmap(uint32_t width, uint32_t height) {
+  const std::vector<uint8_t> rows(size_t(height) * (1 + (width + 7) / 8), 0);
+  uLongf size = compressBound(uLong(rows.size()));
+  pngfixture::Bytes deflated(size);
+  EXPECT_EQ(compress2(deflated.data(), &size, rows.data(), uLong(rows.size()), 9), Z_OK);
+  deflated.resize(size);
+  pngfixture::Bytes png = pngfixture::Signature();
+  pngfixture::Append(png, pngfixture::IHDR(width, height, 0, 1));
+  pngfixture::Append(png, pngfixture::IDAT(deflated));
+  pngfixture::Append(png, pngfixture::IEND());
+  return png;
+}
+
+// The pictures of one size: "big" past the line, "fits" just within it.
+struct PICTURE {
+  std::string name;
+  pngfixture::Bytes png;
+};
+
+class TextureBound : public ::testing::Test {
+ public:
+  void SetUp() override {
+    root = MakeTempFolder("quorltexturebound");
+    ASSERT_FALSE(root.empty());
+    graphics = root + "/graphics";
+    RESOURCEFOLDERS::Instance()->SetBase(root);
+    for (const PICTURE& picture : Pictures())
+      for (const char* folder : {"", "m", "obj"}) Write(folder, picture);
+  }
+  void TearDown() override {
+    Forget();
+    QUORL::TEXTURE::SetRoot("");
+    QUORL::SHADER::SetGraphicsRoot("");
+    RESOURCEFOLDERS::Destroy();
+    std::filesystem::remove_all(root);
+  }
+
+  static const std::vector<PICTURE>& Pictures() {
+    static const std::vector<PICTURE> pictures = {{"big", BlackBitmap(Width, 4609)},
+                                                  {"fits", BlackBitmap(Width, 4608)}};
+    return pictures;
+  }
+
+  void Write(const std::string& folder, const PICTURE& picture) const {
+    const std::string dir = folder.empty() ? graphics : graphics + "/" + folder;
+    std::filesystem::create_directories(dir);
+    GltfWriter::WriteBytes(dir + "/" + picture.name + ".png", picture.png);
+  }
+  void WriteText(const std::string& relative, const std::string& text) const {
+    std::ofstream(graphics + "/" + relative, std::ios::binary) << text;
+  }
+
+  // Empties every library and cache a path may have filled, so that each
+  // row starts from nothing and the large pictures go as soon as possible.
+  static void Forget() {
+    QUORL::MODEL::ClearCache();
+    QUORL::SPRITE::SHEET::DestroyRegistry();
+    QUORL::MATERIAL::LIBRARY::Destroy();
+    QUORL::IMAGECACHE::DestroyInstance();
+    QUORL::ENTITY::DeleteAll();
+    QUORL::NODE::DeleteAll();
+    if (GRPMATERIALLIBRARY* library = GRPMATERIALLIBRARY::FindInstance()) {
+      // The library only lists the images the FBX reader made.
+      for (auto& [name, image] : library->GetImages()) delete image;
+      library->GetImages().clear();
+    }
+    GRPMATERIALLIBRARY::DestroyInstance();
+  }
+
+  std::string root;
+  std::string graphics;
+};
+
+int WidthOf(const QUORL::TEXTURE* texture) {
+  const QUORL::IMAGE* image = texture ? texture->GetImage() : nullptr;
+  return image ? image->GetWidth() : 0;
+}
+
+int WidthOf(GRPTEXTURE* texture) { return texture ? int(texture->GetWidth()) : 0; }
+
+int ContentWidth(GRPWIDGET& widget) {
+  auto found = widget.GetPartMaterials().find(GRPWIDGETPART::CONTENT);
+  return found == widget.GetPartMaterials().end() || !found->second ? 0 : WidthOf(found->second->GetTexture(0));
+}
+
+// An older FBX document whose one Video object (id 60) holds the lines.
+std::string FbxWithVideo(const std::string& lines) {
+  return "; FBX 7.4.0 project file\n"
+         "FBXHeaderExtension:  {\n\tFBXVersion: 7400\n}\n"
+         "GlobalSettings:  {\n\tVersion: 1000\n\tProperties70:  {\n\t}\n}\n"
+         "Documents:  {\n\tCount: 1\n}\n"
+         "References:  {\n}\n"
+         "Definitions:  {\n\tVersion: 100\n}\n"
+         "Objects:  {\n\tVideo: 60, \"Video::Skin\", \"Clip\" {\n" +
+         lines + "\t}\n}\nConnections:  {\n}\n";
+}
+
+int FbxVideoWidth(const std::string& lines) {
+  GRPMODELFBX reader;
+  EXPECT_TRUE(reader.ReadDocument(FbxWithVideo(lines)));
+  const std::unique_ptr<GRPOBJECT> owned(reader.GetObject());
+  GRPIMAGE* image = reader.ParseVideo(reader.GetObjectRecord(60));  // the library lists it
+  return image ? image->GetWidth() : 0;
+}
+
+// A glTF cube whose material's base colour is texture 0 of image.
+GltfWriter ModelWithImage(const std::string& image) {
+  GltfWriter writer;
+  const GltfCube cube = AddCube(writer);
+  writer.meshes.push_back("{\"primitives\": [{\"attributes\": " + cube.attributes +
+                          ", \"indices\": " + std::to_string(cube.indices) + ", \"material\": 0}]}");
+  writer.nodes.push_back(R"({"name": "cube", "mesh": 0})");
+  writer.images.push_back(image);
+  writer.textures.push_back(R"({"source": 0})");
+  writer.materials.push_back(R"({"pbrMetallicRoughness": {"baseColorTexture": {"index": 0}}})");
+  return writer;
+}
+
+}  // namespace
+
+TEST_F(TextureBound, EveryPathRefusesAPictureItCouldNeverUploadBeforeItsDecode) {
+  struct PATH {
+    const char* name;
+    // Reads the picture of that name by this path; the width decoded, 0 (or
+    // a placeholder's) when nothing was.
+    std::function<int(const TextureBound&, const PICTURE&)> read;
+  };
+  const PATH paths[] = {
+      {"material of the older layer",
+       [](const TextureBound&, const PICTURE& p) {
+         return WidthOf(GRPMATERIALLIBRARY::GetInstance()->LoadTexture(p.name.c_str(), (p.name + ".png").c_str()));
+       }},
+      {"material of the entity layer",
+       [](const TextureBound&, const PICTURE& p) {
+         return WidthOf(QUORL::MATERIAL::LIBRARY::Instance()->GetTexture(p.name + ".png"));
+       }},
+      {"glTF image file",
+       [](const TextureBound& t, const PICTURE& p) {
+         ModelWithImage("{\"uri\": \"" + p.name + ".png\"}").Write(t.graphics + "/m", p.name);
+         delete QUORL::MODEL::Load(("m/" + p.name + ".gltf").c_str(), 0, 0);
+         return WidthOf(QUORL::MATERIAL::LIBRARY::Instance()->FindTexture("m/" + p.name + ".png"));
+       }},
+      {"GLB embedded image",
+       [](const TextureBound& t, const PICTURE& p) {
+         GltfWriter writer = ModelWithImage("");
+         writer.images[0] = "{\"bufferView\": " + std::to_string(writer.View(p.png.data(), p.png.size())) +
+                            ", \"mimeType\": \"image/png\"}";
+         GltfWriter::WriteBytes(t.graphics + "/m/" + p.name + ".glb", writer.Glb());
+         delete QUORL::MODEL::Load(("m/" + p.name + ".glb").c_str(), 0, 0);
+         return WidthOf(QUORL::MATERIAL::LIBRARY::Instance()->FindTexture(p.name + ".glb_texture_0"));
+       }},
+      {"sprite sheet",
+       [](const TextureBound&, const PICTURE& p) {
+         const QUORL::SPRITE::SHEET* sheet = QUORL::SPRITE::SHEET::Create(p.name + ".png", 2, 2, 0);
+         return sheet ? WidthOf(sheet->GetTexture()) : 0;
+       }},
+      {"older FBX material's picture file",
+       [](const TextureBound&, const PICTURE& p) {
+         return FbxVideoWidth("\t\tFilename: \"C:/art/" + p.name + ".png\"\n");
+       }},
+      {"older FBX material's embedded picture",
+       [](const TextureBound&, const PICTURE& p) {
+         return FbxVideoWidth("\t\tFilename: \"" + p.name + "-inline.png\"\n\t\tContent: , \"" +
+                              Base64Encode(p.png.data(), p.png.size()) + "\"\n");
+       }},
+      {"MTL map",
+       [](const TextureBound& t, const PICTURE& p) {
+         t.WriteText("obj/" + p.name + ".mtl", "newmtl skin_" + p.name + "\nmap_Kd " + p.name + ".png\n");
+         t.WriteText("obj/" + p.name + ".obj",
+                     "mtllib " + p.name + ".mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl skin_" + p.name + "\nf 1 2 3\n");
+         GRPFILE3D loader;
+         const std::unique_ptr<GRPOBJECT> object(loader.Load("obj/" + p.name + ".obj"));
+         GRPMATERIAL* material = GRPMATERIALLIBRARY::GetInstance()->FindMaterial(("skin_" + p.name).c_str());
+         return material && material->GetLayerCount() > 0 ? WidthOf(material->GetTexture(0)) : 0;
+       }},
+      {"page's picture file",
+       [](const TextureBound&, const PICTURE& p) {
+         GRPWIDGET widget;
+         widget.SetBackgroundImage(p.name + ".png");
+         return ContentWidth(widget);
+       }},
+      {"page's base64 content",
+       [](const TextureBound&, const PICTURE& p) {
+         GRPWIDGET widget;
+         widget.SetBackgroundImage(Base64Encode(p.png.data(), p.png.size()));
+         return ContentWidth(widget);
+       }},
+      {"texture given as base64",
+       [](const TextureBound&, const PICTURE& p) {
+         return WidthOf(QUORL::MATERIAL::LIBRARY::Instance()->GetTextureFromBase64(
+             p.name + "-coded.png", Base64Encode(p.png.data(), p.png.size())));
+       }},
+  };
+  const auto refusals = [](const LogCapture& log) {
+    std::vector<std::string> found;
+    for (const LogLine& line : log.lines)
+      if (line.text.find("refused before its decode") != std::string::npos) found.push_back(line.text);
+    return found;
+  };
+  for (const PATH& path : paths) {
+    for (const PICTURE& picture : Pictures()) {
+      SCOPED_TRACE(std::string(path.name) + ", " + picture.name);
+      QUORL::MATERIAL::LIBRARY::Instance()->SetRoot(graphics);
+      LogCapture log;
+      const BUDGET::SCOPE budget(BUDGET::GAME_LOAD_BYTES);
+      const int width = path.read(*this, picture);
+      const std::vector<std::string> refused = refusals(log);
+      if (picture.name == "big") {
+        EXPECT_NE(width, int(Width)) << "not decoded";
+        EXPECT_EQ(refused.size(), 1u);
+        if (!refused.empty())
+          EXPECT_NE(refused[0].find("A 4096 x 4609 picture refused before its decode: its texture of 100685141 bytes "
+                                    "could never be uploaded within the 100663296"),
+                    std::string::npos)
+              << refused[0];
+        EXPECT_EQ(BUDGET::Charged(), 0u) << "nothing decoded, nothing held";
+      } else {
+        EXPECT_EQ(width, int(Width)) << "decoded";
+        EXPECT_EQ(refused, std::vector<std::string>());
+      }
+      Forget();
+    }
+  }
+}
+
+// A cube map read from six files holds six layers of a face's size, without
+// mipmaps: a face of 2048 x 2049 makes a cube map a row of faces past
+// FRAME_BYTES and is refused before its decode, in either layer; faces of
+// 2048 x 2048 make exactly FRAME_BYTES and are decoded.
+TEST_F(TextureBound, CubeMapFacesAreRefusedForTheirWholeCubeMap) {
+  const PICTURE faces[] = {{"tallface", BlackBitmap(2048, 2049)}, {"face", BlackBitmap(2048, 2048)}};
+  for (const PICTURE& face : faces) Write("", face);
+  QUORL::MATERIAL::LIBRARY::Instance()->SetRoot(graphics);
+  const BUDGET::SCOPE budget(BUDGET::GAME_LOAD_BYTES);
+  for (const PICTURE& face : faces) {
+    SCOPED_TRACE(face.name);
+    const bool fits = face.name == "face";
+    const std::vector<std::string> files(6, face.name + ".png");
+    LogCapture log;
+    GRPTEXTURE older;
+    EXPECT_EQ(older.CreateCubeMap(files, 0), fits);
+    QUORL::TEXTURE entity;
+    entity.CreateFromFiles(files, 1);
+    EXPECT_EQ(entity.GetImage()->GetBufferCount(), fits ? 6 : 0);
+    int refused = 0;
+    for (const LogLine& line : log.lines) {
+      if (line.text.find("refused") == std::string::npos) continue;
+      EXPECT_NE(line.text.find("A 2048 x 2049 picture refused before its decode: its texture of 100712448 bytes"),
+                std::string::npos)
+          << line.text;
+      ++refused;
+    }
+    EXPECT_EQ(refused, fits ? 0 : 1 + 6) << "the older layer stops at its first face";
+  }
+}
