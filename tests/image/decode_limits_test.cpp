@@ -87,6 +87,13 @@ TEST(DecodeLimits, TiffPictureAndPieceTogetherKeepToThePictureLimit) {
       EXPECT_FALSE((front ? ThroughFile(c.file) : ThroughMemory(c.file)).ok);
       EXPECT_EQ(log.TextsFrom("TIFF"), std::vector<std::string>{c.line});
     }
+    // Read as part of a file, the refusal starts with the file's name.
+    LogCapture log;
+    {
+      const QUORL::LOADBUDGET::READING reading("graphics/huge.tif");
+      EXPECT_FALSE(ThroughMemory(c.file).ok);
+    }
+    EXPECT_EQ(log.TextsFrom("TIFF"), std::vector<std::string>{"graphics/huge.tif: " + c.line});
   }
 }
 

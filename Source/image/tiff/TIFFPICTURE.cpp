@@ -101,7 +101,8 @@ struct PieceReader {
         return TIFF_OK;
       case 32773:
         if (!DecodeTiffPackBits(input, count, bytes, size_t(pieceLimit))) {
-          QUORL::DEBUG::Print(4, SOURCE, "Picture refused: a PackBits piece unpacks past what the limit leaves it");
+          QUORL::DEBUG::Print(4, SOURCE, "%sPicture refused: a PackBits piece unpacks past what the limit leaves it",
+                              QUORL::LOADBUDGET::ReadingPrefix().c_str());
           return TIFF_NO_MEMORY;
         }
         break;
@@ -115,8 +116,8 @@ struct PieceReader {
   static uint64_t TimesOrMax(uint64_t a, uint64_t b) { return b && a > UINT64_MAX / b ? UINT64_MAX : a * b; }
 
   int Refuse(uint64_t pieceBytes) const {
-    QUORL::DEBUG::Print(4, SOURCE, "Picture refused: a piece of %llu bytes beside the picture passes the limit of %llu",
-                        (unsigned long long)pieceBytes, (unsigned long long)TIFF_MAX_BUFFER_BYTES);
+    QUORL::DEBUG::Print(4, SOURCE, "%sPicture refused: a piece of %llu bytes beside the picture passes the limit of %llu",
+                        QUORL::LOADBUDGET::ReadingPrefix().c_str(), (unsigned long long)pieceBytes, (unsigned long long)TIFF_MAX_BUFFER_BYTES);
     return TIFF_NO_MEMORY;
   }
 };
