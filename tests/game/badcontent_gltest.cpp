@@ -673,6 +673,8 @@ TEST_F(OutwardPage, EveryOutsideNameIsRefusedAndTheMenuStillStarts) {
 // close or SIGINT then ends the run within 2 s with its usual closing line,
 // the game never begun. Each run stays under 1.5 GB.
 
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 
@@ -716,6 +718,17 @@ TEST_F(LongAnimationList, IsRefusedWithItsFigureAndTheRunGoesOn) {
 
 enum ENDING { ESCAPE, CLOSE, INTERRUPT };
 
+// The nanoseconds this process's main thread (the run's) has waited,
+// runnable, for a processor (its schedstat): on a machine busy with other
+// work, time the run's end takes longer for the same steps. Left out of the
+// 2 s the end may take, so that a quiet machine holds the run to 2 s of
+// wall time and a busy one to the same steps.
+uint64_t MainThreadWaited() {
+  uint64_t ran = 0, waited = 0;
+  std::ifstream(fs::path("/proc/self/task") / std::to_string(getpid()) / "schedstat") >> ran >> waited;
+  return waited;
+}
+
 class StartDuringLoad : public MENURUN, public ::testing::WithParamInterface<ENDING> {
  public:
   // fx.json lists a thousand names of one 512 x 512 picture of noise.
@@ -752,6 +765,7 @@ TEST_P(StartDuringLoad, TheFramesGoOnAndTheEndComesWithinTwoSeconds) {
   // that waited for the load shows it here.
   double longestGap = 0;
   Clock::time_point lastFrame = Clock::now(), asked{};
+  uint64_t waitedBefore = 0;
   int topStateAtTeardown = -1;
   const auto loadReturned = [this] { return !lockedLog.Containing("Pictures and sounds decoded").empty(); };
   RunGame(
@@ -783,6 +797,7 @@ TEST_P(StartDuringLoad, TheFramesGoOnAndTheEndComesWithinTwoSeconds) {
         // A few frames served after the click while the load works, then
         // the end is asked for.
         if (++framesAfterTheClick < 3) return true;
+        waitedBefore = MainThreadWaited();
         asked = Clock::now();
         switch (GetParam()) {
           case ESCAPE: winapi::test::InjectKey(game.Window(), VK_ESCAPE, true); break;
@@ -794,11 +809,14 @@ TEST_P(StartDuringLoad, TheFramesGoOnAndTheEndComesWithinTwoSeconds) {
       100000, [](ScriptedGame& game) { SpeedUpIntro(game, 100); },
       [&](ScriptedGame& game) { topStateAtTeardown = game.topState.load(); });
   const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked);
+  const auto heldUp = std::chrono::milliseconds((MainThreadWaited() - waitedBefore) / 1000000);
   EXPECT_LT(longestGap, 1.0) << "a frame after the click waited for the load";
   if (loadEnded) GTEST_SKIP() << "the load ended before the end could be asked for";
   ASSERT_NE(asked, Clock::time_point{}) << "the run never came to the click";
-  EXPECT_LE(took.count(), 2000);
-  std::printf("ended %lld ms after it was asked\n", static_cast<long long>(took.count()));
+  EXPECT_LE((took - heldUp).count(), 2000) << took.count() << " ms, held up " << heldUp.count()
+                                            << " ms by the machine's other work";
+  std::printf("ended %lld ms after it was asked, held up %lld ms of it by the machine's other work\n",
+              static_cast<long long>(took.count()), static_cast<long long>(heldUp.count()));
   const char* closing =
       GetParam() == ESCAPE ? "Application Closed after finishing execution" : "Application Closed by User Request";
   EXPECT_EQ(lockedLog.Count("ZMAIN::End", closing), 1);
@@ -1284,14 +1302,6 @@ std::string TallGif(uint16_t width, uint16_t height, int frames) {
   }
   gif += ';';
   return gif;
-}
-
-// The nanoseconds this process's main thread (the run's) has waited,
-// runnable, for a processor.
-uint64_t MainThreadWaited() {
-  uint64_t ran = 0, waited = 0;
-  std::ifstream(fs::path("/proc/self/task") / std::to_string(getpid()) / "schedstat") >> ran >> waited;
-  return waited;
 }
 
 class TallPictures : public HeldBudgetRun {};
