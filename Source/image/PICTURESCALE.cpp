@@ -21,41 +21,45 @@ constexpr uint32_t WEIGHT_BITS = 12;
 constexpr uint32_t ONE = 1u << WEIGHT_BITS;
 constexpr uint32_t HALF = 1u << (2 * WEIGHT_BITS - 1);
 
-// A new pixel's share of one side: its first old pixel, and in weights from
-// offsets[n] to offsets[n + 1] the weights of the old pixels it covers, in
-// order.
-struct SIDE {
+// In units of 1 / (oldSize x size) of a side, old pixel i spans
+// [i x size, (i + 1) x size) and new pixel n spans [n x oldSize, (n + 1) x
+// oldSize). Appends to weights those of the old pixels new pixel n covers,
+// in order, and answers the first of them. Each weight is the step of the
+// new pixel's rounded running share, so they add up to ONE whatever the
+// rounding.
+uint32_t AppendWeights(uint32_t oldSize, uint32_t size, uint32_t n, std::vector<uint32_t>& weights) {
+  const uint64_t begin = uint64_t(n) * oldSize;
+  const uint64_t end = begin + oldSize;
+  const auto share = [&](uint64_t at) { return uint32_t(((at - begin) * ONE + oldSize / 2) / oldSize); };
+  const uint32_t first = uint32_t(begin / size);
+  const uint32_t past = uint32_t((end + size - 1) / size);
+  for (uint32_t i = first; i < past; ++i) {
+    const uint64_t low = std::max(begin, uint64_t(i) * size);
+    const uint64_t high = std::min(end, uint64_t(i + 1) * size);
+    weights.push_back(share(high) - share(low));
+  }
+  return first;
+}
+
+// The weights along a row, made once and used for every old row: for new
+// pixel n its first old pixel, and its weights from offsets[n] to
+// offsets[n + 1]. A new pixel covers at most one old pixel past its share
+// of them, so the list holds at most oldSize + size weights.
+struct ROWWEIGHTS {
   std::vector<uint32_t> first;
   std::vector<uint32_t> offsets;
   std::vector<uint32_t> weights;
 };
 
-// In units of 1 / (oldSize x size) of the side, old pixel i spans
-// [i x size, (i + 1) x size) and new pixel n spans [n x oldSize, (n + 1) x
-// oldSize). Each weight is the step of the new pixel's rounded running
-// share, so the weights of one new pixel add up to ONE whatever the
-// rounding. A new pixel covers at most one old pixel past its share of
-// them, so the list holds at most oldSize + size weights.
-void MakeSide(uint32_t oldSize, uint32_t size, SIDE& side) {
-  side.first.resize(size);
-  side.offsets.resize(size + 1);
-  side.weights.clear();
-  side.weights.reserve(size_t(oldSize) + size);
+void MakeRowWeights(uint32_t oldSize, uint32_t size, ROWWEIGHTS& row) {
+  row.first.resize(size);
+  row.offsets.resize(size + 1);
+  row.weights.reserve(size_t(oldSize) + size);
   for (uint32_t n = 0; n < size; ++n) {
-    const uint64_t begin = uint64_t(n) * oldSize;
-    const uint64_t end = begin + oldSize;
-    const auto share = [&](uint64_t at) { return uint32_t(((at - begin) * ONE + oldSize / 2) / oldSize); };
-    const uint32_t first = uint32_t(begin / size);
-    const uint32_t past = uint32_t((end + size - 1) / size);
-    side.first[n] = first;
-    side.offsets[n] = uint32_t(side.weights.size());
-    for (uint32_t i = first; i < past; ++i) {
-      const uint64_t low = std::max(begin, uint64_t(i) * size);
-      const uint64_t high = std::min(end, uint64_t(i + 1) * size);
-      side.weights.push_back(share(high) - share(low));
-    }
+    row.offsets[n] = uint32_t(row.weights.size());
+    row.first[n] = AppendWeights(oldSize, size, n, row.weights);
   }
-  side.offsets[size] = uint32_t(side.weights.size());
+  row.offsets[size] = uint32_t(row.weights.size());
 }
 
 // Reads the stop request once per STOP_READ_BYTES read.
@@ -81,7 +85,7 @@ constexpr uint32_t PIXELS_BETWEEN_LOOKS = 4096;
 // One old row summed along the row into sums (C per new pixel, each old
 // byte times its weight); false when the watch says to give up.
 template <int C>
-bool SumRow(const uint8_t* row, const SIDE& side, uint32_t size, uint32_t* sums, WATCH& watch) {
+bool SumRow(const uint8_t* row, const ROWWEIGHTS& side, uint32_t size, uint32_t* sums, WATCH& watch) {
   for (uint32_t start = 0; start < size; start += PIXELS_BETWEEN_LOOKS) {
     const uint32_t stop = std::min(size, start + PIXELS_BETWEEN_LOOKS);
     for (uint32_t n = start; n < stop; ++n) {
@@ -101,21 +105,23 @@ bool SumRow(const uint8_t* row, const SIDE& side, uint32_t size, uint32_t* sums,
 template <int C>
 uint8_t* Scale(const uint8_t* pixels, uint32_t width, uint32_t height, uint32_t newWidth, uint32_t newHeight,
                STOPPED stopped) {
-  SIDE across, down;
-  MakeSide(width, newWidth, across);
-  MakeSide(height, newHeight, down);
+  ROWWEIGHTS across;
+  MakeRowWeights(width, newWidth, across);
   const size_t rowValues = size_t(newWidth) * C;
   uint8_t* scaled = static_cast<uint8_t*>(std::malloc(rowValues * newHeight));
   if (!scaled) return nullptr;
-  std::vector<uint32_t> rowSums(rowValues), totals(rowValues);
+  std::vector<uint32_t> rowSums(rowValues), totals(rowValues), down;
   WATCH watch(stopped);
   // The old row whose sums rowSums holds: the last old row of a new row is
   // often the first of the next.
   uint32_t summed = UINT32_MAX;
   for (uint32_t m = 0; m < newHeight; ++m) {
+    // The weights down the picture are made a new row at a time: a tall
+    // picture needs no list of them.
+    down.clear();
+    uint32_t row = AppendWeights(height, newHeight, m, down);
     std::fill(totals.begin(), totals.end(), 0u);
-    uint32_t row = down.first[m];
-    for (uint32_t k = down.offsets[m]; k < down.offsets[m + 1]; ++k, ++row) {
+    for (const uint32_t weight : down) {
       if (row != summed) {
         if (!SumRow<C>(pixels + size_t(row) * width * C, across, newWidth, rowSums.data(), watch)) {
           std::free(scaled);
@@ -123,8 +129,8 @@ uint8_t* Scale(const uint8_t* pixels, uint32_t width, uint32_t height, uint32_t 
         }
         summed = row;
       }
-      const uint32_t weight = down.weights[k];
       for (size_t v = 0; v < rowValues; ++v) totals[v] += weight * rowSums[v];
+      ++row;
     }
     uint8_t* out = scaled + size_t(m) * rowValues;
     for (size_t v = 0; v < rowValues; ++v) out[v] = uint8_t((totals[v] + HALF) >> (2 * WEIGHT_BITS));
@@ -136,7 +142,8 @@ uint8_t* Scale(const uint8_t* pixels, uint32_t width, uint32_t height, uint32_t 
 
 uint8_t* ScaleDown(const uint8_t* pixels, int width, int height, int channels, int newWidth, int newHeight,
                    STOPPED stopped) {
-  if (!pixels || newWidth <= 0 || newHeight <= 0 || newWidth > width || newHeight > height) return nullptr;
+  if (!pixels || newWidth <= 0 || newHeight <= 0 || newWidth > width || newHeight > height || width > MAX_WIDTH)
+    return nullptr;
   const uint32_t w = uint32_t(width), h = uint32_t(height), nw = uint32_t(newWidth), nh = uint32_t(newHeight);
   switch (channels) {
     case 1: return Scale<1>(pixels, w, h, nw, nh, stopped);

@@ -105,6 +105,10 @@ TEST(PictureScale, RefusesWhatItCannotScale) {
   EXPECT_EQ(SCALE::ScaleDown(pixels.data(), 4, 4, 4, 0, 2), nullptr);
   EXPECT_EQ(SCALE::ScaleDown(pixels.data(), 4, 4, 5, 2, 2), nullptr);  // 5 channels
   EXPECT_EQ(SCALE::ScaleDown(nullptr, 4, 4, 4, 2, 2), nullptr);
+  // Wider than any texture: its weights along the row would outweigh it.
+  const Bytes wide(size_t(SCALE::MAX_WIDTH) + 1, 1);
+  EXPECT_EQ(SCALE::ScaleDown(wide.data(), SCALE::MAX_WIDTH + 1, 1, 1, SCALE::MAX_WIDTH / 2, 1), nullptr);
+  EXPECT_EQ(Scaled(Bytes(size_t(SCALE::MAX_WIDTH), 1), SCALE::MAX_WIDTH, 1, 1, 4, 1), Bytes(4, 1));
 }
 
 // ---- the stop request ------------------------------------------------------------
