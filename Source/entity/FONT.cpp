@@ -1,6 +1,14 @@
 // QUORL::FONT: one font of the library: its file, its TrueType data, and
 // for the first font of a family the atlas published through the material
 // library.
+//
+// The atlas's glyphs are rendered as distance fields, each a few
+// milliseconds of work (tens under the sanitizers, more on a busy machine):
+// the font renders them one at a time before it asks for the atlas,
+// reading the stop request (STOPREQUEST.h) between them, so that the load
+// that indexes the fonts gives up within a glyph once the program is
+// ending. A font that gave up has no atlas; the text layouts, which give up
+// too once the program is ending, never ask it for one.
 #include "FONT.h"
 
 #include <atomic>
@@ -14,6 +22,7 @@
 #include "LOG.h"
 #include "MATERIAL.h"
 #include "RESOURCEFOLDERS.h"
+#include "STOPREQUEST.h"
 #include "TEXTURE.h"
 #include "TTF.h"
 #include "UTF8.h"
@@ -120,6 +129,15 @@ bool FONT::IndexFont() {
   library->families[family][styleFlags] = this;
   LOG::GetInstance()->Print("QUORL::FONT::IndexFont", 0, "FontManager: Font Indexed!");
 
+  // The atlas finds its glyphs rendered.
+  for (uint32_t c : TTF::CharacterSet) {
+    if (STOPREQUEST::Requested()) {
+      LOG::GetInstance()->Print("QUORL::FONT::IndexFont", 1, "%s: no atlas made: the program is ending",
+                                fileName.c_str());
+      return true;
+    }
+    ttf->RenderGlyph(c);
+  }
   TTF::ATLAS& atlas = ttf->GetAtlas();
   TEXTURE* texture = atlas.GetTexture();
   atlasImage = texture ? texture->GetImage() : nullptr;

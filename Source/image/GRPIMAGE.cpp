@@ -1,5 +1,12 @@
 // GRPIMAGE: frames, the stb_image decoding every format shares, flipping,
 // texture-detail scaling, placeholders.
+//
+// The texture detail scales every frame down by area (PICTURESCALE.h): the
+// mean of the pixels each new one covers, the plain box mean of 2 x 2, 4 x 4
+// or 8 x 8 pixels at the halving levels. Its work is linear in the frames'
+// bytes, which the decoders bound (on the main thread, to what one frame
+// may decode), and it reads the stop request as it goes: once the program
+// is ending the image is left as it was and the scaling answers false.
 #include "GRPIMAGE.h"
 
 #include <climits>
@@ -15,7 +22,9 @@
 #include "GRPFILE.h"
 #include "LOADBUDGET.h"
 #include "STB.h"
+#include "STOPREQUEST.h"
 #include "image/PICTUREFILE.h"
+#include "image/PICTURESCALE.h"
 
 GRPIMAGE::~GRPIMAGE() { ReleaseFrames(); }
 
@@ -97,9 +106,7 @@ bool GRPIMAGE::LoadFromMemory(const uint8_t* data, int32_t size) {
   std::optional<QUORL::LOADBUDGET::READING> reading;
   if (!path.empty()) reading.emplace(path);  // a refusal names the picture
   const auto bound = QUORL::LOADBUDGET::TEXTUREBOUND::Scaled(TextureQualityScale());
-  if (!DecodeStill(data, size)) return false;
-  ApplyTextureQuality();
-  return true;
+  return DecodeStill(data, size) && ApplyTextureQuality();
 }
 
 bool GRPIMAGE::LoadFromBase64String(const std::string& text) {
@@ -138,12 +145,13 @@ bool GRPIMAGE::ApplyTextureQuality() {
   const int newHeight = int(double(height) * scale);
   const uint64_t newBytes = uint64_t(ByteSizeOf(newWidth, newHeight, channels));
   // Every frame is scaled before any is replaced, so that running out of
-  // memory leaves all of them at the old size.
+  // memory leaves all of them at the old size, and the stop request all of
+  // them as they were.
   std::vector<uint8_t*> resized(size_t(bufferCount), nullptr);
   bool complete = true;
   for (int i = 0; i < bufferCount && complete; ++i) {
     if (!frames[i]) continue;
-    resized[i] = QUORL::STB::Resize(frames[i], width, height, newWidth, newHeight, channels);
+    resized[i] = QUORL::PICTURESCALE::ScaleDown(frames[i], width, height, channels, newWidth, newHeight);
     // A side of 0 leaves frames of no bytes; a one-byte buffer keeps them
     // non-null for callers that copy GetDataSize bytes.
     if (!resized[i] && (newWidth <= 0 || newHeight <= 0)) resized[i] = static_cast<uint8_t*>(std::malloc(1));
@@ -160,7 +168,7 @@ bool GRPIMAGE::ApplyTextureQuality() {
       frames[i] = resized[i];
     }
   }
-  if (!complete) return true;
+  if (!complete) return !QUORL::STOPREQUEST::Requested();
   width = newWidth;
   height = newHeight;
   byteSize = ByteSizeOf(width, height, channels);

@@ -1,7 +1,9 @@
 // GRPIMAGEFACTORY: the reader class by extension, then load, scale, path.
+// A picture whose scaling the stop request cut short is not handed out.
 
 #include "GRPIMAGE.h"
 #include "LOADBUDGET.h"
+#include "LOG.h"
 #include "RESOURCEFOLDERS.h"
 #include "ZLAZY.h"
 
@@ -44,7 +46,12 @@ GRPIMAGE* GRPIMAGEFACTORY::CreateImage(const std::string& path) {
     delete image;
     return nullptr;
   }
-  image->ApplyTextureQuality();
+  if (!image->ApplyTextureQuality()) {
+    QUORL::DEBUG::Print(QUORL::DEBUG::LEVEL_INFO, "GRPIMAGEFACTORY::CreateImage",
+                        "%s: picture not scaled: the program is ending", path.c_str());
+    delete image;
+    return nullptr;
+  }
   image->SetPath(path);
   return image;
 }

@@ -474,8 +474,20 @@ void Free(void* pixels) {
   stbi_image_free(pixels);
 }
 
+// stb_image_resize normalises its filter tables in time that grows with
+// each old side times the new one: a 6 x 55512 picture halved spends
+// seconds there, whatever its few bytes. Past this many steps (about half a
+// second) a resize is refused; the texture detail scales by area instead
+// (PICTURESCALE.h), in time linear in the bytes.
+constexpr uint64_t RESIZE_MAX_TABLE_STEPS = uint64_t(1) << 28;
+
 uint8_t* Resize(const uint8_t* pixels, int width, int height, int newWidth, int newHeight, int channels) {
-  if (newWidth <= 0 || newHeight <= 0 || channels <= 0) return nullptr;
+  if (newWidth <= 0 || newHeight <= 0 || channels <= 0 || width <= 0 || height <= 0) return nullptr;
+  if (uint64_t(width) * uint64_t(newWidth) + uint64_t(height) * uint64_t(newHeight) > RESIZE_MAX_TABLE_STEPS) {
+    DEBUG::Print(4, SOURCE, "A %d x %d picture not resized to %d x %d: its filter tables would take too long", width,
+                 height, newWidth, newHeight);
+    return nullptr;
+  }
   const size_t bytes = size_t(newWidth) * size_t(newHeight) * size_t(channels);
   uint8_t* resized = static_cast<uint8_t*>(std::malloc(bytes));
   if (!resized) return nullptr;

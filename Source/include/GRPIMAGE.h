@@ -43,14 +43,17 @@ class GRPIMAGE {
   // Reads and decodes the file: 4 channels when it has 4, else 3 (grey
   // becomes RGB); one frame, flipped bottom-up; not scaled.
   virtual bool Load(const std::string& path);
-  // Scales every frame by the texture detail setting (1: /8, 2: /4, 3: /2,
-  // 4: x 0.75; anything else leaves the image alone). Float images are left
-  // unscaled. Always true.
+  // Scales every frame down by the texture detail setting (1: /8, 2: /4,
+  // 3: /2, 4: x 0.75; anything else leaves the image alone), each new pixel
+  // the mean of the old ones it covers. Float images are left unscaled.
+  // True, unless the program is ending (STOPREQUEST.h): then the image is
+  // left as it was and the answer is false. Memory that runs out leaves it
+  // unscaled, answering true.
   virtual bool ApplyTextureQuality();
   // The factor the texture detail setting scales each side by (1: none).
   static double TextureQualityScale();
   // Load's decoding on a whole encoded file held in memory, then
-  // ApplyTextureQuality.
+  // ApplyTextureQuality; false when either fails.
   virtual bool LoadFromMemory(const uint8_t* data, int32_t size);
   virtual bool LoadFromBase64String(const std::string& text);
   // Each text decoded on its own, the bytes joined in order, then

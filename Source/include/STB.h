@@ -69,7 +69,9 @@ void Free(void* pixels);
 // ---------------------------------------------------------------- changing pixels
 
 // A new buffer of newWidth x newHeight x channels bytes scaled with the
-// library's default filters; the input is left alone.
+// library's default filters; the input is left alone. Null, with a line,
+// for sizes whose filter tables would take long (each old side times the
+// new one: a tall, narrow picture).
 uint8_t* Resize(const uint8_t* pixels, int width, int height, int newWidth, int newHeight, int channels);
 // Turns each of layers consecutive pictures upside down in place; always 1.
 int FlipVertical(void* pixels, int width, int height, int layers, int bytesPerPixel);

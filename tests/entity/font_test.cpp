@@ -14,6 +14,7 @@
 #include "IMAGE.h"
 #include "LogCapture.h"
 #include "MATERIAL.h"
+#include "STOPREQUEST.h"
 #include "TEXTURE.h"
 #include "TTF.h"
 #include "font_fixture.h"
@@ -110,6 +111,29 @@ TEST_F(EntityFontLibrary, IndexesEveryFileInNameOrder) {
     EXPECT_EQ(font->GetTTF(), nullptr);
     EXPECT_TRUE(font->GetFamily().empty());
   }
+}
+
+// The program asked to end while the load indexes the fonts: each new
+// family is still filed, but makes and publishes no atlas (the distance
+// fields of its glyphs take the load long), and says so.
+TEST_F(EntityFontLibrary, AStopRequestLeavesEachFamilyWithoutAnAtlas) {
+  QUORL::DEBUG::SetLevel(0);
+  TTF::SetSignedDistanceField(true);
+  LogCapture log;
+  QUORL::STOPREQUEST::Request();
+  FONT::LIBRARY* library = FONT::LIBRARY::Instance();
+  QUORL::STOPREQUEST::Clear();
+  FONT* arial = library->GetFiled("arial", 0);
+  ASSERT_NE(arial, nullptr);
+  EXPECT_EQ(arial->GetAtlasTexture(), nullptr);
+  EXPECT_EQ(arial->GetMaterial(), nullptr);
+  EXPECT_EQ(QUORL::MATERIAL::LIBRARY::Instance()->FindTexture("sdf_atlas:arial"), nullptr);
+  std::vector<std::string> stopped;
+  for (const std::string& line : log.TextsFrom("QUORL::FONT::IndexFont"))
+    if (line.find("no atlas made") != std::string::npos) stopped.push_back(line);
+  EXPECT_EQ(stopped.size(), 4u);  // dejavu sans, arial, mactypo, winfamily
+  EXPECT_NE(std::find(stopped.begin(), stopped.end(), "a-sans.ttf: no atlas made: the program is ending"),
+            stopped.end());
 }
 
 TEST_F(EntityFontLibrary, FirstFontOfAFamilyPublishesItsAtlas) {

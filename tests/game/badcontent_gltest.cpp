@@ -673,6 +673,8 @@ TEST_F(OutwardPage, EveryOutsideNameIsRefusedAndTheMenuStillStarts) {
 // close or SIGINT then ends the run within 2 s with its usual closing line,
 // the game never begun. Each run stays under 1.5 GB.
 
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 
@@ -716,6 +718,17 @@ TEST_F(LongAnimationList, IsRefusedWithItsFigureAndTheRunGoesOn) {
 
 enum ENDING { ESCAPE, CLOSE, INTERRUPT };
 
+// The nanoseconds this process's main thread (the run's) has waited,
+// runnable, for a processor (its schedstat): on a machine busy with other
+// work, time the run's end takes longer for the same steps. Left out of the
+// 2 s the end may take, so that a quiet machine holds the run to 2 s of
+// wall time and a busy one to the same steps.
+uint64_t MainThreadWaited() {
+  uint64_t ran = 0, waited = 0;
+  std::ifstream(fs::path("/proc/self/task") / std::to_string(getpid()) / "schedstat") >> ran >> waited;
+  return waited;
+}
+
 class StartDuringLoad : public MENURUN, public ::testing::WithParamInterface<ENDING> {
  public:
   // fx.json lists a thousand names of one 512 x 512 picture of noise.
@@ -752,6 +765,7 @@ TEST_P(StartDuringLoad, TheFramesGoOnAndTheEndComesWithinTwoSeconds) {
   // that waited for the load shows it here.
   double longestGap = 0;
   Clock::time_point lastFrame = Clock::now(), asked{};
+  uint64_t waitedBefore = 0;
   int topStateAtTeardown = -1;
   const auto loadReturned = [this] { return !lockedLog.Containing("Pictures and sounds decoded").empty(); };
   RunGame(
@@ -783,6 +797,7 @@ TEST_P(StartDuringLoad, TheFramesGoOnAndTheEndComesWithinTwoSeconds) {
         // A few frames served after the click while the load works, then
         // the end is asked for.
         if (++framesAfterTheClick < 3) return true;
+        waitedBefore = MainThreadWaited();
         asked = Clock::now();
         switch (GetParam()) {
           case ESCAPE: winapi::test::InjectKey(game.Window(), VK_ESCAPE, true); break;
@@ -794,11 +809,14 @@ TEST_P(StartDuringLoad, TheFramesGoOnAndTheEndComesWithinTwoSeconds) {
       100000, [](ScriptedGame& game) { SpeedUpIntro(game, 100); },
       [&](ScriptedGame& game) { topStateAtTeardown = game.topState.load(); });
   const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked);
+  const auto heldUp = std::chrono::milliseconds((MainThreadWaited() - waitedBefore) / 1000000);
   EXPECT_LT(longestGap, 1.0) << "a frame after the click waited for the load";
   if (loadEnded) GTEST_SKIP() << "the load ended before the end could be asked for";
   ASSERT_NE(asked, Clock::time_point{}) << "the run never came to the click";
-  EXPECT_LE(took.count(), 2000);
-  std::printf("ended %lld ms after it was asked\n", static_cast<long long>(took.count()));
+  EXPECT_LE((took - heldUp).count(), 2000) << took.count() << " ms, held up " << heldUp.count()
+                                            << " ms by the machine's other work";
+  std::printf("ended %lld ms after it was asked, held up %lld ms of it by the machine's other work\n",
+              static_cast<long long>(took.count()), static_cast<long long>(heldUp.count()));
   const char* closing =
       GetParam() == ESCAPE ? "Application Closed after finishing execution" : "Application Closed by User Request";
   EXPECT_EQ(lockedLog.Count("ZMAIN::End", closing), 1);
@@ -1247,6 +1265,120 @@ TEST_F(HoverPage, GifsAreCountedAsPngsAreAndEscapeEndsTheRunOnABusyMachine) {
   // quarantine of freed blocks moves either peak by up to about 110 MB from
   // run to run; GIFs held uncounted come out 240 MiB and more above.
   EXPECT_LT(gifs.peak, pngs.peak + (uint64_t(128) << 20)) << "the GIF page's peak is near the PNG page's";
+}
+
+}  // namespace
+
+// ------------------------------------------------ tall, narrow pictures at a lower texture detail
+//
+// A menu page of four GIFs of a few dozen bytes each whose canvases are tall
+// and narrow (two of 6 x 55512 pixels in 2 frames, two of 182 x 51043 in 3),
+// the configuration asking for texture detail 3, so every picture the page
+// reads is halved on the main thread as the page is built. Half the
+// processors are kept busy. Escape, pressed by another thread as soon as
+// the first of them is in the material library (the page's build goes on
+// with the others in the same frame), ends the run within 2 s: the scaling
+// is linear in the pictures' bytes, so no frame holds Escape that long.
+// The time the machine's other work kept the run's thread waiting for a
+// processor (its schedstat) is left out of the 2 s.
+
+namespace {
+
+namespace fs = std::filesystem;
+using gameharness::ScriptedGame;
+
+// A GIF whose screen is width x height pixels and whose frames are each one
+// pixel at the top left, kept in place: all they decode to is the canvas.
+std::string TallGif(uint16_t width, uint16_t height, int frames) {
+  std::string gif = "GIF89a";
+  for (uint16_t side : {width, height}) gif += char(side & 0xFF), gif += char(side >> 8);
+  gif += std::string("\x81\x00\x00", 3);                                      // a table of four colours
+  gif += std::string("\x00\x00\x00\xff\x00\x00\x00\xff\x00\x00\x00\xff", 12);  // black, red, green, blue
+  for (int f = 0; f < frames; ++f) {
+    gif += std::string("\x21\xf9\x04\x04\x0a\x00\x00\x00", 8);          // kept in place, 0.1 s
+    gif += std::string("\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00", 10);  // one pixel at 0, 0
+    const unsigned codes = 4u | (unsigned(1 + f % 3) << 3) | (5u << 6);  // clear, the colour, end
+    gif += std::string("\x02\x02", 2) + char(codes & 0xFF) + char(codes >> 8) + std::string(1, '\0');
+  }
+  gif += ';';
+  return gif;
+}
+
+class TallPictures : public HeldBudgetRun {};
+
+TEST_F(TallPictures, AMenuPageOfThemAtTextureDetailThreeEndsWithinTwoSecondsOfEscape) {
+  OwnCopy("graphics");
+  const fs::path graphics = fs::path(folder) / "resources" / "graphics";
+  fs::create_directories(graphics / "menu");
+  const std::string narrow = TallGif(6, 55512, 2), wide = TallGif(182, 51043, 3);
+  ASSERT_LT(narrow.size() + wide.size(), size_t(200));
+  std::vector<std::string> names;
+  std::string page = "<html><head><style>\n.t { width:40px; height:40px; }\n";
+  for (int i = 0; i < 4; ++i) {
+    names.push_back("menu/tall" + std::to_string(i) + ".gif");
+    std::ofstream(graphics / names.back(), std::ios::binary) << (i < 2 ? narrow : wide);
+    page += "#t" + std::to_string(i) + " { background-image:url(" + names.back() + "); }\n";
+  }
+  page += "</style></head><body>\n";
+  for (int i = 0; i < 4; ++i) page += "<div class=\"t\" id=\"t" + std::to_string(i) + "\"></div>\n";
+  page += "<button id=\"start\">empezar</button><button id=\"exit\">salir</button>\n</body></html>\n";
+  Write("graphics/gloamwick.html", page);
+  Write("quorl.ini",
+        "[SCREEN]\nisfull=no\nusefull=no\nresolutionx=1280\nresolutiony=720\n[SOUND]\nisactive=no\n"
+        "[QUALITY]\ntexturedetail=3\n");
+
+  // The player: presses Escape once the page's first picture is in the
+  // library, or gives up when the script says so (it then presses Escape
+  // itself). It never looks at the library once the run may end.
+  std::atomic<HWND> window{nullptr};
+  std::atomic<bool> giveUp{false}, pressed{false};
+  uint64_t waitedBefore = 0;
+  std::thread player([&] {
+    while (!giveUp.load()) {
+      if (window.load() && GRPMATERIALLIBRARY::GetInstance()->FindTexture(names[0].c_str())) {
+        waitedBefore = MainThreadWaited();
+        endAsked = std::chrono::steady_clock::now();
+        winapi::test::InjectKey(window.load(), VK_ESCAPE, true);
+        pressed = true;
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+
+  ForgetPeakMemory();
+  PAGEBUTTON start("start");
+  int settledAt = 0;
+  const BUSYMACHINE busy;
+  RunGame(
+      [&](ScriptedGame& game, int frame) {
+        window = game.Window();
+        if (settledAt || !start.Settled(game).Found()) return true;
+        settledAt = frame;
+        giveUp = true;
+        player.join();
+        if (!pressed) {
+          waitedBefore = MainThreadWaited();
+          End(game, ESCAPE);
+        }
+        return true;
+      },
+      3000, [](ScriptedGame& game) { SpeedUpIntro(game, 100); });
+  giveUp = true;
+  if (player.joinable()) player.join();
+  const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - endAsked).count();
+  const double heldUp = double(MainThreadWaited() - waitedBefore) / 1e9;
+  ASSERT_TRUE(pressed) << "the page's first tall picture never reached the material library";
+  EXPECT_EQ(settledAt, 0) << "Escape, pressed while the page was built, ends the run before its buttons settle";
+  EXPECT_LT(took - heldUp, 2.0) << "the run, its teardown included, ends within 2 s of Escape (" << took
+                                 << " s, held up " << heldUp << " s by the machine's other work)";
+  EXPECT_EQ(lockedLog.Count("ZMAIN::End", "Application Closed after finishing execution"), 1);
+  EXPECT_LT(PeakMemory(), MemoryBound);
+  // The narrow pictures (2.6 MB decoded) are halved, not refused; the wide
+  // ones (111 MB) pass what one frame may decode and are refused.
+  for (const std::string& line : lockedLog.Containing("Unable to open file"))
+    EXPECT_EQ(line.find("menu/tall0.gif"), std::string::npos) << line;
+  std::printf("Escape to the end: %.3f s, held up %.3f s of it by the machine's other work\n", took, heldUp);
 }
 
 }  // namespace

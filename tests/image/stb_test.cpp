@@ -330,6 +330,16 @@ TEST(StbPixels, ResizeMakesANewBufferOfTheNewSize) {
   QUORL::STB::Free(resized);
 }
 
+TEST(StbPixels, ResizeRefusesATallNarrowPictureWhoseFilterTablesWouldTakeLong) {
+  // 6 x 55512 halved: each side times the new one is 1.5 billion steps.
+  const Bytes pixels(size_t(6) * 55512 * 4, 9);
+  LogCapture log;
+  EXPECT_EQ(QUORL::STB::Resize(pixels.data(), 6, 55512, 3, 27756, 4), nullptr);
+  ASSERT_EQ(log.TextsFrom("QUORL::STB").size(), 1u);
+  EXPECT_EQ(log.TextsFrom("QUORL::STB")[0],
+            "A 6 x 55512 picture not resized to 3 x 27756: its filter tables would take too long");
+}
+
 TEST(StbPixels, FlipVerticalTurnsEachLayer) {
   uint8_t pixels[] = {1, 2, 3, 4, 5, 6, 7, 8};  // two layers of 1 x 2, two bytes per pixel
   EXPECT_EQ(QUORL::STB::FlipVertical(pixels, 1, 2, 2, 2), 1);
