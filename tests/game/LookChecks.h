@@ -142,6 +142,23 @@ constexpr double kLegibleContrast = 4.5;
 
 using PIXELS = std::vector<std::array<uint8_t, 3>>;
 
+// Which pixels differ between two frames of the same size.
+inline std::vector<bool> Changed(const PIXELS& a, const PIXELS& b) {
+  std::vector<bool> changed(a.size());
+  for (size_t i = 0; i < a.size(); i++) changed[i] = a[i] != b[i];
+  return changed;
+}
+
+// The pixels of the mask inside the rectangle (clipped to the frame).
+inline int MaskedIn(const std::vector<bool>& mask, int width, const RECT2& rect) {
+  const int height = static_cast<int>(mask.size()) / width;
+  int inside = 0;
+  for (int y = std::max(0, int(rect.bottom)); y < std::min(height, int(rect.top) + 1); y++)
+    for (int x = std::max(0, int(rect.left)); x < std::min(width, int(rect.right) + 1); x++)
+      inside += mask[static_cast<size_t>(y * width + x)];
+  return inside;
+}
+
 inline double Luminance(const std::array<uint8_t, 3>& pixel) {
   auto linear = [](uint8_t c) {
     const double v = c / 255.0;

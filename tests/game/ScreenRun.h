@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -236,6 +237,31 @@ class ScreenRun : public gameharness::GameHarness {
   }
 
   int64_t now = 0;
+};
+
+// ================================================================ window shapes
+
+// A window's shape and size, within the 1280 by 1024 screen the tests run on.
+struct SHAPE {
+  const char* name;
+  int width, height;
+};
+
+// 4:3, 16:10, 16:9 and 21:9 (21:9 at the screen's width would not fit it).
+inline constexpr SHAPE kShapes[] = {
+    {"4to3", 960, 720}, {"16to10", 1152, 720}, {"16to9", 1280, 720}, {"21to9", 1260, 540}};
+
+inline std::string ShapeName(const ::testing::TestParamInfo<SHAPE>& shape) { return shape.param.name; }
+
+// A run in a window of the parameter's shape, without sound.
+class ShapedScreenRun : public ScreenRun, public ::testing::WithParamInterface<SHAPE> {
+ protected:
+  void SetUp() override {
+    ScreenRun::SetUp();
+    std::ofstream(folder + "/resources/quorl.ini", std::ios::binary)
+        << "[SCREEN]\nisfull=no\nusefull=no\nresolutionx=" << GetParam().width
+        << "\nresolutiony=" << GetParam().height << "\n[SOUND]\nisactive=no\n";
+  }
 };
 
 }  // namespace screenrun

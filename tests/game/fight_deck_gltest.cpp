@@ -41,14 +41,6 @@ using namespace screenrun;
 
 using PIXELS = std::vector<std::array<uint8_t, 3>>;
 
-struct SHAPE {
-  const char* name;
-  int width, height;
-};
-
-// Within the 1280 by 1024 screen the tests run on.
-const SHAPE kShapes[] = {{"4to3", 960, 720}, {"16to10", 1152, 720}, {"16to9", 1280, 720}, {"21to9", 1260, 540}};
-
 int Width(ScriptedGame& game) { return game.GetScreen()->GetWidth(); }
 int Height(ScriptedGame& game) { return game.GetScreen()->GetHeight(); }
 
@@ -212,15 +204,7 @@ bool AnyBookcaseOutlined(ScriptedGame& game) {
 
 // ================================================================ the run
 
-class FightDeck : public ScreenRun, public ::testing::WithParamInterface<SHAPE> {
- protected:
-  void SetUp() override {
-    ScreenRun::SetUp();
-    std::ofstream(folder + "/resources/quorl.ini", std::ios::binary)
-        << "[SCREEN]\nisfull=no\nusefull=no\nresolutionx=" << GetParam().width
-        << "\nresolutiony=" << GetParam().height << "\n[SOUND]\nisactive=no\n";
-  }
-};
+class FightDeck : public ShapedScreenRun {};
 
 TEST_P(FightDeck, TheFightsBrowserTakesNoPressShowsTheTableAndEndsWithTheFight) {
   AT hand, ogre;
@@ -495,6 +479,6 @@ TEST_P(FightDeck, TheFightsBrowserTakesNoPressShowsTheTableAndEndsWithTheFight) 
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, FightDeck, ::testing::ValuesIn(kShapes),
-                         [](const ::testing::TestParamInfo<SHAPE>& shape) { return std::string(shape.param.name); });
+                         ShapeName);
 
 }  // namespace

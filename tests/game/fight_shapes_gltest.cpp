@@ -33,16 +33,6 @@ namespace {
 using namespace screenrun;
 using namespace lookchecks;
 
-using PIXELS = std::vector<std::array<uint8_t, 3>>;
-
-struct SHAPE {
-  const char* name;
-  int width, height;
-};
-
-// Within the 1280 by 1024 screen the tests run on.
-const SHAPE kShapes[] = {{"4to3", 960, 720}, {"16to10", 1152, 720}, {"16to9", 1280, 720}, {"21to9", 1260, 540}};
-
 // The pointer to a pixel of a window of that height, y counted from the bottom.
 void PointAt(ScriptedGame& game, int x, int y) {
   winapi::test::InjectMouseMotion(game.Window(), x, game.GetScreen()->GetHeight() - y);
@@ -63,28 +53,11 @@ REGION ItemOf(ScriptedGame& game, const std::string& name) {
   return {};
 }
 
-// Which pixels of a whole frame differ between two frames.
-std::vector<bool> Changed(const PIXELS& a, const PIXELS& b) {
-  std::vector<bool> changed(a.size());
-  for (size_t i = 0; i < a.size(); i++) changed[i] = a[i] != b[i];
-  return changed;
-}
-
 // The pixels of the mask that differ from the reference frame.
 int Redrawn(const std::vector<bool>& mask, const PIXELS& reference, const PIXELS& now) {
   int redrawn = 0;
   for (size_t i = 0; i < mask.size(); i++) redrawn += mask[i] && reference[i] != now[i];
   return redrawn;
-}
-
-// The pixels of the mask inside the rectangle (clipped to the frame).
-int MaskedIn(const std::vector<bool>& mask, int width, const RECT2& rect) {
-  const int height = static_cast<int>(mask.size()) / width;
-  int inside = 0;
-  for (int y = std::max(0, int(rect.bottom)); y < std::min(height, int(rect.top) + 1); y++)
-    for (int x = std::max(0, int(rect.left)); x < std::min(width, int(rect.right) + 1); x++)
-      inside += mask[static_cast<size_t>(y * width + x)];
-  return inside;
 }
 
 // The panel pixels any card of the hand lies on.
@@ -180,15 +153,7 @@ class LEGIBILITY {
 
 // ================================================================ the shapes
 
-class FightShapes : public ScreenRun, public ::testing::WithParamInterface<SHAPE> {
- protected:
-  void SetUp() override {
-    ScreenRun::SetUp();
-    std::ofstream(folder + "/resources/quorl.ini", std::ios::binary)
-        << "[SCREEN]\nisfull=no\nusefull=no\nresolutionx=" << GetParam().width
-        << "\nresolutiony=" << GetParam().height << "\n[SOUND]\nisactive=no\n";
-  }
-};
+class FightShapes : public ShapedScreenRun {};
 
 // The largest encounter, four enemies (three ogres and a kobold, as the
 // first bookcase deals them), against the whole party; at the end, the
@@ -319,7 +284,7 @@ TEST_P(FightShapes, FourEnemiesStandClearAndHeldArrowsKeepTheHandOffThePanels) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, FightShapes, ::testing::ValuesIn(kShapes),
-                         [](const ::testing::TestParamInfo<SHAPE>& shape) { return std::string(shape.param.name); });
+                         ShapeName);
 
 // ================================================================ picks
 

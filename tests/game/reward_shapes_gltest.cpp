@@ -27,14 +27,8 @@ namespace {
 using namespace screenrun;
 using namespace lookchecks;
 
-struct SHAPE {
-  const char* name;
-  int width, height;
-};
-
-// Within the 1280 by 1024 screen the tests run on (21:9 at the screen's
-// width would not fit it).
-const SHAPE kShapes[] = {{"4to3", 1024, 768}, {"16to10", 1152, 720}, {"16to9", 1280, 720}, {"21to9", 1260, 540}};
+// The shapes of kShapes, 4:3 at 1024 x 768.
+const SHAPE kRewardShapes[] = {{"4to3", 1024, 768}, {"16to10", 1152, 720}, {"16to9", 1280, 720}, {"21to9", 1260, 540}};
 
 // The inner edge of the gold frame the background picture draws, 24 of its
 // 512 pixels in from each side; the picture fills the window.
@@ -86,22 +80,6 @@ void ShowParts(ScriptedGame& game, size_t part, bool shown) {
   for (CARD* card : RewardCards(game)) card->visual->GetEntities().at(part)->visible = shown;
 }
 
-// Which pixels differ between two frames of the same size.
-std::vector<bool> Changed(const PIXELS& a, const PIXELS& b) {
-  std::vector<bool> changed(a.size());
-  for (size_t i = 0; i < a.size(); i++) changed[i] = a[i] != b[i];
-  return changed;
-}
-
-int CountIn(const std::vector<bool>& mask, int width, const RECT2& rect) {
-  const int height = static_cast<int>(mask.size()) / width;
-  int inside = 0;
-  for (int y = std::max(0, int(rect.bottom)); y < std::min(height, int(rect.top) + 1); y++)
-    for (int x = std::max(0, int(rect.left)); x < std::min(width, int(rect.right) + 1); x++)
-      inside += mask[static_cast<size_t>(y * width + x)];
-  return inside;
-}
-
 // The rectangle the mask's pixels span.
 RECT2 Extent(const std::vector<bool>& mask, int width) {
   RECT2 extent;
@@ -113,15 +91,7 @@ RECT2 Extent(const std::vector<bool>& mask, int width) {
   return extent;
 }
 
-class RewardShapes : public ScreenRun, public ::testing::WithParamInterface<SHAPE> {
- protected:
-  void SetUp() override {
-    ScreenRun::SetUp();
-    std::ofstream(folder + "/resources/quorl.ini", std::ios::binary)
-        << "[SCREEN]\nisfull=no\nusefull=no\nresolutionx=" << GetParam().width << "\nresolutiony=" << GetParam().height
-        << "\n[SOUND]\nisactive=no\n";
-  }
-};
+class RewardShapes : public ShapedScreenRun {};
 
 TEST_P(RewardShapes, TitleCardsAndButtonStandWholeAndApartAndEveryCardReads) {
   const int W = GetParam().width, H = GetParam().height;
@@ -230,16 +200,16 @@ TEST_P(RewardShapes, TitleCardsAndButtonStandWholeAndApartAndEveryCardReads) {
   const std::vector<bool> titlePixels = Changed(shown, noTitle);
   const std::vector<bool> buttonPixels = Changed(shown, noButton);
   EXPECT_GT(std::count(cardPixels.begin(), cardPixels.end(), true), 4 * 2000) << "the cards are not drawn";
-  EXPECT_EQ(CountIn(cardPixels, W, button), 0) << "card pixels on the button";
-  EXPECT_GT(CountIn(buttonPixels, W, button), int(button.right - button.left) * int(button.top - button.bottom) / 2)
+  EXPECT_EQ(MaskedIn(cardPixels, W, button), 0) << "card pixels on the button";
+  EXPECT_GT(MaskedIn(buttonPixels, W, button), int(button.right - button.left) * int(button.top - button.bottom) / 2)
       << "the button is not drawn";
   const int titleCount = static_cast<int>(std::count(titlePixels.begin(), titlePixels.end(), true));
   EXPECT_GT(titleCount, 2000) << "\"Victoria!\" is not drawn";
   const RECT2 titleDrawn = Extent(titlePixels, W);
   const RECT2 frame{kFrameInner * W, kFrameInner * H, (1 - kFrameInner) * W, (1 - kFrameInner) * H};
   EXPECT_TRUE(titleDrawn.Inside(frame, 0.0f)) << "\"Victoria!\" drawn out of the frame, at " << titleDrawn.Show();
-  for (const CARDSEEN& card : cards) EXPECT_EQ(CountIn(titlePixels, W, card.body), 0) << "the title on " << card.id;
-  EXPECT_EQ(CountIn(titlePixels, W, button), 0) << "the title on the button";
+  for (const CARDSEEN& card : cards) EXPECT_EQ(MaskedIn(titlePixels, W, card.body), 0) << "the title on " << card.id;
+  EXPECT_EQ(MaskedIn(titlePixels, W, button), 0) << "the title on the button";
 
   // Each card reads as in the hand: drawn no smaller than a hand's card (a
   // card's texts are fitted to it in its own units), its cost legible, its
@@ -253,11 +223,11 @@ TEST_P(RewardShapes, TitleCardsAndButtonStandWholeAndApartAndEveryCardReads) {
     const GLYPHSEEN title = GlyphByDifference(card.id + ": title", shown, noCardTitles, card.title, {W, H});
     EXPECT_GT(title.pixels, 10) << "the title is not drawn";
     EXPECT_GE(title.Contrast(), kLegibleContrast) << "the title's glyphs " << title.glyph << " on " << title.ground;
-    EXPECT_EQ(CountIn(cardTitlePixels, W, card.costDiamond), 0) << "the title runs under the cost";
+    EXPECT_EQ(MaskedIn(cardTitlePixels, W, card.costDiamond), 0) << "the title runs under the cost";
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Shapes, RewardShapes, ::testing::ValuesIn(kShapes),
-                         [](const ::testing::TestParamInfo<SHAPE>& shape) { return std::string(shape.param.name); });
+INSTANTIATE_TEST_SUITE_P(Shapes, RewardShapes, ::testing::ValuesIn(kRewardShapes),
+                         ShapeName);
 
 }  // namespace

@@ -215,23 +215,7 @@ TEST_F(ScreenRun, ShelfFiguresStandUprightInWholePilesAndTheLockedHeroesShow) {
 
 // ================================================================ the window's shapes
 
-struct SHAPE {
-  const char* name;
-  int width, height;
-};
-
-// Within the 1280 by 1024 screen the tests run on.
-const SHAPE kShapes[] = {{"4to3", 960, 720}, {"16to10", 1152, 720}, {"16to9", 1280, 720}, {"21to9", 1260, 540}};
-
-class ShelvesShapes : public ScreenRun, public ::testing::WithParamInterface<SHAPE> {
- protected:
-  void SetUp() override {
-    ScreenRun::SetUp();
-    std::ofstream(folder + "/resources/quorl.ini", std::ios::binary)
-        << "[SCREEN]\nisfull=no\nusefull=no\nresolutionx=" << GetParam().width << "\nresolutiony=" << GetParam().height
-        << "\n[SOUND]\nisactive=no\n";
-  }
-};
+class ShelvesShapes : public ShapedScreenRun {};
 
 // The pointer to a pixel of a window of that height, y counted from the bottom.
 void PointAt(ScriptedGame& game, SPOT at) {
@@ -357,7 +341,7 @@ TEST_P(ShelvesShapes, TheThreeBookcasesStandWholeAndDeckOpensTheBrowser) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, ShelvesShapes, ::testing::ValuesIn(kShapes),
-                         [](const ::testing::TestParamInfo<SHAPE>& shape) { return std::string(shape.param.name); });
+                         ShapeName);
 
 // ================================================================ the deck browser
 
