@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "CAMERA.h"
+#include "CARDTEXT.h"
 #include "FACTORY.h"
 #include "GLOAMWICK.h"
 #include "GRPGL.h"
@@ -97,7 +98,8 @@ void PlaceTitle(QUORL::OVERLAY::TEXT* title, const REWARDLAYOUT::RECT& band) {
     return;
   }
   const QUORL::BOUNDINGBOX& bounds = mesh->GetBounds();
-  const float scale = REWARDLAYOUT::TitleFit(band, bounds.maxX - bounds.minX, bounds.maxY - bounds.minY);
+  // As laid out (1) where it fits, else as large as the band allows.
+  const float scale = CARDTEXT::ScaleFor(bounds, CARDTEXT::kOneLineBox, false, band.width, band.height, 1.0f);
   node->SetScale(scale, scale, 1.0f);
   node->SetPosition(band.left + band.width / 2 - (bounds.minX + bounds.maxX) / 2 * scale,
                     band.bottom + band.height / 2 - (bounds.minY + bounds.maxY) / 2 * scale, kTitleDepth);

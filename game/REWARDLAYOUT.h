@@ -76,13 +76,4 @@ inline LAYOUT Lay(float w, float h) {
   return layout;
 }
 
-// The scale that brings a title laid out this big into the band: 1 where it
-// fits, else the smaller of the band's height and width over the title's.
-inline float TitleFit(const RECT& band, float titleWidth, float titleHeight) {
-  float scale = 1.0f;
-  if (titleHeight > 0) scale = std::min(scale, band.height / titleHeight);
-  if (titleWidth > 0) scale = std::min(scale, band.width / titleWidth);
-  return scale;
-}
-
 }  // namespace REWARDLAYOUT

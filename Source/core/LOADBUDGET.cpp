@@ -247,7 +247,7 @@ bool LOADBUDGET::DecodeFitsTheFrame(uint64_t bytes, const char* what, const char
     if (!OverTheFrame(state, bytes)) return true;
     taken = state.frameTaken;
   }
-  const std::string file = readingPath ? *readingPath + ": " : std::string();
+  const std::string file = ReadingPrefix();
   DEBUG::Print(4, source, "%s%s refused before its decode: its %llu bytes would take this frame past the %llu it may "
                "decode and upload (%llu taken)",
                file.c_str(), what ? what : "", (unsigned long long)bytes, (unsigned long long)FRAME_BYTES,
