@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -339,7 +340,8 @@ class GLOAMWICK : public QUORL::GAME, public QUORL::ANIMATION::OBSERVER {
   // Once the load has ended, at each frame of the intro and menu: draws the
   // next part of the shelves, then their interface, where nobody sees it
   // (WARMUP.cpp), so the shelves' first frame compiles and uploads nothing.
-  // True once all is drawn.
+  // True once all is drawn. It draws only in spare time: nothing in a
+  // frame that has already run long, or that follows a long one.
   bool WarmUpShelves();
   // Top state 5: exit reason 2; false.
   bool GameOverStep();
@@ -386,6 +388,13 @@ class GLOAMWICK : public QUORL::GAME, public QUORL::ANIMATION::OBSERVER {
   // whether all of it, the interface too, has been drawn.
   size_t shelvesWarmStep = 0;
   bool shelvesWarm = false;
+  // When this frame's drawing began, and whether the frame before it ran
+  // long (DrawScenes keeps both; the drawing ahead reads them). A frame is
+  // long past a quarter of a second: a stall, not a slow machine's ordinary
+  // frame.
+  static constexpr std::chrono::milliseconds LongFrame{250};
+  std::chrono::steady_clock::time_point frameBegan{};
+  bool lastFrameLong = false;
   std::atomic<int32_t> topState{TOP_NONE};  // the load thread writes it
   QUORL::SCENE shelvesScene;
   QUORL::SCENE rewardScene;

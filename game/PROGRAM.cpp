@@ -164,6 +164,9 @@ bool GLOAMWICK::Start() {
 // large texture's first upload: Escape asks for the stop first, so that the
 // draw puts such work off and the logic ends the program in this frame.
 void GLOAMWICK::DrawScenes() {
+  const auto now = std::chrono::steady_clock::now();
+  lastFrameLong = frameBegan != std::chrono::steady_clock::time_point{} && now - frameBegan > LongFrame;
+  frameBegan = now;
   if (IsActive(keyboard, INPBUTTON::KEY_ESCAPE)) QUORL::STOPREQUEST::Request();
   QUORL::APPLICATION::DrawScenes();
 }

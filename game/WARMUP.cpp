@@ -10,7 +10,15 @@
 // pixel alone, and clears that pixel again; the intro and menu drawn around
 // it stay as they are. The shelves' first real frame then finds its
 // programs compiled and its textures uploaded.
+//
+// The drawing ahead takes spare time only. A frame that has already run long
+// (the menu page built, its pictures uploaded) draws nothing ahead, nor does
+// the frame after a long one: input that waited in the window's queue through
+// the long frame is read into the devices at the end of the next, and Escape
+// then ends the program one short frame later instead of after another step
+// of drawing ahead.
 #include <algorithm>
+#include <chrono>
 #include <vector>
 
 #include "CAMERA.h"
@@ -58,6 +66,7 @@ void OutlineShelves(QUORL::OBJECT* model, bool on) {
 
 bool GLOAMWICK::WarmUpShelves() {
   if (shelvesWarm) return true;
+  if (lastFrameLong || std::chrono::steady_clock::now() - frameBegan > LongFrame) return false;
 
   // Step 0 draws the model (its lit programs and shadow map), step 1 the
   // model again with the outline, each in a frame of its own; then each step

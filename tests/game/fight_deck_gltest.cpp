@@ -372,14 +372,19 @@ TEST_P(FightDeck, TheFightsBrowserTakesNoPressShowsTheTableAndEndsWithTheFight) 
     shelvesMode = game.deckBrowserMode;
     shownOnShelves = game.deckScene.GetObjects().size();
     cardsOwned = game.deck.allCards.size();
-    for (const auto& [card, at] : gameharness::DeckCardPixels(game)) {
-      if (card->unaffordable != 0) continue;
-      greyed = const_cast<CARD*>(card);
-      greyedAt = {at.x, Height(game) - at.y};
-      break;
+    // The first card of the deck, in its own order, that is drawn in colour
+    // where it is clicked (some cards' pictures are grey at their middle).
+    const auto pixels = gameharness::DeckCardPixels(game);
+    for (CARD* card : game.deck.allCards) {
+      const auto at = pixels.find(card);
+      if (card->unaffordable != 0 || at == pixels.end()) continue;
+      const AT point{at->second.x, Height(game) - at->second.y};
+      const int coloured = ColouredPixelsAround(point);
+      if (coloured <= colouredBefore) continue;
+      greyed = card, greyedAt = point, colouredBefore = coloured;
+      if (coloured > 20) break;
     }
     ASSERT_NE(greyed, nullptr) << "no card in colour";
-    colouredBefore = ColouredPixelsAround(greyedAt);
   }));
   Append(steps, ClickAt([&](ScriptedGame&) { return greyedAt; }));
   steps.push_back(Do([&](ScriptedGame& game) {
