@@ -1,4 +1,6 @@
-// Linked into every fuzz target and the seed replay: a quiet debug printer.
+// Linked into every fuzz target and the seed replay: a quiet debug printer,
+// and the scratch folders the targets write their files in (removed, with
+// those files, as the process ends).
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,8 +16,25 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   return 0;
 }
 
-std::string FuzzFolder(const std::string& name) {
+namespace {
+
+// The folders FuzzFolder made, removed with their files as the process ends.
+std::map<std::string, std::string>& MadeFolders() {
   static std::map<std::string, std::string> made;
+  return made;
+}
+
+void RemoveMadeFolders() {
+  std::error_code ignored;
+  for (const auto& [name, folder] : MadeFolders())
+    if (folder != ".") std::filesystem::remove_all(folder, ignored);
+}
+
+}  // namespace
+
+std::string FuzzFolder(const std::string& name) {
+  std::map<std::string, std::string>& made = MadeFolders();
+  if (made.empty()) std::atexit(RemoveMadeFolders);  // after the map is made: runs before it goes
   std::string& folder = made[name];
   if (folder.empty()) {
     std::string pattern = std::filesystem::temp_directory_path().string() + "/quorl-fuzz-" + name + "-XXXXXX";

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -217,6 +218,9 @@ TEST_F(MainLoop, AThreadLeftRunningEndsTheProcessAfterTheClosingLineWithTheEntry
           if (pass == 1) PostMessageW(nullptr, WM_CLOSE, 0, 0);
         };
         main.Run();
+        // The child's own copy of the fixture's folder, empty: the process
+        // ends inside End, without the fixture's teardown.
+        std::filesystem::remove_all(folder.path);
         main.End();
         std::_Exit(98);  // not reached: End ends the process
       },
