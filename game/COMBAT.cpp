@@ -537,7 +537,7 @@ void GLOAMWICK::OnCardExecute(CARD* card) {
   if (!Standing(hero)) return;
   if (!CanPay(*hero, card->cost)) return;
 
-  WriteStat(*hero, "power", SaturateStat(static_cast<int64_t>(ReadStat(*hero, "power")) - card->cost));
+  AddToStat(*hero, "power", -static_cast<int64_t>(card->cost));
   RefreshFigure(hero);
   card->inPlay = 1;
 
@@ -629,7 +629,7 @@ bool GLOAMWICK::GiveBackPlayedCard() {
   executions.erase(executions.begin(), executions.begin() + static_cast<std::ptrdiff_t>(records) + 1);
   pickWaiting = 0;
   if (targetingStrip) targetingStrip->visible = false;
-  WriteStat(*payer, "power", SaturateStat(static_cast<int64_t>(ReadStat(*payer, "power")) + card->cost));
+  AddToStat(*payer, "power", card->cost);
   RefreshFigure(payer);
   if (payer->floatingText) ShowFloatingText(payer, kNoTarget);
   ClearPlayedCard(card);

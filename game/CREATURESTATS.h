@@ -43,6 +43,11 @@ inline void WriteStat(CREATURE& creature, const std::string& stat, int32_t value
   creature.stats[stat] = static_cast<float>(value);
 }
 
+// Adds delta to the stat, saturated: a cost paid or given back, a block.
+inline void AddToStat(CREATURE& creature, const std::string& stat, int64_t delta) {
+  WriteStat(creature, stat, SaturateStat(static_cast<int64_t>(ReadStat(creature, stat)) + delta));
+}
+
 // Whether the hero's power pays the cost: the hand's grey marks and the
 // play itself ask the same question.
 inline bool CanPay(CREATURE& payer, int32_t cost) { return cost <= ReadStat(payer, "power"); }

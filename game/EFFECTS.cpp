@@ -99,7 +99,7 @@ void GLOAMWICK::Steal(CREATURE* target, int32_t value, const std::string& fxName
 void GLOAMWICK::Block(CREATURE* target, int32_t value, const std::string& fxName) {
   (void)fxName;
   if (!target || IsOutOfPlay(*target)) return;
-  WriteStat(*target, "block", SaturateStat(static_cast<int64_t>(ReadStat(*target, "block")) + value));
+  AddToStat(*target, "block", value);
   RefreshFigure(target);
 }
 

@@ -9,10 +9,11 @@
 //   cards side by side, their middles one scale apart (a card's face is 0.7
 //   by 1.1 of its scale, so 0.3 of it lies between two faces), the row
 //   centred across the window and in the band. The scale is 0.2 W (the
-//   row then spans 0.13 W to 0.87 W) where the band's height allows
-//   it (every window up to 1.95 times as wide as tall, 16:9 among them) and the band's height over 1.1
-//   where it does not (a wider window): the cards are sized by the smaller
-//   of the width's and the height's budgets, as the hand is;
+//   row then spans 0.13 W to 0.87 W) where the band's height allows it
+//   (every window up to 1.95 times as wide as tall, 16:9 among them), and
+//   the band's height over 1.1 where it does not (a wider window): the
+//   cards are sized by the smaller of the width's and the height's budgets,
+//   as the hand is;
 // - the title band above the cards, from 0.77 H to 0.94 H, inside the gold
 //   frame that the background picture draws 0.047 of its size in from each
 //   edge. "Victoria!" is drawn at 0.1 W, and smaller where that would not

@@ -73,10 +73,7 @@ uint64_t RegionBytes(const uint8_t* data, size_t length, uint64_t frames) {
     --frames;
     // The fields after the sequence number: width, then height.
     const uint8_t* field = reinterpret_cast<const uint8_t*>(type) + 8;
-    const auto be32 = [](const uint8_t* p) {
-      return uint64_t(p[0]) << 24 | uint64_t(p[1]) << 16 | uint64_t(p[2]) << 8 | uint64_t(p[3]);
-    };
-    const uint64_t pixels = be32(field) * be32(field + 4);
+    const uint64_t pixels = PNGNumber(field) * PNGNumber(field + 4);
     const uint64_t region = pixels > UINT64_MAX / 8 ? UINT64_MAX / 2 : pixels * 4;
     bytes = std::min(bytes + region, UINT64_MAX / 2);
     return true;

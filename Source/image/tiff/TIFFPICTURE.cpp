@@ -116,8 +116,10 @@ struct PieceReader {
   static uint64_t TimesOrMax(uint64_t a, uint64_t b) { return b && a > UINT64_MAX / b ? UINT64_MAX : a * b; }
 
   int Refuse(uint64_t pieceBytes) const {
-    QUORL::DEBUG::Print(4, SOURCE, "%sPicture refused: a piece of %llu bytes beside the picture passes the limit of %llu",
-                        QUORL::LOADBUDGET::ReadingPrefix().c_str(), (unsigned long long)pieceBytes, (unsigned long long)TIFF_MAX_BUFFER_BYTES);
+    QUORL::DEBUG::Print(4, SOURCE,
+                        "%sPicture refused: a piece of %llu bytes beside the picture passes the limit of %llu",
+                        QUORL::LOADBUDGET::ReadingPrefix().c_str(), (unsigned long long)pieceBytes,
+                        (unsigned long long)TIFF_MAX_BUFFER_BYTES);
     return TIFF_NO_MEMORY;
   }
 };
