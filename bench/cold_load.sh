@@ -11,6 +11,7 @@
 # (see parse_memory.cpp for its columns); /usr/bin/time -v adds the
 # process's own maximum resident size, text included.
 set -eu
+"$(dirname "$0")/../scripts/install-deps" bench
 build=${1:-build/bench}
 [ $# -gt 0 ] && shift
 sizes=${*:-0.1 1 10 100}

@@ -14,6 +14,7 @@
 # Needs the generated resources (any build of the game makes them), Xvfb
 # when there is no display, xdotool for Escape, GNU time.
 set -euo pipefail
+"$(dirname "$0")/../scripts/install-deps" bench
 here=$(cd "$(dirname "$0")/.." && pwd)
 program=$(realpath "${1:-$here/build/release/game/gloamwick}")
 ending=${2:-int}

@@ -11,6 +11,7 @@
 # build/bench); MEGABYTES the size of each minified document (default 1);
 # RUNS defaults to 5.
 set -eu
+"$(dirname "$0")/../scripts/install-deps" bench
 build=${1:-build/bench}
 megabytes=${2:-1}
 runs=${3:-5}

@@ -12,6 +12,7 @@
 # (cmake --build BUILD --target model_memory); MEGABYTES (default 255) is
 # each file's size. The files are made in a temporary folder and removed.
 set -eu
+"$(dirname "$0")/../scripts/install-deps" bench
 build=$1
 megabytes=${2:-255}
 root=$(mktemp -d /tmp/quorlmodelmemXXXXXX)

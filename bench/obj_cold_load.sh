@@ -20,6 +20,7 @@
 # last the machine's load, its transparent huge page setting and what the
 # first write to a fresh 4 KB page costs (µs, a 64 MB block after a pause).
 set -eu
+"$(dirname "$0")/../scripts/install-deps" bench
 build=${1:-build/bench}
 runs=${2:-15}
 [ $# -gt 0 ] && shift

@@ -8,6 +8,7 @@
 # BUILD_DIR is a release build configured with -DQUORL_BENCH=ON (default
 # build/bench); MEGABYTES the size of every document (default 16).
 set -eu
+"$(dirname "$0")/../scripts/install-deps" bench
 build=${1:-build/bench}
 megabytes=${2:-16}
 cmake --build "$build" --target parse_memory >/dev/null

@@ -13,6 +13,7 @@
 # one core's own second-level cache here; the shared cache is left to the
 # other processes of a loaded machine).
 set -eu
+"$(dirname "$0")/../scripts/install-deps" bench
 build=${1:-build/bench}
 ll=${2:-2097152}
 cmake --build "$build" --target scaling_bench >/dev/null

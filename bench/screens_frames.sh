@@ -11,6 +11,7 @@
 # build/bench); RUNS (default 1) plays the game that many times, one fresh
 # process each. The game's log goes to BUILD_DIR/bench/screens_frames.log.
 set -eu
+"$(dirname "$0")/../scripts/install-deps" bench
 build=${1:-build/bench}
 runs=${2:-1}
 cmake --build "$build" --target screens_frames >/dev/null

@@ -13,6 +13,7 @@
 # minor page faults and of its peak bytes per byte of text, and the time
 # ratio to pugixml.
 set -eu
+"$(dirname "$0")/../scripts/install-deps" bench
 build=${1:-build/bench}
 runs=${2:-21}
 [ $# -gt 0 ] && shift

@@ -1,6 +1,6 @@
 # Every dependency comes from a Debian package; a missing one stops the
 # configuration with the name of the package to install
-# (scripts/install-deps installs them all).
+# (scripts/install-deps installs them, by purpose: run, test, fuzz, bench).
 
 find_package(PkgConfig)
 if(NOT PkgConfig_FOUND)
