@@ -6,9 +6,13 @@
 #include "LOG.h"
 #include "SNDELEMENT.h"
 #include "SNDFACTORY.h"
+#include "ZLAZY.h"
 
 namespace {
-SNDMANAGER* instance = nullptr;
+// Made once however many threads ask first, like every other singleton: the
+// manager is used from the main thread, but nothing stops a first request
+// from elsewhere, and two managers would split the groups.
+constinit ZLAZY<SNDMANAGER> instance;
 
 SNDFACTORY* SoundFactory() {
   QUORL::FACTORY* platform = QUORL::FACTORY::Instance();
@@ -17,16 +21,10 @@ SNDFACTORY* SoundFactory() {
 }  // namespace
 
 SNDMANAGER* SNDMANAGER::GetInstance() {
-  if (!instance) {
-    instance = new (std::nothrow) SNDMANAGER;
-  }
-  return instance;
+  return instance.Get([] { return new (std::nothrow) SNDMANAGER; });
 }
 
-void SNDMANAGER::DestroyInstance() {
-  delete instance;
-  instance = nullptr;
-}
+void SNDMANAGER::DestroyInstance() { delete instance.Take(); }
 
 SNDMANAGER::~SNDMANAGER() {
   groups.DeleteElementContents();

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <latch>
 #include <memory>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CODES.h"
@@ -114,6 +117,25 @@ TEST_F(RecordedSound, AGroupHoldsASoundOnceAndGroupsShareItsElement) {
   SNDMANAGER::DestroyInstance();
   EXPECT_EQ(SNDMANAGER::GetInstance()->FindGroup("fx"), nullptr) << "a new manager starts empty";
   EXPECT_EQ(sound->elements.size(), 1u) << "the sounds stay with the back end";
+}
+
+// A group added through one thread's manager must be there for every other:
+// racing first requests get one manager (ThreadSanitizer in scripts/tsan sees
+// the media suite run this too).
+TEST_F(RecordedSound, RacingFirstRequestsMakeOneManager) {
+  constexpr int count = 16;
+  std::latch start(count);
+  std::vector<SNDMANAGER*> answers(count);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < count; ++t) {
+    threads.emplace_back([&, t] {
+      start.arrive_and_wait();
+      answers[t] = SNDMANAGER::GetInstance();
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(std::set<SNDMANAGER*>(answers.begin(), answers.end()).size(), 1u);
+  EXPECT_EQ(answers[0], SNDMANAGER::GetInstance());
 }
 
 TEST_F(RecordedSound, UnknownSoundsAreToldAndNothingPlays) {
