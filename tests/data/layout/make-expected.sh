@@ -3,9 +3,11 @@
 # element with an id ("id x y width height", page pixels from the top-left
 # corner) as Debian's chromium lays the page out in an 800x600 viewport,
 # with the fonts scripts/install-deps installs. The layout tests compare the
-# widget layout with these files, so running the tests needs no browser.
+# widget layout with these files, so running the tests needs no browser: only
+# this script does (scripts/install-deps fixtures).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+"$here/../../../scripts/install-deps" fixtures
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
