@@ -93,6 +93,7 @@ constexpr std::size_t ListBytes(std::size_t count) { return count == 0 ? 0 : Gra
 struct PENDING {
   PENDING(std::string_view text, node&& value) : name(text), child(std::move(value)) {}
   PENDING(const key& text, node&& value) : name(text), child(std::move(value)) {}
+  PENDING(key&& text, node&& value) : name(std::move(text)), child(std::move(value)) {}
   key name;
   node child;
 };
@@ -531,7 +532,7 @@ class PARSER {
         Scalar(child, pos, te);
         pos = te;
       }
-      pending.emplace_back(name, std::move(child));
+      pending.emplace_back(detail::access::KeyOf(child.name), std::move(child));
     }
     Finish(out, first);
   }

@@ -282,7 +282,12 @@ class text {
   bool Share(detail::document* shared, std::size_t offset, std::size_t count) noexcept {
     clear();
     if (count <= SMALL_BYTES) {
-      std::memcpy(raw, shared->bytes() + offset, count);
+      // A copy of fixed size (no call) where the document has the bytes.
+      const char* from = shared->bytes() + offset;
+      if (offset + SMALL_BYTES <= shared->capacity)
+        std::memcpy(raw, from, SMALL_BYTES);
+      else
+        std::memcpy(raw, from, count);
       SetSmall(count);
       return false;
     }
@@ -724,6 +729,16 @@ struct access {
   }
   static void Reserve(node_map& into, std::size_t count) { into.Reserve(count); }
   static void Append(node_map& into, key&& name, node&& child) { into.Append(std::move(name), std::move(child)); }
+  // The key of a member whose name was just read into `name`: a key short
+  // enough to be kept in place is copied from the name's own bytes.
+  static key KeyOf(const text& name) {
+    const unsigned char length = name.Tag();
+    if (length >= sizeof(key)) return key(name.view());
+    key made;
+    std::memcpy(made.bytes, name.raw, sizeof made.bytes);
+    made.bytes[key::TAG] = length;
+    return made;
+  }
   // Keys of up to 7 bytes (in place) as one number whose order is the
   // keys' byte order: the bytes first to last from the top, the length in
   // the lowest byte (a key before every longer key it begins). ~0 for a
