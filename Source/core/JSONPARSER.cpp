@@ -93,6 +93,7 @@ constexpr std::size_t ListBytes(std::size_t count) { return count == 0 ? 0 : Gra
 struct PENDING {
   PENDING(std::string_view text, node&& value) : name(text), child(std::move(value)) {}
   PENDING(const key& text, node&& value) : name(text), child(std::move(value)) {}
+  PENDING(key&& text, node&& value) : name(std::move(text)), child(std::move(value)) {}
   key name;
   node child;
 };
@@ -187,17 +188,19 @@ struct CLASSES {
 constexpr CLASSES CLASS;
 
 // A bit for each of the 16 bytes at `at` that the cleaning pass must look
-// at: in `copied` the quotes and brackets, which it copies, and in
-// `dropped` the bytes it may drop (line feeds, tabs, carriage returns and
-// the "/" of a comment).
-inline void SpecialBits16(const char* at, uint64_t& copied, uint64_t& dropped) {
+// at: in `copied` the quotes and brackets, which it copies, in `dropped`
+// the line feeds, tabs and carriage returns, which it drops, and in
+// `slashes` and `stars` the bytes a comment starts with.
+inline void SpecialBits16(const char* at, uint64_t& copied, uint64_t& dropped, uint64_t& slashes, uint64_t& stars) {
   const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
   auto is = [&](char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); };
   const __m128i quoteOrBracket =
       _mm_or_si128(_mm_or_si128(is('"'), is('[')), _mm_or_si128(_mm_or_si128(is(']'), is('{')), is('}')));
-  const __m128i drop = _mm_or_si128(_mm_or_si128(is('/'), is('\n')), _mm_or_si128(is('\t'), is('\r')));
+  const __m128i drop = _mm_or_si128(is('\n'), _mm_or_si128(is('\t'), is('\r')));
   copied = static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(quoteOrBracket)));
   dropped = static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(drop)));
+  slashes = static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(is('/'))));
+  stars = static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(is('*'))));
 }
 
 // Records a bracket written at output position `at`.
@@ -290,32 +293,56 @@ std::size_t Clean(const char* in, std::size_t n, char* out, SCRATCH& s, bool str
     const std::size_t width = n - i < 64 ? n - i : 64;
     uint64_t mask = 0;
     if (width == 64) {
-      uint64_t dropped = 0;
+      uint64_t dropped = 0, slashes = 0, stars = 0;
       for (std::size_t k = 0; k < 64; k += 16) {
-        uint64_t copiedBits, droppedBits;
-        SpecialBits16(in + i + k, copiedBits, droppedBits);
+        uint64_t copiedBits, droppedBits, slashBits, starBits;
+        SpecialBits16(in + i + k, copiedBits, droppedBits, slashBits, starBits);
         mask |= copiedBits << k;
         dropped |= droppedBits << k;
+        slashes |= slashBits << k;
+        stars |= starBits << k;
       }
-      if (dropped == 0) {
-        // Nothing to drop (minified text, mostly): the block is copied
-        // whole and only its quotes and brackets are looked at.
-        std::memcpy(out + o, in + block, 64);
-        for (; mask != 0; mask &= mask - 1) {
-          const std::size_t at = block + static_cast<std::size_t>(__builtin_ctzll(mask));
-          const std::size_t to = o + (at - block);
+      // A "/" followed by "/" or "*" may start a comment; any other "/"
+      // is copied like a letter.
+      uint64_t follows = (slashes | stars) >> 1;
+      if (block + 64 < n && (in[block + 64] == '/' || in[block + 64] == '*')) follows |= uint64_t(1) << 63;
+      if ((slashes & follows) == 0) {
+        // No comment can start here (minified text and indented text
+        // alike): the runs between the bytes to drop are copied whole, and
+        // each quote and bracket lands at its place in the block less the
+        // drops before it.
+        const std::size_t start = o;
+        std::size_t run = block;
+        std::size_t drops = 0;
+        for (uint64_t all = mask | dropped; all != 0; all &= all - 1) {
+          const std::size_t bit = static_cast<std::size_t>(__builtin_ctzll(all));
+          const std::size_t at = block + bit;
+          if ((dropped >> bit) & 1) {
+            copyRun(run, at);
+            run = at + 1;
+            ++drops;
+            continue;
+          }
+          const std::size_t to = start + bit - drops;
           const unsigned char kind = CLASS.of[(unsigned char)in[at]];
           if (kind != QUOTE) {
             if (!inString) Pair(s, kind, static_cast<uint32_t>(to));
           } else if ((at > 0 && in[at - 1] != '\\' && in[at - 1] != '/' &&
-                      CLASS.of[(unsigned char)in[at - 1]] != DROP) ||
-                     QuoteCounts(out, to))
+                      CLASS.of[(unsigned char)in[at - 1]] != DROP)) {
             inString = !inString;
+          } else {
+            // The output up to this quote is needed to count the
+            // backslashes before it.
+            copyRun(run, at);
+            run = at;
+            if (QuoteCounts(out, to)) inString = !inString;
+          }
         }
-        o += 64;
+        copyRun(run, block + 64);
         i = block + 64;
         continue;
       }
+      dropped |= slashes;
       mask |= dropped;
     } else
       for (std::size_t k = 0; k < width; ++k)
@@ -466,7 +493,8 @@ class PARSER {
       const std::size_t close = CloseQuote(pos, e);
       const std::string_view name(t + pos + 1, close - pos - 1);
       if (!name.empty()) pos = close;  // leaves the closing quote, if any
-      const std::size_t colon = FindByte(t, pos, e, ':');
+      // The colon nearly always follows the key's closing quote.
+      const std::size_t colon = pos + 1 < e && t[pos + 1] == ':' ? pos + 1 : FindByte(t, pos, e, ':');
       if (colon == e) break;
       pos = colon + 1;
       pos = SkipBlanks(pos, e);
@@ -504,7 +532,7 @@ class PARSER {
         Scalar(child, pos, te);
         pos = te;
       }
-      pending.emplace_back(name, std::move(child));
+      pending.emplace_back(detail::access::KeyOf(child.name), std::move(child));
     }
     Finish(out, first);
   }
@@ -634,23 +662,47 @@ class PARSER {
   void Finish(node& out, std::size_t first) {
     const std::size_t count = pending.size() - first;
     if (count == 0) return;
+    // Keys of up to 7 bytes (nearly every key of a data file) compare as
+    // one number each, worked out once for an object of a few members.
+    constexpr std::size_t FEW = 32;
+    uint64_t ranks[FEW];
     order.clear();
-    for (std::size_t i = first; i < pending.size(); ++i) order.push_back(static_cast<uint32_t>(i));
-    auto less = [this](uint32_t a, uint32_t b) {
+    for (std::size_t i = first; i < pending.size(); ++i) {
+      if (count <= FEW) ranks[i - first] = detail::access::ShortOrder(pending[i].name);
+      order.push_back(static_cast<uint32_t>(i));
+    }
+    auto rankOf = [&](uint32_t at) {
+      return count <= FEW ? ranks[at - first] : detail::access::ShortOrder(pending[at].name);
+    };
+    auto less = [&](uint32_t a, uint32_t b) {
+      const uint64_t x = rankOf(a), y = rankOf(b);
+      if (x != ~uint64_t(0) && y != ~uint64_t(0)) return x < y;
       return detail::KeyLess(pending[a].name.view(), pending[b].name.view());
     };
-    if (count <= 16) {
-      for (std::size_t i = 1; i < count; ++i) {
-        const uint32_t moving = order[i];
-        std::size_t j = i;
-        for (; j > 0 && less(moving, order[j - 1]); --j) order[j] = order[j - 1];
-        order[j] = moving;
-      }
-    } else
-      std::stable_sort(order.begin(), order.end(), less);
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < count; ++i)
-      if (i + 1 == count || !(pending[order[i]].name == pending[order[i + 1]].name)) order[kept++] = order[i];
+    auto same = [&](uint32_t a, uint32_t b) {
+      const uint64_t x = rankOf(a), y = rankOf(b);
+      if (x != ~uint64_t(0) || y != ~uint64_t(0)) return x == y;
+      return pending[a].name == pending[b].name;
+    };
+    // Members written in key order (and free of repeated keys) go in as
+    // they came.
+    bool sorted = true;
+    for (std::size_t i = 1; i < count && sorted; ++i) sorted = less(order[i - 1], order[i]);
+    std::size_t kept = count;
+    if (!sorted) {
+      if (count <= 16) {
+        for (std::size_t i = 1; i < count; ++i) {
+          const uint32_t moving = order[i];
+          std::size_t j = i;
+          for (; j > 0 && less(moving, order[j - 1]); --j) order[j] = order[j - 1];
+          order[j] = moving;
+        }
+      } else
+        std::stable_sort(order.begin(), order.end(), less);
+      kept = 0;
+      for (std::size_t i = 0; i < count; ++i)
+        if (i + 1 == count || !same(order[i], order[i + 1])) order[kept++] = order[i];
+    }
     if (Charge(TableBytes(kept))) {
       detail::access::Reserve(out.children, kept);
       for (std::size_t i = 0; i < kept; ++i) {
@@ -804,6 +856,8 @@ class PARSER {
   // cleaned text; the object and array helpers read theirs uncleaned).
   std::size_t SkipBlanks(std::size_t pos, std::size_t e) const {
     if (pos >= e || static_cast<unsigned char>(t[pos]) > ' ') return pos;
+    // One space, as after most colons and commas.
+    if (t[pos] == ' ' && pos + 1 < e && static_cast<unsigned char>(t[pos + 1]) > ' ') return pos + 1;
     // Indentation is passed 16 bytes at a time.
     while (pos + 16 <= e) {
       const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + pos));

@@ -97,20 +97,6 @@ std::string& text::edit() {
   return *Owned();
 }
 
-bool text::Share(detail::document* shared, std::size_t offset, std::size_t count) noexcept {
-  clear();
-  if (count <= SMALL_BYTES) {
-    std::memcpy(raw, shared->bytes() + offset, count);
-    SetSmall(count);
-    return false;
-  }
-  std::memcpy(raw, &shared->number, sizeof shared->number);
-  const uint64_t packed = uint64_t(offset) | (uint64_t(count - 1) << 28);
-  std::memcpy(raw + 4, &packed, 7);
-  raw[SMALL_BYTES] = SHARED;
-  return true;
-}
-
 // --- document ---------------------------------------------------------------
 
 namespace detail {
@@ -310,16 +296,6 @@ node::node(const node& other) : name(other.name), value(other.value), children()
     elements.clear();
     throw;
   }
-}
-
-node::node(node&& other) noexcept : name(std::move(other.name)), value(std::move(other.value)), children() {
-  std::swap(children.word, other.children.word);
-}
-
-node::~node() {
-  if (children.word == 0) return;
-  children.clear();
-  elements.clear();
 }
 
 // Members and elements go across as one word, however they are kept.

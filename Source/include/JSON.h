@@ -279,7 +279,24 @@ class text {
   // A view of `count` bytes at `offset` of the document, or a copy in place
   // when short. Answers whether it holds the document; the reference is
   // the caller's to add (the parser counts them and adds them at once).
-  bool Share(detail::document* shared, std::size_t offset, std::size_t count) noexcept;
+  bool Share(detail::document* shared, std::size_t offset, std::size_t count) noexcept {
+    clear();
+    if (count <= SMALL_BYTES) {
+      // A copy of fixed size (no call) where the document has the bytes.
+      const char* from = shared->bytes() + offset;
+      if (offset + SMALL_BYTES <= shared->capacity)
+        std::memcpy(raw, from, SMALL_BYTES);
+      else
+        std::memcpy(raw, from, count);
+      SetSmall(count);
+      return false;
+    }
+    std::memcpy(raw, &shared->number, sizeof shared->number);
+    const uint64_t packed = uint64_t(offset) | (uint64_t(count - 1) << 28);
+    std::memcpy(raw + 4, &packed, 7);
+    raw[SMALL_BYTES] = SHARED;
+    return true;
+  }
   void Drop() noexcept;
   void SetSmall(std::size_t count) noexcept { raw[SMALL_BYTES] = static_cast<unsigned char>(count); }
   unsigned char Tag() const noexcept { return raw[SMALL_BYTES]; }
@@ -366,6 +383,7 @@ class key {
   friend std::ostream& operator<<(std::ostream& out, const key& k) { return out << k.view(); }
 
  private:
+  friend struct detail::access;
   // The last byte: the length of the bytes in place (0-7), or LONG: the
   // other bytes point to a block of a 32-bit length and the bytes.
   static constexpr std::size_t TAG = 7;
@@ -581,8 +599,16 @@ struct node {
   node& operator=(node&& other) noexcept;
   node() noexcept : children() {}
   node(const node& other);
-  node(node&& other) noexcept;
-  ~node();
+  // Members and elements go across as one word, however they are kept.
+  // Inline, as the parser moves and frees every node it makes.
+  node(node&& other) noexcept : name(std::move(other.name)), value(std::move(other.value)), children() {
+    std::swap(children.word, other.children.word);
+  }
+  ~node() {
+    if (children.word == 0) return;
+    children.clear();
+    elements.clear();
+  }
 
   // The child of the key. A missing key is added as an empty child (empty
   // name and value) first, so a lookup can change the tree, on any node.
@@ -703,6 +729,28 @@ struct access {
   }
   static void Reserve(node_map& into, std::size_t count) { into.Reserve(count); }
   static void Append(node_map& into, key&& name, node&& child) { into.Append(std::move(name), std::move(child)); }
+  // The key of a member whose name was just read into `name`: a key short
+  // enough to be kept in place is copied from the name's own bytes.
+  static key KeyOf(const text& name) {
+    const unsigned char length = name.Tag();
+    if (length >= sizeof(key)) return key(name.view());
+    key made;
+    std::memcpy(made.bytes, name.raw, sizeof made.bytes);
+    made.bytes[key::TAG] = length;
+    return made;
+  }
+  // Keys of up to 7 bytes (in place) as one number whose order is the
+  // keys' byte order: the bytes first to last from the top, the length in
+  // the lowest byte (a key before every longer key it begins). ~0 for a
+  // key kept in a block of its own, which the caller compares as text.
+  static uint64_t ShortOrder(const key& k) noexcept {
+    const unsigned char length = k.bytes[key::TAG];
+    if (length == key::LONG) return ~uint64_t(0);
+    uint64_t word;
+    std::memcpy(&word, k.bytes, sizeof word);
+    const uint64_t chars = length == 0 ? 0 : word & (~uint64_t(0) >> (64 - 8 * length));
+    return __builtin_bswap64(chars) | length;
+  }
 };
 }  // namespace detail
 

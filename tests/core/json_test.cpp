@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <map>
 #include <random>
@@ -826,6 +827,47 @@ TEST(JsonReference, LongTextsCleanLikeTheReference) {
     expected = "{" + expected.substr(1, last - 1) + "}";
     const node root = std::json::parse(text);
     ASSERT_EQ(root.value, expected) << "text: " << text;
+  }
+}
+
+TEST(JsonReference, IndentedDocumentsMatch) {
+  // Indented documents with blanks, escapes and slashes at every place of
+  // the cleaning pass's blocks, and members whose keys come in order, out
+  // of order and repeated, short and long, sharing their first bytes (keys
+  // of up to seven bytes are ordered as numbers, longer ones as text).
+  const std::vector<std::string> keys = {"a",       "ab",       "abcdefg", "abcdefgh", "abcdefga", "b",
+                                         "abcdef",  "zzzzzzz",  "zzzzzzzz", "",        "a\\\"b", "\\u00e9",
+                                         "A",       "a b",      "~",       "abcdefg "};
+  const std::vector<std::string> blanks = {"", " ", "\n\t\t", "\r\n", "\t", "\n  ", "/* c */", "// c\n"};
+  const std::vector<std::string> scalars = {"1",         "-0.5e+3",         "true", "null",
+                                            "\"s/p\"", "\"a\\\"b//c\"", "\"x\\\\\"", "\"/*\""};
+  std::mt19937 random(29);
+  auto blank = [&] { return blanks[random() % blanks.size()]; };
+  std::function<std::string(int)> value = [&](int depth) -> std::string {
+    const unsigned kind = depth > 3 ? 2 : random() % 4;
+    if (kind == 0 || kind == 3) {
+      std::string object = "{";
+      const std::size_t members = random() % 12;
+      const bool inOrder = random() % 2 == 0;
+      for (std::size_t m = 0; m < members; ++m) {
+        const std::string& name = keys[inOrder ? std::min<std::size_t>(m, keys.size() - 1) : random() % keys.size()];
+        object += blank() + "\"" + name + "\"" + blank() + ":" + blank() + value(depth + 1) + blank();
+        if (m + 1 < members) object += ",";
+      }
+      return object + "}";
+    }
+    if (kind == 1) {
+      std::string array = "[";
+      const std::size_t elements = random() % 5;
+      for (std::size_t k = 0; k < elements; ++k) array += (k ? "," : "") + blank() + value(depth + 1);
+      return array + blank() + "]";
+    }
+    return scalars[random() % scalars.size()];
+  };
+  for (int i = 0; i < 400; ++i) {
+    std::string text = value(0);
+    if (text[0] != '{') text = "{\"top\":" + text + "}";
+    ASSERT_EQ(Difference(std::json::parse(text), reference::Parse(text)), "") << "text: " << text;
   }
 }
 
