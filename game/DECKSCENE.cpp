@@ -100,7 +100,7 @@ bool GLOAMWICK::BuildDeckScene(int32_t mode) {
     index++;
   }
   // An empty grid says so: a blank panel reads as a fault.
-  if (index == 0) AddEmptyNotice(panel, mode == 0 ? kNoCardsToDraw : kNoCardsOwned, left, h - areaHeight, areaWidth,
-                                 areaHeight, w);
+  if (index == 0)
+    AddEmptyNotice(panel, mode == 0 ? kNoCardsToDraw : kNoCardsOwned, left, h - areaHeight, areaWidth, areaHeight, w);
   return true;
 }

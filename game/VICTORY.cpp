@@ -20,7 +20,9 @@ namespace {
 // The screen's words (UTF-8: \xC3\xAD is "í"). The title follows the
 // reward's "Victoria!": the fonts' character set has no opening "¡".
 constexpr const char* kTitle = "Victoria final!";
-constexpr const char* kLichFallen = "El Liche ha ca\xC3\xAD" "do";
+constexpr const char* kLichFallen =
+    "El Liche ha ca\xC3\xAD"
+    "do";
 // The button's picture reads "fin": the game ends there.
 constexpr const char* kButtonMaterial = "theend";
 constexpr const char* kButtonPicture = "gloamwick/TheEnd.png";

@@ -50,8 +50,11 @@ std::vector<STEP> ClickItem(std::function<const QUORL::OVERLAY::ITEM*(ScriptedGa
             *at = {int(corner.x + size.x / 2), int(corner.y + size.y / 2)};
             inject(game, -1);
           }),
-          nullptr, Do([inject](ScriptedGame& game) { inject(game, 1); }), nullptr,
-          Do([inject](ScriptedGame& game) { inject(game, 0); }), nullptr};
+          nullptr,
+          Do([inject](ScriptedGame& game) { inject(game, 1); }),
+          nullptr,
+          Do([inject](ScriptedGame& game) { inject(game, 0); }),
+          nullptr};
 }
 
 QUORL::OVERLAY* VictoryOverlay(ScriptedGame& game) {

@@ -368,7 +368,8 @@ TEST_F(InputDevices, PressesBetweenTwoUpdatesAreServedOneAnUpdateInOrderWhereThe
   };
   for (const CASE& c : cases) {
     SCOPED_TRACE(c.name);
-    for (const EVENT& event : c.events) winapi::test::InjectMouseButton(window, event.sdlButton, event.down, event.x, event.y);
+    for (const EVENT& event : c.events)
+      winapi::test::InjectMouseButton(window, event.sdlButton, event.down, event.x, event.y);
     Drain();
     for (size_t i = 0; i < c.reads.size(); i++) {
       SCOPED_TRACE("update " + std::to_string(i + 1));

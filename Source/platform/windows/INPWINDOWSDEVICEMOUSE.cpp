@@ -110,7 +110,8 @@ void INPWINDOWSDEVICEMOUSE::TakeHeardEvents() {
 }
 
 bool INPWINDOWSDEVICEMOUSE::Waits(uint32_t button) const {
-  return std::any_of(backlog.begin(), backlog.end(), [button](const BUTTONEVENT& event) { return event.button == button; });
+  return std::any_of(backlog.begin(), backlog.end(),
+                     [button](const BUTTONEVENT& event) { return event.button == button; });
 }
 
 void INPWINDOWSDEVICEMOUSE::Serve(INPBUTTON* button, INPCURSOR* cursor, bool down) {
