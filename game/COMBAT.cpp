@@ -230,8 +230,10 @@ bool GLOAMWICK::CombatPhase() {
   if (pickWaiting == 1 &&
       (executions.empty() || static_cast<int32_t>(executions.front().targets.size()) >= executions.front().wanted))
     EndTargetPick();
-  // END TURN pressed while a card resolved: the turn ends once it has.
+  // END TURN pressed while a card resolved: the turn ends once it has. The
+  // fight it wins (no enemy left to act) leaves the frame.
   if (endTurnWaiting && activeSide == 0 && executions.empty() && phase == 3) EndTurn();
+  if (phase != 3) return true;
 
   // 4-5: the debug keys.
   if (ButtonState(keyboard, INPBUTTON::KEY_P) == INPBUTTON::RELEASED && !heroes.empty()) {
@@ -655,6 +657,13 @@ void GLOAMWICK::UILogic() {
   if (label && label->GetState() == 2)
     QUORL::DEBUG::Print(QUORL::DEBUG::LEVEL_INFO, "GLOAMWICK::UILogic", "%s", "mouseover");
   if (endTurn && endTurn->GetState() == 2) {
+    // A pick waits for its target: the turn ends only once it is answered
+    // and its card has run. The fight's browser, which takes no press on
+    // the table, gives way to the pick, and the label asks for the target.
+    if (activeSide == 0 && pickWaiting == 1 && !executions.empty()) {
+      CloseFightBrowser();
+      AskForTarget(executions.front().pickMask);
+    }
     // A press while cards still resolve is kept, not dropped: the player
     // asked for the turn to end, and it ends as soon as the queue is empty.
     if (activeSide == 0 && !executions.empty() && !endTurnWaiting) {
@@ -672,7 +681,8 @@ void GLOAMWICK::UILogic() {
 }
 
 void GLOAMWICK::EndTurn() {
-  if (!executions.empty()) return;
+  // Once the game is won the table stands still: no hand is dealt again.
+  if (!executions.empty() || gameWon) return;
   CloseFightBrowser();
   endTurnWaiting = false;
   DiscardHand();

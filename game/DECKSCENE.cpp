@@ -2,6 +2,7 @@
 // panel over most of the screen and the browsed cards laid out on it, five
 // to a row from the top left. Which cards, in which order and with which grey
 // marks is the deck browser's choice (DeckBrowserCards).
+#include <algorithm>
 #include <vector>
 
 #include "GLOAMWICK.h"
@@ -9,6 +10,7 @@
 #include "NODE.h"
 #include "OBJECT.h"
 #include "OVERLAY.h"
+#include "TEXTPLATE.h"
 
 namespace {
 
@@ -20,6 +22,32 @@ bool HasDeckCamera(QUORL::SCENE& scene) {
   for (QUORL::CAMERA* camera : scene.GetCameras())
     if (camera && camera->GetName() == "DECK CAM") return true;
   return false;
+}
+
+// What an empty browser says: over a fight, that the draw pile is empty;
+// at the shelves, that the player owns no card.
+constexpr const char* kNoCardsToDraw = "No quedan cartas en el mazo";
+constexpr const char* kNoCardsOwned = "No tienes cartas";
+// Its text size, a share of the screen's width with a floor that keeps the
+// glyphs 10 pixels tall on the narrowest window; in front of the panel (0),
+// its plate just behind it.
+constexpr float kNoticeTextShare = 0.025f;
+constexpr float kNoticeTextFloor = 20.0f;
+constexpr float kNoticeDepth = 0.5f;
+constexpr float kNoticePlateBehind = 0.25f;
+
+// The notice, black on its light plate, centred in the panel's rectangle.
+void AddEmptyNotice(QUORL::OVERLAY* panel, const char* notice, float left, float bottom, float width, float height,
+                    float screenWidth) {
+  QUORL::OVERLAY::TextSize = std::max(screenWidth * kNoticeTextShare, kNoticeTextFloor);
+  QUORL::BOUNDINGBOXFLAG line;
+  line.width = 4.0f * screenWidth;  // one line; Centre fits it to the panel
+  QUORL::OVERLAY::TEXT* text = panel->AddText(notice, &line);
+  text->name = "empty";
+  text->color = QUORL::COLOR::BLACK;
+  text->outlineColor = QUORL::COLOR::BLACK;
+  TEXTPLATE::Centre(text, left, bottom, width, height, kNoticeDepth);
+  TEXTPLATE::Fit(TEXTPLATE::Add(panel), text, kNoticePlateBehind);
 }
 
 }  // namespace
@@ -71,5 +99,8 @@ bool GLOAMWICK::BuildDeckScene(int32_t mode) {
     }
     index++;
   }
+  // An empty grid says so: a blank panel reads as a fault.
+  if (index == 0)
+    AddEmptyNotice(panel, mode == 0 ? kNoCardsToDraw : kNoCardsOwned, left, h - areaHeight, areaWidth, areaHeight, w);
   return true;
 }

@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "BANNERSCREEN.h"
 #include "CAMERA.h"
-#include "CARDTEXT.h"
 #include "FACTORY.h"
 #include "GLOAMWICK.h"
 #include "GRPGL.h"
@@ -81,28 +81,6 @@ const std::vector<std::pair<const char*, int>>& ClassRewardCards(int32_t classCo
     case CLASS_CLERIC: return cleric;
     default: return none;
   }
-}
-
-// Each line of a text centred in its box; the reward title in front of the
-// screen's background (0) and grey band (0.1).
-constexpr int32_t kCentredLines = 3;
-constexpr float kTitleDepth = 0.2f;
-
-// The title's glyphs, as laid out, brought into the band: shrunk where they
-// would not fit it, and centred in it.
-void PlaceTitle(QUORL::OVERLAY::TEXT* title, const REWARDLAYOUT::RECT& band) {
-  QUORL::NODE* node = title->GetNode();
-  const QUORL::MESH* mesh = title->GetMesh();
-  if (!mesh || mesh->GetVertexCount() == 0) {
-    node->SetPosition(band.left, band.bottom, kTitleDepth);
-    return;
-  }
-  const QUORL::BOUNDINGBOX& bounds = mesh->GetBounds();
-  // As laid out (1) where it fits, else as large as the band allows.
-  const float scale = CARDTEXT::ScaleFor(bounds, CARDTEXT::kOneLineBox, false, band.width, band.height, 1.0f);
-  node->SetScale(scale, scale, 1.0f);
-  node->SetPosition(band.left + band.width / 2 - (bounds.minX + bounds.maxX) / 2 * scale,
-                    band.bottom + band.height / 2 - (bounds.minY + bounds.maxY) / 2 * scale, kTitleDepth);
 }
 
 // Stops or plays a music file the load task registered; a name it lacks is
@@ -230,6 +208,7 @@ bool GLOAMWICK::SetupEncounter(ENCOUNTER* encounter) {
   }
 
   // 8: the player's first turn.
+  gameWon = false;
   activeSide = 0;
   endTurnWaiting = false;
   Reshuffle();
@@ -261,55 +240,19 @@ float GLOAMWICK::StageCameraDistance() {
 
 bool GLOAMWICK::RewardScene() {
   const GAMESCENES::SCREENSIZE screen = GAMESCENES::ScreenSize(*this);
-  const float w = screen.width;
-  const float h = screen.height;
-  // Title, cards and button in bands of their own (REWARDLAYOUT.h).
-  const REWARDLAYOUT::LAYOUT layout = REWARDLAYOUT::Lay(w, h);
 
-  // 1-2: a fresh scene with its own orthographic camera. The cards of the
-  // last screen are their owners': only the rest of it goes.
+  // 1-7: a fresh scene with its own orthographic camera; "Victoria!", the
+  // button, the background and the grey band in bands of their own
+  // (BANNERSCREEN.h). The cards of the last screen are their owners': only
+  // the rest of it goes. The button reads "continuar": the fight's END TURN
+  // picture would name the wrong action here.
   ForgetCardVisuals(rewardScene, deck.allCards);
-  rewardScene.Clear();
-  GAMESCENES::SetUpInterfaceScene(rewardScene, screen, "Reward UI scene", "Explore UI CAM", "");
-  // The screen stands still until the pointer moves onto the button: its
-  // picture (a full-screen background, the band, four large cards and the
-  // title) is kept and copied rather than shaded again every frame.
-  rewardScene.KeepStillImage(true);
-
-  // 3-7: the overlay: the title, the button, the background and a grey band.
-  QUORL::OVERLAY* overlay = QUORL::OVERLAY::Create(&rewardScene, nullptr);
-  rewardScene.Add(overlay);
-  // The title stands in front of the background and the band (drawn after
-  // it at the same or a nearer depth, they would hide it), its glyphs
-  // centred in the title's band and shrunk to it where the window is too
-  // low or narrow for them.
-  QUORL::OVERLAY::TextSize = layout.titleTextSize;
-  QUORL::BOUNDINGBOXFLAG titleBox;
-  titleBox.width = w;
-  titleBox.height = layout.title.height;
-  titleBox.flag = kCentredLines;
-  QUORL::OVERLAY::TEXT* title = overlay->AddText("Victoria!", &titleBox);
-  title->name = "victory";
-  PlaceTitle(title, layout.title);
-
-  QUORL::MATERIAL::LIBRARY* materials = QUORL::MATERIAL::LIBRARY::Instance();
   INPDEVICE* mouse = INPMANAGER::Instance()->GetDevice(INPDEVICE::TYPE_MOUSE);
-  // The button reads "continuar": the fight's END TURN picture would name
-  // the wrong action here.
-  QUORL::MATERIAL* proceed = materials->Find("continue");
-  if (proceed == nullptr)
-    proceed = materials->CreateFromTextures("continue", {{0, "sprite(gloamwick/Continue.png,1,4)"}});
-  QUORL::OVERLAY::BUTTON* button = overlay->AddButton(proceed, mouse);
-  button->name = "endturn";
-  button->GetNode()->SetScale(layout.button.width, layout.button.height, 1.0f);
-  button->GetNode()->SetPosition(layout.button.left, layout.button.bottom, 0.1f);
-  rewardButton = button;
-
-  QUORL::OVERLAY::ICON* background = overlay->AddIcon(materials->Find("reward_bg"), 0);
-  background->GetNode()->SetScale(w, h, 0.0f);
-  QUORL::OVERLAY::ICON* band = overlay->AddColorQuad(0.5f, 0.5f, 0.5f, 1.0f);
-  band->GetNode()->SetScale(layout.band.width, layout.band.height, 1.0f);
-  band->GetNode()->SetPosition(layout.band.left, layout.band.bottom, 0.1f);
+  const BANNERSCREEN::PARTS parts =
+      BANNERSCREEN::Build(rewardScene, screen, "Reward UI scene", "Victoria!",
+                          BANNERSCREEN::ButtonMaterial("continue", "gloamwick/Continue.png"), mouse);
+  const REWARDLAYOUT::LAYOUT& layout = parts.layout;
+  rewardButton = parts.button;
 
   // 8: four cards drawn from the whole library; the same card may come twice.
   if (cardLibrary.empty()) {
@@ -338,10 +281,7 @@ bool GLOAMWICK::RewardScene() {
 }
 
 bool GLOAMWICK::EndOfCombat() {
-  GAMESCENES::ClearDepthForLayer();
-  if (QUORL::CAMERA* camera = rewardScene.GetCameras().empty() ? nullptr : rewardScene.GetCameras().front())
-    QUORL::SCENE::SetProcessActiveCamera(camera);
-  rewardScene.Update();
+  BANNERSCREEN::Draw(rewardScene);
   if (!rewardButton || rewardButton->GetState() != 2) return true;
 
   if (currentEncounter && currentEncounter->rewardClass != CLASS_NONE_REWARD) {

@@ -18,6 +18,7 @@
 #include "NODE.h"
 #include "OBJECT.h"
 #include "PANELCOLUMNS.h"
+#include "TEXTPLATE.h"
 
 // ============================================================ helpers
 
@@ -71,10 +72,7 @@ constexpr float NameTextShare = 0.015f;
 constexpr float NameTextFloor = 20.0f;
 constexpr float ToastTextShare = 0.024f;
 constexpr float ToastTextFloor = 26.0f;
-const QUORL::COLOR PlateColour{0.97f, 0.93f, 0.82f, 1.0f};
-// The plate's margin round the glyphs, in pixels, and its depth behind
-// them (a larger z lies in front in the overlays' view).
-constexpr float PlateMargin = 3.0f;
+// The plates lie this far behind their texts (TEXTPLATE.h).
 constexpr float PlateBehind = 1.0f;
 // The floating text's layout box: one line, however many words.
 constexpr float ToastBoxWidth = 4096.0f;
@@ -115,28 +113,12 @@ void Hide(QUORL::OVERLAY* overlay) {
 float ReadableTextSize(float screenWidth, float share, float floor) { return std::max(screenWidth * share, floor); }
 
 // A light plate for a text of the overlay, fitted to it by FitPlate.
-QUORL::OVERLAY::ITEM* AddPlate(QUORL::OVERLAY* overlay) {
-  QUORL::OVERLAY::ICON* plate = overlay->AddColorQuad(PlateColour.r, PlateColour.g, PlateColour.b, PlateColour.a);
-  plate->name = "plate";
-  return plate;
-}
+QUORL::OVERLAY::ITEM* AddPlate(QUORL::OVERLAY* overlay) { return TEXTPLATE::Add(overlay); }
 
 // The plate round the text's glyphs as they are laid out now, just behind
 // them; with no glyphs, none.
 void FitPlate(QUORL::OVERLAY::ITEM* plate, const QUORL::OVERLAY::ITEM* text) {
-  if (!plate || !text || !text->GetNode()) return;
-  const QUORL::MESH* mesh = text->GetMesh();
-  if (!mesh || mesh->GetVertexCount() == 0) {
-    plate->GetNode()->SetScale(0.0f, 0.0f, 1.0f);
-    return;
-  }
-  const QUORL::BOUNDINGBOX& bounds = mesh->GetBounds();
-  const GRPVECTOR at = text->GetNode()->GetPosition();
-  const GRPVECTOR scale = text->GetNode()->GetScale();
-  plate->GetNode()->SetPosition(at.x + bounds.minX * scale.x - PlateMargin, at.y + bounds.minY * scale.y - PlateMargin,
-                                at.z - PlateBehind);
-  plate->GetNode()->SetScale((bounds.maxX - bounds.minX) * scale.x + 2 * PlateMargin,
-                             (bounds.maxY - bounds.minY) * scale.y + 2 * PlateMargin, 1.0f);
+  TEXTPLATE::Fit(plate, text, PlateBehind);
 }
 
 // The floating text: one hidden text item that follows the figure, on its

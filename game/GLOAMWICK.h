@@ -235,7 +235,18 @@ class GLOAMWICK : public QUORL::GAME, public QUORL::ANIMATION::OBSERVER {
   void PushIntentions(CREATURE* enemy);
   void RenumberCreatures();
   bool EncounterWon();
+  // The final encounter won (the hook EncounterWon calls for it): the table
+  // stops where it stands (no turn starts again, no hand is dealt, the
+  // fight's browser closes), the win is logged and the victory screen
+  // follows (phase 6); always true.
   bool FinalVictory();
+  // Phase 6: builds the victory screen in the reward screen's look, with
+  // its title, the line that the lich has fallen and the button "fin", and
+  // draws it (phase 7); always true.
+  bool VictoryScene();
+  // Phase 7, every frame: shows the victory screen; its button ends the
+  // program as game over does (top state 5: exit reason 2); always true.
+  bool EndOfGame();
   // Data files, the load task, scenes and cameras.
   // The load task, the function of the thread "load" (its argument the
   // game): seed, font, music, card scene, materials, fx, books, class stats,
@@ -399,6 +410,11 @@ class GLOAMWICK : public QUORL::GAME, public QUORL::ANIMATION::OBSERVER {
   QUORL::SCENE shelvesScene;
   QUORL::SCENE rewardScene;
   QUORL::OVERLAY::ITEM* rewardButton = nullptr;
+  // The final victory's screen and its button; set once the game is won,
+  // after which no turn ends and no hand is dealt.
+  QUORL::SCENE victoryScene;
+  QUORL::OVERLAY::ITEM* victoryButton = nullptr;
+  bool gameWon = false;
   EXPLORE explore;
   ENCOUNTER finalEncounter;
   std::map<int32_t, std::map<std::string, float>> classStats;

@@ -345,6 +345,8 @@ bool GLOAMWICK::PhaseDispatch() {
     case 3: CombatPhase(); break;
     case 4: EndOfCombat(); break;
     case 5: RewardScene(); break;
+    case 6: VictoryScene(); break;
+    case 7: EndOfGame(); break;
     default: break;
   }
   return true;

@@ -291,7 +291,7 @@ bool GLOAMWICK::EncounterWon() {
     QUORL::DEBUG::Print(QUORL::DEBUG::LEVEL_WARNING, "GLOAMWICK::EncounterWon", "%s", "no encounter is being fought");
     return true;
   }
-  // The last fight stays on screen: the combat phase keeps running.
+  // The last fight ends the game: its own screen follows, not a reward.
   if (currentEncounter->kind == ENCOUNTER::FINAL_KIND) {
     FinalVictory();
     return true;
@@ -305,4 +305,3 @@ bool GLOAMWICK::EncounterWon() {
   return true;
 }
 
-bool GLOAMWICK::FinalVictory() { return true; }

@@ -159,6 +159,17 @@ inline int MaskedIn(const std::vector<bool>& mask, int width, const RECT2& rect)
   return inside;
 }
 
+// The rectangle the mask's pixels span (rows from the bottom).
+inline RECT2 Extent(const std::vector<bool>& mask, int width) {
+  RECT2 extent;
+  for (size_t i = 0; i < mask.size(); i++) {
+    if (!mask[i]) continue;
+    const float x = float(int(i) % width), y = float(int(i) / width);
+    extent = {std::min(extent.left, x), std::min(extent.bottom, y), std::max(extent.right, x), std::max(extent.top, y)};
+  }
+  return extent;
+}
+
 inline double Luminance(const std::array<uint8_t, 3>& pixel) {
   auto linear = [](uint8_t c) {
     const double v = c / 255.0;

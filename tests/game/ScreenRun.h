@@ -201,10 +201,14 @@ class ScreenRun : public gameharness::GameHarness {
 
   // Frame 1 runs the load task; each later frame runs the game's own
   // per-frame logic (the keys it reads, then the phase), then the current
-  // step. The queue's clock moves 100 ms a frame.
-  void Play(std::vector<STEP> steps, int frameLimit = 600) {
+  // step. The queue's clock moves 100 ms a frame. The run ends after the
+  // last step or, with untilTheGameEnds, once the game's own logic ends it
+  // (endedByGame, with the exit reason the game had set then).
+  void Play(std::vector<STEP> steps, int frameLimit = 600, bool untilTheGameEnds = false) {
     size_t index = 0;
     now = 0;
+    endedByGame = false;
+    exitReasonAtEnd = -1;
     GLOAMWICK::SetExecutionClock([this] { return now; });
     Run(
         [&](ScriptedGame& game, int frame) {
@@ -215,10 +219,14 @@ class ScreenRun : public gameharness::GameHarness {
             game.phase = 0;
             return true;
           }
-          if (index >= steps.size()) return false;
+          if (index >= steps.size() && !untilTheGameEnds) return false;
           now += 100;
-          if (!game.GLOAMWICK::UpdateLogic()) return false;
-          if (!steps[index] || steps[index](game)) index++;
+          if (!game.GLOAMWICK::UpdateLogic()) {
+            endedByGame = true;
+            exitReasonAtEnd = game.GetExitReason();
+            return false;
+          }
+          if (index < steps.size() && (!steps[index] || steps[index](game))) index++;
           return true;
         },
         [frameLimit](ScriptedGame& game) {
@@ -233,10 +241,14 @@ class ScreenRun : public gameharness::GameHarness {
             ended.explore.exploreUIScene.GetObjects().clear();
           };
         });
-    EXPECT_EQ(index, steps.size()) << "every step was done";
+    // A run the game ends may end before the steps after the press that
+    // ended it (a button let go of) have run.
+    if (!(untilTheGameEnds && endedByGame)) EXPECT_EQ(index, steps.size()) << "every step was done";
   }
 
   int64_t now = 0;
+  bool endedByGame = false;
+  int32_t exitReasonAtEnd = -1;
 };
 
 // ================================================================ window shapes

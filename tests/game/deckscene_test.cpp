@@ -14,6 +14,7 @@
 #include "NODE.h"
 #include "OBJECT.h"
 #include "OVERLAY.h"
+#include "TEXT.h"
 
 namespace {
 
@@ -123,6 +124,43 @@ TEST_F(DeckScene, ASecondOpeningKeepsTheCameraAndReplacesThePanel) {
   EXPECT_EQ(game->deckScene.GetObjects().size(), 4u);
   EXPECT_EQ(Panels().size(), 1u);
   EXPECT_EQ(game->deckScene.name, "DECK SCENE");
+}
+
+// An empty grid says why on the panel, black on its light plate; a grid
+// with cards shows the panel alone.
+TEST_F(DeckScene, AnEmptyBrowserSaysSoOnItsPanel) {
+  struct CASE {
+    int32_t mode;
+    bool emptyPiles;
+    const char* notice;  // null: none
+  };
+  const CASE cases[] = {
+      {0, true, "No quedan cartas en el mazo"},
+      {1, true, "No tienes cartas"},
+      {0, false, nullptr},
+  };
+  const std::vector<CARD*> owned = game->deck.allCards;
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.mode);
+    game->deck.drawPile = c.emptyPiles ? std::vector<CARD*>() : owned;
+    game->deck.allCards = c.emptyPiles ? std::vector<CARD*>() : owned;
+    ASSERT_TRUE(game->BuildDeckScene(c.mode));
+    ASSERT_EQ(Panels().size(), 1u);
+    const std::vector<QUORL::ENTITY*>& items = Panels().front()->GetEntities();
+    if (!c.notice) {
+      EXPECT_EQ(items.size(), 1u);
+      continue;
+    }
+    ASSERT_EQ(items.size(), 3u) << "the panel, the notice and its plate";
+    auto* text = dynamic_cast<QUORL::TEXT*>(items[1]->GetMesh());
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->GetText(), c.notice);
+    EXPECT_EQ(items[1]->color.r, 0.0f) << "black";
+    EXPECT_EQ(items[2]->name, "plate");
+    EXPECT_GT(items[1]->GetNode()->GetPosition().z, items[2]->GetNode()->GetPosition().z) << "the plate behind it";
+    EXPECT_GT(items[2]->GetNode()->GetPosition().z, items[0]->GetNode()->GetPosition().z) << "the panel behind both";
+  }
+  game->deck.allCards = owned;
 }
 
 TEST_F(DeckScene, ThePanelFollowsTheShelvesCameraWhileExploring) {

@@ -105,6 +105,7 @@ const std::vector<std::string> kProgramFiles = {
     "graphics/gloamwick/RewardBackground.png",
     "graphics/gloamwick/EndTurn.png",
     "graphics/gloamwick/Continue.png",
+    "graphics/gloamwick/TheEnd.png",
     "graphics/gloamwick/justcard.fbx",
     "graphics/gloamwick/shelves.fbx",
     "graphics/gloamwick/books/goblin.fbx",
@@ -208,6 +209,7 @@ std::vector<TELLING> SheetsToTellApart() {
       // Normal, hovered, pressed; the fourth cell repeats the pressed one.
       {"graphics/gloamwick/EndTurn.png", 1, 4, &sheetcells::kFace, 3},
       {"graphics/gloamwick/Continue.png", 1, 4, &sheetcells::kFace, 3},
+      {"graphics/gloamwick/TheEnd.png", 1, 4, &sheetcells::kFace, 3},
   };
 }
 

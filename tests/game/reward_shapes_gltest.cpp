@@ -80,17 +80,6 @@ void ShowParts(ScriptedGame& game, size_t part, bool shown) {
   for (CARD* card : RewardCards(game)) card->visual->GetEntities().at(part)->visible = shown;
 }
 
-// The rectangle the mask's pixels span.
-RECT2 Extent(const std::vector<bool>& mask, int width) {
-  RECT2 extent;
-  for (size_t i = 0; i < mask.size(); i++) {
-    if (!mask[i]) continue;
-    const float x = float(int(i) % width), y = float(int(i) / width);
-    extent = {std::min(extent.left, x), std::min(extent.bottom, y), std::max(extent.right, x), std::max(extent.top, y)};
-  }
-  return extent;
-}
-
 class RewardShapes : public ShapedScreenRun {};
 
 TEST_P(RewardShapes, TitleCardsAndButtonStandWholeAndApartAndEveryCardReads) {

@@ -332,17 +332,37 @@ TEST_F(TurnsTest, TheLastEnemyDyingOnThePlayersTurnWinsAtTheEnemiesTurnStart) {
   EXPECT_EQ(grey.unaffordable, 0);
 }
 
-TEST_F(TurnsTest, WinningTheFinalEncounterKeepsTheCombatRunning) {
+// The final encounter won ends the game: the table stops where it stands
+// (no record is left to run, END TURN deals no hand), the win is logged, and
+// the victory screen follows in place of a reward. (Left as it was, the
+// fight went on with an empty table and END TURN dealt hands for ever.)
+TEST_F(TurnsTest, WinningTheFinalEncounterStopsTheTableAndTheVictoryScreenFollows) {
+  CAPTURINGPRINTER printer("GLOAMWICK::FinalVictory");
+  QUORL::DEBUG::SetPrinter(&printer);
   ENCOUNTER final;
   final.kind = ENCOUNTER::FINAL_KIND;
   game->currentEncounter = &final;
   game->phase = 3;
+  AddHero(0);
+  game->deck.drawPile = Cards(6);
   game->activeSide = 1;
   game->StartTurn();
-  EXPECT_EQ(game->phase, 3);
-  EXPECT_EQ(final.done, 0);
+  QUORL::DEBUG::SetPrinter(nullptr);
+  EXPECT_EQ(game->phase, 6);
+  EXPECT_EQ(final.done, 1);
+  EXPECT_TRUE(game->gameWon);
+  EXPECT_EQ(printer.lines, std::vector<std::string>{"The game is won: the lich has fallen"});
 
-  game->currentEncounter = nullptr;  // nothing to win
+  // END TURN, as often as pressed, deals nothing and starts no turn.
+  for (int press = 0; press < 3; ++press) game->EndTurn();
+  EXPECT_TRUE(game->deck.hand.empty());
+  EXPECT_EQ(game->deck.drawPile.size(), 6u);
+  EXPECT_EQ(game->activeSide, 1);
+  EXPECT_TRUE(game->executions.empty());
+
+  // Nothing to win without an encounter.
+  game->currentEncounter = nullptr;
+  game->phase = 3;
   EXPECT_TRUE(game->EncounterWon());
   EXPECT_EQ(game->phase, 3);
 }

@@ -324,6 +324,69 @@ TEST_F(InputDevices, AClickBetweenTwoUpdatesReadsPressedThenReleased) {
   EXPECT_EQ(Left(), INPBUTTON::IDLE);
 }
 
+// Two presses between two updates (a click and then another, quicker than a
+// frame): each is served in its own update, in the order made, with the
+// pointer where it was made, and the poll takes over once they are served.
+TEST_F(InputDevices, PressesBetweenTwoUpdatesAreServedOneAnUpdateInOrderWhereTheyWereMade) {
+  struct EVENT {
+    int sdlButton;
+    bool down;
+    int x, y;  // client, y down
+  };
+  struct READ {
+    int32_t code;
+    INPBUTTON::STATE state;
+    float x, y;  // cursor 0, y up
+  };
+  struct CASE {
+    const char* name;
+    std::vector<EVENT> events;  // all within one drain
+    std::vector<READ> reads;    // one an update
+  };
+  constexpr int32_t L = INPBUTTON::MOUSE_LEFT_BUTTON, R = INPBUTTON::MOUSE_RIGHT_BUTTON;
+  const CASE cases[] = {
+      {"a click, then a press held",
+       {{1, true, 20, 30}, {1, false, 20, 30}, {1, true, 150, 60}},
+       {{L, INPBUTTON::PRESSED, 20, 70},
+        {L, INPBUTTON::RELEASED, 20, 70},
+        {L, INPBUTTON::PRESSED, 150, 40},
+        {L, INPBUTTON::HELD, 150, 40}}},
+      {"two clicks",
+       {{1, true, 20, 30}, {1, false, 25, 30}, {1, true, 150, 60}, {1, false, 150, 60}},
+       {{L, INPBUTTON::PRESSED, 20, 70},
+        {L, INPBUTTON::RELEASED, 25, 70},
+        {L, INPBUTTON::PRESSED, 150, 40},
+        {L, INPBUTTON::RELEASED, 150, 40},
+        {L, INPBUTTON::IDLE, 150, 40}}},
+      {"a right click, then a left click",
+       {{3, true, 10, 10}, {3, false, 10, 10}, {1, true, 90, 50}, {1, false, 90, 50}},
+       {{R, INPBUTTON::PRESSED, 10, 90},
+        {R, INPBUTTON::RELEASED, 10, 90},
+        {L, INPBUTTON::PRESSED, 90, 50},
+        {L, INPBUTTON::RELEASED, 90, 50},
+        {L, INPBUTTON::IDLE, 90, 50}}},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const EVENT& event : c.events)
+      winapi::test::InjectMouseButton(window, event.sdlButton, event.down, event.x, event.y);
+    Drain();
+    for (size_t i = 0; i < c.reads.size(); i++) {
+      SCOPED_TRACE("update " + std::to_string(i + 1));
+      mouse->Update();
+      EXPECT_EQ(mouse->GetButtonState(c.reads[i].code), c.reads[i].state);
+      EXPECT_EQ(Pointer()->GetX(), c.reads[i].x);
+      EXPECT_EQ(Pointer()->GetY(), c.reads[i].y);
+    }
+    // Caught up: the poll reads the button as it stands.
+    winapi::test::InjectMouseButton(window, 1, false, 0, 0);
+    Drain();
+    mouse->Update();
+    mouse->Update();
+    EXPECT_EQ(Left(), INPBUTTON::IDLE);
+  }
+}
+
 TEST_F(InputDevices, ThreeWheelNotchesAddThreeToTheFirstCursorsZ) {
   winapi::test::InjectWheel(window, 3);
   Drain();

@@ -577,6 +577,7 @@ def main():
     save(out, "gloamwick/CardsBackground.png", make_card_backgrounds())
     save(out, "gloamwick/EndTurn.png", make_button("FIN DEL TURNO"))
     save(out, "gloamwick/Continue.png", make_button("continuar"))
+    save(out, "gloamwick/TheEnd.png", make_button("fin"))
     save(out, "gloamwick/backcard.png", make_back_card())
     save(out, "gloamwick/RewardBackground.png", make_reward_background())
 

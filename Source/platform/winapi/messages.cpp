@@ -174,6 +174,22 @@ int ButtonIndex(Uint8 sdlButton) {
   }
 }
 
+// The message of a press or a release of the button (0 left, 1 right, 2 middle).
+UINT ButtonMessage(int index, bool down) {
+  switch (index) {
+    case 0: return down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
+    case 1: return down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
+    default: return down ? WM_MBUTTONDOWN : WM_MBUTTONUP;
+  }
+}
+
+// A client point as a button message carries it: x in the low 16 bits, y in
+// the high, each a signed 16-bit number.
+LPARAM ClientPointParameter(int x, int y) {
+  const auto half = [](int value) { return static_cast<uint32_t>(static_cast<uint16_t>(static_cast<int16_t>(value))); };
+  return static_cast<LPARAM>(half(x) | (half(y) << 16));
+}
+
 void TrackCursor(uint32_t windowId, int x, int y) {
   HWND window = TargetOf(windowId);
   int wx = 0, wy = 0;
@@ -245,6 +261,11 @@ void Translate(const SDL_Event& event) {
       if (index < 0) break;
       mouseButtons[index].down = event.type == SDL_MOUSEBUTTONDOWN;
       if (mouseButtons[index].down) mouseButtons[index].pressedSinceQuery = true;
+      // The window hears each press and release with where it was made, as
+      // Windows tells it: two clicks between two polls of the key state
+      // would otherwise read as one, at the second one's place.
+      Post(TargetOf(event.button.windowID), ButtonMessage(index, mouseButtons[index].down), 0,
+           ClientPointParameter(event.button.x, event.button.y));
       break;
     }
     case SDL_MOUSEMOTION:

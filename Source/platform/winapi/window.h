@@ -123,6 +123,14 @@ struct PIXELFORMATDESCRIPTOR {
 #define WM_QUIT 0x0012u
 #define WM_CHAR 0x0102u
 #define WM_INPUT 0x00FFu
+// The mouse buttons' messages carry the pointer's client position, y down,
+// as two signed 16-bit halves of lParam (x low).
+#define WM_LBUTTONDOWN 0x0201u
+#define WM_LBUTTONUP 0x0202u
+#define WM_RBUTTONDOWN 0x0204u
+#define WM_RBUTTONUP 0x0205u
+#define WM_MBUTTONDOWN 0x0207u
+#define WM_MBUTTONUP 0x0208u
 #define WM_DROPFILES 0x0233u
 #define WM_USER 0x0400u
 

@@ -2,7 +2,9 @@
 // pointer centring.
 #include "platform/windows/INPWINDOWSDEVICEMOUSE.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -69,11 +71,65 @@ bool INPWINDOWSDEVICEMOUSE::Attach(GRPSCREEN* target) {
 
 LRESULT CALLBACK INPWINDOWSDEVICEMOUSE::SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                                                      DWORD_PTR data) {
-  if (message == WM_INPUT) {
-    if (auto* mouse = reinterpret_cast<INPWINDOWSDEVICEMOUSE*>(data))
+  if (auto* mouse = reinterpret_cast<INPWINDOWSDEVICEMOUSE*>(data)) {
+    if (message == WM_INPUT)
       mouse->OnRawInput(reinterpret_cast<HRAWINPUT>(lParam));
+    else
+      mouse->OnButtonMessage(message, lParam);
   }
   return DefSubclassProc(window, message, wParam, lParam);
+}
+
+bool INPWINDOWSDEVICEMOUSE::OnButtonMessage(UINT message, LPARAM place) {
+  // The buttons' indices in the list: right, left, middle.
+  uint32_t button = 0;
+  bool down = false;
+  switch (message) {
+    case WM_RBUTTONDOWN: button = 0, down = true; break;
+    case WM_RBUTTONUP: button = 0; break;
+    case WM_LBUTTONDOWN: button = 1, down = true; break;
+    case WM_LBUTTONUP: button = 1; break;
+    case WM_MBUTTONDOWN: button = 2, down = true; break;
+    case WM_MBUTTONUP: button = 2; break;
+    default: return false;
+  }
+  const auto value = static_cast<uint32_t>(place);
+  const int x = static_cast<int16_t>(value & 0xFFFFu);
+  const int y = static_cast<int16_t>((value >> 16) & 0xFFFFu);
+  // A device that is not updated (inactive) keeps only the latest.
+  if (heard.size() >= BacklogLimit) heard.erase(heard.begin());
+  heard.push_back({button, down, x, y});
+  return true;
+}
+
+void INPWINDOWSDEVICEMOUSE::TakeHeardEvents() {
+  const auto presses = std::count_if(heard.begin(), heard.end(), [](const BUTTONEVENT& event) { return event.down; });
+  if (!backlog.empty() || presses > 1) backlog.insert(backlog.end(), heard.begin(), heard.end());
+  heard.clear();
+  while (backlog.size() > BacklogLimit) backlog.pop_front();
+}
+
+bool INPWINDOWSDEVICEMOUSE::Waits(uint32_t button) const {
+  return std::any_of(backlog.begin(), backlog.end(),
+                     [button](const BUTTONEVENT& event) { return event.button == button; });
+}
+
+void INPWINDOWSDEVICEMOUSE::Serve(INPBUTTON* button, INPCURSOR* cursor, bool down) {
+  const INPBUTTON::STATE state = button->PeekState();
+  const bool wasDown = state == INPBUTTON::PRESSED || state == INPBUTTON::HELD;
+  if (down) {
+    if (state != INPBUTTON::HELD) button->SetState(INPBUTTON::PRESSED);
+  } else {
+    button->SetState(wasDown ? INPBUTTON::RELEASED : INPBUTTON::IDLE);
+  }
+  button->ResetHoldTime(false);
+  cursor->Track(down);
+}
+
+void INPWINDOWSDEVICEMOUSE::Wait(INPBUTTON* button) {
+  const INPBUTTON::STATE state = button->PeekState();
+  if (state == INPBUTTON::PRESSED) button->SetState(INPBUTTON::HELD);
+  if (state == INPBUTTON::RELEASED) button->SetState(INPBUTTON::IDLE);
 }
 
 void INPWINDOWSDEVICEMOUSE::OnRawInput(HRAWINPUT input) {
@@ -99,6 +155,11 @@ bool INPWINDOWSDEVICEMOUSE::Update() {
   INPCURSOR* pointer = cursors.Get(0);
   if (pointer) pointer->GetPreviousScreenPosition() = pointer->GetScreenPosition();
 
+  // Presses that the poll cannot tell apart are served from the backlog,
+  // one an update, each where it was made.
+  TakeHeardEvents();
+  const BUTTONEVENT* served = backlog.empty() ? nullptr : &backlog.front();
+
   POINT point{};
   if (GetCursorPos(&point)) {
     if (pointer) {
@@ -114,8 +175,8 @@ bool INPWINDOWSDEVICEMOUSE::Update() {
       const RECT& client = info.rcClient;
       const int width = std::abs(client.right - client.left);
       const int height = std::abs(client.bottom - client.top);
-      lx = point.x - client.left;
-      ly = client.bottom - point.y;
+      lx = served ? served->x : point.x - client.left;
+      ly = served ? height - served->y : client.bottom - point.y;
       if (pointer) {
         GRPPOINT& position = pointer->GetClientPosition();
         position.x = static_cast<float>(lx);
@@ -144,7 +205,16 @@ bool INPWINDOWSDEVICEMOUSE::Update() {
       cursor->SetMoved(false);
     }
 
+    // Read every time: the read also clears the press latch.
     const unsigned short keyState = static_cast<unsigned short>(GetAsyncKeyState(button->GetNativeCode()));
+    if (served && served->button == i) {
+      Serve(button, cursor, served->down);
+      continue;
+    }
+    if (Waits(i)) {
+      Wait(button);
+      continue;
+    }
     const bool down = (keyState & 0x8000u) != 0;
     const bool pressedSinceLastPoll = (keyState & 0x0001u) != 0;
     const INPBUTTON::STATE state = button->PeekState();
@@ -166,6 +236,7 @@ bool INPWINDOWSDEVICEMOUSE::Update() {
       cursor->Track(false);
     }
   }
+  if (served) backlog.pop_front();
   return true;
 }
 

@@ -13,7 +13,19 @@
 // States move in the update: 2 when a button is down and was pressed since
 // the previous poll, 3 while it stays down, 1 on the first update that sees
 // it up, then 0. A click that begins and ends between two updates is seen up.
+//
+// The window's button messages tell each press and release with its place.
+// When more than one press came between two updates (a click and then
+// another, quicker than a frame), the poll would show only the last one, at
+// its place: the presses and releases heard are then served one an update,
+// in their order, each with the pointer where it was made, until the mouse
+// has caught up; then the poll takes over again.
 #pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <vector>
 
 #include "INPDEVICE.h"
 #include "WIN32.h"
@@ -41,6 +53,9 @@ class INPWINDOWSDEVICEMOUSE : public INPDEVICE {
 
   // Adds one raw record's wheel delta, in notches, to cursor 0's z.
   void OnRawInput(HRAWINPUT input);
+  // Keeps a button message's press or release, with its client place, for
+  // the next update; false for any other message.
+  bool OnButtonMessage(UINT message, LPARAM place);
 
   GRPSCREEN* GetScreen() const { return screen; }
 
@@ -51,7 +66,29 @@ class INPWINDOWSDEVICEMOUSE : public INPDEVICE {
   // The window of the attached screen, or null.
   HWND GetWindow() const;
 
+  // A press or a release the window heard: the button's index in the list,
+  // and the pointer's client place (y down).
+  struct BUTTONEVENT {
+    uint32_t button;
+    bool down;
+    int x, y;
+  };
+  // The events heard since the last update join the backlog when they hold
+  // more than one press, or while it still holds any.
+  void TakeHeardEvents();
+  // The button's state after the event served to it, or after an update in
+  // which it waits for its next one in the backlog.
+  static void Serve(INPBUTTON* button, INPCURSOR* cursor, bool down);
+  static void Wait(INPBUTTON* button);
+  bool Waits(uint32_t button) const;
+
+  // At most this many events wait; beyond it the oldest are dropped (a
+  // player clicking faster than a stalled program draws).
+  static constexpr size_t BacklogLimit = 16;
+
   GRPSCREEN* screen = nullptr;
+  std::vector<BUTTONEVENT> heard;
+  std::deque<BUTTONEVENT> backlog;
   HWND subclassedWindow = nullptr;
   ZVECTOR<INPBUTTON*> buttons;
   ZVECTOR<INPCURSOR*> cursors;

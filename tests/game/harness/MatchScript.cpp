@@ -65,6 +65,7 @@ SCREEN ScreenOf(GLOAMWICK& game) {
     case GLOAMWICK::TOP_PLAYING:
       if (game.phase == 3) return SCREEN::FIGHT;
       if (game.phase == 4 || game.phase == 5) return SCREEN::REWARD;
+      if (game.phase == 6 || game.phase == 7) return SCREEN::VICTORY;
       return SCREEN::SHELVES;
     default: {
       GRPWIDGETPASS* pass = game.intro.GetPagePass();
@@ -80,6 +81,7 @@ const char* NameOf(SCREEN screen) {
     case SCREEN::SHELVES: return "shelves";
     case SCREEN::FIGHT: return "fight";
     case SCREEN::REWARD: return "reward";
+    case SCREEN::VICTORY: return "victory";
     case SCREEN::GAMEOVER: return "game over";
   }
   return "";
@@ -232,7 +234,8 @@ void MatchScript::ChooseBookcase(int bookcase) {
   auto clicked = std::make_shared<bool>(false);
   orders.emplace_back([this, bookcase, clicked](ScriptedGame& game) {
     switch (ScreenOf(game)) {
-      case SCREEN::GAMEOVER: return true;
+      case SCREEN::GAMEOVER:
+      case SCREEN::VICTORY: return true;
       case SCREEN::FIGHT: return game.activeSide == 0 && !game.deck.hand.empty();
       case SCREEN::SHELVES: {
         if (*clicked || game.phase != 1) return false;
@@ -257,7 +260,8 @@ void MatchScript::PlayFight(int cards) {
     switch (ScreenOf(game)) {
       case SCREEN::GAMEOVER: return true;
       case SCREEN::REWARD:
-        if (game.phase != 4) return false;
+      case SCREEN::VICTORY:
+        if (game.phase != 4 && game.phase != 7) return false;
         record.fightsWon++;
         return true;
       case SCREEN::FIGHT:
@@ -273,7 +277,8 @@ void MatchScript::TakeReward() {
   auto clicked = std::make_shared<bool>(false);
   orders.emplace_back([this, clicked](ScriptedGame& game) {
     const SCREEN now = ScreenOf(game);
-    if (now == SCREEN::GAMEOVER) return true;
+    // The game won or lost: no reward comes.
+    if (now == SCREEN::GAMEOVER || now == SCREEN::VICTORY) return true;
     if (*clicked) return now == SCREEN::SHELVES && game.phase == 1;
     if (now != SCREEN::REWARD || game.phase != 4 || !game.rewardButton) return false;
     player.Click(ItemPixel(game, game.rewardButton));

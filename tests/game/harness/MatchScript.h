@@ -29,7 +29,7 @@
 
 namespace gameharness {
 
-enum class SCREEN { LOADING, MENU, SHELVES, FIGHT, REWARD, GAMEOVER };
+enum class SCREEN { LOADING, MENU, SHELVES, FIGHT, REWARD, VICTORY, GAMEOVER };
 
 // The screen the game shows now.
 SCREEN ScreenOf(GLOAMWICK& game);
@@ -59,7 +59,7 @@ class PLAYER {
 struct MATCHRECORD {
   int menuClicks = 0;
   int fightsStarted = 0;  // bookcases clicked
-  int fightsWon = 0;      // reward screens reached
+  int fightsWon = 0;      // reward (or victory) screens reached
   int cardsPlayed = 0;
   int turnsEnded = 0;
   int targetsChosen = 0;
@@ -78,7 +78,7 @@ class MatchScript {
   // reach when a card asks for one) and END TURN when nothing is left to
   // play. The cards played least in this fight go first, and of those the
   // ones that ask for a target. Done once the reward screen shows (or the
-  // game is over), or, with a card count, mid-fight once that many cards
+  // game is over or won), or, with a card count, mid-fight once that many cards
   // have been played.
   void PlayFight(int cards = -1);
   // Clicks "continuar" on the reward screen; done back on the shelves.
