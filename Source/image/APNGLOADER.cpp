@@ -100,6 +100,59 @@ void loader::start(uint64_t stream_size) {
   if (finished() && !data_chunk_.empty()) num_frames_ = 1;
 }
 
+// Keep in step with start() and load_one_chunk(): while a loader is being
+// constructed its state is only ever STARTED, ANIMATION or ENDED, so of the
+// chunks it takes only acTL, IDAT and IEND change what it finds.
+summary_t probe(const void* data, size_t size) {
+  const uint8_t* bytes = static_cast<const uint8_t*>(data);
+  if (size < sizeof(SIGNATURE)) fail("loader", "!stream_->fail()");
+  if (!(std::memcmp(bytes, SIGNATURE, sizeof(SIGNATURE)) == 0)) fail("loader", "sig == SIGNATURE");
+  size_t at = sizeof(SIGNATURE);
+  // The next chunk's whole size, checked as read_chunk checks it.
+  const auto next_chunk_size = [&]() -> size_t {
+    const uint64_t left = size - at;
+    if (left < 4) fail("read_chunk", "!is.fail()");
+    const uint64_t length = (uint64_t(bytes[at]) << 24) | (uint64_t(bytes[at + 1]) << 16) |
+                            (uint64_t(bytes[at + 2]) << 8) | bytes[at + 3];
+    if (length > MAX_CHUNK_LENGTH || length + 8 > left - 4) fail("read_chunk", "!is.fail()");
+    return size_t(length + 12);
+  };
+  const auto copy_chunk = [&](size_t chunk_size) { return chunk_t(bytes + at, bytes + at + chunk_size); };
+
+  size_t chunk_size = next_chunk_size();
+  const IHDRpayload IHDR = parse_as_IHDR(copy_chunk(chunk_size));
+  at += chunk_size;
+  if (!(uint64_t(IHDR.width) <= MAX_SIDE && uint64_t(IHDR.height) <= MAX_SIDE))
+    fail("loader", "IHDRpayload.width <= MAX_SIDE && IHDRpayload.height <= MAX_SIDE");
+  if (!(uint64_t(IHDR.width) * IHDR.height * BPP <= MAX_CANVAS_BYTES))
+    fail("loader", "IHDRpayload.width * IHDRpayload.height * BPP <= MAX_CANVAS_BYTES");
+
+  summary_t summary;
+  summary.width = IHDR.width;
+  summary.height = IHDR.height;
+  bool animation = false;
+  bool ended = false;
+  bool image_data = false;
+  while (!animation && !ended && at < size) {
+    chunk_size = next_chunk_size();
+    const uint8_t* chunk = bytes + at;
+    const uint32_t chunk_type = (uint32_t(chunk[4]) << 24) | (uint32_t(chunk[5]) << 16) | (uint32_t(chunk[6]) << 8) | chunk[7];
+    if (chunk_type == type::acTL) {
+      const acTLpayload payload = parse_as_acTL(copy_chunk(chunk_size));
+      summary.num_frames = payload.num_frames;
+      summary.num_plays = payload.num_plays;
+      animation = true;
+    } else if (chunk_type == type::IDAT) {
+      image_data = true;
+    } else if (chunk_type == type::IEND) {
+      ended = true;
+    }
+    at += chunk_size;
+  }
+  if ((ended || at == size) && image_data) summary.num_frames = 1;
+  return summary;
+}
+
 void loader::load_one_chunk() {
   chunk_t chunk = read_chunk(*stream_, bytes_left_);
   bytes_left_ -= chunk.size();
@@ -158,14 +211,20 @@ void loader::load_one_chunk() {
 }
 
 std::vector<uint8_t> loader::frame_stream() const {
+  const uint8_t* data = data_chunk_.data() + data_offset_;
   const size_t data_size = data_chunk_.size() - data_offset_;
-  std::vector<uint8_t> png;
-  png.reserve(sizeof(SIGNATURE) + IHDR_chunk_.size() + data_size + other_chunks_.size() + sizeof(IEND_CHUNK));
-  png.insert(png.end(), SIGNATURE, SIGNATURE + sizeof(SIGNATURE));
-  png.insert(png.end(), IHDR_chunk_.begin(), IHDR_chunk_.end());
-  png.insert(png.end(), data_chunk_.begin() + std::ptrdiff_t(data_offset_), data_chunk_.end());
-  png.insert(png.end(), other_chunks_.begin(), other_chunks_.end());
-  png.insert(png.end(), IEND_CHUNK, IEND_CHUNK + sizeof(IEND_CHUNK));
+  std::vector<uint8_t> png(sizeof(SIGNATURE) + IHDR_chunk_.size() + data_size + other_chunks_.size() +
+                           sizeof(IEND_CHUNK));
+  uint8_t* out = png.data();
+  const auto append = [&out](const uint8_t* bytes, size_t count) {
+    if (count) std::memcpy(out, bytes, count);
+    out += count;
+  };
+  append(SIGNATURE, sizeof(SIGNATURE));
+  append(IHDR_chunk_.data(), IHDR_chunk_.size());
+  append(data, data_size);
+  append(other_chunks_.data(), other_chunks_.size());
+  append(IEND_CHUNK, sizeof(IEND_CHUNK));
   return png;
 }
 
