@@ -211,20 +211,14 @@ void loader::load_one_chunk() {
 }
 
 std::vector<uint8_t> loader::frame_stream() const {
-  const uint8_t* data = data_chunk_.data() + data_offset_;
   const size_t data_size = data_chunk_.size() - data_offset_;
-  std::vector<uint8_t> png(sizeof(SIGNATURE) + IHDR_chunk_.size() + data_size + other_chunks_.size() +
-                           sizeof(IEND_CHUNK));
-  uint8_t* out = png.data();
-  const auto append = [&out](const uint8_t* bytes, size_t count) {
-    if (count) std::memcpy(out, bytes, count);
-    out += count;
-  };
-  append(SIGNATURE, sizeof(SIGNATURE));
-  append(IHDR_chunk_.data(), IHDR_chunk_.size());
-  append(data, data_size);
-  append(other_chunks_.data(), other_chunks_.size());
-  append(IEND_CHUNK, sizeof(IEND_CHUNK));
+  std::vector<uint8_t> png;
+  png.reserve(sizeof(SIGNATURE) + IHDR_chunk_.size() + data_size + other_chunks_.size() + sizeof(IEND_CHUNK));
+  png.insert(png.end(), SIGNATURE, SIGNATURE + sizeof(SIGNATURE));
+  png.insert(png.end(), IHDR_chunk_.begin(), IHDR_chunk_.end());
+  png.insert(png.end(), data_chunk_.begin() + std::ptrdiff_t(data_offset_), data_chunk_.end());
+  png.insert(png.end(), other_chunks_.begin(), other_chunks_.end());
+  png.insert(png.end(), IEND_CHUNK, IEND_CHUNK + sizeof(IEND_CHUNK));
   return png;
 }
 
