@@ -112,8 +112,8 @@ summary_t probe(const void* data, size_t size) {
   const auto next_chunk_size = [&]() -> size_t {
     const uint64_t left = size - at;
     if (left < 4) fail("read_chunk", "!is.fail()");
-    const uint64_t length = (uint64_t(bytes[at]) << 24) | (uint64_t(bytes[at + 1]) << 16) |
-                            (uint64_t(bytes[at + 2]) << 8) | bytes[at + 3];
+    const uint64_t length =
+        (uint64_t(bytes[at]) << 24) | (uint64_t(bytes[at + 1]) << 16) | (uint64_t(bytes[at + 2]) << 8) | bytes[at + 3];
     if (length > MAX_CHUNK_LENGTH || length + 8 > left - 4) fail("read_chunk", "!is.fail()");
     return size_t(length + 12);
   };
@@ -136,7 +136,8 @@ summary_t probe(const void* data, size_t size) {
   while (!animation && !ended && at < size) {
     chunk_size = next_chunk_size();
     const uint8_t* chunk = bytes + at;
-    const uint32_t chunk_type = (uint32_t(chunk[4]) << 24) | (uint32_t(chunk[5]) << 16) | (uint32_t(chunk[6]) << 8) | chunk[7];
+    const uint32_t chunk_type =
+        (uint32_t(chunk[4]) << 24) | (uint32_t(chunk[5]) << 16) | (uint32_t(chunk[6]) << 8) | chunk[7];
     if (chunk_type == type::acTL) {
       const acTLpayload payload = parse_as_acTL(copy_chunk(chunk_size));
       summary.num_frames = payload.num_frames;

@@ -185,8 +185,8 @@ int Decode(const uint8_t* input, size_t count, uint8_t* out, size_t capacity, si
       if (next < kTableSize) {
         // The new string is the previous one and the first byte of this one,
         // which the output holds in a row where the previous one starts.
-        table[next] = Entry{previous.written, static_cast<uint16_t>(previous.length + 1u), previous.first,
-                            current.first};
+        table[next] =
+            Entry{previous.written, static_cast<uint16_t>(previous.length + 1u), previous.first, current.first};
         if (next + widen == (1 << width) && width < 12) width++;
         next++;
       }
