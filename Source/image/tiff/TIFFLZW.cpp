@@ -138,6 +138,8 @@ int Decode(const uint8_t* input, size_t count, uint8_t* out, size_t capacity, si
   const int widen = lsbFirst ? 1 : 2;
   size_t produced = 0;
   int width = 9;
+  // The entry whose addition widens the codes, -1 once they are 12 bits.
+  int widenAt = (1 << 9) - widen;
   int next = kFirstFree;
   // The previous code's string, kept at hand: each new entry is made of it,
   // so the table is read once per code, for the code itself.
@@ -156,16 +158,17 @@ int Decode(const uint8_t* input, size_t count, uint8_t* out, size_t capacity, si
     previous = Entry{static_cast<uint32_t>(produced), 1, static_cast<uint8_t>(code), static_cast<uint8_t>(code)};
     produced++;
     width = 9;
+    widenAt = (1 << 9) - widen;
     next = kFirstFree;
 
     for (;;) {
       code = reader.Read(width);
-      if (code < 0) return -1;
       if (code == kClear || code == kEndOfInformation) break;
 
       const size_t at = produced;
       Entry current;
-      if (code < next) {
+      // A read past the end of the data (-1) names no code and fails below.
+      if (static_cast<unsigned>(code) < static_cast<unsigned>(next)) {
         current = table[code];
         if (kFill) WriteString(current, out, at, capacity);
       } else if (code == next && next < kTableSize) {
@@ -187,7 +190,10 @@ int Decode(const uint8_t* input, size_t count, uint8_t* out, size_t capacity, si
         // which the output holds in a row where the previous one starts.
         table[next] =
             Entry{previous.written, static_cast<uint16_t>(previous.length + 1u), previous.first, current.first};
-        if (next + widen == (1 << width) && width < 12) width++;
+        if (next == widenAt) {
+          width++;
+          widenAt = width < 12 ? (1 << width) - widen : -1;
+        }
         next++;
       }
       current.written = static_cast<uint32_t>(at);
