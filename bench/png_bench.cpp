@@ -1,9 +1,10 @@
-// PNG decoding through QUORL::STB::LoadPNGFrames beside stb_image itself
-// (and libspng as a reference line): a 2048 x 2048 RGBA still picture, and a
-// 60-frame 256 x 256 RGBA animation beside stb_image decoding the same 60
-// frames as standalone PNGs plus one canvas copy each. Before timing, every
-// case checks that its pixels equal stb_image's, so the work compared is
-// the same.
+// PNG decoding through QUORL::STB::LoadPNGFrames (the file readers of both
+// layers) and QUORL::STB::LoadFromMemory (pictures handed over in memory)
+// beside stb_image itself (and libspng as a reference line): a 2048 x 2048
+// RGBA still picture, and a 60-frame 256 x 256 RGBA animation beside
+// stb_image decoding the same 60 frames as standalone PNGs plus one canvas
+// copy each. Before timing, every case checks that its pixels equal
+// stb_image's, so the work compared is the same.
 #include <benchmark/benchmark.h>
 #include <spng.h>
 
@@ -110,6 +111,27 @@ void BM_Still_stbi_load_from_memory(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * 2048 * 2048 * 4);
 }
 BENCHMARK(BM_Still_stbi_load_from_memory)->Unit(benchmark::kMillisecond);
+
+// The path of a picture handed over in memory (QUORL::IMAGE and GRPIMAGE
+// LoadFromMemory, base64 and embedded textures): no frame reader at all.
+void BM_Still_LoadFromMemory(benchmark::State& state) {
+  const Still& still = TheStill();
+  {
+    int w = 0, h = 0, n = 0;
+    uint8_t* pixels = QUORL::STB::LoadFromMemory(still.file.data(), int32_t(still.file.size()), &w, &h, &n, 4);
+    const bool same = pixels && SameAsStb(still.file, pixels);
+    QUORL::STB::Free(pixels);
+    if (!same) return state.SkipWithError("LoadFromMemory differs from stb_image");
+  }
+  for (auto _ : state) {
+    int w = 0, h = 0, n = 0;
+    uint8_t* pixels = QUORL::STB::LoadFromMemory(still.file.data(), int32_t(still.file.size()), &w, &h, &n, 4);
+    benchmark::DoNotOptimize(pixels);
+    QUORL::STB::Free(pixels);
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * 2048 * 2048 * 4);
+}
+BENCHMARK(BM_Still_LoadFromMemory)->Unit(benchmark::kMillisecond);
 
 void BM_Still_spng(benchmark::State& state) {
   const Still& still = TheStill();

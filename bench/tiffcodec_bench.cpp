@@ -121,12 +121,11 @@ Fixture& Group4Page() {
   return f;
 }
 
-Bytes DecodeLzwOurs(const Bytes& strip) {
+Bytes DecodeLzwOurs(const Bytes& strip, size_t stripSize) {
+  TiffLzwBuffer out;
   size_t length = 0;
-  DecodeTiffLzw(strip.data(), strip.size(), nullptr, 0, length);
-  Bytes out(length);
-  DecodeTiffLzw(strip.data(), strip.size(), out.data(), out.size(), length);
-  return out;
+  if (DecodeTiffLzwPiece(strip.data(), strip.size(), stripSize, out, length) != TIFF_LZW_OK) return {};
+  return Bytes(out.Data(), out.Data() + length);
 }
 
 bool CheckEqual(Fixture& f, const std::function<Bytes(size_t)>& ours) {
@@ -146,18 +145,18 @@ void Verify(Fixture& f, const std::function<Bytes(size_t)>& ours) {
   if (!CheckEqual(f, ours)) std::exit(1);
 }
 
-// Both sides write into a buffer kept across strips, as a picture's rows.
+// Both sides write into a buffer kept across strips, as a picture's rows:
+// ours decodes each strip once, as the TIFF decoder does, into room bounded
+// by the strip's size.
 void BM_LzwOurs(benchmark::State& state) {
   Fixture& f = LzwPicture();
-  Verify(f, [&](size_t s) { return DecodeLzwOurs(f.strips[s]); });
-  Bytes out(f.stripSize);
+  Verify(f, [&](size_t s) { return DecodeLzwOurs(f.strips[s], f.stripSize); });
+  TiffLzwBuffer out;
   for (auto _ : state) {
     for (const Bytes& strip : f.strips) {
       size_t length = 0;
-      DecodeTiffLzw(strip.data(), strip.size(), nullptr, 0, length);
-      if (length > out.size()) out.resize(length);
-      DecodeTiffLzw(strip.data(), strip.size(), out.data(), length, length);
-      benchmark::DoNotOptimize(out.data());
+      DecodeTiffLzwPiece(strip.data(), strip.size(), f.stripSize, out, length);
+      benchmark::DoNotOptimize(out.Data());
     }
   }
   state.SetBytesProcessed(state.iterations() * int64_t{2048} * 2048 * 3);
@@ -199,7 +198,9 @@ void BM_Group4Libtiff(benchmark::State& state) {
 BENCHMARK(BM_Group4Libtiff)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-// The two LZW passes alone: where the time of BM_LzwOurs goes.
+// DecodeTiffLzw's two modes alone: counting the bytes a strip unpacks to
+// (what sizing a strip by decoding it first would add), and filling a buffer
+// of the strip's size.
 namespace {
 void BM_LzwCountPass(benchmark::State& state) {
   Fixture& f = LzwPicture();

@@ -100,6 +100,60 @@ void loader::start(uint64_t stream_size) {
   if (finished() && !data_chunk_.empty()) num_frames_ = 1;
 }
 
+// Keep in step with start() and load_one_chunk(): while a loader is being
+// constructed its state is only ever STARTED, ANIMATION or ENDED, so of the
+// chunks it takes only acTL, IDAT and IEND change what it finds.
+summary_t probe(const void* data, size_t size) {
+  const uint8_t* bytes = static_cast<const uint8_t*>(data);
+  if (size < sizeof(SIGNATURE)) fail("loader", "!stream_->fail()");
+  if (!(std::memcmp(bytes, SIGNATURE, sizeof(SIGNATURE)) == 0)) fail("loader", "sig == SIGNATURE");
+  size_t at = sizeof(SIGNATURE);
+  // The next chunk's whole size, checked as read_chunk checks it.
+  const auto next_chunk_size = [&]() -> size_t {
+    const uint64_t left = size - at;
+    if (left < 4) fail("read_chunk", "!is.fail()");
+    const uint64_t length =
+        (uint64_t(bytes[at]) << 24) | (uint64_t(bytes[at + 1]) << 16) | (uint64_t(bytes[at + 2]) << 8) | bytes[at + 3];
+    if (length > MAX_CHUNK_LENGTH || length + 8 > left - 4) fail("read_chunk", "!is.fail()");
+    return size_t(length + 12);
+  };
+  const auto copy_chunk = [&](size_t chunk_size) { return chunk_t(bytes + at, bytes + at + chunk_size); };
+
+  size_t chunk_size = next_chunk_size();
+  const IHDRpayload IHDR = parse_as_IHDR(copy_chunk(chunk_size));
+  at += chunk_size;
+  if (!(uint64_t(IHDR.width) <= MAX_SIDE && uint64_t(IHDR.height) <= MAX_SIDE))
+    fail("loader", "IHDRpayload.width <= MAX_SIDE && IHDRpayload.height <= MAX_SIDE");
+  if (!(uint64_t(IHDR.width) * IHDR.height * BPP <= MAX_CANVAS_BYTES))
+    fail("loader", "IHDRpayload.width * IHDRpayload.height * BPP <= MAX_CANVAS_BYTES");
+
+  summary_t summary;
+  summary.width = IHDR.width;
+  summary.height = IHDR.height;
+  bool animation = false;
+  bool ended = false;
+  bool image_data = false;
+  while (!animation && !ended && at < size) {
+    chunk_size = next_chunk_size();
+    const uint8_t* chunk = bytes + at;
+    const uint32_t chunk_type =
+        (uint32_t(chunk[4]) << 24) | (uint32_t(chunk[5]) << 16) | (uint32_t(chunk[6]) << 8) | chunk[7];
+    if (chunk_type == type::acTL) {
+      const acTLpayload payload = parse_as_acTL(copy_chunk(chunk_size));
+      summary.num_frames = payload.num_frames;
+      summary.num_plays = payload.num_plays;
+      animation = true;
+    } else if (chunk_type == type::IDAT) {
+      image_data = true;
+    } else if (chunk_type == type::IEND) {
+      ended = true;
+    }
+    at += chunk_size;
+  }
+  if ((ended || at == size) && image_data) summary.num_frames = 1;
+  return summary;
+}
+
 void loader::load_one_chunk() {
   chunk_t chunk = read_chunk(*stream_, bytes_left_);
   bytes_left_ -= chunk.size();

@@ -95,25 +95,26 @@ void LoadPNGFrames(const uint8_t* data, int32_t length, FRAMESET* record) {
   if (!data || length <= 0) return;
 
   // Anything the reader refuses here (no PNG signature, a malformed first
-  // chunk, no memory) is read as one picture by stb_image instead.
+  // chunk, no memory) is read as one picture by stb_image instead. The file
+  // is looked over in place first: only an animation builds the reader,
+  // which holds a copy of every chunk it reads.
   std::unique_ptr<pellan::apng::loader> reader;
   try {
+    const pellan::apng::summary_t summary = pellan::apng::probe(data, size_t(length));
     // The bytes outlive the reader: it reads them in place.
-    reader = std::make_unique<pellan::apng::loader>(pellan::apng::borrow, data, size_t(length));
-    const uint32_t announced = reader->num_frames();
+    if (summary.num_frames > 1)
+      reader = std::make_unique<pellan::apng::loader>(pellan::apng::borrow, data, size_t(length));
+    const uint32_t announced = summary.num_frames;
     record->frameCount = announced > uint32_t(INT32_MAX) ? INT32_MAX : int32_t(announced);
-    record->playCount = int32_t(reader->num_plays());
-    record->width = int32_t(reader->width());
-    record->height = int32_t(reader->height());
+    record->playCount = int32_t(summary.num_plays);
+    record->width = int32_t(summary.width);
+    record->height = int32_t(summary.height);
   } catch (...) {
     reader.reset();
     record->frameCount = 1;
   }
   if (record->frameCount == 0) return;  // a PNG without image data
   if (record->frameCount == 1) {
-    // The reader holds a copy of the image data: let it go before the
-    // decoder makes buffers of its own.
-    reader.reset();
     LoadStill(data, length, record);
     return;
   }

@@ -192,5 +192,18 @@ class loader {
   bool ran_out_ = false;
 };
 
+// What constructing a loader over bytes in memory finds, read where the
+// bytes lie: the same chunks walked with the same checks and the same
+// exceptions, but nothing copied or kept. A still PNG is told from an
+// animation this way, so its image data is never copied into a reader that
+// would be dropped unused.
+struct summary_t {
+  uint32_t num_frames = 0;
+  uint32_t num_plays = 0;
+  uint32_t width = 0;
+  uint32_t height = 0;
+};
+summary_t probe(const void* data, size_t size);
+
 }  // namespace apng
 }  // namespace pellan

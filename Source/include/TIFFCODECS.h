@@ -71,6 +71,41 @@ bool DecodeTiffPackBits(const uint8_t* input, size_t count, std::vector<uint8_t>
 // to 4 GiB or more.
 int DecodeTiffLzw(const uint8_t* input, size_t count, uint8_t* output, size_t capacity, size_t& length);
 
+// The output of LZW pieces, kept from piece to piece: malloc'd and never
+// cleared, as the decoder writes every byte it reports.
+class TiffLzwBuffer {
+ public:
+  TiffLzwBuffer() = default;
+  TiffLzwBuffer(const TiffLzwBuffer&) = delete;
+  TiffLzwBuffer& operator=(const TiffLzwBuffer&) = delete;
+  ~TiffLzwBuffer();
+
+  // At least capacity bytes; false when memory runs out.
+  bool Reserve(size_t capacity);
+  const uint8_t* Data() const { return data; }
+  uint8_t* Data() { return data; }
+  size_t Capacity() const { return capacity; }
+
+ private:
+  uint8_t* data = nullptr;
+  size_t capacity = 0;
+};
+
+enum TIFFLZWPIECE : int {
+  TIFF_LZW_OK = 0,
+  TIFF_LZW_MALFORMED = -1,
+  TIFF_LZW_NO_MEMORY = -2,
+};
+
+// One LZW piece of expected unpacked bytes, decoded in a single pass into
+// output, which grows to at most the smaller of expected and the most the
+// count bytes can unpack to (no code is shorter than 8 bits nor unpacks to
+// more than 4096 bytes): a short strip never takes the room a large piece
+// would, and a piece takes no more than it claims. Bytes past that room are
+// decoded and dropped. length receives the bytes held, at most the room.
+TIFFLZWPIECE DecodeTiffLzwPiece(const uint8_t* input, size_t count, uint64_t expected, TiffLzwBuffer& output,
+                                size_t& length);
+
 // Modified Huffman (endOfLine false) and Group 3 one-dimensional (true; one
 // code before the first row and after every row is taken as the end of line).
 // Output is rows x ceil(width / 8) bytes. False when a run code is missing or

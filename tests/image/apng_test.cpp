@@ -352,3 +352,92 @@ TEST(ApngReader, FieldParsersRefuseAChunkOfAnotherType) {
 }
 
 }  // namespace
+
+namespace {
+
+// What constructing a reader finds: its frame and play counts and sides, or
+// the message it throws.
+std::string Construction(const Bytes& file) {
+  try {
+    loader reader(pellan::apng::borrow, file.data(), file.size());
+    return std::to_string(reader.num_frames()) + " frames, " + std::to_string(reader.num_plays()) + " plays, " +
+           std::to_string(reader.width()) + " x " + std::to_string(reader.height());
+  } catch (const pellan::apng::exception& e) {
+    return e.what();
+  }
+}
+
+std::string Probe(const Bytes& file) {
+  try {
+    const pellan::apng::summary_t found = pellan::apng::probe(file.data(), file.size());
+    return std::to_string(found.num_frames) + " frames, " + std::to_string(found.num_plays) + " plays, " +
+           std::to_string(found.width) + " x " + std::to_string(found.height);
+  } catch (const pellan::apng::exception& e) {
+    return e.what();
+  }
+}
+
+// A still PNG is told from an animation by the probe alone; on any bytes it
+// must find what a reader's construction finds, refusals included.
+TEST(ApngReader, ProbeFindsWhatConstructionFinds) {
+  const Bytes data = IDAT(Deflated(Solid(4, 4, {9, 8, 7, 255})));
+  const Bytes still = StillPNG(Solid(4, 4, {9, 8, 7, 255}));
+  const Bytes cut(data.begin(), data.end() - 3);
+  Bytes hugeLength = WithTail(Signature(), {IHDR(4, 4)});
+  Append(hugeLength, ChunkWithLength(0x7FFFFFF0, "tEXt", Bytes(15, 'x')));
+
+  const struct {
+    const char* name;
+    Bytes file;
+    std::string found;
+  } cases[] = {
+      {"still", still, "1 frames, 0 plays, 4 x 4"},
+      {"no image data", WithTail(Signature(), {IHDR(3, 2), IEND()}), "0 frames, 0 plays, 3 x 2"},
+      {"no IEND", WithTail(Signature(), {IHDR(4, 4), data}), "1 frames, 0 plays, 4 x 4"},
+      {"bytes after IEND", WithTail(still, {{1, 2}}), "1 frames, 0 plays, 4 x 4"},
+      {"bytes after the data, no IEND", WithTail(Signature(), {IHDR(4, 4), data, {1, 2}}),
+       "read_chunk : !is.fail() failed."},
+      {"empty IDAT", WithTail(Signature(), {IHDR(4, 4), IDAT({}), IEND()}), "1 frames, 0 plays, 4 x 4"},
+      {"animation", AnimatedPNG(4, 4, {Whole(4, 4, {1, 2, 3, 255}), Whole(4, 4, {4, 5, 6, 255})}, 7),
+       "2 frames, 7 plays, 4 x 4"},
+      {"one-frame animation", WithTail(Signature(), {IHDR(4, 4), acTL(1, 2), data, IEND()}),
+       "1 frames, 2 plays, 4 x 4"},
+      {"acTL after the data", WithTail(Signature(), {IHDR(4, 4), data, acTL(3, 0), IEND()}),
+       "3 frames, 0 plays, 4 x 4"},
+      {"acTL after the data, last in the file", WithTail(Signature(), {IHDR(4, 4), data, acTL(3, 0)}),
+       "1 frames, 0 plays, 4 x 4"},
+      {"second acTL", WithTail(Signature(), {IHDR(4, 4), acTL(2, 0), acTL(0, 0), IEND()}), "2 frames, 0 plays, 4 x 4"},
+      {"fcTL before acTL", WithTail(Signature(), {IHDR(4, 4), Chunk("fcTL", Bytes(3, 0)), data, IEND()}),
+       "1 frames, 0 plays, 4 x 4"},
+      {"acTL after IEND", WithTail(still, {acTL(3, 0)}), "1 frames, 0 plays, 4 x 4"},
+      {"jpeg bytes", {0xFF, 0xD8, 0xFF, 0xE0, 0, 0x10, 'J', 'F', 'I', 'F', 0, 1}, "loader : sig == SIGNATURE failed."},
+      {"shorter than a signature", {0x89, 'P', 'N'}, "loader : !stream_->fail() failed."},
+      {"signature only", Signature(), "read_chunk : !is.fail() failed."},
+      {"first chunk not IHDR", WithTail(Signature(), {Chunk("abcd", Bytes(13, 0))}), kIHDRCondition},
+      {"IHDR too short", WithTail(Signature(), {Chunk("IHDR", Bytes(12, 0))}),
+       "parse_as_IHDR : chunk.size() == 25 failed."},
+      {"acTL too short", WithTail(Signature(), {IHDR(4, 4), Chunk("acTL", Bytes(9, 0))}),
+       "parse_as_acTL : chunk.size() == 20 failed."},
+      {"acTL of no frames", WithTail(Signature(), {IHDR(4, 4), acTL(0, 0)}),
+       "parse_as_acTL : data.num_frames > 0 failed."},
+      {"chunk length beyond the file", hugeLength, "read_chunk : !is.fail() failed."},
+      {"truncated inside a chunk", WithTail(Signature(), {IHDR(4, 4), cut}), "read_chunk : !is.fail() failed."},
+      {"canvas side above 2^24", WithTail(Signature(), {IHDR(1u << 25, 1), IEND()}),
+       "loader : IHDRpayload.width <= MAX_SIDE && IHDRpayload.height <= MAX_SIDE failed."},
+      {"canvas above 2^31 bytes", WithTail(Signature(), {IHDR(1u << 24, 1u << 8), IEND()}),
+       "loader : IHDRpayload.width * IHDRpayload.height * BPP <= MAX_CANVAS_BYTES failed."},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Construction(c.file), c.found) << c.name;
+    EXPECT_EQ(Probe(c.file), c.found) << c.name;
+  }
+  // And on every file cut short anywhere, as damaged downloads are.
+  const Bytes animation = AnimatedPNG(4, 4, {Whole(4, 4, {1, 2, 3, 255}), Whole(4, 4, {4, 5, 6, 255})}, 1);
+  for (const Bytes* file : {&still, &animation})
+    for (size_t size = 0; size < file->size(); ++size) {
+      const Bytes head(file->begin(), file->begin() + std::ptrdiff_t(size));
+      EXPECT_EQ(Probe(head), Construction(head)) << size;
+    }
+}
+
+}  // namespace

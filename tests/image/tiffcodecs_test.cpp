@@ -101,7 +101,8 @@ TEST(TiffPackBits, LibtiffStripsUnpackToTheRawRows) {
 
 // ----------------------------------------------------------------------- LZW
 
-// Decodes as the TIFF decoder does: a counting pass, then a filling pass.
+// A counting pass, then a filling pass of exactly the size counted, so that
+// every byte of the output is the decoder's.
 int Unpack(const Bytes& in, Bytes& out) {
   size_t length = 0;
   if (DecodeTiffLzw(in.data(), in.size(), nullptr, 0, length) != 0) return -1;
@@ -187,6 +188,42 @@ TEST(TiffLzw, AShortOutputKeepsTheFirstBytesAndNothingElse) {
     EXPECT_TRUE(std::equal(out.begin(), out.begin() + capacity, data.begin()));
     EXPECT_TRUE(std::all_of(out.begin() + capacity, out.end(), [](uint8_t b) { return b == 0xEE; }));
   }
+}
+
+// The TIFF decoder's way: each piece decoded once, into room no larger than
+// the piece's size nor than its bytes can unpack to, kept from piece to piece.
+TEST(TiffLzw, APieceIsDecodedOnceIntoBoundedRoom) {
+  Bytes data;
+  for (int i = 0; i < 3000; i++) data.push_back(uint8_t(i % 11 * 20 + i / 300));
+  const Bytes packed = WriteLzw(LzwCodes(data), false);
+  const struct {
+    uint64_t expected;
+    size_t held;
+  } cases[] = {{data.size(), data.size()}, {data.size() + 500, data.size()}, {777, 777}, {0, 0}};
+  for (const auto& c : cases) {
+    TiffLzwBuffer buffer;
+    size_t length = 99;
+    ASSERT_EQ(DecodeTiffLzwPiece(packed.data(), packed.size(), c.expected, buffer, length), TIFF_LZW_OK);
+    EXPECT_EQ(buffer.Capacity(), c.expected) << c.expected;
+    ASSERT_EQ(length, c.held) << c.expected;
+    EXPECT_TRUE(std::equal(buffer.Data(), buffer.Data() + length, data.begin())) << c.expected;
+  }
+
+  // A piece that claims more than its bytes could ever unpack to gets room
+  // for what they could, and the room is kept for the next, smaller piece.
+  TiffLzwBuffer kept;
+  size_t length = 0;
+  ASSERT_EQ(DecodeTiffLzwPiece(packed.data(), packed.size(), uint64_t(1) << 40, kept, length), TIFF_LZW_OK);
+  EXPECT_EQ(kept.Capacity(), packed.size() * 4096);
+  EXPECT_EQ(length, data.size());
+  const uint8_t* room = kept.Data();
+  ASSERT_EQ(DecodeTiffLzwPiece(packed.data(), packed.size(), data.size(), kept, length), TIFF_LZW_OK);
+  EXPECT_EQ(kept.Data(), room);
+  EXPECT_TRUE(std::equal(kept.Data(), kept.Data() + length, data.begin()));
+
+  const Bytes broken = WriteLzw(LzwCodes(data), false, false);  // no end-of-information code
+  EXPECT_EQ(DecodeTiffLzwPiece(broken.data(), broken.size(), data.size(), kept, length), TIFF_LZW_MALFORMED);
+  EXPECT_EQ(length, 0u);
 }
 
 TEST(TiffLzw, LeastSignificantFirstDataWidenOneEntryLater) {

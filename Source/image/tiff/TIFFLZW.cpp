@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "TIFFCODECS.h"
@@ -80,9 +82,12 @@ struct Entry {
 // Outputs are bounded so that every place fits an entry.
 constexpr size_t kLargestOutput = UINT32_MAX;
 
-// Writes the string of code at at; bytes at or past capacity are dropped.
-inline void WriteString(const Entry* table, int code, uint8_t* out, size_t at, size_t capacity) {
-  const Entry& entry = table[code];
+// Room past a string's start for the longest string and the bytes a copy
+// in words carries past its end.
+constexpr size_t kCopyRoom = kTableSize + 16;
+
+// Writes entry's string at at; bytes at or past capacity are dropped.
+inline void WriteString(const Entry& entry, uint8_t* out, size_t at, size_t capacity) {
   if (entry.length == 1) {
     if (at < capacity) out[at] = entry.last;
     return;
@@ -91,6 +96,22 @@ inline void WriteString(const Entry* table, int code, uint8_t* out, size_t at, s
   // carry a few bytes past the string's end, which later strings overwrite.
   const uint8_t* from = out + entry.written;
   uint8_t* to = out + at;
+  if (at + kCopyRoom <= capacity) {
+    // Most strings are short: two words are read before either is written,
+    // and longer strings go on a word at a time.
+    uint64_t first;
+    uint64_t second;
+    std::memcpy(&first, from, 8);
+    std::memcpy(&second, from + 8, 8);
+    std::memcpy(to, &first, 8);
+    std::memcpy(to + 8, &second, 8);
+    for (size_t i = 16; i < entry.length; i += 8) {
+      uint64_t word;
+      std::memcpy(&word, from + i, 8);
+      std::memcpy(to + i, &word, 8);
+    }
+    return;
+  }
   const size_t words = (entry.length + 7u) / 8;
   if (at + words * 8 <= capacity) {
     for (size_t i = 0; i < words; i++) {
@@ -116,11 +137,13 @@ int Decode(const uint8_t* input, size_t count, uint8_t* out, size_t capacity, si
   // the older order one entry later.
   const int widen = lsbFirst ? 1 : 2;
   size_t produced = 0;
-  size_t previousAt = 0;  // where the previous code's string starts
   int width = 9;
+  // The entry whose addition widens the codes, -1 once they are 12 bits.
+  int widenAt = (1 << 9) - widen;
   int next = kFirstFree;
-  int previous = 0;
-  uint8_t firstByte = 0;
+  // The previous code's string, kept at hand: each new entry is made of it,
+  // so the table is read once per code, for the code itself.
+  Entry previous{};
 
   // Each round starts after a clear code: clears in a row are skipped, and
   // the first code after them is a single byte that adds no entry.
@@ -132,45 +155,49 @@ int Decode(const uint8_t* input, size_t count, uint8_t* out, size_t capacity, si
     if (code == kEndOfInformation) break;
     if (code < 0 || code >= kFirstFree) return -1;
     if (kFill && produced < capacity) out[produced] = static_cast<uint8_t>(code);
-    previousAt = produced++;
+    previous = Entry{static_cast<uint32_t>(produced), 1, static_cast<uint8_t>(code), static_cast<uint8_t>(code)};
+    produced++;
     width = 9;
+    widenAt = (1 << 9) - widen;
     next = kFirstFree;
-    previous = code;
-    firstByte = static_cast<uint8_t>(code);
 
     for (;;) {
       code = reader.Read(width);
-      if (code < 0) return -1;
       if (code == kClear || code == kEndOfInformation) break;
 
       const size_t at = produced;
-      if (code < next) {
-        if (kFill) WriteString(table, code, out, at, capacity);
-        produced += table[code].length;
-        firstByte = table[code].first;
+      Entry current;
+      // A read past the end of the data (-1) names no code and fails below.
+      if (static_cast<unsigned>(code) < static_cast<unsigned>(next)) {
+        current = table[code];
+        if (kFill) WriteString(current, out, at, capacity);
       } else if (code == next && next < kTableSize) {
         // A string followed by its own first byte, not in the table yet.
         if (kFill) {
-          WriteString(table, previous, out, at, capacity);
-          const size_t tail = at + table[previous].length;
-          if (tail < capacity) out[tail] = firstByte;
+          WriteString(previous, out, at, capacity);
+          const size_t tail = at + previous.length;
+          if (tail < capacity) out[tail] = previous.first;
         }
-        produced += table[previous].length + 1u;
+        current = Entry{0, static_cast<uint16_t>(previous.length + 1u), previous.first, previous.first};
       } else {
         return -1;
       }
+      produced += current.length;
 
       if (produced > kLargestOutput) return -1;
       if (next < kTableSize) {
         // The new string is the previous one and the first byte of this one,
-        // which the output holds in a row at previousAt.
-        table[next] = Entry{static_cast<uint32_t>(previousAt), static_cast<uint16_t>(table[previous].length + 1),
-                            table[previous].first, firstByte};
-        if (next + widen == (1 << width) && width < 12) width++;
+        // which the output holds in a row where the previous one starts.
+        table[next] =
+            Entry{previous.written, static_cast<uint16_t>(previous.length + 1u), previous.first, current.first};
+        if (next == widenAt) {
+          width++;
+          widenAt = width < 12 ? (1 << width) - widen : -1;
+        }
         next++;
       }
-      previous = code;
-      previousAt = at;
+      current.written = static_cast<uint32_t>(at);
+      previous = current;
     }
     if (code == kEndOfInformation) break;
   }
@@ -193,4 +220,28 @@ int DecodeTiffLzw(const uint8_t* input, size_t count, uint8_t* output, size_t ca
                   : Decode<false, true>(input, count, nullptr, 0, length);
   }
   return -1;
+}
+
+TiffLzwBuffer::~TiffLzwBuffer() { std::free(data); }
+
+bool TiffLzwBuffer::Reserve(size_t wanted) {
+  if (wanted <= capacity && data) return true;
+  std::free(data);
+  capacity = 0;
+  data = static_cast<uint8_t*>(std::malloc(wanted ? wanted : 1));
+  if (!data) return false;
+  capacity = wanted;
+  return true;
+}
+
+TIFFLZWPIECE DecodeTiffLzwPiece(const uint8_t* input, size_t count, uint64_t expected, TiffLzwBuffer& output,
+                                size_t& length) {
+  length = 0;
+  const uint64_t most = count > UINT64_MAX / kTableSize ? UINT64_MAX : uint64_t(count) * kTableSize;
+  const uint64_t room = std::min({expected, most, uint64_t(SIZE_MAX)});
+  if (!output.Reserve(size_t(room))) return TIFF_LZW_NO_MEMORY;
+  size_t produced = 0;
+  if (DecodeTiffLzw(input, count, output.Data(), size_t(room), produced) != 0) return TIFF_LZW_MALFORMED;
+  length = std::min(produced, size_t(room));
+  return TIFF_LZW_OK;
 }

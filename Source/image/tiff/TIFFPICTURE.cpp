@@ -31,25 +31,11 @@ struct PieceReader {
   uint64_t pieceLimit = 0;
   std::vector<uint8_t> bytes;
   TiffInflateBuffer inflated;
-  // LZW output: malloc'd and never cleared, as the decoder writes every
-  // byte it reports.
-  uint8_t* unpacked = nullptr;
-  size_t unpackedCapacity = 0;
+  TiffLzwBuffer unpacked;
 
   PieceReader() = default;
   PieceReader(const PieceReader&) = delete;
   PieceReader& operator=(const PieceReader&) = delete;
-  ~PieceReader() { std::free(unpacked); }
-
-  bool Reserve(size_t capacity) {
-    if (capacity <= unpackedCapacity && unpacked) return true;
-    std::free(unpacked);
-    unpackedCapacity = 0;
-    unpacked = static_cast<uint8_t*>(std::malloc(capacity ? capacity : 1));
-    if (!unpacked) return false;
-    unpackedCapacity = capacity;
-    return true;
-  }
 
   // The decompressed bytes of the piece at offset (count bytes), of
   // pieceWidth x rows pixels; data and length receive them.
@@ -82,17 +68,12 @@ struct PieceReader {
         // white-is-zero fax pages show black where the runs are black.
         break;
       }
-      case 5: {
-        // No code is shorter than 8 bits nor unpacks to more than 4096
-        // bytes: a short strip never needs the room a large piece would.
-        const size_t capacity = size_t(std::min<uint64_t>(expected, uint64_t(count) * 4096));
-        if (!Reserve(capacity)) return TIFF_NO_MEMORY;
-        size_t produced = 0;
-        if (DecodeTiffLzw(input, count, unpacked, capacity, produced) != 0) return TIFF_MALFORMED;
-        data = unpacked;
-        length = std::min(produced, capacity);
-        return TIFF_OK;
-      }
+      case 5:
+        switch (DecodeTiffLzwPiece(input, count, expected, unpacked, length)) {
+          case TIFF_LZW_OK: data = unpacked.Data(); return TIFF_OK;
+          case TIFF_LZW_NO_MEMORY: return TIFF_NO_MEMORY;
+          default: return TIFF_MALFORMED;
+        }
       case 8:
       case 32946:
         if (InflateTiffZlib(input, count, inflated, size_t(expected)) != TIFFINFLATE::OK) return TIFF_MALFORMED;
