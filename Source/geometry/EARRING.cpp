@@ -266,9 +266,13 @@ bool EARRING::IsEar(int32_t ear) const {
   const NODE &p = nodes[previous], &v = nodes[ear], &n = nodes[next];
   const int turn = EXACTORIENTATION::Sign(p, v, n);
   if (turn > 0) return false;  // turns left: a reflex corner of a clockwise ring
-  EAR corners = {previous, ear, next, turn == 0,
-                 std::min({p.x, v.x, n.x}), std::max({p.x, v.x, n.x}),
-                 std::min({p.y, v.y, n.y}), std::max({p.y, v.y, n.y}), {}};
+  // The edges are filled in by `bound`, before any point is tested against
+  // them: clearing them first would cost a small polygon's ear a tenth of
+  // its time.
+  EAR corners;
+  corners.previous = previous, corners.ear = ear, corners.next = next, corners.flat = turn == 0;
+  corners.lowX = std::min({p.x, v.x, n.x}), corners.highX = std::max({p.x, v.x, n.x});
+  corners.lowY = std::min({p.y, v.y, n.y}), corners.highY = std::max({p.y, v.y, n.y});
   // For a point r of the box, dx·(r.y − y) − dy·(r.x − x) in double is off
   // by at most the product bound of the exact test times |dx|·height +
   // |dy|·width (doubled, for the roundings of the differences), plus the
