@@ -3,6 +3,7 @@
 #include "EARRING.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -151,7 +152,7 @@ void EARRING::BuildList(const std::vector<uint8_t>& reflex) {
   // Points at one place meet in a small hash table of places (sorting them
   // cost more than the whole clip of a widget's outline): each point looks
   // for an earlier one at its place, and is entered when none is there.
-  constexpr uint32_t kSlots = 2 * kListLimit < 256 ? 256 : 4 * kListLimit;
+  constexpr uint32_t kSlots = std::bit_ceil(2u * kListLimit);  // at most half full
   int32_t table[kSlots];
   std::fill(table, table + kSlots, -1);
   const auto bits = [](double value) {

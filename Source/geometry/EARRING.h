@@ -94,7 +94,7 @@ class EARRING {
   // Below this many points a plain list of the watched points costs less
   // than making a grid and walking its cells: a glyph or a widget's outline
   // has few points that are not convex corners.
-  static constexpr int32_t kListLimit = 96;
+  static constexpr int32_t kListLimit = 192;
   // Marks the points at the place of another point as shared; sorts the
   // nodes it is given by place.
   void FindShared(int32_t* order, int32_t count);

@@ -296,16 +296,16 @@ TEST(ProjectionTest, AnAxisWithoutExtentGivesZero) {
 
 namespace {
 
-// A clockwise star of n points on a coarse grid, so that repeated,
-// collinear and on-edge points are common.
-XY RandomStar(std::mt19937& random, int n) {
+// A clockwise star of n points on a coarse grid (radius up to `size`), so
+// that repeated, collinear and on-edge points are common.
+XY RandomStar(std::mt19937& random, int n, float size = 16) {
   std::uniform_real_distribution<float> radius(0.2f, 1.0f), turn(0.0f, 1.0f);
   std::vector<float> angles;
   for (int i = 0; i < n; ++i) angles.push_back(turn(random) * 6.2831853f);
   std::sort(angles.begin(), angles.end(), std::greater<float>());
   XY points;
   for (float a : angles) {
-    const float r = radius(random) * 16;
+    const float r = radius(random) * size;
     points.emplace_back(std::round(r * std::cos(a)), std::round(r * std::sin(a)));
   }
   points.push_back(points.front());
@@ -437,7 +437,7 @@ TEST(EarClipTest, BuildElementMakesTheArraysOfTheFaces) {
       {"counter-clockwise", {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}}, 1, 0},
       {"repeated points", {{0, 0}, {0, 0}, {0, 1}, {1, 1}, {1, 1}, {1, 0}, {0, 0}}, 1, 0},
       {"star of 40 with a hole", StarWithHole(random, 40), 1, 0},
-      {"star of 90 with a hole", StarWithHole(random, 90), -1, 1},
+      {"star of 180 with a hole", StarWithHole(random, 180), -1, 1},
       {"star of 300", RandomStar(random, 300), 1, 0},
       {"comb of 2,000 with 16 holes", Comb(2000, 16), 1, -3},
   };
@@ -476,11 +476,11 @@ TEST(EarClipTest, BuildElementMakesTheArraysOfTheFaces) {
 // Outlines just below and above the size where the clipper stops listing
 // its watched points and grids them, with holes bridged in (points shared).
 TEST(EarClipTest, OutlinesAroundTheListLimitAreCoveredExactly) {
-  std::mt19937 random(96);
-  std::uniform_int_distribution<int> size(70, 130);
+  std::mt19937 random(192);
+  std::uniform_int_distribution<int> size(150, 240);
   int clipped = 0;
-  for (int round = 0; round < 300; ++round) {
-    const XY star = RandomStar(random, size(random));
+  for (int round = 0; round < 200; ++round) {
+    const XY star = RandomStar(random, size(random), 1024);
     if (!Simple(star)) continue;
     ++clipped;
     EXPECT_EQ(CoverFault({star}, ClipAll(*Merged({star}))), "") << "round " << round;
@@ -489,5 +489,5 @@ TEST(EarClipTest, OutlinesAroundTheListLimitAreCoveredExactly) {
     const std::vector<XY> withHole = {scaled, {{-2, -2}, {2, -2}, {2, 2}, {-2, 2}, {-2, -2}}};
     EXPECT_EQ(CoverFault(withHole, ClipAll(*Merged(withHole))), "") << "round " << round << " with a hole";
   }
-  EXPECT_GT(clipped, 50);
+  EXPECT_GT(clipped, 150);
 }
