@@ -152,9 +152,11 @@ void EARRING::BuildList(const std::vector<uint8_t>& reflex) {
   // Points at one place meet in a small hash table of places (sorting them
   // cost more than the whole clip of a widget's outline): each point looks
   // for an earlier one at its place, and is entered when none is there.
-  constexpr uint32_t kSlots = std::bit_ceil(2u * kListLimit);  // at most half full
+  constexpr uint32_t kSlots = std::bit_ceil(2u * kListLimit);
   int32_t table[kSlots];
-  std::fill(table, table + kSlots, -1);
+  // At most half full, and no larger: clearing it is part of every clip.
+  const uint32_t slots = std::bit_ceil(2u * static_cast<uint32_t>(alive));
+  std::fill(table, table + slots, -1);
   const auto bits = [](double value) {
     value += 0.0;  // −0 and +0 are one place
     uint64_t word;
@@ -166,7 +168,7 @@ void EARRING::BuildList(const std::vector<uint8_t>& reflex) {
     if (!node.alive) continue;
     const uint64_t hash = (bits(node.x) * 0x9E3779B97F4A7C15ull) ^ (bits(node.y) * 0xC2B2AE3D27D4EB4Full);
     for (uint32_t slot = static_cast<uint32_t>(hash >> 40);; ++slot) {
-      int32_t& entry = table[slot % kSlots];
+      int32_t& entry = table[slot & (slots - 1)];
       if (entry < 0) {
         entry = static_cast<int32_t>(i);
         break;
