@@ -9,6 +9,7 @@
 // `EarClip` is the engine's whole work from the flattened outline, as GLU's
 // is: MergeHoles, NormalizeOrientation and BuildElement with the ear
 // clipper. `ClipOnly` is the clipper's BuildMesh of the merged contour 0.
+// `EarClipAlone` is `EarClip` without the check against GLU.
 // GLU gets the flattened contours with the odd winding rule, which is how it
 // fills holes.
 #include <GL/glu.h>
@@ -273,6 +274,20 @@ void EarClip(benchmark::State& state) {
   Report(state, c);
 }
 
+// The same work without GLU's check first: run alone in a process (as
+// bench/earclip_linear.sh does), it shows the cost of a process that has
+// not yet grown its heap, where the check's 34 s of GLU leave a large one.
+void EarClipAlone(benchmark::State& state) {
+  CASE& c = Cases()[static_cast<size_t>(state.range(0))];
+  GRPOBJECTBUILDER* builder = GRPOBJECTBUILDER::GetInstance();
+  builder->earClipping->SetFaceNormal(GRPVECTOR(0, 0, 1));
+  for (auto _ : state) {
+    std::unique_ptr<GRPELEMENT> element = Triangulate(c.flat.get(), builder);
+    benchmark::DoNotOptimize(element.get());
+  }
+  Report(state, c);
+}
+
 void GLUTess(benchmark::State& state) {
   CASE& c = Cases()[static_cast<size_t>(state.range(0))];
   GLUTESSELLATOR glu(c.flat.get());
@@ -285,6 +300,7 @@ void GLUTess(benchmark::State& state) {
 
 BENCHMARK(EarClip)->DenseRange(0, 13)->Unit(benchmark::kMicrosecond);
 BENCHMARK(GLUTess)->DenseRange(0, 13)->Unit(benchmark::kMicrosecond);
+BENCHMARK(EarClipAlone)->DenseRange(0, 13)->Unit(benchmark::kMicrosecond);
 
 void ClipOnly(benchmark::State& state) {
   CASE& c = Cases()[static_cast<size_t>(state.range(0))];

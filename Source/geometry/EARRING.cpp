@@ -3,7 +3,9 @@
 #include "EARRING.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "EXACTORIENTATION.h"
@@ -82,6 +84,12 @@ void EARRING::BuildGrid() {
     reflexCount += reflex[i];
   }
 
+  if (alive <= kListLimit) {
+    BuildList(reflex);
+    return;
+  }
+  gridded = true;
+
   // About one of them a cell, over the box of all points: finer cells cost
   // more rows to cross than they save in points to test, and coarser ones
   // fill with points that long, thin ears (the teeth of a dense comb) must
@@ -108,19 +116,7 @@ void EARRING::BuildGrid() {
     for (size_t i = 0; i < nodes.size(); ++i)
       if (cellOf[i] >= 0) order[static_cast<size_t>(fill[static_cast<size_t>(cellOf[i])]++)] = static_cast<int32_t>(i);
   }
-  // Points at one place (a hole bridged to a point, or touching) stay in
-  // the grid whatever their corner.
-  const auto before = [this](int32_t a, int32_t b) {
-    return nodes[a].x < nodes[b].x || (nodes[a].x == nodes[b].x && nodes[a].y < nodes[b].y);
-  };
-  for (size_t c = 0; c < cellCount; ++c) {
-    int32_t* const first = order.data() + start[c];
-    int32_t* const last = order.data() + start[c + 1];
-    if (last - first < 2) continue;
-    std::sort(first, last, before);
-    for (int32_t* k = first + 1; k < last; ++k)
-      if (Same(*k, k[-1])) nodes[*k].shared = nodes[k[-1]].shared = true;
-  }
+  for (size_t c = 0; c < cellCount; ++c) FindShared(order.data() + start[c], start[c + 1] - start[c]);
 
   // The grid: each cell's watched points side by side, in a list.
   cells.assign(cellCount, -1);
@@ -141,6 +137,58 @@ void EARRING::BuildGrid() {
   }
 }
 
+// Points at one place (a hole bridged to a point, or touching) stay watched
+// whatever their corner. Sorts the nodes given.
+void EARRING::FindShared(int32_t* order, int32_t count) {
+  if (count < 2) return;
+  std::sort(order, order + count, [this](int32_t a, int32_t b) {
+    return nodes[a].x < nodes[b].x || (nodes[a].x == nodes[b].x && nodes[a].y < nodes[b].y);
+  });
+  for (int32_t k = 1; k < count; ++k)
+    if (Same(order[k], order[k - 1])) nodes[order[k]].shared = nodes[order[k - 1]].shared = true;
+}
+
+void EARRING::BuildList(const std::vector<uint8_t>& reflex) {
+  // Points at one place meet in a small hash table of places (sorting them
+  // cost more than the whole clip of a widget's outline): each point looks
+  // for an earlier one at its place, and is entered when none is there.
+  constexpr uint32_t kSlots = std::bit_ceil(2u * kListLimit);
+  int32_t table[kSlots];
+  // At most half full, and no larger: clearing it is part of every clip.
+  const uint32_t slots = std::bit_ceil(2u * static_cast<uint32_t>(alive));
+  std::fill(table, table + slots, -1);
+  const auto bits = [](double value) {
+    value += 0.0;  // −0 and +0 are one place
+    uint64_t word;
+    std::memcpy(&word, &value, sizeof word);
+    return word;
+  };
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    NODE& node = nodes[i];
+    if (!node.alive) continue;
+    const uint64_t hash = (bits(node.x) * 0x9E3779B97F4A7C15ull) ^ (bits(node.y) * 0xC2B2AE3D27D4EB4Full);
+    for (uint32_t slot = static_cast<uint32_t>(hash >> 40);; ++slot) {
+      int32_t& entry = table[slot & (slots - 1)];
+      if (entry < 0) {
+        entry = static_cast<int32_t>(i);
+        break;
+      }
+      if (Same(entry, static_cast<int32_t>(i))) {
+        node.shared = nodes[entry].shared = true;
+        break;
+      }
+    }
+  }
+  listed.clear();
+  listed.reserve(static_cast<size_t>(alive));
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    NODE& node = nodes[i];
+    if (!node.alive || (!node.shared && !reflex[i])) continue;
+    node.entry = static_cast<int32_t>(listed.size());
+    listed.push_back(static_cast<int32_t>(i));
+  }
+}
+
 int32_t EARRING::Column(double x) const {
   const double c = (x - gridX) * scale;
   return c <= 0 ? 0 : c >= columns - 1 ? columns - 1 : static_cast<int32_t>(c);
@@ -154,11 +202,21 @@ int32_t EARRING::Row(double y) const {
 void EARRING::LeaveGrid(int32_t node) {
   const int32_t at = nodes[node].entry;
   if (at < 0) return;
+  nodes[node].entry = -1;
+  if (!gridded) {
+    // The list's order does not matter: the last takes the place.
+    const int32_t last = listed.back();
+    listed.pop_back();
+    if (last != node) {
+      listed[static_cast<size_t>(at)] = last;
+      nodes[last].entry = at;
+    }
+    return;
+  }
   const ENTRY& gone = entries[static_cast<size_t>(at)];
   if (gone.previous >= 0) entries[static_cast<size_t>(gone.previous)].next = gone.next;
   else cells[static_cast<size_t>(gone.cell)] = gone.next;
   if (gone.next >= 0) entries[static_cast<size_t>(gone.next)].previous = gone.previous;
-  nodes[node].entry = -1;
 }
 
 // Clipping an ear only narrows its neighbours' corners: one that has become
@@ -211,21 +269,40 @@ bool EARRING::IsEar(int32_t ear) const {
   const NODE &p = nodes[previous], &v = nodes[ear], &n = nodes[next];
   const int turn = EXACTORIENTATION::Sign(p, v, n);
   if (turn > 0) return false;  // turns left: a reflex corner of a clockwise ring
-  EAR corners = {previous, ear, next, turn == 0,
-                 std::min({p.x, v.x, n.x}), std::max({p.x, v.x, n.x}),
-                 std::min({p.y, v.y, n.y}), std::max({p.y, v.y, n.y}), {}};
+  // The edges are filled in by `bound`, before any point is tested against
+  // them: clearing them first would cost a small polygon's ear a tenth of
+  // its time.
+  EAR corners;
+  corners.previous = previous, corners.ear = ear, corners.next = next, corners.flat = turn == 0;
+  corners.lowX = std::min({p.x, v.x, n.x}), corners.highX = std::max({p.x, v.x, n.x});
+  corners.lowY = std::min({p.y, v.y, n.y}), corners.highY = std::max({p.y, v.y, n.y});
   // For a point r of the box, dx·(r.y − y) − dy·(r.x − x) in double is off
   // by at most the product bound of the exact test times |dx|·height +
   // |dy|·width (doubled, for the roundings of the differences), plus the
   // smallest normal double for products that underflow.
-  const double boxWidth = corners.highX - corners.lowX, boxHeight = corners.highY - corners.lowY;
-  const NODE* ends[4] = {&p, &v, &n, &p};
-  for (int side = 0; side < 3; ++side) {
-    const double dx = ends[side + 1]->x - ends[side]->x, dy = ends[side + 1]->y - ends[side]->y;
-    const double error = 2 * EXACTORIENTATION::kErrorBound * (std::fabs(dx) * boxHeight + std::fabs(dy) * boxWidth) +
-                         std::numeric_limits<double>::min();
-    corners.sides[side] = {ends[side]->x, ends[side]->y, dx, dy, error};
+  const auto bound = [&corners, &p, &v, &n] {
+    const double boxWidth = corners.highX - corners.lowX, boxHeight = corners.highY - corners.lowY;
+    const NODE* ends[4] = {&p, &v, &n, &p};
+    for (int side = 0; side < 3; ++side) {
+      const double dx = ends[side + 1]->x - ends[side]->x, dy = ends[side + 1]->y - ends[side]->y;
+      const double error = 2 * EXACTORIENTATION::kErrorBound * (std::fabs(dx) * boxHeight + std::fabs(dy) * boxWidth) +
+                           std::numeric_limits<double>::min();
+      corners.sides[side] = {ends[side]->x, ends[side]->y, dx, dy, error};
+    }
+  };
+  if (!gridded) {
+    // Most ears of a small outline have no watched point in their box: the
+    // edges' bounds are worked out for the first that has.
+    bool bounded = false;
+    for (const int32_t other : listed) {
+      const NODE& r = nodes[other];
+      if (r.x < corners.lowX || r.x > corners.highX || r.y < corners.lowY || r.y > corners.highY) continue;
+      if (!bounded) bound(), bounded = true;
+      if (corners.MayHold(r.x, r.y) && Blocks(other, corners)) return false;
+    }
+    return true;
   }
+  bound();
   // Row by row, the cells the triangle crosses (a rounding's width wider).
   const double slack = 1e-9 / scale, height = 1 / scale;
   const EDGE edges[3] = {{p.x, p.y, v.x, v.y}, {v.x, v.y, n.x, n.y}, {n.x, n.y, p.x, p.y}};

@@ -7,8 +7,10 @@
 // looked for where the last one was clipped, and its triangle is checked
 // only against the points that could block it, found near it: the points
 // that are not convex corners (and those sharing their place with another
-// point) sit in a uniform grid, and only the cells the triangle crosses are
-// searched. A corner that turns convex leaves the grid; none turns back.
+// point) are watched, and a corner that turns convex leaves them; none turns
+// back. A small polygon keeps them in a plain list, tested one after
+// another; a large one sits them in a uniform grid, and only the cells the
+// triangle crosses are searched.
 //
 // Results kept from the plain procedure for small outlines: the first ear
 // tried is the earliest point of smallest x, and the last triangle has the
@@ -48,7 +50,7 @@ class EARRING {
     double x, y;
     const GRPPOINT* point;
     int32_t previous, next;
-    int32_t entry;  // its place in the grid; −1 when not in it
+    int32_t entry;  // its place in the grid or the list; −1 when not watched
     bool alive;
     bool shared;  // another point lies at the same place
   };
@@ -86,8 +88,17 @@ class EARRING {
     }
   };
 
-  // Takes out the points the constructor does not keep, then makes the grid.
+  // Takes out the points the constructor does not keep, then watches the
+  // rest that can block an ear.
   void Prepare();
+  // Below this many points a plain list of the watched points costs less
+  // than making a grid and walking its cells: a glyph or a widget's outline
+  // has few points that are not convex corners.
+  static constexpr int32_t kListLimit = 192;
+  // Marks the points at the place of another point as shared; sorts the
+  // nodes it is given by place.
+  void FindShared(int32_t* order, int32_t count);
+  void BuildList(const std::vector<uint8_t>& reflex);
   bool IsEar(int32_t ear) const;
   // Whether the point keeps the ear from being clipped, for a point the
   // ear MayHold.
@@ -113,6 +124,8 @@ class EARRING {
   int32_t columns = 0, rows = 0;
   std::vector<ENTRY> entries;
   std::vector<int32_t> cells;  // the first entry of each cell, −1 when empty
+  bool gridded = false;  // the watched points are in the grid, not `listed`
+  std::vector<int32_t> listed;  // the watched nodes of a small polygon, in no order
 };
 
 template <class EMIT>

@@ -9,6 +9,8 @@
 // tolerances of single precision.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -255,6 +257,49 @@ void GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR::ClipInto(EARRING& ring, bool n
   if (block) block->Release();
 }
 
+void GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR::ClipIntoArrays(EARRING& ring, uint32_t points,
+                                                                GRPMESH* mesh) const {
+  // At most one triangle per point less two. The arrays are what
+  // SetFaceBuffers makes of the faces ClipInto gives: every corner a vertex
+  // of its own, numbered in order, with the corner normal and texture
+  // coordinates (0, 0).
+  const uint64_t most = points >= 3 ? 3 * (uint64_t(points) - 2) : 0;
+  if (most == 0) return;
+  if (most > uint64_t(INT32_MAX)) throw std::bad_alloc();
+  std::unique_ptr<GRPMESH::VERTEX[]> vertices(GRPMESH::AllocateVertices(static_cast<int32_t>(most)));
+  std::unique_ptr<uint32_t[]> indices(GRPMESH::AllocateIndices(static_cast<int32_t>(most)));
+  if (!vertices || !indices) throw std::bad_alloc();
+  const bool front = faceNormal.z > 0;
+  const float normalZ = front ? 1.0f : -1.0f;
+  uint32_t k = 0;
+  const auto put = [&](int32_t position) {
+    const GRPPOINT& point = ring.Point(position);
+    GRPMESH::VERTEX& vertex = vertices[k];
+    vertex.position[0] = point.x;
+    vertex.position[1] = point.y;
+    vertex.position[2] = point.z + zOffset;
+    vertex.normal[0] = 0.0f;
+    vertex.normal[1] = 0.0f;
+    vertex.normal[2] = normalZ;
+    vertex.texCoord[0] = 0.0f;
+    vertex.texCoord[1] = 0.0f;
+    indices[k] = k;
+    ++k;
+  };
+  ring.Clip([&](int32_t ear, int32_t previous, int32_t next) {
+    put(ear);
+    put(front ? previous : next);
+    put(front ? next : previous);
+  });
+  // No triangle leaves the mesh without arrays, as SetFaceBuffers leaves a
+  // mesh without faces.
+  if (k == 0) return;
+  mesh->SetVertices(vertices.release());
+  mesh->SetVertexCount(static_cast<int32_t>(k));
+  mesh->SetIndices(indices.release());
+  mesh->SetIndexCount(static_cast<int32_t>(k));
+}
+
 bool GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR::ClipEars(ZVECTOR<GRPPOINT*>& polygon, ZVECTOR<GRPFACE*>& faces) {
   EARRING ring(polygon);
   ClipInto(ring, false, polygon.GetSize(), faces);
@@ -292,6 +337,22 @@ bool GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR::Fill(GRPSHAPE* shape, GRPMESH*
 GRPMESH* GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR::BuildMesh(GRPSHAPE* shape) {
   GRPMESH* mesh = BUILDERFACTORY::NewMesh();
   if (mesh && !Fill(shape, mesh)) {
+    delete mesh;
+    return nullptr;
+  }
+  return mesh;
+}
+
+GRPMESH* GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR::BuildArrays(GRPSHAPE* shape) {
+  GRPMESH* mesh = BUILDERFACTORY::NewMesh();
+  if (!mesh || !shape || shape->contours.empty() || !shape->contours[0]) return mesh;
+  const GRPSPLINE* contour = shape->contours[0];
+  const size_t records = contour->points.size();
+  if (records < 3) return mesh;
+  try {
+    EARRING ring(contour->points, records - 1);
+    ClipIntoArrays(ring, static_cast<uint32_t>(records - 1), mesh);
+  } catch (const std::bad_alloc&) {
     delete mesh;
     return nullptr;
   }

@@ -52,9 +52,15 @@ GRPELEMENT* GRPOBJECTBUILDER::BuildElement(GRPSHAPE* shape, ALGORITHM* algorithm
   for (size_t c = shape->contours.size(); c-- > 0;) {
     if (!shape->contours[c]) continue;
     LENTCONTOUR single(shape->contours[c]);
-    std::unique_ptr<GRPMESH> mesh(algorithm->BuildMesh(&single.shape));
+    std::unique_ptr<GRPMESH> mesh(algorithm->BuildArrays(&single.shape));
     if (!mesh) continue;
-    mesh->SetFaceBuffers();
+    // Arrays that come without face records become the element's own while
+    // it has none: copying them would cost about as much as making them.
+    const GRPMESH* own = element->GetMesh();
+    if (own->GetVertexCount() == 0 && own->GetIndexCount() == 0 && mesh->GetFaces().IsEmpty()) {
+      element->SetMesh(mesh.release());
+      continue;
+    }
     if (!element->AppendMesh(mesh.get())) {
       QUORL::DEBUG::Print(QUORL::DEBUG::LEVEL_ERROR, "GRPOBJECTBUILDER::BuildElement",
                           "Contour %d could not be appended", static_cast<int>(c));
@@ -63,6 +69,12 @@ GRPELEMENT* GRPOBJECTBUILDER::BuildElement(GRPSHAPE* shape, ALGORITHM* algorithm
     }
   }
   return element;
+}
+
+GRPMESH* GRPOBJECTBUILDER::ALGORITHM::BuildArrays(GRPSHAPE* shape) {
+  GRPMESH* mesh = BuildMesh(shape);
+  if (mesh) mesh->SetFaceBuffers();
+  return mesh;
 }
 
 // ================================================================ TriangulizeObject

@@ -88,6 +88,11 @@ class GRPOBJECTBUILDER {
     // A new mesh holding face records (its vertex arrays are not built), or
     // null; the caller owns it.
     virtual GRPMESH* BuildMesh(GRPSHAPE* shape) = 0;
+    // A new mesh whose vertex and index arrays are those SetFaceBuffers
+    // makes of BuildMesh's faces (none when there are no faces), or null as
+    // BuildMesh; whether it keeps the face records is the algorithm's
+    // choice. BuildElement, which keeps only the arrays, builds through it.
+    virtual GRPMESH* BuildArrays(GRPSHAPE* shape);
 
     // Only the sign of z is read: z > 0 selects the ear clipper's front
     // winding.
@@ -401,6 +406,8 @@ class GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR : public GRPOBJECTBUILDER::ALG
   // Triangles over contour 0 (the last record, which repeats the first, is
   // left out); no faces for fewer than three records.
   GRPMESH* BuildMesh(GRPSHAPE* shape) override;
+  // The triangles go straight into the arrays, without face records.
+  GRPMESH* BuildArrays(GRPSHAPE* shape) override;
 
   // Clips ears off the polygon until fewer than three points are left or no
   // ear is found; clipped points are deleted, the rest stay in the polygon.
@@ -418,6 +425,9 @@ class GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR : public GRPOBJECTBUILDER::ALG
   // corner is numbered by its position in the ring's input, or keeps its
   // point's own number.
   void ClipInto(EARRING& ring, bool numberByPosition, uint32_t points, ZVECTOR<GRPFACE*>& faces) const;
+  // The same triangles as vertices and indices of the mesh, each corner
+  // numbered by its record's position; throws std::bad_alloc.
+  void ClipIntoArrays(EARRING& ring, uint32_t points, GRPMESH* mesh) const;
 };
 
 // ============================================================ extrusion

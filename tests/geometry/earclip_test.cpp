@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <random>
@@ -16,6 +17,7 @@
 #include "GRPMESH.h"
 #include "GRPOBJECTBUILDER.h"
 #include "ExactCover.h"
+#include "RandomOutline.h"
 
 namespace {
 
@@ -294,16 +296,16 @@ TEST(ProjectionTest, AnAxisWithoutExtentGivesZero) {
 
 namespace {
 
-// A clockwise star of n points on a coarse grid, so that repeated,
-// collinear and on-edge points are common.
-XY RandomStar(std::mt19937& random, int n) {
+// A clockwise star of n points on a coarse grid (radius up to `size`), so
+// that repeated, collinear and on-edge points are common.
+XY RandomStar(std::mt19937& random, int n, float size = 16) {
   std::uniform_real_distribution<float> radius(0.2f, 1.0f), turn(0.0f, 1.0f);
   std::vector<float> angles;
   for (int i = 0; i < n; ++i) angles.push_back(turn(random) * 6.2831853f);
   std::sort(angles.begin(), angles.end(), std::greater<float>());
   XY points;
   for (float a : angles) {
-    const float r = radius(random) * 16;
+    const float r = radius(random) * size;
     points.emplace_back(std::round(r * std::cos(a)), std::round(r * std::sin(a)));
   }
   points.push_back(points.front());
@@ -388,4 +390,104 @@ TEST(EarClipTest, OneTriangleAgainstManyPointsAnswersAsThePredicate) {
           << t << " " << k << " (" << p.x << "," << p.y << ")";
     }
   }
+}
+
+// ---------------------------------------------------------------- straight into the arrays
+
+namespace {
+
+// A clockwise star with a square hole around its centre, merged into one
+// contour: the bridge repeats two points, which must stay watched.
+XY StarWithHole(std::mt19937& random, int n) {
+  XY star = RandomStar(random, n);
+  for (auto& [x, y] : star) x *= 4, y *= 4;  // room for the hole
+  const XY hole = {{-2, -2}, {2, -2}, {2, 2}, {-2, 2}, {-2, -2}};
+  auto merged = Merged({star, hole});
+  XY points;
+  for (const GRPSPLINE::POINT* record : merged->contours[0]->points) points.emplace_back(record->point.x, record->point.y);
+  return points;
+}
+
+XY Comb(int points, int holes) {
+  RANDOMOUTLINE recipe;
+  recipe.outerPoints = points, recipe.holes = holes, recipe.jaggedHoles = true, recipe.seed = 3;
+  auto merged = Merged(MakeRandomOutline(recipe));
+  XY out;
+  for (const GRPSPLINE::POINT* record : merged->contours[0]->points) out.emplace_back(record->point.x, record->point.y);
+  return out;
+}
+
+}  // namespace
+
+// BuildElement takes the clipper's triangles straight into vertex arrays;
+// they must be byte for byte what SetFaceBuffers makes of BuildMesh's faces,
+// on both sides of the size where the watched points move from a list to a
+// grid, with shared points, either winding and a z offset, and when nothing
+// or only part is clipped.
+TEST(EarClipTest, BuildElementMakesTheArraysOfTheFaces) {
+  std::mt19937 random(129);
+  const struct {
+    const char* name;
+    XY points;
+    float normalZ, zOffset;
+  } cases[] = {
+      {"square, front", kClockwiseSquare, 1, 0},
+      {"square, back, raised", kClockwiseSquare, 0, 2.5f},
+      {"two records", {{0, 0}, {1, 1}}, 1, 0},
+      {"counter-clockwise", {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}}, 1, 0},
+      {"repeated points", {{0, 0}, {0, 0}, {0, 1}, {1, 1}, {1, 1}, {1, 0}, {0, 0}}, 1, 0},
+      {"star of 40 with a hole", StarWithHole(random, 40), 1, 0},
+      {"star of 180 with a hole", StarWithHole(random, 180), -1, 1},
+      {"star of 300", RandomStar(random, 300), 1, 0},
+      {"comb of 2,000 with 16 holes", Comb(2000, 16), 1, -3},
+  };
+  GRPOBJECTBUILDER* builder = GRPOBJECTBUILDER::GetInstance();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR ear;
+    ear.SetFaceNormal(GRPVECTOR(0, 0, c.normalZ));
+    ear.SetZOffset(c.zOffset);
+    auto shape = Outline(c.points);
+    std::unique_ptr<GRPMESH> faces(ear.BuildMesh(shape.get()));
+    ASSERT_NE(faces, nullptr);
+    faces->SetFaceBuffers();
+    std::unique_ptr<GRPMESH> arrays(ear.BuildArrays(shape.get()));
+    ASSERT_NE(arrays, nullptr);
+    EXPECT_EQ(arrays->GetFaces().GetSize(), 0u);
+    std::unique_ptr<GRPELEMENT> element(builder->BuildElement(shape.get(), &ear));
+    ASSERT_NE(element, nullptr);
+    for (GRPMESH* made : {arrays.get(), element->GetMesh()}) {
+      ASSERT_EQ(made->GetVertexCount(), faces->GetVertexCount());
+      ASSERT_EQ(made->GetIndexCount(), faces->GetIndexCount());
+      if (faces->GetVertexCount() == 0) {
+        EXPECT_EQ(made->GetVertices(), nullptr);
+        continue;
+      }
+      EXPECT_EQ(std::memcmp(made->GetVertices(), faces->GetVertices(),
+                            sizeof(GRPMESH::VERTEX) * static_cast<size_t>(faces->GetVertexCount())),
+                0);
+      EXPECT_EQ(std::memcmp(made->GetIndices(), faces->GetIndices(),
+                            sizeof(uint32_t) * static_cast<size_t>(faces->GetIndexCount())),
+                0);
+    }
+  }
+}
+
+// Outlines just below and above the size where the clipper stops listing
+// its watched points and grids them, with holes bridged in (points shared).
+TEST(EarClipTest, OutlinesAroundTheListLimitAreCoveredExactly) {
+  std::mt19937 random(192);
+  std::uniform_int_distribution<int> size(150, 240);
+  int clipped = 0;
+  for (int round = 0; round < 200; ++round) {
+    const XY star = RandomStar(random, size(random), 1024);
+    if (!Simple(star)) continue;
+    ++clipped;
+    EXPECT_EQ(CoverFault({star}, ClipAll(*Merged({star}))), "") << "round " << round;
+    XY scaled = star;
+    for (auto& [x, y] : scaled) x *= 4, y *= 4;
+    const std::vector<XY> withHole = {scaled, {{-2, -2}, {2, -2}, {2, 2}, {-2, 2}, {-2, -2}}};
+    EXPECT_EQ(CoverFault(withHole, ClipAll(*Merged(withHole))), "") << "round " << round << " with a hole";
+  }
+  EXPECT_GT(clipped, 150);
 }
