@@ -93,9 +93,13 @@ for delay in "${delays[@]}"; do
   refused=$(grep -c "would take what the program holds past its budget\|would take this frame past" "$run/log.txt" || true)
   after=$(tail -n +"$((logBefore + 1))" "$run/log.txt")
   unread=$(grep -c "menu/large[0-9]*\.png not read: the program is ending" <<< "$after" || true)
-  uploads=$(grep -c "Loading texture to GPU : menu/" <<< "$after" || true)
+  # Uploads tried once the program had seen the request (each is put off).
+  seen=$(sed -n '/The stop key is pressed\|The end is asked for in the window/,$p' <<< "$after")
+  tried=$(grep -c "Loading texture to GPU : menu/" <<< "$seen" || true)
+  putOff=$(grep -c "The texture menu/.* is not uploaded: the program is ending" <<< "$seen" || true)
   printf '%s at %4s s: ended %.2f s after it was asked, main thread %.3f s of processor time after it, ' \
     "$ending" "$delay" "$(echo "$ended - $asked" | bc)" "$(echo "($ranLast - $ranBefore) / 1000000000" | bc -l)"
-  printf '%s pictures not read, %s uploads tried after it, %s refusals, %s\n' "$unread" "$uploads" "$refused" \
+  printf '%s pictures not read, %s uploads tried once it was seen (%s put off), %s refusals, %s\n' "$unread" \
+    "$tried" "$putOff" "$refused" \
     "$(tail -n 1 "$run/log.txt")"
 done

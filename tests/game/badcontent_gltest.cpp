@@ -1367,14 +1367,16 @@ TEST_F(TallPictures, EscapeInTheMiddleOfTheirPagesBuildEndsItThere) {
   // thread, before that line's caller goes on.
   ScriptedGame* running = nullptr;
   const std::thread::id mainThread = std::this_thread::get_id();
+  bool keyed = false;
   int keyFrame = 0, readAtTheKey = -1, readAtTheEnd = -1, uploaded = -1;
   std::string keyLine;
   lockedLog.onLine = [&](const std::string& source, const std::string& text) {
-    if (keyFrame || !running || std::this_thread::get_id() != mainThread) return;
+    if (keyed || !running || std::this_thread::get_id() != mainThread) return;
     if (text.find("menu/tall") == std::string::npos) return;
     keyLine = source + "|" + text;
     readAtTheKey = PicturesRead(names);
     keyFrame = running->frames;
+    keyed = true;
     winapi::test::InjectKey(running->Window(), VK_ESCAPE, true);
   };
 
@@ -1383,7 +1385,7 @@ TEST_F(TallPictures, EscapeInTheMiddleOfTheirPagesBuildEndsItThere) {
   int settledAt = 0;
   RunGame(
       [&](ScriptedGame& game, int frame) {
-        if (!settledAt && !keyFrame && start.Settled(game).Found()) settledAt = frame;
+        if (!settledAt && !keyed && start.Settled(game).Found()) settledAt = frame;
         return true;
       },
       3000,
@@ -1396,10 +1398,14 @@ TEST_F(TallPictures, EscapeInTheMiddleOfTheirPagesBuildEndsItThere) {
         uploaded = PicturesUploaded(names);
       });
   lockedLog.onLine = nullptr;
-  ASSERT_GT(keyFrame, 0) << "the page's build logged no line about its pictures";
+  ASSERT_TRUE(keyed) << "the page's build logged no line about its pictures";
   EXPECT_EQ(settledAt, 0) << "the page's buttons never settle: the run ends first";
-  EXPECT_LE(framesRun, keyFrame + 1) << "Escape, pressed in a frame, ends the run in the next";
+  // The key came in a frame's draw or its logic (counted there): the run
+  // ends by the frame after the one in progress.
+  EXPECT_LE(framesRun, keyFrame + 2) << "Escape, pressed in a frame, ends the run in the next";
   EXPECT_LE(readAtTheEnd, readAtTheKey + 1) << "the build reads no picture it had not begun at the key";
+  EXPECT_FALSE(lockedLog.Containing("menu/tall3.gif not read: the program is ending").empty())
+      << "the build ends at its next picture";
   EXPECT_EQ(uploaded, 0) << "no texture of the page is uploaded once the key is down";
   EXPECT_EQ(lockedLog.Count("ZMAIN::End", "Application Closed after finishing execution"), 1);
   EXPECT_LT(PeakMemory(), MemoryBound);

@@ -5,8 +5,8 @@
 #include "platform/windows/ZWINDOWSMAIN.h"
 
 #include <atomic>
-#include <cstddef>
 #include <chrono>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -73,7 +73,12 @@ bool AsksForTheEnd(const MSG& message) { return message.message == WM_CLOSE || I
 
 // The stop request's look, on the main thread: a close or the stop key
 // waiting behind the step in progress.
-bool EndWaits() { return winapi::AnyQueued(&AsksForTheEnd); }
+bool EndWaits() {
+  if (!winapi::AnyQueued(&AsksForTheEnd)) return false;
+  QUORL::DEBUG::Print(QUORL::DEBUG::LEVEL_INFO, "ZWINDOWSMAIN", "%s",
+                      "The end is asked for in the window's queue: the work in progress stops");
+  return true;
+}
 
 }  // namespace
 
@@ -130,7 +135,11 @@ bool ZWINDOWSMAIN::Step() {
       case WM_INPUT:
         // The application ends on the key in its own update; the work this
         // frame would put off, and the load's, gives up at once.
-        if (IsStopKeyDown(message)) QUORL::STOPREQUEST::Request();
+        if (IsStopKeyDown(message) && !QUORL::STOPREQUEST::Flagged()) {
+          QUORL::DEBUG::Print(QUORL::DEBUG::LEVEL_INFO, "ZWINDOWSMAIN::Step", "%s",
+                              "The stop key is pressed: the program is ending");
+          QUORL::STOPREQUEST::Request();
+        }
         break;
       default: break;
     }
