@@ -12,7 +12,9 @@
 // the load does after the request (it begins no picture after it) is
 // proven in-process by StartDuringLoad (badcontent_gltest.cpp), and the time
 // from the request to the end is a figure of bench/held_budget.sh. The
-// time each run took is printed; 60 s is only a guard against a hang.
+// time each run took is printed; the 10-minute limits only guard against a
+// hang (a run at the lowest priority on cores other work keeps busy takes
+// minutes).
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -45,7 +47,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int BusyPictures = 1000;
 // Far above any machine's time: only a hang reaches it.
-constexpr auto HangGuard = std::chrono::seconds(60);
+constexpr auto HangGuard = std::chrono::minutes(10);
 constexpr const char* ClosedByUser = "ZMAIN::End\tApplication Closed by User Request";
 constexpr const char* Finished = "ZMAIN::End\tApplication Closed after finishing execution";
 constexpr const char* LoadDone = "Starting------------------";
@@ -215,7 +217,7 @@ class StopDuringLoad : public ::testing::Test {
   // with `stuck`, until the load is held in the open that never returns).
   Window WaitForWindowAndBusyLoad(bool stuck) {
     Window window = 0;
-    const auto until = Clock::now() + std::chrono::seconds(60);
+    const auto until = Clock::now() + HangGuard;
     while (!window && Clock::now() < until) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
       if (waitpid(child, nullptr, WNOHANG) == child) {
@@ -225,7 +227,7 @@ class StopDuringLoad : public ::testing::Test {
       }
       window = WindowOf(display, child);
     }
-    EXPECT_NE(window, 0u) << "no window within a minute";
+    EXPECT_NE(window, 0u) << "no window within the hang guard";
     if (stuck) {
       while (!fs::exists(fs::path(folder) / "stuck-reached") && Clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -261,7 +263,7 @@ class StopDuringLoad : public ::testing::Test {
     for (;;) {
       if (waitpid(child, &status, WNOHANG) == child) break;
       if (Clock::now() - asked > HangGuard) {
-        ADD_FAILURE() << "the program did not end within " << HangGuard.count() << " s:\n" << Log();
+        ADD_FAILURE() << "the program did not end within " << HangGuard.count() << " minutes:\n" << Log();
         return -1;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
