@@ -68,12 +68,12 @@ for delay in "${delays[@]}"; do
   # The nanoseconds the main thread has run (its id is the process's).
   ran() { awk '{ print $1 }' "/proc/$pid/task/$pid/schedstat" 2>/dev/null || true; }
   if [ "$ending" = escape ]; then
-    window=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1)
+    window=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1 || true)
     xdotool windowfocus --sync "$window" > /dev/null 2>&1 || true
     ranBefore=$(ran)
     logBefore=$(wc -l < "$run/log.txt")
     asked=$(now)
-    xdotool key Escape
+    xdotool key Escape || echo "xdotool could not press Escape"
   else
     ranBefore=$(ran)
     logBefore=$(wc -l < "$run/log.txt")
