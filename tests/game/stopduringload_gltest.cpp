@@ -213,6 +213,18 @@ class StopDuringLoad : public ::testing::Test {
 
   std::string Log() const { return ReadWhole(fs::path(folder) / "log.txt"); }
 
+  // The program's thread "load" has begun (its threads' names, from /proc).
+  bool LoadThreadRuns() const {
+    std::error_code error;
+    for (const fs::directory_entry& task :
+         fs::directory_iterator(fs::path("/proc") / std::to_string(child) / "task", error)) {
+      std::string name;
+      std::ifstream(task.path() / "comm") >> name;
+      if (name == "load") return true;
+    }
+    return false;
+  }
+
   // Waits for the program's window, then lets its load work a while (or,
   // with `stuck`, until the load is held in the open that never returns).
   Window WaitForWindowAndBusyLoad(bool stuck) {
@@ -233,6 +245,10 @@ class StopDuringLoad : public ::testing::Test {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
       EXPECT_TRUE(fs::exists(fs::path(folder) / "stuck-reached")) << "the load never reached the stuck picture";
     } else {
+      // The window shows before the first frame starts the load: a request
+      // then would end a program with no load to stop.
+      while (!LoadThreadRuns() && Clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      EXPECT_TRUE(LoadThreadRuns()) << "the load never began";
       // A moment for the load to be well into its pictures: a release build
       // gets through all of them (half decoded, the rest past the load's
       // budget) in about two seconds.

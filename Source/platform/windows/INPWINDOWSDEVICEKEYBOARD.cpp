@@ -98,8 +98,10 @@ bool INPWINDOWSDEVICEKEYBOARD::Attach(GRPSCREEN* target) {
 }
 
 int32_t INPWINDOWSDEVICEKEYBOARD::InputCodeOf(uint16_t virtualKey) {
-  for (const KEYRANGE& range : kKeyTable)
-    if (virtualKey >= range.firstKey && virtualKey <= range.lastKey) return range.firstCode + (virtualKey - range.firstKey);
+  for (const KEYRANGE& range : kKeyTable) {
+    if (virtualKey >= range.firstKey && virtualKey <= range.lastKey)
+      return range.firstCode + (virtualKey - range.firstKey);
+  }
   return -1;
 }
 
