@@ -198,10 +198,6 @@ bool GLOAMWICK::UpdateLogic() {
     QUORL::STOPREQUEST::Request();
     return false;
   }
-  // The end is asked for and its message not yet read (Escape found waiting
-  // in the queue, an interrupt): nothing more is built or drawn; the next
-  // step of the main loop reads it.
-  if (QUORL::STOPREQUEST::Requested()) return true;
 
   // Both arrows are read every frame, the right one first.
   const bool right = IsActive(keyboard, KeyRightArrow);
@@ -222,6 +218,10 @@ bool GLOAMWICK::UpdateLogic() {
         BeginGame();
         return true;
       }
+      // The end is asked for and its message not yet read (Escape found
+      // waiting in the queue, an interrupt): nothing more is drawn ahead or
+      // built; the next step of the main loop reads it.
+      if (QUORL::STOPREQUEST::Requested()) return true;
       // What the load built is the main thread's from here on: the shelves
       // are drawn ahead, a part a frame, before the intro draws.
       if (loadDone && loadThread) WarmUpShelves();
