@@ -1,15 +1,22 @@
 #!/bin/bash
 # What the program holds, and how soon it ends, on a menu page of sixteen
 # distinct 5700 x 5700 PNGs (about 130 MB each decoded, 126 KB as files;
-# SIDE=4800 makes them 92 MB, under what a frame may decode).
+# SIDE=4800 makes them 92 MB, under what a frame may decode; SIDE=1400,
+# 7.8 MB each, are all decoded and kept).
 # The page's pictures decode on the main thread as the intro shows it;
 # those past the program's budget are refused. The program is asked to end
 # (SIGINT, or Escape through xdotool) at moments from 0 to 2 s after the
-# page begins (the page font manager's first line); each run prints how long the
-# program took to end and its peak resident memory.
+# page begins (the page font manager's first line); each run prints how long
+# the program took to end, the processor time its main thread used after the
+# request (read from the kernel's schedstat every 10 ms while it lives, so
+# the time the machine's other work takes does not count), the page's
+# pictures left unread and the textures uploaded after the request, and its
+# peak resident memory. Target: at most 0.25 s of the main thread's time
+# after Escape at SIDE=1400, no texture uploaded after it.
 #
 #   bench/held_budget.sh [program] [ending: int|escape] [delays in seconds...]
 #   bench/held_budget.sh build/release/game/gloamwick int 0 0.25 0.5 1 2
+#   SIDE=1400 bench/held_budget.sh build/release/game/gloamwick escape 0.05 0.1 0.2
 #
 # Needs the generated resources (any build of the game makes them), Xvfb
 # when there is no display, xdotool for Escape, GNU time.
@@ -58,20 +65,42 @@ for delay in "${delays[@]}"; do
     kill -0 $timer 2>/dev/null || { echo "the program ended early"; exit 1; }
   done
   sleep "$delay"
-  asked=$(now)
+  pid=$(pgrep -P $timer)
+  # The nanoseconds the main thread has run (its id is the process's).
+  ran() { awk '{ print $1 }' "/proc/$pid/task/$pid/schedstat" 2>/dev/null || true; }
   if [ "$ending" = escape ]; then
-    window=$(xdotool search --onlyvisible --pid "$(pgrep -P $timer)" 2>/dev/null | head -n 1)
+    window=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1 || true)
     xdotool windowfocus --sync "$window" > /dev/null 2>&1 || true
+    ranBefore=$(ran)
+    logBefore=$(wc -l < "$run/log.txt")
     asked=$(now)
-    xdotool key Escape
+    xdotool key Escape || echo "xdotool could not press Escape"
   else
-    kill -INT "$(pgrep -P $timer)"
+    ranBefore=$(ran)
+    logBefore=$(wc -l < "$run/log.txt")
+    asked=$(now)
+    kill -INT "$pid"
   fi
-  for _ in $(seq 300); do kill -0 $timer 2>/dev/null || break; sleep 0.05; done
-  kill -0 $timer 2>/dev/null && { echo "not ended within 15 s"; kill -KILL "$(pgrep -P $timer)"; }
+  ranLast=$ranBefore
+  for _ in $(seq 1500); do
+    kill -0 $timer 2>/dev/null || break
+    now_ran=$(ran)
+    [ -n "$now_ran" ] && ranLast=$now_ran
+    sleep 0.01
+  done
+  kill -0 $timer 2>/dev/null && { echo "not ended within 15 s"; kill -KILL "$pid"; }
   wait $timer || true
   ended=$(now)
   refused=$(grep -c "would take what the program holds past its budget\|would take this frame past" "$run/log.txt" || true)
-  printf '%s at %4s s: ended %.2f s after it was asked, %s refusals, %s\n' "$ending" "$delay" \
-    "$(echo "$ended - $asked" | bc)" "$refused" "$(tail -n 1 "$run/log.txt")"
+  after=$(tail -n +"$((logBefore + 1))" "$run/log.txt")
+  unread=$(grep -c "menu/large[0-9]*\.png not read: the program is ending" <<< "$after" || true)
+  # Uploads tried once the program had seen the request (each is put off).
+  seen=$(sed -n '/The stop key is pressed\|The end is asked for in the window/,$p' <<< "$after")
+  tried=$(grep -c "Loading texture to GPU : menu/" <<< "$seen" || true)
+  putOff=$(grep -c "The texture menu/.* is not uploaded: the program is ending" <<< "$seen" || true)
+  printf '%s at %4s s: ended %.2f s after it was asked, main thread %.3f s of processor time after it, ' \
+    "$ending" "$delay" "$(echo "$ended - $asked" | bc)" "$(echo "($ranLast - $ranBefore) / 1000000000" | bc -l)"
+  printf '%s pictures not read, %s uploads tried once it was seen (%s put off), %s refusals, %s\n' "$unread" \
+    "$tried" "$putOff" "$refused" \
+    "$(tail -n 1 "$run/log.txt")"
 done

@@ -9,9 +9,12 @@
 // and the window's close, go on meanwhile), and the teardown joins a load
 // still running before it empties anything.
 //
-// Ending while the load runs: Escape (here), the window's close and an
+// Ending while the load runs: Escape (the stop key: the main object sets the
+// stop request as its message is pumped, long work on the main thread finds
+// it waiting, and the logic here ends on it), the window's close and an
 // interrupt (the main object) set the stop request, at which the load gives
-// up within moments. The teardown waits for it at most LoadStopMilliseconds;
+// up within moments. The teardown waits for it at most LoadStopMilliseconds
+// of the load's own time;
 // a load still running then (stuck in work that never looks at the request)
 // is left alone: nothing it touches is emptied or destroyed, and the
 // program ends with its usual closing line and status (ZMAIN::End).
@@ -29,6 +32,7 @@
 #include "INPBUTTON.h"
 #include "INPDEVICE.h"
 #include "GRPWIDGETPASS.h"
+#include "LOADTIME.h"
 #include "LOG.h"
 #include "MENUPAGE.h"
 #include "NODE.h"
@@ -81,23 +85,32 @@ std::atomic<const GLOAMWICK*> loadedGame{nullptr};
 // up between files and inside long decodes within moments, and the program
 // must close within 2 s of the request, its closing lines included; the
 // rest of the 2 s is for the main thread to see the request (a frame, or a
-// slow one under load) and to tear down.
+// slow one under load) and to tear down. Counted on the load's own time
+// (LOADTIME.h): what the machine's other work holds it up is not its fault.
 constexpr uint32_t LoadStopMilliseconds = 1000;
+// How often the end looks whether the load has returned.
+constexpr uint32_t LoadLookMilliseconds = 10;
 
 uint32_t RunLoad(void* argument) {
+  LOADTIME::RecordLoadThread();
   auto* game = static_cast<GLOAMWICK*>(argument);
   const uint32_t result = GLOAMWICK::Load(game);
   loadedGame.store(game, std::memory_order_release);
   return result;
 }
 
-// Waits for the load's end (0: without a limit), then releases the thread
-// and deletes its object. False, with the thread left as it is, when the
-// load has not returned within the time.
+// Waits for the load's end (0: without a limit; else for at most that many
+// milliseconds of the load's own time), then releases the thread and
+// deletes its object. False, with the thread left as it is, when the load
+// has not returned within the time.
 bool JoinLoad(ZTHREAD*& thread, const GLOAMWICK* game, uint32_t milliseconds) {
   if (!thread) return true;
-  thread->Wait(milliseconds);
-  if (milliseconds != 0 && loadedGame.load(std::memory_order_acquire) != game) return false;
+  if (milliseconds != 0) {
+    LOADTIME::STOPWATCH watch;
+    while (loadedGame.load(std::memory_order_acquire) != game && watch.LoadMilliseconds() < milliseconds)
+      thread->Wait(LoadLookMilliseconds);
+    if (loadedGame.load(std::memory_order_acquire) != game) return false;
+  }
   // Returned: only the thread's own end is left.
   thread->Wait(0);
   thread->Kill();
@@ -128,6 +141,10 @@ bool GLOAMWICK::Configure() {
   if (!QUORL::APPLICATION::Configure()) return false;
   // The window carries the game's name, as any desktop program's does.
   SetWindowTitle(WindowTitle);
+  // Escape asks for the stop as soon as its message is pumped, and a long
+  // step of a frame (the menu page's build with its pictures) finds it
+  // waiting: the frame's work gives up at once rather than at its end.
+  SetStopKey(INPBUTTON::KEY_ESCAPE);
   return true;
 }
 
@@ -161,13 +178,16 @@ bool GLOAMWICK::Start() {
 }
 
 // The frame draws before its logic reads Escape, and a draw may make a
-// large texture's first upload: Escape asks for the stop first, so that the
-// draw puts such work off and the logic ends the program in this frame.
+// large texture's first upload: a frame whose keyboard holds Escape asks for
+// the stop and draws nothing, and the logic ends the program in this frame.
 void GLOAMWICK::DrawScenes() {
   const auto now = std::chrono::steady_clock::now();
   lastFrameLong = frameBegan != std::chrono::steady_clock::time_point{} && now - frameBegan > LongFrame;
   frameBegan = now;
-  if (IsActive(keyboard, INPBUTTON::KEY_ESCAPE)) QUORL::STOPREQUEST::Request();
+  if (IsActive(keyboard, INPBUTTON::KEY_ESCAPE)) {
+    QUORL::STOPREQUEST::Request();
+    return;
+  }
   QUORL::APPLICATION::DrawScenes();
 }
 
@@ -198,6 +218,10 @@ bool GLOAMWICK::UpdateLogic() {
         BeginGame();
         return true;
       }
+      // The end is asked for and its message not yet read (Escape found
+      // waiting in the queue, an interrupt): nothing more is drawn ahead or
+      // built; the next step of the main loop reads it.
+      if (QUORL::STOPREQUEST::Requested()) return true;
       // What the load built is the main thread's from here on: the shelves
       // are drawn ahead, a part a frame, before the intro draws.
       if (loadDone && loadThread) WarmUpShelves();

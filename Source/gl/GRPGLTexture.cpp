@@ -223,9 +223,12 @@ GRPGL::TEXTURE::UPLOAD GRPGL::TEXTURE::ChargeUpload(uint64_t bytes, int width, i
                                                     const char* source) {
   // An upload that could fit a frame of its own waits for one; a larger one
   // is refused by the charge below, with its line.
-  if (QUORL::STOPREQUEST::Requested() ||
-      (bytes <= QUORL::LOADBUDGET::FRAME_BYTES && !QUORL::LOADBUDGET::FitsTheFrame(bytes)))
+  if (QUORL::STOPREQUEST::Requested()) {
+    QUORL::DEBUG::Print(QUORL::DEBUG::LEVEL_INFO, source, "The texture %s is not uploaded: the program is ending",
+                        name.c_str());
     return UPLOAD::LATER;
+  }
+  if (bytes <= QUORL::LOADBUDGET::FRAME_BYTES && !QUORL::LOADBUDGET::FitsTheFrame(bytes)) return UPLOAD::LATER;
   char what[96];
   std::snprintf(what, sizeof(what), "A %d x %d texture", width, height);
   const QUORL::LOADBUDGET::READING reading(name);

@@ -98,6 +98,12 @@ class GRPAPPLICATION : public GRPOBSERVER {
   // the process once it has logged its closing line.
   void SetThreadsStillRunning() { threadsStillRunning = true; }
   bool ThreadsStillRunning() const { return threadsStillRunning; }
+  // The key (an input code) whose press asks the program to end: the main
+  // object sets the stop request as its message is pumped, and a long step
+  // on the main thread finds it waiting in the queue. The application still
+  // reads the key from its keyboard as any other. -1 (the default): none.
+  void SetStopKey(int32_t inputCode) { stopKey = inputCode; }
+  int32_t GetStopKey() const { return stopKey; }
   void SetMain(ZMAIN* value) { main = value; }
   ZMAIN* GetMain() const { return main; }
   void SetName(const std::string& value) { name = value; }
@@ -215,6 +221,7 @@ class GRPAPPLICATION : public GRPOBSERVER {
   int32_t state = STATE_FIRST_FRAME;
   int32_t exitReason = ZEXITREASON::NONE;
   bool threadsStillRunning = false;
+  int32_t stopKey = -1;
   uint32_t flags = FLAG_DEFAULTS;
   std::string windowTitle;
   std::string configFileName;

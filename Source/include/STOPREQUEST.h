@@ -7,6 +7,13 @@
 //
 // One flag for the process, lock-free: safe to set from a signal handler and
 // to read from any thread. Tests clear it with Clear.
+//
+// The window's messages are read only between frames, so a key or close
+// that arrives while the main thread is in a long step (a page's build, a
+// decode, an upload) would wait for the step's end. The main object
+// therefore sets a look: on the thread that set it, Requested also looks
+// among the queued messages, without taking any, for one that asks for the
+// end, and sets the flag when it finds one.
 #pragma once
 
 namespace QUORL {
@@ -15,10 +22,21 @@ namespace STOPREQUEST {
 
 // Asks every long task to stop. Async-signal-safe.
 void Request();
-// True once Request was called (until Clear).
+// True once Request was called (until Clear), or, on the look's thread,
+// once the look finds a queued request (which it then records).
 bool Requested();
+// The flag alone, without the look: for code that must not read the
+// window's queue (and for tests that watch the flag).
+bool Flagged();
 // Forgets the request; for tests and for a program that starts over.
 void Clear();
+
+// True when a message that asks for the end waits in the calling thread's
+// queue. Called from Requested on the thread that set it; never from
+// within itself.
+using LOOK = bool (*)();
+// Sets the look and its thread (the calling one); null removes it.
+void SetLook(LOOK look);
 
 }  // namespace STOPREQUEST
 

@@ -23,6 +23,7 @@
 #include "PROFILER.h"
 #include "RESOURCEFOLDERS.h"
 #include "SNDFACTORY.h"
+#include "STOPREQUEST.h"
 #include "TIMER.h"
 
 // ---- shared values ----------------------------------------------------------------------------
@@ -121,11 +122,21 @@ bool GRPAPPLICATION::FirstFrame() {
 
 bool GRPAPPLICATION::RunFrame() {
   QUORL::LOADBUDGET::FrameBegins();
-  if (renderer) renderer->Clear();
-  DrawScenes();
+  // Once the end is asked for (or waits in the window's queue) the frame
+  // draws nothing: a draw would begin the uploads and copies it had put off,
+  // and nobody sees the picture. The logic still runs, to read the key.
+  const bool ending = QUORL::STOPREQUEST::Requested();
+  if (!ending) {
+    if (renderer) renderer->Clear();
+    DrawScenes();
+  }
   if (!UpdateLogic()) {
     SetExitReason(ZEXITREASON::FINISHED);
     return false;
+  }
+  if (ending || QUORL::STOPREQUEST::Requested()) {
+    EndFrame();
+    return true;
   }
   Present();
   return true;

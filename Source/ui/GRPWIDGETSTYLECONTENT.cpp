@@ -14,6 +14,7 @@
 #include "GRPWIDGETSTYLE.h"
 #include "LOG.h"
 #include "PAGENAMES.h"
+#include "STOPREQUEST.h"
 #include "WIDGETNUMBERS.h"
 #include "WIDGETSTYLEREAD.h"
 
@@ -37,6 +38,13 @@ GRPMATERIAL* LoadMaterial(const GRPWIDGET* widget, const std::string& name, cons
       !PAGENAMES::Accepted(widget, source, GRPMATERIALLIBRARY::FileOfTexture(name), "graphics"))
     return nullptr;
   GRPMATERIALLIBRARY* library = GRPMATERIALLIBRARY::GetInstance();
+  // A page's build reads its pictures one after another on the main
+  // thread: once the end is asked for (or waits in the window's queue) the
+  // pictures not yet read are left out, so the build ends at the next one.
+  if (!name.empty() && QUORL::STOPREQUEST::Requested()) {
+    QUORL::DEBUG::Print(3, source, "%s not read: the program is ending", name.c_str());
+    return nullptr;
+  }
   if (name.empty() || library->CreateMaterialFromFile(name.c_str(), name.c_str()) == 0) {
     if (wide) {
       QUORL::DEBUG::PrintW(4, source, u"Failed loading content image %ls", GRPSTRING(name).Get());

@@ -45,8 +45,11 @@ class LockedLog : public QUORL::DEBUG::PRINTER {
   void Install() { QUORL::DEBUG::SetPrinter(this); }
 
   void Print(int level, const char* source, const char* text) override {
-    std::lock_guard<std::mutex> hold(mutex);
-    lines.push_back({level, source ? source : "", text ? text : ""});
+    {
+      std::lock_guard<std::mutex> hold(mutex);
+      lines.push_back({level, source ? source : "", text ? text : ""});
+    }
+    if (onLine) onLine(source ? source : "", text ? text : "");
   }
   void PrintW(int level, const char* source, const char16_t* text) override {
     std::string narrow;
@@ -89,6 +92,11 @@ class LockedLog : public QUORL::DEBUG::PRINTER {
     return false;
   }
   // Every line whose text holds the piece, as "source|text".
+  // Sees each narrow line as it is printed, on the printing thread, after
+  // it is kept: a test acts at a known point of the program's work. Set
+  // before the run and left alone during it.
+  std::function<void(const std::string& source, const std::string& text)> onLine;
+
   std::vector<std::string> Containing(const std::string& piece) {
     std::lock_guard<std::mutex> hold(mutex);
     std::vector<std::string> found;

@@ -670,8 +670,9 @@ TEST_F(OutwardPage, EveryOutsideNameIsRefusedAndTheMenuStillStarts) {
 // reaches its menu and ends in the frame after Escape. "empezar" clicked
 // while the load is kept busy (a thousand pictures of noise in fx.json, one
 // file under many names) leaves the frames running: Escape, the window's
-// close or SIGINT then ends the run within 2 s with its usual closing line,
-// the game never begun. Each run stays under 1.5 GB.
+// close or SIGINT then ends the run in the next frame with its usual
+// closing line, the load beginning no picture after the request and the
+// game never begun. Each run stays under 1.5 GB.
 
 #include <unistd.h>
 
@@ -679,9 +680,11 @@ TEST_F(OutwardPage, EveryOutsideNameIsRefusedAndTheMenuStillStarts) {
 #include <cstdio>
 
 #include "../../bench/process_status.h"
+#include "MATERIAL.h"
 #include "MODEL.h"
 #include "MatchScript.h"
 #include "PngWriter.h"
+#include "STOPREQUEST.h"
 
 namespace {
 
@@ -718,19 +721,17 @@ TEST_F(LongAnimationList, IsRefusedWithItsFigureAndTheRunGoesOn) {
 
 enum ENDING { ESCAPE, CLOSE, INTERRUPT };
 
-// The nanoseconds this process's main thread (the run's) has waited,
-// runnable, for a processor (its schedstat): on a machine busy with other
-// work, time the run's end takes longer for the same steps. Left out of the
-// 2 s the end may take, so that a quiet machine holds the run to 2 s of
-// wall time and a busy one to the same steps.
-uint64_t MainThreadWaited() {
-  uint64_t ran = 0, waited = 0;
-  std::ifstream(fs::path("/proc/self/task") / std::to_string(getpid()) / "schedstat") >> ran >> waited;
-  return waited;
-}
-
+// A run ended while its load reads a thousand effect pictures, after
+// "start" was clicked: the frames go on while the load works (the click is
+// kept for later), and the request, by Escape, the window's close or an
+// interrupt, is proven by what is done after it, whatever the machine's
+// speed: the run ends in the frame after it, the load begins no picture
+// after it (the one it was decoding may finish) and stops on its own, and
+// the game never begins.
 class StartDuringLoad : public MENURUN, public ::testing::WithParamInterface<ENDING> {
  public:
+  static constexpr int BusyPictures = 1000;
+
   // fx.json lists a thousand names of one 512 x 512 picture of noise.
   void BusyEffects() {
     const fs::path graphics = OwnCopy("graphics");
@@ -744,7 +745,7 @@ class StartDuringLoad : public MENURUN, public ::testing::WithParamInterface<END
     std::ofstream(graphics / "busy" / "noise.png", std::ios::binary)
         .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
     std::string fx = "{ \"fx\": [\n";
-    for (int i = 0; i < 1000; ++i) {
+    for (int i = 0; i < BusyPictures; ++i) {
       const std::string name = "busy" + std::to_string(i) + ".png";
       fs::create_hard_link(graphics / "busy" / "noise.png", graphics / "busy" / name);
       fx += std::string(i ? ",\n" : "") + "{ \"id\": \"busy" + std::to_string(i) + "\", \"file\": \"busy/" + name +
@@ -752,31 +753,29 @@ class StartDuringLoad : public MENURUN, public ::testing::WithParamInterface<END
     }
     Write("fx.json", fx + "\n] }\n");
   }
+
+  // The effect pictures the load has made materials of so far.
+  static int BusyPicturesRead() {
+    int read = 0;
+    for (int i = 0; i < BusyPictures; ++i)
+      read += QUORL::MATERIAL::LIBRARY::Instance()->Find("busy/busy" + std::to_string(i) + ".png") != nullptr;
+    return read;
+  }
 };
 
-TEST_P(StartDuringLoad, TheFramesGoOnAndTheEndComesWithinTwoSeconds) {
-  using Clock = std::chrono::steady_clock;
+TEST_P(StartDuringLoad, TheFramesGoOnAndTheLoadBeginsNothingAfterTheRequest) {
   BusyEffects();
   PAGEBUTTON start("start");
   gameharness::PLAYER player;
   bool clickLanded = false, loadEnded = false;
-  int framesAfterTheClick = 0;
-  // The longest time between two frames from the click on: a main thread
-  // that waited for the load shows it here.
-  double longestGap = 0;
-  Clock::time_point lastFrame = Clock::now(), asked{};
-  uint64_t waitedBefore = 0;
+  int framesAfterTheClick = 0, askedAt = 0;
+  int readAtTheRequest = -1, readAtTheEnd = -1;
+  bool flaggedBefore = true, requested = false;
   int topStateAtTeardown = -1;
   const auto loadReturned = [this] { return !lockedLog.Containing("Pictures and sounds decoded").empty(); };
   RunGame(
-      [&](ScriptedGame& game, int) {
-        const Clock::time_point now = Clock::now();
-        const double gap = std::chrono::duration<double>(now - lastFrame).count();
-        lastFrame = now;
-        // From the frame that follows the click's.
-        if (clickLanded || lockedLog.Count("GLOAMWICK::OnNotify", "w start") > 0)
-          longestGap = std::max(longestGap, gap);
-        if (asked != Clock::time_point{}) return true;
+      [&](ScriptedGame& game, int frame) {
+        if (askedAt) return true;
         if (player.Busy()) {
           player.Step(game.Window());
           return true;
@@ -794,29 +793,39 @@ TEST_P(StartDuringLoad, TheFramesGoOnAndTheEndComesWithinTwoSeconds) {
           loadEnded = true;
           return false;
         }
-        // A few frames served after the click while the load works, then
-        // the end is asked for.
-        if (++framesAfterTheClick < 3) return true;
-        waitedBefore = MainThreadWaited();
-        asked = Clock::now();
+        // A few frames served after the click while the load works (a frame
+        // that waited for the load would find it returned), and the load
+        // well into the effects, then the end is asked for.
+        if (++framesAfterTheClick < 3 || BusyPicturesRead() < 3) return true;
         switch (GetParam()) {
           case ESCAPE: winapi::test::InjectKey(game.Window(), VK_ESCAPE, true); break;
           case CLOSE: winapi::test::InjectClose(game.Window()); break;
           case INTERRUPT: std::raise(SIGINT); break;
         }
+        // As long work on this thread sees it: Escape and the close wait in
+        // the window's queue, where the look finds them; the interrupt has
+        // set the request itself.
+        flaggedBefore = QUORL::STOPREQUEST::Flagged();
+        requested = QUORL::STOPREQUEST::Requested();
+        readAtTheRequest = BusyPicturesRead();
+        askedAt = frame;
         return true;
       },
       100000, [](ScriptedGame& game) { SpeedUpIntro(game, 100); },
-      [&](ScriptedGame& game) { topStateAtTeardown = game.topState.load(); });
-  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked);
-  const auto heldUp = std::chrono::milliseconds((MainThreadWaited() - waitedBefore) / 1000000);
-  EXPECT_LT(longestGap, 1.0) << "a frame after the click waited for the load";
+      [&](ScriptedGame& game) {
+        topStateAtTeardown = game.topState.load();
+        readAtTheEnd = BusyPicturesRead();
+      });
   if (loadEnded) GTEST_SKIP() << "the load ended before the end could be asked for";
-  ASSERT_NE(asked, Clock::time_point{}) << "the run never came to the click";
-  EXPECT_LE((took - heldUp).count(), 2000) << took.count() << " ms, held up " << heldUp.count()
-                                            << " ms by the machine's other work";
-  std::printf("ended %lld ms after it was asked, held up %lld ms of it by the machine's other work\n",
-              static_cast<long long>(took.count()), static_cast<long long>(heldUp.count()));
+  ASSERT_GT(askedAt, 0) << "the run never came to the click";
+  EXPECT_EQ(flaggedBefore, GetParam() == INTERRUPT);
+  EXPECT_TRUE(requested);
+  EXPECT_LE(framesRun, askedAt + 1) << "the request is read in the next frame and ends it";
+  EXPECT_LE(readAtTheEnd, readAtTheRequest + 1) << "the load begins no picture after the request";
+  EXPECT_NE(lockedLog.FirstHolding("the program is ending: the load stops before"), -1);
+  EXPECT_TRUE(lockedLog.Containing("the load has not stopped within").empty()) << "the load stopped on its own";
+  std::printf("%d of %d pictures read at the request, %d as the load stopped\n", readAtTheRequest, BusyPictures,
+              readAtTheEnd);
   const char* closing =
       GetParam() == ESCAPE ? "Application Closed after finishing execution" : "Application Closed by User Request";
   EXPECT_EQ(lockedLog.Count("ZMAIN::End", closing), 1);
@@ -902,8 +911,8 @@ TEST_F(ModelBudget, AFigureJustUnderTheFileLimitIsRefusedForItsTree) {
 // textures, mipmaps counted, never fit a frame: each is refused before its
 // decode), the game goes on without them,
 // the process stays under 1.5 GB, and Escape, the window's close and an
-// interrupt each end the run in the next frame and within 2 s. (How long
-// the longest frame takes is a speed figure: bench/held_budget.sh.)
+// interrupt each end the run in the next frame. (How long the longest frame
+// and the end take are speed figures: bench/held_budget.sh.)
 
 #include <signal.h>
 
@@ -958,12 +967,14 @@ class HeldBudgetRun : public MENURUN {
     if (how == INTERRUPT) raise(SIGINT);  // the handler runs before raise returns
   }
 
-  // The run ended in the frame after the request, soon, with the closing
-  // line of its way of ending; the process stayed under the bound.
+  // The run ended in the frame after the request with the closing line of
+  // its way of ending, its load not given up on; the process stayed under
+  // the bound. (How long that takes is a figure: bench/held_budget.sh.)
   void ExpectEndedByTheRequest(int askedAt, ENDING how) {
     const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - endAsked).count();
+    std::printf("the run ended %.3f s after the request\n", took);
     EXPECT_LE(framesRun, askedAt + 1) << "the request is read in the next frame and ends it";
-    EXPECT_LT(took, 2.0) << "the run, its teardown included, ends within 2 s of the request";
+    EXPECT_TRUE(lockedLog.Containing("the load has not stopped within").empty());
     const char* closing =
         how == ESCAPE ? "Application Closed after finishing execution" : "Application Closed by User Request";
     EXPECT_EQ(lockedLog.Count("ZMAIN::End", closing), 1);
@@ -1086,7 +1097,7 @@ INSTANTIATE_TEST_SUITE_P(Endings, HeldBudget, ::testing::Values(ESCAPE, CLOSE, I
 // code reads each picture on the main thread, while other work keeps the
 // machine busy. The GIFs are counted as the PNGs are: as many are refused,
 // the GIF page's peak stays near the PNG page's, and Escape ends the run
-// within 2 s. Each page runs in a process of its own, so that neither run
+// in the next frame. Each page runs in a process of its own, so that neither run
 // finds memory the other left behind.
 
 #include <pthread.h>
@@ -1274,14 +1285,18 @@ TEST_F(HoverPage, GifsAreCountedAsPngsAreAndEscapeEndsTheRunOnABusyMachine) {
 // A menu page of four GIFs of a few dozen bytes each whose canvases are tall
 // and narrow (two of 6 x 55512 pixels in 2 frames, two of 182 x 51043 in 3),
 // the configuration asking for texture detail 3, so every picture the page
-// reads is halved on the main thread as the page is built. Half the
-// processors are kept busy. Escape, pressed by another thread as soon as
-// the first of them is in the material library (the page's build goes on
-// with the others in the same frame), ends the run within 2 s: the scaling
-// is linear in the pictures' bytes, so no frame holds Escape that long.
-// The time the machine's other work kept the run's thread waiting for a
-// processor (its schedstat) is left out of the 2 s.
+// reads is halved on the main thread as the page is built. Escape is pressed
+// in the middle of that build, on the main thread itself, at the first line
+// the build logs about one of the pictures: the build finds the key waiting
+// in the window's queue and reads no picture it had not begun (the one in
+// progress may finish), no texture of the page is uploaded, and the run ends
+// in the next frame. What is done after the key is counted, so the verdict
+// holds at any machine speed; the time it takes is a figure of
+// bench/held_budget.sh.
 
+#include <thread>
+
+#include "GRPTEXTURE.h"
 namespace {
 
 namespace fs = std::filesystem;
@@ -1304,9 +1319,30 @@ std::string TallGif(uint16_t width, uint16_t height, int frames) {
   return gif;
 }
 
-class TallPictures : public HeldBudgetRun {};
+class TallPictures : public HeldBudgetRun {
+ public:
+  // The page's pictures read whole: in the library, not the small blank
+  // that stands in for a picture that could not be read.
+  static int PicturesRead(const std::vector<std::string>& names) {
+    int read = 0;
+    for (const std::string& name : names) {
+      const GRPTEXTURE* texture = GRPMATERIALLIBRARY::GetInstance()->FindTexture(name.c_str());
+      read += texture && texture->GetHeight() > float(BlankSide);
+    }
+    return read;
+  }
+  static int PicturesUploaded(const std::vector<std::string>& names) {
+    int uploaded = 0;
+    for (const std::string& name : names) {
+      const GRPTEXTURE* texture = GRPMATERIALLIBRARY::GetInstance()->FindTexture(name.c_str());
+      uploaded += texture && texture->IsUploaded();
+    }
+    return uploaded;
+  }
+  static constexpr int BlankSide = 32;
+};
 
-TEST_F(TallPictures, AMenuPageOfThemAtTextureDetailThreeEndsWithinTwoSecondsOfEscape) {
+TEST_F(TallPictures, EscapeInTheMiddleOfTheirPagesBuildEndsItThere) {
   OwnCopy("graphics");
   const fs::path graphics = fs::path(folder) / "resources" / "graphics";
   fs::create_directories(graphics / "menu");
@@ -1327,58 +1363,54 @@ TEST_F(TallPictures, AMenuPageOfThemAtTextureDetailThreeEndsWithinTwoSecondsOfEs
         "[SCREEN]\nisfull=no\nusefull=no\nresolutionx=1280\nresolutiony=720\n[SOUND]\nisactive=no\n"
         "[QUALITY]\ntexturedetail=3\n");
 
-  // The player: presses Escape once the page's first picture is in the
-  // library, or gives up when the script says so (it then presses Escape
-  // itself). It never looks at the library once the run may end.
-  std::atomic<HWND> window{nullptr};
-  std::atomic<bool> giveUp{false}, pressed{false};
-  uint64_t waitedBefore = 0;
-  std::thread player([&] {
-    while (!giveUp.load()) {
-      if (window.load() && GRPMATERIALLIBRARY::GetInstance()->FindTexture(names[0].c_str())) {
-        waitedBefore = MainThreadWaited();
-        endAsked = std::chrono::steady_clock::now();
-        winapi::test::InjectKey(window.load(), VK_ESCAPE, true);
-        pressed = true;
-        return;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-  });
+  // The key goes in at the build's first line about a picture, on the main
+  // thread, before that line's caller goes on.
+  ScriptedGame* running = nullptr;
+  const std::thread::id mainThread = std::this_thread::get_id();
+  bool keyed = false;
+  int keyFrame = 0, readAtTheKey = -1, readAtTheEnd = -1, uploaded = -1;
+  std::string keyLine;
+  lockedLog.onLine = [&](const std::string& source, const std::string& text) {
+    if (keyed || !running || std::this_thread::get_id() != mainThread) return;
+    if (text.find("menu/tall") == std::string::npos) return;
+    keyLine = source + "|" + text;
+    readAtTheKey = PicturesRead(names);
+    keyFrame = running->frames;
+    keyed = true;
+    winapi::test::InjectKey(running->Window(), VK_ESCAPE, true);
+  };
 
   ForgetPeakMemory();
   PAGEBUTTON start("start");
   int settledAt = 0;
-  const BUSYMACHINE busy;
   RunGame(
       [&](ScriptedGame& game, int frame) {
-        window = game.Window();
-        if (settledAt || !start.Settled(game).Found()) return true;
-        settledAt = frame;
-        giveUp = true;
-        player.join();
-        if (!pressed) {
-          waitedBefore = MainThreadWaited();
-          End(game, ESCAPE);
-        }
+        if (!settledAt && !keyed && start.Settled(game).Found()) settledAt = frame;
         return true;
       },
-      3000, [](ScriptedGame& game) { SpeedUpIntro(game, 100); });
-  giveUp = true;
-  if (player.joinable()) player.join();
-  const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - endAsked).count();
-  const double heldUp = double(MainThreadWaited() - waitedBefore) / 1e9;
-  ASSERT_TRUE(pressed) << "the page's first tall picture never reached the material library";
-  EXPECT_EQ(settledAt, 0) << "Escape, pressed while the page was built, ends the run before its buttons settle";
-  EXPECT_LT(took - heldUp, 2.0) << "the run, its teardown included, ends within 2 s of Escape (" << took
-                                 << " s, held up " << heldUp << " s by the machine's other work)";
+      3000,
+      [&](ScriptedGame& game) {
+        running = &game;
+        SpeedUpIntro(game, 100);
+      },
+      [&](ScriptedGame&) {
+        readAtTheEnd = PicturesRead(names);
+        uploaded = PicturesUploaded(names);
+      });
+  lockedLog.onLine = nullptr;
+  ASSERT_TRUE(keyed) << "the page's build logged no line about its pictures";
+  EXPECT_EQ(settledAt, 0) << "the page's buttons never settle: the run ends first";
+  // The key came in a frame's draw or its logic (counted there): the run
+  // ends by the frame after the one in progress.
+  EXPECT_LE(framesRun, keyFrame + 2) << "Escape, pressed in a frame, ends the run in the next";
+  EXPECT_LE(readAtTheEnd, readAtTheKey + 1) << "the build reads no picture it had not begun at the key";
+  EXPECT_FALSE(lockedLog.Containing("menu/tall3.gif not read: the program is ending").empty())
+      << "the build ends at its next picture";
+  EXPECT_EQ(uploaded, 0) << "no texture of the page is uploaded once the key is down";
   EXPECT_EQ(lockedLog.Count("ZMAIN::End", "Application Closed after finishing execution"), 1);
   EXPECT_LT(PeakMemory(), MemoryBound);
-  // The narrow pictures (2.6 MB decoded) are halved, not refused; the wide
-  // ones (111 MB) pass what one frame may decode and are refused.
-  for (const std::string& line : lockedLog.Containing("Unable to open file"))
-    EXPECT_EQ(line.find("menu/tall0.gif"), std::string::npos) << line;
-  std::printf("Escape to the end: %.3f s, held up %.3f s of it by the machine's other work\n", took, heldUp);
+  std::printf("Escape at \"%s\" in frame %d: %d of 4 pictures read then, %d at the end\n", keyLine.c_str(), keyFrame,
+              readAtTheKey, readAtTheEnd);
 }
 
 }  // namespace

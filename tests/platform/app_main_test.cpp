@@ -186,20 +186,22 @@ TEST_F(MainLoop, TheCloseAndAnInterruptAskLongWorkToStopAndEndByUserRequest) {
     recorder.lines.clear();
     ZWINDOWSMAIN main;
     ASSERT_TRUE(main.Init());
-    bool requestedInPass = false;
+    bool requestedInPass = false, flaggedInPass = false;
     Application(main)->onPass = [&](int pass) {
       if (pass != 2) return;
       if (interrupt)
         raise(SIGINT);  // the handler runs before raise returns
       else
         PostMessageW(nullptr, WM_CLOSE, 0, 0);
+      flaggedInPass = QUORL::STOPREQUEST::Flagged();
       requestedInPass = QUORL::STOPREQUEST::Requested();
     };
     LoopApplication::stopRequestedAtTeardown = false;
     main.Run();
     EXPECT_EQ(Application(main)->passes, 2) << "the next step of the loop ends it";
     main.End();
-    EXPECT_EQ(requestedInPass, interrupt) << "an interrupt asks at once; a close when its message is taken";
+    EXPECT_EQ(flaggedInPass, interrupt) << "an interrupt asks at once; a close when its message is pumped";
+    EXPECT_TRUE(requestedInPass) << "long work on the main thread finds the close waiting in the queue";
     EXPECT_TRUE(LoopApplication::stopRequestedAtTeardown);
     EXPECT_FALSE(QUORL::STOPREQUEST::Requested()) << "forgotten once the run has ended";
     EXPECT_EQ(main.GetExitReason(), ZEXITREASON::USER_REQUEST);

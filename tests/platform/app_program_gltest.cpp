@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "APPLICATION.h"
@@ -20,6 +21,7 @@
 #include "INPMANAGER.h"
 #include "LOG.h"
 #include "SHADER.h"
+#include "STOPREQUEST.h"
 #include "WIN32.h"
 #include "platform/winapi/winapi_test.h"
 #include "platform/windows/GRPWINDOWSSCREEN.h"
@@ -67,6 +69,10 @@ class Scripted : public BASE {
     if (onFrame && !onFrame(*this, frames)) return false;
     return BASE::UpdateLogic();
   }
+  void DrawScenes() override {
+    ++draws;
+    BASE::DrawScenes();
+  }
   bool OnDropFiles(std::vector<std::string>& files) override {
     drops.push_back(files);
     return true;
@@ -74,6 +80,7 @@ class Scripted : public BASE {
   HWND Window() { return static_cast<GRPWINDOWSSCREEN*>(this->GetScreen())->GetWindow(); }
 
   int frames = 0;
+  int draws = 0;
   std::vector<std::vector<std::string>> drops;
   // Answers false to end the run with reason 2.
   std::function<bool(Scripted&, int)> onFrame;
@@ -154,6 +161,58 @@ TEST_F(Program, EscapeAfterAFewFramesEndsTheEngineApplication) {
   EXPECT_EQ(QUORL::ScreenHeight, 480);
   EXPECT_EQ(ScreenWidth, 640);
   EXPECT_EQ(GRPNODE::FrameMilliseconds, FrameMilliseconds);
+}
+
+// An application that names Escape its stop key: long work on the main
+// thread finds the key waiting in the window's queue (a frame's step in
+// progress reads the request, taking no message), other keys and a program
+// without a stop key ask for nothing, and once the request is set no frame
+// draws. The key itself still reaches the keyboard and ends the run in the
+// frame after it was pressed.
+TEST_F(Program, TheStopKeyWaitingInTheQueueIsFoundByWorkInProgress) {
+  struct CASE {
+    int32_t stopKey;
+    WORD pressed;
+    bool found;
+  };
+  const CASE cases[] = {
+      {INPBUTTON::KEY_ESCAPE, VK_ESCAPE, true},
+      {INPBUTTON::KEY_ESCAPE, VK_SPACE, false},
+      {-1, VK_ESCAPE, false},
+  };
+  for (const CASE& each : cases) {
+    SCOPED_TRACE(std::to_string(each.stopKey) + " " + std::to_string(each.pressed));
+    recorder.lines.clear();
+    int frames = 0, draws = 0;
+    bool found = false, flaggedBefore = true, foundOffTheMainThread = true;
+    RunProgram([&] {
+      auto* application = new ScriptedApplication;
+      application->SetStopKey(each.stopKey);
+      application->onFrame = [&](ScriptedApplication& self, int frame) {
+        frames = frame;
+        draws = self.draws;
+        if (frame != 3) return frame < 8;
+        winapi::test::InjectKey(self.Window(), each.pressed, true);
+        flaggedBefore = QUORL::STOPREQUEST::Flagged();
+        std::thread([&] { foundOffTheMainThread = QUORL::STOPREQUEST::Requested(); }).join();
+        found = QUORL::STOPREQUEST::Requested();
+        return true;
+      };
+      return application;
+    });
+    EXPECT_FALSE(flaggedBefore);
+    EXPECT_FALSE(foundOffTheMainThread) << "only the main thread reads its window's queue";
+    EXPECT_EQ(found, each.found);
+    if (each.pressed == VK_ESCAPE) {
+      // The engine's application ends on Escape whether or not it is the
+      // stop key; one that named it draws no frame after the request.
+      EXPECT_EQ(frames, 4) << "the key is still read in the frame after it was pressed";
+      EXPECT_EQ(draws, each.found ? 3 : 4);
+    } else {
+      EXPECT_EQ(frames, 8) << "only the script ended the run";
+    }
+    EXPECT_EQ(recorder.Count("ZMAIN::End|Application Closed after finishing execution"), 1);
+  }
 }
 
 TEST_F(Program, UnderADebuggerEscapeDoesNotEndTheApplication) {

@@ -323,6 +323,14 @@ BOOL PeekMessageW(MSG* message, HWND window, UINT filterMin, UINT filterMax, UIN
   return FALSE;
 }
 
+bool winapi::AnyQueued(bool (*matches)(const MSG& message)) {
+  if (!matches) return false;
+  winapi::Pump();
+  for (const MSG& message : winapi::posted)
+    if (matches(message)) return true;
+  return false;
+}
+
 // WM_CHAR is already made while the events are translated.
 BOOL TranslateMessage(const MSG*) { return FALSE; }
 

@@ -169,4 +169,8 @@ namespace winapi {
 WORD VirtualKeyFromScancode(int scancode);
 // The SDL scancode of a virtual key (0 for none).
 int ScancodeFromVirtualKey(WORD virtualKey);
+// Pumps the window events into the queue, as PeekMessageW does, and answers
+// whether a queued message matches, taking none: for a long step that must
+// notice a close or a key waiting behind it.
+bool AnyQueued(bool (*matches)(const MSG& message));
 }  // namespace winapi

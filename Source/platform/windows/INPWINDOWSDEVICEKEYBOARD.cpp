@@ -97,6 +97,14 @@ bool INPWINDOWSDEVICEKEYBOARD::Attach(GRPSCREEN* target) {
   return true;
 }
 
+int32_t INPWINDOWSDEVICEKEYBOARD::InputCodeOf(uint16_t virtualKey) {
+  for (const KEYRANGE& range : kKeyTable) {
+    if (virtualKey >= range.firstKey && virtualKey <= range.lastKey)
+      return range.firstCode + (virtualKey - range.firstKey);
+  }
+  return -1;
+}
+
 bool INPWINDOWSDEVICEKEYBOARD::BuildKeyTable() {
   for (const KEYRANGE& range : kKeyTable)
     for (uint16_t key = range.firstKey; key <= range.lastKey; ++key)

@@ -31,6 +31,8 @@ class INPWINDOWSDEVICEKEYBOARD : public INPKEYBOARD {
 
   // Adds the 92 keys with their characters and names. True.
   bool BuildKeyTable();
+  // The input code of a virtual key; -1 for a key outside the table.
+  static int32_t InputCodeOf(uint16_t virtualKey);
   // Applies one raw keyboard record.
   void ProcessRawInput(HRAWINPUT input);
 

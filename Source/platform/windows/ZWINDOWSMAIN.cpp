@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "WIN32.h"
 #include "ZSYSTEM.h"
 #include "platform/windows/GRPWINDOWSSCREEN.h"
+#include "platform/windows/INPWINDOWSDEVICEKEYBOARD.h"
 
 // ---- entry -------------------------------------------------------------------------------------
 
@@ -48,6 +50,36 @@ BOOL WINAPI OnInterrupt(DWORD) {
   return TRUE;
 }
 
+// ---- the end asked for ---------------------------------------------------------------------------
+
+// The main object whose application names the stop key.
+ZWINDOWSMAIN* current = nullptr;
+
+// A raw keyboard record of the application's stop key going down.
+bool IsStopKeyDown(const MSG& message) {
+  if (message.message != WM_INPUT || !current || !current->GetApplication()) return false;
+  const int32_t stopKey = current->GetApplication()->GetStopKey();
+  if (stopKey < 0) return false;
+  RAWINPUT record{};
+  UINT size = sizeof(record);
+  const UINT read =
+      GetRawInputData(reinterpret_cast<HRAWINPUT>(message.lParam), RID_INPUT, &record, &size, sizeof(RAWINPUTHEADER));
+  if (read == static_cast<UINT>(-1) || read < offsetof(RAWINPUT, data) + sizeof(RAWKEYBOARD)) return false;
+  return record.header.dwType == RIM_TYPEKEYBOARD && (record.data.keyboard.Flags & RI_KEY_BREAK) == 0 &&
+         INPWINDOWSDEVICEKEYBOARD::InputCodeOf(record.data.keyboard.VKey) == stopKey;
+}
+
+bool AsksForTheEnd(const MSG& message) { return message.message == WM_CLOSE || IsStopKeyDown(message); }
+
+// The stop request's look, on the main thread: a close or the stop key
+// waiting behind the step in progress.
+bool EndWaits() {
+  if (!winapi::AnyQueued(&AsksForTheEnd)) return false;
+  QUORL::DEBUG::Print(QUORL::DEBUG::LEVEL_INFO, "ZWINDOWSMAIN", "%s",
+                      "The end is asked for in the window's queue: the work in progress stops");
+  return true;
+}
+
 }  // namespace
 
 // ---- construction ------------------------------------------------------------------------------
@@ -56,10 +88,16 @@ ZWINDOWSMAIN::ZWINDOWSMAIN() {
   CoInitialize(nullptr);
   interrupted.store(false);
   SetConsoleCtrlHandler(&OnInterrupt, TRUE);
+  current = this;
+  QUORL::STOPREQUEST::SetLook(&EndWaits);
 }
 
 ZWINDOWSMAIN::~ZWINDOWSMAIN() {
   SetConsoleCtrlHandler(&OnInterrupt, FALSE);
+  if (current == this) {
+    QUORL::STOPREQUEST::SetLook(nullptr);
+    current = nullptr;
+  }
   CoUninitialize();
   arguments.clear();
 }
@@ -93,6 +131,15 @@ bool ZWINDOWSMAIN::Step() {
         // Long work everywhere gives up at once; the quit ends the loop.
         QUORL::STOPREQUEST::Request();
         PostQuitMessage(ZEXITREASON::USER_REQUEST);
+        break;
+      case WM_INPUT:
+        // The application ends on the key in its own update; the work this
+        // frame would put off, and the load's, gives up at once.
+        if (IsStopKeyDown(message) && !QUORL::STOPREQUEST::Flagged()) {
+          QUORL::DEBUG::Print(QUORL::DEBUG::LEVEL_INFO, "ZWINDOWSMAIN::Step", "%s",
+                              "The stop key is pressed: the program is ending");
+          QUORL::STOPREQUEST::Request();
+        }
         break;
       default: break;
     }

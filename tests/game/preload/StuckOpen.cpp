@@ -1,5 +1,5 @@
 // Preloaded into the game program by its stop tests: opening a file whose
-// name holds "stuck-forever" holds the calling thread for a minute first,
+// name holds "stuck-forever" holds the calling thread for ten minutes first,
 // in the system call wrapper, where no stop request is ever looked at. It
 // stands for work that never gives up, so the tests can see the program end
 // on time without it. The folder "stuck-reached" in the working folder says
@@ -20,7 +20,7 @@ void HoldIfStuck(const char* path) {
   if (!path || !std::strstr(path, "stuck-forever")) return;
   // Tells the test, in the program's working folder, that the load is held.
   mkdir("stuck-reached", 0755);
-  timespec left{60, 0};
+  timespec left{600, 0};
   // A signal handled on this thread cuts the sleep short; it sleeps on.
   while (nanosleep(&left, &left) != 0 && errno == EINTR) {
   }
