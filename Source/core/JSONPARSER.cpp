@@ -191,7 +191,8 @@ constexpr CLASSES CLASS;
 // at: in `copied` the quotes and brackets, which it copies, in `dropped`
 // the line feeds, tabs and carriage returns, which it drops, and in
 // `slashes` and `stars` the bytes a comment starts with.
-inline void SpecialBits16(const char* at, uint64_t& copied, uint64_t& dropped, uint64_t& slashes, uint64_t& stars) {
+inline void SpecialBits16(const char* at, uint64_t& copied, uint64_t& dropped, uint64_t& slashes, uint64_t& stars,
+                          uint64_t& quotes, uint64_t& backslashes) {
   const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
   auto is = [&](char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); };
   const __m128i quoteOrBracket =
@@ -201,6 +202,20 @@ inline void SpecialBits16(const char* at, uint64_t& copied, uint64_t& dropped, u
   dropped = static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(drop)));
   slashes = static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(is('/'))));
   stars = static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(is('*'))));
+  quotes = static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(is('"'))));
+  backslashes = static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(is('\\'))));
+}
+
+// Each bit of the answer is the parity of the bits of x at and below it:
+// set from an opening quote up to (not including) its closing one.
+inline uint64_t PrefixXor(uint64_t x) {
+  x ^= x << 1;
+  x ^= x << 2;
+  x ^= x << 4;
+  x ^= x << 8;
+  x ^= x << 16;
+  x ^= x << 32;
+  return x;
 }
 
 // Records a bracket written at output position `at`.
@@ -293,14 +308,16 @@ std::size_t Clean(const char* in, std::size_t n, char* out, SCRATCH& s, bool str
     const std::size_t width = n - i < 64 ? n - i : 64;
     uint64_t mask = 0;
     if (width == 64) {
-      uint64_t dropped = 0, slashes = 0, stars = 0;
+      uint64_t dropped = 0, slashes = 0, stars = 0, quotes = 0, backslashes = 0;
       for (std::size_t k = 0; k < 64; k += 16) {
-        uint64_t copiedBits, droppedBits, slashBits, starBits;
-        SpecialBits16(in + i + k, copiedBits, droppedBits, slashBits, starBits);
+        uint64_t copiedBits, droppedBits, slashBits, starBits, quoteBits, backslashBits;
+        SpecialBits16(in + i + k, copiedBits, droppedBits, slashBits, starBits, quoteBits, backslashBits);
         mask |= copiedBits << k;
         dropped |= droppedBits << k;
         slashes |= slashBits << k;
         stars |= starBits << k;
+        quotes |= quoteBits << k;
+        backslashes |= backslashBits << k;
       }
       // A "/" followed by "/" or "*" may start a comment; any other "/"
       // is copied like a letter.
@@ -314,6 +331,28 @@ std::size_t Clean(const char* in, std::size_t n, char* out, SCRATCH& s, bool str
         const std::size_t start = o;
         std::size_t run = block;
         std::size_t drops = 0;
+        if (backslashes == 0 && (o == 0 || out[o - 1] != '\\')) {
+          // No escape in reach: every quote opens or closes a string, so
+          // what lies inside strings is known for the whole block at once
+          // and only the drops and the brackets outside strings are
+          // visited one by one.
+          const uint64_t inside = PrefixXor(quotes) ^ (inString ? ~uint64_t(0) : 0);
+          const uint64_t brackets = mask & ~quotes & ~inside;
+          if (__builtin_popcountll(quotes) & 1) inString = !inString;
+          for (uint64_t all = brackets | dropped; all != 0; all &= all - 1) {
+            const std::size_t bit = static_cast<std::size_t>(__builtin_ctzll(all));
+            const std::size_t at = block + bit;
+            if ((dropped >> bit) & 1) {
+              copyRun(run, at);
+              run = at + 1;
+              ++drops;
+            } else
+              Pair(s, CLASS.of[(unsigned char)in[at]], static_cast<uint32_t>(start + bit - drops));
+          }
+          copyRun(run, block + 64);
+          i = block + 64;
+          continue;
+        }
         for (uint64_t all = mask | dropped; all != 0; all &= all - 1) {
           const std::size_t bit = static_cast<std::size_t>(__builtin_ctzll(all));
           const std::size_t at = block + bit;

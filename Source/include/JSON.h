@@ -734,9 +734,14 @@ struct access {
   static key KeyOf(const text& name) {
     const unsigned char length = name.Tag();
     if (length >= sizeof(key)) return key(name.view());
+    // Built as one word: writing the length byte over a word just stored
+    // and reading the word back stalls the store buffer on every member.
+    static_assert(sizeof(key::bytes) == 8 && key::TAG == 7, "the length is the top byte of a key's word");
+    uint64_t word;
+    std::memcpy(&word, name.raw, sizeof word);
+    word = (word & (~uint64_t(0) >> 8)) | (uint64_t(length) << 56);
     key made;
-    std::memcpy(made.bytes, name.raw, sizeof made.bytes);
-    made.bytes[key::TAG] = length;
+    std::memcpy(made.bytes, &word, sizeof word);
     return made;
   }
   // Keys of up to 7 bytes (in place) as one number whose order is the

@@ -830,6 +830,22 @@ TEST(JsonReference, LongTextsCleanLikeTheReference) {
   }
 }
 
+TEST(JsonReference, EscapesBeforeABlockReadLikeTheReference) {
+  // A backslash at the end of one block of the cleaning pass, with line
+  // feeds and tabs (dropped) after it, escapes the first quote of the next
+  // block, which holds no backslash of its own; brackets after it are then
+  // inside the string, and the inner object still ends at its own brace.
+  // The tail fills the blocks after it.
+  const std::vector<std::string> gaps = {"", "\n", "\t\t", "\r\n\t", "\\", "\\\n"};
+  for (std::size_t pad = 0; pad < 140; ++pad)
+    for (const std::string& gap : gaps) {
+      const std::string text = "{\"o\": {\"p\": \"" + std::string(pad, 'x') + "\\" + gap +
+                               "\"], {\", \"k\": [1, {\"q\": \"]}\"}], \"z\": \"}\", \"tail\": \"" +
+                               std::string(140, 'y') + "\"}, \"after\": 1}";
+      ASSERT_EQ(Difference(std::json::parse(text), reference::Parse(text)), "") << "text: " << text;
+    }
+}
+
 TEST(JsonReference, IndentedDocumentsMatch) {
   // Indented documents with blanks, escapes and slashes at every place of
   // the cleaning pass's blocks, and members whose keys come in order, out
