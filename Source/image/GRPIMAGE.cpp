@@ -21,6 +21,7 @@
 #include "GRPFACTORY.h"
 #include "GRPFILE.h"
 #include "LOADBUDGET.h"
+#include "LOG.h"
 #include "STB.h"
 #include "STOPREQUEST.h"
 #include "image/PICTUREFILE.h"
@@ -37,6 +38,8 @@ std::vector<uint8_t> GRPIMAGE::ReadWholeFile(const std::string& path) {
   if (QUORL::ReadAllWithin(*file, QUORL::FILE_PICTURE, "GRPIMAGE::ReadWholeFile") != 0 && file->GetData() &&
       file->GetSize() <= uint32_t(INT32_MAX))
     bytes.assign(file->GetData(), file->GetData() + file->GetSize());
+  else if (file->GetFullSize() == 0)
+    QUORL::DEBUG::Print(4, "GRPIMAGE::ReadWholeFile", "%s: picture refused: the file is empty", path.c_str());
   file->Close();
   return bytes;
 }
