@@ -20,6 +20,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "GRPIMAGE.h"
@@ -229,9 +230,15 @@ Bytes KindFile(const KIND& kind) {
     NOISE noise;
     for (int i = 0; i < 256 * 3; ++i) file.push_back(noise.Next());
   }
-  const Bytes pixels = Pixels(count, bytes);
-  const Bytes data = kind.singles ? PackSingles(pixels, bytes) : kind.type >= 9 ? PackRuns(pixels, bytes) : pixels;
-  file.insert(file.end(), data.begin(), data.end());
+  Bytes pixels = Pixels(count, bytes);
+  const Bytes data = kind.singles    ? PackSingles(pixels, bytes)
+                     : kind.type >= 9 ? PackRuns(pixels, bytes)
+                                      : std::move(pixels);
+  // Sized once and copied into: g++ 12 takes an insert at the end for a
+  // free of a pointer inside the block (-Wfree-nonheap-object), wrongly.
+  const size_t header = file.size();
+  file.resize(header + data.size());
+  std::memcpy(file.data() + header, data.data(), data.size());
   return file;
 }
 

@@ -83,7 +83,14 @@ bool GRPIMAGE::DecodeStill(const uint8_t* data, int32_t size) {
   int w = 0;
   int h = 0;
   int n = 0;
-  if (!QUORL::STB::InfoFromMemory(data, size, &w, &h, &n)) return false;
+  if (!QUORL::STB::InfoFromMemory(data, size, &w, &h, &n)) {
+    // Said, so that the caller's "Unable to open file" is not all there is.
+    const bool tiff = size >= 4 && (std::memcmp(data, "II*\0", 4) == 0 || std::memcmp(data, "MM\0*", 4) == 0);
+    QUORL::DEBUG::Print(4, "GRPIMAGE::Load", "%spicture refused: %s", QUORL::LOADBUDGET::ReadingPrefix().c_str(),
+                        tiff ? "a TIFF file, which the image factory's load does not read (GRPIMAGETIF::LoadTIF does)"
+                             : "its header is not one of a picture format that is read");
+    return false;
+  }
   const int requested = n == 4 ? 4 : 3;
   uint8_t* pixels = QUORL::STB::LoadFromMemory(data, size, &w, &h, &n, requested);
   if (!pixels) return false;

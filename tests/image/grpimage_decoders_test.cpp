@@ -165,6 +165,7 @@ TEST(GrpImageTargaTest, RefusedFiles) {
     const char* reason;  // what the refusal's line says after "Targa picture refused: "
   };
   const Bytes plain = Join(TargaHeader(2, 2, 2, 32, 8), picture);
+  const Bytes identified = TargaHeader(2, 1, 1, 8, 0, 0, 200);
   const char* const mapped = "it has a colour map, which is not read here";
   const char* const packetsEnd = "its run-length packets end before the picture's last pixel";
   const Case cases[] = {
@@ -183,6 +184,8 @@ TEST(GrpImageTargaTest, RefusedFiles) {
       {"pixels one byte short", Bytes(plain.begin(), plain.end() - 1),
        "a 2 x 2 picture of 32 bits a pixel needs at least 16 bytes of pixel data, the file holds 15"},
       {"nothing after the identifier", TargaHeader(2, 1, 1, 8, 0, 0, 200),
+       "a 1 x 1 picture of 8 bits a pixel needs at least 1 bytes of pixel data, the file holds 0"},
+      {"identifier past the end", Bytes(identified.begin(), identified.begin() + 18),
        "its identifier of 200 bytes runs past the end of the file"},
       {"run-length data cut", Join(TargaHeader(10, 2, 2, 32, 8), Bytes{0x81, 1, 2, 3, 4, 0x00, 1}), packetsEnd},
       {"run-length data missing", Join(TargaHeader(10, 4, 4, 32, 8), Bytes{0x81, 1, 2, 3, 4}), packetsEnd},

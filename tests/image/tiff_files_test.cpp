@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "GRPIMAGE.h"
+#include "GRPSTRING.h"
 #include "LogCapture.h"
 #include "tiff_decode.h"
 
@@ -94,9 +95,10 @@ TEST(TiffFiles, EveryMalformedFileFailsThroughBothFrontEnds) {
   }
 }
 
-// The older layer reads a TIFF file through its factory: every malformed
-// file is refused with a line that names it and says what is wrong, never
-// with the material library's bare "Unable to open file" alone.
+// The older layer's TIFF loader refuses every malformed file with a line
+// that names it and says what is wrong, never with the material library's
+// bare "Unable to open file" alone; its image factory, which loads ".tif"
+// files through the base class's load (stb_image reads no TIFF), says so.
 TEST(TiffFiles, TheOlderLayerSaysWhyEachMalformedFileIsRefused) {
   const std::map<std::string, std::string> reasons = {
       {"bad-byte-order.tif", "TIFF picture refused: it does not begin with a TIFF header"},
@@ -111,7 +113,7 @@ TEST(TiffFiles, TheOlderLayerSaysWhyEachMalformedFileIsRefused) {
   for (const std::string& path : Files(kFolder + "/malformed")) {
     SCOPED_TRACE(path);
     LogCapture log;
-    EXPECT_EQ(GRPIMAGEFACTORY::GetInstance()->CreateImage(path), nullptr);
+    EXPECT_FALSE(GRPIMAGETIF().LoadTIF(GRPSTRING(path)));
     std::vector<std::string> refusals;
     for (const LogLine& line : log.lines)
       if (line.level == 4 && line.text.rfind(path + ": ", 0) == 0 && line.text.find("refused") != std::string::npos)
@@ -123,6 +125,13 @@ TEST(TiffFiles, TheOlderLayerSaysWhyEachMalformedFileIsRefused) {
     ++explained;
   }
   EXPECT_EQ(explained, reasons.size());
+
+  const std::string sound = kFolder + "/palette.tif";
+  LogCapture log;
+  EXPECT_EQ(GRPIMAGEFACTORY::GetInstance()->CreateImage(sound), nullptr);
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_EQ(log.lines[0].text, sound + ": picture refused: a TIFF file, which the image factory's load does not read "
+                                       "(GRPIMAGETIF::LoadTIF does)");
   GRPIMAGEFACTORY::DestroyInstance();
 }
 
