@@ -83,14 +83,7 @@ bool GRPIMAGE::DecodeStill(const uint8_t* data, int32_t size) {
   int w = 0;
   int h = 0;
   int n = 0;
-  if (!QUORL::STB::InfoFromMemory(data, size, &w, &h, &n)) {
-    // Said, so that the caller's "Unable to open file" is not all there is.
-    const bool tiff = size >= 4 && (std::memcmp(data, "II*\0", 4) == 0 || std::memcmp(data, "MM\0*", 4) == 0);
-    QUORL::DEBUG::Print(4, "GRPIMAGE::Load", "%spicture refused: %s", QUORL::LOADBUDGET::ReadingPrefix().c_str(),
-                        tiff ? "a TIFF file, which the image factory's load does not read (GRPIMAGETIF::LoadTIF does)"
-                             : "its header is not one of a picture format that is read");
-    return false;
-  }
+  if (!QUORL::STB::InfoFromMemory(data, size, &w, &h, &n)) return false;
   const int requested = n == 4 ? 4 : 3;
   uint8_t* pixels = QUORL::STB::LoadFromMemory(data, size, &w, &h, &n, requested);
   if (!pixels) return false;
@@ -109,7 +102,18 @@ bool GRPIMAGE::DecodeStill(const uint8_t* data, int32_t size) {
 
 bool GRPIMAGE::Load(const std::string& path) {
   const std::vector<uint8_t> bytes = ReadWholeFile(path);
-  return DecodeStill(bytes.data(), int32_t(bytes.size()));
+  const uint8_t* data = bytes.data();
+  const int32_t size = int32_t(bytes.size());
+  int w = 0, h = 0, n = 0;
+  if (size > 0 && !QUORL::STB::InfoFromMemory(data, size, &w, &h, &n)) {
+    // Said, so that the caller's "Unable to open file" is not all there is.
+    const bool tiff = size >= 4 && (std::memcmp(data, "II*\0", 4) == 0 || std::memcmp(data, "MM\0*", 4) == 0);
+    QUORL::DEBUG::Print(4, "GRPIMAGE::Load", "%s: picture refused: %s", path.c_str(),
+                        tiff ? "a TIFF file, which the image factory's load does not read (GRPIMAGETIF::LoadTIF does)"
+                             : "its header is not one of a picture format that is read");
+    return false;
+  }
+  return DecodeStill(data, size);
 }
 
 bool GRPIMAGE::LoadFromMemory(const uint8_t* data, int32_t size) {
