@@ -269,11 +269,12 @@ TEST_F(TextureBound, EveryPathRefusesAPictureItCouldNeverUploadBeforeItsDecode) 
       if (picture.name == "big") {
         EXPECT_NE(width, int(Width)) << "not decoded";
         EXPECT_EQ(refused.size(), 1u);
-        if (!refused.empty())
+        if (!refused.empty()) {
           EXPECT_NE(refused[0].find("A 4096 x 4609 picture refused before its decode: its texture of 100685141 bytes "
                                     "could never be uploaded within the 100663296"),
                     std::string::npos)
               << refused[0];
+        }
         EXPECT_EQ(BUDGET::Charged(), 0u) << "nothing decoded, nothing held";
       } else {
         EXPECT_EQ(width, int(Width)) << "decoded";
@@ -321,7 +322,9 @@ TEST_F(TextureBound, EveryPathRefusesAPictureWithASidePastTheLargestTextureSide)
       const int width = [&] {
         const BUDGET::SCOPE budget(BUDGET::GAME_LOAD_BYTES);
         const int decoded = path.read(*this, row.picture);
-        if (row.refusal) EXPECT_EQ(BUDGET::Charged(), 0u) << "nothing decoded, nothing held";
+        if (row.refusal) {
+          EXPECT_EQ(BUDGET::Charged(), 0u) << "nothing decoded, nothing held";
+        }
         return decoded;
       }();
       BUDGET::SetLargestTextureSide(0);
