@@ -3,7 +3,8 @@
 // picture at the decoded-size limit (PICTURE_MAX_DECODED_BYTES, 256 MiB):
 // uncompressed grey, grey asked as RGBA, grey with alpha, 5-bit colour, BGR
 // (also asked as RGBA) and BGRA; run-length BGRA and grey; colour-mapped with and without
-// run-length packets. Each kind's pair runs one after the other on the same
+// run-length packets; grey and BGRA stored as a one-pixel repeat packet per
+// pixel (at 4096 x 4096 and, grey, at the limit). Each kind's pair runs one after the other on the same
 // bytes, the engine's pixels checked equal to stb_image's first. The
 // target: every picture within 1 s, and no kind slower than stb_image.
 //
@@ -19,6 +20,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "GRPIMAGE.h"
@@ -143,6 +145,7 @@ struct KIND {
   int bits;       // per stored pixel or index
   int width, height;
   int requested;  // channels asked for, 0 for the file's
+  bool singles = false;  // every pixel a repeat packet of its own
 };
 
 // Each the largest of its kind within 256 MiB decoded (one square side, or
@@ -154,7 +157,23 @@ const KIND KINDS[] = {
     {"bgra", 2, 32, 8192, 8191, 0},
     {"rle_bgra", 10, 32, 8192, 8191, 0},    {"rle_grey", 11, 8, 16384, 16383, 0},
     {"mapped", 1, 8, 9459, 9459, 0},        {"rle_mapped", 9, 8, 9459, 9459, 0},
+    // A packet per pixel, each a repeat of one: the most packets a picture
+    // can hold, two bytes of file for each byte of grey.
+    {"rle_grey_singles_4096", 11, 8, 4096, 4096, 0, true},
+    {"rle_grey_singles", 11, 8, 16384, 16383, 0, true},
+    {"rle_bgra_singles_4096", 10, 32, 4096, 4096, 0, true},
 };
+
+// Every pixel a repeat packet of one pixel.
+Bytes PackSingles(const Bytes& pixels, size_t bytes) {
+  Bytes out;
+  out.reserve(pixels.size() / bytes * (bytes + 1));
+  for (size_t at = 0; at < pixels.size(); at += bytes) {
+    out.push_back(0x80);
+    out.insert(out.end(), pixels.begin() + long(at), pixels.begin() + long(at + bytes));
+  }
+  return out;
+}
 
 // A cheap, fixed-seed stream of bytes (the pictures are hundreds of MB).
 struct NOISE {
@@ -211,9 +230,15 @@ Bytes KindFile(const KIND& kind) {
     NOISE noise;
     for (int i = 0; i < 256 * 3; ++i) file.push_back(noise.Next());
   }
-  const Bytes pixels = Pixels(count, bytes);
-  const Bytes data = kind.type >= 9 ? PackRuns(pixels, bytes) : pixels;
-  file.insert(file.end(), data.begin(), data.end());
+  Bytes pixels = Pixels(count, bytes);
+  const Bytes data = kind.singles    ? PackSingles(pixels, bytes)
+                     : kind.type >= 9 ? PackRuns(pixels, bytes)
+                                      : std::move(pixels);
+  // Sized once and copied into: g++ 12 takes an insert at the end for a
+  // free of a pointer inside the block (-Wfree-nonheap-object), wrongly.
+  const size_t header = file.size();
+  file.resize(header + data.size());
+  std::memcpy(file.data() + header, data.data(), data.size());
   return file;
 }
 

@@ -1,7 +1,9 @@
 #include "LOADBUDGET.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
@@ -171,6 +173,20 @@ uint64_t LOADBUDGET::Transfer(const void* from, const void* to, uint64_t bytes) 
   return moved;
 }
 
+void* LOADBUDGET::Reallocate(void* block, size_t bytes) {
+  if (!block) return std::realloc(block, bytes);
+  uint64_t held = 0;
+  {
+    STATE& state = State();
+    std::lock_guard<std::mutex> hold(state.lock);
+    held = TakeHold(state, block);
+  }
+  // The bytes stay counted as held while no block holds them.
+  void* moved = std::realloc(block, bytes);
+  Hold(moved ? moved : block, held);
+  return moved;
+}
+
 uint64_t LOADBUDGET::Keep(const void* block, uint64_t bytes) {
   if (!block) return 0;
   STATE& state = State();
@@ -214,19 +230,44 @@ LOADBUDGET::TEXTUREBOUND LOADBUDGET::TEXTUREBOUND::Scaled(double scale) {
   return TEXTUREBOUND(textureBound->mipmapped, scale, textureBound->layersEach);
 }
 
-uint64_t LOADBUDGET::TEXTUREBOUND::UploadBytes(uint64_t layers, uint64_t width, uint64_t height, bool floats,
-                                                bool mipmapsPossible) const {
+uint64_t LOADBUDGET::TEXTUREBOUND::TextureSide(uint64_t side, bool floats) const {
   // Float pictures are not scaled by the texture detail.
   const double scale = floats || !(sideScale > 0.0 && sideScale < 1.0) ? 1.0 : sideScale;
-  const auto scaled = [scale](uint64_t side) { return scale == 1.0 ? side : uint64_t(double(side) * scale); };
+  return scale == 1.0 ? side : uint64_t(double(side) * scale);
+}
+
+uint64_t LOADBUDGET::TEXTUREBOUND::UploadBytes(uint64_t layers, uint64_t width, uint64_t height, bool floats,
+                                                bool mipmapsPossible) const {
   uint64_t all = 0;
   if (__builtin_mul_overflow(layers, layersEach, &all)) return UINT64_MAX;
-  return TextureBytes(scaled(width), scaled(height), all, floats, mipmapped && mipmapsPossible);
+  return TextureBytes(TextureSide(width, floats), TextureSide(height, floats), all, floats,
+                      mipmapped && mipmapsPossible);
+}
+
+namespace {
+std::atomic<uint64_t> largestTextureSide{LOADBUDGET::DEFAULT_TEXTURE_SIDE};
+}  // namespace
+
+uint64_t LOADBUDGET::LargestTextureSide() { return largestTextureSide.load(std::memory_order_relaxed); }
+
+void LOADBUDGET::SetLargestTextureSide(uint64_t side) {
+  largestTextureSide.store(side ? side : DEFAULT_TEXTURE_SIDE, std::memory_order_relaxed);
 }
 
 bool LOADBUDGET::Uploadable(uint64_t layers, uint64_t width, uint64_t height, bool floats, bool mipmapsPossible,
                             const char* what, const char* source) {
   if (Budget() == 0) return true;
+  // A side past what GL takes could never be uploaded, however few its
+  // bytes (a 16,000,000 x 1 picture is 15 KB of PNG).
+  const uint64_t largest = LargestTextureSide();
+  const uint64_t side = std::max(textureBound ? textureBound->TextureSide(width, floats) : width,
+                                 textureBound ? textureBound->TextureSide(height, floats) : height);
+  if (side > largest) {
+    DEBUG::Print(4, source, "%s%s refused before its decode: its texture's side of %llu pixels is past the largest "
+                 "texture side of %llu",
+                 ReadingPrefix().c_str(), what ? what : "", (unsigned long long)side, (unsigned long long)largest);
+    return false;
+  }
   // No bound open: the texture the picture makes by default, mipmapped at
   // its own sides.
   const uint64_t bytes = textureBound ? textureBound->UploadBytes(layers, width, height, floats, mipmapsPossible)

@@ -17,7 +17,11 @@ CAMERA::PLANE::PLANE(const GRPVECTOR& point, const GRPVECTOR& planeNormal) {
 
 float CAMERA::PLANE::SignedDistance(const GRPVECTOR& p) const { return GRPVECTOR::Dot3(normal, p) - distance; }
 
-std::string CAMERA::PLANE::ToText() const { return "(" + normal.ToStdText() + ") " + std::to_string(distance); }
+std::string CAMERA::PLANE::ToText() const {
+  // Appended, not a literal + a temporary string: g++ 12 warns wrongly
+  // (-Wrestrict) about the copy inside that operator.
+  return std::string("(").append(normal.ToStdText()).append(") ").append(std::to_string(distance));
+}
 
 // ============================================================ FRUSTUM
 

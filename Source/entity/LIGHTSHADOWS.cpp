@@ -142,7 +142,7 @@ void LIGHT::RenderSpotShadow(SCENE* scene) {
   SHADER* receiver = Program("pointlight");
   receiver->Enable();
   AssignShadowUnits(receiver);
-  const std::string slot = "[" + std::to_string(index) + "]";
+  const std::string slot = std::string("[").append(std::to_string(index)).append("]");  // not "[" + (g++ 12 -Wrestrict)
   SetMatrix(receiver, "spotLightSpaceMatrix" + slot, lightSpace);
   receiver->SetInt("spotDepthMap" + slot, SpotUnit + index);
   GRPGL::TEXTURE::Bind(static_cast<unsigned int>(SpotUnit + index), GL_TEXTURE_2D,
@@ -210,7 +210,7 @@ void LIGHT::RenderPointShadow(SCENE* scene) {
   receiver->Enable();
   AssignShadowUnits(receiver);
   receiver->SetFloat("far_plane", PointFar);
-  const std::string slot = "[" + std::to_string(index) + "]";
+  const std::string slot = std::string("[").append(std::to_string(index)).append("]");  // not "[" + (g++ 12 -Wrestrict)
   receiver->SetInt("pointLight" + slot + ".depthMap", PointUnit + index);
   receiver->SetInt("pointDepthMap" + slot, PointUnit + index);
   GRPGL::TEXTURE::Bind(static_cast<unsigned int>(PointUnit + index), GL_TEXTURE_CUBE_MAP,

@@ -2,6 +2,7 @@
 // driver's information and limits, and the small process-wide tables.
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <map>
@@ -11,6 +12,7 @@
 
 #include "GRPGL.h"
 #include "GRPSHADER.h"
+#include "LOADBUDGET.h"
 #include "LOG.h"
 #include "PROFILER.h"
 
@@ -166,6 +168,11 @@ void GRPGL::ReadLimits() {
   glGetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &MaxTextureImageUnits);
   glGetIntegerv(GL_MAX_VERTEX_TEXTURE_IMAGE_UNITS, &MaxVertexTextureImageUnits);
   glGetIntegerv(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, &MaxCombinedTextureImageUnits);
+  // Pictures are refused from their headers past the side this context
+  // takes, rather than decoded for an upload that must fail.
+  GLint textureSide = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &textureSide);
+  QUORL::LOADBUDGET::SetLargestTextureSide(uint64_t(std::max(textureSide, 0)));
 }
 
 void GRPGL::ReadMaxVertexAttribs() { glGetIntegerv(GL_MAX_VERTEX_ATTRIBS, &MaxVertexAttribs); }

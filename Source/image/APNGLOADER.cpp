@@ -213,13 +213,20 @@ void loader::load_one_chunk() {
 
 std::vector<uint8_t> loader::frame_stream() const {
   const size_t data_size = data_chunk_.size() - data_offset_;
-  std::vector<uint8_t> png;
-  png.reserve(sizeof(SIGNATURE) + IHDR_chunk_.size() + data_size + other_chunks_.size() + sizeof(IEND_CHUNK));
-  png.insert(png.end(), SIGNATURE, SIGNATURE + sizeof(SIGNATURE));
-  png.insert(png.end(), IHDR_chunk_.begin(), IHDR_chunk_.end());
-  png.insert(png.end(), data_chunk_.begin() + std::ptrdiff_t(data_offset_), data_chunk_.end());
-  png.insert(png.end(), other_chunks_.begin(), other_chunks_.end());
-  png.insert(png.end(), IEND_CHUNK, IEND_CHUNK + sizeof(IEND_CHUNK));
+  // Sized once and filled by copies: g++ 12 reads appends to a reserved
+  // vector as writes past its end (-Wstringop-overflow), wrongly.
+  std::vector<uint8_t> png(sizeof(SIGNATURE) + IHDR_chunk_.size() + data_size + other_chunks_.size() +
+                           sizeof(IEND_CHUNK));
+  uint8_t* at = png.data();
+  const auto put = [&at](const uint8_t* from, size_t count) {
+    if (count) std::memcpy(at, from, count);
+    at += count;
+  };
+  put(SIGNATURE, sizeof(SIGNATURE));
+  put(IHDR_chunk_.data(), IHDR_chunk_.size());
+  put(data_chunk_.data() + data_offset_, data_size);
+  put(other_chunks_.data(), other_chunks_.size());
+  put(IEND_CHUNK, sizeof(IEND_CHUNK));
   return png;
 }
 

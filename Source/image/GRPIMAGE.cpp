@@ -21,6 +21,7 @@
 #include "GRPFACTORY.h"
 #include "GRPFILE.h"
 #include "LOADBUDGET.h"
+#include "LOG.h"
 #include "STB.h"
 #include "STOPREQUEST.h"
 #include "image/PICTUREFILE.h"
@@ -37,6 +38,8 @@ std::vector<uint8_t> GRPIMAGE::ReadWholeFile(const std::string& path) {
   if (QUORL::ReadAllWithin(*file, QUORL::FILE_PICTURE, "GRPIMAGE::ReadWholeFile") != 0 && file->GetData() &&
       file->GetSize() <= uint32_t(INT32_MAX))
     bytes.assign(file->GetData(), file->GetData() + file->GetSize());
+  else if (file->GetFullSize() == 0)
+    QUORL::DEBUG::Print(4, "GRPIMAGE::ReadWholeFile", "%s: picture refused: the file is empty", path.c_str());
   file->Close();
   return bytes;
 }
@@ -99,7 +102,18 @@ bool GRPIMAGE::DecodeStill(const uint8_t* data, int32_t size) {
 
 bool GRPIMAGE::Load(const std::string& path) {
   const std::vector<uint8_t> bytes = ReadWholeFile(path);
-  return DecodeStill(bytes.data(), int32_t(bytes.size()));
+  const uint8_t* data = bytes.data();
+  const int32_t size = int32_t(bytes.size());
+  int w = 0, h = 0, n = 0;
+  if (size > 0 && !QUORL::STB::InfoFromMemory(data, size, &w, &h, &n)) {
+    // Said, so that the caller's "Unable to open file" is not all there is.
+    const bool tiff = size >= 4 && (std::memcmp(data, "II*\0", 4) == 0 || std::memcmp(data, "MM\0*", 4) == 0);
+    QUORL::DEBUG::Print(4, "GRPIMAGE::Load", "%s: picture refused: %s", path.c_str(),
+                        tiff ? "a TIFF file, which the image factory's load does not read (GRPIMAGETIF::LoadTIF does)"
+                             : "its header is not one of a picture format that is read");
+    return false;
+  }
+  return DecodeStill(data, size);
 }
 
 bool GRPIMAGE::LoadFromMemory(const uint8_t* data, int32_t size) {

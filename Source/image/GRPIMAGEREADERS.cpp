@@ -93,9 +93,8 @@ bool GRPIMAGEGIF::KeepFrames(uint8_t* block, int count, size_t frameBytes) {
     return copied;
   }
   // Shrinking never fails for want of memory; should it, the block stays.
-  uint8_t* first = static_cast<uint8_t*>(std::realloc(block, frameBytes ? frameBytes : 1));
+  uint8_t* first = static_cast<uint8_t*>(QUORL::LOADBUDGET::Reallocate(block, frameBytes ? frameBytes : 1));
   if (!first) first = block;
-  QUORL::LOADBUDGET::Transfer(block, first);
   // Three channels asked for: the alpha dropped is given back.
   QUORL::LOADBUDGET::Keep(first, frameBytes);
   frames[0] = first;

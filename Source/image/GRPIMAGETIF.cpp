@@ -13,6 +13,7 @@
 
 bool GRPIMAGETIF::LoadTIF(const GRPSTRING& path) {
   const std::string utf8 = UTF16ToUTF8(path.Get(), size_t(path.GetSize()));
+  const QUORL::LOADBUDGET::READING reading(utf8);  // a refusal names the file
   const std::vector<uint8_t> bytes = ReadWholeFile(utf8);
   if (bytes.empty()) return false;
   TiffMemorySource source(bytes.data(), bytes.size());
@@ -35,9 +36,8 @@ bool GRPIMAGETIF::LoadTIF(const GRPSTRING& path) {
       if (!QUORL::PictureWithinLimit(1, uint64_t(w), uint64_t(h), 4, "GRPIMAGETIF::LoadTIF") ||
           !wider.Charge(uint64_t(pixels) * 2, what, "GRPIMAGETIF::LoadTIF"))
         break;
-      auto* expanded = static_cast<uint8_t*>(std::realloc(decoded, pixels ? pixels * 4 : 1));
+      auto* expanded = static_cast<uint8_t*>(QUORL::LOADBUDGET::Reallocate(decoded, pixels ? pixels * 4 : 1));
       if (!expanded) break;
-      QUORL::LOADBUDGET::Transfer(decoded, expanded);
       wider.HeldBy(expanded);
       decoded = expanded;
       for (size_t i = pixels; i-- > 0;) {
@@ -53,6 +53,8 @@ bool GRPIMAGETIF::LoadTIF(const GRPSTRING& path) {
     case TIFF_FORMAT_GREY: newChannels = 1; break;
     default: break;  // CMYK has no texture layout
   }
+  if (format == TIFF_FORMAT_CMYK || format == TIFF_FORMAT_CMYKA)
+    TiffRefused("its CMYK pixels have no texture layout");
   if (newChannels == 0 || !AllocateFrames(1)) {
     QUORL::STB::Free(decoded);
     return false;

@@ -143,6 +143,11 @@ int IMAGE::AppendFrames(const IMAGE& other) {
     uint8_t* copy = static_cast<uint8_t*>(std::malloc(bytes ? bytes : 1));
     if (!copy) break;
     if (bytes && other.frames[i]) std::memcpy(copy, other.frames[i], bytes);
+    // The copy is what is kept (the other picture is usually deleted right
+    // after): the charge for these bytes goes with it, from the buffer that
+    // held them (a frame inside a joint block: the block's first).
+    const uint8_t* holder = i < other.framesInBlock ? other.frames[0] : other.frames[i];
+    LOADBUDGET::Transfer(holder, copy, bytes);
     frames.push_back(copy);
   }
   width = other.width;

@@ -143,6 +143,50 @@ void Convert(const uint8_t* in, size_t count, uint8_t* out, const PIXEL* palette
 
 typedef void (*CONVERT)(const uint8_t* in, size_t count, uint8_t* out, const PIXEL* palette);
 
+// The run-length packets from data[at] that end inside a row of room
+// pixels at out, whole and with all their bytes in the data: at moves past
+// them; the pixels written. A packet that crosses the row's end or is cut
+// short by the data's end is left to the caller. Small pictures stored as
+// repeats of one pixel (grey above all) are a packet per pixel, so each
+// costs a few instructions here: no call, no pixel copied through memory.
+template <STORED S, int To>
+size_t Packets(const uint8_t* data, size_t length, size_t& at, uint8_t* out, size_t room, const PIXEL* palette) {
+  constexpr size_t bytes = StoredBytes(S);
+  size_t done = 0;
+  size_t i = at;
+  while (done < room && i < length) {
+    const unsigned header = data[i];
+    const size_t count = 1 + (header & 127);
+    if (count > room - done) break;
+    uint8_t* o = out + done * To;
+    if (header & 128) {
+      if (length - i - 1 < bytes) break;
+      if constexpr ((S == GREY || S == INDEX8) && To == 1) {
+        const uint8_t value = S == GREY ? data[i + 1] : palette[data[i + 1]].bytes[0];
+        if (count == 1)
+          *o = value;
+        else
+          std::memset(o, value, count);
+      } else {
+        uint8_t pixel[4];
+        Convert<S, To>(data + i + 1, 1, pixel, palette);
+        for (size_t k = 0; k < count; ++k) std::memcpy(o + k * To, pixel, To);
+      }
+      i += 1 + bytes;
+    } else {
+      if ((length - i - 1) / bytes < count) break;
+      Convert<S, To>(data + i + 1, count, o, palette);
+      i += 1 + count * bytes;
+    }
+    done += count;
+  }
+  at = i;
+  return done;
+}
+
+typedef size_t (*PACKETS)(const uint8_t* data, size_t length, size_t& at, uint8_t* out, size_t room,
+                          const PIXEL* palette);
+
 template <STORED S>
 CONVERT ConvertTo(int channels) {
   switch (channels) {
@@ -151,6 +195,29 @@ CONVERT ConvertTo(int channels) {
     case 3: return Convert<S, 3>;
     default: return Convert<S, 4>;
   }
+}
+
+template <STORED S>
+PACKETS PacketsTo(int channels) {
+  switch (channels) {
+    case 1: return Packets<S, 1>;
+    case 2: return Packets<S, 2>;
+    case 3: return Packets<S, 3>;
+    default: return Packets<S, 4>;
+  }
+}
+
+PACKETS PacketsFrom(STORED stored, int channels) {
+  switch (stored) {
+    case GREY: return PacketsTo<GREY>(channels);
+    case GREY_ALPHA: return PacketsTo<GREY_ALPHA>(channels);
+    case FIVE_BIT: return PacketsTo<FIVE_BIT>(channels);
+    case BGR: return PacketsTo<BGR>(channels);
+    case BGRA: return PacketsTo<BGRA>(channels);
+    case INDEX8: return PacketsTo<INDEX8>(channels);
+    case INDEX16: return PacketsTo<INDEX16>(channels);
+  }
+  return nullptr;
 }
 
 CONVERT ConvertFrom(STORED stored, int channels) {
@@ -231,6 +298,16 @@ class WRITER {
   }
 
   size_t Left() const { return (height - rowIndex) * width - column; }
+  // Where the next pixel goes, and how many pixels are left in its row.
+  uint8_t* Here() const { return row + column * bytes; }
+  size_t RowLeft() const { return width - column; }
+  // count pixels (at most RowLeft()) were written from Here().
+  void Advance(size_t count) {
+    column += count;
+    if (column < width) return;
+    column = 0;
+    if (++rowIndex < height) row = RowStart(rowIndex);
+  }
 
   // count pixels (at most Left()) made by make (destination, n) a piece of
   // a row at a time.
@@ -301,12 +378,6 @@ class WRITER {
       std::memcpy(at + done * bytes, at, more * bytes);
       done += more;
     }
-  }
-  void Advance(size_t count) {
-    column += count;
-    if (column < width) return;
-    column = 0;
-    if (++rowIndex < height) row = RowStart(rowIndex);
   }
 
   uint8_t* picture;
@@ -380,6 +451,7 @@ uint8_t* Decode(const uint8_t* data, size_t length, int* width, int* height, int
   const size_t storedBytes = StoredBytes(stored);
   const CONVERT convert = indexed ? ConvertFrom(stored, out) : convertColours;
   const PIXEL* entries = palette.data();
+  const PACKETS packets = PacketsFrom(stored, out);
 
   WRITER writer(picture, w, h, out, !(descriptor & 0x20));
   // count pixels as the file stores them, converted a piece of a row at a
@@ -402,6 +474,12 @@ uint8_t* Decode(const uint8_t* data, size_t length, int* width, int* height, int
     }
     if (!runLength) {
       raw(writer.Left());
+      continue;
+    }
+    // Packets within the row go through the fast loop; the one that
+    // crosses its end, or that the data cut short, goes below.
+    if (const size_t made = packets(in.data, in.length, in.at, writer.Here(), writer.RowLeft(), entries)) {
+      writer.Advance(made);
       continue;
     }
     const int header = in.Byte();

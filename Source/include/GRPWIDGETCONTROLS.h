@@ -112,7 +112,8 @@ class SLIDER : public GRPWIDGET {
   BAR* GetBar() const { return bar; }
   float GetMaximum() const { return maximum; }
   float GetMinimum() const { return minimum; }
-  float GetValue() const { return value; }
+  // Not GetValue: that is every widget's text value, which this would hide.
+  float GetRangeValue() const { return value; }
   float GetThumbLength() const { return thumbLength; }
   float GetThumbOffset() const { return thumbOffset; }
   void SetThumbLength(float length) { thumbLength = length; }

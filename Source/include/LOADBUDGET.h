@@ -19,6 +19,7 @@
 // so not charged, twice. Without a scope open nothing is counted.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -98,6 +99,11 @@ uint64_t Transfer(const void* from, const void* to);
 // joint buffer copied into a buffer of its own, a frame scaled down); what
 // moved. The rest stays with from, given back when it is released.
 uint64_t Transfer(const void* from, const void* to, uint64_t bytes);
+// realloc for a block that may hold a charge: the charge goes with the
+// block realloc answers, or stays with the old one when realloc fails
+// (null). The old pointer is never looked at once realloc may have freed
+// it: the hold is taken off the block before the call.
+void* Reallocate(void* block, size_t bytes);
 // The block holds at most bytes from now on (a buffer shrunk in place):
 // what it held past them is given back; what was.
 uint64_t Keep(const void* block, uint64_t bytes);
@@ -138,6 +144,8 @@ class TEXTUREBOUND {
   // The texture bytes of a picture of layers x width x height pixels;
   // mipmapsPossible false for a cube map, which takes none.
   uint64_t UploadBytes(uint64_t layers, uint64_t width, uint64_t height, bool floats, bool mipmapsPossible) const;
+  // A side of a picture as its texture has it (byte pictures scaled).
+  uint64_t TextureSide(uint64_t side, bool floats) const;
 
  private:
   const TEXTUREBOUND* outer;
@@ -146,11 +154,20 @@ class TEXTUREBOUND {
   uint64_t layersEach;
 };
 
+// The largest side a texture may have: the GL context's
+// GL_MAX_TEXTURE_SIZE once one exists (GRPGL::ReadLimits sets it), before
+// that a side every GL implementation the program runs on takes.
+inline constexpr uint64_t DEFAULT_TEXTURE_SIDE = 16384;
+uint64_t LargestTextureSide();
+// side 0 (a context that answered nothing) goes back to the default.
+void SetLargestTextureSide(uint64_t side);
+
 // True unless a budget is open and a picture of layers x width x height
 // pixels (what, "A W x H picture") would make a texture larger than
-// FRAME_BYTES; then false with an error line under source naming the file
-// being read. The decoders ask it from the picture's header, before they
-// decode.
+// FRAME_BYTES, or one with a side past LargestTextureSide (both counted
+// as the TEXTUREBOUND in force makes the texture); then false with an error
+// line under source naming the file being read. The decoders ask it from
+// the picture's header, before they decode.
 bool Uploadable(uint64_t layers, uint64_t width, uint64_t height, bool floats, bool mipmapsPossible, const char* what,
                 const char* source);
 

@@ -154,7 +154,9 @@ class ZVECTOR {
   // Removes the element at the index, moving the tail down one slot. An
   // index not below the count removes nothing and answers false.
   bool DeleteIndex(uint32_t index) {
-    if (index >= count) return false;
+    // No array means no elements; said here (as Get does) so that g++ does
+    // not take the move below for one through a null array (-Warray-bounds).
+    if (array == nullptr || index >= count) return false;
     for (uint32_t i = index; i + 1 < count; ++i) array[i] = std::move(array[i + 1]);
     --count;
     array[count] = T{};  // drop what the vacated slot still holds (texts)

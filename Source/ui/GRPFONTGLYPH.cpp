@@ -126,7 +126,9 @@ GRPELEMENT* GRPFONT::CreateGlyphElement(uint32_t codePoint) {
   box.lineheight = lineHeight;
   box.kerning = 0.0f;
 
-  const std::string name = "[" + std::to_string(codePoint) + "]";
+  // Appended, not a literal + a temporary string: g++ 12 warns wrongly
+  // (-Wrestrict) about the copy inside that operator.
+  const std::string name = std::string("[").append(std::to_string(codePoint)).append("]");
   result->SetName(name.c_str());
   result->SetInstance(false);
   return result.release();

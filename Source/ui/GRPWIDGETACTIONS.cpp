@@ -191,7 +191,9 @@ static GRPWIDGET* FindNamedOrForm(GRPWIDGET* widget, GRPWIDGETPAGE* page, const 
 bool GRPWIDGET::Submit(const std::string& formName) {
   GRPWIDGET* form = FindNamedOrForm(this, page, formName);
   if (!form || form->tag != "form") return true;
-  const std::string text = "{" + CollectFormData(form) + "\n}\n";
+  // Appended, not a literal + a temporary string: g++ 12 warns wrongly
+  // (-Wrestrict) about the copy inside that operator.
+  const std::string text = std::string("{").append(CollectFormData(form)).append("\n}\n");
   form->submittedData = text;
   QUORL::DEBUG::PrintW(1, "GRPWIDGET::Submit", u"Post submited: %ls", UTF8ToUTF16(text).c_str());
   if (GRPWIDGETPASS* pass = GetPass()) pass->PublishWidgetMessage(GRPMESSAGE::FORM_SUBMITTED, form);

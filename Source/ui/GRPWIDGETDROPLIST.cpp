@@ -391,7 +391,7 @@ bool DROPLIST::OnPointerOutside() {
 
 bool DROPLIST::Notify(int message, GRPSUBJECT* subject) {
   if (message == GRPMESSAGE::SLIDER_CHANGED && scroller && subject == scroller && dropBox) {
-    float offset = -scroller->GetValue();
+    float offset = -scroller->GetRangeValue();
     if (offset > 0.0f) offset = 0.0f;
     dropBox->GetScrollPosition().y = offset;
     dropBox->SetDirty(GRPWIDGETDIRTY::LAYOUT);

@@ -266,7 +266,9 @@ class GAMEDATA {
     for (int section = 0; out.size() < target; ++section) {
       out += Blank() + "\"section" + std::to_string(section) + "\":" + Blank() + "[";
       const int cards = 20 + Pick(30);
-      for (int c = 0; c < cards; ++c) out += (c ? "," : "") + Blank() + Card(c);
+      // Appended one by one: g++ 12 warns wrongly (-Wstringop-overflow) on
+      // a literal added to a temporary string.
+      for (int c = 0; c < cards; ++c) out.append(c ? "," : "").append(Blank()).append(Card(c));
       out += Blank() + "],";
       if (Pick(6) == 0) out += " /* section " + std::to_string(section) + " done */\r\n";
     }
@@ -824,7 +826,7 @@ TEST(JsonReference, LongTextsCleanLikeTheReference) {
     // The object runs to the last closing brace; without one it gets one.
     std::size_t last = expected.rfind('}');
     if (last == std::string::npos || last == 0) last = expected.size();
-    expected = "{" + expected.substr(1, last - 1) + "}";
+    expected = std::string("{").append(expected, 1, last - 1).append("}");  // not "{" + (g++ 12 warns wrongly)
     const node root = std::json::parse(text);
     ASSERT_EQ(root.value, expected) << "text: " << text;
   }

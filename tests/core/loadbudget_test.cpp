@@ -109,6 +109,76 @@ TEST(LoadBudget, PartsOfAHoldMoveAndAShrunkBlockKeepsItsOwn) {
   EXPECT_EQ(BUDGET::Keep(&joint, 0), 0u);
 }
 
+// A held block grown or shrunk by realloc keeps its hold under the block
+// realloc answers; the old pointer, which realloc may have freed, is never
+// looked up afterwards (the hold is taken off before the call).
+TEST(LoadBudget, AReallocatedBlockTakesItsHoldAlong) {
+  const BUDGET::SCOPE budget(1000);
+  void* block = std::malloc(16);
+  ASSERT_NE(block, nullptr);
+  {
+    BUDGET::PENDING charge;
+    ASSERT_TRUE(charge.Charge(300, "a picture", "test"));
+    charge.HeldBy(block);
+  }
+  void* grown = BUDGET::Reallocate(block, 1 << 20);  // too large to grow in place
+  ASSERT_NE(grown, nullptr);
+  EXPECT_EQ(BUDGET::Charged(), 300u) << "still held while the block moves";
+  void* shrunk = BUDGET::Reallocate(grown, 8);
+  ASSERT_NE(shrunk, nullptr);
+  EXPECT_EQ(BUDGET::Release(shrunk), 300u);
+  EXPECT_EQ(BUDGET::Charged(), 0u);
+  std::free(shrunk);
+  void* fresh = BUDGET::Reallocate(nullptr, 32);  // a new block holds nothing
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_EQ(BUDGET::Release(fresh), 0u);
+  std::free(fresh);
+}
+
+// A picture with a side past the largest a texture may have is refused
+// from its header whatever its bytes, the side counted as the bound makes
+// the texture (the texture detail scales byte pictures' sides, not floats').
+// The largest side is GL's once a context says, 16384 before.
+TEST(LoadBudget, APictureWithASidePastTheLargestTextureSideIsRefused) {
+  ASSERT_EQ(BUDGET::LargestTextureSide(), BUDGET::DEFAULT_TEXTURE_SIDE);
+  LogCapture log;
+  EXPECT_TRUE(BUDGET::Uploadable(1, 16000000, 1, false, true, "a", "test")) << "no budget open";
+  const BUDGET::SCOPE budget(BUDGET::GAME_LOAD_BYTES);
+  struct Case {
+    uint64_t largest;  // 0: the default
+    double scale;
+    uint64_t width, height;
+    bool floats, uploadable;
+  };
+  const Case cases[] = {
+      {0, 1.0, 16384, 1, false, true},     {0, 1.0, 16385, 1, false, false},   {0, 1.0, 1, 16385, false, false},
+      {0, 1.0, 16000000, 1, false, false}, {0, 0.5, 32768, 2, false, true},    {0, 0.5, 32770, 2, false, false},
+      {0, 0.5, 32768, 2, true, false},     {8192, 1.0, 8192, 8, false, true},  {8192, 1.0, 8193, 8, false, false},
+      {4096, 1.0, 64, 4097, true, false},  {32768, 1.0, 20000, 1, false, true},
+  };
+  int refused = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.largest) + ": " + std::to_string(c.width) + " x " + std::to_string(c.height));
+    BUDGET::SetLargestTextureSide(c.largest);
+    const BUDGET::TEXTUREBOUND bound(false, c.scale);
+    EXPECT_EQ(BUDGET::Uploadable(1, c.width, c.height, c.floats, true, "a", "test"), c.uploadable);
+    refused += !c.uploadable;
+  }
+  BUDGET::SetLargestTextureSide(0);
+  EXPECT_EQ(BUDGET::LargestTextureSide(), BUDGET::DEFAULT_TEXTURE_SIDE);
+  {
+    const BUDGET::READING reading("graphics/line.png");
+    EXPECT_FALSE(BUDGET::Uploadable(1, 16000000, 1, false, true, "A 16000000 x 1 picture", "test"));
+  }
+  const std::vector<LogLine> lines = log.From("test");
+  ASSERT_EQ(lines.size(), size_t(refused + 1));
+  EXPECT_EQ(lines.back().level, 4);
+  EXPECT_EQ(lines.back().text,
+            "graphics/line.png: A 16000000 x 1 picture refused before its decode: its texture's side of 16000000 "
+            "pixels is past the largest texture side of 16384");
+  EXPECT_EQ(BUDGET::Charged(), 0u);
+}
+
 // While a budget is open every picture is bound for a texture: one whose
 // texture would pass what a frame may decode and upload is refused from its
 // size alone, with a line naming the file. With no TEXTUREBOUND open the

@@ -468,7 +468,7 @@ TEST_F(Observers, ManyJoinsKeepTheListAndTheLinks) {
 TEST_F(Observers, ManyObserversLeaveOneSubject) {
   std::vector<std::unique_ptr<Probe>> crowd;
   for (int i = 0; i < 50; ++i) {
-    crowd.push_back(std::make_unique<Probe>("p" + std::to_string(i), log));
+    crowd.push_back(std::make_unique<Probe>(std::string("p").append(std::to_string(i)), log));  // not "p" + (g++ 12)
     crowd.back()->Subscribe(&scene);
     if (i % 5 == 0) crowd.back()->Subscribe(&scene);
   }

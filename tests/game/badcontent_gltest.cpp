@@ -1283,7 +1283,7 @@ TEST_F(HoverPage, GifsAreCountedAsPngsAreAndEscapeEndsTheRunOnABusyMachine) {
 // ------------------------------------------------ tall, narrow pictures at a lower texture detail
 //
 // A menu page of four GIFs of a few dozen bytes each whose canvases are tall
-// and narrow (two of 6 x 55512 pixels in 2 frames, two of 182 x 51043 in 3),
+// and narrow (two of 6 x 32768 pixels in 2 frames, two of 182 x 51043 in 3),
 // the configuration asking for texture detail 3, so every picture the page
 // reads is halved on the main thread as the page is built. Escape is pressed
 // in the middle of that build, on the main thread itself, at the first line
@@ -1346,7 +1346,7 @@ TEST_F(TallPictures, EscapeInTheMiddleOfTheirPagesBuildEndsItThere) {
   OwnCopy("graphics");
   const fs::path graphics = fs::path(folder) / "resources" / "graphics";
   fs::create_directories(graphics / "menu");
-  const std::string narrow = TallGif(6, 55512, 2), wide = TallGif(182, 51043, 3);
+  const std::string narrow = TallGif(6, 32768, 2), wide = TallGif(182, 51043, 3);
   ASSERT_LT(narrow.size() + wide.size(), size_t(200));
   std::vector<std::string> names;
   std::string page = "<html><head><style>\n.t { width:40px; height:40px; }\n";
@@ -1409,6 +1409,11 @@ TEST_F(TallPictures, EscapeInTheMiddleOfTheirPagesBuildEndsItThere) {
   EXPECT_EQ(uploaded, 0) << "no texture of the page is uploaded once the key is down";
   EXPECT_EQ(lockedLog.Count("ZMAIN::End", "Application Closed after finishing execution"), 1);
   EXPECT_LT(PeakMemory(), MemoryBound);
+  // The narrow pictures (1.6 MB decoded) are halved to the largest texture
+  // side, 16384, not refused; the wide ones (111 MB) pass what one frame may
+  // decode and are refused.
+  for (const std::string& line : lockedLog.Containing("Unable to open file"))
+    EXPECT_EQ(line.find("menu/tall0.gif"), std::string::npos) << line;
   std::printf("Escape at \"%s\" in frame %d: %d of 4 pictures read then, %d at the end\n", keyLine.c_str(), keyFrame,
               readAtTheKey, readAtTheEnd);
 }

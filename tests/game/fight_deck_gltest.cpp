@@ -155,7 +155,12 @@ void PrintTo(const TABLE& table, std::ostream* out) {
 }
 
 TABLE TableOf(ScriptedGame& game, const LogCapture& log) {
-  TABLE table{game.deck.hand, game.deck.drawPile, game.deck.discardPile, game.executions.size(), game.pickWaiting};
+  TABLE table;
+  table.hand = game.deck.hand;
+  table.drawPile = game.deck.drawPile;
+  table.discardPile = game.deck.discardPile;
+  table.queued = game.executions.size();
+  table.pickWaiting = game.pickWaiting;
   if (!game.executions.empty()) table.targets = game.executions.front().targets;
   for (const std::vector<CREATURE*>* side : {&game.heroes, &game.enemies}) {
     for (CREATURE* creature : *side) {
@@ -387,7 +392,7 @@ TEST_P(FightDeck, TheFightsBrowserTakesNoPressShowsTheTableAndEndsWithTheFight) 
     ASSERT_NE(greyed, nullptr) << "no card in colour";
   }));
   Append(steps, ClickAt([&](ScriptedGame&) { return greyedAt; }));
-  steps.push_back(Do([&](ScriptedGame& game) {
+  steps.push_back(Do([&](ScriptedGame&) {
     gameharness::SaveFrameIfAsked(std::string(GetParam().name) + "-greyed");
     colouredAfterClick = ColouredPixelsAround(greyedAt);
   }));

@@ -126,7 +126,7 @@ TEST(DecodeLimits, StbImageWorkingBuffersRefusedNamingTheFile) {
 // While the program's budget is open every picture is bound for a texture:
 // a TIFF whose texture, mipmaps counted, could never be uploaded within a
 // frame's share is refused from its header; one just within goes on to its
-// decode (and fails at its three bytes of data, without a refusal).
+// decode (and fails at its three bytes of data, saying so).
 TEST(DecodeLimits, ATiffThatCouldNeverBeUploadedIsRefusedBeforeItsDecode) {
   const QUORL::LOADBUDGET::SCOPE budget(QUORL::LOADBUDGET::GAME_LOAD_BYTES);
   LogCapture log;
@@ -136,7 +136,8 @@ TEST(DecodeLimits, ATiffThatCouldNeverBeUploadedIsRefusedBeforeItsDecode) {
                                      "could never be uploaded within the 100663296 a frame may decode and upload"});
   log.lines.clear();
   EXPECT_FALSE(ThroughMemory(RgbaDeflate(4096, 4608, 16)).ok);
-  EXPECT_EQ(log.TextsFrom("TIFF"), std::vector<std::string>());
+  EXPECT_EQ(log.TextsFrom("TIFF"),
+            std::vector<std::string>{"TIFF picture refused: a Deflate-coded piece of its data is damaged (compression 8)"});
   EXPECT_EQ(QUORL::LOADBUDGET::Charged(), 0u);
 }
 

@@ -5,10 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "GRPIMAGE.h"
+#include "LogCapture.h"
+#include "TempDirectory.h"
 
 namespace {
 
@@ -157,32 +162,66 @@ TEST(GrpImageTargaTest, RefusedFiles) {
   struct Case {
     const char* what;
     Bytes file;
+    const char* reason;  // what the refusal's line says after "Targa picture refused: "
   };
   const Bytes plain = Join(TargaHeader(2, 2, 2, 32, 8), picture);
+  const Bytes identified = TargaHeader(2, 1, 1, 8, 0, 0, 200);
+  const char* const mapped = "it has a colour map, which is not read here";
+  const char* const packetsEnd = "its run-length packets end before the picture's last pixel";
   const Case cases[] = {
-      {"colour map with true colour", Join(TargaHeader(2, 2, 2, 32, 8, 1), picture)},
-      {"colour map with a colour-mapped type", Join(TargaHeader(1, 2, 2, 32, 8, 1), picture)},
-      {"type 0", Join(TargaHeader(0, 2, 2, 32, 8), picture)},
-      {"type 1", Join(TargaHeader(1, 2, 2, 32, 8), picture)},
-      {"type 9", Join(TargaHeader(9, 2, 2, 32, 8), picture)},
-      {"type 12", Join(TargaHeader(12, 2, 2, 32, 8), picture)},
-      {"depth 15", Join(TargaHeader(2, 2, 2, 15, 0), picture)},
-      {"one alpha bit on 16 bits", Join(TargaHeader(2, 2, 2, 16, 1), picture)},
-      {"four alpha bits", Join(TargaHeader(2, 2, 2, 32, 4), picture)},
-      {"header cut before the sizes", Bytes(plain.begin(), plain.begin() + 11)},
-      {"header cut in the sizes", Bytes(plain.begin(), plain.begin() + 15)},
-      {"pixels one byte short", Bytes(plain.begin(), plain.end() - 1)},
-      {"nothing after the identifier", TargaHeader(2, 1, 1, 8, 0, 0, 200)},
-      {"run-length data cut", Join(TargaHeader(10, 2, 2, 32, 8), Bytes{0x81, 1, 2, 3, 4, 0x00, 1})},
-      {"run-length data missing", Join(TargaHeader(10, 4, 4, 32, 8), Bytes{0x81, 1, 2, 3, 4})},
-      {"huge picture, tiny file", Join(TargaHeader(2, 65535, 65535, 32, 8), picture)},
-      {"empty", Bytes()},
+      {"colour map with true colour", Join(TargaHeader(2, 2, 2, 32, 8, 1), picture), mapped},
+      {"colour map with a colour-mapped type", Join(TargaHeader(1, 2, 2, 32, 8, 1), picture), mapped},
+      {"type 0", Join(TargaHeader(0, 2, 2, 32, 8), picture), "its image type 0 is not true colour or grey"},
+      {"type 1", Join(TargaHeader(1, 2, 2, 32, 8), picture), "its image type 1 is not"},
+      {"type 9", Join(TargaHeader(9, 2, 2, 32, 8), picture), "its image type 9 is not"},
+      {"type 12", Join(TargaHeader(12, 2, 2, 32, 8), picture), "its image type 12 is not"},
+      {"depth 15", Join(TargaHeader(2, 2, 2, 15, 0), picture), "its pixels of 15 bits are not 8, 16, 24 or 32 bits"},
+      {"one alpha bit on 16 bits", Join(TargaHeader(2, 2, 2, 16, 1), picture), "its 1 alpha bits a pixel are not 0 or 8"},
+      {"four alpha bits", Join(TargaHeader(2, 2, 2, 32, 4), picture), "its 4 alpha bits a pixel are not 0 or 8"},
+      {"header cut before the sizes", Bytes(plain.begin(), plain.begin() + 11),
+       "its header ends after 11 of its 18 bytes"},
+      {"header cut in the sizes", Bytes(plain.begin(), plain.begin() + 15), "its header ends after 15 of its 18 bytes"},
+      {"pixels one byte short", Bytes(plain.begin(), plain.end() - 1),
+       "a 2 x 2 picture of 32 bits a pixel needs at least 16 bytes of pixel data, the file holds 15"},
+      {"nothing after the identifier", TargaHeader(2, 1, 1, 8, 0, 0, 200),
+       "a 1 x 1 picture of 8 bits a pixel needs at least 1 bytes of pixel data, the file holds 0"},
+      {"identifier past the end", Bytes(identified.begin(), identified.begin() + 18),
+       "its identifier of 200 bytes runs past the end of the file"},
+      {"run-length data cut", Join(TargaHeader(10, 2, 2, 32, 8), Bytes{0x81, 1, 2, 3, 4, 0x00, 1}), packetsEnd},
+      {"run-length data missing", Join(TargaHeader(10, 4, 4, 32, 8), Bytes{0x81, 1, 2, 3, 4}), packetsEnd},
+      {"huge picture, tiny file", Join(TargaHeader(2, 65535, 65535, 32, 8), picture),
+       "a 65535 x 65535 picture of 32 bits a pixel needs at least 17179344900 bytes of pixel data, the file holds 16"},
+      {"empty", Bytes(), "the file is empty"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    LogCapture log;
     GRPIMAGETGA image;
     EXPECT_FALSE(image.Decode(c.file.data(), int64_t(c.file.size())));
+    ASSERT_EQ(log.lines.size(), 1u) << "one line gives the reason";
+    EXPECT_EQ(log.lines[0].level, 4);
+    EXPECT_EQ(log.lines[0].text.rfind("Targa picture refused: ", 0), 0u) << log.lines[0].text;
+    EXPECT_NE(log.lines[0].text.find(c.reason), std::string::npos) << log.lines[0].text;
   }
+
+  // Read from a file, as the older layer's factory reads it, the line names
+  // the file first: "Unable to open file" is left for files that cannot be
+  // opened.
+  const std::string folder = MakeTempFolder("quorl_targa_refused_");
+  ASSERT_FALSE(folder.empty());
+  const std::string path = folder + "/cut.tga";
+  const Bytes cut(plain.begin(), plain.end() - 1);
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(cut.data()), std::streamsize(cut.size()));
+  {
+    LogCapture log;
+    EXPECT_EQ(GRPIMAGEFACTORY::GetInstance()->CreateImage(path), nullptr);
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines[0].text, path + ": Targa picture refused: a 2 x 2 picture of 32 bits a pixel needs at least 16 "
+                                        "bytes of pixel data, the file holds 15");
+  }
+  GRPIMAGEFACTORY::DestroyInstance();
+  std::filesystem::remove_all(folder);
+
   // The sizes are taken before the depth is checked.
   GRPIMAGETGA image;
   const Bytes odd = Join(TargaHeader(2, 5, 3, 15, 0), picture);

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -40,6 +41,7 @@
 #include "RESOURCEFOLDERS.h"
 #include "SHADER.h"
 #include "SPRITE.h"
+#include "STB.h"
 #include "TEXTURE.h"
 #include "TempDirectory.h"
 
@@ -168,16 +170,16 @@ GltfWriter ModelWithImage(const std::string& image) {
   return writer;
 }
 
-}  // namespace
+struct PATH {
+  const char* name;
+  // Reads the picture of that name by this path; the width decoded, 0 (or
+  // a placeholder's) when nothing was.
+  std::function<int(const TextureBound&, const PICTURE&)> read;
+};
 
-TEST_F(TextureBound, EveryPathRefusesAPictureItCouldNeverUploadBeforeItsDecode) {
-  struct PATH {
-    const char* name;
-    // Reads the picture of that name by this path; the width decoded, 0 (or
-    // a placeholder's) when nothing was.
-    std::function<int(const TextureBound&, const PICTURE&)> read;
-  };
-  const PATH paths[] = {
+// Every path by which a picture becomes a texture.
+const std::vector<PATH>& Paths() {
+  static const std::vector<PATH> paths = {
       {"material of the older layer",
        [](const TextureBound&, const PICTURE& p) {
          return WidthOf(GRPMATERIALLIBRARY::GetInstance()->LoadTexture(p.name.c_str(), (p.name + ".png").c_str()));
@@ -243,28 +245,36 @@ TEST_F(TextureBound, EveryPathRefusesAPictureItCouldNeverUploadBeforeItsDecode) 
              p.name + "-coded.png", Base64Encode(p.png.data(), p.png.size())));
        }},
   };
-  const auto refusals = [](const LogCapture& log) {
-    std::vector<std::string> found;
-    for (const LogLine& line : log.lines)
-      if (line.text.find("refused before its decode") != std::string::npos) found.push_back(line.text);
-    return found;
-  };
-  for (const PATH& path : paths) {
+  return paths;
+}
+
+std::vector<std::string> Refusals(const LogCapture& log) {
+  std::vector<std::string> found;
+  for (const LogLine& line : log.lines)
+    if (line.text.find("refused before its decode") != std::string::npos) found.push_back(line.text);
+  return found;
+}
+
+}  // namespace
+
+TEST_F(TextureBound, EveryPathRefusesAPictureItCouldNeverUploadBeforeItsDecode) {
+  for (const PATH& path : Paths()) {
     for (const PICTURE& picture : Pictures()) {
       SCOPED_TRACE(std::string(path.name) + ", " + picture.name);
       QUORL::MATERIAL::LIBRARY::Instance()->SetRoot(graphics);
       LogCapture log;
       const BUDGET::SCOPE budget(BUDGET::GAME_LOAD_BYTES);
       const int width = path.read(*this, picture);
-      const std::vector<std::string> refused = refusals(log);
+      const std::vector<std::string> refused = Refusals(log);
       if (picture.name == "big") {
         EXPECT_NE(width, int(Width)) << "not decoded";
         EXPECT_EQ(refused.size(), 1u);
-        if (!refused.empty())
+        if (!refused.empty()) {
           EXPECT_NE(refused[0].find("A 4096 x 4609 picture refused before its decode: its texture of 100685141 bytes "
                                     "could never be uploaded within the 100663296"),
                     std::string::npos)
               << refused[0];
+        }
         EXPECT_EQ(BUDGET::Charged(), 0u) << "nothing decoded, nothing held";
       } else {
         EXPECT_EQ(width, int(Width)) << "decoded";
@@ -273,6 +283,73 @@ TEST_F(TextureBound, EveryPathRefusesAPictureItCouldNeverUploadBeforeItsDecode) 
       Forget();
     }
   }
+}
+
+// A picture with a side past the largest a texture may have (GL's
+// GL_MAX_TEXTURE_SIZE, 16384 before a context says) could never be
+// uploaded, whatever its bytes: every path refuses it from its header, with
+// a line naming the file and both sides. 16385 x 1 is 2 KB of PNG and 64 KB
+// of texture; with a context that takes 4096, the 4096 x 4608 picture that
+// fits the frame is refused for its height.
+TEST_F(TextureBound, EveryPathRefusesAPictureWithASidePastTheLargestTextureSide) {
+  struct CASE {
+    PICTURE picture;
+    int width;
+    uint64_t largestSide;  // 0: none set, the default
+    const char* refusal;   // null: decoded
+  };
+  const CASE cases[] = {
+      {{"wide", BlackBitmap(16385, 1)}, 16385, 0,
+       "wide.png: A 16385 x 1 picture refused before its decode: its texture's side of 16385 pixels is past the "
+       "largest texture side of 16384"},
+      {{"tall", BlackBitmap(8, 16385)}, 8, 0,
+       "tall.png: A 8 x 16385 picture refused before its decode: its texture's side of 16385 pixels is past the "
+       "largest texture side of 16384"},
+      {{"widest", BlackBitmap(16384, 1)}, 16384, 0, nullptr},
+      {{"fits", BlackBitmap(Width, 4608)}, int(Width), 4096,
+       "fits.png: A 4096 x 4608 picture refused before its decode: its texture's side of 4608 pixels is past the "
+       "largest texture side of 4096"},
+  };
+  ASSERT_EQ(BUDGET::LargestTextureSide(), BUDGET::DEFAULT_TEXTURE_SIDE);
+  for (const CASE& row : cases)
+    for (const char* folder : {"", "m", "obj"}) Write(folder, row.picture);
+  for (const PATH& path : Paths()) {
+    for (const CASE& row : cases) {
+      SCOPED_TRACE(std::string(path.name) + ", " + row.picture.name);
+      QUORL::MATERIAL::LIBRARY::Instance()->SetRoot(graphics);
+      BUDGET::SetLargestTextureSide(row.largestSide);
+      LogCapture log;
+      const int width = [&] {
+        const BUDGET::SCOPE budget(BUDGET::GAME_LOAD_BYTES);
+        const int decoded = path.read(*this, row.picture);
+        if (row.refusal) {
+          EXPECT_EQ(BUDGET::Charged(), 0u) << "nothing decoded, nothing held";
+        }
+        return decoded;
+      }();
+      BUDGET::SetLargestTextureSide(0);
+      const std::vector<std::string> refused = Refusals(log);
+      if (row.refusal) {
+        EXPECT_NE(width, row.width) << "not decoded";
+        ASSERT_EQ(refused.size(), 1u);
+        // The file is named as the path reads it (an embedded picture by
+        // the name its model gives it): the reason is the same.
+        const std::string reason = std::strchr(row.refusal, ' ') + 1;
+        EXPECT_NE(refused[0].find(reason), std::string::npos) << refused[0];
+      } else {
+        EXPECT_EQ(width, row.width) << "decoded";
+        EXPECT_EQ(refused, std::vector<std::string>());
+      }
+      Forget();
+    }
+  }
+  // Outside the budget (tools and tests) nothing is bound for a texture.
+  int w = 0, h = 0, n = 0;
+  uint8_t* pixels = QUORL::STB::LoadFromMemory(cases[0].picture.png.data(), int32_t(cases[0].picture.png.size()), &w,
+                                               &h, &n, 0);
+  EXPECT_NE(pixels, nullptr);
+  EXPECT_EQ(w, 16385);
+  QUORL::STB::Free(pixels);
 }
 
 // A cube map read from six files holds six layers of a face's size, without
@@ -304,4 +381,41 @@ TEST_F(TextureBound, CubeMapFacesAreRefusedForTheirWholeCubeMap) {
     }
     EXPECT_EQ(refused, fits ? 0 : 1 + 6) << "the older layer stops at its first face";
   }
+}
+
+// A texture made from a list of files keeps a copy of every file's frames
+// and lets the decoded pictures go: the copies hold the charge the decodes
+// made, so the budget counts what the sequence keeps (a 64 x 1000 grey PNG
+// loads as 64,000 bytes of grey), whichever keeps it, and has it back when
+// the sequence goes.
+TEST_F(TextureBound, AFileSequenceKeepsTheChargeForEveryFrameItHolds) {
+  const PICTURE frame{"frame", BlackBitmap(64, 1000)};
+  Write("", frame);
+  const uint64_t frameBytes = 64 * 1000;
+  QUORL::MATERIAL::LIBRARY::Instance()->SetRoot(graphics);
+  const BUDGET::SCOPE budget(BUDGET::GAME_LOAD_BYTES);
+
+  struct CASE {
+    const char* name;
+    int32_t kind;  // 0 a sequence, 1 a cube map
+    size_t files;
+  };
+  for (const CASE& row : {CASE{"sequence", 0, 3}, CASE{"cube map", 1, 6}}) {
+    SCOPED_TRACE(row.name);
+    QUORL::MATERIAL::LIBRARY::Instance()->SetRoot(graphics);
+    QUORL::TEXTURE texture;
+    texture.SetName(row.name);
+    ASSERT_TRUE(texture.CreateFromFiles(std::vector<std::string>(row.files, "frame.png"), row.kind));
+    ASSERT_EQ(size_t(texture.GetImage()->GetBufferCount()), row.files);
+    EXPECT_EQ(BUDGET::Charged(), row.files * frameBytes);
+    Forget();  // the material library owns the sequence's image
+    EXPECT_EQ(BUDGET::Charged(), 0u);
+  }
+
+  QUORL::IMAGE* sequence = QUORL::IMAGECACHE::GetInstance()->LoadSequence(
+      {graphics + "/frame.png", graphics + "/frame.png", graphics + "/absent.png"});
+  EXPECT_EQ(sequence->GetBufferCount(), 2);
+  EXPECT_EQ(BUDGET::Charged(), 2 * frameBytes);
+  delete sequence;
+  EXPECT_EQ(BUDGET::Charged(), 0u);
 }

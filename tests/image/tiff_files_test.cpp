@@ -9,8 +9,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
+#include <vector>
 
+#include "GRPIMAGE.h"
+#include "GRPSTRING.h"
+#include "LogCapture.h"
 #include "tiff_decode.h"
 
 using namespace tifffixture;
@@ -88,6 +93,46 @@ TEST(TiffFiles, EveryMalformedFileFailsThroughBothFrontEnds) {
     EXPECT_FALSE(ThroughFile(file).ok);
     EXPECT_FALSE(ThroughMemory(file).ok);
   }
+}
+
+// The older layer's TIFF loader refuses every malformed file with a line
+// that names it and says what is wrong, never with the material library's
+// bare "Unable to open file" alone; its image factory, which loads ".tif"
+// files through the base class's load (stb_image reads no TIFF), says so.
+TEST(TiffFiles, TheOlderLayerSaysWhyEachMalformedFileIsRefused) {
+  const std::map<std::string, std::string> reasons = {
+      {"bad-byte-order.tif", "TIFF picture refused: it does not begin with a TIFF header"},
+      {"directory-past-end.tif", "TIFF picture refused: its image directory at "},
+      {"strip-past-end.tif", "TIFF picture refused: a piece of its pixel data lies past the end of the file"},
+      {"tile-length-zero.tif", "TIFF picture refused: its tiles have no width or no length"},
+      {"lzw-garbage.tif", "TIFF picture refused: an LZW-coded piece of its data is damaged (compression 5)"},
+      {"deflate-garbage.tif", "TIFF picture refused: a Deflate-coded piece of its data is damaged (compression 8)"},
+      {"empty.tif", "picture refused: the file is empty"},
+  };
+  size_t explained = 0;
+  for (const std::string& path : Files(kFolder + "/malformed")) {
+    SCOPED_TRACE(path);
+    LogCapture log;
+    EXPECT_FALSE(GRPIMAGETIF().LoadTIF(GRPSTRING(path)));
+    std::vector<std::string> refusals;
+    for (const LogLine& line : log.lines)
+      if (line.level == 4 && line.text.rfind(path + ": ", 0) == 0 && line.text.find("refused") != std::string::npos)
+        refusals.push_back(line.text);
+    ASSERT_EQ(refusals.size(), 1u) << "one line names the file and what is wrong";
+    const auto reason = reasons.find(std::filesystem::path(path).filename().string());
+    if (reason == reasons.end()) continue;
+    EXPECT_NE(refusals[0].find(reason->second), std::string::npos) << refusals[0];
+    ++explained;
+  }
+  EXPECT_EQ(explained, reasons.size());
+
+  const std::string sound = kFolder + "/palette.tif";
+  LogCapture log;
+  EXPECT_EQ(GRPIMAGEFACTORY::GetInstance()->CreateImage(sound), nullptr);
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_EQ(log.lines[0].text, sound + ": picture refused: a TIFF file, which the image factory's load does not read "
+                                       "(GRPIMAGETIF::LoadTIF does)");
+  GRPIMAGEFACTORY::DestroyInstance();
 }
 
 }  // namespace

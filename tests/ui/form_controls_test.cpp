@@ -209,7 +209,7 @@ TEST_F(Sliders, AttributesGiveTheRangeAndUnreadableOnesKeepZero) {
   EXPECT_EQ(word->GetMaximum(), 0.0f);
   EXPECT_EQ(word->GetMinimum(), 0.0f);
   // "value" does not move the thumb.
-  EXPECT_EQ(v->GetValue(), 0.0f);
+  EXPECT_EQ(v->GetRangeValue(), 0.0f);
   EXPECT_EQ(v->GetThumbOffset(), 0.0f);
 }
 
@@ -246,7 +246,7 @@ TEST_F(Sliders, VerticalPointerIsClampedToTheTrack) {
   for (const CASE& c : cases) {
     EXPECT_FLOAT_EQ(v->SetFromPointer(c.position), c.fraction) << c.position;
     EXPECT_FLOAT_EQ(v->GetThumbOffset(), c.offset) << c.position;
-    EXPECT_FLOAT_EQ(v->GetValue(), c.value) << c.position;
+    EXPECT_FLOAT_EQ(v->GetRangeValue(), c.value) << c.position;
   }
   v->UpdateThumb(0, 0);
   EXPECT_FLOAT_EQ(v->GetBar()->GetNode()->GetPosition().y, 160.0f);
@@ -259,7 +259,7 @@ TEST_F(Sliders, AnEmptyRangeMovesTheThumbWithoutNaN) {
   flat->SetThumbLength(20.0f);
   const float fraction = flat->SetFromPointer(60.0f);
   EXPECT_FALSE(std::isnan(fraction));
-  EXPECT_EQ(flat->GetValue(), 0.0f);
+  EXPECT_EQ(flat->GetRangeValue(), 0.0f);
   EXPECT_FLOAT_EQ(flat->GetThumbOffset(), 50.0f);
   EXPECT_FALSE(std::isnan(flat->ValueToPosition(7)));
   EXPECT_FALSE(std::isnan(flat->GetVisiblePosition()));
@@ -319,12 +319,12 @@ TEST_F(Sliders, PointerOverOrHeldMovesTheVerticalThumb) {
   mouse.GetCursor(0)->Set(at.x + 5, at.y + 110, 0);
   v->Notify(GRPMESSAGE::PAGE_BUTTON_HELD, nullptr);
   EXPECT_FLOAT_EQ(v->GetThumbOffset(), 90.0f);
-  EXPECT_FLOAT_EQ(v->GetValue(), 45.0f);
+  EXPECT_FLOAT_EQ(v->GetRangeValue(), 45.0f);
   EXPECT_FLOAT_EQ(v->GetBar()->GetNode()->GetPosition().y, 90.0f);
   mouse.GetCursor(0)->Set(at.x + 5, at.y + 500, 0);
   v->Notify(GRPMESSAGE::PAGE_POINTER_MOVE, nullptr);
   EXPECT_FLOAT_EQ(v->GetThumbOffset(), 160.0f);
-  EXPECT_FLOAT_EQ(v->GetValue(), 80.0f);
+  EXPECT_FLOAT_EQ(v->GetRangeValue(), 80.0f);
   int moves = 0;
   for (const auto& [code, subject] : listener.heard) moves += code == GRPMESSAGE::SLIDER_CHANGED ? 1 : 0;
   EXPECT_EQ(moves, 2);

@@ -72,7 +72,12 @@ int ApplyTiffEntries(const std::vector<TiffEntry>& entries, int byteOrder, TiffD
 
 // The layout check and the limits; tiles take the strip tables when theirs
 // are missing. Every piece of the table in use must lie inside the data.
-int CheckTiffLayout(TiffDirectory& directory, const TiffSource& source);
+// problem, when given, receives what is wrong on failure.
+int CheckTiffLayout(TiffDirectory& directory, const TiffSource& source, const char** problem = nullptr);
+
+// "<file>: TIFF picture refused: <reason>", the file as LOADBUDGET::READING
+// names it: every refusal says what is wrong with the file.
+void TiffRefused(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Decodes every piece into a new picture (malloc'd, width x height x the
 // format's bytes); format receives the format code. Null on failure.

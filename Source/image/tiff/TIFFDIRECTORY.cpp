@@ -255,37 +255,46 @@ int ApplyTiffEntries(const std::vector<TiffEntry>& entries, int byteOrder, TiffD
   return TIFF_OK;
 }
 
-int CheckTiffLayout(TiffDirectory& directory, const TiffSource& source) {
+int CheckTiffLayout(TiffDirectory& directory, const TiffSource& source, const char** problem) {
+  const auto malformed = [problem](const char* what) {
+    if (problem) *problem = what;
+    return TIFF_MALFORMED;
+  };
   TiffDirectory& d = directory;
   std::vector<uint32_t>* offsets = &d.stripOffsets;
   std::vector<uint32_t>* counts = &d.stripByteCounts;
   std::vector<uint32_t>* otherOffsets = &d.tileOffsets;
   std::vector<uint32_t>* otherCounts = &d.tileByteCounts;
   if (d.UsesTiles()) {
-    if (d.tileWidth < 1 || d.tileLength < 1) return TIFF_MALFORMED;
+    if (d.tileWidth < 1 || d.tileLength < 1) return malformed("its tiles have no width or no length");
     if (d.tileOffsets.empty()) d.tileOffsets.swap(d.stripOffsets);
     if (d.tileByteCounts.empty()) d.tileByteCounts.swap(d.stripByteCounts);
     std::swap(offsets, otherOffsets);
     std::swap(counts, otherCounts);
   }
-  if (offsets->empty() || offsets->size() != counts->size() || int64_t(offsets->size()) >= kMaxPieces)
-    return TIFF_MALFORMED;
-  if (!otherOffsets->empty() || !otherCounts->empty()) return TIFF_MALFORMED;
+  if (offsets->empty()) return malformed("it gives no offsets of its pixel data");
+  if (offsets->size() != counts->size()) return malformed("its pieces' offsets and byte counts differ in number");
+  if (int64_t(offsets->size()) >= kMaxPieces) return malformed("it has more pieces than are read");
+  if (!otherOffsets->empty() || !otherCounts->empty()) return malformed("it gives both strips and tiles");
 
-  if (d.width < 1 || d.height < 1 || double(d.width) * double(d.height) > kMaxPixels) return TIFF_MALFORMED;
-  if (d.samplesPerPixel < 1 || d.samplesPerPixel > 16) return TIFF_MALFORMED;
+  if (d.width < 1 || d.height < 1) return malformed("its width or height is 0 or missing");
+  if (double(d.width) * double(d.height) > kMaxPixels) return malformed("it has more pixels than are read");
+  if (d.samplesPerPixel < 1 || d.samplesPerPixel > 16) return malformed("its samples a pixel are not 1 to 16");
   for (int64_t i = 0; i < d.samplesPerPixel; ++i) {
     const int64_t bits = d.bitsPerSample[i];
-    if (bits < 1 || (bits > 32 && bits % 8 != 0)) return TIFF_MALFORMED;
+    if (bits < 1 || (bits > 32 && bits % 8 != 0)) return malformed("a sample's bits are not a size that is read");
   }
-  if (d.paletteEntries >= kMaxPaletteEntries) return TIFF_MALFORMED;
-  if (d.planarConfiguration != 1 && d.planarConfiguration != 2) return TIFF_MALFORMED;
-  if (!(d.lumaRed > 0) || !(d.lumaGreen > 0) || !(d.lumaBlue > 0)) return TIFF_MALFORMED;
+  if (d.paletteEntries >= kMaxPaletteEntries) return malformed("its colour map has more entries than are read");
+  if (d.planarConfiguration != 1 && d.planarConfiguration != 2)
+    return malformed("its planar configuration is not 1 or 2");
+  if (!(d.lumaRed > 0) || !(d.lumaGreen > 0) || !(d.lumaBlue > 0))
+    return malformed("its YCbCr coefficients are not positive");
   if (d.tileWidth < 0 || d.tileLength < 0 || double(d.tileWidth) * double(d.tileLength) > kMaxPixels)
-    return TIFF_MALFORMED;
+    return malformed("its tiles' sides are negative or too large");
 
   // Every piece lies inside the data before any of them is read.
   for (size_t i = 0; i < offsets->size(); ++i)
-    if (!source.Holds((*offsets)[i], (*counts)[i])) return TIFF_MALFORMED;
+    if (!source.Holds((*offsets)[i], (*counts)[i]))
+      return malformed("a piece of its pixel data lies past the end of the file");
   return TIFF_OK;
 }

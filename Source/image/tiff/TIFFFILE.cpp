@@ -50,10 +50,8 @@ uint8_t* LoadTiffFileConverted(FILE* file, int& width, int& height, int& format)
   }
   uint8_t* converted = decoded;
   if (pixels) {
-    if (auto* smaller = static_cast<uint8_t*>(std::realloc(decoded, pixels * size_t(to)))) {
-      QUORL::LOADBUDGET::Transfer(decoded, smaller);
+    if (auto* smaller = static_cast<uint8_t*>(QUORL::LOADBUDGET::Reallocate(decoded, pixels * size_t(to))))
       converted = smaller;
-    }
   }
   format = format == TIFF_FORMAT_GREY_ALPHA ? TIFF_FORMAT_GREY
            : format == TIFF_FORMAT_CMYKA    ? TIFF_FORMAT_CMYK

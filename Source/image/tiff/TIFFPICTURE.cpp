@@ -6,6 +6,7 @@
 //   DecodeStrips, DecodeTiles, DecodePlanes
 //   DecodeTiffPicture
 #include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,6 +33,8 @@ struct PieceReader {
   std::vector<uint8_t> bytes;
   TiffInflateBuffer inflated;
   TiffLzwBuffer unpacked;
+  // What was wrong with the piece that failed, for the refusal's line.
+  const char* problem = "a piece of its data is damaged";
 
   PieceReader() = default;
   PieceReader(const PieceReader&) = delete;
@@ -44,7 +47,7 @@ struct PieceReader {
     const uint64_t expected = TiffPieceBytes(*conversion, pieceWidth, rows, plane);
     if (expected > pieceLimit) return Refuse(expected);
     const uint8_t* input = count ? source->Fetch(offset, count) : nullptr;
-    if (count && !input) return TIFF_MALFORMED;
+    if (count && !input) return Damaged("a piece of its data cannot be read");
     const int64_t compression = directory->compression;
     const int bitOrder = directory->fillOrder == 2 ? TIFF_LSB_FIRST : TIFF_MSB_FIRST;
     switch (compression) {
@@ -55,14 +58,15 @@ struct PieceReader {
       case 2:
       case 3:
       case 4: {
-        if (compression == 3 && (directory->t4Options & 0x4)) return TIFF_MALFORMED;
+        if (compression == 3 && (directory->t4Options & 0x4))
+          return Damaged("its Group 3 pieces are stored uncompressed, which is not read");
         const uint64_t runBytes = TimesOrMax(uint64_t(rows), uint64_t(pieceWidth + 7) / 8);
         if (runBytes > pieceLimit) return Refuse(runBytes);
         const bool decoded = compression == 4 ? DecodeTiffCcittGroup4(input, count, uint32_t(pieceWidth),
                                                                       uint32_t(rows), bitOrder, bytes)
                                               : DecodeTiffCcittRuns(input, count, uint32_t(pieceWidth), uint32_t(rows),
                                                                     compression == 3, bitOrder, bytes);
-        if (!decoded) return TIFF_MALFORMED;
+        if (!decoded) return Damaged("a fax-coded piece of its data is damaged");
         // The runs' colours are the bit values themselves (a black run is
         // 1s), read as samples by the photometric value like any other data:
         // white-is-zero fax pages show black where the runs are black.
@@ -72,11 +76,12 @@ struct PieceReader {
         switch (DecodeTiffLzwPiece(input, count, expected, unpacked, length)) {
           case TIFF_LZW_OK: data = unpacked.Data(); return TIFF_OK;
           case TIFF_LZW_NO_MEMORY: return TIFF_NO_MEMORY;
-          default: return TIFF_MALFORMED;
+          default: return Damaged("an LZW-coded piece of its data is damaged");
         }
       case 8:
       case 32946:
-        if (InflateTiffZlib(input, count, inflated, size_t(expected)) != TIFFINFLATE::OK) return TIFF_MALFORMED;
+        if (InflateTiffZlib(input, count, inflated, size_t(expected)) != TIFFINFLATE::OK)
+          return Damaged("a Deflate-coded piece of its data is damaged");
         data = inflated.data;
         length = inflated.length;
         return TIFF_OK;
@@ -87,11 +92,16 @@ struct PieceReader {
           return TIFF_NO_MEMORY;
         }
         break;
-      default: return TIFF_MALFORMED;
+      default: return Damaged("its compression scheme is not one that is read");
     }
     data = bytes.data();
     length = bytes.size();
     return TIFF_OK;
+  }
+
+  int Damaged(const char* what) {
+    problem = what;
+    return TIFF_MALFORMED;
   }
 
   static uint64_t TimesOrMax(uint64_t a, uint64_t b) { return b && a > UINT64_MAX / b ? UINT64_MAX : a * b; }
@@ -198,11 +208,24 @@ int FormatOf(const TiffDirectory& d) {
 
 }  // namespace
 
+void TiffRefused(const char* format, ...) {
+  char reason[200];
+  va_list arguments;
+  va_start(arguments, format);
+  std::vsnprintf(reason, sizeof(reason), format, arguments);
+  va_end(arguments);
+  QUORL::DEBUG::Print(4, SOURCE, "%sTIFF picture refused: %s", QUORL::LOADBUDGET::ReadingPrefix().c_str(), reason);
+}
+
 uint8_t* DecodeTiffPicture(TiffSource& source, const TiffDirectory& d, int& format) {
   format = TIFF_FORMAT_NONE;
   const int code = FormatOf(d);
   const int pixelBytes = TiffFormatBytes(code);
-  if (d.planarConfiguration == 2 && d.photometric != 2 && d.photometric != 5) return nullptr;
+  if (d.planarConfiguration == 2 && d.photometric != 2 && d.photometric != 5) {
+    TiffRefused("its samples are stored in separate planes, read only for RGB and CMYK (photometric %lld)",
+                (long long)d.photometric);
+    return nullptr;
+  }
   const uint64_t pixels = uint64_t(d.width) * uint64_t(d.height);
   const uint64_t bytes = pixels * uint64_t(pixelBytes);
   if (!QUORL::PictureWithinLimit(1, uint64_t(d.width), uint64_t(d.height), uint64_t(pixelBytes), SOURCE))
@@ -215,7 +238,10 @@ uint8_t* DecodeTiffPicture(TiffSource& source, const TiffDirectory& d, int& form
     return nullptr;
 
   TiffConversion conversion;
-  if (PrepareTiffConversion(d, pixelBytes, conversion) != TIFF_OK) return nullptr;
+  if (PrepareTiffConversion(d, pixelBytes, conversion) != TIFF_OK) {
+    TiffRefused("a sample of its pixels has more bits than are read");
+    return nullptr;
+  }
   PieceReader reader;
   reader.source = &source;
   reader.directory = &d;
@@ -242,7 +268,10 @@ uint8_t* DecodeTiffPicture(TiffSource& source, const TiffDirectory& d, int& form
   }
 
   uint8_t* picture = static_cast<uint8_t*>(std::malloc(size_t(bytes)));
-  if (!picture) return nullptr;
+  if (!picture) {
+    TiffRefused("no memory for its %llu bytes", (unsigned long long)bytes);
+    return nullptr;
+  }
   FillEmpty(picture, size_t(bytes), size_t(pixelBytes));
 
   TiffPlacement placement;
@@ -258,6 +287,8 @@ uint8_t* DecodeTiffPicture(TiffSource& source, const TiffDirectory& d, int& form
     result = DecodeStrips(reader, d, placement);
   }
   if (result != TIFF_OK) {
+    // Refusals for size and the stop have their lines already.
+    if (result == TIFF_MALFORMED) TiffRefused("%s (compression %lld)", reader.problem, (long long)d.compression);
     std::free(picture);
     return nullptr;
   }
@@ -270,13 +301,28 @@ uint8_t* DecodeTiffFile(TiffSource& source, int& width, int& height, int& format
   format = TIFF_FORMAT_NONE;
   int byteOrder = 0;
   uint32_t directoryOffset = 0;
-  if (ReadTiffHeader(source, true, byteOrder, directoryOffset) != TIFF_OK) return nullptr;
+  if (ReadTiffHeader(source, true, byteOrder, directoryOffset) != TIFF_OK) {
+    TiffRefused("it does not begin with a TIFF header (II or MM, then 42)");
+    return nullptr;
+  }
   std::vector<TiffEntry> entries;
-  if (ReadTiffEntries(source, byteOrder, directoryOffset, false, entries) != TIFF_OK) return nullptr;
+  if (ReadTiffEntries(source, byteOrder, directoryOffset, false, entries) != TIFF_OK) {
+    TiffRefused("its image directory at %u, or a value it points to, lies past the end of the file or passes the "
+                "limit",
+                directoryOffset);
+    return nullptr;
+  }
   TiffDirectory directory;
-  if (ApplyTiffEntries(entries, byteOrder, directory) != TIFF_OK) return nullptr;
+  if (ApplyTiffEntries(entries, byteOrder, directory) != TIFF_OK) {
+    TiffRefused("a tag of its image directory holds a value it cannot have");
+    return nullptr;
+  }
   entries.clear();
-  if (CheckTiffLayout(directory, source) != TIFF_OK) return nullptr;
+  const char* problem = nullptr;
+  if (CheckTiffLayout(directory, source, &problem) != TIFF_OK) {
+    TiffRefused("%s", problem ? problem : "its layout is malformed");
+    return nullptr;
+  }
   width = int(directory.width);
   height = int(directory.height);
   return DecodeTiffPicture(source, directory, format);
