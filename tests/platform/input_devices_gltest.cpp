@@ -366,25 +366,53 @@ TEST_F(InputDevices, PressesBetweenTwoUpdatesAreServedOneAnUpdateInOrderWhereThe
         {L, INPBUTTON::RELEASED, 90, 50},
         {L, INPBUTTON::IDLE, 90, 50}}},
   };
-  for (const CASE& c : cases) {
-    SCOPED_TRACE(c.name);
-    for (const EVENT& event : c.events)
-      winapi::test::InjectMouseButton(window, event.sdlButton, event.down, event.x, event.y);
-    Drain();
-    for (size_t i = 0; i < c.reads.size(); i++) {
-      SCOPED_TRACE("update " + std::to_string(i + 1));
+  // Either the main loop dispatched the messages, or a look for a close in
+  // the middle of a frame only took the events into the queue: the key
+  // state then shows the presses before their messages are dispatched.
+  const auto nothing = [](const MSG&) { return false; };
+  for (const bool dispatched : {true, false}) {
+    for (const CASE& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (dispatched ? ", dispatched" : ", only looked at in the queue"));
+      for (const EVENT& event : c.events)
+        winapi::test::InjectMouseButton(window, event.sdlButton, event.down, event.x, event.y);
+      if (dispatched) {
+        Drain();
+      } else {
+        EXPECT_FALSE(winapi::AnyQueued(nothing));
+      }
+      for (size_t i = 0; i < c.reads.size(); i++) {
+        SCOPED_TRACE("update " + std::to_string(i + 1));
+        mouse->Update();
+        EXPECT_EQ(mouse->GetButtonState(c.reads[i].code), c.reads[i].state);
+        EXPECT_EQ(Pointer()->GetX(), c.reads[i].x);
+        EXPECT_EQ(Pointer()->GetY(), c.reads[i].y);
+      }
+      // Caught up: the poll reads the button as it stands.
+      winapi::test::InjectMouseButton(window, 1, false, 0, 0);
+      Drain();
       mouse->Update();
-      EXPECT_EQ(mouse->GetButtonState(c.reads[i].code), c.reads[i].state);
-      EXPECT_EQ(Pointer()->GetX(), c.reads[i].x);
-      EXPECT_EQ(Pointer()->GetY(), c.reads[i].y);
+      mouse->Update();
+      EXPECT_EQ(Left(), INPBUTTON::IDLE);
     }
-    // Caught up: the poll reads the button as it stands.
-    winapi::test::InjectMouseButton(window, 1, false, 0, 0);
-    Drain();
-    mouse->Update();
-    mouse->Update();
-    EXPECT_EQ(Left(), INPBUTTON::IDLE);
   }
+}
+
+// The update takes only the window's button messages out of the queue: a
+// close or a key behind them stays for the main loop and the stop request.
+TEST_F(InputDevices, TheMouseTakesItsButtonMessagesAndLeavesTheRestQueued) {
+  winapi::test::InjectMouseButton(window, 1, true, 20, 30);
+  winapi::test::InjectMouseButton(window, 1, false, 20, 30);
+  Key(VK_ESCAPE, true);
+  winapi::test::InjectClose(window);
+  winapi::test::InjectMouseButton(window, 1, true, 150, 60);
+  EXPECT_TRUE(winapi::AnyQueued([](const MSG& message) { return message.message == WM_CLOSE; }));
+  mouse->Update();
+  EXPECT_EQ(Left(), INPBUTTON::PRESSED);
+  EXPECT_EQ(Pointer()->GetX(), 20.0f);
+  std::vector<UINT> left;
+  MSG msg{};
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) left.push_back(msg.message);
+  EXPECT_EQ(left, (std::vector<UINT>{WM_INPUT, WM_CHAR, WM_CLOSE}));
 }
 
 TEST_F(InputDevices, ThreeWheelNotchesAddThreeToTheFirstCursorsZ) {

@@ -102,6 +102,16 @@ bool INPWINDOWSDEVICEMOUSE::OnButtonMessage(UINT message, LPARAM place) {
   return true;
 }
 
+void INPWINDOWSDEVICEMOUSE::HearQueuedButtons() {
+  HWND window = GetWindow();
+  if (!window) return;
+  // Dispatched as the main loop would, so the subclass hears them (and the
+  // window's procedure sees them) once each, in their order; other messages
+  // stay queued for the main loop.
+  MSG message{};
+  while (PeekMessageW(&message, window, WM_LBUTTONDOWN, WM_MBUTTONUP, PM_REMOVE)) DispatchMessageW(&message);
+}
+
 void INPWINDOWSDEVICEMOUSE::TakeHeardEvents() {
   const auto presses = std::count_if(heard.begin(), heard.end(), [](const BUTTONEVENT& event) { return event.down; });
   if (!backlog.empty() || presses > 1) backlog.insert(backlog.end(), heard.begin(), heard.end());
@@ -155,6 +165,12 @@ bool INPWINDOWSDEVICEMOUSE::Update() {
   INPCURSOR* pointer = cursors.Get(0);
   if (pointer) pointer->GetPreviousScreenPosition() = pointer->GetScreenPosition();
 
+  // The button messages still in the window's queue are heard now: the key
+  // state read below already shows their presses, and a press polled before
+  // its message is dispatched would be served twice, out of its order (a
+  // look at the queue in the middle of a frame takes the window's events
+  // in without dispatching them).
+  HearQueuedButtons();
   // Presses that the poll cannot tell apart are served from the backlog,
   // one an update, each where it was made.
   TakeHeardEvents();

@@ -19,7 +19,9 @@
 // another, quicker than a frame), the poll would show only the last one, at
 // its place: the presses and releases heard are then served one an update,
 // in their order, each with the pointer where it was made, until the mouse
-// has caught up; then the poll takes over again.
+// has caught up; then the poll takes over again. The update takes the
+// button messages still queued for the window first, so no press the poll
+// sees is heard only later.
 #pragma once
 
 #include <cstddef>
@@ -73,6 +75,9 @@ class INPWINDOWSDEVICEMOUSE : public INPDEVICE {
     bool down;
     int x, y;
   };
+  // Takes the button messages waiting in the window's queue and dispatches
+  // them, so the heard events hold every press the key state shows.
+  void HearQueuedButtons();
   // The events heard since the last update join the backlog when they hold
   // more than one press, or while it still holds any.
   void TakeHeardEvents();
