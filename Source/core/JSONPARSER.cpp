@@ -35,6 +35,7 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <new>
 #include <charconv>
 #include <cstdlib>
 #include <emmintrin.h>
@@ -89,13 +90,73 @@ constexpr std::size_t TableBytes(std::size_t count) {
 constexpr std::size_t ListBytes(std::size_t count) { return count == 0 ? 0 : Granules(8 + count * sizeof(node)); }
 
 // A member of an object being read, until the object ends and its members
-// move into its table.
+// move into its table. Laid out as a member of a table (a key, then a
+// node), so that it moves there as its bytes.
 struct PENDING {
-  PENDING(std::string_view text, node&& value) : name(text), child(std::move(value)) {}
+  PENDING() noexcept = default;
   PENDING(const key& text, node&& value) : name(text), child(std::move(value)) {}
-  PENDING(key&& text, node&& value) : name(std::move(text)), child(std::move(value)) {}
+  PENDING(key&& text, node&& value) noexcept : name(std::move(text)), child(std::move(value)) {}
   key name;
   node child;
+};
+static_assert(sizeof(PENDING) == sizeof(member), "a pending member moves into its table as its bytes");
+
+// The members of the objects being read, innermost last. A key and a node
+// hold no address of their own, so a member moves as its bytes: when the
+// stack grows, and into its object's table, which then owns what it holds;
+// the bytes left behind are forgotten, not destroyed.
+class PENDINGS {
+ public:
+  PENDINGS() noexcept = default;
+  PENDINGS(const PENDINGS&) = delete;
+  PENDINGS& operator=(const PENDINGS&) = delete;
+  ~PENDINGS() { Release(); }
+
+  std::size_t size() const noexcept { return count; }
+  std::size_t capacity() const noexcept { return room; }
+  PENDING& operator[](std::size_t i) noexcept { return items[i]; }
+  PENDING* data() noexcept { return items; }
+
+  // A new member on top, with an empty key and node.
+  PENDING& Add() {
+    if (count == room) Grow();
+    return *new (items + count++) PENDING();
+  }
+  PENDING& Add(key&& name, node&& child) {
+    if (count == room) Grow();
+    return *new (items + count++) PENDING(std::move(name), std::move(child));
+  }
+  PENDING& Add(const key& name, node&& child) {
+    if (count == room) Grow();
+    return *new (items + count++) PENDING(name, std::move(child));
+  }
+  // Destroys the members from `first` on.
+  void Truncate(std::size_t first) noexcept {
+    while (count > first) items[--count].~PENDING();
+  }
+  // Forgets the members from `first` on, whose bytes moved into a table.
+  void Forget(std::size_t first) noexcept { count = first; }
+  void Release() noexcept {
+    Truncate(0);
+    std::free(items);
+    items = nullptr;
+    room = 0;
+  }
+
+ private:
+  void Grow() {
+    const std::size_t grown = room < 16 ? 16 : room * 2;
+    void* made = std::malloc(grown * sizeof(PENDING));
+    if (made == nullptr) throw std::bad_alloc();
+    if (count != 0) std::memcpy(made, static_cast<const void*>(items), count * sizeof(PENDING));
+    std::free(items);
+    items = static_cast<PENDING*>(made);
+    room = grown;
+  }
+
+  PENDING* items = nullptr;
+  std::size_t count = 0;
+  std::size_t room = 0;
 };
 
 struct OPENER {
@@ -117,7 +178,7 @@ struct SCRATCH {
   std::vector<uint32_t> curlyStack;
   // Members of the objects being read, innermost last, before they are
   // sorted into their tables.
-  std::vector<PENDING> pending;
+  PENDINGS pending;
   std::vector<uint32_t> order;  // of one object's members, by key
   // Of the arrays being read, innermost last (at most KEEP_EXTENTS).
   std::vector<EXTENT> extents;
@@ -142,7 +203,7 @@ struct SCRATCH {
     openers.clear();
     squareStack.clear();
     curlyStack.clear();
-    pending.clear();
+    pending.Truncate(0);
     order.clear();
   }
 
@@ -157,7 +218,7 @@ struct SCRATCH {
     if (squareStack.capacity() * sizeof(uint32_t) > KEEP_BYTES) std::vector<uint32_t>().swap(squareStack);
     if (curlyStack.capacity() * sizeof(uint32_t) > KEEP_BYTES) std::vector<uint32_t>().swap(curlyStack);
     if (order.capacity() * sizeof(uint32_t) > KEEP_BYTES) std::vector<uint32_t>().swap(order);
-    if (pending.capacity() * sizeof(PENDING) > KEEP_BYTES) std::vector<PENDING>().swap(pending);
+    if (pending.capacity() * sizeof(PENDING) > KEEP_BYTES) pending.Release();
   }
 };
 
@@ -219,7 +280,7 @@ inline uint64_t PrefixXor(uint64_t x) {
 }
 
 // Records a bracket written at output position `at`.
-inline void Pair(SCRATCH& s, unsigned char kind, uint32_t at) {
+__attribute__((always_inline)) inline void Pair(SCRATCH& s, unsigned char kind, uint32_t at) {
   switch (kind) {
     case OPEN_SQUARE:
       if (s.openers.size() == s.openers.capacity() && !s.MayGrow()) break;
@@ -539,11 +600,28 @@ class PARSER {
       pos = SkipBlanks(pos, e);
       if (pos >= e || !Charge(MEMBER_BYTES + KeyBytes(name.size()))) break;
 
-      // The member's node is filled first and stacked after, so the
+      const char c = t[pos];
+      if (c != '{' && c != '[') {
+        // A string or a token is read straight into its place on the
+        // stack.
+        PENDING& member = pending.Add();
+        View(member.child.name, static_cast<std::size_t>(name.data() - t), name.size());
+        if (c == '"') {
+          const std::size_t q = CloseQuote(pos, e);
+          Scalar(member.child, pos + 1, q);
+          pos = q < e ? q + 1 : e;
+        } else {
+          const std::size_t te = TokenEnd(pos, e);
+          Scalar(member.child, pos, te);
+          pos = te;
+        }
+        member.name = detail::access::KeyOf(member.child.name);
+        continue;
+      }
+      // A nested value's node is filled first and stacked after, so the
       // members of nested objects, stacked meanwhile, never move it.
       node child;
       View(child.name, static_cast<std::size_t>(name.data() - t), name.size());
-      const char c = t[pos];
       if (c == '{') {
         const std::size_t m = EndOf(pos, e);
         if (m < e) {
@@ -558,20 +636,12 @@ class PARSER {
           MergeUnclosed(std::move(child));
           break;
         }
-      } else if (c == '[') {
+      } else {
         const std::size_t end = EndOf(pos, e);
         Array(child, pos + 1, end, depth + 1);
         pos = end < e ? end + 1 : e;
-      } else if (c == '"') {
-        const std::size_t q = CloseQuote(pos, e);
-        Scalar(child, pos + 1, q);
-        pos = q < e ? q + 1 : e;
-      } else {
-        const std::size_t te = TokenEnd(pos, e);
-        Scalar(child, pos, te);
-        pos = te;
       }
-      pending.emplace_back(detail::access::KeyOf(child.name), std::move(child));
+      pending.Add(detail::access::KeyOf(child.name), std::move(child));
     }
     Finish(out, first);
   }
@@ -609,7 +679,7 @@ class PARSER {
       if (step.none()) break;
       node& element = out.elements.emplace_back();
       if (step.kind == '[') {
-        element.name = "array";
+        detail::access::Short(element.name, "array", 5);
         Array(element, step.begin, step.end, depth + 1);
       } else if (step.kind == '{')
         Object(element, step.begin, step.end, depth + 1);
@@ -622,7 +692,7 @@ class PARSER {
       pos = step.next;
     }
     extents.resize(first);
-    out.value = "array";
+    detail::access::Short(out.value, "array", 5);
   }
 
  private:
@@ -693,7 +763,7 @@ class PARSER {
     if (detail::access::Share(into, shared, offset, count)) ++holds;
   }
 
-  void Push(const key& name, node&& child) { pending.emplace_back(name, std::move(child)); }
+  void Push(const key& name, node&& child) { pending.Add(name, std::move(child)); }
 
   // Moves the members stacked from `first` on into out's table, in key
   // order. Of equal keys the later member wins, as a later member of the
@@ -703,13 +773,55 @@ class PARSER {
     if (count == 0) return;
     // Keys of up to 7 bytes (nearly every key of a data file) compare as
     // one number each, worked out once for an object of a few members.
-    constexpr std::size_t FEW = 32;
     uint64_t ranks[FEW];
+    bool allShort = count <= FEW;
     order.clear();
     for (std::size_t i = first; i < pending.size(); ++i) {
-      if (count <= FEW) ranks[i - first] = detail::access::ShortOrder(pending[i].name);
+      if (count <= FEW) {
+        ranks[i - first] = detail::access::ShortOrder(pending[i].name);
+        allShort = allShort && ranks[i - first] != ~uint64_t(0);
+      }
       order.push_back(static_cast<uint32_t>(i));
     }
+    // The records of a data file repeat their keys in the same order: an
+    // object whose short keys came as in an object seen before takes that
+    // object's order without comparing them again.
+    SHAPE* shape = allShort && count > 1 ? &shapes[ShapeSlot(ranks, count)] : nullptr;
+    std::size_t kept = count;
+    if (shape != nullptr && shape->count == count && std::memcmp(shape->ranks, ranks, count * sizeof ranks[0]) == 0) {
+      kept = shape->kept;
+      for (std::size_t i = 0; i < kept; ++i) order[i] = static_cast<uint32_t>(first + shape->order[i]);
+    } else {
+      kept = Order(first, count, ranks);
+      if (shape != nullptr) {
+        shape->count = static_cast<uint32_t>(count);
+        shape->kept = static_cast<uint32_t>(kept);
+        std::memcpy(shape->ranks, ranks, count * sizeof ranks[0]);
+        for (std::size_t i = 0; i < kept; ++i) shape->order[i] = static_cast<uint8_t>(order[i] - first);
+      }
+    }
+    if (!Charge(TableBytes(kept))) {
+      pending.Truncate(first);
+      return;
+    }
+    // The kept members move as their bytes; a member that a later one of
+    // the same key replaced is left behind, emptied, with the others.
+    member* table = detail::access::Adopt(out.children, kept);
+    for (std::size_t i = 0; i < kept; ++i) {
+      PENDING& entry = pending[order[i]];
+      std::memcpy(static_cast<void*>(table + i), static_cast<const void*>(&entry), sizeof(member));
+      if (kept != count) new (&entry) PENDING();
+    }
+    if (kept != count)
+      pending.Truncate(first);
+    else
+      pending.Forget(first);
+  }
+
+  // Puts `order` (the members from `first` on, `count` of them, with the
+  // ranks of ShortOrder when there are at most FEW) in key order, keeping
+  // only the last of equal keys; answers how many it keeps.
+  std::size_t Order(std::size_t first, std::size_t count, const uint64_t* ranks) {
     auto rankOf = [&](uint32_t at) {
       return count <= FEW ? ranks[at - first] : detail::access::ShortOrder(pending[at].name);
     };
@@ -727,29 +839,36 @@ class PARSER {
     // they came.
     bool sorted = true;
     for (std::size_t i = 1; i < count && sorted; ++i) sorted = less(order[i - 1], order[i]);
-    std::size_t kept = count;
-    if (!sorted) {
-      if (count <= 16) {
-        for (std::size_t i = 1; i < count; ++i) {
-          const uint32_t moving = order[i];
-          std::size_t j = i;
-          for (; j > 0 && less(moving, order[j - 1]); --j) order[j] = order[j - 1];
-          order[j] = moving;
-        }
-      } else
-        std::stable_sort(order.begin(), order.end(), less);
-      kept = 0;
-      for (std::size_t i = 0; i < count; ++i)
-        if (i + 1 == count || !same(order[i], order[i + 1])) order[kept++] = order[i];
-    }
-    if (Charge(TableBytes(kept))) {
-      detail::access::Reserve(out.children, kept);
-      for (std::size_t i = 0; i < kept; ++i) {
-        PENDING& entry = pending[order[i]];
-        detail::access::Append(out.children, std::move(entry.name), std::move(entry.child));
+    if (sorted) return count;
+    if (count <= 16) {
+      for (std::size_t i = 1; i < count; ++i) {
+        const uint32_t moving = order[i];
+        std::size_t j = i;
+        for (; j > 0 && less(moving, order[j - 1]); --j) order[j] = order[j - 1];
+        order[j] = moving;
       }
-    }
-    pending.erase(pending.begin() + static_cast<std::ptrdiff_t>(first), pending.end());
+    } else
+      std::stable_sort(order.begin(), order.end(), less);
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < count; ++i)
+      if (i + 1 == count || !same(order[i], order[i + 1])) order[kept++] = order[i];
+    return kept;
+  }
+
+  // Objects of at most FEW members are ordered by their keys' ranks.
+  static constexpr std::size_t FEW = 32;
+  // The order of an object of short keys, for the next objects of the same
+  // keys in the same order.
+  struct SHAPE {
+    uint32_t count = 0;  // of members; 0 for a slot not used yet
+    uint32_t kept = 0;
+    uint64_t ranks[FEW];
+    uint8_t order[FEW];  // of the kept members, from the object's first
+  };
+  static constexpr std::size_t SHAPES = 8;
+  static std::size_t ShapeSlot(const uint64_t* ranks, std::size_t count) {
+    const uint64_t mixed = (ranks[0] ^ (ranks[count - 1] >> 3) ^ count) * 0x9E3779B97F4A7C15ull;
+    return static_cast<std::size_t>(mixed >> 61);
   }
 
   // `inner` is an object that ran to the end of the text. The reader
@@ -918,7 +1037,7 @@ class PARSER {
   std::size_t& holds;  // views made of the document, to be settled on it
   const OPENER* openers;
   std::size_t openerCount;
-  std::vector<PENDING>& pending;
+  PENDINGS& pending;
   std::vector<uint32_t>& order;
   std::vector<EXTENT>& extents;
   std::size_t cursor = 0;
@@ -926,6 +1045,7 @@ class PARSER {
   std::size_t budget;
   const std::size_t given;
   std::size_t scanBudget = 64 * size + 65536;  // see ScanEnd
+  SHAPE shapes[SHAPES];                        // see Finish
   uint32_t steps = 0;                          // see Step
   bool exhausted = false;
   bool stopped = false;  // by the stop request (exhausted too)

@@ -345,6 +345,37 @@ void PoolRelease(void* block, std::size_t bytes) noexcept {
   if (slab->live.fetch_sub(1, std::memory_order_acq_rel) == 1) Recycle(slab);
 }
 
+void PoolRelease(void* block, std::size_t bytes, release_batch& batch) noexcept {
+  if (bytes > LARGEST) {
+    ::operator delete(block);
+    return;
+  }
+  const std::size_t size = bytes == 0 ? GRANULE : (bytes + GRANULE - 1) / GRANULE * GRANULE;
+  POISON(block, size);
+  void* slab = reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(block) & ~(SLAB_BYTES - 1));
+  if (slab != batch.slab) {
+    batch.SettleBlocks();
+    batch.slab = slab;
+  }
+  ++batch.blocks;
+}
+
+void release_batch::SettleBlocks() noexcept {
+  if (blocks == 0) return;
+  SLAB* gathered = static_cast<SLAB*>(slab);
+  const int64_t count = blocks;
+  blocks = 0;
+  if (gathered->live.fetch_sub(count, std::memory_order_acq_rel) == count) Recycle(gathered);
+}
+
+void release_batch::SettleViews() noexcept {
+  if (views == 0) return;
+  document* shared = Numbered(number);
+  const long long count = views;
+  views = 0;
+  if (shared->references.fetch_sub(count, std::memory_order_acq_rel) == count) FreeDocument(shared);
+}
+
 }  // namespace detail
 }  // namespace json
 }  // namespace std

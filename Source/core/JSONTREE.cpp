@@ -44,15 +44,6 @@ key& key::operator=(const key& other) {
   return *this;
 }
 
-key& key::operator=(key&& other) noexcept {
-  if (this != &other) {
-    if (bytes[TAG] == LONG) Free();
-    std::memcpy(bytes, other.bytes, sizeof bytes);
-    other.bytes[TAG] = 0;
-  }
-  return *this;
-}
-
 void key::Free() noexcept {
   const uint32_t* block = Block();
   detail::PoolRelease(const_cast<uint32_t*>(block), sizeof(uint32_t) + *block);
@@ -308,12 +299,8 @@ void node_map::clear() noexcept {
   if (gone == nullptr) return;
   // Taken out first, so the map reads as empty while its members go.
   SetMembers(nullptr);
-  if (gone->index != nullptr)
-    for (uint32_t i = 0; i < gone->count; ++i) gone->Destroy(gone->index[i]);
-  else
-    for (uint32_t i = 0; i < gone->count; ++i) gone->items()[i].~member();
-  gone->FreeIndex();
-  detail::PoolRelease(gone, table::Bytes(gone->room));
+  detail::release_batch batch;
+  detail::access::FreeParts(reinterpret_cast<std::uintptr_t>(gone) | detail::TABLE_PART, batch);
 }
 
 void node_map::Reserve(std::size_t count) {
@@ -328,12 +315,12 @@ void node_map::Reserve(std::size_t count) {
   }
 }
 
-void node_map::Append(key&& name, node&& child) {
+member* node_map::Adopt(std::size_t count) {
+  Reserve(count);
   table* members = Members();
-  new (members->items() + members->inplace)
-      member(std::piecewise_construct, std::forward_as_tuple(std::move(name)), std::forward_as_tuple(std::move(child)));
-  ++members->inplace;
-  ++members->count;
+  if (members == nullptr) return nullptr;
+  members->inplace = members->count = static_cast<uint32_t>(count);
+  return members->items();
 }
 
 // --- element list -----------------------------------------------------------
@@ -477,9 +464,78 @@ void node_list::clear() noexcept {
   block* gone = Items();
   if (gone == nullptr) return;
   SetItems(nullptr);
-  for (uint32_t i = 0; i < gone->count; ++i) gone->items()[i].~node();
-  block::Free(gone);
+  detail::release_batch batch;
+  detail::access::FreeParts(reinterpret_cast<std::uintptr_t>(gone) | detail::LIST_PART, batch);
 }
+
+// --- freeing a subtree ------------------------------------------------------
+
+// A tree goes member by member without running a destructor: what each
+// text, key and block holds is given back through the batch, and the
+// memory of the members and elements themselves goes with their blocks.
+namespace detail {
+
+void access::FreeText(text& gone, release_batch& batch) noexcept {
+  const unsigned char tag = gone.Tag();
+  if (tag == text::SHARED) {
+    uint32_t number;
+    std::memcpy(&number, gone.raw, sizeof number);
+    if (batch.views == 0 || number != batch.number) {
+      batch.SettleViews();
+      batch.number = number;
+    }
+    ++batch.views;
+  } else if (tag == text::OWNED)
+    delete gone.Owned();
+}
+
+void access::FreeParts(std::uintptr_t word, release_batch& batch) noexcept {
+  const std::uintptr_t tag = word & BOTH_PARTS;
+  void* const at = reinterpret_cast<void*>(word & ~std::uintptr_t(BOTH_PARTS));
+  if (tag == BOTH_PARTS) {
+    const both_parts pair = *static_cast<both_parts*>(at);
+    PoolRelease(at, sizeof(both_parts), batch);
+    if (pair.table != nullptr) FreeParts(reinterpret_cast<std::uintptr_t>(pair.table) | TABLE_PART, batch);
+    if (pair.list != nullptr) FreeParts(reinterpret_cast<std::uintptr_t>(pair.list) | LIST_PART, batch);
+    return;
+  }
+  auto freeNode = [&batch](node& gone) {
+    FreeText(gone.name, batch);
+    FreeText(gone.value, batch);
+    if (gone.children.word != 0) FreeParts(gone.children.word, batch);
+  };
+  if (tag == LIST_PART) {
+    auto* gone = static_cast<node_list::block*>(at);
+    node* items = gone->items();
+    for (uint32_t i = 0; i < gone->count; ++i) freeNode(items[i]);
+    PoolRelease(gone, node_list::block::Bytes(gone->capacity), batch);
+    return;
+  }
+  auto* gone = static_cast<node_map::table*>(at);
+  auto freeMember = [&](member& entry) {
+    const key& name = entry.first;
+    if (name.bytes[key::TAG] == key::LONG) {
+      const uint32_t* block = name.Block();
+      PoolRelease(const_cast<uint32_t*>(block), sizeof(uint32_t) + *block, batch);
+    }
+    freeNode(entry.second);
+  };
+  if (gone->index != nullptr) {
+    for (uint32_t i = 0; i < gone->count; ++i) {
+      member* entry = gone->index[i];
+      const bool inPlace = gone->InPlace(entry);
+      freeMember(*entry);
+      if (!inPlace) PoolRelease(entry, sizeof(member), batch);
+    }
+    PoolRelease(gone->index, gone->capacity * sizeof(member*), batch);
+  } else {
+    member* items = gone->items();
+    for (uint32_t i = 0; i < gone->count; ++i) freeMember(items[i]);
+  }
+  PoolRelease(gone, node_map::table::Bytes(gone->room), batch);
+}
+
+}  // namespace detail
 
 }  // namespace json
 }  // namespace std

@@ -131,6 +131,27 @@ inline constexpr std::size_t spare_document_bytes = std::size_t(8) << 20;
 void* PoolAllocate(std::size_t bytes);
 void PoolRelease(void* block, std::size_t bytes) noexcept;
 
+// What freeing a whole subtree lets go of, gathered: its views of one
+// document and its blocks of one slab come in long runs, and each run is
+// settled with one change of the document's or the slab's count rather
+// than one for every text and block. Settled when it goes.
+struct release_batch {
+  uint32_t number = 0;  // of the document whose views are gathered
+  long long views = 0;
+  void* slab = nullptr;
+  long long blocks = 0;
+  release_batch() noexcept = default;
+  release_batch(const release_batch&) = delete;
+  release_batch& operator=(const release_batch&) = delete;
+  ~release_batch() {
+    SettleViews();
+    SettleBlocks();
+  }
+  void SettleViews() noexcept;
+  void SettleBlocks() noexcept;
+};
+void PoolRelease(void* block, std::size_t bytes, release_batch& batch) noexcept;
+
 // A node's member table and element list share one word: the table's
 // address with TABLE_PART in its low bits, the list's with LIST_PART, or,
 // for a node that has both, a pair of them with BOTH_PARTS. Blocks are
@@ -334,7 +355,14 @@ class key {
     other.bytes[TAG] = 0;
   }
   key& operator=(const key& other);
-  key& operator=(key&& other) noexcept;
+  key& operator=(key&& other) noexcept {
+    if (this != &other) {
+      if (bytes[TAG] == LONG) Free();
+      std::memcpy(bytes, other.bytes, sizeof bytes);
+      other.bytes[TAG] = 0;
+    }
+    return *this;
+  }
   ~key() {
     if (bytes[TAG] == LONG) Free();
   }
@@ -473,10 +501,10 @@ class node_map {
   // key order, through the index.
   template <class MAKE>
   iterator Insert(std::size_t position, MAKE make);
-  // The parser's tables: room for `count` members in place, then each
-  // member in key order.
+  // The parser's tables: room for `count` members in place, counted as
+  // made; the parser writes them in key order before the table is read.
   void Reserve(std::size_t count);
-  void Append(key&& name, node&& child);
+  member* Adopt(std::size_t count);
 
   friend struct node;
   table* Members() const noexcept { return static_cast<table*>(detail::Part(word, detail::TABLE_PART)); }
@@ -542,6 +570,7 @@ class node_list {
   void swap(node_list& other) noexcept;
 
  private:
+  friend struct detail::access;
   friend struct node;
   block* Items() const noexcept { return static_cast<block*>(detail::Part(word, detail::LIST_PART)); }
   void SetItems(block* made) { detail::SetPart(word, detail::LIST_PART, made); }
@@ -727,8 +756,13 @@ struct access {
     std::memcpy(into.raw, bytes, count);
     into.SetSmall(count);
   }
-  static void Reserve(node_map& into, std::size_t count) { into.Reserve(count); }
-  static void Append(node_map& into, key&& name, node&& child) { into.Append(std::move(name), std::move(child)); }
+  // The table's `count` members, to be written in place, in key order.
+  static member* Adopt(node_map& into, std::size_t count) { return into.Adopt(count); }
+  // Frees what a table or a list holds (and the pair word of a node that
+  // has both), its members and elements with it, gathering what goes into
+  // `batch`; the word is not read again.
+  static void FreeParts(std::uintptr_t word, release_batch& batch) noexcept;
+  static void FreeText(text& gone, release_batch& batch) noexcept;
   // The key of a member whose name was just read into `name`: a key short
   // enough to be kept in place is copied from the name's own bytes.
   static key KeyOf(const text& name) {

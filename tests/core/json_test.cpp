@@ -901,6 +901,42 @@ TEST(JsonReference, MutatedDocumentsMatch) {
   }
 }
 
+TEST(JsonReference, RecordsOfRepeatedKeysMatch) {
+  // Records that repeat their keys in the same order are put in key order
+  // once and the order reused; each record must still get its own values,
+  // a repeated key its later value, and records whose keys differ only in
+  // the middle, come in another order, or include a long key or more than
+  // 32 members their own order. `#` stands for the record's number.
+  std::string many = "{";
+  for (int k = 40; k > 0; --k) many += (k == 40 ? "\"m" : ", \"m") + std::to_string(k) + "\": #";
+  many += "}";
+  const std::vector<std::vector<std::string>> shapes = {
+      {R"({"id": "r#", "name": "n#", "cost": #, "art": {"y": #, "x": -#}})"},
+      {R"({"b": #, "a": "#", "b": -#})", R"({"b": #, "a": #})"},
+      {R"({"a": #, "c": #, "b": #, "z": #})", R"({"a": #, "b": #, "c": #, "z": #})",
+       R"({"a": #, "d": #, "b": #, "z": #})"},
+      {R"({"zeta": #, "a_long_key_here": #, "alpha": #})", R"({"zeta": #, "a_long_key_there": #, "alpha": #})"},
+      {many, R"({"x": #, "x": "#", "x": [#]})"},
+      {R"({"k": {"k": #, "j": #}, "j": {"k": -#, "j": -#}})"},
+  };
+  for (std::size_t s = 0; s < shapes.size(); ++s) {
+    std::string text = "[";
+    for (int record = 0; record < 300; ++record) {
+      std::string one = shapes[s][static_cast<std::size_t>(record) % shapes[s].size()];
+      for (std::size_t at; (at = one.find('#')) != std::string::npos;) one.replace(at, 1, std::to_string(record));
+      text += (record ? ", " : "") + one;
+    }
+    text += "]";
+    const node fast = std::json::parse(text);
+    ASSERT_EQ(Difference(fast, reference::Parse(text)), "") << "shape " << s;
+    ASSERT_EQ(fast.elements.size(), 300u) << "shape " << s;
+    EXPECT_FALSE(fast.elements[299].children.empty()) << "shape " << s;
+  }
+  const node repeated = std::json::parse(R"([{"b": 1, "a": 2, "b": 3}, {"b": 4, "a": 5, "b": 6}])");
+  EXPECT_EQ(repeated.elements.at(1).children.at("b").value, "6");
+  EXPECT_EQ(repeated.elements.at(1).children.size(), 2u);
+}
+
 // --- guards -----------------------------------------------------------------
 
 std::size_t ArrayDepth(const node& n) {
@@ -1450,6 +1486,35 @@ TEST(JsonStorage, ANodeKeepsMembersBesideElements) {
   array.swap(object);
   EXPECT_EQ(object.elements.size(), 23u);
   EXPECT_EQ(array["o"].value, "1");
+}
+
+TEST(JsonStorage, ATreeOfManyDocumentsGivesEachBackOnce) {
+  // A tree going gives back its views of each document at once, run by
+  // run. Here the runs alternate between documents, through elements,
+  // members added and removed, long keys and texts of the tree's own; a
+  // view kept from one document must stay readable after the tree is gone,
+  // and every other document must go with it (AddressSanitizer reports a
+  // document given back twice or never).
+  const std::string longText(40, 'q');
+  auto document = [&](int i) {
+    return R"({"long key of document": ")" + longText + std::to_string(i) + R"(", "list": [")" + longText +
+           R"(", {"deep": ")" + longText + R"("}]})";
+  };
+  std::json::text kept;
+  {
+    node root = std::json::parse(document(0));
+    for (int i = 1; i < 40; ++i) {
+      const node other = std::json::parse(document(i));
+      root["list"].elements.push_back(other);
+      root["m" + std::to_string(i)] = other.children.at("list");
+      root["own" + std::to_string(i)] = longText + "own";
+      if (i % 3 == 0) root.children.erase("m" + std::to_string(i - 1));
+    }
+    EXPECT_EQ(root["list"].elements.size(), 41u);
+    EXPECT_EQ(root["list"].elements[40]["long key of document"].value, longText + "39");
+    kept = root["list"].elements[7]["list"].elements[1]["deep"].value;
+  }
+  EXPECT_EQ(kept, longText);
 }
 
 }  // namespace
