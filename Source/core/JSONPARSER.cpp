@@ -11,7 +11,8 @@
 //      started at it returns to zero. Brackets inside strings do not count.
 //   2. Parse: objects walk their range once, stacking their members, then
 //      sort them by key (the later of two equal keys wins) into a table of
-//      that exact size; arrays walk theirs twice, first to count their
+//      that exact size, or take the order of an earlier object whose keys
+//      came the same way; arrays walk theirs twice, first to count their
 //      elements and then to build them straight into a list of that exact
 //      size (so no element is ever moved or held twice). A nested value's
 //      extent comes from the pairing table.
