@@ -671,14 +671,17 @@ class PARSER {
       extents.resize(first);
       return;
     }
-    out.elements.reserve(count);
-
+    // The elements are made empty at once and filled in place; the
+    // building walk finds as many as the counting walk did, unless the
+    // parse gives up, and then the list loses those left empty.
+    node* const elements = detail::access::Elements(out.elements, count);
+    std::size_t built = 0;
     std::size_t pos = b;
-    for (std::size_t i = 0; pos < e && !exhausted; ++i) {
+    for (std::size_t i = 0; i < count && pos < e && !exhausted; ++i) {
       CountStep();
       const STEP step = i < kept ? Step(extents[first + i], e) : Element(pos, e, false);
       if (step.none()) break;
-      node& element = out.elements.emplace_back();
+      node& element = elements[built++];
       if (step.kind == '[') {
         detail::access::Short(element.name, "array", 5);
         Array(element, step.begin, step.end, depth + 1);
@@ -686,12 +689,13 @@ class PARSER {
         Object(element, step.begin, step.end, depth + 1);
       else {
         char digits[24];
-        const auto written = std::to_chars(digits, digits + sizeof digits, out.elements.size() - 1);
+        const auto written = std::to_chars(digits, digits + sizeof digits, built - 1);
         detail::access::Short(element.name, digits, static_cast<std::size_t>(written.ptr - digits));
         Scalar(element, step.begin, step.end);
       }
       pos = step.next;
     }
+    while (out.elements.size() > built) out.elements.pop_back();
     extents.resize(first);
     detail::access::Short(out.value, "array", 5);
   }

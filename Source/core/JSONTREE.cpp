@@ -475,6 +475,16 @@ void node_list::clear() noexcept {
 // memory of the members and elements themselves goes with their blocks.
 namespace detail {
 
+node* access::Elements(node_list& into, std::size_t count) {
+  if (count == 0) return nullptr;
+  into.reserve(count);
+  node_list::block* items = into.Items();
+  node* first = items->items();
+  for (std::size_t i = items->count; i < count; ++i) new (first + i) node();
+  items->count = static_cast<uint32_t>(count);
+  return first;
+}
+
 void access::FreeText(text& gone, release_batch& batch) noexcept {
   const unsigned char tag = gone.Tag();
   if (tag == text::SHARED) {

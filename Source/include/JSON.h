@@ -758,6 +758,9 @@ struct access {
   }
   // The table's `count` members, to be written in place, in key order.
   static member* Adopt(node_map& into, std::size_t count) { return into.Adopt(count); }
+  // The list made `count` empty elements long, at its exact size (the
+  // list is empty before); its elements, to be filled in place.
+  static node* Elements(node_list& into, std::size_t count);
   // Frees what a table or a list holds (and the pair word of a node that
   // has both), its members and elements with it, gathering what goes into
   // `batch`; the word is not read again.
