@@ -779,30 +779,30 @@ class PARSER {
     // Keys of up to 7 bytes (nearly every key of a data file) compare as
     // one number each, worked out once for an object of a few members.
     uint64_t ranks[FEW];
-    bool allShort = count <= FEW;
     order.clear();
     for (std::size_t i = first; i < pending.size(); ++i) {
-      if (count <= FEW) {
-        ranks[i - first] = detail::access::ShortOrder(pending[i].name);
-        allShort = allShort && ranks[i - first] != ~uint64_t(0);
-      }
+      if (count <= FEW) ranks[i - first] = detail::access::ShortOrder(pending[i].name);
       order.push_back(static_cast<uint32_t>(i));
     }
     // The records of a data file repeat their keys in the same order: an
-    // object whose short keys came as in an object seen before takes that
-    // object's order without comparing them again.
-    SHAPE* shape = allShort && count > 1 ? &shapes[ShapeSlot(ranks, count)] : nullptr;
+    // object takes the order of an object of as many members seen before
+    // when its keys, put in that order, rise strictly, which makes it their
+    // key order (and tells that no key came twice).
+    SHAPE* shape = count > 1 && count <= FEW ? &shapes[ShapeSlot(ranks, count)] : nullptr;
     std::size_t kept = count;
-    if (shape != nullptr && shape->count == count && std::memcmp(shape->ranks, ranks, count * sizeof ranks[0]) == 0) {
-      kept = shape->kept;
-      for (std::size_t i = 0; i < kept; ++i) order[i] = static_cast<uint32_t>(first + shape->order[i]);
-    } else {
+    bool reused = false;
+    if (shape != nullptr && shape->count == count) {
+      for (std::size_t i = 0; i < count; ++i) order[i] = static_cast<uint32_t>(first + shape->order[i]);
+      reused = true;
+      for (std::size_t i = 1; i < count && reused; ++i) reused = Less(order[i - 1], order[i], first, count, ranks);
+      if (!reused)
+        for (std::size_t i = 0; i < count; ++i) order[i] = static_cast<uint32_t>(first + i);
+    }
+    if (!reused) {
       kept = Order(first, count, ranks);
-      if (shape != nullptr) {
+      if (shape != nullptr && kept == count) {
         shape->count = static_cast<uint32_t>(count);
-        shape->kept = static_cast<uint32_t>(kept);
-        std::memcpy(shape->ranks, ranks, count * sizeof ranks[0]);
-        for (std::size_t i = 0; i < kept; ++i) shape->order[i] = static_cast<uint8_t>(order[i] - first);
+        for (std::size_t i = 0; i < count; ++i) shape->order[i] = static_cast<uint8_t>(order[i] - first);
       }
     }
     if (!Charge(TableBytes(kept))) {
@@ -823,20 +823,25 @@ class PARSER {
       pending.Forget(first);
   }
 
+  // Whether the member at `a` has a lower key than the one at `b`, both of
+  // the `count` members stacked from `first` on, with the ranks of
+  // ShortOrder when there are at most FEW.
+  bool Less(uint32_t a, uint32_t b, std::size_t first, std::size_t count, const uint64_t* ranks) {
+    const uint64_t x = RankOf(a, first, count, ranks), y = RankOf(b, first, count, ranks);
+    if (x != ~uint64_t(0) && y != ~uint64_t(0)) return x < y;
+    return detail::KeyLess(pending[a].name.view(), pending[b].name.view());
+  }
+  uint64_t RankOf(uint32_t at, std::size_t first, std::size_t count, const uint64_t* ranks) {
+    return count <= FEW ? ranks[at - first] : detail::access::ShortOrder(pending[at].name);
+  }
+
   // Puts `order` (the members from `first` on, `count` of them, with the
   // ranks of ShortOrder when there are at most FEW) in key order, keeping
   // only the last of equal keys; answers how many it keeps.
   std::size_t Order(std::size_t first, std::size_t count, const uint64_t* ranks) {
-    auto rankOf = [&](uint32_t at) {
-      return count <= FEW ? ranks[at - first] : detail::access::ShortOrder(pending[at].name);
-    };
-    auto less = [&](uint32_t a, uint32_t b) {
-      const uint64_t x = rankOf(a), y = rankOf(b);
-      if (x != ~uint64_t(0) && y != ~uint64_t(0)) return x < y;
-      return detail::KeyLess(pending[a].name.view(), pending[b].name.view());
-    };
+    auto less = [&](uint32_t a, uint32_t b) { return Less(a, b, first, count, ranks); };
     auto same = [&](uint32_t a, uint32_t b) {
-      const uint64_t x = rankOf(a), y = rankOf(b);
+      const uint64_t x = RankOf(a, first, count, ranks), y = RankOf(b, first, count, ranks);
       if (x != ~uint64_t(0) || y != ~uint64_t(0)) return x == y;
       return pending[a].name == pending[b].name;
     };
@@ -862,13 +867,11 @@ class PARSER {
 
   // Objects of at most FEW members are ordered by their keys' ranks.
   static constexpr std::size_t FEW = 32;
-  // The order of an object of short keys, for the next objects of the same
-  // keys in the same order.
+  // The key order of an object of as many members as this one had, for the
+  // next objects of the same keys in the same order.
   struct SHAPE {
     uint32_t count = 0;  // of members; 0 for a slot not used yet
-    uint32_t kept = 0;
-    uint64_t ranks[FEW];
-    uint8_t order[FEW];  // of the kept members, from the object's first
+    uint8_t order[FEW];  // the members in key order, from the object's first
   };
   static constexpr std::size_t SHAPES = 8;
   static std::size_t ShapeSlot(const uint64_t* ranks, std::size_t count) {
