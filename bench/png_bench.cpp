@@ -3,8 +3,11 @@
 // beside stb_image itself (and libspng as a reference line): a 2048 x 2048
 // RGBA still picture, and a 60-frame 256 x 256 RGBA animation beside
 // stb_image decoding the same 60 frames as standalone PNGs plus one canvas
-// copy each. Before timing, every case checks that its pixels equal
-// stb_image's, so the work compared is the same.
+// copy each. Before timing, every line decodes once and checks that its
+// pixels equal the picture that was written, so the work compared is the
+// same and every line starts timing from the same state of the heap (a
+// check that held two 16 MB pictures in one line only would leave that
+// line's heap laid out differently).
 #include <benchmark/benchmark.h>
 #include <spng.h>
 
@@ -55,11 +58,13 @@ struct Animation {
       frame.picture = Texture(256, i + 1);
       frames.push_back(frame);
       standalone.push_back(StillPNG(frame.picture));
+      pictures.push_back(frame.picture.pixels);
     }
     file = AnimatedPNG(256, 256, frames);
   }
   Bytes file;
   std::vector<Bytes> standalone;
+  std::vector<Bytes> pictures;
 };
 
 const Animation& TheAnimation() {
@@ -77,11 +82,16 @@ struct Frames {
   QUORL::STB::FRAMESET record = {};
 };
 
-bool SameAsStb(const Bytes& png, const uint8_t* pixels) {
+bool Same(const Bytes& picture, const uint8_t* pixels) {
+  return pixels && std::memcmp(picture.data(), pixels, picture.size()) == 0;
+}
+
+// stb_image's decode of one PNG, checked against the picture written.
+bool StbDecodes(const Bytes& png, const Bytes& picture) {
   int w = 0, h = 0, n = 0;
-  uint8_t* reference = stbi_load_from_memory(png.data(), int(png.size()), &w, &h, &n, 4);
-  const bool same = reference && std::memcmp(reference, pixels, size_t(w) * size_t(h) * 4) == 0;
-  stbi_image_free(reference);
+  uint8_t* pixels = stbi_load_from_memory(png.data(), int(png.size()), &w, &h, &n, 4);
+  const bool same = size_t(w) * size_t(h) * 4 == picture.size() && Same(picture, pixels);
+  stbi_image_free(pixels);
   return same;
 }
 
@@ -89,8 +99,8 @@ void BM_Still_LoadPNGFrames(benchmark::State& state) {
   const Still& still = TheStill();
   {
     Frames check(still.file);
-    if (!check.record.success || check.record.channels != 4 || !SameAsStb(still.file, check.record.frames[0]))
-      return state.SkipWithError("LoadPNGFrames differs from stb_image");
+    if (!check.record.success || check.record.channels != 4 || !Same(still.picture.pixels, check.record.frames[0]))
+      return state.SkipWithError("LoadPNGFrames differs from the picture");
   }
   for (auto _ : state) {
     Frames frames(still.file);
@@ -102,6 +112,7 @@ BENCHMARK(BM_Still_LoadPNGFrames)->Unit(benchmark::kMillisecond);
 
 void BM_Still_stbi_load_from_memory(benchmark::State& state) {
   const Still& still = TheStill();
+  if (!StbDecodes(still.file, still.picture.pixels)) return state.SkipWithError("stb_image differs from the picture");
   for (auto _ : state) {
     int w = 0, h = 0, n = 0;
     uint8_t* pixels = stbi_load_from_memory(still.file.data(), int(still.file.size()), &w, &h, &n, 0);
@@ -119,9 +130,9 @@ void BM_Still_LoadFromMemory(benchmark::State& state) {
   {
     int w = 0, h = 0, n = 0;
     uint8_t* pixels = QUORL::STB::LoadFromMemory(still.file.data(), int32_t(still.file.size()), &w, &h, &n, 4);
-    const bool same = pixels && SameAsStb(still.file, pixels);
+    const bool same = Same(still.picture.pixels, pixels);
     QUORL::STB::Free(pixels);
-    if (!same) return state.SkipWithError("LoadFromMemory differs from stb_image");
+    if (!same) return state.SkipWithError("LoadFromMemory differs from the picture");
   }
   for (auto _ : state) {
     int w = 0, h = 0, n = 0;
@@ -157,8 +168,8 @@ void BM_Animation_LoadPNGFrames(benchmark::State& state) {
     if (!check.record.success || check.record.frameCount != 60)
       return state.SkipWithError("the animation did not load");
     for (int i = 0; i < 60; ++i)
-      if (!SameAsStb(animation.standalone[size_t(i)], check.record.frames[i]))
-        return state.SkipWithError("a composed frame differs from stb_image");
+      if (!Same(animation.pictures[size_t(i)], check.record.frames[i]))
+        return state.SkipWithError("a composed frame differs from its picture");
   }
   for (auto _ : state) {
     Frames frames(animation.file);
@@ -171,6 +182,9 @@ BENCHMARK(BM_Animation_LoadPNGFrames)->Unit(benchmark::kMillisecond);
 void BM_Animation_stb_standalone_frames(benchmark::State& state) {
   const Animation& animation = TheAnimation();
   const size_t canvas = size_t(256) * 256 * 4;
+  for (size_t i = 0; i < 60; ++i)
+    if (!StbDecodes(animation.standalone[i], animation.pictures[i]))
+      return state.SkipWithError("stb_image differs from a frame's picture");
   for (auto _ : state) {
     std::vector<uint8_t*> frames;
     for (const Bytes& png : animation.standalone) {

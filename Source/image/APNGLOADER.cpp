@@ -1,10 +1,13 @@
 // pellan::apng::loader: walks the chunks of one file strictly forward and
 // hands out composed frames.
+#include <algorithm>
+#include <climits>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 
 #include "APNG.h"
+#include "LOADBUDGET.h"
 #include "UTF8.h"
 
 namespace pellan {
@@ -16,8 +19,8 @@ namespace {
   throw exception(std::string(function) + " : " + condition + " failed.");
 }
 
-uint32_t chunk_type(const chunk_t& chunk) {
-  return (uint32_t(chunk[4]) << 24) | (uint32_t(chunk[5]) << 16) | (uint32_t(chunk[6]) << 8) | chunk[7];
+uint32_t read_be32(const uint8_t* p) {
+  return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
 }
 
 void write_be32(uint8_t* p, uint32_t value) {
@@ -41,6 +44,8 @@ uint64_t bytes_to_end(std::istream& stream) {
 class borrowed_stream : public std::istream {
  public:
   borrowed_stream(const void* data, size_t size) : std::istream(nullptr), buffer_(data, size) { rdbuf(&buffer_); }
+  // Moves past bytes the caller has checked are there, as a read would.
+  void skip(uint64_t count) { buffer_.skip(count); }
 
  private:
   struct buffer : std::streambuf {
@@ -49,13 +54,23 @@ class borrowed_stream : public std::istream {
       char* begin = const_cast<char*>(static_cast<const char*>(data));
       setg(begin, begin, begin + size);
     }
+    void skip(uint64_t count) {
+      while (count) {
+        const int step = int(std::min<uint64_t>(count, INT_MAX));
+        gbump(step);
+        count -= uint64_t(step);
+      }
+    }
   };
   buffer buffer_;
 };
 
 }  // namespace
 
-loader::loader(borrow_t, const void* data, size_t size) : stream_(std::make_unique<borrowed_stream>(data, size)) {
+loader::loader(borrow_t, const void* data, size_t size)
+    : stream_(std::make_unique<borrowed_stream>(data, size)),
+      borrowed_(static_cast<const uint8_t*>(data)),
+      borrowed_size_(size) {
   start(size);
 }
 
@@ -97,7 +112,7 @@ void loader::start(uint64_t stream_size) {
     fail("loader", "IHDRpayload.width * IHDRpayload.height * BPP <= MAX_CANVAS_BYTES");
 
   while (state_ != ANIMATION && !finished()) load_one_chunk();
-  if (finished() && !data_chunk_.empty()) num_frames_ = 1;
+  if (finished() && has_data_) num_frames_ = 1;
 }
 
 // Keep in step with start() and load_one_chunk(): while a loader is being
@@ -154,10 +169,56 @@ summary_t probe(const void* data, size_t size) {
   return summary;
 }
 
+// Only frame data is taken in place: it is the bulk of the file, and the
+// frame's standalone PNG is the one copy of it that is needed. Anything
+// read_chunk would refuse is left to it.
+const uint8_t* loader::take_in_place() {
+  if (!borrowed_ || bytes_left_ < 8 || bytes_left_ > borrowed_size_) return nullptr;
+  const uint8_t* chunk = borrowed_ + (borrowed_size_ - bytes_left_);
+  const uint32_t type = read_be32(chunk + 4);
+  if (type != type::IDAT && type != type::fdAT) return nullptr;
+  const uint64_t length = read_be32(chunk);
+  if (length > MAX_CHUNK_LENGTH || length + 8 > bytes_left_ - 4) return nullptr;
+  static_cast<borrowed_stream&>(*stream_).skip(length + 12);
+  bytes_left_ -= length + 12;
+  return chunk;
+}
+
+// The chunk's data becomes the frame's, as an IDAT chunk. An fdAT's
+// sequence number is left out: the length field counts 4 bytes fewer (as
+// the chunk's own size less 16, wrapping for a chunk too short to hold the
+// number) and its CRC stays the fdAT's; nothing checks it.
+void loader::keep_frame_data(const uint8_t* chunk, bool IDAT) {
+  const uint64_t length = read_be32(chunk);
+  if (IDAT) {
+    std::memcpy(data_head_, chunk, 8);
+    data_rest_ = chunk + 8;
+    data_rest_size_ = size_t(length + 4);
+  } else {
+    write_be32(data_head_, uint32_t(length + 12 - 16));
+    write_be32(data_head_ + 4, type::IDAT);
+    data_rest_ = chunk + 12;
+    data_rest_size_ = size_t(length);
+  }
+  has_data_ = true;
+}
+
 void loader::load_one_chunk() {
-  chunk_t chunk = read_chunk(*stream_, bytes_left_);
-  bytes_left_ -= chunk.size();
-  switch (chunk_type(chunk)) {
+  chunk_t chunk;
+  const uint8_t* bytes = take_in_place();
+  if (!bytes) {
+    chunk = read_chunk(*stream_, bytes_left_);
+    bytes_left_ -= chunk.size();
+    bytes = chunk.data();
+  }
+  // A chunk read as a copy and kept as the frame's data lives on in
+  // data_chunk_ (a moved vector keeps its buffer).
+  const auto keep_copy = [&]() {
+    if (chunk.empty()) return;
+    data_chunk_ = std::move(chunk);
+    bytes = data_chunk_.data();
+  };
+  switch (read_be32(bytes + 4)) {
     case type::acTL:
       if (state_ == STARTED) {
         state_ = ANIMATION;
@@ -189,21 +250,16 @@ void loader::load_one_chunk() {
     }
     case type::IDAT:
       if (state_ == FRAME_CONTROL) state_ = FRAME_DATA;
-      data_chunk_ = std::move(chunk);
-      data_offset_ = 0;
+      keep_copy();
+      keep_frame_data(bytes, true);
       IDAT_flag_ = true;
       break;
     case type::fdAT:
-      // Only the first fdAT after an fcTL counts. It becomes an IDAT chunk in
-      // place: the type field takes the data length without the sequence
-      // number, the sequence number takes the type, and the chunk is read
-      // from offset 4 on (its CRC stays the fdAT's; nothing checks it).
+      // Only the first fdAT after an fcTL counts.
       if (state_ != FRAME_CONTROL) break;
       state_ = FRAME_DATA;
-      write_be32(chunk.data() + 4, uint32_t(chunk.size() - 16));
-      write_be32(chunk.data() + 8, type::IDAT);
-      data_chunk_ = std::move(chunk);
-      data_offset_ = 4;
+      keep_copy();
+      keep_frame_data(bytes, false);
       IDAT_flag_ = false;
       break;
     case type::IEND: state_ = ENDED; break;
@@ -211,23 +267,25 @@ void loader::load_one_chunk() {
   }
 }
 
-std::vector<uint8_t> loader::frame_stream() const {
-  const size_t data_size = data_chunk_.size() - data_offset_;
-  // Sized once and filled by copies: g++ 12 reads appends to a reserved
-  // vector as writes past its end (-Wstringop-overflow), wrongly.
-  std::vector<uint8_t> png(sizeof(SIGNATURE) + IHDR_chunk_.size() + data_size + other_chunks_.size() +
-                           sizeof(IEND_CHUNK));
-  uint8_t* at = png.data();
+void loader::build_frame_stream() {
+  const size_t head_size = has_data_ ? sizeof(data_head_) : 0;
+  const size_t rest_size = has_data_ ? data_rest_size_ : 0;
+  // Sized and filled by copies: g++ 12 reads appends to a reserved vector as
+  // writes past its end (-Wstringop-overflow), wrongly. The storage is kept
+  // from frame to frame, so only a larger frame than any before grows it.
+  frame_png_.resize(sizeof(SIGNATURE) + IHDR_chunk_.size() + head_size + rest_size + other_chunks_.size() +
+                    sizeof(IEND_CHUNK));
+  uint8_t* at = frame_png_.data();
   const auto put = [&at](const uint8_t* from, size_t count) {
     if (count) std::memcpy(at, from, count);
     at += count;
   };
   put(SIGNATURE, sizeof(SIGNATURE));
   put(IHDR_chunk_.data(), IHDR_chunk_.size());
-  put(data_chunk_.data() + data_offset_, data_size);
+  put(data_head_, head_size);
+  put(data_rest_, rest_size);
   put(other_chunks_.data(), other_chunks_.size());
   put(IEND_CHUNK, sizeof(IEND_CHUNK));
-  return png;
 }
 
 frame_t loader::next_frame() {
@@ -238,7 +296,8 @@ frame_t loader::next_frame() {
 
   frame_t frame;
   frame.index = frame_counter_++;
-  frame.image = image_t(frame_stream());
+  build_frame_stream();
+  frame.image = image_t(frame_png_);
   frame.delay_num = fcTL_.delay_num;
   frame.delay_den = fcTL_.delay_den;
   frame.is_default_image = IDAT_flag_;
@@ -249,6 +308,27 @@ frame_t loader::next_frame() {
     fail("next_frame", "frame.image.width() == fcTLpayload.width && frame.image.height() == fcTLpayload.height");
 
   state_ = ANIMATION;
+  // A region over the whole canvas that replaces what lies under it is the
+  // composed frame as decoded: it is handed out as it is, and the canvas
+  // for the next frame follows from the disposal (an empty canvas is a
+  // blank one).
+  if (fcTL_.blend_op == BLEND_OP_SOURCE && fcTL_.x_offset == 0 && fcTL_.y_offset == 0 && fcTL_.width == IHDR_.width &&
+      fcTL_.height == IHDR_.height) {
+    // The region's pixels are a canvas now, which holds no charge of its own.
+    QUORL::LOADBUDGET::Release(frame.image.data());
+    switch (fcTL_.dispose_op) {
+      case DISPOSE_OP_NONE:
+        if (canvas_.empty())
+          canvas_ = frame.image;
+        else
+          std::memcpy(canvas_.data(), frame.image.data(), canvas_.byte_size());
+        break;
+      case DISPOSE_OP_BACKGROUND: canvas_ = image_t(); break;
+      case DISPOSE_OP_PREVIOUS: break;
+      default: throw exception("apng::next_frame : unknown apng::dispose_op_t");
+    }
+    return frame;
+  }
   if (canvas_.empty()) canvas_ = image_t(IHDR_.width, IHDR_.height);
   switch (fcTL_.dispose_op) {
     case DISPOSE_OP_NONE:

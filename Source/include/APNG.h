@@ -173,15 +173,32 @@ class loader {
   void start(uint64_t stream_size);
   bool finished() const { return state_ == ENDED || bytes_left_ == 0 || stream_->eof(); }
   void load_one_chunk();
-  std::vector<uint8_t> frame_stream() const;
+  // The next chunk's length field and type where the bytes lie (the memory
+  // form without the copy), or null when it is to be read as a copy; the
+  // stream is moved past a chunk taken in place.
+  const uint8_t* take_in_place();
+  void keep_frame_data(const uint8_t* chunk, bool IDAT);
+  void build_frame_stream();
 
   std::unique_ptr<std::istream> stream_;
+  // The caller's bytes in the memory form without the copy; null otherwise.
+  const uint8_t* borrowed_ = nullptr;
+  uint64_t borrowed_size_ = 0;
   uint64_t bytes_left_ = 0;
   state_t state_ = STARTED;
   chunk_t IHDR_chunk_;
+  // The frame's data as an IDAT chunk: its length field and type, then the
+  // rest (data and CRC) where it lies: in the caller's bytes, or in
+  // data_chunk_, which holds the chunk read as a copy.
   chunk_t data_chunk_;
-  size_t data_offset_ = 0;  // where the IDAT form starts inside data_chunk_
+  uint8_t data_head_[8] = {};
+  const uint8_t* data_rest_ = nullptr;
+  size_t data_rest_size_ = 0;
+  bool has_data_ = false;
   std::vector<uint8_t> other_chunks_;
+  // The standalone PNG of the current frame, its storage kept from frame to
+  // frame.
+  std::vector<uint8_t> frame_png_;
   IHDRpayload IHDR_;
   uint32_t num_frames_ = 0;
   uint32_t num_plays_ = 0;

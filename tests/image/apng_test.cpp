@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -438,6 +439,122 @@ TEST(ApngReader, ProbeFindsWhatConstructionFinds) {
       const Bytes head(file->begin(), file->begin() + std::ptrdiff_t(size));
       EXPECT_EQ(Probe(head), Construction(head)) << size;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Every frame a reader hands out (index, data source, each pixel), or the
+// message it throws.
+std::string EveryFrame(const Bytes& file, bool borrowed) {
+  std::string out;
+  try {
+    std::unique_ptr<loader> reader = borrowed ? std::make_unique<loader>(pellan::apng::borrow, file.data(), file.size())
+                                              : std::make_unique<loader>(file.data(), file.size());
+    while (reader->has_frame()) {
+      const frame_t frame = reader->next_frame();
+      out += std::to_string(frame.index) + (frame.is_default_image ? " IDAT " : " fdAT ") +
+             std::to_string(frame.image.width()) + "x" + std::to_string(frame.image.height()) + ":";
+      for (size_t i = 0; i < frame.image.byte_size(); ++i) out += " " + std::to_string(frame.image.data()[i]);
+      out += "\n";
+    }
+  } catch (const pellan::apng::exception& e) {
+    out += e.what();
+  }
+  return out;
+}
+
+const std::vector<uint8_t> kRed = {255, 0, 0, 255};
+const std::vector<uint8_t> kGreen = {0, 255, 0, 255};
+const std::vector<uint8_t> kBlue = {0, 0, 255, 255};
+const std::vector<uint8_t> kClear = {0, 0, 0, 0};
+
+// A frame over the whole canvas that replaces it is handed out as decoded;
+// what the next frame is composed on still follows its disposal.
+TEST(ApngReader, WholeFramesThatReplaceTheCanvasFollowTheirDisposal) {
+  const struct {
+    const char* name;
+    std::vector<Frame> frames;
+    uint32_t x, y;  // a pixel of the last frame
+    std::vector<uint8_t> expected;
+  } cases[] = {
+      {"kept", {Whole(4, 4, kRed), Whole(4, 4, kGreen), Region(1, 1, 0, 0, kBlue)}, 1, 1, kGreen},
+      {"cleared", {Whole(4, 4, kRed), Whole(4, 4, kGreen, 1), Region(1, 1, 0, 0, kBlue)}, 1, 1, kClear},
+      {"restored", {Whole(4, 4, kRed), Whole(4, 4, kGreen, 2), Region(1, 1, 0, 0, kBlue)}, 1, 1, kRed},
+      {"restored to blank", {Whole(4, 4, kRed, 1), Whole(4, 4, kGreen, 2), Region(1, 1, 0, 0, kBlue)}, 1, 1, kClear},
+      {"over a composed canvas",
+       {Whole(4, 4, kRed), Region(1, 1, 3, 3, kBlue), Whole(4, 4, kGreen), Region(1, 1, 0, 0, kBlue)},
+       3,
+       3,
+       kGreen},
+      {"the new frame's region", {Whole(4, 4, kRed), Whole(4, 4, kGreen), Region(1, 1, 0, 0, kBlue)}, 0, 0, kBlue},
+      {"blended over, not replaced",
+       {Whole(4, 4, kRed), Whole(4, 4, {0, 255, 0, 128}, 0, 1)},
+       2,
+       2,
+       {127, 128, 0, 255}},
+  };
+  for (const auto& c : cases) {
+    const std::vector<frame_t> frames = AllFrames(AnimatedPNG(4, 4, c.frames));
+    ASSERT_EQ(frames.size(), c.frames.size()) << c.name;
+    EXPECT_EQ(PixelAt(frames.back(), c.x, c.y), c.expected) << c.name;
+    // A whole frame that replaced the canvas is handed out as it was drawn,
+    // whatever was composed after it.
+    for (size_t i = 0; i < c.frames.size(); ++i)
+      if (c.frames[i].picture.width == 4 && c.frames[i].blend == 0)
+        EXPECT_EQ(std::vector<uint8_t>(frames[i].image.data(), frames[i].image.data() + 64), c.frames[i].picture.pixels)
+            << c.name << ", frame " << i;
+  }
+}
+
+// The memory form that reads the caller's bytes in place hands out what the
+// form that copies them does, refusals included.
+TEST(ApngReader, BorrowedBytesGiveWhatCopiedBytesGive) {
+  Bytes hidden = Head(2);
+  Append(hidden, IDAT(Deflated(Solid(4, 4, {9, 9, 9, 255}))));
+  Append(hidden, fcTL(0, 4, 4, 0, 0, 1, 10, 0, 0));
+  Append(hidden, fdAT(1, Deflated(Solid(4, 4, kRed))));
+  Append(hidden, fcTL(2, 2, 2, 1, 1, 1, 10, 0, 0));
+  Append(hidden, fdAT(3, Deflated(Solid(2, 2, kBlue))));
+  Append(hidden, IEND());
+  const auto withFrameData = [](const Bytes& data) {
+    Bytes file = Head(2);
+    Append(file, fcTL(0, 4, 4, 0, 0, 1, 10, 0, 0));
+    Append(file, IDAT(Deflated(Solid(4, 4, kRed))));
+    Append(file, fcTL(1, 4, 4, 0, 0, 1, 10, 0, 0));
+    Append(file, data);
+    Append(file, IEND());
+    return file;
+  };
+  const Bytes green = Deflated(Solid(4, 4, kGreen));
+  Bytes unknownFirst = Head(2);
+  Append(unknownFirst, Chunk("tEXt", Bytes(5, 'x')));
+  Append(unknownFirst, WithTail({}, {fcTL(0, 4, 4, 0, 0, 1, 10, 0, 0), IDAT(green), fcTL(1, 2, 2, 0, 0, 1, 10, 1, 1),
+                                     fdAT(2, Deflated(Solid(2, 2, {1, 2, 3, 4}))), IEND()}));
+  Bytes cut = withFrameData(fdAT(2, green));
+  cut.resize(cut.size() - 20);
+
+  const struct {
+    const char* name;
+    Bytes file;
+  } cases[] = {
+      {"whole frames", AnimatedPNG(4, 4, {Whole(4, 4, kRed), Whole(4, 4, kGreen, 2), Whole(4, 4, kBlue, 1)}, 2)},
+      {"regions", AnimatedPNG(4, 4, {Whole(4, 4, kRed), Region(2, 2, 1, 1, kGreen, 2, 1), Region(1, 1, 0, 3, kBlue)})},
+      {"hidden default image", hidden},
+      {"frame data of no bytes", withFrameData(Chunk("fdAT", {}))},
+      {"frame data shorter than its sequence number", withFrameData(Chunk("fdAT", {0, 0}))},
+      {"frame data in two chunks", withFrameData(WithTail(fdAT(2, Bytes(green.begin(), green.begin() + 9)),
+                                                          {fdAT(3, Bytes(green.begin() + 9, green.end()))}))},
+      {"other chunks before the frames", unknownFirst},
+      {"cut inside the frame data", cut},
+      {"more frames announced than held", AnimatedPNG(4, 4, {Whole(4, 4, kRed), Region(2, 2, 0, 0, kGreen)}, 0, 4)},
+  };
+  for (const auto& c : cases) {
+    const std::string copied = EveryFrame(c.file, false);
+    EXPECT_EQ(EveryFrame(c.file, true), copied) << c.name;
+    EXPECT_FALSE(copied.empty()) << c.name;
+  }
 }
 
 }  // namespace

@@ -153,6 +153,28 @@ TEST(StbFrames, AnimationGivesComposedCanvasesAndItsPlayCount) {
   EXPECT_EQ(Bytes(last.begin() + 48, last.begin() + 52), (Bytes{0, 0, 255, 255}));  // (0, 3)
 }
 
+// An animation's frames hold the charge of its canvases and no more: a
+// region decoded over the whole canvas and handed out as a frame gives back
+// its own charge, as one composed onto the canvas does when it is freed.
+TEST(StbFrames, AnAnimationHoldsTheChargeOfItsCanvases) {
+  namespace BUDGET = QUORL::LOADBUDGET;
+  Frame first;
+  first.picture = Solid(8, 8, {1, 2, 3, 255});
+  Frame whole;
+  whole.picture = Solid(8, 8, {4, 5, 6, 255});
+  whole.dispose = 1;
+  const Bytes file = AnimatedPNG(8, 8, {first, Region(2, 2, 1, 1, {7, 8, 9, 255}), whole, whole});
+  const BUDGET::SCOPE budget(BUDGET::GAME_LOAD_BYTES);
+  {
+    Frames frames(file);
+    ASSERT_TRUE(frames.record.success);
+    ASSERT_EQ(frames.record.frameCount, 4);
+    EXPECT_EQ(BUDGET::Charged(), 4u * 8 * 8 * 4);
+    EXPECT_EQ(frames.Frame(3), whole.picture.pixels);
+  }
+  EXPECT_EQ(BUDGET::Charged(), 0u);
+}
+
 TEST(StbFrames, OtherFormatsAndRefusedFilesGoThroughStbImage) {
   Frames jpeg(Jpeg(Solid(8, 8, {200, 100, 50})), 42);
   ASSERT_TRUE(jpeg.record.success);
