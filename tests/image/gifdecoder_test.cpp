@@ -21,10 +21,11 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// The screen, then a 4-entry palette: black, red, green, blue.
+// A 4-entry palette: black, red, green, blue.
 Bytes Header(int width, int height) {
-  return {'G', 'I', 'F', '8', '9', 'a', uint8_t(width), 0, uint8_t(height), 0, 0x81, 0, 0, 0, 0, 0, 255, 0, 0,
-          0,   255, 0,   0,   0,   255};
+  Bytes out = {'G', 'I', 'F', '8', '9', 'a', uint8_t(width), 0, uint8_t(height), 0, 0x81, 0, 0};
+  for (const uint8_t value : {0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255}) out.push_back(value);
+  return out;
 }
 
 constexpr int CLEAR = 4, END = 5;
