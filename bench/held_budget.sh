@@ -91,7 +91,11 @@ for delay in "${delays[@]}"; do
   kill -0 $timer 2>/dev/null && { echo "not ended within 15 s"; kill -KILL "$pid"; }
   wait $timer || true
   ended=$(now)
-  refused=$(grep -c "would take what the program holds past its budget\|would take this frame past" "$run/log.txt" || true)
+  # The budget's refusals (LOADBUDGET.cpp): past what the program holds or
+  # what a frame may decode, and before the decode a texture that could
+  # never be uploaded or is wider than any texture.
+  refused=$(grep -cE "refused( before its decode)?: its .*(would take (what the program holds|this frame) past|could never be uploaded within|is past the largest)" \
+    "$run/log.txt" || true)
   after=$(tail -n +"$((logBefore + 1))" "$run/log.txt")
   unread=$(grep -c "menu/large[0-9]*\.png not read: the program is ending" <<< "$after" || true)
   # Uploads tried once the program had seen the request (each is put off).

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "LOG.h"
+#include "STOPREQUEST.h"
 
 namespace QUORL {
 
@@ -70,6 +71,18 @@ std::json::node MODELBUDGET::ParseJSON(const char* text, std::size_t length, con
     std::json::node refused;
     refused.name = "invalid json";
     return refused;
+  }
+  // The reader refused the text by its own limits (a tree past its bytes
+  // per byte of text, memory run out) or gave it up as the program ends.
+  // Its line does not name the file, and the load must not go on as for an
+  // empty document: the budget is spent, so every reader of this load
+  // answers as for a file it cannot use.
+  if (root.name == "invalid json") {
+    BUDGET& budget = Budget();
+    if (!budget.refused && !STOPREQUEST::Requested())
+      DEBUG::Print(4, source, "%s refused: the JSON reader refused its text of %zu bytes",
+                   budget.path ? budget.path->c_str() : "", length);
+    budget.refused = true;
   }
   return root;
 }

@@ -3,9 +3,11 @@
 // Sections, in the order Load reads the file's keys: nodes, cameras,
 // environment, materials, entities, lights, post-processes.
 //
-// Nothing here fails on its own: an unreadable or invalid file parses to a
-// node without members (the reader logs why), so no key is present and the
-// scene stays as it was. Values are added to what the scene holds, except
+// A file that cannot be read parses to a node without members (the reader
+// logs why), so no key is present and the scene stays as it was. A text
+// the JSON reader refused (a tree past what a file may decode to) leaves
+// the scene as it was too, and Load answers false so the caller knows the
+// scene was not read. Values are added to what the scene holds, except
 // cameras and lights, which a file that brings its own replaces.
 #include <string>
 
@@ -246,6 +248,8 @@ bool SCENE::Load(std::string fileName) {
   const std::string path = TEXTURE::GetRoot() + fileName;
   const std::string text = std::json::file(path, FILE_MODEL);
   const JSONNODE root = MODELBUDGET::ParseJSON(text.data(), text.size(), path, LoadSource);
+  // Refused with a line naming the file under this loader's source.
+  if (root.name == "invalid json") return false;
 
   if (const JSONNODE& list = Member(root, "nodes"); Present(list)) LoadNodes(list);
   (void)Present(Member(root, "physics"));  // described by files, not simulated

@@ -3,18 +3,19 @@
 // rather than leaving pixels unset.
 #include <algorithm>
 #include <climits>
-#include <cstdarg>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "GRPIMAGE.h"
 #include "LOADBUDGET.h"
-#include "LOG.h"
 #include "STB.h"
 #include "image/PICTURELIMIT.h"
+#include "image/PICTUREREFUSAL.h"
 
 namespace {
+
+const char* const SOURCE = "GRPIMAGETGA";
+const char* const KIND = "Targa picture";
 
 enum : uint8_t { TRUE_COLOUR = 2, GREY = 3, RUN_LENGTH_TRUE_COLOUR = 10, RUN_LENGTH_GREY = 11 };
 
@@ -85,20 +86,6 @@ bool Unpack(const uint8_t* data, int64_t left, uint8_t* pixels, int width, int h
   return true;
 }
 
-// Why the picture is not read, as every refusal of a picture is given:
-// the file being read first; false, for the caller's answer.
-bool Refused(const char* format, ...) __attribute__((format(printf, 1, 2)));
-bool Refused(const char* format, ...) {
-  char reason[160];
-  va_list arguments;
-  va_start(arguments, format);
-  std::vsnprintf(reason, sizeof(reason), format, arguments);
-  va_end(arguments);
-  QUORL::DEBUG::Print(4, "GRPIMAGETGA", "%sTarga picture refused: %s", QUORL::LOADBUDGET::ReadingPrefix().c_str(),
-                      reason);
-  return false;
-}
-
 }  // namespace
 
 bool GRPIMAGETGA::Load(const std::string& file) {
@@ -130,10 +117,11 @@ bool GRPIMAGETGA::Read(void* destination, int32_t count) {
 }
 
 bool GRPIMAGETGA::Decode(const uint8_t* data, int64_t size) {
-  if (!data || size <= 0) return Refused("the file is empty");
+  if (!data || size <= 0) return QUORL::PictureRefused(SOURCE, KIND, "the file is empty");
   // Past the end the header reads as zeros: a cut header would otherwise
   // be refused for a depth or type of 0 it never gave.
-  if (size < 18) return Refused("its header ends after %lld of its 18 bytes", (long long)size);
+  if (size < 18)
+    return QUORL::PictureRefused(SOURCE, KIND, "its header ends after %lld of its 18 bytes", (long long)size);
   encoded = data;
   encodedSize = size;
   position = 0;
@@ -143,10 +131,11 @@ bool GRPIMAGETGA::Decode(const uint8_t* data, int64_t size) {
   uint8_t type = 0;
   Read(&identifierLength, 1);
   Read(&mapType, 1);
-  if (mapType == 1) return Refused("it has a colour map, which is not read here");
+  if (mapType == 1) return QUORL::PictureRefused(SOURCE, KIND, "it has a colour map, which is not read here");
   Read(&type, 1);
   if (type != TRUE_COLOUR && type != GREY && type != RUN_LENGTH_TRUE_COLOUR && type != RUN_LENGTH_GREY)
-    return Refused("its image type %d is not true colour or grey, plain or run-length (2, 3, 10, 11)", type);
+    return QUORL::PictureRefused(
+        SOURCE, KIND, "its image type %d is not true colour or grey, plain or run-length (2, 3, 10, 11)", type);
   Seek(9, 1);
 
   uint8_t field[5] = {};
@@ -158,13 +147,15 @@ bool GRPIMAGETGA::Decode(const uint8_t* data, int64_t size) {
   channels = depth / 8;
   bitsPerPixel = depth;
   if (depth != 8 && depth != 16 && depth != 24 && depth != 32)
-    return Refused("its pixels of %d bits are not 8, 16, 24 or 32 bits", depth);
+    return QUORL::PictureRefused(SOURCE, KIND, "its pixels of %d bits are not 8, 16, 24 or 32 bits", depth);
   Read(&descriptor, 1);
   const int alphaBits = descriptor & 0x0F;
   const int origin = (descriptor >> 4) & 3;
-  if (alphaBits != 0 && alphaBits != 8) return Refused("its %d alpha bits a pixel are not 0 or 8", alphaBits);
+  if (alphaBits != 0 && alphaBits != 8)
+    return QUORL::PictureRefused(SOURCE, KIND, "its %d alpha bits a pixel are not 0 or 8", alphaBits);
   if (Seek(identifierLength, 1))
-    return Refused("its identifier of %d bytes runs past the end of the file", int(identifierLength));
+    return QUORL::PictureRefused(SOURCE, KIND, "its identifier of %d bytes runs past the end of the file",
+                                 int(identifierLength));
 
   // Sizes are checked against the data before anything is made: a header
   // cannot ask for more memory than its file could fill.
@@ -174,18 +165,19 @@ bool GRPIMAGETGA::Decode(const uint8_t* data, int64_t size) {
   const bool runLength = type == RUN_LENGTH_TRUE_COLOUR || type == RUN_LENGTH_GREY;
   const int64_t leastData = runLength ? (pixelCount + 127) / 128 * (1 + channels) : bytes;
   if (bytes > INT32_MAX || leastData > left)
-    return Refused("a %d x %d picture of %d bits a pixel needs at least %lld bytes of pixel data, the file holds %lld",
-                   width, height, depth, (long long)leastData, (long long)left);
+    return QUORL::PictureRefused(
+        SOURCE, KIND,
+        "a %d x %d picture of %d bits a pixel needs at least %lld bytes of pixel data, the file holds %lld", width,
+        height, depth, (long long)leastData, (long long)left);
   QUORL::LOADBUDGET::PENDING charge;
-  if (!QUORL::PictureWithinLimit(1, uint64_t(width), uint64_t(height), uint64_t(channels), "GRPIMAGETGA") ||
-      !QUORL::LOADBUDGET::Uploadable(1, uint64_t(width), uint64_t(height), false, true, "A Targa picture",
-                                     "GRPIMAGETGA") ||
-      !charge.Charge(uint64_t(bytes), "A Targa picture", "GRPIMAGETGA"))
+  if (!QUORL::PictureWithinLimit(1, uint64_t(width), uint64_t(height), uint64_t(channels), SOURCE) ||
+      !QUORL::LOADBUDGET::Uploadable(1, uint64_t(width), uint64_t(height), false, true, "A Targa picture", SOURCE) ||
+      !charge.Charge(uint64_t(bytes), "A Targa picture", SOURCE))
     return false;
   byteSize = int(bytes);
 
   uint8_t* pixels = AllocateFrames(1) ? static_cast<uint8_t*>(std::malloc(bytes ? size_t(bytes) : 1)) : nullptr;
-  if (!pixels) return Refused("no memory for its %lld bytes", (long long)bytes);
+  if (!pixels) return QUORL::PictureRefused(SOURCE, KIND, "no memory for its %lld bytes", (long long)bytes);
   frames[0] = pixels;
   charge.HeldBy(pixels);
 
@@ -197,5 +189,5 @@ bool GRPIMAGETGA::Decode(const uint8_t* data, int64_t size) {
     case 3: whole = Unpack<3>(encoded + position, left, pixels, width, height, runLength, topRowFirst); break;
     default: whole = Unpack<4>(encoded + position, left, pixels, width, height, runLength, topRowFirst); break;
   }
-  return whole || Refused("its run-length packets end before the picture's last pixel");
+  return whole || QUORL::PictureRefused(SOURCE, KIND, "its run-length packets end before the picture's last pixel");
 }

@@ -8,6 +8,7 @@
 #include "STB.h"
 #include "TIFF.h"
 #include "image/PICTURELIMIT.h"
+#include "image/PICTUREREFUSAL.h"
 #include "UTF8.h"
 #include "tiff/TIFFDECODER.h"
 
@@ -54,7 +55,7 @@ bool GRPIMAGETIF::LoadTIF(const GRPSTRING& path) {
     default: break;  // CMYK has no texture layout
   }
   if (format == TIFF_FORMAT_CMYK || format == TIFF_FORMAT_CMYKA)
-    TiffRefused("its CMYK pixels have no texture layout");
+    QUORL::PictureRefused(TIFF_SOURCE, TIFF_PICTURE, "its CMYK pixels have no texture layout");
   if (newChannels == 0 || !AllocateFrames(1)) {
     QUORL::STB::Free(decoded);
     return false;

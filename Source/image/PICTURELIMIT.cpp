@@ -1,7 +1,6 @@
 #include "image/PICTURELIMIT.h"
 
-#include "LOADBUDGET.h"
-#include "LOG.h"
+#include "image/PICTUREREFUSAL.h"
 
 namespace QUORL {
 
@@ -19,10 +18,9 @@ bool PictureWithinLimit(uint64_t frames, uint64_t width, uint64_t height, uint64
   }
   if (within) return true;
   // Named by the file being read, when there is one, as the budget's refusals are.
-  DEBUG::Print(4, source, "%sPicture refused: %llu frames of %llu x %llu pixels decode to more than %llu bytes",
-               LOADBUDGET::ReadingPrefix().c_str(), (unsigned long long)frames, (unsigned long long)width,
-               (unsigned long long)height, (unsigned long long)PICTURE_MAX_DECODED_BYTES);
-  return false;
+  return PictureRefused(source, "Picture", "%llu frames of %llu x %llu pixels decode to more than %llu bytes",
+                        (unsigned long long)frames, (unsigned long long)width, (unsigned long long)height,
+                        (unsigned long long)PICTURE_MAX_DECODED_BYTES);
 }
 
 }  // namespace QUORL

@@ -498,7 +498,8 @@ class GRPWIDGET : public GRPDRAWABLE, public GRPSUBJECT, public GRPOBSERVER, pub
   // never a widget this one lies inside (it would delete itself).
   virtual bool ClearForm(const std::string& formName);
   // Every member of the JSON object sets the text of the widget of the
-  // subtree named after its key. True.
+  // subtree named after its key. True, but for a text the JSON reader
+  // refused: nothing filled in, a line, false.
   virtual bool FillForm(const std::string& json);
   // The fields ("input", "textarea", "select") under the widget, depth
   // first, as `"name":"value"` pairs joined by ",", escaped as JSON strings.

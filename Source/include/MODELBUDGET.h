@@ -55,7 +55,9 @@ uint64_t Left();
 
 // The JSON text of the model file at `path`, parsed within what is left of
 // the budget and charged to it; without a budget open, within a budget of
-// its own that names `path`. "invalid json" when refused.
+// its own that names `path`. "invalid json" when refused, whether by the
+// budget or by the reader's own limits: either way the budget counts as
+// refused, with one line naming the file (none when the program is ending).
 std::json::node ParseJSON(const char* text, std::size_t length, const std::string& path, const char* source);
 
 }  // namespace MODELBUDGET

@@ -155,8 +155,11 @@ class SCENE : public RENDERORDER, public ENTITY {
   void SetActiveCamera(CAMERA* camera);
   void AddPostProcess(FRAMEBUFFER* postProcess);
   // A ".quorlscene" file below the texture root added to the scene (its
-  // cameras and lights replace the scene's). Always true: a missing or
-  // invalid file leaves the scene as it was. The files it names (models,
+  // cameras and lights replace the scene's). A missing file, or one with
+  // nothing this reader knows, leaves the scene as it was and answers true;
+  // a text the JSON reader refused (its tree past what a file may decode
+  // to) leaves it as it was and answers false, with a line naming the
+  // file. The files it names (models,
   // material pictures, light and sky pictures) are held to the rule for
   // names read from files below the texture root (NameFault,
   // RESOURCEFOLDERS.h): a refused one is logged with the scene file's path

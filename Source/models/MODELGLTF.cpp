@@ -144,6 +144,8 @@ bool MODELGLTF::Parse(const std::string& text) {
   document.root = MODELBUDGET::ParseJSON(text.data(), text.size(), modelPath.empty() ? fileName : modelPath,
                                          "QUORL::MODELGLTF::Parse");
   JSONNODE& root = document.root;
+  // A refused text (its line names the file) is no empty document.
+  if (root.name == "invalid json") return false;
   JSONNODE empty;
   auto section = [&](const char* key) -> JSONNODE& {
     JSONNODE* member = Member(root, key);

@@ -236,6 +236,13 @@ bool GRPWIDGET::ClearForm(const std::string& formName) {
 
 bool GRPWIDGET::FillForm(const std::string& json) {
   const std::json::node root = std::json::parse(json);
+  // The reader reads any text as far as it can; only one it refused (its
+  // tree past the reader's bound) fills nothing and is said to be bad.
+  if (root.name == "invalid json") {
+    QUORL::DEBUG::Print(4, "GRPWIDGET::FillForm",
+                        "Form values of %zu bytes not filled in: the JSON reader refused them", json.size());
+    return false;
+  }
   for (const auto& [key, member] : root.children) {
     if (GRPWIDGET* found = FindByName(std::string(key), this)) found->SetText(std::string(member.value));
   }

@@ -12,7 +12,7 @@ TEST(Embedded, FilesMatchTheirSourcesExactly) {
   for (const char* path : {"legacy/programs.txt", "entity/programs.txt", "entity/common/camera.glsl"}) {
     const QUORL::EMBEDDED::FILE* file = QUORL::EMBEDDED::Find(path);
     ASSERT_NE(file, nullptr) << path;
-    std::ifstream stream(std::string(QUORL_TEST_DATA_DIR) + "/../../Source/gl/shaders/" + path, std::ios::binary);
+    std::ifstream stream(std::string(QUORL_TEST_DATA_DIR "/../../Source/gl/shaders/") + path, std::ios::binary);
     std::stringstream text;
     text << stream.rdbuf();
     EXPECT_EQ(std::string(file->text, file->size), text.str()) << path;

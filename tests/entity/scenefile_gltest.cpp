@@ -74,7 +74,7 @@ class EntitySceneFileGL : public ::testing::Test {
     std::vector<float> rgb;
     for (int i = 0; i < 16 * 8; i++) rgb.insert(rgb.end(), {2.0f, 1.0f, 0.5f});
     ASSERT_NE(stbi_write_hdr((folder / "sky.hdr").c_str(), 16, 8, 3, rgb.data()), 0);
-    std::ifstream in(std::string(QUORL_TEST_DATA_DIR) + "/scene/stage.quorlscene", std::ios::binary);
+    std::ifstream in(std::string(QUORL_TEST_DATA_DIR "/scene/stage.quorlscene"), std::ios::binary);
     stage.assign(std::istreambuf_iterator<char>(in), {});
     // The stage with a sky: the environment key goes in after the first '{'.
     stage.insert(stage.find('{') + 1, R"( "environment": { "texture": "sky.hdr" },)");

@@ -1,12 +1,13 @@
 // QUORL::SCENE::Load without a GL context: the hand-written stage under
 // tests/data/scene read into a scene, section by section, and files that
-// are missing or bring empty sections.
+// are missing, bring empty sections or whose JSON text is refused.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <fstream>
 #include <filesystem>
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include "APPLICATION.h"
@@ -19,6 +20,7 @@
 #include "MATERIAL.h"
 #include "MESH.h"
 #include "MODEL.h"
+#include "MODELBUDGET.h"
 #include "NODE.h"
 #include "OBJECT.h"
 #include "SCENE.h"
@@ -254,6 +256,65 @@ TEST_F(EntitySceneFile, AMissingFileLeavesTheSceneAsItWas) {
   bool logged = false;
   for (const LogLine& line : log.lines) logged |= line.text.find("Error opening file") != std::string::npos;
   EXPECT_TRUE(logged);
+}
+
+// A text the JSON reader refuses is no empty file: Load answers false, with
+// one error line naming the file, and what the scene held before (here the
+// stage) stays exactly as it was.
+TEST_F(EntitySceneFile, ARefusedTextAnswersFalseAndLeavesTheSceneAsItWas) {
+  // Objects left open with distinct keys: each level reads the rest once
+  // more, so the tree doubles at every level and the reader's own bound
+  // refuses a text of a few hundred bytes.
+  std::string unclosed = "{";
+  for (int i = 0; i < 60; ++i) unclosed += "\"k" + std::to_string(i) + "\": {";
+  const std::string small = R"({"cameras": [{"name": "other"}], "lights": [{"type": "sun"}], "nodes": [{"name": "n"}],
+                             "entities": [{"mesh": "cube"}], "postproduction": [{"type": "bloom"}]})";
+  struct CASE {
+    const char* what;
+    const std::string& text;
+    uint64_t budget;  // 0: none open, the load's own
+    const char* line;
+  };
+  const CASE cases[] = {
+      {"a tree past the reader's bound", unclosed, 0, " refused: the JSON reader refused its text of "},
+      {"a tree past what is left of the budget", small, 64,
+       " refused: its JSON tree would take it past the 64 bytes a model may decode to"},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.what);
+    MATERIAL::LIBRARY::Instance()->SetRoot(std::string(QUORL_TEST_DATA_DIR) + "/scene");
+    SCENE stage;
+    stage.Init();
+    ASSERT_TRUE(stage.Load("stage.quorlscene"));
+    const auto cameras = stage.GetCameras();
+    const auto lights = stage.GetLights();
+    const size_t objects = stage.GetObjects().size(), nodes = stage.GetNodes().size();
+    const size_t postProcesses = stage.GetPostProcesses().size();
+    CAMERA* active = SCENE::GetActiveCamera();
+
+    const std::string folder = MakeTempFolder("quorl-scenerefused-");
+    MATERIAL::LIBRARY::Instance()->SetRoot(folder);
+    std::ofstream(folder + "/refused.quorlscene") << c.text;
+    const std::string path = QUORL::TEXTURE::GetRoot() + "refused.quorlscene";
+    LogCapture log;
+    {
+      std::optional<QUORL::MODELBUDGET::SCOPE> budget;
+      if (c.budget) budget.emplace(path, c.budget);
+      EXPECT_FALSE(stage.Load("refused.quorlscene"));
+    }
+    EXPECT_EQ(stage.GetCameras(), cameras);
+    EXPECT_EQ(stage.GetLights(), lights);
+    EXPECT_EQ(stage.GetObjects().size(), objects);
+    EXPECT_EQ(stage.GetNodes().size(), nodes);
+    EXPECT_EQ(stage.GetPostProcesses().size(), postProcesses);
+    EXPECT_EQ(SCENE::GetActiveCamera(), active);
+    const std::vector<LogLine> lines = log.From("QUORL::SCENE::Load");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].level, 4);
+    EXPECT_EQ(lines[0].text.rfind(path + c.line, 0), 0u) << lines[0].text;
+    std::filesystem::remove_all(folder);
+    SCENE::SetProcessActiveCamera(nullptr);
+  }
 }
 
 // Every file a scene names (an entity's model, a material's pictures, a

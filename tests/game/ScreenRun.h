@@ -243,7 +243,9 @@ class ScreenRun : public gameharness::GameHarness {
         });
     // A run the game ends may end before the steps after the press that
     // ended it (a button let go of) have run.
-    if (!(untilTheGameEnds && endedByGame)) EXPECT_EQ(index, steps.size()) << "every step was done";
+    if (!(untilTheGameEnds && endedByGame)) {
+      EXPECT_EQ(index, steps.size()) << "every step was done";
+    }
   }
 
   int64_t now = 0;

@@ -18,7 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Shipped(const std::string& name) { return std::string(QUORL_TEST_DATA_DIR) + "/../../resources/" + name; }
+std::string Shipped(const std::string& name) { return std::string(QUORL_TEST_DATA_DIR "/../../resources/") + name; }
 
 std::string ReadWhole(const std::string& path) {
   std::ifstream stream(path, std::ios::binary);

@@ -33,7 +33,7 @@ constexpr int kMutationsPerFixture = 2500;
 constexpr int kFileMutations = 1000;
 
 std::string ReadFixture(const std::string& name) {
-  std::ifstream stream(std::string(QUORL_TEST_DATA_DIR) + "/../game/data/" + name, std::ios::binary);
+  std::ifstream stream(std::string(QUORL_TEST_DATA_DIR "/../game/data/") + name, std::ios::binary);
   std::stringstream text;
   text << stream.rdbuf();
   return text.str();

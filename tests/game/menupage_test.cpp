@@ -51,7 +51,7 @@ TEST(MenuPage, SoundPagesPassAndBrokenOnesSayWhatIsWrong) {
 }
 
 TEST(MenuPage, TheShippedFileIsSoundAndAMissingOrHugeOneIsNot) {
-  EXPECT_EQ(MENUPAGE::FileFault(std::string(QUORL_TEST_DATA_DIR) + "/../../resources/graphics/"), "");
+  EXPECT_EQ(MENUPAGE::FileFault(std::string(QUORL_TEST_DATA_DIR "/../../resources/graphics/")), "");
   TempFolder folder;
   EXPECT_EQ(MENUPAGE::FileFault(folder.path + "/").rfind("it cannot be read", 0), 0u);
   folder.Write(MENUPAGE::kFile, std::string(MENUPAGE::kMaxPageBytes + 1, ' '));

@@ -30,7 +30,7 @@ namespace {
 
 // --- fixture ------------------------------------------------------------------
 
-std::string Resources() { return std::string(QUORL_TEST_DATA_DIR) + "/../../resources"; }
+std::string Resources() { return std::string(QUORL_TEST_DATA_DIR "/../../resources"); }
 
 // The game's resources, a 1280 by 720 screen, and the interface materials the
 // load task would have made.

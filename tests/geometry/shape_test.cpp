@@ -148,7 +148,9 @@ TEST(ShapeTest, RecordsKeepTheirPlaceAndValuesAsTheContourGrowsAndCopiesItself) 
   for (size_t i = 0; i < 2000; ++i) {
     const POINT* record = contour.points[i];
     const int n = int(i % 1000);
-    if (i < 1000) ASSERT_EQ(record, before[i]) << "record " << i << " moved";
+    if (i < 1000) {
+      ASSERT_EQ(record, before[i]) << "record " << i << " moved";
+    }
     ASSERT_EQ(record->type, n % 2 ? POINT::CUBIC : POINT::CONTROL);
     ASSERT_EQ(record->point.index, n);
     ASSERT_EQ(record->point.x, float(n));

@@ -33,7 +33,7 @@ Bytes ReadFile(const std::string& path) {
 }
 
 std::string Corpus(const std::string& target, const std::string& name) {
-  return std::string(QUORL_TEST_DATA_DIR) + "/../../fuzz/corpus/" + target + "/" + name;
+  return std::string(QUORL_TEST_DATA_DIR "/../../fuzz/corpus/") + target + "/" + name;
 }
 
 // An RGBA TIFF of the size given, one Deflate strip of rowsPerStrip rows

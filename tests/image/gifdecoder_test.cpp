@@ -24,8 +24,7 @@ using Bytes = std::vector<uint8_t>;
 // A 4-entry palette: black, red, green, blue.
 Bytes Header(int width, int height) {
   Bytes out = {'G', 'I', 'F', '8', '9', 'a', uint8_t(width), 0, uint8_t(height), 0, 0x81, 0, 0};
-  const uint8_t palette[] = {0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255};
-  out.insert(out.end(), palette, palette + sizeof(palette));
+  for (const uint8_t value : {0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255}) out.push_back(value);
   return out;
 }
 
@@ -42,9 +41,11 @@ Bytes Codes(const std::vector<int>& codes) {
     while (count >= 8) packed.push_back(uint8_t(bits)), bits >>= 8, count -= 8;
   }
   if (count) packed.push_back(uint8_t(bits));
-  Bytes out = {2, uint8_t(packed.size())};
-  out.insert(out.end(), packed.begin(), packed.end());
-  out.push_back(0);
+  // Minimum code size, the sub-block's length, its bytes, the end block.
+  Bytes out(packed.size() + 3, 0);
+  out[0] = 2;
+  out[1] = uint8_t(packed.size());
+  std::copy(packed.begin(), packed.end(), out.begin() + 2);
   return out;
 }
 

@@ -150,8 +150,9 @@ TEST(PillowPictures, GifFramesEqualPillowsForEveryDisposalMethod) {
     EXPECT_EQ(height, expected.height);
     EXPECT_EQ(frames, expected.frames);
     EXPECT_EQ(channels, 4);
-    if (frames == expected.frames)
+    if (frames == expected.frames) {
       EXPECT_EQ(Bytes(block, block + expected.rgba.size()), expected.rgba);
+    }
     ASSERT_NE(delays, nullptr);
     EXPECT_GT(delays[0], 0);
     QUORL::STB::Free(block);

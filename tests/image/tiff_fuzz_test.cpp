@@ -20,7 +20,7 @@ namespace {
 
 std::vector<Bytes> Seeds() {
   std::vector<Bytes> seeds;
-  for (const auto& entry : std::filesystem::directory_iterator(std::string(QUORL_TEST_DATA_DIR) + "/tiff")) {
+  for (const auto& entry : std::filesystem::directory_iterator(std::string(QUORL_TEST_DATA_DIR "/tiff"))) {
     if (entry.path().extension() != ".tif") continue;
     std::ifstream in(entry.path(), std::ios::binary);
     seeds.emplace_back((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

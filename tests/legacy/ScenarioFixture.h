@@ -18,7 +18,7 @@
 namespace scenario {
 
 inline std::string FixtureText(const std::string& name) {
-  std::ifstream in(std::string(QUORL_TEST_DATA_DIR) + "/scenario/" + name, std::ios::binary);
+  std::ifstream in(std::string(QUORL_TEST_DATA_DIR "/scenario/") + name, std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
@@ -31,7 +31,7 @@ class ScenarioFolder : public ::testing::Test {
     GRPOBJECTBUILDER::DestroyInstance();
     std::error_code error;
     std::filesystem::create_directory(fonts.root + "/graphics", error);
-    for (const auto& entry : std::filesystem::directory_iterator(std::string(QUORL_TEST_DATA_DIR) + "/scenario", error))
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(QUORL_TEST_DATA_DIR "/scenario"), error))
       std::filesystem::copy_file(entry.path(), fonts.root + "/graphics/" + entry.path().filename().string(), error);
     ASSERT_FALSE(error);
   }

@@ -71,8 +71,7 @@ class FbxModelGL : public RetainedGLFixture {
     std::filesystem::create_directories(root + "/graphics");
     RESOURCEFOLDERS::Instance()->SetBase(root);
     std::ofstream(root + "/graphics/floor.fbx", std::ios::binary) << FLOOR;
-    std::filesystem::copy_file(std::string(QUORL_TEST_DATA_DIR) + "/fbx/character.fbx",
-                               root + "/graphics/character.fbx");
+    std::filesystem::copy_file(std::string(QUORL_TEST_DATA_DIR "/fbx/character.fbx"), root + "/graphics/character.fbx");
   }
   void TearDown() override {
     GRPMATERIALLIBRARY::DestroyInstance();

@@ -38,7 +38,7 @@ class ObjReaderGL : public RetainedGLFixture {
     ASSERT_FALSE(root.empty());
     std::filesystem::create_directories(root + "/graphics/models");
     for (const char* file : {"cube.obj", "cube.mtl"})
-      std::filesystem::copy(std::string(QUORL_TEST_DATA_DIR) + "/obj/" + file, root + "/graphics/models/" + file);
+      std::filesystem::copy(std::string(QUORL_TEST_DATA_DIR "/obj/") + file, root + "/graphics/models/" + file);
     RESOURCEFOLDERS::Instance()->SetBase(root);
   }
   void TearDown() override {

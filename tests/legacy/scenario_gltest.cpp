@@ -217,7 +217,9 @@ TEST_P(ScenarioGL, EverySectionBuildsAndTheLayerDraws) {
   EXPECT_EQ(object->GetLogic()->GetControllers().GetSize(), older ? 1u : 2u);
   EXPECT_EQ(object->GetScheme(1) != nullptr, !older);
   ASSERT_EQ(object->GetParticleGenerators().size(), older ? 0u : 1u);
-  if (!older) EXPECT_FLOAT_EQ(object->GetParticleGenerators()[0]->GetJitter().x, 0.5f);
+  if (!older) {
+    EXPECT_FLOAT_EQ(object->GetParticleGenerators()[0]->GetJitter().x, 0.5f);
+  }
 
   // Drawn under the scene's default camera: the layer's red floor, lit by
   // the model's lamp, covers the middle of the frame and most of the rest.

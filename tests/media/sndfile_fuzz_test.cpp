@@ -72,7 +72,7 @@ TEST_P(SoundFuzz, MutatedFilesNeverBreakTheDecoder) {
   const Fixture fixture = GetParam();
   const std::vector<unsigned char> original = ReadBytes(SoundFixture(fixture.name));
   ASSERT_FALSE(original.empty());
-  const std::string path = std::string(QUORL_SOUND_FIXTURES) + "/fuzz-" + fixture.name;
+  const std::string path = std::string(QUORL_SOUND_FIXTURES "/fuzz-") + fixture.name;
   std::mt19937 random(20261214u);
   SNDFACTORY* sound = QUORL::FACTORY::Instance()->GetSoundFactory();
   int opened = 0;

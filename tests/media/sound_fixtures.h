@@ -15,7 +15,7 @@
 #include "FACTORY.h"
 #include "GRPCONFIG.h"
 
-inline std::string SoundFixture(const std::string& name) { return std::string(QUORL_SOUND_FIXTURES) + "/" + name; }
+inline std::string SoundFixture(const std::string& name) { return std::string(QUORL_SOUND_FIXTURES "/") + name; }
 
 inline std::vector<unsigned char> ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

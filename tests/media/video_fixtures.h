@@ -17,7 +17,7 @@
 #include "ZBUFFER.h"
 
 inline std::string VideoRoot() { return QUORL_VIDEO_FIXTURES; }
-inline std::string VideoFixture(const std::string& name) { return VideoRoot() + "/video/" + name; }
+inline std::string VideoFixture(const std::string& name) { return QUORL_VIDEO_FIXTURES "/video/" + name; }
 
 inline std::vector<unsigned char> ReadVideoBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

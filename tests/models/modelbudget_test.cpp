@@ -1,6 +1,7 @@
-// What a model may decode to: the budget's charges and refusal, and the
+// What a model may decode to: the budget's charges and refusal, the
 // ".quorl" description whose JSON tree would pass it (refused with a line
-// naming the file, nothing cached) beside figures that still load.
+// naming the file, nothing cached) beside figures that still load, and
+// texts the JSON reader refuses by its own bound.
 #include <fstream>
 
 #include "MODELBUDGET.h"
@@ -123,6 +124,46 @@ TEST_F(ModelBudgetFigure, AFigureWhoseTreePassesTheBudgetIsRefusedAndOthersStill
   EXPECT_EQ(lines[0].text, path + " refused: its JSON tree would take it past the " +
                                std::to_string(MODELBUDGET::MODEL_DECODED_BYTES) +
                                " bytes a model may decode to (0 used)");
+  // The next load has a budget of its own.
+  EXPECT_NE(LoadFigure("after.quorl", 0), nullptr);
+}
+
+// A text the JSON reader refuses by its own bound (objects left open with
+// distinct keys double the tree at every level) is no empty document: the
+// load makes nothing and caches nothing, with one error line naming the
+// file under the reader's source, whatever kind of file it is.
+TEST_F(ModelBudgetFigure, ATextTheReaderRefusesMakesNothing) {
+  std::string unclosed = "{";
+  for (int i = 0; i < 60; ++i) unclosed += "\"k" + std::to_string(i) + "\": {";
+  using MADE = bool (*)(const std::string& name);
+  const MADE model = [](const std::string& name) {
+    return std::unique_ptr<QUORL::OBJECT>(QUORL::MODEL::Load(name.c_str(), 0, 0)) != nullptr;
+  };
+  const MADE material = [](const std::string& name) {
+    return QUORL::MATERIAL::LIBRARY::Instance()->LoadFile(name) != nullptr;
+  };
+  struct CASE {
+    const char* name;
+    const char* source;
+    MADE made;
+  };
+  const CASE cases[] = {
+      {"open.gltf", "QUORL::MODELGLTF::Parse", model},
+      {"open.quorl", "QUORL::MODEL::LoadFromJSON", model},
+      {"open.material", "QUORL::MATERIAL::LIBRARY::CreateFromJSON", material},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(root + "/" + c.name, std::ios::binary) << unclosed;
+    const std::string path = QUORL::TEXTURE::GetRoot() + c.name;
+    LogCapture log;
+    EXPECT_FALSE(c.made(c.name));
+    EXPECT_EQ(QUORL::MODEL::FindInCache(path), nullptr);
+    const std::vector<LogLine> lines = log.From(c.source);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].level, 4);
+    EXPECT_EQ(lines[0].text.rfind(path + " refused: the JSON reader refused its text of ", 0), 0u) << lines[0].text;
+  }
   // The next load has a budget of its own.
   EXPECT_NE(LoadFigure("after.quorl", 0), nullptr);
 }

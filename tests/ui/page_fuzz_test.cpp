@@ -84,7 +84,9 @@ const char* const PIECES[] = {
 };
 
 std::string ReadData(const char* name) {
-  std::ifstream in(std::string(QUORL_TEST_DATA_DIR "/ui/") + name, std::ios::binary);
+  std::string path = QUORL_TEST_DATA_DIR "/ui/";
+  path += name;
+  std::ifstream in(path, std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();

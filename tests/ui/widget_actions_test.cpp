@@ -307,6 +307,16 @@ TEST_F(WidgetActions, ClearAndFillForms) {
   EXPECT_EQ(page->FindWidgetByName("who")->GetText(), "ana");
   EXPECT_EQ(page->FindWidgetByName("note")->GetText(), "hola");
   EXPECT_TRUE(form->FillForm("not json at all"));
+  // Objects left open with distinct keys: the reader refuses the text (each
+  // level reads the rest again), so nothing is filled in and the answer is no.
+  std::string unclosed = "{\"who\": \"eva\", ";
+  for (int i = 0; i < 60; ++i) unclosed += "\"k" + std::to_string(i) + "\": {";
+  {
+    LogCapture log;
+    EXPECT_FALSE(form->FillForm(unclosed));
+    EXPECT_EQ(log.From("GRPWIDGET::FillForm").size(), 1u);
+  }
+  EXPECT_EQ(page->FindWidgetByName("who")->GetText(), "ana");
 
   EXPECT_TRUE(form->DoAction("clear:f"));
   EXPECT_EQ(page->FindWidgetByName("who")->GetText(), "");

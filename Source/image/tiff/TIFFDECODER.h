@@ -75,9 +75,11 @@ int ApplyTiffEntries(const std::vector<TiffEntry>& entries, int byteOrder, TiffD
 // problem, when given, receives what is wrong on failure.
 int CheckTiffLayout(TiffDirectory& directory, const TiffSource& source, const char** problem = nullptr);
 
-// "<file>: TIFF picture refused: <reason>", the file as LOADBUDGET::READING
-// names it: every refusal says what is wrong with the file.
-void TiffRefused(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// What a refusal of a TIFF file is logged under and names
+// (QUORL::PictureRefused: "<file>: TIFF picture refused: <reason>"): every
+// refusal says what is wrong with the file.
+inline constexpr const char* TIFF_SOURCE = "TIFF";
+inline constexpr const char* TIFF_PICTURE = "TIFF picture";
 
 // Decodes every piece into a new picture (malloc'd, width x height x the
 // format's bytes); format receives the format code. Null on failure.

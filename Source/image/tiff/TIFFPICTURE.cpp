@@ -6,7 +6,6 @@
 //   DecodeStrips, DecodeTiles, DecodePlanes
 //   DecodeTiffPicture
 #include <algorithm>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,10 +17,11 @@
 #include "TIFFCODECS.h"
 #include "TIFFDECODER.h"
 #include "TIFFINFLATE.h"
+#include "image/PICTUREREFUSAL.h"
 
 namespace {
 
-const char* const SOURCE = "TIFF";
+const char* const SOURCE = TIFF_SOURCE;
 
 // Decompresses pieces; the buffers are kept from piece to piece.
 struct PieceReader {
@@ -87,8 +87,7 @@ struct PieceReader {
         return TIFF_OK;
       case 32773:
         if (!DecodeTiffPackBits(input, count, bytes, size_t(pieceLimit))) {
-          QUORL::DEBUG::Print(4, SOURCE, "%sPicture refused: a PackBits piece unpacks past what the limit leaves it",
-                              QUORL::LOADBUDGET::ReadingPrefix().c_str());
+          QUORL::PictureRefused(SOURCE, "Picture", "a PackBits piece unpacks past what the limit leaves it");
           return TIFF_NO_MEMORY;
         }
         break;
@@ -107,10 +106,8 @@ struct PieceReader {
   static uint64_t TimesOrMax(uint64_t a, uint64_t b) { return b && a > UINT64_MAX / b ? UINT64_MAX : a * b; }
 
   int Refuse(uint64_t pieceBytes) const {
-    QUORL::DEBUG::Print(4, SOURCE,
-                        "%sPicture refused: a piece of %llu bytes beside the picture passes the limit of %llu",
-                        QUORL::LOADBUDGET::ReadingPrefix().c_str(), (unsigned long long)pieceBytes,
-                        (unsigned long long)TIFF_MAX_BUFFER_BYTES);
+    QUORL::PictureRefused(SOURCE, "Picture", "a piece of %llu bytes beside the picture passes the limit of %llu",
+                          (unsigned long long)pieceBytes, (unsigned long long)TIFF_MAX_BUFFER_BYTES);
     return TIFF_NO_MEMORY;
   }
 };
@@ -208,22 +205,14 @@ int FormatOf(const TiffDirectory& d) {
 
 }  // namespace
 
-void TiffRefused(const char* format, ...) {
-  char reason[200];
-  va_list arguments;
-  va_start(arguments, format);
-  std::vsnprintf(reason, sizeof(reason), format, arguments);
-  va_end(arguments);
-  QUORL::DEBUG::Print(4, SOURCE, "%sTIFF picture refused: %s", QUORL::LOADBUDGET::ReadingPrefix().c_str(), reason);
-}
-
 uint8_t* DecodeTiffPicture(TiffSource& source, const TiffDirectory& d, int& format) {
   format = TIFF_FORMAT_NONE;
   const int code = FormatOf(d);
   const int pixelBytes = TiffFormatBytes(code);
   if (d.planarConfiguration == 2 && d.photometric != 2 && d.photometric != 5) {
-    TiffRefused("its samples are stored in separate planes, read only for RGB and CMYK (photometric %lld)",
-                (long long)d.photometric);
+    QUORL::PictureRefused(SOURCE, TIFF_PICTURE,
+                          "its samples are stored in separate planes, read only for RGB and CMYK (photometric %lld)",
+                          (long long)d.photometric);
     return nullptr;
   }
   const uint64_t pixels = uint64_t(d.width) * uint64_t(d.height);
@@ -239,7 +228,7 @@ uint8_t* DecodeTiffPicture(TiffSource& source, const TiffDirectory& d, int& form
 
   TiffConversion conversion;
   if (PrepareTiffConversion(d, pixelBytes, conversion) != TIFF_OK) {
-    TiffRefused("a sample of its pixels has more bits than are read");
+    QUORL::PictureRefused(SOURCE, TIFF_PICTURE, "a sample of its pixels has more bits than are read");
     return nullptr;
   }
   PieceReader reader;
@@ -269,7 +258,7 @@ uint8_t* DecodeTiffPicture(TiffSource& source, const TiffDirectory& d, int& form
 
   uint8_t* picture = static_cast<uint8_t*>(std::malloc(size_t(bytes)));
   if (!picture) {
-    TiffRefused("no memory for its %llu bytes", (unsigned long long)bytes);
+    QUORL::PictureRefused(SOURCE, TIFF_PICTURE, "no memory for its %llu bytes", (unsigned long long)bytes);
     return nullptr;
   }
   FillEmpty(picture, size_t(bytes), size_t(pixelBytes));
@@ -288,7 +277,8 @@ uint8_t* DecodeTiffPicture(TiffSource& source, const TiffDirectory& d, int& form
   }
   if (result != TIFF_OK) {
     // Refusals for size and the stop have their lines already.
-    if (result == TIFF_MALFORMED) TiffRefused("%s (compression %lld)", reader.problem, (long long)d.compression);
+    if (result == TIFF_MALFORMED)
+      QUORL::PictureRefused(SOURCE, TIFF_PICTURE, "%s (compression %lld)", reader.problem, (long long)d.compression);
     std::free(picture);
     return nullptr;
   }
@@ -302,25 +292,26 @@ uint8_t* DecodeTiffFile(TiffSource& source, int& width, int& height, int& format
   int byteOrder = 0;
   uint32_t directoryOffset = 0;
   if (ReadTiffHeader(source, true, byteOrder, directoryOffset) != TIFF_OK) {
-    TiffRefused("it does not begin with a TIFF header (II or MM, then 42)");
+    QUORL::PictureRefused(SOURCE, TIFF_PICTURE, "it does not begin with a TIFF header (II or MM, then 42)");
     return nullptr;
   }
   std::vector<TiffEntry> entries;
   if (ReadTiffEntries(source, byteOrder, directoryOffset, false, entries) != TIFF_OK) {
-    TiffRefused("its image directory at %u, or a value it points to, lies past the end of the file or passes the "
-                "limit",
-                directoryOffset);
+    QUORL::PictureRefused(SOURCE, TIFF_PICTURE,
+                          "its image directory at %u, or a value it points to, lies past the end of the file "
+                          "or passes the limit",
+                          directoryOffset);
     return nullptr;
   }
   TiffDirectory directory;
   if (ApplyTiffEntries(entries, byteOrder, directory) != TIFF_OK) {
-    TiffRefused("a tag of its image directory holds a value it cannot have");
+    QUORL::PictureRefused(SOURCE, TIFF_PICTURE, "a tag of its image directory holds a value it cannot have");
     return nullptr;
   }
   entries.clear();
   const char* problem = nullptr;
   if (CheckTiffLayout(directory, source, &problem) != TIFF_OK) {
-    TiffRefused("%s", problem ? problem : "its layout is malformed");
+    QUORL::PictureRefused(SOURCE, TIFF_PICTURE, "%s", problem ? problem : "its layout is malformed");
     return nullptr;
   }
   width = int(directory.width);
