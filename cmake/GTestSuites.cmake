@@ -17,9 +17,13 @@ endif()
 string(REPLACE "\n" ";" lines "${listing}")
 # No test reaches a real sound device: OpenAL Soft opens its silent driver
 # unless a test points it elsewhere itself (the sound tests' wave capture).
-# Mesa keeps no shader cache on disk for the tests: every run compiles the same
-# way, and nothing is written to the home folder.
-set(environment "${TEST_ENVIRONMENT};ALSOFT_DRIVERS=null;MESA_SHADER_CACHE_DISABLE=true")
+# Mesa's shader cache lives in the build folder, never the home folder: a
+# fresh build starts it empty, and the suites after the first that builds a
+# program read it rather than compile again (every drawing suite starts the
+# game or engine in new GL contexts, whose programs are the same; compiling
+# them was a fifth of a drawing suite's time).
+set(environment
+  "${TEST_ENVIRONMENT};ALSOFT_DRIVERS=null;MESA_SHADER_CACHE_DIR=${WORKING_DIR}/mesa-shader-cache")
 string(REPLACE ";" " " extra "${EXTRA_PROPERTIES}")
 set(QUORL_SUITE_COSTS "")
 if(COSTS_FILE)
