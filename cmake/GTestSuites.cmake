@@ -3,7 +3,8 @@
 # (starting a sanitized process, and a GL context, costs seconds, not the test).
 #
 # In: TEST_EXECUTABLE, CTEST_FILE, TARGET, LABEL, WORKING_DIR, TEST_ENVIRONMENT,
-# EXTRA_PROPERTIES (further CTest properties as name;value pairs, may be empty).
+# EXTRA_PROPERTIES (further CTest properties as name;value pairs, may be empty),
+# COSTS_FILE (a file setting QUORL_SUITE_COSTS: <target>.<suite>=<seconds> items).
 execute_process(
   COMMAND ${TEST_EXECUTABLE} --gtest_list_tests
   WORKING_DIRECTORY ${WORKING_DIR}
@@ -16,19 +17,33 @@ endif()
 string(REPLACE "\n" ";" lines "${listing}")
 # No test reaches a real sound device: OpenAL Soft opens its silent driver
 # unless a test points it elsewhere itself (the sound tests' wave capture).
-# Mesa keeps no shader cache on disk for the tests: every run compiles the same
-# way, and nothing is written to the home folder.
-set(environment "${TEST_ENVIRONMENT};ALSOFT_DRIVERS=null;MESA_SHADER_CACHE_DISABLE=true")
+# Mesa's shader cache lives in the build folder, never the home folder: a
+# fresh build starts it empty, and the suites after the first that builds a
+# program read it rather than compile again (every drawing suite starts the
+# game or engine in new GL contexts, whose programs are the same; compiling
+# them was a fifth of a drawing suite's time).
+set(environment
+  "${TEST_ENVIRONMENT};ALSOFT_DRIVERS=null;MESA_SHADER_CACHE_DIR=${WORKING_DIR}/mesa-shader-cache")
 string(REPLACE ";" " " extra "${EXTRA_PROPERTIES}")
+set(QUORL_SUITE_COSTS "")
+if(COSTS_FILE)
+  include(${COSTS_FILE})
+endif()
 set(content "")
 foreach(line IN LISTS lines)
   # Suite lines start in the first column and end with a dot; test lines are indented.
   if(line MATCHES "^([^ #][^ ]*)\\.( .*)?$")
     set(suite ${CMAKE_MATCH_1})
+    set(cost "")
+    foreach(item IN LISTS QUORL_SUITE_COSTS)
+      if(item MATCHES "^([^=]+)=([0-9]+)$" AND CMAKE_MATCH_1 STREQUAL "${TARGET}.${suite}")
+        set(cost " COST ${CMAKE_MATCH_2}")
+      endif()
+    endforeach()
     string(APPEND content
       "add_test([=[${TARGET}.${suite}]=] [=[${TEST_EXECUTABLE}]=] [=[--gtest_filter=${suite}.*]=])\n"
       "set_tests_properties([=[${TARGET}.${suite}]=] PROPERTIES LABELS ${LABEL} "
-      "WORKING_DIRECTORY [=[${WORKING_DIR}]=] ENVIRONMENT [=[${environment}]=] ${extra})\n")
+      "WORKING_DIRECTORY [=[${WORKING_DIR}]=] ENVIRONMENT [=[${environment}]=]${cost} ${extra})\n")
   endif()
 endforeach()
 file(WRITE ${CTEST_FILE} "${content}")

@@ -142,33 +142,15 @@ constexpr double kLegibleContrast = 4.5;
 
 using PIXELS = std::vector<std::array<uint8_t, 3>>;
 
-// Which pixels differ between two frames of the same size.
-inline std::vector<bool> Changed(const PIXELS& a, const PIXELS& b) {
-  std::vector<bool> changed(a.size());
-  for (size_t i = 0; i < a.size(); i++) changed[i] = a[i] != b[i];
-  return changed;
-}
+// Which pixels differ between two frames of the same size (this and the
+// next two: harness/PixelScans.cpp).
+std::vector<bool> Changed(const PIXELS& a, const PIXELS& b);
 
 // The pixels of the mask inside the rectangle (clipped to the frame).
-inline int MaskedIn(const std::vector<bool>& mask, int width, const RECT2& rect) {
-  const int height = static_cast<int>(mask.size()) / width;
-  int inside = 0;
-  for (int y = std::max(0, int(rect.bottom)); y < std::min(height, int(rect.top) + 1); y++)
-    for (int x = std::max(0, int(rect.left)); x < std::min(width, int(rect.right) + 1); x++)
-      inside += mask[static_cast<size_t>(y * width + x)];
-  return inside;
-}
+int MaskedIn(const std::vector<bool>& mask, int width, const RECT2& rect);
 
 // The rectangle the mask's pixels span (rows from the bottom).
-inline RECT2 Extent(const std::vector<bool>& mask, int width) {
-  RECT2 extent;
-  for (size_t i = 0; i < mask.size(); i++) {
-    if (!mask[i]) continue;
-    const float x = float(int(i) % width), y = float(int(i) / width);
-    extent = {std::min(extent.left, x), std::min(extent.bottom, y), std::max(extent.right, x), std::max(extent.top, y)};
-  }
-  return extent;
-}
+RECT2 Extent(const std::vector<bool>& mask, int width);
 
 inline double Luminance(const std::array<uint8_t, 3>& pixel) {
   auto linear = [](uint8_t c) {

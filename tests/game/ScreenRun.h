@@ -41,56 +41,24 @@ struct REGION {
   int x, y, width, height;
 };
 
+// The whole-frame scans below are defined in harness/PixelScans.cpp, which
+// the sanitizer build optimises: they go over every pixel of a frame, many
+// times a run.
+
 // The region's pixels, RGB, row after row from the bottom.
-inline std::vector<std::array<uint8_t, 3>> PixelsOf(const REGION& region) {
-  std::vector<uint8_t> rgba(static_cast<size_t>(region.width) * static_cast<size_t>(region.height) * 4);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  // The frame as it will be presented (a kept picture that waits goes in).
-  QUORL::STILLIMAGE::FinishFrame();
-  glReadPixels(region.x, region.y, region.width, region.height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-  std::vector<std::array<uint8_t, 3>> pixels(rgba.size() / 4);
-  for (size_t i = 0; i < pixels.size(); i++) pixels[i] = {rgba[4 * i], rgba[4 * i + 1], rgba[4 * i + 2]};
-  return pixels;
-}
+std::vector<std::array<uint8_t, 3>> PixelsOf(const REGION& region);
 
 // The mean brightness of the region, 0 to 255.
-inline double BrightnessOf(const REGION& region) {
-  double sum = 0;
-  const std::vector<std::array<uint8_t, 3>> pixels = PixelsOf(region);
-  for (const auto& pixel : pixels) sum += (pixel[0] + pixel[1] + pixel[2]) / 3.0;
-  return pixels.empty() ? 0 : sum / static_cast<double>(pixels.size());
-}
+double BrightnessOf(const REGION& region);
 
 // How many pixels of the region are within the tolerance of the colour.
-inline int CountNear(const REGION& region, int r, int g, int b, int tolerance) {
-  int count = 0;
-  for (const auto& pixel : PixelsOf(region)) {
-    count += std::abs(pixel[0] - r) <= tolerance && std::abs(pixel[1] - g) <= tolerance &&
-             std::abs(pixel[2] - b) <= tolerance;
-  }
-  return count;
-}
+int CountNear(const REGION& region, int r, int g, int b, int tolerance);
 
 // How far a line of pixels moved along itself between two frames: the
 // shift (towards the line's end positive) under which the later line
 // matches the earlier one best, searched within the reach.
-inline int BestShift(const std::vector<std::array<uint8_t, 3>>& earlier,
-                     const std::vector<std::array<uint8_t, 3>>& later, int reach) {
-  int best = 0;
-  double bestDifference = 1e18;
-  const int length = static_cast<int>(earlier.size());
-  for (int shift = -reach; shift <= reach; shift++) {
-    double difference = 0;
-    for (int i = std::max(0, -shift); i < std::min(length, length - shift); i++)
-      for (int c = 0; c < 3; c++) difference += std::abs(earlier[size_t(i)][c] - later[size_t(i + shift)][c]);
-    difference /= length - std::abs(shift);
-    if (difference < bestDifference) {
-      bestDifference = difference;
-      best = shift;
-    }
-  }
-  return best;
-}
+int BestShift(const std::vector<std::array<uint8_t, 3>>& earlier, const std::vector<std::array<uint8_t, 3>>& later,
+              int reach);
 
 // ================================================================ geometry
 
