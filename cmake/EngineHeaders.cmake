@@ -20,12 +20,6 @@ target_precompile_headers(quorl PRIVATE
 # a precompiled file ccache kept would be refused there.
 target_compile_options(quorl PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
 
-# Read after the precompiled header, clang reports ZBUFFER's unused private
-# field, which it passes over when the file is compiled alone; -Werror would
-# stop the build on it, so that file compiles as before.
-set_source_files_properties(${PROJECT_SOURCE_DIR}/Source/core/ZBUFFER.cpp TARGET_DIRECTORY quorl
-  PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
-
 # The game's code and the fuzz targets' replay program are compiled with the
 # engine's flags and include the same headers: they read its precompiled
 # header rather than make their own.

@@ -57,7 +57,7 @@ class ZBUFFER {
   uint32_t capacity = 0;
   uint32_t position = 0;
   // Three flag bytes kept by the buffer's layout; nothing reads them yet.
-  uint8_t flags[3] = {0, 0, 0};
+  [[maybe_unused]] uint8_t flags[3] = {0, 0, 0};
 };
 
 class ZBUFFERBITS {
