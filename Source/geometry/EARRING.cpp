@@ -16,26 +16,40 @@
 
 namespace {
 
-// An edge of an ear's triangle, lowest end first, with its run in x per unit
-// of height, for the x range it covers between two heights.
-struct EDGE {
-  double x0, y0, x1, y1, run;
+// A triangle's x range row by row: its corners by height, A lowest, C
+// highest; at a height one side runs along A–C, the other along A–B below B
+// and B–C above it.
+struct SPANS {
+  double ax, ay, bx, by, cx, cy;
+  double acRun, abRun, bcRun;  // x per unit of height; 0 along a level edge
 
-  EDGE(double ax, double ay, double bx, double by) {
-    if (ay > by) std::swap(ax, bx), std::swap(ay, by);
-    x0 = ax, y0 = ay, x1 = bx, y1 = by;
-    run = by > ay ? (bx - ax) / (by - ay) : 0.0;
+  SPANS(double px, double py, double qx, double qy, double rx, double ry) {
+    if (py > qy) std::swap(px, qx), std::swap(py, qy);
+    if (qy > ry) std::swap(qx, rx), std::swap(qy, ry);
+    if (py > qy) std::swap(px, qx), std::swap(py, qy);
+    ax = px, ay = py, bx = qx, by = qy, cx = rx, cy = ry;
+    acRun = cy > ay ? (cx - ax) / (cy - ay) : 0.0;
+    abRun = by > ay ? (bx - ax) / (by - ay) : 0.0;
+    bcRun = cy > by ? (cx - bx) / (cy - by) : 0.0;
   }
 
-  // Widens [from, to] by the x range over which the edge lies within
-  // heights [low, high]; false when it does not reach them.
-  bool Span(double low, double high, double& from, double& to) const {
-    if (y1 < low || y0 > high) return false;
-    const double a = y0 < low ? x0 + (low - y0) * run : x0;
-    const double b = y1 > high ? x0 + (high - y0) * run : x1;
-    from = std::min(from, std::min(a, b));
-    to = std::max(to, std::max(a, b));
-    return true;
+  // Widens [from, to] by the triangle's x at height y, within [ay, cy]. A
+  // level lower or upper edge gives B's x, its other end coming from A–C.
+  void At(double y, double& from, double& to) const {
+    const double along = ax + (y - ay) * acRun;
+    const double other = y <= by ? (by > ay ? ax + (y - ay) * abRun : bx) : (cy > by ? bx + (y - by) * bcRun : bx);
+    from = std::min(from, std::min(along, other));
+    to = std::max(to, std::max(along, other));
+  }
+
+  // The x range over heights [low, high], clamped to the triangle's; the
+  // corners within it count as they are, not as worked out along an edge.
+  void Over(double low, double high, double& from, double& to) const {
+    low = std::max(low, ay), high = std::min(high, cy);
+    At(low, from, to);
+    At(high, from, to);
+    if (low < by && by < high) from = std::min(from, bx), to = std::max(to, bx);
+    if (high >= cy) from = std::min(from, cx), to = std::max(to, cx);
   }
 };
 
@@ -110,6 +124,10 @@ void EARRING::BuildGrid() {
   columns = std::max(1, std::min(4097, static_cast<int32_t>(width * scale) + 1));
   rows = std::max(1, std::min(4097, static_cast<int32_t>(height * scale) + 1));
   cellSide = 1 / scale;
+  // Far from the origin, a height or an x worked out along an edge is off
+  // by the rounding of the coordinates' size, which may exceed a small
+  // cell's share.
+  reach = 1e-12 * (std::fabs(gridX) + std::fabs(gridY) + width + height);
   const size_t cellCount = static_cast<size_t>(columns) * static_cast<size_t>(rows);
 
   // The watched points sorted by cell (a counting sort).
@@ -302,9 +320,10 @@ bool EARRING::IsEar(int32_t ear) const {
   }
   const int32_t firstRow = Row(corners.lowY), lastRow = Row(corners.highY);
   const int32_t firstColumn = Column(corners.lowX), lastColumn = Column(corners.highX);
-  if (lastColumn - firstColumn < kNarrow) {
-    // A box a few cells wide: each row's cells in it, whether the triangle
-    // crosses them or not, cost less than finding which it crosses.
+  if (lastColumn - firstColumn < kNarrow || firstRow == lastRow) {
+    // A box a few cells wide, or one row high: each row's cells in it,
+    // whether the triangle crosses them or not, cost less than finding
+    // which it crosses.
     for (int32_t row = firstRow; row <= lastRow; ++row) {
       const int32_t* cell = &cells[static_cast<size_t>(row) * static_cast<size_t>(columns)];
       if (Blocked(cell[firstColumn], cell[lastColumn + 1], corners)) return false;
@@ -312,15 +331,11 @@ bool EARRING::IsEar(int32_t ear) const {
     return true;
   }
   // Row by row, the cells the triangle crosses (a rounding's width wider).
-  const double slack = 1e-9 * cellSide, height = cellSide;
-  const EDGE edges[3] = {{p.x, p.y, v.x, v.y}, {v.x, v.y, n.x, n.y}, {n.x, n.y, p.x, p.y}};
+  const double slack = 1e-9 * cellSide + reach, height = cellSide;
+  const SPANS spans(p.x, p.y, v.x, v.y, n.x, n.y);
   for (int32_t row = firstRow; row <= lastRow; ++row) {
-    const double low = std::max(corners.lowY, gridY + row * height) - slack;
-    const double high = std::min(corners.highY, gridY + (row + 1) * height) + slack;
     double from = corners.highX, to = corners.lowX;
-    bool crosses = false;  // every edge widens [from, to]: none is skipped
-    for (const EDGE& edge : edges) crosses = edge.Span(low, high, from, to) || crosses;
-    if (!crosses) continue;
+    spans.Over(gridY + row * height - slack, gridY + (row + 1) * height + slack, from, to);
     const int32_t* cell = &cells[static_cast<size_t>(row) * static_cast<size_t>(columns)];
     if (Blocked(cell[Column(from - slack)], cell[Column(to + slack) + 1], corners)) return false;
   }

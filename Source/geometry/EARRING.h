@@ -126,6 +126,7 @@ class EARRING {
   // Ears whose box spans fewer columns search it whole.
   static constexpr int32_t kNarrow = 4;
   double cellSide = 0;  // 1 / scale
+  double reach = 0;  // how far a row's span is widened for rounding, beyond its share of a cell
   // The grid's points by cell, row after row: their places (every
   // coordinate comes from a float, which holds it exactly), apart, so that
   // four are tested at once, and their nodes. One that stops being watched
