@@ -271,6 +271,58 @@ void EARRING::Remaining(std::vector<int32_t>& out) const {
   } while (node != first);
 }
 
+// Four points of a run at a time are tested against the ear's box and, in
+// float, against its sides, all in one mask: a point the mask keeps (one
+// inside or on the ear, but for its two corners) is rare, and so is a
+// branch that goes the wrong way. A branch for each test went the wrong way
+// about once a point.
+[[gnu::always_inline]] inline bool EARRING::Blocked(int32_t from, int32_t to, const EAR& ear) const {
+#if defined(__SSE2__)
+  const __m128 lowX = _mm_set1_ps(static_cast<float>(ear.lowX)), highX = _mm_set1_ps(static_cast<float>(ear.highX));
+  const __m128 lowY = _mm_set1_ps(static_cast<float>(ear.lowY)), highY = _mm_set1_ps(static_cast<float>(ear.highY));
+  const __m128i previousEntry = _mm_set1_epi32(nodes[ear.previous].entry), nextEntry = _mm_set1_epi32(nodes[ear.next].entry);
+#else
+  const float lowX = static_cast<float>(ear.lowX), highX = static_cast<float>(ear.highX);
+  const float lowY = static_cast<float>(ear.lowY), highY = static_cast<float>(ear.highY);
+#endif
+  static constexpr unsigned kLanes[5] = {0, 1, 3, 7, 15};  // the first k of four
+  for (int32_t at = from; at < to; at += 4) {
+    unsigned inside = kLanes[std::min(to - at, 4)];
+#if defined(__SSE2__)
+    const __m128 x = _mm_loadu_ps(entryX.data() + at), y = _mm_loadu_ps(entryY.data() + at);
+    __m128 keep = _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(x, lowX), _mm_cmple_ps(x, highX)),
+                             _mm_and_ps(_mm_cmpge_ps(y, lowY), _mm_cmple_ps(y, highY)));
+    // The turn from each side, in float; a NaN or an overflow keeps the
+    // point, for the exact tests.
+    for (const auto& side : ear.floatSides) {
+      const __m128 turn = _mm_sub_ps(_mm_mul_ps(_mm_set1_ps(side[2]), _mm_sub_ps(y, _mm_set1_ps(side[1]))),
+                                     _mm_mul_ps(_mm_set1_ps(side[3]), _mm_sub_ps(x, _mm_set1_ps(side[0]))));
+      keep = _mm_and_ps(keep, _mm_cmpngt_ps(turn, _mm_set1_ps(side[4])));
+    }
+    const __m128i lane = _mm_add_epi32(_mm_set1_epi32(at), _mm_setr_epi32(0, 1, 2, 3));
+    const __m128i corner = _mm_or_si128(_mm_cmpeq_epi32(lane, previousEntry), _mm_cmpeq_epi32(lane, nextEntry));
+    keep = _mm_andnot_ps(_mm_castsi128_ps(corner), keep);
+    inside &= static_cast<unsigned>(_mm_movemask_ps(keep));
+#else
+    unsigned box = 0;
+    for (int k = 0; k < 4; ++k) {
+      const float x = entryX[static_cast<size_t>(at + k)], y = entryY[static_cast<size_t>(at + k)];
+      box |= unsigned((x >= lowX) & (x <= highX) & (y >= lowY) & (y <= highY)) << k;
+    }
+    inside &= box;
+#endif
+    if (inside == 0) [[likely]]
+      continue;
+    for (; inside != 0; inside &= inside - 1) {
+      const int32_t other = entryNode[static_cast<size_t>(at + std::countr_zero(inside))];
+      if (other == ear.previous || other == ear.next) continue;
+      const NODE& r = nodes[other];
+      if (ear.MayHold(r.x, r.y) && Blocks(other, ear)) return true;
+    }
+  }
+  return false;
+}
+
 // For a point r of the box, dx·(r.y − y) − dy·(r.x − x) in double is off by
 // at most the product bound of the exact test times |dx|·height +
 // |dy|·width (doubled, for the roundings of the differences), plus the
@@ -318,6 +370,7 @@ bool EARRING::IsEar(int32_t ear) const {
     }
     return true;
   }
+  corners.Bound(p, v, n);
   const int32_t firstRow = Row(corners.lowY), lastRow = Row(corners.highY);
   const int32_t firstColumn = Column(corners.lowX), lastColumn = Column(corners.highX);
   if (lastColumn - firstColumn < kNarrow || firstRow == lastRow) {
@@ -342,49 +395,6 @@ bool EARRING::IsEar(int32_t ear) const {
   return true;
 }
 
-// The points of a run of the grid that lie in the ear's box are few: four
-// at a time are tested against it, with one branch, taken rarely (a branch
-// for each side of the box went the wrong way about once a point).
-bool EARRING::Blocked(int32_t from, int32_t to, EAR& ear) const {
-  const float lowX = static_cast<float>(ear.lowX), highX = static_cast<float>(ear.highX);
-  const float lowY = static_cast<float>(ear.lowY), highY = static_cast<float>(ear.highY);
-  for (int32_t at = from; at < to; at += 4) {
-    unsigned inside;
-#if defined(__SSE2__)
-    const __m128 x = _mm_loadu_ps(entryX.data() + at), y = _mm_loadu_ps(entryY.data() + at);
-    const __m128 inX = _mm_and_ps(_mm_cmpge_ps(x, _mm_set1_ps(lowX)), _mm_cmple_ps(x, _mm_set1_ps(highX)));
-    const __m128 inY = _mm_and_ps(_mm_cmpge_ps(y, _mm_set1_ps(lowY)), _mm_cmple_ps(y, _mm_set1_ps(highY)));
-    inside = static_cast<unsigned>(_mm_movemask_ps(_mm_and_ps(inX, inY)));
-#else
-    inside = 0;
-    for (int k = 0; k < 4; ++k) {
-      const float x = entryX[static_cast<size_t>(at + k)], y = entryY[static_cast<size_t>(at + k)];
-      inside |= unsigned((x >= lowX) & (x <= highX) & (y >= lowY) & (y <= highY)) << k;
-    }
-#endif
-    if (inside == 0) [[likely]]
-      continue;
-    if (to - at < 4) inside &= (1u << (to - at)) - 1;  // past the run
-    if (!ear.bounded) ear.Bound(nodes[ear.previous], nodes[ear.ear], nodes[ear.next]);
-#if defined(__SSE2__)
-    // A large ear's box holds many points beside it: the turn from each
-    // edge, in float, turns away those clearly outside. A NaN or an
-    // overflow keeps the point, for the exact tests.
-    for (int side = 0; side < 3; ++side) {
-      const __m128 turn = _mm_sub_ps(_mm_mul_ps(_mm_set1_ps(ear.floatSides[side][2]), _mm_sub_ps(y, _mm_set1_ps(ear.floatSides[side][1]))),
-                                     _mm_mul_ps(_mm_set1_ps(ear.floatSides[side][3]), _mm_sub_ps(x, _mm_set1_ps(ear.floatSides[side][0]))));
-      inside &= static_cast<unsigned>(_mm_movemask_ps(_mm_cmpngt_ps(turn, _mm_set1_ps(ear.floatSides[side][4]))));
-    }
-#endif
-    for (; inside != 0; inside &= inside - 1) {
-      const int32_t other = entryNode[static_cast<size_t>(at + std::countr_zero(inside))];
-      if (other == ear.previous || other == ear.next) continue;
-      const NODE& r = nodes[other];
-      if (ear.MayHold(r.x, r.y) && Blocks(other, ear)) return true;
-    }
-  }
-  return false;
-}
 
 // Whether the ring point `other` keeps the ear from being clipped: the
 // boundary would then pass inside its triangle, or the point would come to
