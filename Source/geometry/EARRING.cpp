@@ -271,43 +271,64 @@ void EARRING::Remaining(std::vector<int32_t>& out) const {
   } while (node != first);
 }
 
+// An ear's box, float sides and two corners, spread over the four lanes
+// once an ear.
+struct EARRING::LANES {
+#if defined(__SSE2__)
+  __m128 lowX, highX, lowY, highY;
+  __m128 x[3], y[3], dx[3], dy[3], error[3];
+  __m128i previousEntry, nextEntry;
+#else
+  float lowX, highX, lowY, highY;
+#endif
+
+  LANES(const EAR& ear, int32_t previousEntry, int32_t nextEntry) {
+#if defined(__SSE2__)
+    lowX = _mm_set1_ps(static_cast<float>(ear.lowX)), highX = _mm_set1_ps(static_cast<float>(ear.highX));
+    lowY = _mm_set1_ps(static_cast<float>(ear.lowY)), highY = _mm_set1_ps(static_cast<float>(ear.highY));
+    for (int side = 0; side < 3; ++side) {
+      x[side] = _mm_set1_ps(ear.floatSides[side][0]), y[side] = _mm_set1_ps(ear.floatSides[side][1]);
+      dx[side] = _mm_set1_ps(ear.floatSides[side][2]), dy[side] = _mm_set1_ps(ear.floatSides[side][3]);
+      error[side] = _mm_set1_ps(ear.floatSides[side][4]);
+    }
+    this->previousEntry = _mm_set1_epi32(previousEntry), this->nextEntry = _mm_set1_epi32(nextEntry);
+#else
+    (void)previousEntry, (void)nextEntry;
+    lowX = static_cast<float>(ear.lowX), highX = static_cast<float>(ear.highX);
+    lowY = static_cast<float>(ear.lowY), highY = static_cast<float>(ear.highY);
+#endif
+  }
+};
+
 // Four points of a run at a time are tested against the ear's box and, in
 // float, against its sides, all in one mask: a point the mask keeps (one
 // inside or on the ear, but for its two corners) is rare, and so is a
 // branch that goes the wrong way. A branch for each test went the wrong way
 // about once a point.
-[[gnu::always_inline]] inline bool EARRING::Blocked(int32_t from, int32_t to, const EAR& ear) const {
-#if defined(__SSE2__)
-  const __m128 lowX = _mm_set1_ps(static_cast<float>(ear.lowX)), highX = _mm_set1_ps(static_cast<float>(ear.highX));
-  const __m128 lowY = _mm_set1_ps(static_cast<float>(ear.lowY)), highY = _mm_set1_ps(static_cast<float>(ear.highY));
-  const __m128i previousEntry = _mm_set1_epi32(nodes[ear.previous].entry), nextEntry = _mm_set1_epi32(nodes[ear.next].entry);
-#else
-  const float lowX = static_cast<float>(ear.lowX), highX = static_cast<float>(ear.highX);
-  const float lowY = static_cast<float>(ear.lowY), highY = static_cast<float>(ear.highY);
-#endif
+[[gnu::always_inline]] inline bool EARRING::Blocked(int32_t from, int32_t to, const EAR& ear, const LANES& lanes) const {
   static constexpr unsigned kLanes[5] = {0, 1, 3, 7, 15};  // the first k of four
   for (int32_t at = from; at < to; at += 4) {
     unsigned inside = kLanes[std::min(to - at, 4)];
 #if defined(__SSE2__)
     const __m128 x = _mm_loadu_ps(entryX.data() + at), y = _mm_loadu_ps(entryY.data() + at);
-    __m128 keep = _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(x, lowX), _mm_cmple_ps(x, highX)),
-                             _mm_and_ps(_mm_cmpge_ps(y, lowY), _mm_cmple_ps(y, highY)));
+    __m128 keep = _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(x, lanes.lowX), _mm_cmple_ps(x, lanes.highX)),
+                             _mm_and_ps(_mm_cmpge_ps(y, lanes.lowY), _mm_cmple_ps(y, lanes.highY)));
     // The turn from each side, in float; a NaN or an overflow keeps the
     // point, for the exact tests.
-    for (const auto& side : ear.floatSides) {
-      const __m128 turn = _mm_sub_ps(_mm_mul_ps(_mm_set1_ps(side[2]), _mm_sub_ps(y, _mm_set1_ps(side[1]))),
-                                     _mm_mul_ps(_mm_set1_ps(side[3]), _mm_sub_ps(x, _mm_set1_ps(side[0]))));
-      keep = _mm_and_ps(keep, _mm_cmpngt_ps(turn, _mm_set1_ps(side[4])));
+    for (int side = 0; side < 3; ++side) {
+      const __m128 turn = _mm_sub_ps(_mm_mul_ps(lanes.dx[side], _mm_sub_ps(y, lanes.y[side])),
+                                     _mm_mul_ps(lanes.dy[side], _mm_sub_ps(x, lanes.x[side])));
+      keep = _mm_and_ps(keep, _mm_cmpngt_ps(turn, lanes.error[side]));
     }
     const __m128i lane = _mm_add_epi32(_mm_set1_epi32(at), _mm_setr_epi32(0, 1, 2, 3));
-    const __m128i corner = _mm_or_si128(_mm_cmpeq_epi32(lane, previousEntry), _mm_cmpeq_epi32(lane, nextEntry));
+    const __m128i corner = _mm_or_si128(_mm_cmpeq_epi32(lane, lanes.previousEntry), _mm_cmpeq_epi32(lane, lanes.nextEntry));
     keep = _mm_andnot_ps(_mm_castsi128_ps(corner), keep);
     inside &= static_cast<unsigned>(_mm_movemask_ps(keep));
 #else
     unsigned box = 0;
     for (int k = 0; k < 4; ++k) {
       const float x = entryX[static_cast<size_t>(at + k)], y = entryY[static_cast<size_t>(at + k)];
-      box |= unsigned((x >= lowX) & (x <= highX) & (y >= lowY) & (y <= highY)) << k;
+      box |= unsigned((x >= lanes.lowX) & (x <= lanes.highX) & (y >= lanes.lowY) & (y <= lanes.highY)) << k;
     }
     inside &= box;
 #endif
@@ -371,6 +392,7 @@ bool EARRING::IsEar(int32_t ear) const {
     return true;
   }
   corners.Bound(p, v, n);
+  const LANES lanes(corners, p.entry, n.entry);
   const int32_t firstRow = Row(corners.lowY), lastRow = Row(corners.highY);
   const int32_t firstColumn = Column(corners.lowX), lastColumn = Column(corners.highX);
   if (lastColumn - firstColumn < kNarrow || firstRow == lastRow) {
@@ -379,7 +401,7 @@ bool EARRING::IsEar(int32_t ear) const {
     // which it crosses.
     for (int32_t row = firstRow; row <= lastRow; ++row) {
       const int32_t* cell = &cells[static_cast<size_t>(row) * static_cast<size_t>(columns)];
-      if (Blocked(cell[firstColumn], cell[lastColumn + 1], corners)) return false;
+      if (Blocked(cell[firstColumn], cell[lastColumn + 1], corners, lanes)) return false;
     }
     return true;
   }
@@ -390,7 +412,7 @@ bool EARRING::IsEar(int32_t ear) const {
     double from = corners.highX, to = corners.lowX;
     spans.Over(gridY + row * height - slack, gridY + (row + 1) * height + slack, from, to);
     const int32_t* cell = &cells[static_cast<size_t>(row) * static_cast<size_t>(columns)];
-    if (Blocked(cell[Column(from - slack)], cell[Column(to + slack) + 1], corners)) return false;
+    if (Blocked(cell[Column(from - slack)], cell[Column(to + slack) + 1], corners, lanes)) return false;
   }
   return true;
 }

@@ -136,7 +136,8 @@ class EARRING {
   std::vector<int32_t> entryNode;
   // Whether a watched point from `from` up to `to` in the grid blocks the
   // ear; `bounded` tells whether its edges are worked out.
-  bool Blocked(int32_t from, int32_t to, const EAR& ear) const;
+  struct LANES;
+  bool Blocked(int32_t from, int32_t to, const EAR& ear, const LANES& lanes) const;
   std::vector<int32_t> cells;  // the first entry of each cell, and the end after the last
   bool gridded = false;  // the watched points are in the grid, not `listed`
   std::vector<int32_t> listed;  // the watched nodes of a small polygon, in no order
