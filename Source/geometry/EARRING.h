@@ -135,7 +135,7 @@ class EARRING {
   std::vector<float> entryX, entryY;
   std::vector<int32_t> entryNode;
   // Whether a watched point from `from` up to `to` in the grid blocks the
-  // ear; `bounded` tells whether its edges are worked out.
+  // ear, whose sides are worked out and spread over `lanes`.
   struct LANES;
   bool Blocked(int32_t from, int32_t to, const EAR& ear, const LANES& lanes) const;
   std::vector<int32_t> cells;  // the first entry of each cell, and the end after the last
