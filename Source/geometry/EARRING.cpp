@@ -8,30 +8,48 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "EXACTORIENTATION.h"
 
 namespace {
 
-// An edge of an ear's triangle, lowest end first, with its run in x per unit
-// of height, for the x range it covers between two heights.
-struct EDGE {
-  double x0, y0, x1, y1, run;
+// A triangle's x range row by row: its corners by height, A lowest, C
+// highest; at a height one side runs along A–C, the other along A–B below B
+// and B–C above it.
+struct SPANS {
+  double ax, ay, bx, by, cx, cy;
+  double acRun, abRun, bcRun;  // x per unit of height; 0 along a level edge
 
-  EDGE(double ax, double ay, double bx, double by) {
-    if (ay > by) std::swap(ax, bx), std::swap(ay, by);
-    x0 = ax, y0 = ay, x1 = bx, y1 = by;
-    run = by > ay ? (bx - ax) / (by - ay) : 0.0;
+  SPANS(double px, double py, double qx, double qy, double rx, double ry) {
+    if (py > qy) std::swap(px, qx), std::swap(py, qy);
+    if (qy > ry) std::swap(qx, rx), std::swap(qy, ry);
+    if (py > qy) std::swap(px, qx), std::swap(py, qy);
+    ax = px, ay = py, bx = qx, by = qy, cx = rx, cy = ry;
+    acRun = cy > ay ? (cx - ax) / (cy - ay) : 0.0;
+    abRun = by > ay ? (bx - ax) / (by - ay) : 0.0;
+    bcRun = cy > by ? (cx - bx) / (cy - by) : 0.0;
   }
 
-  // Widens [from, to] by the x range over which the edge lies within
-  // heights [low, high]; false when it does not reach them.
-  bool Span(double low, double high, double& from, double& to) const {
-    if (y1 < low || y0 > high) return false;
-    const double a = y0 < low ? x0 + (low - y0) * run : x0;
-    const double b = y1 > high ? x0 + (high - y0) * run : x1;
-    from = std::min(from, std::min(a, b));
-    to = std::max(to, std::max(a, b));
-    return true;
+  // Widens [from, to] by the triangle's x at height y, within [ay, cy]. A
+  // level lower or upper edge gives B's x, its other end coming from A–C.
+  void At(double y, double& from, double& to) const {
+    const double along = ax + (y - ay) * acRun;
+    const double other = y <= by ? (by > ay ? ax + (y - ay) * abRun : bx) : (cy > by ? bx + (y - by) * bcRun : bx);
+    from = std::min(from, std::min(along, other));
+    to = std::max(to, std::max(along, other));
+  }
+
+  // The x range over heights [low, high], clamped to the triangle's; the
+  // corners within it count as they are, not as worked out along an edge.
+  void Over(double low, double high, double& from, double& to) const {
+    low = std::max(low, ay), high = std::min(high, cy);
+    At(low, from, to);
+    At(high, from, to);
+    if (low < by && by < high) from = std::min(from, bx), to = std::max(to, bx);
+    if (high >= cy) from = std::min(from, cx), to = std::max(to, cx);
   }
 };
 
@@ -72,7 +90,6 @@ void EARRING::BuildGrid() {
   if (alive == 0) return;
   // The box, and the points that are not convex corners.
   std::vector<uint8_t> reflex(nodes.size(), 0);
-  size_t reflexCount = 0;
   double highX = nodes[any].x, highY = nodes[any].y;
   gridX = highX, gridY = highY;
   for (size_t i = 0; i < nodes.size(); ++i) {
@@ -81,7 +98,6 @@ void EARRING::BuildGrid() {
     gridX = std::min(gridX, node.x), highX = std::max(highX, node.x);
     gridY = std::min(gridY, node.y), highY = std::max(highY, node.y);
     reflex[i] = EXACTORIENTATION::Sign(nodes[node.previous], node, nodes[node.next]) >= 0;
-    reflexCount += reflex[i];
   }
 
   if (alive <= kListLimit) {
@@ -89,6 +105,10 @@ void EARRING::BuildGrid() {
     return;
   }
   gridded = true;
+  std::vector<int32_t> table(std::bit_ceil(2 * static_cast<size_t>(alive)));
+  FindShared(table.data(), table.size());
+  size_t watched = 0;
+  for (size_t i = 0; i < nodes.size(); ++i) watched += nodes[i].alive && (nodes[i].shared || reflex[i]);
 
   // About one of them a cell, over the box of all points: finer cells cost
   // more rows to cross than they save in points to test, and coarser ones
@@ -96,66 +116,48 @@ void EARRING::BuildGrid() {
   // test.
   const double width = highX - gridX, height = highY - gridY;
   scale = 0;
-  if (width > 0 && height > 0) scale = std::sqrt(static_cast<double>(reflexCount) / (width * height));
+  if (width > 0 && height > 0) scale = std::sqrt(static_cast<double>(watched) / (width * height));
   if (!(scale > 0) || width * scale > 4096 || height * scale > 4096) {
     const double longest = std::max(width, height);
-    scale = longest > 0 ? std::min(4096.0, static_cast<double>(reflexCount) + 1) / longest : 1.0;
+    scale = longest > 0 ? std::min(4096.0, static_cast<double>(watched) + 1) / longest : 1.0;
   }
   columns = std::max(1, std::min(4097, static_cast<int32_t>(width * scale) + 1));
   rows = std::max(1, std::min(4097, static_cast<int32_t>(height * scale) + 1));
+  cellSide = 1 / scale;
+  // Far from the origin, a height or an x worked out along an edge is off
+  // by the rounding of the coordinates' size, which may exceed a small
+  // cell's share.
+  reach = 1e-12 * (std::fabs(gridX) + std::fabs(gridY) + width + height);
   const size_t cellCount = static_cast<size_t>(columns) * static_cast<size_t>(rows);
 
-  // Every point sorted by cell (a counting sort), so that points at one
-  // place meet within their cell's group.
-  std::vector<int32_t> start(cellCount + 1, 0), cellOf(nodes.size(), -1), order(static_cast<size_t>(alive));
-  for (size_t i = 0; i < nodes.size(); ++i)
-    if (nodes[i].alive) ++start[static_cast<size_t>(cellOf[i] = Cell(nodes[i].x, nodes[i].y)) + 1];
-  for (size_t c = 0; c < cellCount; ++c) start[c + 1] += start[c];
-  {
-    std::vector<int32_t> fill(start.begin(), start.end() - 1);
-    for (size_t i = 0; i < nodes.size(); ++i)
-      if (cellOf[i] >= 0) order[static_cast<size_t>(fill[static_cast<size_t>(cellOf[i])]++)] = static_cast<int32_t>(i);
+  // The watched points sorted by cell (a counting sort).
+  cells.assign(cellCount + 1, 0);
+  std::vector<int32_t> cellOf(nodes.size(), -1);
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    const NODE& node = nodes[i];
+    if (node.alive && (node.shared || reflex[i])) ++cells[static_cast<size_t>(cellOf[i] = Cell(node.x, node.y)) + 1];
   }
-  for (size_t c = 0; c < cellCount; ++c) FindShared(order.data() + start[c], start[c + 1] - start[c]);
-
-  // The grid: each cell's watched points side by side, in a list.
-  cells.assign(cellCount, -1);
-  entries.clear();
-  entries.reserve(reflexCount + 16);
-  for (size_t c = 0; c < cellCount; ++c) {
-    int32_t previous = -1;
-    for (int32_t k = start[c]; k < start[c + 1]; ++k) {
-      const int32_t i = order[static_cast<size_t>(k)];
-      NODE& node = nodes[i];
-      if (!node.shared && !reflex[static_cast<size_t>(i)]) continue;
-      const int32_t entry = static_cast<int32_t>(entries.size());
-      entries.push_back({node.x, node.y, i, previous, -1, static_cast<int32_t>(c)});
-      if (previous >= 0) entries[static_cast<size_t>(previous)].next = entry;
-      else cells[c] = entry;
-      node.entry = previous = entry;
-    }
+  for (size_t c = 0; c < cellCount; ++c) cells[c + 1] += cells[c];
+  entryX.assign(watched + 4, std::numeric_limits<float>::infinity());
+  entryY.assign(watched + 4, 0.0f);
+  entryNode.assign(watched + 4, -1);
+  std::vector<int32_t> fill(cells.begin(), cells.end() - 1);
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    if (cellOf[i] < 0) continue;
+    NODE& node = nodes[i];
+    const int32_t at = fill[static_cast<size_t>(cellOf[i])]++;
+    entryX[static_cast<size_t>(at)] = static_cast<float>(node.x);
+    entryY[static_cast<size_t>(at)] = static_cast<float>(node.y);
+    entryNode[static_cast<size_t>(at)] = static_cast<int32_t>(i);
+    node.entry = at;
   }
 }
 
 // Points at one place (a hole bridged to a point, or touching) stay watched
-// whatever their corner. Sorts the nodes given.
-void EARRING::FindShared(int32_t* order, int32_t count) {
-  if (count < 2) return;
-  std::sort(order, order + count, [this](int32_t a, int32_t b) {
-    return nodes[a].x < nodes[b].x || (nodes[a].x == nodes[b].x && nodes[a].y < nodes[b].y);
-  });
-  for (int32_t k = 1; k < count; ++k)
-    if (Same(order[k], order[k - 1])) nodes[order[k]].shared = nodes[order[k - 1]].shared = true;
-}
-
-void EARRING::BuildList(const std::vector<uint8_t>& reflex) {
-  // Points at one place meet in a small hash table of places (sorting them
-  // cost more than the whole clip of a widget's outline): each point looks
-  // for an earlier one at its place, and is entered when none is there.
-  constexpr uint32_t kSlots = std::bit_ceil(2u * kListLimit);
-  int32_t table[kSlots];
-  // At most half full, and no larger: clearing it is part of every clip.
-  const uint32_t slots = std::bit_ceil(2u * static_cast<uint32_t>(alive));
+// whatever their corner. Each point looks for an earlier one at its place in
+// a hash table of places, and is entered when none is there (sorting them
+// cost more than the whole clip of a widget's outline).
+void EARRING::FindShared(int32_t* table, size_t slots) {
   std::fill(table, table + slots, -1);
   const auto bits = [](double value) {
     value += 0.0;  // −0 and +0 are one place
@@ -167,7 +169,9 @@ void EARRING::BuildList(const std::vector<uint8_t>& reflex) {
     NODE& node = nodes[i];
     if (!node.alive) continue;
     const uint64_t hash = (bits(node.x) * 0x9E3779B97F4A7C15ull) ^ (bits(node.y) * 0xC2B2AE3D27D4EB4Full);
-    for (uint32_t slot = static_cast<uint32_t>(hash >> 40);; ++slot) {
+    // The top bits: the low ones of a product keep the many zero low bits
+    // of a float's coordinate.
+    for (size_t slot = static_cast<size_t>(hash >> (64 - std::countr_zero(slots)));; ++slot) {
       int32_t& entry = table[slot & (slots - 1)];
       if (entry < 0) {
         entry = static_cast<int32_t>(i);
@@ -179,6 +183,13 @@ void EARRING::BuildList(const std::vector<uint8_t>& reflex) {
       }
     }
   }
+}
+
+void EARRING::BuildList(const std::vector<uint8_t>& reflex) {
+  constexpr uint32_t kSlots = std::bit_ceil(2u * kListLimit);
+  int32_t table[kSlots];
+  // At most half full, and no larger: clearing it is part of every clip.
+  FindShared(table, std::bit_ceil(2u * static_cast<uint32_t>(alive)));
   listed.clear();
   listed.reserve(static_cast<size_t>(alive));
   for (size_t i = 0; i < nodes.size(); ++i) {
@@ -189,14 +200,13 @@ void EARRING::BuildList(const std::vector<uint8_t>& reflex) {
   }
 }
 
+// Clamped without a branch (minimum and maximum instructions).
 int32_t EARRING::Column(double x) const {
-  const double c = (x - gridX) * scale;
-  return c <= 0 ? 0 : c >= columns - 1 ? columns - 1 : static_cast<int32_t>(c);
+  return static_cast<int32_t>(std::min(std::max((x - gridX) * scale, 0.0), static_cast<double>(columns - 1)));
 }
 
 int32_t EARRING::Row(double y) const {
-  const double r = (y - gridY) * scale;
-  return r <= 0 ? 0 : r >= rows - 1 ? rows - 1 : static_cast<int32_t>(r);
+  return static_cast<int32_t>(std::min(std::max((y - gridY) * scale, 0.0), static_cast<double>(rows - 1)));
 }
 
 void EARRING::LeaveGrid(int32_t node) {
@@ -213,10 +223,7 @@ void EARRING::LeaveGrid(int32_t node) {
     }
     return;
   }
-  const ENTRY& gone = entries[static_cast<size_t>(at)];
-  if (gone.previous >= 0) entries[static_cast<size_t>(gone.previous)].next = gone.next;
-  else cells[static_cast<size_t>(gone.cell)] = gone.next;
-  if (gone.next >= 0) entries[static_cast<size_t>(gone.next)].previous = gone.previous;
+  entryX[static_cast<size_t>(at)] = std::numeric_limits<float>::infinity();
 }
 
 // Clipping an ear only narrows its neighbours' corners: one that has become
@@ -264,65 +271,152 @@ void EARRING::Remaining(std::vector<int32_t>& out) const {
   } while (node != first);
 }
 
+// An ear's box, float sides and two corners, spread over the four lanes
+// once an ear.
+struct EARRING::LANES {
+#if defined(__SSE2__)
+  __m128 lowX, highX, lowY, highY;
+  __m128 x[3], y[3], dx[3], dy[3], error[3];
+  __m128i previousEntry, nextEntry;
+#else
+  float lowX, highX, lowY, highY;
+#endif
+
+  LANES(const EAR& ear, int32_t previousEntry, int32_t nextEntry) {
+#if defined(__SSE2__)
+    lowX = _mm_set1_ps(static_cast<float>(ear.lowX)), highX = _mm_set1_ps(static_cast<float>(ear.highX));
+    lowY = _mm_set1_ps(static_cast<float>(ear.lowY)), highY = _mm_set1_ps(static_cast<float>(ear.highY));
+    for (int side = 0; side < 3; ++side) {
+      x[side] = _mm_set1_ps(ear.floatSides[side][0]), y[side] = _mm_set1_ps(ear.floatSides[side][1]);
+      dx[side] = _mm_set1_ps(ear.floatSides[side][2]), dy[side] = _mm_set1_ps(ear.floatSides[side][3]);
+      error[side] = _mm_set1_ps(ear.floatSides[side][4]);
+    }
+    this->previousEntry = _mm_set1_epi32(previousEntry), this->nextEntry = _mm_set1_epi32(nextEntry);
+#else
+    (void)previousEntry, (void)nextEntry;
+    lowX = static_cast<float>(ear.lowX), highX = static_cast<float>(ear.highX);
+    lowY = static_cast<float>(ear.lowY), highY = static_cast<float>(ear.highY);
+#endif
+  }
+};
+
+// Four points of a run at a time are tested against the ear's box and, in
+// float, against its sides, all in one mask: a point the mask keeps (one
+// inside or on the ear, but for its two corners) is rare, and so is a
+// branch that goes the wrong way. A branch for each test went the wrong way
+// about once a point.
+[[gnu::always_inline]] inline bool EARRING::Blocked(int32_t from, int32_t to, const EAR& ear, const LANES& lanes) const {
+  static constexpr unsigned kLanes[5] = {0, 1, 3, 7, 15};  // the first k of four
+  for (int32_t at = from; at < to; at += 4) {
+    unsigned inside = kLanes[std::min(to - at, 4)];
+#if defined(__SSE2__)
+    const __m128 x = _mm_loadu_ps(entryX.data() + at), y = _mm_loadu_ps(entryY.data() + at);
+    __m128 keep = _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(x, lanes.lowX), _mm_cmple_ps(x, lanes.highX)),
+                             _mm_and_ps(_mm_cmpge_ps(y, lanes.lowY), _mm_cmple_ps(y, lanes.highY)));
+    // The turn from each side, in float; a NaN or an overflow keeps the
+    // point, for the exact tests.
+    for (int side = 0; side < 3; ++side) {
+      const __m128 turn = _mm_sub_ps(_mm_mul_ps(lanes.dx[side], _mm_sub_ps(y, lanes.y[side])),
+                                     _mm_mul_ps(lanes.dy[side], _mm_sub_ps(x, lanes.x[side])));
+      keep = _mm_and_ps(keep, _mm_cmpngt_ps(turn, lanes.error[side]));
+    }
+    const __m128i lane = _mm_add_epi32(_mm_set1_epi32(at), _mm_setr_epi32(0, 1, 2, 3));
+    const __m128i corner = _mm_or_si128(_mm_cmpeq_epi32(lane, lanes.previousEntry), _mm_cmpeq_epi32(lane, lanes.nextEntry));
+    keep = _mm_andnot_ps(_mm_castsi128_ps(corner), keep);
+    inside &= static_cast<unsigned>(_mm_movemask_ps(keep));
+#else
+    unsigned box = 0;
+    for (int k = 0; k < 4; ++k) {
+      const float x = entryX[static_cast<size_t>(at + k)], y = entryY[static_cast<size_t>(at + k)];
+      box |= unsigned((x >= lanes.lowX) & (x <= lanes.highX) & (y >= lanes.lowY) & (y <= lanes.highY)) << k;
+    }
+    inside &= box;
+#endif
+    if (inside == 0) [[likely]]
+      continue;
+    for (; inside != 0; inside &= inside - 1) {
+      const int32_t other = entryNode[static_cast<size_t>(at + std::countr_zero(inside))];
+      if (other == ear.previous || other == ear.next) continue;
+      const NODE& r = nodes[other];
+      if (ear.MayHold(r.x, r.y) && Blocks(other, ear)) return true;
+    }
+  }
+  return false;
+}
+
+// For a point r of the box, dx·(r.y − y) − dy·(r.x − x) in double is off by
+// at most the product bound of the exact test times |dx|·height +
+// |dy|·width (doubled, for the roundings of the differences), plus the
+// smallest normal double for products that underflow.
+void EARRING::EAR::Bound(const NODE& p, const NODE& v, const NODE& n) {
+  const double boxWidth = highX - lowX, boxHeight = highY - lowY;
+  const NODE* ends[4] = {&p, &v, &n, &p};
+  for (int side = 0; side < 3; ++side) {
+    const double dx = ends[side + 1]->x - ends[side]->x, dy = ends[side + 1]->y - ends[side]->y;
+    const double error = 2 * EXACTORIENTATION::kErrorBound * (std::fabs(dx) * boxHeight + std::fabs(dy) * boxWidth) +
+                         std::numeric_limits<double>::min();
+    sides[side] = {ends[side]->x, ends[side]->y, dx, dy, error};
+    // In float, each difference and product is off by at most ε = 2^−24 of
+    // itself, dx and dy too: four times ε of the two products' sizes bounds
+    // the whole; eight, and the smallest normal float for underflow, to be
+    // safe. The ends are floats already.
+    const double floatError = 8 * 5.9604644775390625e-8 * (std::fabs(dx) * boxHeight + std::fabs(dy) * boxWidth);
+    floatSides[side][0] = static_cast<float>(ends[side]->x);
+    floatSides[side][1] = static_cast<float>(ends[side]->y);
+    floatSides[side][2] = static_cast<float>(dx);
+    floatSides[side][3] = static_cast<float>(dy);
+    floatSides[side][4] = static_cast<float>(floatError) * 1.001f + 4 * std::numeric_limits<float>::min();
+  }
+  bounded = true;
+}
+
 bool EARRING::IsEar(int32_t ear) const {
   const int32_t previous = nodes[ear].previous, next = nodes[ear].next;
   const NODE &p = nodes[previous], &v = nodes[ear], &n = nodes[next];
   const int turn = EXACTORIENTATION::Sign(p, v, n);
   if (turn > 0) return false;  // turns left: a reflex corner of a clockwise ring
-  // The edges are filled in by `bound`, before any point is tested against
-  // them: clearing them first would cost a small polygon's ear a tenth of
-  // its time.
+  // The sides are left unset until needed: clearing them first would cost
+  // a small polygon's ear a tenth of its time.
   EAR corners;
   corners.previous = previous, corners.ear = ear, corners.next = next, corners.flat = turn == 0;
+  corners.bounded = false;
   corners.lowX = std::min({p.x, v.x, n.x}), corners.highX = std::max({p.x, v.x, n.x});
   corners.lowY = std::min({p.y, v.y, n.y}), corners.highY = std::max({p.y, v.y, n.y});
-  // For a point r of the box, dx·(r.y − y) − dy·(r.x − x) in double is off
-  // by at most the product bound of the exact test times |dx|·height +
-  // |dy|·width (doubled, for the roundings of the differences), plus the
-  // smallest normal double for products that underflow.
-  const auto bound = [&corners, &p, &v, &n] {
-    const double boxWidth = corners.highX - corners.lowX, boxHeight = corners.highY - corners.lowY;
-    const NODE* ends[4] = {&p, &v, &n, &p};
-    for (int side = 0; side < 3; ++side) {
-      const double dx = ends[side + 1]->x - ends[side]->x, dy = ends[side + 1]->y - ends[side]->y;
-      const double error = 2 * EXACTORIENTATION::kErrorBound * (std::fabs(dx) * boxHeight + std::fabs(dy) * boxWidth) +
-                           std::numeric_limits<double>::min();
-      corners.sides[side] = {ends[side]->x, ends[side]->y, dx, dy, error};
-    }
-  };
   if (!gridded) {
-    // Most ears of a small outline have no watched point in their box: the
-    // edges' bounds are worked out for the first that has.
-    bool bounded = false;
     for (const int32_t other : listed) {
       const NODE& r = nodes[other];
       if (r.x < corners.lowX || r.x > corners.highX || r.y < corners.lowY || r.y > corners.highY) continue;
-      if (!bounded) bound(), bounded = true;
+      if (!corners.bounded) corners.Bound(p, v, n);
       if (corners.MayHold(r.x, r.y) && Blocks(other, corners)) return false;
     }
     return true;
   }
-  bound();
+  corners.Bound(p, v, n);
+  const LANES lanes(corners, p.entry, n.entry);
+  const int32_t firstRow = Row(corners.lowY), lastRow = Row(corners.highY);
+  const int32_t firstColumn = Column(corners.lowX), lastColumn = Column(corners.highX);
+  if (lastColumn - firstColumn < kNarrow || firstRow == lastRow) {
+    // A box a few cells wide, or one row high: each row's cells in it,
+    // whether the triangle crosses them or not, cost less than finding
+    // which it crosses.
+    for (int32_t row = firstRow; row <= lastRow; ++row) {
+      const int32_t* cell = &cells[static_cast<size_t>(row) * static_cast<size_t>(columns)];
+      if (Blocked(cell[firstColumn], cell[lastColumn + 1], corners, lanes)) return false;
+    }
+    return true;
+  }
   // Row by row, the cells the triangle crosses (a rounding's width wider).
-  const double slack = 1e-9 / scale, height = 1 / scale;
-  const EDGE edges[3] = {{p.x, p.y, v.x, v.y}, {v.x, v.y, n.x, n.y}, {n.x, n.y, p.x, p.y}};
-  for (int32_t row = Row(corners.lowY), last = Row(corners.highY); row <= last; ++row) {
-    const double low = std::max(corners.lowY, gridY + row * height) - slack;
-    const double high = std::min(corners.highY, gridY + (row + 1) * height) + slack;
+  const double slack = 1e-9 * cellSide + reach, height = cellSide;
+  const SPANS spans(p.x, p.y, v.x, v.y, n.x, n.y);
+  for (int32_t row = firstRow; row <= lastRow; ++row) {
     double from = corners.highX, to = corners.lowX;
-    bool crosses = false;  // every edge widens [from, to]: none is skipped
-    for (const EDGE& edge : edges) crosses = edge.Span(low, high, from, to) || crosses;
-    if (!crosses) continue;
+    spans.Over(gridY + row * height - slack, gridY + (row + 1) * height + slack, from, to);
     const int32_t* cell = &cells[static_cast<size_t>(row) * static_cast<size_t>(columns)];
-    for (int32_t column = Column(from - slack), end = Column(to + slack); column <= end; ++column)
-      for (int32_t at = cell[column]; at >= 0;) {
-        const ENTRY& entry = entries[static_cast<size_t>(at)];
-        if (corners.MayHold(entry.x, entry.y) && Blocks(entry.node, corners)) return false;
-        at = entry.next;
-      }
+    if (Blocked(cell[Column(from - slack)], cell[Column(to + slack) + 1], corners, lanes)) return false;
   }
   return true;
 }
+
 
 // Whether the ring point `other` keeps the ear from being clipped: the
 // boundary would then pass inside its triangle, or the point would come to

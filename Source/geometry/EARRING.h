@@ -10,7 +10,8 @@
 // point) are watched, and a corner that turns convex leaves them; none turns
 // back. A small polygon keeps them in a plain list, tested one after
 // another; a large one sits them in a uniform grid, and only the cells the
-// triangle crosses are searched.
+// triangle crosses are searched: a row's cells lie side by side in one
+// array, so each row the triangle crosses is one run of points.
 //
 // Results kept from the plain procedure for small outlines: the first ear
 // tried is the earliest point of smallest x, and the last triangle has the
@@ -55,15 +56,6 @@ class EARRING {
     bool shared;  // another point lies at the same place
   };
 
-  // A point in the grid: a copy of its place, and its neighbours in its
-  // cell's list. A cell's points start side by side in `entries`.
-  struct ENTRY {
-    double x, y;
-    int32_t node;
-    int32_t previous, next;  // −1 at the ends
-    int32_t cell;
-  };
-
   // An ear's corners and box, and its edges for a quick test of the points
   // in the box.
   struct EAR {
@@ -74,8 +66,16 @@ class EARRING {
     };
     int32_t previous, ear, next;
     bool flat;
+    bool bounded;  // `sides` are worked out
     double lowX, highX, lowY, highY;
     SIDE sides[3];
+    // The sides in float: x, y, dx, dy and the most the turn in float can
+    // be off, for four points at a time.
+    float floatSides[3][5];
+
+    // Works out the sides, before any point is tested against them: most
+    // ears have no watched point in their box but their own corners.
+    void Bound(const NODE& p, const NODE& v, const NODE& n);
 
     // False for a point outside the box, or clearly to the left of an edge
     // of the clockwise triangle: outside it (most points near a long, thin
@@ -95,9 +95,10 @@ class EARRING {
   // than making a grid and walking its cells: a glyph or a widget's outline
   // has few points that are not convex corners.
   static constexpr int32_t kListLimit = 192;
-  // Marks the points at the place of another point as shared; sorts the
-  // nodes it is given by place.
-  void FindShared(int32_t* order, int32_t count);
+  // Marks the points at the place of another point as shared, through a
+  // hash table of places of `slots` entries (a power of two, at least twice
+  // the points).
+  void FindShared(int32_t* table, size_t slots);
   void BuildList(const std::vector<uint8_t>& reflex);
   bool IsEar(int32_t ear) const;
   // Whether the point keeps the ear from being clipped, for a point the
@@ -122,8 +123,22 @@ class EARRING {
   int32_t any = -1;  // some node still in the ring
   double gridX = 0, gridY = 0, scale = 0;  // cell of (x, y): ((x − gridX)·scale, (y − gridY)·scale)
   int32_t columns = 0, rows = 0;
-  std::vector<ENTRY> entries;
-  std::vector<int32_t> cells;  // the first entry of each cell, −1 when empty
+  // Ears whose box spans fewer columns search it whole.
+  static constexpr int32_t kNarrow = 4;
+  double cellSide = 0;  // 1 / scale
+  double reach = 0;  // how far a row's span is widened for rounding, beyond its share of a cell
+  // The grid's points by cell, row after row: their places (every
+  // coordinate comes from a float, which holds it exactly), apart, so that
+  // four are tested at once, and their nodes. One that stops being watched
+  // stays, with an x no ear's box holds. Four more of those end the arrays,
+  // for the last group of four.
+  std::vector<float> entryX, entryY;
+  std::vector<int32_t> entryNode;
+  // Whether a watched point from `from` up to `to` in the grid blocks the
+  // ear, whose sides are worked out and spread over `lanes`.
+  struct LANES;
+  bool Blocked(int32_t from, int32_t to, const EAR& ear, const LANES& lanes) const;
+  std::vector<int32_t> cells;  // the first entry of each cell, and the end after the last
   bool gridded = false;  // the watched points are in the grid, not `listed`
   std::vector<int32_t> listed;  // the watched nodes of a small polygon, in no order
 };

@@ -22,12 +22,15 @@ inline int Sign(double ax, double ay, double bx, double by, double cx, double cy
   const double left = (bx - ax) * (cy - ay);
   const double right = (by - ay) * (cx - ax);
   const double determinant = left - right;
+  // Worked out without a branch: which way a turn goes is as good as random
+  // to the processor, and a mispredicted branch costs more than the sum.
+  const double bound = kErrorBound * (std::fabs(left) + std::fabs(right));
+  const int sign = (determinant > bound) - (-determinant > bound);
+  if (sign != 0) [[likely]]
+    return sign;
   // Products of opposite signs (or a zero one, as on axis-aligned edges)
   // carry their exact signs, and so does their difference.
   if ((left >= 0 && right <= 0) || (left <= 0 && right >= 0)) return (determinant > 0) - (determinant < 0);
-  const double bound = kErrorBound * (std::fabs(left) + std::fabs(right));
-  if (determinant > bound) return 1;
-  if (-determinant > bound) return -1;
   return ExactSign(ax, ay, bx, by, cx, cy);
 }
 

@@ -491,3 +491,63 @@ TEST(EarClipTest, OutlinesAroundTheListLimitAreCoveredExactly) {
   }
   EXPECT_GT(clipped, 150);
 }
+
+// Outlines large enough for the grid, whose points are tested four at a
+// time against an ear's box and, in float, its sides: on coarse integer
+// grids (points repeated, collinear, on an ear's edge), on fine ones (long
+// thin ears), away from the origin, and bridged to holes (points shared).
+namespace {
+
+// A clockwise star of n points at even angles, radius 0.5 to 1 times
+// `size`, rounded to whole numbers.
+XY EvenStar(std::mt19937& random, int n, float size) {
+  std::uniform_real_distribution<float> radius(0.5f, 1.0f);
+  XY points;
+  for (int i = 0; i < n; ++i) {
+    const float a = -6.2831853f * static_cast<float>(i) / static_cast<float>(n), r = radius(random) * size;
+    points.emplace_back(std::round(r * std::cos(a)), std::round(r * std::sin(a)));
+  }
+  points.push_back(points.front());
+  return points;
+}
+
+}  // namespace
+
+TEST(EarClipTest, GriddedOutlinesAreCoveredExactly) {
+  const struct {
+    const char* name;
+    int points, rounds;
+    float size, offsetX, offsetY;
+  } cases[] = {
+      {"coarse 300", 300, 12, 100, 0, 0},
+      {"coarse 1,200", 1200, 4, 320, 0, 0},
+      {"fine 800", 800, 6, 1024, 0, 0},
+      {"fine 2,000", 2000, 1, 1024, 0, 0},
+      {"offset 600", 600, 6, 256, 1536, -1024},
+  };
+  std::mt19937 random(2026);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    int clipped = 0;
+    for (int round = 0; round < c.rounds; ++round) {
+      XY star = EvenStar(random, c.points, c.size);
+      if (!Simple(star)) continue;
+      ++clipped;
+      for (auto& [x, y] : star) x += c.offsetX, y += c.offsetY;
+      EXPECT_EQ(CoverFault({star}, ClipAll(*Merged({star}))), "") << "round " << round;
+      XY scaled = star;
+      for (auto& [x, y] : scaled) x = (x - c.offsetX) * 4 + c.offsetX, y = (y - c.offsetY) * 4 + c.offsetY;
+      const float hx = c.offsetX, hy = c.offsetY;
+      const std::vector<XY> withHole = {scaled, {{hx - 2, hy - 2}, {hx + 2, hy - 2}, {hx + 2, hy + 2}, {hx - 2, hy + 2}, {hx - 2, hy - 2}}};
+      EXPECT_EQ(CoverFault(withHole, ClipAll(*Merged(withHole))), "") << "round " << round << " with a hole";
+    }
+    EXPECT_GT(clipped, 0);
+  }
+  for (const auto& [points, holes] : {std::pair{2500, 0}, std::pair{4000, 25}}) {
+    SCOPED_TRACE(points);
+    RANDOMOUTLINE recipe;
+    recipe.outerPoints = points, recipe.holes = holes, recipe.jaggedHoles = true, recipe.seed = 11;
+    const auto contours = MakeRandomOutline(recipe);
+    EXPECT_EQ(CoverFault(contours, ClipAll(*Merged(contours))), "");
+  }
+}
