@@ -333,26 +333,27 @@ void* PoolAllocate(std::size_t bytes) {
   return block;
 }
 
-void PoolRelease(void* block, std::size_t bytes) noexcept {
-  if (block == nullptr) return;
+// Poisons a slab's block as it comes back and answers its slab; a block
+// past the slabs' sizes goes back to the heap at once and answers null.
+static SLAB* Returned(void* block, std::size_t bytes) noexcept {
   if (bytes > LARGEST) {
     ::operator delete(block);
-    return;
+    return nullptr;
   }
   const std::size_t size = bytes == 0 ? GRANULE : (bytes + GRANULE - 1) / GRANULE * GRANULE;
   POISON(block, size);
-  SLAB* slab = reinterpret_cast<SLAB*>(reinterpret_cast<std::uintptr_t>(block) & ~(SLAB_BYTES - 1));
-  if (slab->live.fetch_sub(1, std::memory_order_acq_rel) == 1) Recycle(slab);
+  return reinterpret_cast<SLAB*>(reinterpret_cast<std::uintptr_t>(block) & ~(SLAB_BYTES - 1));
+}
+
+void PoolRelease(void* block, std::size_t bytes) noexcept {
+  if (block == nullptr) return;
+  SLAB* slab = Returned(block, bytes);
+  if (slab != nullptr && slab->live.fetch_sub(1, std::memory_order_acq_rel) == 1) Recycle(slab);
 }
 
 void PoolRelease(void* block, std::size_t bytes, release_batch& batch) noexcept {
-  if (bytes > LARGEST) {
-    ::operator delete(block);
-    return;
-  }
-  const std::size_t size = bytes == 0 ? GRANULE : (bytes + GRANULE - 1) / GRANULE * GRANULE;
-  POISON(block, size);
-  void* slab = reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(block) & ~(SLAB_BYTES - 1));
+  SLAB* slab = Returned(block, bytes);
+  if (slab == nullptr) return;
   if (slab != batch.slab) {
     batch.SettleBlocks();
     batch.slab = slab;
