@@ -40,6 +40,7 @@
 #include "image/GIFDECODER.h"
 #include "image/PICTUREFILE.h"
 #include "image/PICTURELIMIT.h"
+#include "image/PICTUREREFUSAL.h"
 #include "image/PNGCHUNKS.h"
 #include "image/RADIANCE.h"
 #include "image/TARGA.h"
@@ -398,8 +399,8 @@ uint8_t* LoadBytes(const uint8_t* data, int32_t length, int* width, int* height,
     else
       pixels = stbi_load_from_memory(data, length, width, height, channels, requestedChannels);
     if (!pixels && scope.Refused())
-      DEBUG::Print(4, SOURCE, "%sPicture refused: decoding %d x %d pixels needs more than %llu bytes at once",
-                   LOADBUDGET::ReadingPrefix().c_str(), w, h, (unsigned long long)allowed);
+      PictureRefused(SOURCE, "Picture", "decoding %d x %d pixels needs more than %llu bytes at once", w, h,
+                     (unsigned long long)allowed);
   }
   if (pixels) *channels = n;
   charge.HeldBy(pixels);
