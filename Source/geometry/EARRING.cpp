@@ -190,13 +190,18 @@ void EARRING::BuildList(const std::vector<uint8_t>& reflex) {
   int32_t table[kSlots];
   // At most half full, and no larger: clearing it is part of every clip.
   FindShared(table, std::bit_ceil(2u * static_cast<uint32_t>(alive)));
-  listed.clear();
-  listed.reserve(static_cast<size_t>(alive));
+  const size_t room = static_cast<size_t>(alive) + 4;
+  entryX.assign(room, std::numeric_limits<float>::infinity());
+  entryY.assign(room, 0.0f);
+  entryNode.assign(room, -1);
+  listed = 0;
   for (size_t i = 0; i < nodes.size(); ++i) {
     NODE& node = nodes[i];
     if (!node.alive || (!node.shared && !reflex[i])) continue;
-    node.entry = static_cast<int32_t>(listed.size());
-    listed.push_back(static_cast<int32_t>(i));
+    node.entry = listed++;
+    entryX[static_cast<size_t>(node.entry)] = static_cast<float>(node.x);
+    entryY[static_cast<size_t>(node.entry)] = static_cast<float>(node.y);
+    entryNode[static_cast<size_t>(node.entry)] = static_cast<int32_t>(i);
   }
 }
 
@@ -215,12 +220,12 @@ void EARRING::LeaveGrid(int32_t node) {
   nodes[node].entry = -1;
   if (!gridded) {
     // The list's order does not matter: the last takes the place.
-    const int32_t last = listed.back();
-    listed.pop_back();
-    if (last != node) {
-      listed[static_cast<size_t>(at)] = last;
-      nodes[last].entry = at;
+    const size_t last = static_cast<size_t>(--listed), to = static_cast<size_t>(at);
+    if (to != last) {
+      entryX[to] = entryX[last], entryY[to] = entryY[last], entryNode[to] = entryNode[last];
+      nodes[entryNode[to]].entry = at;
     }
+    entryX[last] = std::numeric_limits<float>::infinity();
     return;
   }
   entryX[static_cast<size_t>(at)] = std::numeric_limits<float>::infinity();
@@ -271,12 +276,10 @@ void EARRING::Remaining(std::vector<int32_t>& out) const {
   } while (node != first);
 }
 
-// An ear's box, float sides and two corners, spread over the four lanes
-// once an ear.
+// An ear's box and two corners, spread over the four lanes once an ear.
 struct EARRING::LANES {
 #if defined(__SSE2__)
   __m128 lowX, highX, lowY, highY;
-  __m128 x[3], y[3], dx[3], dy[3], error[3];
   __m128i previousEntry, nextEntry;
 #else
   float lowX, highX, lowY, highY;
@@ -286,11 +289,6 @@ struct EARRING::LANES {
 #if defined(__SSE2__)
     lowX = _mm_set1_ps(static_cast<float>(ear.lowX)), highX = _mm_set1_ps(static_cast<float>(ear.highX));
     lowY = _mm_set1_ps(static_cast<float>(ear.lowY)), highY = _mm_set1_ps(static_cast<float>(ear.highY));
-    for (int side = 0; side < 3; ++side) {
-      x[side] = _mm_set1_ps(ear.floatSides[side][0]), y[side] = _mm_set1_ps(ear.floatSides[side][1]);
-      dx[side] = _mm_set1_ps(ear.floatSides[side][2]), dy[side] = _mm_set1_ps(ear.floatSides[side][3]);
-      error[side] = _mm_set1_ps(ear.floatSides[side][4]);
-    }
     this->previousEntry = _mm_set1_epi32(previousEntry), this->nextEntry = _mm_set1_epi32(nextEntry);
 #else
     (void)previousEntry, (void)nextEntry;
@@ -298,6 +296,7 @@ struct EARRING::LANES {
     lowY = static_cast<float>(ear.lowY), highY = static_cast<float>(ear.highY);
 #endif
   }
+
 };
 
 // Four points of a run at a time are tested against the ear's box and, in
@@ -305,24 +304,28 @@ struct EARRING::LANES {
 // inside or on the ear, but for its two corners) is rare, and so is a
 // branch that goes the wrong way. A branch for each test went the wrong way
 // about once a point.
-[[gnu::always_inline]] inline bool EARRING::Blocked(int32_t from, int32_t to, const EAR& ear, const LANES& lanes) const {
-  static constexpr unsigned kLanes[5] = {0, 1, 3, 7, 15};  // the first k of four
+[[gnu::always_inline]] inline bool EARRING::Blocked(int32_t from, int32_t to, EAR& ear, LANES& lanes) const {
+  // A group of four may reach past the run into the next cells: their
+  // points are watched points too, and testing them changes no answer.
   for (int32_t at = from; at < to; at += 4) {
-    unsigned inside = kLanes[std::min(to - at, 4)];
 #if defined(__SSE2__)
     const __m128 x = _mm_loadu_ps(entryX.data() + at), y = _mm_loadu_ps(entryY.data() + at);
-    __m128 keep = _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(x, lanes.lowX), _mm_cmple_ps(x, lanes.highX)),
-                             _mm_and_ps(_mm_cmpge_ps(y, lanes.lowY), _mm_cmple_ps(y, lanes.highY)));
-    // The turn from each side, in float; a NaN or an overflow keeps the
-    // point, for the exact tests.
-    for (int side = 0; side < 3; ++side) {
-      const __m128 turn = _mm_sub_ps(_mm_mul_ps(lanes.dx[side], _mm_sub_ps(y, lanes.y[side])),
-                                     _mm_mul_ps(lanes.dy[side], _mm_sub_ps(x, lanes.x[side])));
-      keep = _mm_and_ps(keep, _mm_cmpngt_ps(turn, lanes.error[side]));
-    }
+    const __m128 box = _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(x, lanes.lowX), _mm_cmple_ps(x, lanes.highX)),
+                                  _mm_and_ps(_mm_cmpge_ps(y, lanes.lowY), _mm_cmple_ps(y, lanes.highY)));
     const __m128i lane = _mm_add_epi32(_mm_set1_epi32(at), _mm_setr_epi32(0, 1, 2, 3));
     const __m128i corner = _mm_or_si128(_mm_cmpeq_epi32(lane, lanes.previousEntry), _mm_cmpeq_epi32(lane, lanes.nextEntry));
-    keep = _mm_andnot_ps(_mm_castsi128_ps(corner), keep);
+    unsigned inside = static_cast<unsigned>(_mm_movemask_ps(_mm_andnot_ps(_mm_castsi128_ps(corner), box)));
+    if (inside == 0) [[likely]]
+      continue;
+    if (!ear.bounded) ear.Bound(nodes[ear.previous], nodes[ear.ear], nodes[ear.next]);
+    // The turn from each side, in float; a NaN or an overflow keeps the
+    // point, for the exact tests.
+    __m128 keep = box;
+    for (int side = 0; side < 3; ++side) {
+      const __m128* lane = ear.sideLanes[side];
+      const __m128 turn = _mm_sub_ps(_mm_mul_ps(lane[2], _mm_sub_ps(y, lane[1])), _mm_mul_ps(lane[3], _mm_sub_ps(x, lane[0])));
+      keep = _mm_and_ps(keep, _mm_cmpngt_ps(turn, lane[4]));
+    }
     inside &= static_cast<unsigned>(_mm_movemask_ps(keep));
 #else
     unsigned box = 0;
@@ -330,10 +333,10 @@ struct EARRING::LANES {
       const float x = entryX[static_cast<size_t>(at + k)], y = entryY[static_cast<size_t>(at + k)];
       box |= unsigned((x >= lanes.lowX) & (x <= lanes.highX) & (y >= lanes.lowY) & (y <= lanes.highY)) << k;
     }
-    inside &= box;
+    unsigned inside = box;
+    if (inside == 0) continue;
+    if (!ear.bounded) ear.Bound(nodes[ear.previous], nodes[ear.ear], nodes[ear.next]);
 #endif
-    if (inside == 0) [[likely]]
-      continue;
     for (; inside != 0; inside &= inside - 1) {
       const int32_t other = entryNode[static_cast<size_t>(at + std::countr_zero(inside))];
       if (other == ear.previous || other == ear.next) continue;
@@ -348,7 +351,7 @@ struct EARRING::LANES {
 // at most the product bound of the exact test times |dx|·height +
 // |dy|·width (doubled, for the roundings of the differences), plus the
 // smallest normal double for products that underflow.
-void EARRING::EAR::Bound(const NODE& p, const NODE& v, const NODE& n) {
+[[gnu::noinline]] void EARRING::EAR::Bound(const NODE& p, const NODE& v, const NODE& n) {
   const double boxWidth = highX - lowX, boxHeight = highY - lowY;
   const NODE* ends[4] = {&p, &v, &n, &p};
   for (int side = 0; side < 3; ++side) {
@@ -360,12 +363,14 @@ void EARRING::EAR::Bound(const NODE& p, const NODE& v, const NODE& n) {
     // itself, dx and dy too: four times ε of the two products' sizes bounds
     // the whole; eight, and the smallest normal float for underflow, to be
     // safe. The ends are floats already.
+#if defined(__SSE2__)
     const double floatError = 8 * 5.9604644775390625e-8 * (std::fabs(dx) * boxHeight + std::fabs(dy) * boxWidth);
-    floatSides[side][0] = static_cast<float>(ends[side]->x);
-    floatSides[side][1] = static_cast<float>(ends[side]->y);
-    floatSides[side][2] = static_cast<float>(dx);
-    floatSides[side][3] = static_cast<float>(dy);
-    floatSides[side][4] = static_cast<float>(floatError) * 1.001f + 4 * std::numeric_limits<float>::min();
+    sideLanes[side][0] = _mm_set1_ps(static_cast<float>(ends[side]->x));
+    sideLanes[side][1] = _mm_set1_ps(static_cast<float>(ends[side]->y));
+    sideLanes[side][2] = _mm_set1_ps(static_cast<float>(dx));
+    sideLanes[side][3] = _mm_set1_ps(static_cast<float>(dy));
+    sideLanes[side][4] = _mm_set1_ps(static_cast<float>(floatError) * 1.001f + 4 * std::numeric_limits<float>::min());
+#endif
   }
   bounded = true;
 }
@@ -382,17 +387,8 @@ bool EARRING::IsEar(int32_t ear) const {
   corners.bounded = false;
   corners.lowX = std::min({p.x, v.x, n.x}), corners.highX = std::max({p.x, v.x, n.x});
   corners.lowY = std::min({p.y, v.y, n.y}), corners.highY = std::max({p.y, v.y, n.y});
-  if (!gridded) {
-    for (const int32_t other : listed) {
-      const NODE& r = nodes[other];
-      if (r.x < corners.lowX || r.x > corners.highX || r.y < corners.lowY || r.y > corners.highY) continue;
-      if (!corners.bounded) corners.Bound(p, v, n);
-      if (corners.MayHold(r.x, r.y) && Blocks(other, corners)) return false;
-    }
-    return true;
-  }
-  corners.Bound(p, v, n);
-  const LANES lanes(corners, p.entry, n.entry);
+  LANES lanes(corners, p.entry, n.entry);
+  if (!gridded) return !Blocked(0, listed, corners, lanes);
   const int32_t firstRow = Row(corners.lowY), lastRow = Row(corners.highY);
   const int32_t firstColumn = Column(corners.lowX), lastColumn = Column(corners.highX);
   if (lastColumn - firstColumn < kNarrow || firstRow == lastRow) {

@@ -21,6 +21,10 @@
 #include <cstdint>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "GRPOBJECTBUILDER.h"
 
 class EARRING {
@@ -69,9 +73,11 @@ class EARRING {
     bool bounded;  // `sides` are worked out
     double lowX, highX, lowY, highY;
     SIDE sides[3];
-    // The sides in float: x, y, dx, dy and the most the turn in float can
-    // be off, for four points at a time.
-    float floatSides[3][5];
+#if defined(__SSE2__)
+    // The sides in float, each value in four lanes: x, y, dx, dy and the
+    // most the turn in float can be off, for four points at a time.
+    __m128 sideLanes[3][5];
+#endif
 
     // Works out the sides, before any point is tested against them: most
     // ears have no watched point in their box but their own corners.
@@ -130,17 +136,20 @@ class EARRING {
   // The grid's points by cell, row after row: their places (every
   // coordinate comes from a float, which holds it exactly), apart, so that
   // four are tested at once, and their nodes. One that stops being watched
-  // stays, with an x no ear's box holds. Four more of those end the arrays,
-  // for the last group of four.
+  // stays, with an x no ear's box holds (in the list, the last takes its
+  // place). Four more of those end the arrays, for the last group of four.
   std::vector<float> entryX, entryY;
   std::vector<int32_t> entryNode;
-  // Whether a watched point from `from` up to `to` in the grid blocks the
-  // ear, whose sides are worked out and spread over `lanes`.
+  // Whether a watched point from `from` up to `to` of the entries blocks
+  // the ear, whose box is spread over `lanes`; its sides are worked out at
+  // the first point in the box, and most ears have none.
   struct LANES;
-  bool Blocked(int32_t from, int32_t to, const EAR& ear, const LANES& lanes) const;
+  bool Blocked(int32_t from, int32_t to, EAR& ear, LANES& lanes) const;
   std::vector<int32_t> cells;  // the first entry of each cell, and the end after the last
-  bool gridded = false;  // the watched points are in the grid, not `listed`
-  std::vector<int32_t> listed;  // the watched nodes of a small polygon, in no order
+  bool gridded = false;  // the watched points are in the grid, not the list
+  // A small polygon's watched points are the first `listed` entries, in no
+  // order, as if in one cell.
+  int32_t listed = 0;
 };
 
 template <class EMIT>
@@ -158,7 +167,7 @@ void EARRING::Clip(EMIT emit) {
       // The corner before may have just become an ear: going back to it
       // eats a run of reflex corners from its end in one visit, where
       // walking on would come round once for each of them.
-      ear = previous;
+      ear = gridded ? nodes[nodes[previous].next].next : previous;
       stop = ear;
       continue;
     }

@@ -275,14 +275,7 @@ void GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR::ClipIntoArrays(EARRING& ring, 
   const auto put = [&](int32_t position) {
     const GRPPOINT& point = ring.Point(position);
     GRPMESH::VERTEX& vertex = vertices[k];
-    vertex.position[0] = point.x;
-    vertex.position[1] = point.y;
-    vertex.position[2] = point.z + zOffset;
-    vertex.normal[0] = 0.0f;
-    vertex.normal[1] = 0.0f;
-    vertex.normal[2] = normalZ;
-    vertex.texCoord[0] = 0.0f;
-    vertex.texCoord[1] = 0.0f;
+    vertex = {{point.x, point.y, point.z + zOffset}, {0.0f, 0.0f, normalZ}, {0.0f, 0.0f}};
     indices[k] = k;
     ++k;
   };
