@@ -334,44 +334,33 @@ struct EARRING::LANES {
       box |= unsigned((x >= lanes.lowX) & (x <= lanes.highX) & (y >= lanes.lowY) & (y <= lanes.highY)) << k;
     }
     unsigned inside = box;
-    if (inside == 0) continue;
-    if (!ear.bounded) ear.Bound(nodes[ear.previous], nodes[ear.ear], nodes[ear.next]);
 #endif
-    for (; inside != 0; inside &= inside - 1) {
-      const int32_t other = entryNode[static_cast<size_t>(at + std::countr_zero(inside))];
-      if (other == ear.previous || other == ear.next) continue;
-      const NODE& r = nodes[other];
-      if (ear.MayHold(r.x, r.y) && Blocks(other, ear)) return true;
-    }
+    // The few points left get the exact test.
+    for (; inside != 0; inside &= inside - 1)
+      if (Blocks(entryNode[static_cast<size_t>(at + std::countr_zero(inside))], ear)) return true;
   }
   return false;
 }
 
-// For a point r of the box, dx·(r.y − y) − dy·(r.x − x) in double is off by
-// at most the product bound of the exact test times |dx|·height +
-// |dy|·width (doubled, for the roundings of the differences), plus the
-// smallest normal double for products that underflow.
-[[gnu::noinline]] void EARRING::EAR::Bound(const NODE& p, const NODE& v, const NODE& n) {
+// In float, each difference and product of a side's turn towards a point of
+// the box is off by at most ε = 2^−24 of itself, dx and dy too: four times ε
+// of the two products' sizes bounds the whole; eight, and the smallest
+// normal float for underflow, to be safe. The ends are floats already.
+[[gnu::noinline]] void EARRING::EAR::Bound([[maybe_unused]] const NODE& p, [[maybe_unused]] const NODE& v,
+                                           [[maybe_unused]] const NODE& n) {
+#if defined(__SSE2__)
   const double boxWidth = highX - lowX, boxHeight = highY - lowY;
   const NODE* ends[4] = {&p, &v, &n, &p};
   for (int side = 0; side < 3; ++side) {
     const double dx = ends[side + 1]->x - ends[side]->x, dy = ends[side + 1]->y - ends[side]->y;
-    const double error = 2 * EXACTORIENTATION::kErrorBound * (std::fabs(dx) * boxHeight + std::fabs(dy) * boxWidth) +
-                         std::numeric_limits<double>::min();
-    sides[side] = {ends[side]->x, ends[side]->y, dx, dy, error};
-    // In float, each difference and product is off by at most ε = 2^−24 of
-    // itself, dx and dy too: four times ε of the two products' sizes bounds
-    // the whole; eight, and the smallest normal float for underflow, to be
-    // safe. The ends are floats already.
-#if defined(__SSE2__)
     const double floatError = 8 * 5.9604644775390625e-8 * (std::fabs(dx) * boxHeight + std::fabs(dy) * boxWidth);
     sideLanes[side][0] = _mm_set1_ps(static_cast<float>(ends[side]->x));
     sideLanes[side][1] = _mm_set1_ps(static_cast<float>(ends[side]->y));
     sideLanes[side][2] = _mm_set1_ps(static_cast<float>(dx));
     sideLanes[side][3] = _mm_set1_ps(static_cast<float>(dy));
     sideLanes[side][4] = _mm_set1_ps(static_cast<float>(floatError) * 1.001f + 4 * std::numeric_limits<float>::min());
-#endif
   }
+#endif
   bounded = true;
 }
 

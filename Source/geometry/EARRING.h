@@ -60,19 +60,13 @@ class EARRING {
     bool shared;  // another point lies at the same place
   };
 
-  // An ear's corners and box, and its edges for a quick test of the points
-  // in the box.
+  // An ear's corners and box, and its edges in float for a quick test of
+  // the points in the box.
   struct EAR {
-    // An edge from (x, y) by (dx, dy), and the most the turn towards a point
-    // of the box, as worked out in double, can differ from the exact one.
-    struct SIDE {
-      double x, y, dx, dy, error;
-    };
     int32_t previous, ear, next;
     bool flat;
-    bool bounded;  // `sides` are worked out
+    bool bounded;  // `sideLanes` are worked out
     double lowX, highX, lowY, highY;
-    SIDE sides[3];
 #if defined(__SSE2__)
     // The sides in float, each value in four lanes: x, y, dx, dy and the
     // most the turn in float can be off, for four points at a time.
@@ -82,16 +76,6 @@ class EARRING {
     // Works out the sides, before any point is tested against them: most
     // ears have no watched point in their box but their own corners.
     void Bound(const NODE& p, const NODE& v, const NODE& n);
-
-    // False for a point outside the box, or clearly to the left of an edge
-    // of the clockwise triangle: outside it (most points near a long, thin
-    // ear end here).
-    bool MayHold(double x, double y) const {
-      if (x < lowX || x > highX || y < lowY || y > highY) return false;
-      for (const SIDE& side : sides)
-        if (side.dx * (y - side.y) - side.dy * (x - side.x) > side.error) return false;
-      return true;
-    }
   };
 
   // Takes out the points the constructor does not keep, then watches the
@@ -107,8 +91,7 @@ class EARRING {
   void FindShared(int32_t* table, size_t slots);
   void BuildList(const std::vector<uint8_t>& reflex);
   bool IsEar(int32_t ear) const;
-  // Whether the point keeps the ear from being clipped, for a point the
-  // ear MayHold.
+  // Whether the point keeps the ear from being clipped (exact).
   bool Blocks(int32_t other, const EAR& ear) const;
   bool EntersCorner(const NODE& other, const NODE& corner, const NODE& side1, const NODE& side2) const;
   void Unlink(int32_t node);
@@ -175,7 +158,10 @@ void EARRING::Clip(EMIT emit) {
     if (ear == stop) return;  // no ear left: the rest stays open
   }
   if (alive < 3) return;
-  ear = EarliestSmallestX();
+  // The earliest point of smallest x of the last three.
+  ear = any;
+  for (int32_t other = nodes[any].next; other != any; other = nodes[other].next)
+    if (nodes[other].x < nodes[ear].x || (nodes[other].x == nodes[ear].x && other < ear)) ear = other;
   for (int tries = 0; tries < 3; ++tries, ear = nodes[ear].next)
     if (IsEar(ear)) {
       emit(ear, nodes[ear].previous, nodes[ear].next);
