@@ -60,7 +60,7 @@ EARRING::EARRING(const ZVECTOR<GRPPOINT*>& points) {
   nodes.resize(static_cast<size_t>(count));
   for (int32_t i = 0; i < count; ++i) {
     const GRPPOINT* point = points.FastGet(static_cast<uint32_t>(i));
-    nodes[i] = {point->x, point->y, point, (i - 1 + count) % count, (i + 1) % count, -1, true, false};
+    nodes[i] = {point->x, point->y, point, i - 1, i + 1, -1, true, false};
   }
   Prepare();
 }
@@ -70,13 +70,15 @@ EARRING::EARRING(const std::vector<GRPSPLINE::POINT*>& records, size_t count) {
   nodes.resize(static_cast<size_t>(n));
   for (int32_t i = 0; i < n; ++i) {
     const GRPPOINT* point = &records[static_cast<size_t>(i)]->point;
-    nodes[i] = {point->x, point->y, point, (i - 1 + n) % n, (i + 1) % n, -1, true, false};
+    nodes[i] = {point->x, point->y, point, i - 1, i + 1, -1, true, false};
   }
   Prepare();
 }
 
 void EARRING::Prepare() {
   const int32_t count = static_cast<int32_t>(nodes.size());
+  // The ring closes.
+  if (count > 0) nodes.front().previous = count - 1, nodes.back().next = 0;
   alive = count;
   any = count > 0 ? 0 : -1;
   for (int32_t i = 0; i < count; ++i)
@@ -95,6 +97,7 @@ void EARRING::BuildGrid() {
   for (size_t i = 0; i < nodes.size(); ++i) {
     const NODE& node = nodes[i];
     if (!node.alive) continue;
+    if (start < 0 || node.x < nodes[start].x) start = static_cast<int32_t>(i);
     gridX = std::min(gridX, node.x), highX = std::max(highX, node.x);
     gridY = std::min(gridY, node.y), highY = std::max(highY, node.y);
     reflex[i] = EXACTORIENTATION::Sign(nodes[node.previous], node, nodes[node.next]) >= 0;
@@ -256,13 +259,6 @@ void EARRING::Remove(int32_t node) {
   while (alive > 1 && Same(previous, nodes[previous].next)) Unlink(nodes[previous].next);
 }
 
-int32_t EARRING::EarliestSmallestX() const {
-  int32_t best = -1;
-  for (size_t i = 0; i < nodes.size(); ++i)
-    if (nodes[i].alive && (best < 0 || nodes[i].x < nodes[best].x)) best = static_cast<int32_t>(i);
-  return best;
-}
-
 void EARRING::Remaining(std::vector<int32_t>& out) const {
   out.clear();
   if (alive == 0) return;
@@ -364,15 +360,13 @@ struct EARRING::LANES {
   bounded = true;
 }
 
-bool EARRING::IsEar(int32_t ear) const {
+bool EARRING::Clear(int32_t ear, bool flat) const {
   const int32_t previous = nodes[ear].previous, next = nodes[ear].next;
   const NODE &p = nodes[previous], &v = nodes[ear], &n = nodes[next];
-  const int turn = EXACTORIENTATION::Sign(p, v, n);
-  if (turn > 0) return false;  // turns left: a reflex corner of a clockwise ring
   // The sides are left unset until needed: clearing them first would cost
   // a small polygon's ear a tenth of its time.
   EAR corners;
-  corners.previous = previous, corners.ear = ear, corners.next = next, corners.flat = turn == 0;
+  corners.previous = previous, corners.ear = ear, corners.next = next, corners.flat = flat;
   corners.bounded = false;
   corners.lowX = std::min({p.x, v.x, n.x}), corners.highX = std::max({p.x, v.x, n.x});
   corners.lowY = std::min({p.y, v.y, n.y}), corners.highY = std::max({p.y, v.y, n.y});

@@ -25,6 +25,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "EXACTORIENTATION.h"
 #include "GRPOBJECTBUILDER.h"
 
 class EARRING {
@@ -90,14 +91,22 @@ class EARRING {
   // the points).
   void FindShared(int32_t* table, size_t slots);
   void BuildList(const std::vector<uint8_t>& reflex);
-  bool IsEar(int32_t ear) const;
+  // Whether the corner is an ear: convex (or flat), and no point blocks it.
+  bool IsEar(int32_t ear) const {
+    const NODE& v = nodes[ear];
+    const int turn = EXACTORIENTATION::Sign(nodes[v.previous], v, nodes[v.next]);
+    // Turning left: a reflex corner of a clockwise ring.
+    return turn <= 0 && Clear(ear, turn == 0);
+  }
+  // Whether no point blocks the convex or flat corner's ear.
+  bool Clear(int32_t ear, bool flat) const;
   // Whether the point keeps the ear from being clipped (exact).
   bool Blocks(int32_t other, const EAR& ear) const;
   bool EntersCorner(const NODE& other, const NODE& corner, const NODE& side1, const NODE& side2) const;
   void Unlink(int32_t node);
   // Unlinks the node, then a neighbour left repeating the point before it.
   void Remove(int32_t node);
-  int32_t EarliestSmallestX() const;
+  int32_t start = -1;  // the earliest point of smallest x, where clipping starts
   void BuildGrid();
   int32_t Cell(double x, double y) const { return Row(y) * columns + Column(x); }
   // Takes the node out of the grid once it is a convex corner for good.
@@ -138,7 +147,7 @@ class EARRING {
 template <class EMIT>
 void EARRING::Clip(EMIT emit) {
   if (alive < 3) return;
-  int32_t ear = EarliestSmallestX();
+  int32_t ear = start;
   int32_t stop = ear;
   while (alive > 3) {
     const int32_t previous = nodes[ear].previous, next = nodes[ear].next;
