@@ -149,17 +149,27 @@ void EARRING::Clip(EMIT emit) {
   if (alive < 3) return;
   int32_t ear = start;
   int32_t stop = ear;
+  // The corner the last ears were clipped at, and how many in a row.
+  int32_t fan = -1, fanned = 0;
   while (alive > 3) {
     const int32_t previous = nodes[ear].previous, next = nodes[ear].next;
     if (IsEar(ear)) {
+      const bool watched = nodes[previous].entry >= 0;
       emit(ear, previous, next);
       Remove(ear);
       Review(previous);
       Review(nodes[previous].next);
-      // The corner before may have just become an ear: going back to it
-      // eats a run of reflex corners from its end in one visit, where
-      // walking on would come round once for each of them.
-      ear = gridded ? nodes[nodes[previous].next].next : previous;
+      fanned = previous == fan ? fanned + 1 : 0;
+      fan = previous;
+      // The corner before may have just turned convex and become an ear:
+      // going back to it eats a run of reflex corners from its end in one
+      // visit, where walking on would come round once for each of them. A
+      // large ring otherwise walks on, but ears clipped one after another at
+      // one corner make a fan whose triangles grow long across the outline,
+      // with many points in their boxes: from the third, the walk steps past
+      // the next corner and leaves it to a later round.
+      if (!gridded || (watched && nodes[previous].entry < 0)) ear = previous;
+      else ear = fanned >= 2 ? nodes[nodes[previous].next].next : nodes[previous].next;
       stop = ear;
       continue;
     }
