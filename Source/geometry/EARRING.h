@@ -4,14 +4,15 @@
 // Every decision is exact (EXACTORIENTATION.h), so the triangles cover the
 // polygon exactly, without overlaps, whenever it is simple or only touches
 // itself at shared points, as outlines with merged holes do. An ear is
-// looked for where the last one was clipped, and its triangle is checked
-// only against the points that could block it, found near it: the points
-// that are not convex corners (and those sharing their place with another
-// point) are watched, and a corner that turns convex leaves them; none turns
-// back. A small polygon keeps them in a plain list, tested one after
-// another; a large one sits them in a uniform grid, and only the cells the
-// triangle crosses are searched: a row's cells lie side by side in one
-// array, so each row the triangle crosses is one run of points.
+// looked for next to the last one clipped, and its triangle is checked only
+// against the points that could block it, found near it: the points that
+// are not convex corners (and those sharing their place with another point)
+// are watched, and a corner that turns convex leaves them; none turns back.
+// A small polygon keeps them in a list, a large one in a uniform grid, where
+// only the cells the triangle crosses are searched: a row's cells lie side
+// by side in one array, so each row the triangle crosses is one run of
+// points. Either way four points at a time are tested against the ear's
+// box, then its sides in float, and the few left exactly.
 //
 // Results kept from the plain procedure for small outlines: the first ear
 // tried is the earliest point of smallest x, and the last triangle has the
