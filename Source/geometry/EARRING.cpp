@@ -292,15 +292,14 @@ struct EARRING::LANES {
     lowY = static_cast<float>(ear.lowY), highY = static_cast<float>(ear.highY);
 #endif
   }
-
 };
 
-// Four points of a run at a time are tested against the ear's box and, in
-// float, against its sides, all in one mask: a point the mask keeps (one
-// inside or on the ear, but for its two corners) is rare, and so is a
-// branch that goes the wrong way. A branch for each test went the wrong way
-// about once a point.
-[[gnu::always_inline]] inline bool EARRING::Blocked(int32_t from, int32_t to, EAR& ear, LANES& lanes) const {
+// Four points of a run at a time are tested against the ear's box and its
+// two corners in one mask, then those in the box against its sides in float:
+// a point kept (one inside or on the ear, but for its two corners) is rare,
+// and so is a branch that goes the wrong way. A branch for each test went the
+// wrong way about once a point.
+[[gnu::always_inline]] inline bool EARRING::Blocked(int32_t from, int32_t to, EAR& ear, const LANES& lanes) const {
   // A group of four may reach past the run into the next cells: their
   // points are watched points too, and testing them changes no answer.
   for (int32_t at = from; at < to; at += 4) {
@@ -370,7 +369,7 @@ bool EARRING::Clear(int32_t ear, bool flat) const {
   corners.bounded = false;
   corners.lowX = std::min({p.x, v.x, n.x}), corners.highX = std::max({p.x, v.x, n.x});
   corners.lowY = std::min({p.y, v.y, n.y}), corners.highY = std::max({p.y, v.y, n.y});
-  LANES lanes(corners, p.entry, n.entry);
+  const LANES lanes(corners, p.entry, n.entry);
   if (!gridded) return !Blocked(0, listed, corners, lanes);
   const int32_t firstRow = Row(corners.lowY), lastRow = Row(corners.highY);
   const int32_t firstColumn = Column(corners.lowX), lastColumn = Column(corners.highX);

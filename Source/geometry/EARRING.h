@@ -107,7 +107,6 @@ class EARRING {
   void Unlink(int32_t node);
   // Unlinks the node, then a neighbour left repeating the point before it.
   void Remove(int32_t node);
-  int32_t start = -1;  // the earliest point of smallest x, where clipping starts
   void BuildGrid();
   int32_t Cell(double x, double y) const { return Row(y) * columns + Column(x); }
   // Takes the node out of the grid once it is a convex corner for good.
@@ -120,6 +119,7 @@ class EARRING {
   std::vector<NODE> nodes;
   int32_t alive = 0;
   int32_t any = -1;  // some node still in the ring
+  int32_t start = -1;  // the earliest point of smallest x, where clipping starts
   double gridX = 0, gridY = 0, scale = 0;  // cell of (x, y): ((x − gridX)·scale, (y − gridY)·scale)
   int32_t columns = 0, rows = 0;
   // Ears whose box spans fewer columns search it whole.
@@ -137,7 +137,7 @@ class EARRING {
   // the ear, whose box is spread over `lanes`; its sides are worked out at
   // the first point in the box, and most ears have none.
   struct LANES;
-  bool Blocked(int32_t from, int32_t to, EAR& ear, LANES& lanes) const;
+  bool Blocked(int32_t from, int32_t to, EAR& ear, const LANES& lanes) const;
   std::vector<int32_t> cells;  // the first entry of each cell, and the end after the last
   bool gridded = false;  // the watched points are in the grid, not the list
   // A small polygon's watched points are the first `listed` entries, in no

@@ -83,20 +83,23 @@ TEST(EarClipTest, ClockwiseSquareGivesTwoTrianglesWoundByTheFaceNormal) {
 
 TEST(EarClipTest, TheEarliestOfEqualExtremesIsTheFirstCandidate) {
   // The same clockwise square started at each corner: the first ear is the
-  // first record of smallest x (record 0 or 3), never a later equal one.
+  // first record of smallest x (record 0 or 3), never a later equal one, and
+  // so is the last triangle's ear among the three records left.
   const struct {
     XY points;
     Triangle first;
+    int lastEar;
   } cases[] = {
-      {{{0, 0}, {0, 1}, {1, 1}, {1, 0}, {0, 0}}, {0, 3, 1}},
-      {{{0, 1}, {1, 1}, {1, 0}, {0, 0}, {0, 1}}, {0, 3, 1}},
-      {{{1, 1}, {1, 0}, {0, 0}, {0, 1}, {1, 1}}, {2, 1, 3}},
-      {{{1, 0}, {0, 0}, {0, 1}, {1, 1}, {1, 0}}, {1, 0, 2}},
+      {{{0, 0}, {0, 1}, {1, 1}, {1, 0}, {0, 0}}, {0, 3, 1}, 1},
+      {{{0, 1}, {1, 1}, {1, 0}, {0, 0}, {0, 1}}, {0, 3, 1}, 3},
+      {{{1, 1}, {1, 0}, {0, 0}, {0, 1}, {1, 1}}, {2, 1, 3}, 3},
+      {{{1, 0}, {0, 0}, {0, 1}, {1, 1}, {1, 0}}, {1, 0, 2}, 2},
   };
   for (const auto& c : cases) {
     auto mesh = Clip(c.points, 1.0f);
     ASSERT_EQ(mesh->GetFaces().GetSize(), 2u);
     EXPECT_EQ(Triangles(mesh.get())[0], c.first);
+    EXPECT_EQ(Triangles(mesh.get())[1].a, c.lastEar);
   }
 }
 
