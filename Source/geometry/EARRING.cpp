@@ -133,27 +133,48 @@ void EARRING::BuildGrid() {
   reach = 1e-12 * (std::fabs(gridX) + std::fabs(gridY) + width + height);
   const size_t cellCount = static_cast<size_t>(columns) * static_cast<size_t>(rows);
 
-  // The watched points sorted by cell (a counting sort).
-  cells.assign(cellCount + 1, 0);
+  // The watched points by cell, row after row, and for a large outline
+  // column after column too.
   std::vector<int32_t> cellOf(nodes.size(), -1);
-  for (size_t i = 0; i < nodes.size(); ++i) {
-    const NODE& node = nodes[i];
-    if (node.alive && (node.shared || reflex[i])) ++cells[static_cast<size_t>(cellOf[i] = Cell(node.x, node.y)) + 1];
-  }
-  for (size_t c = 0; c < cellCount; ++c) cells[c + 1] += cells[c];
-  entryX.assign(watched + 4, std::numeric_limits<float>::infinity());
-  entryY.assign(watched + 4, 0.0f);
-  entryNode.assign(watched + 4, -1);
-  std::vector<int32_t> fill(cells.begin(), cells.end() - 1);
+  for (size_t i = 0; i < nodes.size(); ++i)
+    if (nodes[i].alive && (nodes[i].shared || reflex[i])) cellOf[i] = Cell(nodes[i].x, nodes[i].y);
+  byRow.Sort(nodes, cellOf, cellCount, watched, [this](size_t i, int32_t at) { nodes[i].entry = at; });
+  large = alive >= kLarge;
+  if (!large) return;
+  for (int32_t& cell : cellOf)
+    if (cell >= 0) cell = (cell % columns) * rows + cell / columns;
+  columnEntry.assign(nodes.size(), -1);
+  byColumn.Sort(nodes, cellOf, cellCount, watched, [this](size_t i, int32_t at) { columnEntry[i] = at; });
+}
+
+// A counting sort of the watched points (those with a cell) by cell.
+template <class PLACE>
+void EARRING::ENTRIES::Sort(const std::vector<NODE>& nodes, const std::vector<int32_t>& cellOf, size_t cellCount,
+                            size_t count, PLACE place) {
+  Make(count);
+  first.assign(cellCount + 1, 0);
+  for (const int32_t cell : cellOf)
+    if (cell >= 0) ++first[static_cast<size_t>(cell) + 1];
+  for (size_t c = 0; c < cellCount; ++c) first[c + 1] += first[c];
+  std::vector<int32_t> fill(first.begin(), first.end() - 1);
   for (size_t i = 0; i < nodes.size(); ++i) {
     if (cellOf[i] < 0) continue;
-    NODE& node = nodes[i];
     const int32_t at = fill[static_cast<size_t>(cellOf[i])]++;
-    entryX[static_cast<size_t>(at)] = static_cast<float>(node.x);
-    entryY[static_cast<size_t>(at)] = static_cast<float>(node.y);
-    entryNode[static_cast<size_t>(at)] = static_cast<int32_t>(i);
-    node.entry = at;
+    Put(at, nodes[i], static_cast<int32_t>(i));
+    place(i, at);
   }
+}
+
+void EARRING::ENTRIES::Make(size_t count) {
+  x.assign(count + 4, std::numeric_limits<float>::infinity());
+  y.assign(count + 4, 0.0f);
+  node.assign(count + 4, -1);
+}
+
+void EARRING::ENTRIES::Put(int32_t at, const NODE& place, int32_t index) {
+  x[static_cast<size_t>(at)] = static_cast<float>(place.x);
+  y[static_cast<size_t>(at)] = static_cast<float>(place.y);
+  node[static_cast<size_t>(at)] = index;
 }
 
 // Points at one place (a hole bridged to a point, or touching) stay watched
@@ -193,18 +214,13 @@ void EARRING::BuildList(const std::vector<uint8_t>& reflex) {
   int32_t table[kSlots];
   // At most half full, and no larger: clearing it is part of every clip.
   FindShared(table, std::bit_ceil(2u * static_cast<uint32_t>(alive)));
-  const size_t room = static_cast<size_t>(alive) + 4;
-  entryX.assign(room, std::numeric_limits<float>::infinity());
-  entryY.assign(room, 0.0f);
-  entryNode.assign(room, -1);
+  byRow.Make(static_cast<size_t>(alive));
   listed = 0;
   for (size_t i = 0; i < nodes.size(); ++i) {
     NODE& node = nodes[i];
     if (!node.alive || (!node.shared && !reflex[i])) continue;
     node.entry = listed++;
-    entryX[static_cast<size_t>(node.entry)] = static_cast<float>(node.x);
-    entryY[static_cast<size_t>(node.entry)] = static_cast<float>(node.y);
-    entryNode[static_cast<size_t>(node.entry)] = static_cast<int32_t>(i);
+    byRow.Put(node.entry, node, static_cast<int32_t>(i));
   }
 }
 
@@ -225,13 +241,14 @@ void EARRING::LeaveGrid(int32_t node) {
     // The list's order does not matter: the last takes the place.
     const size_t last = static_cast<size_t>(--listed), to = static_cast<size_t>(at);
     if (to != last) {
-      entryX[to] = entryX[last], entryY[to] = entryY[last], entryNode[to] = entryNode[last];
-      nodes[entryNode[to]].entry = at;
+      byRow.x[to] = byRow.x[last], byRow.y[to] = byRow.y[last], byRow.node[to] = byRow.node[last];
+      nodes[byRow.node[to]].entry = at;
     }
-    entryX[last] = std::numeric_limits<float>::infinity();
+    byRow.x[last] = std::numeric_limits<float>::infinity();
     return;
   }
-  entryX[static_cast<size_t>(at)] = std::numeric_limits<float>::infinity();
+  byRow.x[static_cast<size_t>(at)] = std::numeric_limits<float>::infinity();
+  if (large) byColumn.x[static_cast<size_t>(columnEntry[static_cast<size_t>(node)])] = byRow.x[static_cast<size_t>(at)];
 }
 
 // Clipping an ear only narrows its neighbours' corners: one that has become
@@ -299,20 +316,25 @@ struct EARRING::LANES {
 // a point kept (one inside or on the ear, but for its two corners) is rare,
 // and so is a branch that goes the wrong way. A branch for each test went the
 // wrong way about once a point.
-[[gnu::always_inline]] inline bool EARRING::Blocked(int32_t from, int32_t to, EAR& ear, const LANES& lanes) const {
+template <bool kBounded>
+[[gnu::always_inline]] inline bool EARRING::Blocked(const ENTRIES& entries, int32_t from, int32_t to, EAR& ear,
+                                                    const LANES& lanes) const {
   // A group of four may reach past the run into the next cells: their
   // points are watched points too, and testing them changes no answer.
   for (int32_t at = from; at < to; at += 4) {
 #if defined(__SSE2__)
-    const __m128 x = _mm_loadu_ps(entryX.data() + at), y = _mm_loadu_ps(entryY.data() + at);
-    const __m128 box = _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(x, lanes.lowX), _mm_cmple_ps(x, lanes.highX)),
-                                  _mm_and_ps(_mm_cmpge_ps(y, lanes.lowY), _mm_cmple_ps(y, lanes.highY)));
+    const __m128 x = _mm_loadu_ps(entries.x.data() + at), y = _mm_loadu_ps(entries.y.data() + at);
+    const __m128 inBox = _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(x, lanes.lowX), _mm_cmple_ps(x, lanes.highX)),
+                                    _mm_and_ps(_mm_cmpge_ps(y, lanes.lowY), _mm_cmple_ps(y, lanes.highY)));
     const __m128i lane = _mm_add_epi32(_mm_set1_epi32(at), _mm_setr_epi32(0, 1, 2, 3));
     const __m128i corner = _mm_or_si128(_mm_cmpeq_epi32(lane, lanes.previousEntry), _mm_cmpeq_epi32(lane, lanes.nextEntry));
-    unsigned inside = static_cast<unsigned>(_mm_movemask_ps(_mm_andnot_ps(_mm_castsi128_ps(corner), box)));
-    if (inside == 0) [[likely]]
-      continue;
-    if (!ear.bounded) ear.Bound(nodes[ear.previous], nodes[ear.ear], nodes[ear.next]);
+    const __m128 box = _mm_andnot_ps(_mm_castsi128_ps(corner), inBox);
+    unsigned inside = static_cast<unsigned>(_mm_movemask_ps(box));
+    if (!kBounded) {
+      if (inside == 0) [[likely]]
+        continue;
+      if (!ear.bounded) ear.Bound(nodes[ear.previous], nodes[ear.ear], nodes[ear.next]);
+    }
     // The turn from each side, in float; a NaN or an overflow keeps the
     // point, for the exact tests.
     __m128 keep = box;
@@ -321,18 +343,20 @@ struct EARRING::LANES {
       const __m128 turn = _mm_sub_ps(_mm_mul_ps(lane[2], _mm_sub_ps(y, lane[1])), _mm_mul_ps(lane[3], _mm_sub_ps(x, lane[0])));
       keep = _mm_and_ps(keep, _mm_cmpngt_ps(turn, lane[4]));
     }
-    inside &= static_cast<unsigned>(_mm_movemask_ps(keep));
+    inside = static_cast<unsigned>(_mm_movemask_ps(keep));
+    if (kBounded && inside == 0) [[likely]]
+      continue;
 #else
     unsigned box = 0;
     for (int k = 0; k < 4; ++k) {
-      const float x = entryX[static_cast<size_t>(at + k)], y = entryY[static_cast<size_t>(at + k)];
+      const float x = entries.x[static_cast<size_t>(at + k)], y = entries.y[static_cast<size_t>(at + k)];
       box |= unsigned((x >= lanes.lowX) & (x <= lanes.highX) & (y >= lanes.lowY) & (y <= lanes.highY)) << k;
     }
     unsigned inside = box;
 #endif
     // The few points left get the exact test.
     for (; inside != 0; inside &= inside - 1)
-      if (Blocks(entryNode[static_cast<size_t>(at + std::countr_zero(inside))], ear)) return true;
+      if (Blocks(entries.node[static_cast<size_t>(at + std::countr_zero(inside))], ear)) return true;
   }
   return false;
 }
@@ -359,6 +383,52 @@ struct EARRING::LANES {
   bounded = true;
 }
 
+// Line by line (rows, or columns when `kColumns`), each line's run of cells
+// within the ear's box.
+template <bool kColumns>
+[[gnu::always_inline]] inline bool EARRING::ClearLines(EAR& ear, int32_t firstRow, int32_t lastRow,
+                                                       int32_t firstColumn, int32_t lastColumn) const {
+  const NODE &p = nodes[ear.previous], &v = nodes[ear.ear], &n = nodes[ear.next];
+  const ENTRIES& entries = kColumns ? byColumn : byRow;
+  const LANES lanes(ear, kColumns ? columnEntry[static_cast<size_t>(ear.previous)] : p.entry,
+                    kColumns ? columnEntry[static_cast<size_t>(ear.next)] : n.entry);
+  const int32_t firstLine = kColumns ? firstColumn : firstRow, lastLine = kColumns ? lastColumn : lastRow;
+  const int32_t firstCell = kColumns ? firstRow : firstColumn, lastCell = kColumns ? lastRow : lastColumn;
+  const size_t lineLength = static_cast<size_t>(kColumns ? rows : columns);
+  if (lastCell - firstCell < kNarrow || firstLine == lastLine) {
+    // A box a few cells long, or one line across: each line's cells in it,
+    // whether the triangle crosses them or not, cost less than finding
+    // which it crosses.
+    for (int32_t line = firstLine; line <= lastLine; ++line) {
+      const int32_t* cell = &entries.first[static_cast<size_t>(line) * lineLength];
+      if (Blocked<false>(entries, cell[firstCell], cell[lastCell + 1], ear, lanes)) return false;
+    }
+    return true;
+  }
+  // Line by line, the cells the triangle crosses (a rounding's width wider):
+  // along a column, x stands for y.
+  const double slack = 1e-9 * cellSide + reach, side = cellSide, origin = kColumns ? gridX : gridY;
+  const SPANS spans = kColumns ? SPANS(p.y, p.x, v.y, v.x, n.y, n.x) : SPANS(p.x, p.y, v.x, v.y, n.x, n.y);
+  const double low = kColumns ? ear.lowY : ear.lowX, high = kColumns ? ear.highY : ear.highX;
+  const auto search = [&]<bool kBounded>() __attribute__((always_inline)) {
+    for (int32_t line = firstLine; line <= lastLine; ++line) {
+      double from = high, to = low;
+      spans.Over(origin + line * side - slack, origin + (line + 1) * side + slack, from, to);
+      const int32_t* cell = &entries.first[static_cast<size_t>(line) * lineLength];
+      const int32_t begin = kColumns ? Row(from - slack) : Column(from - slack);
+      const int32_t end = kColumns ? Row(to + slack) : Column(to + slack);
+      if (Blocked<kBounded>(entries, cell[begin], cell[end + 1], ear, lanes)) return false;
+    }
+    return true;
+  };
+  if (!large) return search.template operator()<false>();
+  // A large outline's long ears meet points in their box about every other
+  // group: the sides are worked out first, and tested with the box, without
+  // a branch between.
+  if (!ear.bounded) ear.Bound(p, v, n);
+  return search.template operator()<true>();
+}
+
 bool EARRING::Clear(int32_t ear, bool flat) const {
   const int32_t previous = nodes[ear].previous, next = nodes[ear].next;
   const NODE &p = nodes[previous], &v = nodes[ear], &n = nodes[next];
@@ -369,32 +439,13 @@ bool EARRING::Clear(int32_t ear, bool flat) const {
   corners.bounded = false;
   corners.lowX = std::min({p.x, v.x, n.x}), corners.highX = std::max({p.x, v.x, n.x});
   corners.lowY = std::min({p.y, v.y, n.y}), corners.highY = std::max({p.y, v.y, n.y});
-  const LANES lanes(corners, p.entry, n.entry);
-  if (!gridded) return !Blocked(0, listed, corners, lanes);
+  if (!gridded) return !Blocked<false>(byRow, 0, listed, corners, LANES(corners, p.entry, n.entry));
   const int32_t firstRow = Row(corners.lowY), lastRow = Row(corners.highY);
   const int32_t firstColumn = Column(corners.lowX), lastColumn = Column(corners.highX);
-  if (lastColumn - firstColumn < kNarrow || firstRow == lastRow) {
-    // A box a few cells wide, or one row high: each row's cells in it,
-    // whether the triangle crosses them or not, cost less than finding
-    // which it crosses.
-    for (int32_t row = firstRow; row <= lastRow; ++row) {
-      const int32_t* cell = &cells[static_cast<size_t>(row) * static_cast<size_t>(columns)];
-      if (Blocked(cell[firstColumn], cell[lastColumn + 1], corners, lanes)) return false;
-    }
-    return true;
-  }
-  // Row by row, the cells the triangle crosses (a rounding's width wider).
-  const double slack = 1e-9 * cellSide + reach, height = cellSide;
-  const SPANS spans(p.x, p.y, v.x, v.y, n.x, n.y);
-  for (int32_t row = firstRow; row <= lastRow; ++row) {
-    double from = corners.highX, to = corners.lowX;
-    spans.Over(gridY + row * height - slack, gridY + (row + 1) * height + slack, from, to);
-    const int32_t* cell = &cells[static_cast<size_t>(row) * static_cast<size_t>(columns)];
-    if (Blocked(cell[Column(from - slack)], cell[Column(to + slack) + 1], corners, lanes)) return false;
-  }
-  return true;
+  if (!large || lastColumn - firstColumn >= lastRow - firstRow)
+    return ClearLines<false>(corners, firstRow, lastRow, firstColumn, lastColumn);
+  return ClearLines<true>(corners, firstRow, lastRow, firstColumn, lastColumn);
 }
-
 
 // Whether the ring point `other` keeps the ear from being clipped: the
 // boundary would then pass inside its triangle, or the point would come to

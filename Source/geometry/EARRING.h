@@ -8,11 +8,14 @@
 // against the points that could block it, found near it: the points that
 // are not convex corners (and those sharing their place with another point)
 // are watched, and a corner that turns convex leaves them; none turns back.
-// A small polygon keeps them in a list, a large one in a uniform grid, where
-// only the cells the triangle crosses are searched: a row's cells lie side
-// by side in one array, so each row the triangle crosses is one run of
-// points. Either way four points at a time are tested against the ear's
-// box, then its sides in float, and the few left exactly.
+// A small polygon keeps them in a list, a larger one in a uniform grid,
+// where only the cells the triangle crosses are searched: a row's cells lie
+// side by side in one array, so each row the triangle crosses is one run of
+// points. The largest keep their grid a second time column after column and
+// search an ear across the shorter side of its box, so that a long, steep
+// sliver is a few column runs, not a row for each cell of its length. Either
+// way four points at a time are tested against the ear's box, then its sides
+// in float, and the few left exactly.
 //
 // Results kept from the plain procedure for small outlines: the first ear
 // tried is the earliest point of smallest x, and the last triangle has the
@@ -101,6 +104,9 @@ class EARRING {
   }
   // Whether no point blocks the convex or flat corner's ear.
   bool Clear(int32_t ear, bool flat) const;
+  // The grid's search of the ear, row by row, or column by column.
+  template <bool kColumns>
+  bool ClearLines(EAR& ear, int32_t firstRow, int32_t lastRow, int32_t firstColumn, int32_t lastColumn) const;
   // Whether the point keeps the ear from being clipped (exact).
   bool Blocks(int32_t other, const EAR& ear) const;
   bool EntersCorner(const NODE& other, const NODE& corner, const NODE& side1, const NODE& side2) const;
@@ -126,19 +132,37 @@ class EARRING {
   static constexpr int32_t kNarrow = 4;
   double cellSide = 0;  // 1 / scale
   double reach = 0;  // how far a row's span is widened for rounding, beyond its share of a cell
-  // The grid's points by cell, row after row: their places (every
-  // coordinate comes from a float, which holds it exactly), apart, so that
-  // four are tested at once, and their nodes. One that stops being watched
-  // stays, with an x no ear's box holds (in the list, the last takes its
-  // place). Four more of those end the arrays, for the last group of four.
-  std::vector<float> entryX, entryY;
-  std::vector<int32_t> entryNode;
+  // The watched points by cell, in one order of the cells: their places
+  // (every coordinate comes from a float, which holds it exactly), apart, so
+  // that four are tested at once, and their nodes. One that stops being
+  // watched stays, with an x no ear's box holds (in the list, the last takes
+  // its place). Four more of those end the arrays, for the last group of
+  // four.
+  struct ENTRIES {
+    std::vector<float> x, y;
+    std::vector<int32_t> node;
+    std::vector<int32_t> first;  // the first entry of each cell, and the end after the last
+    void Make(size_t count);
+    void Put(int32_t at, const NODE& node, int32_t index);
+    template <class PLACE>
+    void Sort(const std::vector<NODE>& nodes, const std::vector<int32_t>& cellOf, size_t cellCount, size_t count,
+              PLACE place);
+  };
+  // The grid's cells row after row (and the list, as one cell), and for a
+  // large outline column after column; a node's `entry` is its place in the
+  // first, and `columnEntry` in the second. The second copy pays for itself
+  // only where many ears are slivers across many cells.
+  ENTRIES byRow, byColumn;
+  std::vector<int32_t> columnEntry;
+  static constexpr int32_t kLarge = 16384;  // points, from which an outline is large
+  bool large = false;
   // Whether a watched point from `from` up to `to` of the entries blocks
-  // the ear, whose box is spread over `lanes`; its sides are worked out at
-  // the first point in the box, and most ears have none.
+  // the ear, whose box is spread over `lanes`. Its sides are worked out at
+  // the first point in the box, since most ears have none, unless
+  // `kBounded` says they are already.
   struct LANES;
-  bool Blocked(int32_t from, int32_t to, EAR& ear, const LANES& lanes) const;
-  std::vector<int32_t> cells;  // the first entry of each cell, and the end after the last
+  template <bool kBounded>
+  bool Blocked(const ENTRIES& entries, int32_t from, int32_t to, EAR& ear, const LANES& lanes) const;
   bool gridded = false;  // the watched points are in the grid, not the list
   // A small polygon's watched points are the first `listed` entries, in no
   // order, as if in one cell.

@@ -498,7 +498,8 @@ TEST(EarClipTest, OutlinesAroundTheListLimitAreCoveredExactly) {
 // Outlines large enough for the grid, whose points are tested four at a
 // time against an ear's box and, in float, its sides: on coarse integer
 // grids (points repeated, collinear, on an ear's edge), on fine ones (long
-// thin ears), away from the origin, and bridged to holes (points shared).
+// thin ears), away from the origin, and bridged to holes (points shared);
+// and combs large enough to search their steep ears column by column.
 namespace {
 
 // A clockwise star of n points at even angles, radius 0.5 to 1 times
@@ -546,7 +547,8 @@ TEST(EarClipTest, GriddedOutlinesAreCoveredExactly) {
     }
     EXPECT_GT(clipped, 0);
   }
-  for (const auto& [points, holes] : {std::pair{2500, 0}, std::pair{4000, 25}}) {
+  const std::pair<int, int> combs[] = {{2500, 0}, {4000, 25}, {20000, 0}, {20000, 36}};
+  for (const auto& [points, holes] : combs) {
     SCOPED_TRACE(points);
     RANDOMOUTLINE recipe;
     recipe.outerPoints = points, recipe.holes = holes, recipe.jaggedHoles = true, recipe.seed = 11;
