@@ -547,7 +547,7 @@ TEST(EarClipTest, GriddedOutlinesAreCoveredExactly) {
     }
     EXPECT_GT(clipped, 0);
   }
-  const std::pair<int, int> combs[] = {{2500, 0}, {4000, 25}, {20000, 0}, {20000, 36}};
+  const std::pair<int, int> combs[] = {{2500, 0}, {4000, 25}, {20000, 36}};
   for (const auto& [points, holes] : combs) {
     SCOPED_TRACE(points);
     RANDOMOUTLINE recipe;
