@@ -247,8 +247,9 @@ void EARRING::LeaveGrid(int32_t node) {
     byRow.x[last] = std::numeric_limits<float>::infinity();
     return;
   }
-  byRow.x[static_cast<size_t>(at)] = std::numeric_limits<float>::infinity();
-  if (large) byColumn.x[static_cast<size_t>(columnEntry[static_cast<size_t>(node)])] = byRow.x[static_cast<size_t>(at)];
+  constexpr float kGone = std::numeric_limits<float>::infinity();
+  byRow.x[static_cast<size_t>(at)] = kGone;
+  if (large) byColumn.x[static_cast<size_t>(columnEntry[static_cast<size_t>(node)])] = kGone;
 }
 
 // Clipping an ear only narrows its neighbours' corners: one that has become

@@ -128,10 +128,11 @@ class EARRING {
   int32_t start = -1;  // the earliest point of smallest x, where clipping starts
   double gridX = 0, gridY = 0, scale = 0;  // cell of (x, y): ((x − gridX)·scale, (y − gridY)·scale)
   int32_t columns = 0, rows = 0;
-  // Ears whose box spans fewer columns search it whole.
+  // Ears whose box is fewer cells long, along the rows (or the columns) it
+  // is searched by, search it whole.
   static constexpr int32_t kNarrow = 4;
   double cellSide = 0;  // 1 / scale
-  double reach = 0;  // how far a row's span is widened for rounding, beyond its share of a cell
+  double reach = 0;  // how far a row's or column's span is widened for rounding, beyond its share of a cell
   // The watched points by cell, in one order of the cells: their places
   // (every coordinate comes from a float, which holds it exactly), apart, so
   // that four are tested at once, and their nodes. One that stops being
