@@ -56,42 +56,103 @@ struct SPANS {
 }  // namespace
 
 EARRING::EARRING(const ZVECTOR<GRPPOINT*>& points) {
-  const int32_t count = static_cast<int32_t>(points.GetSize());
-  nodes.resize(static_cast<size_t>(count));
-  for (int32_t i = 0; i < count; ++i) {
-    const GRPPOINT* point = points.FastGet(static_cast<uint32_t>(i));
-    nodes[i] = {point->x, point->y, point, i - 1, i + 1, -1, true, false};
-  }
-  Prepare();
+  Load(static_cast<int32_t>(points.GetSize()),
+       [&points](int32_t i) { return points.FastGet(static_cast<uint32_t>(i)); });
 }
 
 EARRING::EARRING(const std::vector<GRPSPLINE::POINT*>& records, size_t count) {
-  const int32_t n = static_cast<int32_t>(std::min(count, records.size()));
-  nodes.resize(static_cast<size_t>(n));
-  for (int32_t i = 0; i < n; ++i) {
-    const GRPPOINT* point = &records[static_cast<size_t>(i)]->point;
-    nodes[i] = {point->x, point->y, point, i - 1, i + 1, -1, true, false};
-  }
-  Prepare();
+  Load(static_cast<int32_t>(std::min(count, records.size())),
+       [&records](int32_t i) { return &records[static_cast<size_t>(i)]->point; });
 }
 
-void EARRING::Prepare() {
+template <class POINTAT>
+void EARRING::Load(int32_t count, POINTAT pointAt) {
+  nodes.reserve(static_cast<size_t>(count));
+  points.reserve(static_cast<size_t>(count));
+  // Whether every point is finite and none repeats the one before, as in
+  // almost every outline: then nothing is taken out, and no pass looks.
+  // (x + y − (x + y) is 0 when both are finite.)
+  bool plain = true;
+  double lastX = std::numeric_limits<double>::quiet_NaN(), lastY = lastX;
+  for (int32_t i = 0; i < count; ++i) {
+    const GRPPOINT* point = pointAt(i);
+    const double x = point->x, y = point->y;
+    nodes.push_back({x, y, i - 1, i + 1, -1, true, false});
+    points.push_back(point);
+    plain &= ((x + y) - (x + y) == 0) & !((x == lastX) & (y == lastY));
+    lastX = x, lastY = y;
+  }
+  if (count > 1 && Same(count - 1, 0)) plain = false;
+  Prepare(plain);
+}
+
+void EARRING::Prepare(bool plain) {
   const int32_t count = static_cast<int32_t>(nodes.size());
   // The ring closes.
   if (count > 0) nodes.front().previous = count - 1, nodes.back().next = 0;
   alive = count;
   any = count > 0 ? 0 : -1;
-  for (int32_t i = 0; i < count; ++i)
-    if (!std::isfinite(nodes[i].x) || !std::isfinite(nodes[i].y)) Remove(i);
-  for (int32_t i = 0; i < count; ++i)
-    if (nodes[i].alive && alive > 1 && Same(i, nodes[i].previous)) Remove(i);
+  if (!plain) {
+    for (int32_t i = 0; i < count; ++i)
+      if (!std::isfinite(nodes[i].x) || !std::isfinite(nodes[i].y)) Remove(i);
+    for (int32_t i = 0; i < count; ++i)
+      if (nodes[i].alive && alive > 1 && Same(i, nodes[i].previous)) Remove(i);
+  }
   BuildGrid();
+}
+
+// Points at one place (a hole bridged to a point, or touching) stay watched
+// whatever their corner. Each point looks for an earlier one at its place in
+// a hash table of places of `slots` entries, a power of two, and is entered
+// when none is there (sorting them cost more than the whole clip of a
+// widget's outline). Returns how many of the two this makes watched that
+// were not.
+[[gnu::always_inline]] inline int32_t EARRING::Share(int32_t index, int32_t* table, size_t slots,
+                                                     const std::vector<uint8_t>& reflex) {
+  const auto bits = [](double value) {
+    value += 0.0;  // −0 and +0 are one place
+    uint64_t word;
+    std::memcpy(&word, &value, sizeof word);
+    return word;
+  };
+  NODE& node = nodes[static_cast<size_t>(index)];
+  const uint64_t hash = (bits(node.x) * 0x9E3779B97F4A7C15ull) ^ (bits(node.y) * 0xC2B2AE3D27D4EB4Full);
+  // The top bits: the low ones of a product keep the many zero low bits
+  // of a float's coordinate.
+  for (size_t slot = static_cast<size_t>(hash >> (64 - std::countr_zero(slots)));; ++slot) {
+    int32_t& entry = table[slot & (slots - 1)];
+    if (entry < 0) {
+      entry = index;
+      return 0;
+    }
+    if (Same(entry, index)) {
+      NODE& earlier = nodes[static_cast<size_t>(entry)];
+      const int32_t newly =
+          !reflex[static_cast<size_t>(index)] + (!earlier.shared && !reflex[static_cast<size_t>(entry)]);
+      node.shared = earlier.shared = true;
+      return newly;
+    }
+  }
 }
 
 void EARRING::BuildGrid() {
   if (alive == 0) return;
-  // The box, and the points that are not convex corners.
+  // The box, the points that are not convex corners, and those at the
+  // place of another, in one pass: a large outline's nodes do not stay in
+  // the cache from one pass to the next. A small outline's table of places
+  // is on the stack, at most half full, and no larger: clearing it is part
+  // of every clip.
+  const size_t slots = std::bit_ceil(2 * static_cast<size_t>(alive));
+  int32_t listTable[std::bit_ceil(2u * kListLimit)];
+  std::vector<int32_t> gridTable;
+  int32_t* table = listTable;
+  if (alive > kListLimit) {
+    gridTable.resize(slots);
+    table = gridTable.data();
+  }
+  std::fill(table, table + slots, -1);
   std::vector<uint8_t> reflex(nodes.size(), 0);
+  size_t watched = 0;
   double highX = nodes[any].x, highY = nodes[any].y;
   gridX = highX, gridY = highY;
   for (size_t i = 0; i < nodes.size(); ++i) {
@@ -101,6 +162,7 @@ void EARRING::BuildGrid() {
     gridX = std::min(gridX, node.x), highX = std::max(highX, node.x);
     gridY = std::min(gridY, node.y), highY = std::max(highY, node.y);
     reflex[i] = EXACTORIENTATION::Sign(nodes[node.previous], node, nodes[node.next]) >= 0;
+    watched += reflex[i] + Share(static_cast<int32_t>(i), table, slots, reflex);
   }
 
   if (alive <= kListLimit) {
@@ -108,10 +170,6 @@ void EARRING::BuildGrid() {
     return;
   }
   gridded = true;
-  std::vector<int32_t> table(std::bit_ceil(2 * static_cast<size_t>(alive)));
-  FindShared(table.data(), table.size());
-  size_t watched = 0;
-  for (size_t i = 0; i < nodes.size(); ++i) watched += nodes[i].alive && (nodes[i].shared || reflex[i]);
 
   // About one of them a cell, over the box of all points: finer cells cost
   // more rows to cross than they save in points to test, and coarser ones
@@ -177,43 +235,7 @@ void EARRING::ENTRIES::Put(int32_t at, const NODE& place, int32_t index) {
   node[static_cast<size_t>(at)] = index;
 }
 
-// Points at one place (a hole bridged to a point, or touching) stay watched
-// whatever their corner. Each point looks for an earlier one at its place in
-// a hash table of places, and is entered when none is there (sorting them
-// cost more than the whole clip of a widget's outline).
-void EARRING::FindShared(int32_t* table, size_t slots) {
-  std::fill(table, table + slots, -1);
-  const auto bits = [](double value) {
-    value += 0.0;  // −0 and +0 are one place
-    uint64_t word;
-    std::memcpy(&word, &value, sizeof word);
-    return word;
-  };
-  for (size_t i = 0; i < nodes.size(); ++i) {
-    NODE& node = nodes[i];
-    if (!node.alive) continue;
-    const uint64_t hash = (bits(node.x) * 0x9E3779B97F4A7C15ull) ^ (bits(node.y) * 0xC2B2AE3D27D4EB4Full);
-    // The top bits: the low ones of a product keep the many zero low bits
-    // of a float's coordinate.
-    for (size_t slot = static_cast<size_t>(hash >> (64 - std::countr_zero(slots)));; ++slot) {
-      int32_t& entry = table[slot & (slots - 1)];
-      if (entry < 0) {
-        entry = static_cast<int32_t>(i);
-        break;
-      }
-      if (Same(entry, static_cast<int32_t>(i))) {
-        node.shared = nodes[entry].shared = true;
-        break;
-      }
-    }
-  }
-}
-
 void EARRING::BuildList(const std::vector<uint8_t>& reflex) {
-  constexpr uint32_t kSlots = std::bit_ceil(2u * kListLimit);
-  int32_t table[kSlots];
-  // At most half full, and no larger: clearing it is part of every clip.
-  FindShared(table, std::bit_ceil(2u * static_cast<uint32_t>(alive)));
   byRow.Make(static_cast<size_t>(alive));
   listed = 0;
   for (size_t i = 0; i < nodes.size(); ++i) {
@@ -325,8 +347,12 @@ template <bool kBounded>
   for (int32_t at = from; at < to; at += 4) {
 #if defined(__SSE2__)
     const __m128 x = _mm_loadu_ps(entries.x.data() + at), y = _mm_loadu_ps(entries.y.data() + at);
-    const __m128 inBox = _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(x, lanes.lowX), _mm_cmple_ps(x, lanes.highX)),
-                                    _mm_and_ps(_mm_cmpge_ps(y, lanes.lowY), _mm_cmple_ps(y, lanes.highY)));
+    // With the sides known, they turn away every point outside the box
+    // but those that stopped being watched, whose x no box holds: only x's
+    // top bound stays.
+    const __m128 inBox = kBounded ? _mm_cmple_ps(x, lanes.highX)
+                                  : _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(x, lanes.lowX), _mm_cmple_ps(x, lanes.highX)),
+                                               _mm_and_ps(_mm_cmpge_ps(y, lanes.lowY), _mm_cmple_ps(y, lanes.highY)));
     const __m128i lane = _mm_add_epi32(_mm_set1_epi32(at), _mm_setr_epi32(0, 1, 2, 3));
     const __m128i corner = _mm_or_si128(_mm_cmpeq_epi32(lane, lanes.previousEntry), _mm_cmpeq_epi32(lane, lanes.nextEntry));
     const __m128 box = _mm_andnot_ps(_mm_castsi128_ps(corner), inBox);

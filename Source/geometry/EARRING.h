@@ -49,7 +49,7 @@ class EARRING {
   void Clip(EMIT emit);
 
   // The point at this position of the input.
-  const GRPPOINT& Point(int32_t position) const { return *nodes[position].point; }
+  const GRPPOINT& Point(int32_t position) const { return *points[static_cast<size_t>(position)]; }
   // The positions of the points still in the ring, in polygon order.
   void Remaining(std::vector<int32_t>& out) const;
   // Whether the point at this position of the input was taken out.
@@ -58,12 +58,12 @@ class EARRING {
  private:
   struct NODE {
     double x, y;
-    const GRPPOINT* point;
     int32_t previous, next;
     int32_t entry;  // its place in the grid or the list; −1 when not watched
     bool alive;
     bool shared;  // another point lies at the same place
   };
+  static_assert(sizeof(NODE) == 32);
 
   // An ear's corners and box, and its edges in float for a quick test of
   // the points in the box.
@@ -83,17 +83,19 @@ class EARRING {
     void Bound(const NODE& p, const NODE& v, const NODE& n);
   };
 
-  // Takes out the points the constructor does not keep, then watches the
-  // rest that can block an ear.
-  void Prepare();
+  // Makes the ring of `count` points, the point at each position from
+  // `pointAt`.
+  template <class POINTAT>
+  void Load(int32_t count, POINTAT pointAt);
+  // Takes out the points the constructor does not keep (unless `plain`
+  // says there are none), then watches the rest that can block an ear.
+  void Prepare(bool plain);
   // Below this many points a plain list of the watched points costs less
   // than making a grid and walking its cells: a glyph or a widget's outline
   // has few points that are not convex corners.
   static constexpr int32_t kListLimit = 192;
-  // Marks the points at the place of another point as shared, through a
-  // hash table of places of `slots` entries (a power of two, at least twice
-  // the points).
-  void FindShared(int32_t* table, size_t slots);
+  // Marks the point, and an earlier one at its place, as shared.
+  int32_t Share(int32_t index, int32_t* table, size_t slots, const std::vector<uint8_t>& reflex);
   void BuildList(const std::vector<uint8_t>& reflex);
   // Whether the corner is an ear: convex (or flat), and no point blocks it.
   bool IsEar(int32_t ear) const {
@@ -122,7 +124,11 @@ class EARRING {
   int32_t Row(double y) const;
   bool Same(int32_t a, int32_t b) const { return nodes[a].x == nodes[b].x && nodes[a].y == nodes[b].y; }
 
+  // Each point's place and links, in 32 bytes: a large outline's nodes
+  // leave the cache, and every pass over them costs their size. The
+  // caller's points, read only to emit triangles, lie apart.
   std::vector<NODE> nodes;
+  std::vector<const GRPPOINT*> points;
   int32_t alive = 0;
   int32_t any = -1;  // some node still in the ring
   int32_t start = -1;  // the earliest point of smallest x, where clipping starts
