@@ -67,8 +67,8 @@ EARRING::EARRING(const std::vector<GRPSPLINE::POINT*>& records, size_t count) {
 
 template <class POINTAT>
 void EARRING::Load(int32_t count, POINTAT pointAt) {
-  nodes.reserve(static_cast<size_t>(count));
-  points.reserve(static_cast<size_t>(count));
+  nodes.resize(static_cast<size_t>(count));
+  points.resize(static_cast<size_t>(count));
   // Whether every point is finite and none repeats the one before, as in
   // almost every outline: then nothing is taken out, and no pass looks.
   // (x + y − (x + y) is 0 when both are finite.)
@@ -77,8 +77,8 @@ void EARRING::Load(int32_t count, POINTAT pointAt) {
   for (int32_t i = 0; i < count; ++i) {
     const GRPPOINT* point = pointAt(i);
     const double x = point->x, y = point->y;
-    nodes.push_back({x, y, i - 1, i + 1, -1, true, false});
-    points.push_back(point);
+    nodes[static_cast<size_t>(i)] = {x, y, i - 1, i + 1, -1, true, false, 0};
+    points[static_cast<size_t>(i)] = point;
     plain &= ((x + y) - (x + y) == 0) & !((x == lastX) & (y == lastY));
     lastX = x, lastY = y;
   }
@@ -156,12 +156,13 @@ void EARRING::BuildGrid() {
   double highX = nodes[any].x, highY = nodes[any].y;
   gridX = highX, gridY = highY;
   for (size_t i = 0; i < nodes.size(); ++i) {
-    const NODE& node = nodes[i];
+    NODE& node = nodes[i];
     if (!node.alive) continue;
     if (start < 0 || node.x < nodes[start].x) start = static_cast<int32_t>(i);
     gridX = std::min(gridX, node.x), highX = std::max(highX, node.x);
     gridY = std::min(gridY, node.y), highY = std::max(highY, node.y);
-    reflex[i] = EXACTORIENTATION::Sign(nodes[node.previous], node, nodes[node.next]) >= 0;
+    node.turn = static_cast<int8_t>(EXACTORIENTATION::Sign(nodes[node.previous], node, nodes[node.next]));
+    reflex[i] = node.turn >= 0;
     watched += reflex[i] + Share(static_cast<int32_t>(i), table, slots, reflex);
   }
 
@@ -276,10 +277,11 @@ void EARRING::LeaveGrid(int32_t node) {
 
 // Clipping an ear only narrows its neighbours' corners: one that has become
 // convex stays so and can block nothing any more.
-void EARRING::Review(int32_t node) {
-  const NODE& n = nodes[node];
-  if (n.entry >= 0 && n.alive && !n.shared && EXACTORIENTATION::Sign(nodes[n.previous], n, nodes[n.next]) < 0)
-    LeaveGrid(node);
+void EARRING::ReviewWatched(int32_t node) {
+  NODE& n = nodes[node];
+  if (!n.alive || n.shared) return;
+  n.turn = static_cast<int8_t>(EXACTORIENTATION::Sign(nodes[n.previous], n, nodes[n.next]));
+  if (n.turn < 0) LeaveGrid(node);
 }
 
 void EARRING::Unlink(int32_t node) {

@@ -62,7 +62,9 @@ class EARRING {
     int32_t entry;  // its place in the grid or the list; −1 when not watched
     bool alive;
     bool shared;  // another point lies at the same place
+    int8_t turn;  // its corner's, as `EXACTORIENTATION::Sign` gives it, or `kTurnUnknown`
   };
+  static constexpr int8_t kTurnUnknown = 2;
   static_assert(sizeof(NODE) == 32);
 
   // An ear's corners and box, and its edges in float for a quick test of
@@ -98,11 +100,12 @@ class EARRING {
   int32_t Share(int32_t index, int32_t* table, size_t slots, const std::vector<uint8_t>& reflex);
   void BuildList(const std::vector<uint8_t>& reflex);
   // Whether the corner is an ear: convex (or flat), and no point blocks it.
-  bool IsEar(int32_t ear) const {
-    const NODE& v = nodes[ear];
-    const int turn = EXACTORIENTATION::Sign(nodes[v.previous], v, nodes[v.next]);
+  bool IsEar(int32_t ear) {
+    NODE& v = nodes[ear];
+    if (v.turn == kTurnUnknown)
+      v.turn = static_cast<int8_t>(EXACTORIENTATION::Sign(nodes[v.previous], v, nodes[v.next]));
     // Turning left: a reflex corner of a clockwise ring.
-    return turn <= 0 && Clear(ear, turn == 0);
+    return v.turn <= 0 && Clear(ear, v.turn == 0);
   }
   // Whether no point blocks the convex or flat corner's ear.
   bool Clear(int32_t ear, bool flat) const;
@@ -117,8 +120,14 @@ class EARRING {
   void Remove(int32_t node);
   void BuildGrid();
   int32_t Cell(double x, double y) const { return Row(y) * columns + Column(x); }
-  // Takes the node out of the grid once it is a convex corner for good.
-  void Review(int32_t node);
+  // Takes a node whose neighbours changed out of the grid once it is a
+  // convex corner for good; its corner is worked out again here if it is
+  // watched, else when its ear is next tested.
+  void Review(int32_t node) {
+    nodes[node].turn = kTurnUnknown;
+    if (nodes[node].entry >= 0) ReviewWatched(node);
+  }
+  void ReviewWatched(int32_t node);
   void LeaveGrid(int32_t node);
   int32_t Column(double x) const;
   int32_t Row(double y) const;

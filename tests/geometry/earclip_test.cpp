@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <random>
 #include <utility>
@@ -120,6 +121,23 @@ TEST(EarClipTest, AVertexRepeatingANeighbourGoesWithoutATriangle) {
   auto spike = Clip({{0, 0}, {0, 0}, {0, 1}, {1, 1}, {1, 0}, {0, 0}}, 1.0f);
   ASSERT_EQ(spike->GetFaces().GetSize(), 2u);
   for (uint32_t i = 0; i < 2; ++i) EXPECT_FLOAT_EQ(SignedArea(spike->GetFaces().Get(i)), 0.5f);
+}
+
+TEST(EarClipTest, PointsNotFiniteOrRepeatingTheOneBeforeAreTakenOut) {
+  // The clockwise unit square with a point to take out, anywhere in the
+  // ring (the last record only closes it).
+  const float nan = std::nanf(""), inf = std::numeric_limits<float>::infinity();
+  const XY squares[] = {
+      {{0, 0}, {0, 1}, {1, 1}, {1, 0}, {0, 0}, {0, 0}},              // the last point repeats the first
+      {{0, 0}, {0, 1}, {nan, 1}, {1, 1}, {1, 0}, {0, 0}},            // not a number
+      {{0, 0}, {0, 1}, {1, 1}, {inf, 0}, {1, 0}, {0, 0}},            // infinite
+      {{0, 1}, {0, 1}, {nan, nan}, {1, 1}, {1, 0}, {0, 0}, {0, 1}},  // both, at the start
+  };
+  for (const XY& square : squares) {
+    auto mesh = Clip(square, 1.0f);
+    ASSERT_EQ(mesh->GetFaces().GetSize(), 2u);
+    for (uint32_t i = 0; i < 2; ++i) EXPECT_FLOAT_EQ(SignedArea(mesh->GetFaces().Get(i)), 0.5f);
+  }
 }
 
 TEST(EarClipTest, ShortContoursAndCounterClockwiseOnesGiveNoCoverage) {
