@@ -107,8 +107,7 @@ void EARRING::Prepare(bool plain) {
 // when none is there (sorting them cost more than the whole clip of a
 // widget's outline). Returns how many of the two this makes watched that
 // were not.
-[[gnu::always_inline]] inline int32_t EARRING::Share(int32_t index, int32_t* table, size_t slots,
-                                                     const std::vector<uint8_t>& reflex) {
+[[gnu::always_inline]] inline int32_t EARRING::Share(int32_t index, int32_t* table, size_t slots) {
   const auto bits = [](double value) {
     value += 0.0;  // −0 and +0 are one place
     uint64_t word;
@@ -127,8 +126,7 @@ void EARRING::Prepare(bool plain) {
     }
     if (Same(entry, index)) {
       NODE& earlier = nodes[static_cast<size_t>(entry)];
-      const int32_t newly =
-          !reflex[static_cast<size_t>(index)] + (!earlier.shared && !reflex[static_cast<size_t>(entry)]);
+      const int32_t newly = (node.turn < 0) + (!earlier.shared && earlier.turn < 0);
       node.shared = earlier.shared = true;
       return newly;
     }
@@ -151,7 +149,6 @@ void EARRING::BuildGrid() {
     table = gridTable.data();
   }
   std::fill(table, table + slots, -1);
-  std::vector<uint8_t> reflex(nodes.size(), 0);
   size_t watched = 0;
   double highX = nodes[any].x, highY = nodes[any].y;
   gridX = highX, gridY = highY;
@@ -162,12 +159,11 @@ void EARRING::BuildGrid() {
     gridX = std::min(gridX, node.x), highX = std::max(highX, node.x);
     gridY = std::min(gridY, node.y), highY = std::max(highY, node.y);
     node.turn = static_cast<int8_t>(EXACTORIENTATION::Sign(nodes[node.previous], node, nodes[node.next]));
-    reflex[i] = node.turn >= 0;
-    watched += reflex[i] + Share(static_cast<int32_t>(i), table, slots, reflex);
+    watched += (node.turn >= 0) + Share(static_cast<int32_t>(i), table, slots);
   }
 
   if (alive <= kListLimit) {
-    BuildList(reflex);
+    BuildList();
     return;
   }
   gridded = true;
@@ -196,7 +192,7 @@ void EARRING::BuildGrid() {
   // column after column too.
   std::vector<int32_t> cellOf(nodes.size(), -1);
   for (size_t i = 0; i < nodes.size(); ++i)
-    if (nodes[i].alive && (nodes[i].shared || reflex[i])) cellOf[i] = Cell(nodes[i].x, nodes[i].y);
+    if (nodes[i].alive && (nodes[i].shared || nodes[i].turn >= 0)) cellOf[i] = Cell(nodes[i].x, nodes[i].y);
   byRow.Sort(nodes, cellOf, cellCount, watched, [this](size_t i, int32_t at) { nodes[i].entry = at; });
   large = alive >= kLarge;
   if (!large) return;
@@ -236,12 +232,12 @@ void EARRING::ENTRIES::Put(int32_t at, const NODE& place, int32_t index) {
   node[static_cast<size_t>(at)] = index;
 }
 
-void EARRING::BuildList(const std::vector<uint8_t>& reflex) {
+void EARRING::BuildList() {
   byRow.Make(static_cast<size_t>(alive));
   listed = 0;
   for (size_t i = 0; i < nodes.size(); ++i) {
     NODE& node = nodes[i];
-    if (!node.alive || (!node.shared && !reflex[i])) continue;
+    if (!node.alive || (!node.shared && node.turn < 0)) continue;
     node.entry = listed++;
     byRow.Put(node.entry, node, static_cast<int32_t>(i));
   }
@@ -452,8 +448,8 @@ template <bool kColumns>
   };
   if (!large) return search.template operator()<false>();
   // A large outline's long ears meet points in their box about every other
-  // group: the sides are worked out first, and tested with the box, without
-  // a branch between.
+  // group: the sides are worked out first, and tested with the box's right
+  // side, without a branch between.
   if (!ear.bounded) ear.Bound(p, v, n);
   return search.template operator()<true>();
 }

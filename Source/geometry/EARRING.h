@@ -62,7 +62,9 @@ class EARRING {
     int32_t entry;  // its place in the grid or the list; −1 when not watched
     bool alive;
     bool shared;  // another point lies at the same place
-    int8_t turn;  // its corner's, as `EXACTORIENTATION::Sign` gives it, or `kTurnUnknown`
+    // Its corner's, as `EXACTORIENTATION::Sign` gives it (0 or more: not
+    // convex), or, once a neighbour is clipped, `kTurnUnknown` until needed.
+    int8_t turn;
   };
   static constexpr int8_t kTurnUnknown = 2;
   static_assert(sizeof(NODE) == 32);
@@ -97,8 +99,8 @@ class EARRING {
   // has few points that are not convex corners.
   static constexpr int32_t kListLimit = 192;
   // Marks the point, and an earlier one at its place, as shared.
-  int32_t Share(int32_t index, int32_t* table, size_t slots, const std::vector<uint8_t>& reflex);
-  void BuildList(const std::vector<uint8_t>& reflex);
+  int32_t Share(int32_t index, int32_t* table, size_t slots);
+  void BuildList();
   // Whether the corner is an ear: convex (or flat), and no point blocks it.
   bool IsEar(int32_t ear) {
     NODE& v = nodes[ear];
