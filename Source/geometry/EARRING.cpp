@@ -33,24 +33,24 @@ struct SPANS {
     bcRun = cy > by ? (cx - bx) / (cy - by) : 0.0;
   }
 
-  // Widens [from, to] by the triangle's x at height y, within [ay, cy]. A
-  // level lower or upper edge gives B's x, its other end coming from A–C.
-  void At(double y, double& from, double& to) const {
-    const double along = ax + (y - ay) * acRun;
-    const double other = y <= by ? (by > ay ? ax + (y - ay) * abRun : bx) : (cy > by ? bx + (y - by) * bcRun : bx);
-    from = std::min(from, std::min(along, other));
-    to = std::max(to, std::max(along, other));
+  // The x of the triangle's two sides at height y, clamped to [ay, cy]: A–C,
+  // and A–B below B or B–C above it. A level lower or upper edge gives B's x,
+  // its other end coming from A–C.
+  void At(double y, double& along, double& other) const {
+    y = std::min(std::max(y, ay), cy);
+    along = ax + (y - ay) * acRun;
+    other = y <= by ? (by > ay ? ax + (y - ay) * abRun : bx) : (cy > by ? bx + (y - by) * bcRun : bx);
   }
 
-  // The x range over heights [low, high], clamped to the triangle's; the
-  // corners within it count as they are, not as worked out along an edge.
-  void Over(double low, double high, double& from, double& to) const {
-    low = std::max(low, ay), high = std::min(high, cy);
-    At(low, from, to);
-    At(high, from, to);
-    if (low < by && by < high) from = std::min(from, bx), to = std::max(to, bx);
+  // The corners within heights [low, high] widen [from, to] as they are, not
+  // as worked out along an edge (A is worked out exactly, at ay).
+  void Corners(double low, double high, double& from, double& to) const {
+    if (low <= by && by <= high) from = std::min(from, bx), to = std::max(to, bx);
     if (high >= cy) from = std::min(from, cx), to = std::max(to, cx);
   }
+
+  // How far x moves along a side for a unit of height, at most.
+  double Steepest() const { return std::max({std::fabs(acRun), std::fabs(abRun), std::fabs(bcRun)}); }
 };
 
 }  // namespace
@@ -340,21 +340,26 @@ struct EARRING::LANES {
 template <bool kBounded>
 [[gnu::always_inline]] inline bool EARRING::Blocked(const ENTRIES& entries, int32_t from, int32_t to, EAR& ear,
                                                     const LANES& lanes) const {
+  const float *xs = entries.x.data(), *ys = entries.y.data();
+#if defined(__SSE2__)
+  // Each lane's place in the entries, to tell the corners by.
+  __m128i lane = _mm_add_epi32(_mm_set1_epi32(from), _mm_setr_epi32(0, 1, 2, 3));
+#endif
   // A group of four may reach past the run into the next cells: their
   // points are watched points too, and testing them changes no answer.
   for (int32_t at = from; at < to; at += 4) {
 #if defined(__SSE2__)
-    const __m128 x = _mm_loadu_ps(entries.x.data() + at), y = _mm_loadu_ps(entries.y.data() + at);
+    const __m128 x = _mm_loadu_ps(xs + at), y = _mm_loadu_ps(ys + at);
     // With the sides known, they turn away every point outside the box
     // but those that stopped being watched, whose x no box holds: only x's
     // top bound stays.
     const __m128 inBox = kBounded ? _mm_cmple_ps(x, lanes.highX)
                                   : _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(x, lanes.lowX), _mm_cmple_ps(x, lanes.highX)),
                                                _mm_and_ps(_mm_cmpge_ps(y, lanes.lowY), _mm_cmple_ps(y, lanes.highY)));
-    const __m128i lane = _mm_add_epi32(_mm_set1_epi32(at), _mm_setr_epi32(0, 1, 2, 3));
     const __m128i corner = _mm_or_si128(_mm_cmpeq_epi32(lane, lanes.previousEntry), _mm_cmpeq_epi32(lane, lanes.nextEntry));
     const __m128 box = _mm_andnot_ps(_mm_castsi128_ps(corner), inBox);
     unsigned inside = static_cast<unsigned>(_mm_movemask_ps(box));
+    lane = _mm_add_epi32(lane, _mm_set1_epi32(4));
     if (!kBounded) {
       if (inside == 0) [[likely]]
         continue;
@@ -374,7 +379,7 @@ template <bool kBounded>
 #else
     unsigned box = 0;
     for (int k = 0; k < 4; ++k) {
-      const float x = entries.x[static_cast<size_t>(at + k)], y = entries.y[static_cast<size_t>(at + k)];
+      const float x = xs[at + k], y = ys[at + k];
       box |= unsigned((x >= lanes.lowX) & (x <= lanes.highX) & (y >= lanes.lowY) & (y <= lanes.highY)) << k;
     }
     unsigned inside = box;
@@ -430,18 +435,28 @@ template <bool kColumns>
     }
     return true;
   }
-  // Line by line, the cells the triangle crosses (a rounding's width wider):
-  // along a column, x stands for y.
+  // Line by line, the cells the triangle crosses: its x range over the
+  // line's band, from its sides' x where the band starts and ends (each end
+  // worked out once, for the lines on both sides of it) and the corners
+  // within it. A rounding's width wider: in x, and as far as a side moves
+  // over that width of height. Along a column, x stands for y.
   const double slack = 1e-9 * cellSide + reach, side = cellSide, origin = kColumns ? gridX : gridY;
   const SPANS spans = kColumns ? SPANS(p.y, p.x, v.y, v.x, n.y, n.x) : SPANS(p.x, p.y, v.x, v.y, n.x, n.y);
-  const double low = kColumns ? ear.lowY : ear.lowX, high = kColumns ? ear.highY : ear.highX;
+  const double widen = slack + slack * spans.Steepest();
   const auto search = [&]<bool kBounded>() __attribute__((always_inline)) {
+    double lowAlong, lowOther;
+    spans.At(origin + firstLine * side, lowAlong, lowOther);
     for (int32_t line = firstLine; line <= lastLine; ++line) {
-      double from = high, to = low;
-      spans.Over(origin + line * side - slack, origin + (line + 1) * side + slack, from, to);
+      const double bandLow = origin + line * side, bandHigh = origin + (line + 1) * side;
+      double highAlong, highOther;
+      spans.At(bandHigh, highAlong, highOther);
+      double from = std::min(std::min(lowAlong, lowOther), std::min(highAlong, highOther));
+      double to = std::max(std::max(lowAlong, lowOther), std::max(highAlong, highOther));
+      spans.Corners(bandLow, bandHigh, from, to);
+      lowAlong = highAlong, lowOther = highOther;
       const int32_t* cell = &entries.first[static_cast<size_t>(line) * lineLength];
-      const int32_t begin = kColumns ? Row(from - slack) : Column(from - slack);
-      const int32_t end = kColumns ? Row(to + slack) : Column(to + slack);
+      const int32_t begin = kColumns ? Row(from - widen) : Column(from - widen);
+      const int32_t end = kColumns ? Row(to + widen) : Column(to + widen);
       if (Blocked<kBounded>(entries, cell[begin], cell[end + 1], ear, lanes)) return false;
     }
     return true;
@@ -455,6 +470,7 @@ template <bool kColumns>
 }
 
 bool EARRING::Clear(int32_t ear, bool flat) const {
+  if (!gridded && listed == 0) return true;  // a convex outline's, as a widget's
   const int32_t previous = nodes[ear].previous, next = nodes[ear].next;
   const NODE &p = nodes[previous], &v = nodes[ear], &n = nodes[next];
   // The sides are left unset until needed: clearing them first would cost
