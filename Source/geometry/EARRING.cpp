@@ -138,18 +138,20 @@ void EARRING::BuildGrid() {
   // The box, the points that are not convex corners, and those at the
   // place of another, in one pass: a large outline's nodes do not stay in
   // the cache from one pass to the next. A small outline's table of places
-  // is on the stack, at most half full, and no larger: clearing it is part
-  // of every clip.
+  // and list of watched points are on the stack, the table at most half
+  // full, and no larger: clearing it is part of every clip.
   const size_t slots = std::bit_ceil(2 * static_cast<size_t>(alive));
-  int32_t listTable[std::bit_ceil(2u * kListLimit)];
-  std::vector<int32_t> gridTable;
-  int32_t* table = listTable;
+  int32_t listTable[std::bit_ceil(2u * kListLimit)], listWatched[kListLimit + 1];
+  std::vector<int32_t> gridTable, gridWatched;
+  int32_t *table = listTable, *watchedNodes = listWatched;
   if (alive > kListLimit) {
     gridTable.resize(slots);
-    table = gridTable.data();
+    gridWatched.resize(static_cast<size_t>(alive) + 1);
+    table = gridTable.data(), watchedNodes = gridWatched.data();
   }
   std::fill(table, table + slots, -1);
   size_t watched = 0;
+  int32_t found = 0;  // watched nodes in `watchedNodes`
   double highX = nodes[any].x, highY = nodes[any].y;
   gridX = highX, gridY = highY;
   for (size_t i = 0; i < nodes.size(); ++i) {
@@ -159,11 +161,21 @@ void EARRING::BuildGrid() {
     gridX = std::min(gridX, node.x), highX = std::max(highX, node.x);
     gridY = std::min(gridY, node.y), highY = std::max(highY, node.y);
     node.turn = static_cast<int8_t>(EXACTORIENTATION::Sign(nodes[node.previous], node, nodes[node.next]));
+    // Written each time and kept only if watched: whether a corner is
+    // convex is a coin's toss on a random outline, and a branch on it went
+    // the wrong way half the time.
+    watchedNodes[found] = static_cast<int32_t>(i);
+    found += node.turn >= 0;
     watched += (node.turn >= 0) + Share(static_cast<int32_t>(i), table, slots);
   }
+  // The convex corners watched for sharing their place, which only the
+  // last of them finds.
+  if (watched > static_cast<size_t>(found))
+    for (size_t i = 0; i < nodes.size(); ++i)
+      if (nodes[i].alive && nodes[i].shared && nodes[i].turn < 0) watchedNodes[found++] = static_cast<int32_t>(i);
 
   if (alive <= kListLimit) {
-    BuildList();
+    BuildList(watchedNodes, found);
     return;
   }
   gridded = true;
@@ -190,33 +202,34 @@ void EARRING::BuildGrid() {
 
   // The watched points by cell, row after row, and for a large outline
   // column after column too.
-  std::vector<int32_t> cellOf(nodes.size(), -1);
-  for (size_t i = 0; i < nodes.size(); ++i)
-    if (nodes[i].alive && (nodes[i].shared || nodes[i].turn >= 0)) cellOf[i] = Cell(nodes[i].x, nodes[i].y);
-  byRow.Sort(nodes, cellOf, cellCount, watched, [this](size_t i, int32_t at) { nodes[i].entry = at; });
+  const size_t count = static_cast<size_t>(found);
+  std::vector<int32_t> cellOf(count);
+  for (size_t k = 0; k < count; ++k) {
+    const NODE& node = nodes[static_cast<size_t>(watchedNodes[k])];
+    cellOf[k] = Cell(node.x, node.y);
+  }
+  byRow.Sort(nodes, watchedNodes, cellOf, cellCount, [this](int32_t i, int32_t at) { nodes[i].entry = at; });
   large = alive >= kLarge;
   if (!large) return;
-  for (int32_t& cell : cellOf)
-    if (cell >= 0) cell = (cell % columns) * rows + cell / columns;
+  for (int32_t& cell : cellOf) cell = (cell % columns) * rows + cell / columns;
   columnEntry.assign(nodes.size(), -1);
-  byColumn.Sort(nodes, cellOf, cellCount, watched, [this](size_t i, int32_t at) { columnEntry[i] = at; });
+  byColumn.Sort(nodes, watchedNodes, cellOf, cellCount,
+                [this](int32_t i, int32_t at) { columnEntry[static_cast<size_t>(i)] = at; });
 }
 
-// A counting sort of the watched points (those with a cell) by cell.
+// A counting sort of the watched nodes by cell.
 template <class PLACE>
-void EARRING::ENTRIES::Sort(const std::vector<NODE>& nodes, const std::vector<int32_t>& cellOf, size_t cellCount,
-                            size_t count, PLACE place) {
-  Make(count);
+void EARRING::ENTRIES::Sort(const std::vector<NODE>& nodes, const int32_t* watchedNodes,
+                            const std::vector<int32_t>& cellOf, size_t cellCount, PLACE place) {
+  Make(cellOf.size());
   first.assign(cellCount + 1, 0);
-  for (const int32_t cell : cellOf)
-    if (cell >= 0) ++first[static_cast<size_t>(cell) + 1];
+  for (const int32_t cell : cellOf) ++first[static_cast<size_t>(cell) + 1];
   for (size_t c = 0; c < cellCount; ++c) first[c + 1] += first[c];
   std::vector<int32_t> fill(first.begin(), first.end() - 1);
-  for (size_t i = 0; i < nodes.size(); ++i) {
-    if (cellOf[i] < 0) continue;
-    const int32_t at = fill[static_cast<size_t>(cellOf[i])]++;
-    Put(at, nodes[i], static_cast<int32_t>(i));
-    place(i, at);
+  for (size_t k = 0; k < cellOf.size(); ++k) {
+    const int32_t at = fill[static_cast<size_t>(cellOf[k])]++, node = watchedNodes[k];
+    Put(at, nodes[static_cast<size_t>(node)], node);
+    place(node, at);
   }
 }
 
@@ -232,14 +245,13 @@ void EARRING::ENTRIES::Put(int32_t at, const NODE& place, int32_t index) {
   node[static_cast<size_t>(at)] = index;
 }
 
-void EARRING::BuildList() {
+void EARRING::BuildList(const int32_t* watchedNodes, int32_t count) {
   byRow.Make(static_cast<size_t>(alive));
-  listed = 0;
-  for (size_t i = 0; i < nodes.size(); ++i) {
-    NODE& node = nodes[i];
-    if (!node.alive || (!node.shared && node.turn < 0)) continue;
-    node.entry = listed++;
-    byRow.Put(node.entry, node, static_cast<int32_t>(i));
+  listed = count;
+  for (int32_t k = 0; k < count; ++k) {
+    const int32_t node = watchedNodes[k];
+    nodes[static_cast<size_t>(node)].entry = k;
+    byRow.Put(k, nodes[static_cast<size_t>(node)], node);
   }
 }
 

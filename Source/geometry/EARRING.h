@@ -100,7 +100,8 @@ class EARRING {
   static constexpr int32_t kListLimit = 192;
   // Marks the point, and an earlier one at its place, as shared.
   int32_t Share(int32_t index, int32_t* table, size_t slots);
-  void BuildList();
+  // Lists the watched nodes, `count` of them.
+  void BuildList(const int32_t* watchedNodes, int32_t count);
   // Whether the corner is an ear: convex (or flat), and no point blocks it.
   bool IsEar(int32_t ear) {
     NODE& v = nodes[ear];
@@ -163,8 +164,8 @@ class EARRING {
     void Make(size_t count);
     void Put(int32_t at, const NODE& node, int32_t index);
     template <class PLACE>
-    void Sort(const std::vector<NODE>& nodes, const std::vector<int32_t>& cellOf, size_t cellCount, size_t count,
-              PLACE place);
+    void Sort(const std::vector<NODE>& nodes, const int32_t* watchedNodes, const std::vector<int32_t>& cellOf,
+              size_t cellCount, PLACE place);
   };
   // The grid's cells row after row (and the list, as one cell), and for a
   // large outline column after column; a node's `entry` is its place in the
