@@ -168,8 +168,8 @@ void EARRING::BuildGrid() {
     found += node.turn >= 0;
     watched += (node.turn >= 0) + Share(static_cast<int32_t>(i), table, slots);
   }
-  // The convex corners watched for sharing their place, which only the
-  // last of them finds.
+  // Convex corners watched for sharing their place come after: a place is
+  // known to be shared only once its later point is reached.
   if (watched > static_cast<size_t>(found))
     for (size_t i = 0; i < nodes.size(); ++i)
       if (nodes[i].alive && nodes[i].shared && nodes[i].turn < 0) watchedNodes[found++] = static_cast<int32_t>(i);
