@@ -150,8 +150,8 @@ void EARRING::BuildGrid() {
     table = gridTable.data(), watchedNodes = gridWatched.data();
   }
   std::fill(table, table + slots, -1);
-  size_t watched = 0;
-  int32_t found = 0;  // watched nodes in `watchedNodes`
+  int32_t found = 0;        // watched nodes in `watchedNodes`
+  int32_t convexShared = 0;  // convex corners watched for sharing their place
   double highX = nodes[any].x, highY = nodes[any].y;
   gridX = highX, gridY = highY;
   for (size_t i = 0; i < nodes.size(); ++i) {
@@ -166,11 +166,11 @@ void EARRING::BuildGrid() {
     // the wrong way half the time.
     watchedNodes[found] = static_cast<int32_t>(i);
     found += node.turn >= 0;
-    watched += (node.turn >= 0) + Share(static_cast<int32_t>(i), table, slots);
+    convexShared += Share(static_cast<int32_t>(i), table, slots);
   }
   // Convex corners watched for sharing their place come after: a place is
   // known to be shared only once its later point is reached.
-  if (watched > static_cast<size_t>(found))
+  if (convexShared > 0)
     for (size_t i = 0; i < nodes.size(); ++i)
       if (nodes[i].alive && nodes[i].shared && nodes[i].turn < 0) watchedNodes[found++] = static_cast<int32_t>(i);
 
@@ -186,10 +186,10 @@ void EARRING::BuildGrid() {
   // test.
   const double width = highX - gridX, height = highY - gridY;
   scale = 0;
-  if (width > 0 && height > 0) scale = std::sqrt(static_cast<double>(watched) / (width * height));
+  if (width > 0 && height > 0) scale = std::sqrt(static_cast<double>(found) / (width * height));
   if (!(scale > 0) || width * scale > 4096 || height * scale > 4096) {
     const double longest = std::max(width, height);
-    scale = longest > 0 ? std::min(4096.0, static_cast<double>(watched) + 1) / longest : 1.0;
+    scale = longest > 0 ? std::min(4096.0, static_cast<double>(found) + 1) / longest : 1.0;
   }
   columns = std::max(1, std::min(4097, static_cast<int32_t>(width * scale) + 1));
   rows = std::max(1, std::min(4097, static_cast<int32_t>(height * scale) + 1));
