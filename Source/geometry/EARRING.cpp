@@ -14,6 +14,18 @@
 
 #include "EXACTORIENTATION.h"
 
+// g++ builds the searches twice, the second for processors with AVX2, and
+// the one to run is chosen once, when the program loads: the same vector
+// instructions in their three-operand forms spare the copies of registers
+// that the two-operand forms need, about a tenth of the instructions run,
+// with the same results. (clang 14 at -O0 calls the chooser itself where
+// a call comes before the definition, so it builds them once.)
+#if defined(__x86_64__) && defined(__ELF__) && defined(__GNUC__) && !defined(__clang__)
+#define EARRING_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define EARRING_CLONES
+#endif
+
 namespace {
 
 // A triangle's x range row by row: its corners by height, A lowest, C
@@ -133,7 +145,7 @@ void EARRING::Prepare(bool plain) {
   }
 }
 
-void EARRING::BuildGrid() {
+EARRING_CLONES void EARRING::BuildGrid() {
   if (alive == 0) return;
   // The box, the points that are not convex corners, and those at the
   // place of another, in one pass: a large outline's nodes do not stay in
@@ -150,7 +162,7 @@ void EARRING::BuildGrid() {
     table = gridTable.data(), watchedNodes = gridWatched.data();
   }
   std::fill(table, table + slots, -1);
-  int32_t found = 0;        // watched nodes in `watchedNodes`
+  int32_t found = 0;         // watched nodes in `watchedNodes`
   int32_t convexShared = 0;  // convex corners watched for sharing their place
   double highX = nodes[any].x, highY = nodes[any].y;
   gridX = highX, gridY = highY;
@@ -193,6 +205,7 @@ void EARRING::BuildGrid() {
   }
   columns = std::max(1, std::min(4097, static_cast<int32_t>(width * scale) + 1));
   rows = std::max(1, std::min(4097, static_cast<int32_t>(height * scale) + 1));
+  lastCell[0] = columns - 1, lastCell[1] = rows - 1;
   cellSide = 1 / scale;
   // Far from the origin, a height or an x worked out along an edge is off
   // by the rounding of the coordinates' size, which may exceed a small
@@ -285,7 +298,7 @@ void EARRING::LeaveGrid(int32_t node) {
 
 // Clipping an ear only narrows its neighbours' corners: one that has become
 // convex stays so and can block nothing any more.
-void EARRING::ReviewWatched(int32_t node) {
+EARRING_CLONES void EARRING::ReviewWatched(int32_t node) {
   NODE& n = nodes[node];
   if (!n.alive || n.shared) return;
   n.turn = static_cast<int8_t>(EXACTORIENTATION::Sign(nodes[n.previous], n, nodes[n.next]));
@@ -333,8 +346,9 @@ struct EARRING::LANES {
 
   LANES(const EAR& ear, int32_t previousEntry, int32_t nextEntry) {
 #if defined(__SSE2__)
-    lowX = _mm_set1_ps(static_cast<float>(ear.lowX)), highX = _mm_set1_ps(static_cast<float>(ear.highX));
-    lowY = _mm_set1_ps(static_cast<float>(ear.lowY)), highY = _mm_set1_ps(static_cast<float>(ear.highY));
+    const __m128 low = _mm_cvtpd_ps(_mm_loadu_pd(&ear.lowX)), high = _mm_cvtpd_ps(_mm_loadu_pd(&ear.highX));
+    lowX = _mm_shuffle_ps(low, low, 0x00), lowY = _mm_shuffle_ps(low, low, 0x55);
+    highX = _mm_shuffle_ps(high, high, 0x00), highY = _mm_shuffle_ps(high, high, 0x55);
     this->previousEntry = _mm_set1_epi32(previousEntry), this->nextEntry = _mm_set1_epi32(nextEntry);
 #else
     (void)previousEntry, (void)nextEntry;
@@ -368,7 +382,8 @@ template <bool kBounded>
     const __m128 inBox = kBounded ? _mm_cmple_ps(x, lanes.highX)
                                   : _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(x, lanes.lowX), _mm_cmple_ps(x, lanes.highX)),
                                                _mm_and_ps(_mm_cmpge_ps(y, lanes.lowY), _mm_cmple_ps(y, lanes.highY)));
-    const __m128i corner = _mm_or_si128(_mm_cmpeq_epi32(lane, lanes.previousEntry), _mm_cmpeq_epi32(lane, lanes.nextEntry));
+    const __m128i corner =
+        _mm_or_si128(_mm_cmpeq_epi32(lane, lanes.previousEntry), _mm_cmpeq_epi32(lane, lanes.nextEntry));
     const __m128 box = _mm_andnot_ps(_mm_castsi128_ps(corner), inBox);
     unsigned inside = static_cast<unsigned>(_mm_movemask_ps(box));
     lane = _mm_add_epi32(lane, _mm_set1_epi32(4));
@@ -382,7 +397,8 @@ template <bool kBounded>
     __m128 keep = box;
     for (int side = 0; side < 3; ++side) {
       const __m128* lane = ear.sideLanes[side];
-      const __m128 turn = _mm_sub_ps(_mm_mul_ps(lane[2], _mm_sub_ps(y, lane[1])), _mm_mul_ps(lane[3], _mm_sub_ps(x, lane[0])));
+      const __m128 turn =
+          _mm_sub_ps(_mm_mul_ps(lane[2], _mm_sub_ps(y, lane[1])), _mm_mul_ps(lane[3], _mm_sub_ps(x, lane[0])));
       keep = _mm_and_ps(keep, _mm_cmpngt_ps(turn, lane[4]));
     }
     inside = static_cast<unsigned>(_mm_movemask_ps(keep));
@@ -407,8 +423,9 @@ template <bool kBounded>
 // the box is off by at most ε = 2^−24 of itself, dx and dy too: four times ε
 // of the two products' sizes bounds the whole; eight, and the smallest
 // normal float for underflow, to be safe. The ends are floats already.
-[[gnu::noinline]] void EARRING::EAR::Bound([[maybe_unused]] const NODE& p, [[maybe_unused]] const NODE& v,
-                                           [[maybe_unused]] const NODE& n) {
+[[gnu::noinline]] EARRING_CLONES void EARRING::EAR::Bound([[maybe_unused]] const NODE& p,
+                                                          [[maybe_unused]] const NODE& v,
+                                                          [[maybe_unused]] const NODE& n) {
 #if defined(__SSE2__)
   const double boxWidth = highX - lowX, boxHeight = highY - lowY;
   const NODE* ends[4] = {&p, &v, &n, &p};
@@ -428,8 +445,8 @@ template <bool kBounded>
 // Line by line (rows, or columns when `kColumns`), each line's run of cells
 // within the ear's box.
 template <bool kColumns>
-[[gnu::always_inline]] inline bool EARRING::ClearLines(EAR& ear, int32_t firstRow, int32_t lastRow,
-                                                       int32_t firstColumn, int32_t lastColumn) const {
+[[gnu::always_inline]] inline bool EARRING::ClearLines(EAR& ear, int32_t firstRow, int32_t lastRow, int32_t firstColumn,
+                                                       int32_t lastColumn) const {
   const NODE &p = nodes[ear.previous], &v = nodes[ear.ear], &n = nodes[ear.next];
   const ENTRIES& entries = kColumns ? byColumn : byRow;
   const LANES lanes(ear, kColumns ? columnEntry[static_cast<size_t>(ear.previous)] : p.entry,
@@ -481,7 +498,7 @@ template <bool kColumns>
   return search.template operator()<true>();
 }
 
-bool EARRING::Clear(int32_t ear, bool flat) const {
+EARRING_CLONES bool EARRING::Clear(int32_t ear, bool flat) const {
   if (!gridded && listed == 0) return true;  // a convex outline's, as a widget's
   const int32_t previous = nodes[ear].previous, next = nodes[ear].next;
   const NODE &p = nodes[previous], &v = nodes[ear], &n = nodes[next];
@@ -490,11 +507,28 @@ bool EARRING::Clear(int32_t ear, bool flat) const {
   EAR corners;
   corners.previous = previous, corners.ear = ear, corners.next = next, corners.flat = flat;
   corners.bounded = false;
+#if defined(__SSE2__)
+  // The box, and its cells, for x and y at once.
+  const __m128d pv = _mm_loadu_pd(&p.x), vv = _mm_loadu_pd(&v.x), nv = _mm_loadu_pd(&n.x);
+  const __m128d low = _mm_min_pd(_mm_min_pd(pv, vv), nv), high = _mm_max_pd(_mm_max_pd(pv, vv), nv);
+  _mm_storeu_pd(&corners.lowX, low), _mm_storeu_pd(&corners.highX, high);
+  if (!gridded) return !Blocked<false>(byRow, 0, listed, corners, LANES(corners, p.entry, n.entry));
+  // As Column and Row work them out.
+  const __m128d origin = _mm_loadu_pd(&gridX), scales = _mm_set1_pd(scale), zero = _mm_setzero_pd();
+  const __m128d limit = _mm_loadu_pd(lastCell);
+  const auto cell = [&](__m128d at) {
+    return _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(_mm_mul_pd(_mm_sub_pd(at, origin), scales), zero), limit));
+  };
+  alignas(16) int32_t cells[4];  // first column, first row, last column, last row
+  _mm_store_si128(reinterpret_cast<__m128i*>(cells), _mm_unpacklo_epi64(cell(low), cell(high)));
+  const int32_t firstColumn = cells[0], firstRow = cells[1], lastColumn = cells[2], lastRow = cells[3];
+#else
   corners.lowX = std::min({p.x, v.x, n.x}), corners.highX = std::max({p.x, v.x, n.x});
   corners.lowY = std::min({p.y, v.y, n.y}), corners.highY = std::max({p.y, v.y, n.y});
   if (!gridded) return !Blocked<false>(byRow, 0, listed, corners, LANES(corners, p.entry, n.entry));
   const int32_t firstRow = Row(corners.lowY), lastRow = Row(corners.highY);
   const int32_t firstColumn = Column(corners.lowX), lastColumn = Column(corners.highX);
+#endif
   if (!large || lastColumn - firstColumn >= lastRow - firstRow)
     return ClearLines<false>(corners, firstRow, lastRow, firstColumn, lastColumn);
   return ClearLines<true>(corners, firstRow, lastRow, firstColumn, lastColumn);

@@ -74,8 +74,8 @@ class EARRING {
   struct EAR {
     int32_t previous, ear, next;
     bool flat;
-    bool bounded;  // `sideLanes` are worked out
-    double lowX, highX, lowY, highY;
+    bool bounded;                     // `sideLanes` are worked out
+    double lowX, lowY, highX, highY;  // in this order: each corner's x and y are loaded as a pair
 #if defined(__SSE2__)
     // The sides in float, each value in four lanes: x, y, dx, dy and the
     // most the turn in float can be off, for four points at a time.
@@ -142,15 +142,18 @@ class EARRING {
   std::vector<NODE> nodes;
   std::vector<const GRPPOINT*> points;
   int32_t alive = 0;
-  int32_t any = -1;  // some node still in the ring
+  int32_t any = -1;    // some node still in the ring
   int32_t start = -1;  // the earliest point of smallest x, where clipping starts
-  double gridX = 0, gridY = 0, scale = 0;  // cell of (x, y): ((x − gridX)·scale, (y − gridY)·scale)
+  // The cell of (x, y): ((x − gridX)·scale, (y − gridY)·scale); gridX and
+  // gridY are loaded as a pair.
+  double gridX = 0, gridY = 0, scale = 0;
   int32_t columns = 0, rows = 0;
+  double lastCell[2] = {0, 0};  // columns − 1 and rows − 1, to clamp a column and a row at once
   // Ears whose box is fewer cells long, along the rows (or the columns) it
   // is searched by, search it whole.
   static constexpr int32_t kNarrow = 4;
   double cellSide = 0;  // 1 / scale
-  double reach = 0;  // how far a row's or column's span is widened for rounding, beyond its share of a cell
+  double reach = 0;     // how far a row's or column's span is widened for rounding, beyond its share of a cell
   // The watched points by cell, in one order of the cells: their places
   // (every coordinate comes from a float, which holds it exactly), apart, so
   // that four are tested at once, and their nodes. One that stops being
@@ -212,8 +215,10 @@ void EARRING::Clip(EMIT emit) {
       // one corner make a fan whose triangles grow long across the outline,
       // with many points in their boxes: from the third, the walk steps past
       // the next corner and leaves it to a later round.
-      if (!gridded || (watched && nodes[previous].entry < 0)) ear = previous;
-      else ear = fanned >= 2 ? nodes[nodes[previous].next].next : nodes[previous].next;
+      if (!gridded || (watched && nodes[previous].entry < 0))
+        ear = previous;
+      else
+        ear = fanned >= 2 ? nodes[nodes[previous].next].next : nodes[previous].next;
       stop = ear;
       continue;
     }
