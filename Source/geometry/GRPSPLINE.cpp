@@ -98,12 +98,18 @@ bool GRPSPLINE::CopyPoints(const GRPSPLINE* source) {
   // By index and over the size at the start, so a contour can copy itself.
   const size_t count = source->points.size();
   if (!Reserve(count)) return false;
+  if (count == 0) return true;
+  // Reserve leaves room for them all, side by side in the newest block and
+  // in `points`: nothing below allocates or fails.
+  POINT* copies = blocks->At(blocks->used);
+  blocks->used += count;
+  const size_t base = points.size();
+  points.resize(base + count);
   for (size_t i = 0; i < count; ++i) {
     const POINT* from = source->points[i];
-    POINT* copy = NewRecord(from->type);
-    if (copy == nullptr) return false;
+    POINT* copy = ::new (copies + i) POINT(from->type);
     copy->point = from->point;
-    points.push_back(copy);
+    points[base + i] = copy;
   }
   return true;
 }
