@@ -17,7 +17,11 @@ namespace drawncells {
 // A generated sheet's cell signatures, by its path under graphics/.
 inline std::vector<sheetcells::COLOUR> SheetSignatures(const std::string& file, int columns, int rows,
                                                        const std::vector<sheetcells::PATCH>& patches) {
-  const sheetcells::PICTURE sheet = sheetcells::ReadPicture(std::string(QUORL_GAME_RESOURCES) + "/graphics/" + file);
+  // Appended in place: g++ 12 takes `std::string(literal) + literal` for an
+  // overflow of the short string (a false -Warray-bounds at -O2).
+  std::string path = QUORL_GAME_RESOURCES;
+  path.append("/graphics/").append(file);
+  const sheetcells::PICTURE sheet = sheetcells::ReadPicture(path);
   return sheetcells::CellSignatures(sheet, columns, rows, patches);
 }
 

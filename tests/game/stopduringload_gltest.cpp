@@ -188,7 +188,8 @@ class StopDuringLoad : public ::testing::Test {
     if (preloadStuckOpen) {
       // The wrapper comes before the sanitizer's runtime in the list.
       asanOptions += ":verify_asan_link_order=0";
-      variables.push_back(std::string("LD_PRELOAD=") + QUORL_STUCK_OPEN_PRELOAD);
+      // Appended in place (g++ 12 warns falsely at -O2 of `std::string(literal) + literal`).
+      variables.push_back(std::string("LD_PRELOAD=").append(QUORL_STUCK_OPEN_PRELOAD));
     }
     variables.push_back(asanOptions);
     std::vector<char*> environment;

@@ -501,10 +501,12 @@ TEST(ApngReader, WholeFramesThatReplaceTheCanvasFollowTheirDisposal) {
     EXPECT_EQ(PixelAt(frames.back(), c.x, c.y), c.expected) << c.name;
     // A whole frame that replaced the canvas is handed out as it was drawn,
     // whatever was composed after it.
-    for (size_t i = 0; i < c.frames.size(); ++i)
-      if (c.frames[i].picture.width == 4 && c.frames[i].blend == 0)
+    for (size_t i = 0; i < c.frames.size(); ++i) {
+      if (c.frames[i].picture.width == 4 && c.frames[i].blend == 0) {
         EXPECT_EQ(std::vector<uint8_t>(frames[i].image.data(), frames[i].image.data() + 64), c.frames[i].picture.pixels)
             << c.name << ", frame " << i;
+      }
+    }
   }
 }
 
