@@ -14,12 +14,14 @@
 
 #include "EXACTORIENTATION.h"
 
-// g++ builds the searches twice, the second for processors with AVX2, and
-// the one to run is chosen once, when the program loads: the same vector
-// instructions in their three-operand forms spare the copies of registers
-// that the two-operand forms need, about a tenth of the instructions run,
-// with the same results. (clang 14 at -O0 calls the chooser itself where
-// a call comes before the definition, so it builds them once.)
+// g++ builds the grid's making, the ear searches (with the sides' working
+// out) and the review of a clipped ear's neighbours twice, the second for
+// processors with AVX2, and the one to run is chosen once, when the program
+// loads: the same vector instructions in their three-operand forms spare the
+// copies of registers that the two-operand forms need, about a tenth of the
+// instructions run, with the same results. (clang 14 at -O0 calls the
+// chooser itself where a call comes before the definition, so it builds
+// them once.)
 #if defined(__x86_64__) && defined(__ELF__) && defined(__GNUC__) && !defined(__clang__)
 #define EARRING_CLONES __attribute__((target_clones("avx2", "default")))
 #else
