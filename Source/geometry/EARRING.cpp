@@ -14,14 +14,13 @@
 
 #include "EXACTORIENTATION.h"
 
-// g++ builds the grid's making, the ear searches (with the sides' working
-// out) and the review of a clipped ear's neighbours twice, the second for
-// processors with AVX2, and the one to run is chosen once, when the program
-// loads: the same vector instructions in their three-operand forms spare the
-// copies of registers that the two-operand forms need, about a tenth of the
-// instructions run, with the same results. (clang 14 at -O0 calls the
-// chooser itself where a call comes before the definition, so it builds
-// them once.)
+// g++ builds the grid's making and the ear searches (with the sides'
+// working out) twice, the second for processors with AVX2, and the one to
+// run is chosen once, when the program loads: the same vector instructions
+// in their three-operand forms spare the copies of registers that the
+// two-operand forms need, about a tenth of the instructions run, with the
+// same results. (clang 14 at -O0 calls the chooser itself where a call
+// comes before the definition, so it builds them once.)
 #if defined(__x86_64__) && defined(__ELF__) && defined(__GNUC__) && !defined(__clang__)
 #define EARRING_CLONES __attribute__((target_clones("avx2", "default")))
 #else
@@ -85,7 +84,26 @@ void EARRING::Load(int32_t count, POINTAT pointAt) {
   points.resize(static_cast<size_t>(count));
   // Whether every point is finite and none repeats the one before, as in
   // almost every outline: then nothing is taken out, and no pass looks.
-  // (x + y − (x + y) is 0 when both are finite.)
+  // (x − x is 0 when x is finite.)
+#if defined(__SSE2__)
+  const __m128d zero = _mm_setzero_pd();
+  __m128d last = _mm_set1_pd(std::numeric_limits<double>::quiet_NaN()), odd = zero;
+  for (int32_t i = 0; i < count; ++i) {
+    const GRPPOINT* point = pointAt(i);
+    const __m128d place = _mm_cvtps_pd(_mm_setr_ps(point->x, point->y, 0.0f, 0.0f));
+    NODE& node = nodes[static_cast<size_t>(i)];
+    _mm_storeu_pd(&node.x, place);
+    node.previous = i - 1, node.next = i + 1, node.entry = -1, node.alive = true, node.shared = false, node.turn = 0;
+    points[static_cast<size_t>(i)] = point;
+    // Marks gathered without a branch: a coordinate that is not finite, a
+    // point equal to the one before in both lanes.
+    const __m128d repeat = _mm_cmpeq_pd(place, last);
+    odd = _mm_or_pd(odd, _mm_cmpneq_pd(_mm_sub_pd(place, place), zero));
+    odd = _mm_or_pd(odd, _mm_and_pd(repeat, _mm_shuffle_pd(repeat, repeat, 1)));
+    last = place;
+  }
+  bool plain = _mm_movemask_pd(odd) == 0;
+#else
   bool plain = true;
   double lastX = std::numeric_limits<double>::quiet_NaN(), lastY = lastX;
   for (int32_t i = 0; i < count; ++i) {
@@ -96,6 +114,7 @@ void EARRING::Load(int32_t count, POINTAT pointAt) {
     plain &= ((x + y) - (x + y) == 0) & !((x == lastX) & (y == lastY));
     lastX = x, lastY = y;
   }
+#endif
   if (count > 1 && Same(count - 1, 0)) plain = false;
   Prepare(plain);
 }
@@ -115,6 +134,19 @@ void EARRING::Prepare(bool plain) {
   BuildGrid();
 }
 
+[[gnu::always_inline]] inline size_t EARRING::Place(const NODE& node, size_t slots) {
+  const auto bits = [](double value) {
+    value += 0.0;  // −0 and +0 are one place
+    uint64_t word;
+    std::memcpy(&word, &value, sizeof word);
+    return word;
+  };
+  const uint64_t hash = (bits(node.x) * 0x9E3779B97F4A7C15ull) ^ (bits(node.y) * 0xC2B2AE3D27D4EB4Full);
+  // The top bits: the low ones of a product keep the many zero low bits
+  // of a float's coordinate.
+  return static_cast<size_t>(hash >> (64 - std::countr_zero(slots)));
+}
+
 // Points at one place (a hole bridged to a point, or touching) stay watched
 // whatever their corner. Each point looks for an earlier one at its place in
 // a hash table of places of `slots` entries, a power of two, and is entered
@@ -122,17 +154,8 @@ void EARRING::Prepare(bool plain) {
 // widget's outline). Returns how many of the two this makes watched that
 // were not.
 [[gnu::always_inline]] inline int32_t EARRING::Share(int32_t index, int32_t* table, size_t slots) {
-  const auto bits = [](double value) {
-    value += 0.0;  // −0 and +0 are one place
-    uint64_t word;
-    std::memcpy(&word, &value, sizeof word);
-    return word;
-  };
   NODE& node = nodes[static_cast<size_t>(index)];
-  const uint64_t hash = (bits(node.x) * 0x9E3779B97F4A7C15ull) ^ (bits(node.y) * 0xC2B2AE3D27D4EB4Full);
-  // The top bits: the low ones of a product keep the many zero low bits
-  // of a float's coordinate.
-  for (size_t slot = static_cast<size_t>(hash >> (64 - std::countr_zero(slots)));; ++slot) {
+  for (size_t slot = Place(node, slots);; ++slot) {
     int32_t& entry = table[slot & (slots - 1)];
     if (entry < 0) {
       entry = index;
@@ -168,20 +191,31 @@ EARRING_CLONES void EARRING::BuildGrid() {
   int32_t convexShared = 0;  // convex corners watched for sharing their place
   double highX = nodes[any].x, highY = nodes[any].y;
   gridX = highX, gridY = highY;
-  for (size_t i = 0; i < nodes.size(); ++i) {
-    NODE& node = nodes[i];
-    if (!node.alive) continue;
-    if (start < 0 || node.x < nodes[start].x) start = static_cast<int32_t>(i);
-    gridX = std::min(gridX, node.x), highX = std::max(highX, node.x);
-    gridY = std::min(gridY, node.y), highY = std::max(highY, node.y);
-    node.turn = static_cast<int8_t>(EXACTORIENTATION::Sign(nodes[node.previous], node, nodes[node.next]));
-    // Written each time and kept only if watched: whether a corner is
-    // convex is a coin's toss on a random outline, and a branch on it went
-    // the wrong way half the time.
-    watchedNodes[found] = static_cast<int32_t>(i);
-    found += node.turn >= 0;
-    convexShared += Share(static_cast<int32_t>(i), table, slots);
-  }
+  // A large table leaves the cache, and a place's slot is as good as random:
+  // there, each is fetched some points ahead of its look.
+  const auto pass = [&]<bool kFetchAhead>() __attribute__((always_inline)) {
+    constexpr size_t kAhead = 16;
+    const size_t count = nodes.size(), fetchUpTo = count > kAhead ? count - kAhead : 0;
+    for (size_t i = 0; i < count; ++i) {
+      if (kFetchAhead && i < fetchUpTo) __builtin_prefetch(&table[Place(nodes[i + kAhead], slots)], 1);
+      NODE& node = nodes[i];
+      if (!node.alive) continue;
+      if (start < 0 || node.x < nodes[start].x) start = static_cast<int32_t>(i);
+      gridX = std::min(gridX, node.x), highX = std::max(highX, node.x);
+      gridY = std::min(gridY, node.y), highY = std::max(highY, node.y);
+      node.turn = static_cast<int8_t>(EXACTORIENTATION::Sign(nodes[node.previous], node, nodes[node.next]));
+      // Written each time and kept only if watched: whether a corner is
+      // convex is a coin's toss on a random outline, and a branch on it went
+      // the wrong way half the time.
+      watchedNodes[found] = static_cast<int32_t>(i);
+      found += node.turn >= 0;
+      convexShared += Share(static_cast<int32_t>(i), table, slots);
+    }
+  };
+  if (slots * sizeof(int32_t) > (256u << 10))
+    pass.template operator()<true>();
+  else
+    pass.template operator()<false>();
   // Convex corners watched for sharing their place come after: a place is
   // known to be shared only once its later point is reached.
   if (convexShared > 0)
@@ -296,15 +330,6 @@ void EARRING::LeaveGrid(int32_t node) {
   constexpr float kGone = std::numeric_limits<float>::infinity();
   byRow.x[static_cast<size_t>(at)] = kGone;
   if (large) byColumn.x[static_cast<size_t>(columnEntry[static_cast<size_t>(node)])] = kGone;
-}
-
-// Clipping an ear only narrows its neighbours' corners: one that has become
-// convex stays so and can block nothing any more.
-EARRING_CLONES void EARRING::ReviewWatched(int32_t node) {
-  NODE& n = nodes[node];
-  if (!n.alive || n.shared) return;
-  n.turn = static_cast<int8_t>(EXACTORIENTATION::Sign(nodes[n.previous], n, nodes[n.next]));
-  if (n.turn < 0) LeaveGrid(node);
 }
 
 void EARRING::Unlink(int32_t node) {

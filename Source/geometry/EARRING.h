@@ -100,6 +100,8 @@ class EARRING {
   static constexpr int32_t kListLimit = 192;
   // Marks the point, and an earlier one at its place, as shared.
   int32_t Share(int32_t index, int32_t* table, size_t slots);
+  // The slot where the table of places looks for the node's place first.
+  static size_t Place(const NODE& node, size_t slots);
   // Lists the watched nodes, `count` of them.
   void BuildList(const int32_t* watchedNodes, int32_t count);
   // Whether the corner is an ear: convex (or flat), and no point blocks it.
@@ -130,7 +132,14 @@ class EARRING {
     nodes[node].turn = kTurnUnknown;
     if (nodes[node].entry >= 0) ReviewWatched(node);
   }
-  void ReviewWatched(int32_t node);
+  // Clipping an ear only narrows its neighbours' corners: one that has
+  // become convex stays so and can block nothing any more.
+  void ReviewWatched(int32_t node) {
+    NODE& n = nodes[node];
+    if (!n.alive || n.shared) return;
+    n.turn = static_cast<int8_t>(EXACTORIENTATION::Sign(nodes[n.previous], n, nodes[n.next]));
+    if (n.turn < 0) LeaveGrid(node);
+  }
   void LeaveGrid(int32_t node);
   int32_t Column(double x) const;
   int32_t Row(double y) const;
