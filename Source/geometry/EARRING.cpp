@@ -190,6 +190,7 @@ EARRING_CLONES void EARRING::BuildGrid() {
   int32_t found = 0;         // watched nodes in `watchedNodes`
   int32_t convexShared = 0;  // convex corners watched for sharing their place
   double highX = nodes[any].x, highY = nodes[any].y;
+  double startX = std::numeric_limits<double>::infinity();  // the smallest x so far, at `start`
   gridX = highX, gridY = highY;
   // A large table leaves the cache, and a place's slot is as good as random:
   // there, each is fetched some points ahead of its look.
@@ -200,7 +201,7 @@ EARRING_CLONES void EARRING::BuildGrid() {
       if (kFetchAhead && i < fetchUpTo) __builtin_prefetch(&table[Place(nodes[i + kAhead], slots)], 1);
       NODE& node = nodes[i];
       if (!node.alive) continue;
-      if (start < 0 || node.x < nodes[start].x) start = static_cast<int32_t>(i);
+      if (node.x < startX) start = static_cast<int32_t>(i), startX = node.x;
       gridX = std::min(gridX, node.x), highX = std::max(highX, node.x);
       gridY = std::min(gridY, node.y), highY = std::max(highY, node.y);
       node.turn = static_cast<int8_t>(EXACTORIENTATION::Sign(nodes[node.previous], node, nodes[node.next]));
