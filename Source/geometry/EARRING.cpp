@@ -81,7 +81,7 @@ EARRING::EARRING(const std::vector<GRPSPLINE::POINT*>& records, size_t count) {
 template <class POINTAT>
 void EARRING::Load(int32_t count, POINTAT pointAt) {
   nodes.resize(static_cast<size_t>(count));
-  points.resize(static_cast<size_t>(count));
+  points.reserve(static_cast<size_t>(count));
   // Whether every point is finite and none repeats the one before, as in
   // almost every outline: then nothing is taken out, and no pass looks.
   // (x − x is 0 when x is finite.)
@@ -94,7 +94,7 @@ void EARRING::Load(int32_t count, POINTAT pointAt) {
     NODE& node = nodes[static_cast<size_t>(i)];
     _mm_storeu_pd(&node.x, place);
     node.previous = i - 1, node.next = i + 1, node.entry = -1, node.alive = true, node.shared = false, node.turn = 0;
-    points[static_cast<size_t>(i)] = point;
+    points.push_back(point);
     // Marks gathered without a branch: a coordinate that is not finite, a
     // point equal to the one before in both lanes.
     const __m128d repeat = _mm_cmpeq_pd(place, last);
@@ -109,8 +109,8 @@ void EARRING::Load(int32_t count, POINTAT pointAt) {
   for (int32_t i = 0; i < count; ++i) {
     const GRPPOINT* point = pointAt(i);
     const double x = point->x, y = point->y;
-    nodes[static_cast<size_t>(i)] = {x, y, i - 1, i + 1, -1, true, false, 0};
-    points[static_cast<size_t>(i)] = point;
+    nodes[static_cast<size_t>(i)] = NODE(x, y, i - 1, i + 1);
+    points.push_back(point);
     plain &= ((x + y) - (x + y) == 0) & !((x == lastX) & (y == lastY));
     lastX = x, lastY = y;
   }
@@ -179,14 +179,16 @@ EARRING_CLONES void EARRING::BuildGrid() {
   // full, and no larger: clearing it is part of every clip.
   const size_t slots = std::bit_ceil(2 * static_cast<size_t>(alive));
   int32_t listTable[std::bit_ceil(2u * kListLimit)], listWatched[kListLimit + 1];
-  std::vector<int32_t> gridTable, gridWatched;
+  std::vector<int32_t> gridTable;
+  std::unique_ptr<int32_t[]> gridWatched;
   int32_t *table = listTable, *watchedNodes = listWatched;
   if (alive > kListLimit) {
-    gridTable.resize(slots);
-    gridWatched.resize(static_cast<size_t>(alive) + 1);
-    table = gridTable.data(), watchedNodes = gridWatched.data();
+    gridTable.assign(slots, -1);
+    gridWatched = std::make_unique_for_overwrite<int32_t[]>(static_cast<size_t>(alive) + 1);
+    table = gridTable.data(), watchedNodes = gridWatched.get();
+  } else {
+    std::fill(table, table + slots, -1);
   }
-  std::fill(table, table + slots, -1);
   int32_t found = 0;         // watched nodes in `watchedNodes`
   int32_t convexShared = 0;  // convex corners watched for sharing their place
   double highX = nodes[any].x, highY = nodes[any].y;
@@ -253,10 +255,11 @@ EARRING_CLONES void EARRING::BuildGrid() {
   // The watched points by cell, row after row, and for a large outline
   // column after column too.
   const size_t count = static_cast<size_t>(found);
-  std::vector<int32_t> cellOf(count);
+  std::vector<int32_t> cellOf;
+  cellOf.reserve(count);
   for (size_t k = 0; k < count; ++k) {
     const NODE& node = nodes[static_cast<size_t>(watchedNodes[k])];
-    cellOf[k] = Cell(node.x, node.y);
+    cellOf.push_back(Cell(node.x, node.y));
   }
   byRow.Sort(nodes, watchedNodes, cellOf, cellCount, [this](int32_t i, int32_t at) { nodes[i].entry = at; });
   large = alive >= kLarge;
@@ -271,7 +274,7 @@ EARRING_CLONES void EARRING::BuildGrid() {
 template <class PLACE>
 void EARRING::ENTRIES::Sort(const std::vector<NODE>& nodes, const int32_t* watchedNodes,
                             const std::vector<int32_t>& cellOf, size_t cellCount, PLACE place) {
-  Make(cellOf.size());
+  Make(cellOf.size(), cellOf.size());
   first.assign(cellCount + 1, 0);
   for (const int32_t cell : cellOf) ++first[static_cast<size_t>(cell) + 1];
   for (size_t c = 0; c < cellCount; ++c) first[c + 1] += first[c];
@@ -283,10 +286,13 @@ void EARRING::ENTRIES::Sort(const std::vector<NODE>& nodes, const int32_t* watch
   }
 }
 
-void EARRING::ENTRIES::Make(size_t count) {
-  x.assign(count + 4, std::numeric_limits<float>::infinity());
-  y.assign(count + 4, 0.0f);
-  node.assign(count + 4, -1);
+void EARRING::ENTRIES::Make(size_t count, size_t filled) {
+  x = std::make_unique_for_overwrite<float[]>(count + 4);
+  y = std::make_unique_for_overwrite<float[]>(count + 4);
+  node = std::make_unique_for_overwrite<int32_t[]>(count + 4);
+  std::fill(x.get() + filled, x.get() + count + 4, std::numeric_limits<float>::infinity());
+  std::fill(y.get() + filled, y.get() + count + 4, 0.0f);
+  std::fill(node.get() + filled, node.get() + count + 4, -1);
 }
 
 void EARRING::ENTRIES::Put(int32_t at, const NODE& place, int32_t index) {
@@ -296,7 +302,7 @@ void EARRING::ENTRIES::Put(int32_t at, const NODE& place, int32_t index) {
 }
 
 void EARRING::BuildList(const int32_t* watchedNodes, int32_t count) {
-  byRow.Make(static_cast<size_t>(alive));
+  byRow.Make(static_cast<size_t>(alive), static_cast<size_t>(count));
   listed = count;
   for (int32_t k = 0; k < count; ++k) {
     const int32_t node = watchedNodes[k];
@@ -394,7 +400,7 @@ struct EARRING::LANES {
 template <bool kBounded>
 [[gnu::always_inline]] inline bool EARRING::Blocked(const ENTRIES& entries, int32_t from, int32_t to, EAR& ear,
                                                     const LANES& lanes) const {
-  const float *xs = entries.x.data(), *ys = entries.y.data();
+  const float *xs = entries.x.get(), *ys = entries.y.get();
 #if defined(__SSE2__)
   // Each lane's place in the entries, to tell the corners by.
   __m128i lane = _mm_add_epi32(_mm_set1_epi32(from), _mm_setr_epi32(0, 1, 2, 3));

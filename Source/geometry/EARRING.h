@@ -23,6 +23,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -57,6 +58,11 @@ class EARRING {
 
  private:
   struct NODE {
+    // Made unset, without a pass that zeroes them: the ring's loading sets
+    // every field, and a large outline's nodes leave the cache.
+    NODE() {}
+    NODE(double x, double y, int32_t previous, int32_t next)
+        : x(x), y(y), previous(previous), next(next), entry(-1), alive(true), shared(false), turn(0) {}
     double x, y;
     int32_t previous, next;
     int32_t entry;  // its place in the grid or the list; −1 when not watched
@@ -168,12 +174,15 @@ class EARRING {
   // that four are tested at once, and their nodes. One that stops being
   // watched stays, with an x no ear's box holds (in the list, the last takes
   // its place). Four more of those end the arrays, for the last group of
-  // four.
+  // four. A large outline's arrays leave the cache, so each entry is written
+  // once: by its point, or as one that is no longer watched.
   struct ENTRIES {
-    std::vector<float> x, y;
-    std::vector<int32_t> node;
+    std::unique_ptr<float[]> x, y;
+    std::unique_ptr<int32_t[]> node;
     std::vector<int32_t> first;  // the first entry of each cell, and the end after the last
-    void Make(size_t count);
+    // Room for `count` entries and the four after; those from `filled` on
+    // are made as no longer watched.
+    void Make(size_t count, size_t filled);
     void Put(int32_t at, const NODE& node, int32_t index);
     template <class PLACE>
     void Sort(const std::vector<NODE>& nodes, const int32_t* watchedNodes, const std::vector<int32_t>& cellOf,
