@@ -84,36 +84,32 @@ void EARRING::Load(int32_t count, POINTAT pointAt) {
   points.reserve(static_cast<size_t>(count));
   // Whether every point is finite and none repeats the one before, as in
   // almost every outline: then nothing is taken out, and no pass looks.
-  // (x − x is 0 when x is finite.)
+  // Marks are gathered without a branch: x − x is 0 when x is finite, and
+  // a repeat is equal in both coordinates.
 #if defined(__SSE2__)
   const __m128d zero = _mm_setzero_pd();
   __m128d last = _mm_set1_pd(std::numeric_limits<double>::quiet_NaN()), odd = zero;
-  for (int32_t i = 0; i < count; ++i) {
-    const GRPPOINT* point = pointAt(i);
-    const __m128d place = _mm_cvtps_pd(_mm_setr_ps(point->x, point->y, 0.0f, 0.0f));
-    NODE& node = nodes[static_cast<size_t>(i)];
-    _mm_storeu_pd(&node.x, place);
-    node.previous = i - 1, node.next = i + 1, node.entry = -1, node.alive = true, node.shared = false, node.turn = 0;
-    points.push_back(point);
-    // Marks gathered without a branch: a coordinate that is not finite, a
-    // point equal to the one before in both lanes.
-    const __m128d repeat = _mm_cmpeq_pd(place, last);
-    odd = _mm_or_pd(odd, _mm_cmpneq_pd(_mm_sub_pd(place, place), zero));
-    odd = _mm_or_pd(odd, _mm_and_pd(repeat, _mm_shuffle_pd(repeat, repeat, 1)));
-    last = place;
-  }
-  bool plain = _mm_movemask_pd(odd) == 0;
 #else
   bool plain = true;
   double lastX = std::numeric_limits<double>::quiet_NaN(), lastY = lastX;
+#endif
   for (int32_t i = 0; i < count; ++i) {
     const GRPPOINT* point = pointAt(i);
     const double x = point->x, y = point->y;
     nodes[static_cast<size_t>(i)] = NODE(x, y, i - 1, i + 1);
     points.push_back(point);
+#if defined(__SSE2__)
+    const __m128d place = _mm_setr_pd(x, y), repeat = _mm_cmpeq_pd(place, last);
+    odd = _mm_or_pd(odd, _mm_cmpneq_pd(_mm_sub_pd(place, place), zero));
+    odd = _mm_or_pd(odd, _mm_and_pd(repeat, _mm_shuffle_pd(repeat, repeat, 1)));
+    last = place;
+#else
     plain &= ((x + y) - (x + y) == 0) & !((x == lastX) & (y == lastY));
     lastX = x, lastY = y;
+#endif
   }
+#if defined(__SSE2__)
+  bool plain = _mm_movemask_pd(odd) == 0;
 #endif
   if (count > 1 && Same(count - 1, 0)) plain = false;
   Prepare(plain);
