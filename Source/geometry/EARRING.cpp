@@ -528,8 +528,7 @@ template <bool kColumns>
   return search.template operator()<true>();
 }
 
-EARRING_CLONES bool EARRING::Clear(int32_t ear, bool flat) const {
-  if (!gridded && listed == 0) return true;  // a convex outline's, as a widget's
+EARRING_CLONES bool EARRING::Search(int32_t ear, bool flat) const {
   const int32_t previous = nodes[ear].previous, next = nodes[ear].next;
   const NODE &p = nodes[previous], &v = nodes[ear], &n = nodes[next];
   // The sides are left unset until needed: clearing them first would cost

@@ -118,8 +118,11 @@ class EARRING {
     // Turning left: a reflex corner of a clockwise ring.
     return v.turn <= 0 && Clear(ear, v.turn == 0);
   }
-  // Whether no point blocks the convex or flat corner's ear.
-  bool Clear(int32_t ear, bool flat) const;
+  // Whether no point blocks the convex or flat corner's ear. A convex
+  // outline's (a widget's) are all clear, without a call.
+  bool Clear(int32_t ear, bool flat) const { return (!gridded && listed == 0) || Search(ear, flat); }
+  // Whether no watched point blocks the ear.
+  bool Search(int32_t ear, bool flat) const;
   // The grid's search of the ear, row by row, or column by column.
   template <bool kColumns>
   bool ClearLines(EAR& ear, int32_t firstRow, int32_t lastRow, int32_t firstColumn, int32_t lastColumn) const;
