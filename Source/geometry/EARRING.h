@@ -118,8 +118,9 @@ class EARRING {
     // Turning left: a reflex corner of a clockwise ring.
     return v.turn <= 0 && Clear(ear, v.turn == 0);
   }
-  // Whether no point blocks the convex or flat corner's ear. A convex
-  // outline's (a widget's) are all clear, without a call.
+  // Whether no point blocks the convex or flat corner's ear. With no
+  // watched point (a convex outline, as a widget's) every ear is clear,
+  // without a call.
   bool Clear(int32_t ear, bool flat) const { return (!gridded && listed == 0) || Search(ear, flat); }
   // Whether no watched point blocks the ear.
   bool Search(int32_t ear, bool flat) const;
