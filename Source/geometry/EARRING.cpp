@@ -283,12 +283,13 @@ void EARRING::ENTRIES::Sort(const std::vector<NODE>& nodes, const int32_t* watch
 }
 
 void EARRING::ENTRIES::Make(size_t count, size_t filled) {
-  x = std::make_unique_for_overwrite<float[]>(count + 4);
-  y = std::make_unique_for_overwrite<float[]>(count + 4);
-  node = std::make_unique_for_overwrite<int32_t[]>(count + 4);
-  std::fill(x.get() + filled, x.get() + count + 4, std::numeric_limits<float>::infinity());
-  std::fill(y.get() + filled, y.get() + count + 4, 0.0f);
-  std::fill(node.get() + filled, node.get() + count + 4, -1);
+  const size_t size = count + 4;  // the last group of four may read past the entries
+  x = std::make_unique_for_overwrite<float[]>(size);
+  y = std::make_unique_for_overwrite<float[]>(size);
+  node = std::make_unique_for_overwrite<int32_t[]>(size);
+  std::fill(x.get() + filled, x.get() + size, std::numeric_limits<float>::infinity());
+  std::fill(y.get() + filled, y.get() + size, 0.0f);
+  std::fill(node.get() + filled, node.get() + size, -1);
 }
 
 void EARRING::ENTRIES::Put(int32_t at, const NODE& place, int32_t index) {
