@@ -9,15 +9,18 @@
 // `EarClip` is the engine's whole work from the flattened outline, as GLU's
 // is: MergeHoles, NormalizeOrientation and BuildElement with the ear
 // clipper. `ClipOnly` is the clipper's BuildMesh of the merged contour 0.
-// `EarClipAlone` is `EarClip` without the check against GLU.
+// `EarClipAlone` is `EarClip` without the check against GLU. `EarClipPaired`
+// runs `EarClip`'s work and GLU's in turn in one process, for their ratio.
 // GLU gets the flattened contours with the odd winding rule, which is how it
 // fills holes.
 #include <GL/glu.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -301,6 +304,62 @@ void GLUTess(benchmark::State& state) {
 BENCHMARK(EarClip)->DenseRange(0, 13)->Unit(benchmark::kMicrosecond);
 BENCHMARK(GLUTess)->DenseRange(0, 13)->Unit(benchmark::kMicrosecond);
 BENCHMARK(EarClipAlone)->DenseRange(0, 13)->Unit(benchmark::kMicrosecond);
+
+// Both sides in turn in every iteration, each a batch of about 10 ms of CPU
+// time by this thread's clock: the shared machine's speed moves from one
+// second to the next (GLU's own random 1,000 points took 2.3 and 3.6 ms
+// minutes apart), and a ratio of two processes run apart moved with it,
+// where both sides of one iteration meet the same speed. The counters are
+// each side's mean microseconds a triangulation and their ratio.
+double ThreadMicroseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return double(now.tv_sec) * 1e6 + double(now.tv_nsec) * 1e-3;
+}
+
+// How many runs of `work` take about 10 ms, from one run timed alone.
+template <class WORK>
+int BatchOf(WORK work) {
+  work();  // warms the heap and the caches
+  const double start = ThreadMicroseconds();
+  work();
+  const double once = std::max(ThreadMicroseconds() - start, 0.1);
+  return std::max(1, static_cast<int>(10000 / once));
+}
+
+void EarClipPaired(benchmark::State& state) {
+  CASE& c = Cases()[static_cast<size_t>(state.range(0))];
+  GRPOBJECTBUILDER* builder = GRPOBJECTBUILDER::GetInstance();
+  builder->earClipping->SetFaceNormal(GRPVECTOR(0, 0, 1));
+  if (!Check(c, builder, state)) return;
+  GLUTESSELLATOR glu(c.flat.get());
+  const auto ours = [&] {
+    std::unique_ptr<GRPELEMENT> element = Triangulate(c.flat.get(), builder);
+    benchmark::DoNotOptimize(element.get());
+  };
+  const auto theirs = [&] {
+    glu.Run();
+    benchmark::DoNotOptimize(glu.Triangles());
+  };
+  const int oursBatch = BatchOf(ours), theirBatch = BatchOf(theirs);
+  double engine = 0, peer = 0;
+  for (auto _ : state) {
+    const double start = ThreadMicroseconds();
+    for (int i = 0; i < oursBatch; ++i) ours();
+    const double middle = ThreadMicroseconds();
+    for (int i = 0; i < theirBatch; ++i) theirs();
+    engine += (middle - start) / oursBatch;
+    peer += (ThreadMicroseconds() - middle) / theirBatch;
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["engine_us"] = engine / n;
+  state.counters["glu_us"] = peer / n;
+  state.counters["ratio"] = peer > 0 ? engine / peer : 0;
+  state.counters["points"] = static_cast<double>(c.points);
+  state.SetLabel(c.name);
+}
+// Not the 100,000-point outlines, where GLU takes about 34 s a run.
+BENCHMARK(EarClipPaired)->DenseRange(0, 8)->DenseRange(10, 12)->Unit(benchmark::kMillisecond);
 
 void ClipOnly(benchmark::State& state) {
   CASE& c = Cases()[static_cast<size_t>(state.range(0))];
