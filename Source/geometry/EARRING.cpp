@@ -284,10 +284,11 @@ void EARRING::ENTRIES::Sort(const std::vector<NODE>& nodes, const int32_t* watch
 
 void EARRING::ENTRIES::Make(size_t count, size_t filled) {
   const size_t size = count + 4;  // the last group of four may read past the entries
+  spare = static_cast<int32_t>(count);
   x = std::make_unique_for_overwrite<float[]>(size);
   y = std::make_unique_for_overwrite<float[]>(size);
   node = std::make_unique_for_overwrite<int32_t[]>(size);
-  std::fill(x.get() + filled, x.get() + size, std::numeric_limits<float>::infinity());
+  std::fill(x.get() + filled, x.get() + size, kGone);
   std::fill(y.get() + filled, y.get() + size, 0.0f);
   std::fill(node.get() + filled, node.get() + size, -1);
 }
@@ -328,10 +329,9 @@ void EARRING::LeaveGrid(int32_t node) {
       byRow.x[to] = byRow.x[last], byRow.y[to] = byRow.y[last], byRow.node[to] = byRow.node[last];
       nodes[byRow.node[to]].entry = at;
     }
-    byRow.x[last] = std::numeric_limits<float>::infinity();
+    byRow.x[last] = kGone;
     return;
   }
-  constexpr float kGone = std::numeric_limits<float>::infinity();
   byRow.x[static_cast<size_t>(at)] = kGone;
   if (large) byColumn.x[static_cast<size_t>(columnEntry[static_cast<size_t>(node)])] = kGone;
 }

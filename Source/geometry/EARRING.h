@@ -23,6 +23,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -69,10 +70,13 @@ class EARRING {
     bool alive;
     bool shared;  // another point lies at the same place
     // Its corner's, as `EXACTORIENTATION::Sign` gives it (0 or more: not
-    // convex), or, once a neighbour is clipped, `kTurnUnknown` until needed.
+    // convex). In a small polygon's list, `kTurnUnknown` once a neighbour is
+    // clipped, until needed; the grid's ring keeps every turn current.
     int8_t turn;
   };
   static constexpr int8_t kTurnUnknown = 2;
+  // The x of an entry no longer watched, which no ear's box holds.
+  static constexpr float kGone = std::numeric_limits<float>::infinity();
   static_assert(sizeof(NODE) == 32);
 
   // An ear's corners and box, and its edges in float for a quick test of
@@ -136,11 +140,33 @@ class EARRING {
   void BuildGrid();
   int32_t Cell(double x, double y) const { return Row(y) * columns + Column(x); }
   // Takes a node whose neighbours changed out of the grid once it is a
-  // convex corner for good; its corner is worked out again here if it is
-  // watched, else when its ear is next tested.
+  // convex corner for good. In the grid every such corner is worked out at
+  // once (about as many as waiting for the walk to reach it), and a watched
+  // one that turned convex leaves without a branch: on a random outline that
+  // is a coin's toss, and branches on it went the wrong way about one clip
+  // in three. A node that stays marks the spare entry instead, which is no
+  // longer watched already. A small polygon's list works a corner out again
+  // here if it is watched, else when its ear is next tested.
   void Review(int32_t node) {
-    nodes[node].turn = kTurnUnknown;
-    if (nodes[node].entry >= 0) ReviewWatched(node);
+    NODE& n = nodes[node];
+    if (!gridded) {
+      n.turn = kTurnUnknown;
+      if (n.entry >= 0) ReviewWatched(node);
+      return;
+    }
+    n.turn = static_cast<int8_t>(EXACTORIENTATION::Sign(nodes[n.previous], n, nodes[n.next]));
+    const int32_t leaves = Mask((n.entry >= 0) & !n.shared & (n.turn < 0));
+    byRow.x[static_cast<size_t>(Choose(leaves, n.entry, byRow.spare))] = kGone;
+    if (large)
+      byColumn.x[static_cast<size_t>(Choose(leaves, columnEntry[static_cast<size_t>(node)], byColumn.spare))] = kGone;
+    n.entry |= leaves;
+  }
+  // All ones when the condition holds, else 0; and `chosen` where the mask
+  // is all ones, `otherwise` where it is 0. Selections the walk makes on
+  // the outline's shape are made with them, without a branch to go wrong.
+  static int32_t Mask(bool condition) { return -static_cast<int32_t>(condition); }
+  static int32_t Choose(int32_t mask, int32_t chosen, int32_t otherwise) {
+    return otherwise ^ ((otherwise ^ chosen) & mask);
   }
   // Clipping an ear only narrows its neighbours' corners: one that has
   // become convex stays so and can block nothing any more.
@@ -176,14 +202,15 @@ class EARRING {
   // The watched points by cell, in one order of the cells: their places
   // (every coordinate comes from a float, which holds it exactly), apart, so
   // that four are tested at once, and their nodes. One that stops being
-  // watched stays, with an x no ear's box holds (in the list, the last takes
-  // its place). Four more of those end the arrays, for the last group of
-  // four. A large outline's arrays leave the cache, so each entry is written
+  // watched stays, with an x no ear's box holds, `kGone` (in the list, the
+  // last takes its place). Four more of those end the arrays, for the last
+  // group of four. A large outline's arrays leave the cache, so each entry is written
   // once: by its point, or as one that is no longer watched.
   struct ENTRIES {
     std::unique_ptr<float[]> x, y;
     std::unique_ptr<int32_t[]> node;
     std::vector<int32_t> first;  // the first entry of each cell, and the end after the last
+    int32_t spare = 0;           // the first of the four after the entries
     // Room for `count` entries and the four after; those from `filled` on
     // are made as no longer watched.
     void Make(size_t count, size_t filled);
@@ -228,7 +255,7 @@ void EARRING::Clip(EMIT emit) {
       Remove(ear);
       Review(previous);
       Review(nodes[previous].next);
-      fanned = previous == fan ? fanned + 1 : 0;
+      fanned = (previous == fan) * (fanned + 1);
       fan = previous;
       // The corner before may have just turned convex and become an ear:
       // going back to it eats a run of reflex corners from its end in one
@@ -237,10 +264,13 @@ void EARRING::Clip(EMIT emit) {
       // one corner make a fan whose triangles grow long across the outline,
       // with many points in their boxes: from the third, the walk steps past
       // the next corner and leaves it to a later round.
-      if (!gridded || (watched && nodes[previous].entry < 0))
+      if (gridded) {
+        const int32_t after = nodes[previous].next;
+        const int32_t onward = Choose(Mask(fanned >= 2), nodes[after].next, after);
+        ear = Choose(Mask(watched & (nodes[previous].entry < 0)), previous, onward);
+      } else {
         ear = previous;
-      else
-        ear = fanned >= 2 ? nodes[nodes[previous].next].next : nodes[previous].next;
+      }
       stop = ear;
       continue;
     }
