@@ -266,7 +266,10 @@ void EARRING::Clip(EMIT emit) {
       // the next corner and leaves it to a later round.
       if (gridded) {
         const int32_t after = nodes[previous].next;
-        const int32_t onward = Choose(Mask(fanned >= 2), nodes[after].next, after);
+        int32_t onward = Choose(Mask(fanned >= 2), nodes[after].next, after);
+        // A reflex corner there is no ear (its turn is current): stepped past
+        // at once, the walk tests the same corners without a branch on it.
+        onward = Choose(Mask(nodes[onward].turn > 0), nodes[onward].next, onward);
         ear = Choose(Mask(watched & (nodes[previous].entry < 0)), previous, onward);
       } else {
         ear = previous;
