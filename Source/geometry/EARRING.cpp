@@ -226,6 +226,12 @@ EARRING_CLONES void EARRING::BuildGrid() {
     return;
   }
   gridded = true;
+  // Where convexity changes from one corner to the next, twice a run of
+  // watched ones: a random outline's corners change about three times in
+  // four, a glyph's a few times along the whole outline (its arcs).
+  int32_t runs = found > 0;
+  for (int32_t k = 1; k < found; ++k) runs += watchedNodes[k] != watchedNodes[k - 1] + 1;
+  alternating = 2 * runs > alive / 4;
 
   // About one of them a cell, over the box of all points: finer cells cost
   // more rows to cross than they save in points to test, and coarser ones

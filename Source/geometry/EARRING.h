@@ -70,8 +70,8 @@ class EARRING {
     bool alive;
     bool shared;  // another point lies at the same place
     // Its corner's, as `EXACTORIENTATION::Sign` gives it (0 or more: not
-    // convex). In a small polygon's list, `kTurnUnknown` once a neighbour is
-    // clipped, until needed; the grid's ring keeps every turn current.
+    // convex), or, once a neighbour is clipped, `kTurnUnknown` until needed;
+    // current at all times where corners alternate (`alternating`).
     int8_t turn;
   };
   static constexpr int8_t kTurnUnknown = 2;
@@ -140,16 +140,17 @@ class EARRING {
   void BuildGrid();
   int32_t Cell(double x, double y) const { return Row(y) * columns + Column(x); }
   // Takes a node whose neighbours changed out of the grid once it is a
-  // convex corner for good. In the grid every such corner is worked out at
-  // once (about as many as waiting for the walk to reach it), and a watched
-  // one that turned convex leaves without a branch: on a random outline that
-  // is a coin's toss, and branches on it went the wrong way about one clip
-  // in three. A node that stays marks the spare entry instead, which is no
-  // longer watched already. A small polygon's list works a corner out again
-  // here if it is watched, else when its ear is next tested.
+  // convex corner for good. Its corner is worked out again here if it is
+  // watched, else when its ear is next tested. Where corners alternate
+  // (`alternating`), every such corner is worked out at once instead (a
+  // glyph's fans would work many out for nothing), and a watched one that
+  // turned convex leaves without a branch: on a random outline that is a
+  // coin's toss, and a branch on it went the wrong way in more than half the
+  // clips. A node that stays marks the spare entry, which is no longer
+  // watched already.
   void Review(int32_t node) {
     NODE& n = nodes[node];
-    if (!gridded) {
+    if (!alternating) {
       n.turn = kTurnUnknown;
       if (n.entry >= 0) ReviewWatched(node);
       return;
@@ -235,6 +236,10 @@ class EARRING {
   template <bool kBounded>
   bool Blocked(const ENTRIES& entries, int32_t from, int32_t to, EAR& ear, const LANES& lanes) const;
   bool gridded = false;  // the watched points are in the grid, not the list
+  // Whether, in the grid, convex corners and the others alternate as coin
+  // tosses would (a random outline), not in runs (a glyph's arcs): branches
+  // on a corner's turn then go the wrong way, and the walk does without.
+  bool alternating = false;
   // A small polygon's watched points are the first `listed` entries, in no
   // order, as if in one cell.
   int32_t listed = 0;
@@ -267,9 +272,10 @@ void EARRING::Clip(EMIT emit) {
       if (gridded) {
         const int32_t after = nodes[previous].next;
         int32_t onward = Choose(Mask(fanned >= 2), nodes[after].next, after);
-        // A reflex corner there is no ear (its turn is current): stepped past
-        // at once, the walk tests the same corners without a branch on it.
-        onward = Choose(Mask(nodes[onward].turn > 0), nodes[onward].next, onward);
+        // A reflex corner there is no ear: where turns are kept current, it is
+        // stepped past at once, and the walk tests the same corners without a
+        // branch on it.
+        if (alternating) onward = Choose(Mask(nodes[onward].turn > 0), nodes[onward].next, onward);
         ear = Choose(Mask(watched & (nodes[previous].entry < 0)), previous, onward);
       } else {
         ear = previous;

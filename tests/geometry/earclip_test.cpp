@@ -573,4 +573,20 @@ TEST(EarClipTest, GriddedOutlinesAreCoveredExactly) {
     const auto contours = MakeRandomOutline(recipe);
     EXPECT_EQ(CoverFault(contours, ClipAll(*Merged(contours))), "");
   }
+  // Flowers of smooth lobes: their corners come in long runs, convex and
+  // not, as a glyph's arcs do, where the combs' change at almost every point.
+  for (const int points : {400, 2000}) {
+    SCOPED_TRACE(points);
+    XY flower;
+    for (int i = 0; i < points; ++i) {
+      const double a = -2 * M_PI * i / points, r = 65536 * (0.75 + 0.2 * std::sin(7 * a));
+      flower.emplace_back(static_cast<float>(std::round(r * std::cos(a))),
+                          static_cast<float>(std::round(r * std::sin(a))));
+    }
+    flower.push_back(flower.front());
+    ASSERT_TRUE(Simple(flower));
+    EXPECT_EQ(CoverFault({flower}, ClipAll(*Merged({flower}))), "");
+    const std::vector<XY> withHole = {flower, {{-64, -64}, {64, -64}, {64, 64}, {-64, 64}, {-64, -64}}};
+    EXPECT_EQ(CoverFault(withHole, ClipAll(*Merged(withHole))), "") << "with a hole";
+  }
 }
