@@ -226,9 +226,9 @@ EARRING_CLONES void EARRING::BuildGrid() {
     return;
   }
   gridded = true;
-  // Where convexity changes from one corner to the next, twice a run of
-  // watched ones: a random outline's corners change about three times in
-  // four, a glyph's a few times along the whole outline (its arcs).
+  // Corners change between convex and not twice for each run of watched
+  // ones (in the order of the points): a random outline's change about three
+  // times in four, a glyph's a few times along its arcs.
   int32_t runs = found > 0;
   for (int32_t k = 1; k < found; ++k) runs += watchedNodes[k] != watchedNodes[k - 1] + 1;
   alternating = 2 * runs > alive / 4;
@@ -327,19 +327,18 @@ int32_t EARRING::Row(double y) const {
 void EARRING::LeaveGrid(int32_t node) {
   const int32_t at = nodes[node].entry;
   if (at < 0) return;
-  nodes[node].entry = -1;
-  if (!gridded) {
-    // The list's order does not matter: the last takes the place.
-    const size_t last = static_cast<size_t>(--listed), to = static_cast<size_t>(at);
-    if (to != last) {
-      byRow.x[to] = byRow.x[last], byRow.y[to] = byRow.y[last], byRow.node[to] = byRow.node[last];
-      nodes[byRow.node[to]].entry = at;
-    }
-    byRow.x[last] = kGone;
+  if (gridded) {
+    Unwatch(node, Mask(true));
     return;
   }
-  byRow.x[static_cast<size_t>(at)] = kGone;
-  if (large) byColumn.x[static_cast<size_t>(columnEntry[static_cast<size_t>(node)])] = kGone;
+  nodes[node].entry = -1;
+  // The list's order does not matter: the last takes the place.
+  const size_t last = static_cast<size_t>(--listed), to = static_cast<size_t>(at);
+  if (to != last) {
+    byRow.x[to] = byRow.x[last], byRow.y[to] = byRow.y[last], byRow.node[to] = byRow.node[last];
+    nodes[byRow.node[to]].entry = at;
+  }
+  byRow.x[last] = kGone;
 }
 
 void EARRING::Unlink(int32_t node) {

@@ -156,11 +156,17 @@ class EARRING {
       return;
     }
     n.turn = static_cast<int8_t>(EXACTORIENTATION::Sign(nodes[n.previous], n, nodes[n.next]));
-    const int32_t leaves = Mask((n.entry >= 0) & !n.shared & (n.turn < 0));
-    byRow.x[static_cast<size_t>(Choose(leaves, n.entry, byRow.spare))] = kGone;
+    Unwatch(node, Mask((n.entry >= 0) & !n.shared & (n.turn < 0)));
+  }
+  // Takes the watched node out of the grid where the mask is all ones; where
+  // it is 0, marks the spare entries instead, which changes nothing. Inlined
+  // into the review: called, its selections went back to branches.
+  [[gnu::always_inline]] void Unwatch(int32_t node, int32_t mask) {
+    NODE& n = nodes[node];
+    byRow.x[static_cast<size_t>(Choose(mask, n.entry, byRow.spare))] = kGone;
     if (large)
-      byColumn.x[static_cast<size_t>(Choose(leaves, columnEntry[static_cast<size_t>(node)], byColumn.spare))] = kGone;
-    n.entry |= leaves;
+      byColumn.x[static_cast<size_t>(Choose(mask, columnEntry[static_cast<size_t>(node)], byColumn.spare))] = kGone;
+    n.entry |= mask;
   }
   // All ones when the condition holds, else 0; and `chosen` where the mask
   // is all ones, `otherwise` where it is 0. Selections the walk makes on
@@ -205,8 +211,8 @@ class EARRING {
   // that four are tested at once, and their nodes. One that stops being
   // watched stays, with an x no ear's box holds, `kGone` (in the list, the
   // last takes its place). Four more of those end the arrays, for the last
-  // group of four. A large outline's arrays leave the cache, so each entry is written
-  // once: by its point, or as one that is no longer watched.
+  // group of four. A large outline's arrays leave the cache, so each entry
+  // is written once: by its point, or as one that is no longer watched.
   struct ENTRIES {
     std::unique_ptr<float[]> x, y;
     std::unique_ptr<int32_t[]> node;
