@@ -20,7 +20,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -31,6 +30,7 @@
 #include "GRPMESH.h"
 #include "GRPOBJECTBUILDER.h"
 #include "RandomOutline.h"
+#include "process_status.h"
 #include "stb_truetype.h"
 
 namespace {
@@ -311,20 +311,15 @@ BENCHMARK(EarClipAlone)->DenseRange(0, 13)->Unit(benchmark::kMicrosecond);
 // minutes apart), and a ratio of two processes run apart moved with it,
 // where both sides of one iteration meet the same speed. The counters are
 // each side's mean microseconds a triangulation and their ratio.
-double ThreadMicroseconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return double(now.tv_sec) * 1e6 + double(now.tv_nsec) * 1e-3;
-}
 
 // How many runs of `work` take about 10 ms, from one run timed alone.
 template <class WORK>
 int BatchOf(WORK work) {
   work();  // warms the heap and the caches
-  const double start = ThreadMicroseconds();
+  const double start = ThreadMilliseconds();
   work();
-  const double once = std::max(ThreadMicroseconds() - start, 0.1);
-  return std::max(1, static_cast<int>(10000 / once));
+  const double once = std::max(ThreadMilliseconds() - start, 1e-4);
+  return std::max(1, static_cast<int>(10 / once));
 }
 
 void EarClipPaired(benchmark::State& state) {
@@ -344,16 +339,16 @@ void EarClipPaired(benchmark::State& state) {
   const int oursBatch = BatchOf(ours), theirBatch = BatchOf(theirs);
   double engine = 0, peer = 0;
   for (auto _ : state) {
-    const double start = ThreadMicroseconds();
+    const double start = ThreadMilliseconds();
     for (int i = 0; i < oursBatch; ++i) ours();
-    const double middle = ThreadMicroseconds();
+    const double middle = ThreadMilliseconds();
     for (int i = 0; i < theirBatch; ++i) theirs();
     engine += (middle - start) / oursBatch;
-    peer += (ThreadMicroseconds() - middle) / theirBatch;
+    peer += (ThreadMilliseconds() - middle) / theirBatch;
   }
   const double n = static_cast<double>(state.iterations());
-  state.counters["engine_us"] = engine / n;
-  state.counters["glu_us"] = peer / n;
+  state.counters["engine_us"] = 1e3 * engine / n;
+  state.counters["glu_us"] = 1e3 * peer / n;
   state.counters["ratio"] = peer > 0 ? engine / peer : 0;
   state.counters["points"] = static_cast<double>(c.points);
   state.SetLabel(c.name);

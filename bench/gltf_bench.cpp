@@ -18,7 +18,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <filesystem>
 #include <vector>
 
@@ -30,6 +29,7 @@
 #include "MODEL.h"
 #include "NODE.h"
 #include "OBJECT.h"
+#include "process_status.h"
 
 namespace {
 
@@ -160,11 +160,6 @@ BENCHMARK(BM_TinyGltfLoadAndCopy)->Unit(benchmark::kMillisecond);
 // Both sides in turn in every iteration, timed by this thread's CPU clock
 // (the shared machine's load spreads wall times far more than CPU times):
 // the counters are each side's mean milliseconds and their ratio.
-double ThreadMilliseconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return double(now.tv_sec) * 1e3 + double(now.tv_nsec) * 1e-6;
-}
 
 void BM_Paired(benchmark::State& state) {
   QUORL::DEBUG::SetLevel(5);

@@ -21,8 +21,6 @@
 #include <tiny_obj_loader.h>
 #include <unistd.h>
 
-#include <time.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -38,6 +36,7 @@
 #include "LOG.h"
 #include "obj_grid.h"
 #include "RESOURCEFOLDERS.h"
+#include "process_status.h"
 
 namespace {
 
@@ -147,12 +146,6 @@ void BM_TinyObjLoader(benchmark::State& state) {
     benchmark::DoNotOptimize(counts);
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(std::filesystem::file_size(path)));
-}
-
-double ThreadMilliseconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
 double Median(std::vector<double> values) {
