@@ -160,7 +160,6 @@ BENCHMARK(BM_TinyGltfLoadAndCopy)->Unit(benchmark::kMillisecond);
 // Both sides in turn in every iteration, timed by this thread's CPU clock
 // (the shared machine's load spreads wall times far more than CPU times):
 // the counters are each side's mean milliseconds and their ratio.
-
 void BM_Paired(benchmark::State& state) {
   QUORL::DEBUG::SetLevel(5);
   double engine = 0.0, peer = 0.0;

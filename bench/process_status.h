@@ -5,10 +5,9 @@
 
 #include <sys/resource.h>
 
-#include <ctime>
-
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <string>
 
