@@ -31,9 +31,18 @@ void Prefault(void* memory, std::size_t bytes) noexcept {
   const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(memory);
   const std::uintptr_t first = (start + PAGE - 1) & ~(PAGE - 1);
   const std::uintptr_t last = (start + bytes) & ~(PAGE - 1);
+  if (last <= first) return;
+  // A block the heap hands out again keeps its pages mapped, and the call
+  // would visit each of them for nothing (a twentieth of a 100,000-point
+  // triangulation's time, each time its faces' block came back). The heap
+  // gives pages back from the top of a region, so a range whose last page
+  // is mapped is taken as mapped whole; were it not, its pages are mapped
+  // as they are written, as without the call.
+  unsigned char resident = 0;
+  if (mincore(reinterpret_cast<void*>(last - PAGE), PAGE, &resident) == 0 && (resident & 1) != 0) return;
   // Older kernels answer EINVAL: the pages are then mapped as they are
   // written, as without the call.
-  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+  madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
 #else
   (void)memory;
   (void)bytes;

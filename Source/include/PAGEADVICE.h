@@ -30,7 +30,9 @@ void KeepSmallPages(void* memory, std::size_t bytes) noexcept;
 
 // Maps every page inside the range now, in one call, as writing it would;
 // pages already mapped stay as they are. For a range about to be written
-// whole: the pages become resident at once. Nothing where the system cannot.
+// whole: the pages become resident at once. A range whose last page is
+// mapped already (a block the heap hands out again) is left to be written
+// as it is, without the call. Nothing where the system cannot.
 void Prefault(void* memory, std::size_t bytes) noexcept;
 
 // Both, for a block of at least LARGE_BLOCK_BYTES that its maker fills

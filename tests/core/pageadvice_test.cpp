@@ -14,6 +14,11 @@
 
 #include "PAGEADVICE.h"
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 // The VmFlags line of the mapping that holds the address; empty when none
@@ -67,3 +72,35 @@ TEST(PageAdvice, LargeBlocksKeepSmallPagesSmallOnesAreLeftAlone) {
   QUORL::KeepSmallPages(nullptr, large);  // nothing to advise, no crash
   QUORL::Prefault(nullptr, large);
 }
+
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+// Fresh pages are mapped by one call, and a range mapped already (a block
+// the heap hands out again) keeps what it holds.
+TEST(PageAdvice, PrefaultMapsFreshPagesAndKeepsMappedOnes) {
+  const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE)), pages = 64, bytes = pages * page;
+  void* mapping = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(mapping, MAP_FAILED);
+  char* block = static_cast<char*>(mapping);
+  const auto resident = [&] {
+    unsigned char pageResident[pages] = {};
+    std::size_t count = 0;
+    if (mincore(block, bytes, pageResident) == 0)
+      for (const unsigned char bits : pageResident) count += bits & 1;
+    return count;
+  };
+  ASSERT_EQ(resident(), 0u);
+  QUORL::Prefault(block, bytes);
+  if (resident() == 0) {
+    munmap(block, bytes);
+    GTEST_SKIP() << "the kernel does not map pages ahead (MADV_POPULATE_WRITE)";
+  }
+  EXPECT_EQ(resident(), pages);
+  for (std::size_t k = 0; k < bytes; ++k) block[k] = static_cast<char>(k * 7);
+  QUORL::Prefault(block + page / 2, bytes - page);
+  std::size_t changed = 0;
+  for (std::size_t k = 0; k < bytes; ++k) changed += block[k] != static_cast<char>(k * 7);
+  EXPECT_EQ(changed, 0u);
+  EXPECT_EQ(resident(), pages);
+  munmap(block, bytes);
+}
+#endif
