@@ -183,7 +183,16 @@ class ZVECTOR {
     // A long list finds its repeats through a hash set, so freeing a mesh of
     // 100k faces stays linear; a short one compares pairs.
     if (count > kPairwiseRepeatLimit) ForgetRepeats();
+    // A long list's objects have left the cache by the time it is freed (a
+    // mesh's faces, written long before): each is fetched a few deletions
+    // ahead of its own. Fetching a null slot is harmless.
+    constexpr uint32_t kAhead = 8;
     for (uint32_t i = 0; i < count; ++i) {
+      if (count > kPairwiseRepeatLimit && i + kAhead < count) {
+        const char* ahead = reinterpret_cast<const char*>(array[i + kAhead]);
+        __builtin_prefetch(ahead);
+        if constexpr (sizeof(*array[0]) > 64) __builtin_prefetch(ahead + 64);
+      }
       T object = array[i];
       if (object == nullptr) continue;
       if (count <= kPairwiseRepeatLimit)
