@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -244,15 +245,23 @@ EARRING_CLONES void EARRING::BuildGrid() {
     const double longest = std::max(width, height);
     scale = longest > 0 ? std::min(4096.0, static_cast<double>(found) + 1) / longest : 1.0;
   }
+  // A large outline's points are tested eight at a time, sides and all,
+  // which makes a point cheaper against a line to cross: its lines are
+  // √2 cells wide, cut into cells a third of a cell long, so that a line's
+  // run ends nearer where the ear does.
+  large = alive >= kLarge;
+  cellScale = large ? 3 * scale : scale;
+  if (large) scale /= std::sqrt(2.0);
   columns = std::max(1, std::min(4097, static_cast<int32_t>(width * scale) + 1));
   rows = std::max(1, std::min(4097, static_cast<int32_t>(height * scale) + 1));
+  rowCells = std::max(1, std::min(3 * 4097, static_cast<int32_t>(width * cellScale) + 1));
+  columnCells = std::max(1, std::min(3 * 4097, static_cast<int32_t>(height * cellScale) + 1));
   lastCell[0] = columns - 1, lastCell[1] = rows - 1;
-  cellSide = 1 / scale;
+  lineSide = 1 / scale;
   // Far from the origin, a height or an x worked out along an edge is off
   // by the rounding of the coordinates' size, which may exceed a small
   // cell's share.
   reach = 1e-12 * (std::fabs(gridX) + std::fabs(gridY) + width + height);
-  const size_t cellCount = static_cast<size_t>(columns) * static_cast<size_t>(rows);
 
   // The watched points by cell, row after row, and for a large outline
   // column after column too.
@@ -261,14 +270,17 @@ EARRING_CLONES void EARRING::BuildGrid() {
   cellOf.reserve(count);
   for (size_t k = 0; k < count; ++k) {
     const NODE& node = nodes[static_cast<size_t>(watchedNodes[k])];
-    cellOf.push_back(Cell(node.x, node.y));
+    cellOf.push_back(Row(node.y) * rowCells + RowCell(node.x));
   }
-  byRow.Sort(nodes, watchedNodes, cellOf, cellCount, [this](int32_t i, int32_t at) { nodes[i].entry = at; });
-  large = alive >= kLarge;
+  byRow.Sort(nodes, watchedNodes, cellOf, static_cast<size_t>(rows) * static_cast<size_t>(rowCells),
+             [this](int32_t i, int32_t at) { nodes[i].entry = at; });
   if (!large) return;
-  for (int32_t& cell : cellOf) cell = (cell % columns) * rows + cell / columns;
+  for (size_t k = 0; k < count; ++k) {
+    const NODE& node = nodes[static_cast<size_t>(watchedNodes[k])];
+    cellOf[k] = Column(node.x) * columnCells + ColumnCell(node.y);
+  }
   columnEntry.assign(nodes.size(), -1);
-  byColumn.Sort(nodes, watchedNodes, cellOf, cellCount,
+  byColumn.Sort(nodes, watchedNodes, cellOf, static_cast<size_t>(columns) * static_cast<size_t>(columnCells),
                 [this](int32_t i, int32_t at) { columnEntry[static_cast<size_t>(i)] = at; });
 }
 
@@ -289,7 +301,7 @@ void EARRING::ENTRIES::Sort(const std::vector<NODE>& nodes, const int32_t* watch
 }
 
 void EARRING::ENTRIES::Make(size_t count, size_t filled) {
-  const size_t size = count + 4;  // the last group of four may read past the entries
+  const size_t size = count + 8;  // the last group of eight may read past the entries
   spare = static_cast<int32_t>(count);
   x = std::make_unique_for_overwrite<float[]>(size);
   y = std::make_unique_for_overwrite<float[]>(size);
@@ -322,6 +334,14 @@ int32_t EARRING::Column(double x) const {
 
 int32_t EARRING::Row(double y) const {
   return static_cast<int32_t>(std::min(std::max((y - gridY) * scale, 0.0), static_cast<double>(rows - 1)));
+}
+
+int32_t EARRING::RowCell(double x) const {
+  return static_cast<int32_t>(std::min(std::max((x - gridX) * cellScale, 0.0), static_cast<double>(rowCells - 1)));
+}
+
+int32_t EARRING::ColumnCell(double y) const {
+  return static_cast<int32_t>(std::min(std::max((y - gridY) * cellScale, 0.0), static_cast<double>(columnCells - 1)));
 }
 
 void EARRING::LeaveGrid(int32_t node) {
@@ -376,6 +396,7 @@ struct EARRING::LANES {
 #if defined(__SSE2__)
   __m128 lowX, highX, lowY, highY;
   __m128i previousEntry, nextEntry;
+  int32_t previous, next;
 #else
   float lowX, highX, lowY, highY;
 #endif
@@ -386,6 +407,7 @@ struct EARRING::LANES {
     lowX = _mm_shuffle_ps(low, low, 0x00), lowY = _mm_shuffle_ps(low, low, 0x55);
     highX = _mm_shuffle_ps(high, high, 0x00), highY = _mm_shuffle_ps(high, high, 0x55);
     this->previousEntry = _mm_set1_epi32(previousEntry), this->nextEntry = _mm_set1_epi32(nextEntry);
+    previous = previousEntry, next = nextEntry;
 #else
     (void)previousEntry, (void)nextEntry;
     lowX = static_cast<float>(ear.lowX), highX = static_cast<float>(ear.highX);
@@ -398,12 +420,44 @@ struct EARRING::LANES {
 // two corners in one mask, then those in the box against its sides in float:
 // a point kept (one inside or on the ear, but for its two corners) is rare,
 // and so is a branch that goes the wrong way. A branch for each test went the
-// wrong way about once a point.
+// wrong way about once a point. With the sides known (a large outline's),
+// eight at a time are tested against all of them at once: there most groups
+// hold a point in the box, and the test costs per point a little more than
+// half what four at a time did.
 template <bool kBounded>
 [[gnu::always_inline]] inline bool EARRING::Blocked(const ENTRIES& entries, int32_t from, int32_t to, EAR& ear,
                                                     const LANES& lanes) const {
   const float *xs = entries.x.get(), *ys = entries.y.get();
 #if defined(__SSE2__)
+  if constexpr (kBounded) {
+    // Away: beyond the box's right side (as a point no longer watched is),
+    // one of the ear's two corners, or outside a side (a NaN or an overflow
+    // stays, for the exact test). Eight vector lanes are AVX's where the
+    // search is built for it, else two SSE registers' each.
+    const FLOATS8 highX = __builtin_shufflevector(lanes.highX, lanes.highX, 0, 0, 0, 0, 0, 0, 0, 0);
+    const INTS8 previousEntry = INTS8{} + lanes.previous, nextEntry = INTS8{} + lanes.next;
+    INTS8 lane = INTS8{0, 1, 2, 3, 4, 5, 6, 7} + from;
+    for (int32_t at = from; at < to; at += 8) {
+      FLOATS8 x, y;
+      std::memcpy(&x, xs + at, sizeof x);
+      std::memcpy(&y, ys + at, sizeof y);
+      INTS8 away = (x > highX) | (lane == previousEntry) | (lane == nextEntry);
+      lane += 8;
+      for (int side = 0; side < 3; ++side) {
+        const FLOATS8* s = ear.wideLanes[side];
+        away |= s[2] * (y - s[1]) - s[3] * (x - s[0]) > s[4];
+      }
+      __m128 low, high;
+      std::memcpy(&low, &away, sizeof low);
+      std::memcpy(&high, reinterpret_cast<const char*>(&away) + sizeof low, sizeof high);
+      if (_mm_movemask_ps(_mm_and_ps(low, high)) == 15) [[likely]]  // all eight away
+        continue;
+      unsigned inside = ~static_cast<unsigned>(_mm_movemask_ps(low) | (_mm_movemask_ps(high) << 4)) & 255u;
+      for (; inside != 0; inside &= inside - 1)
+        if (BlocksPure(entries.node[static_cast<size_t>(at + std::countr_zero(inside))], ear)) return true;
+    }
+    return false;
+  }
   // Each lane's place in the entries, to tell the corners by.
   __m128i lane = _mm_add_epi32(_mm_set1_epi32(from), _mm_setr_epi32(0, 1, 2, 3));
 #endif
@@ -426,7 +480,7 @@ template <bool kBounded>
     if (!kBounded) {
       if (inside == 0) [[likely]]
         continue;
-      if (!ear.bounded) ear.Bound(nodes[ear.previous], nodes[ear.ear], nodes[ear.next]);
+      if (!ear.bounded) ear.Bound(nodes[ear.previous], nodes[ear.ear], nodes[ear.next], false);
     }
     // The turn from each side, in float; a NaN or an overflow keeps the
     // point, for the exact tests.
@@ -461,19 +515,37 @@ template <bool kBounded>
 // normal float for underflow, to be safe. The ends are floats already.
 [[gnu::noinline]] EARRING_CLONES void EARRING::EAR::Bound([[maybe_unused]] const NODE& p,
                                                           [[maybe_unused]] const NODE& v,
-                                                          [[maybe_unused]] const NODE& n) {
+                                                          [[maybe_unused]] const NODE& n, [[maybe_unused]] bool wide) {
 #if defined(__SSE2__)
-  const double boxWidth = highX - lowX, boxHeight = highY - lowY;
-  const NODE* ends[4] = {&p, &v, &n, &p};
-  for (int side = 0; side < 3; ++side) {
-    const double dx = ends[side + 1]->x - ends[side]->x, dy = ends[side + 1]->y - ends[side]->y;
-    const double floatError = 8 * 5.9604644775390625e-8 * (std::fabs(dx) * boxHeight + std::fabs(dy) * boxWidth);
-    sideLanes[side][0] = _mm_set1_ps(static_cast<float>(ends[side]->x));
-    sideLanes[side][1] = _mm_set1_ps(static_cast<float>(ends[side]->y));
-    sideLanes[side][2] = _mm_set1_ps(static_cast<float>(dx));
-    sideLanes[side][3] = _mm_set1_ps(static_cast<float>(dy));
-    sideLanes[side][4] = _mm_set1_ps(static_cast<float>(floatError) * 1.001f + 4 * std::numeric_limits<float>::min());
-  }
+  // The three sides at once, one a lane: from p to v, v to n and n to p.
+  typedef double DOUBLES4 __attribute__((vector_size(32)));
+  typedef float FLOATS4 __attribute__((vector_size(16)));
+  const DOUBLES4 x = {p.x, v.x, n.x, 0}, y = {p.y, v.y, n.y, 0};
+  const DOUBLES4 dx = DOUBLES4{v.x, n.x, p.x, 0} - x, dy = DOUBLES4{v.y, n.y, p.y, 0} - y;
+  const DOUBLES4 floatError =
+      8 * 5.9604644775390625e-8 * ((dx < 0 ? -dx : dx) * (highY - lowY) + (dy < 0 ? -dy : dy) * (highX - lowX));
+  const FLOATS4 values[5] = {__builtin_convertvector(x, FLOATS4), __builtin_convertvector(y, FLOATS4),
+                             __builtin_convertvector(dx, FLOATS4), __builtin_convertvector(dy, FLOATS4),
+                             __builtin_convertvector(floatError, FLOATS4) * 1.001f +
+                                 4 * std::numeric_limits<float>::min()};
+  const auto spread = [&](auto& lanes, auto side) __attribute__((always_inline)) {
+    constexpr int s = decltype(side)::value;
+    for (int k = 0; k < 5; ++k) {
+      if constexpr (sizeof lanes[0][0] == sizeof(FLOATS8))
+        lanes[s][k] = __builtin_shufflevector(values[k], values[k], s, s, s, s, s, s, s, s);
+      else
+        lanes[s][k] = __builtin_shufflevector(values[k], values[k], s, s, s, s);
+    }
+  };
+  const auto all = [&](auto& lanes) __attribute__((always_inline)) {
+    spread(lanes, std::integral_constant<int, 0>());
+    spread(lanes, std::integral_constant<int, 1>());
+    spread(lanes, std::integral_constant<int, 2>());
+  };
+  if (wide)
+    all(wideLanes);
+  else
+    all(sideLanes);
 #endif
   bounded = true;
 }
@@ -489,29 +561,37 @@ template <bool kColumns>
                     kColumns ? columnEntry[static_cast<size_t>(ear.next)] : n.entry);
   const int32_t firstLine = kColumns ? firstColumn : firstRow, lastLine = kColumns ? lastColumn : lastRow;
   const int32_t firstCell = kColumns ? firstRow : firstColumn, lastCell = kColumns ? lastRow : lastColumn;
-  const size_t lineLength = static_cast<size_t>(kColumns ? rows : columns);
+  const size_t lineLength = static_cast<size_t>(kColumns ? columnCells : rowCells);
   if (lastCell - firstCell < kNarrow || firstLine == lastLine) {
     // A box a few cells long, or one line across: each line's cells in it,
     // whether the triangle crosses them or not, cost less than finding
     // which it crosses.
-    for (int32_t line = firstLine; line <= lastLine; ++line) {
-      const int32_t* cell = &entries.first[static_cast<size_t>(line) * lineLength];
-      if (Blocked<false>(entries, cell[firstCell], cell[lastCell + 1], ear, lanes)) return false;
-    }
-    return true;
+    const auto whole = [&]<bool kBounded>(int32_t begin, int32_t end) __attribute__((always_inline)) {
+      for (int32_t line = firstLine; line <= lastLine; ++line) {
+        const int32_t* cell = &entries.first[static_cast<size_t>(line) * lineLength];
+        if (Blocked<kBounded>(entries, cell[begin], cell[end + 1], ear, lanes)) return false;
+      }
+      return true;
+    };
+    if (!large) return whole.template operator()<false>(firstCell, lastCell);
+    if (!ear.bounded) ear.Bound(p, v, n, true);
+    return whole.template operator()<true>(kColumns ? ColumnCell(ear.lowY) : RowCell(ear.lowX),
+                                           kColumns ? ColumnCell(ear.highY) : RowCell(ear.highX));
   }
   // Line by line, the cells the triangle crosses: its x range over the
   // line's band, from its sides' x where the band starts and ends (each end
   // worked out once, for the lines on both sides of it) and the corners
   // within it. A rounding's width wider: in x, and as far as a side moves
   // over that width of height. Along a column, x stands for y.
-  const double slack = 1e-9 * cellSide + reach, side = cellSide, origin = kColumns ? gridX : gridY;
+  const double slack = 1e-9 * lineSide + reach, side = lineSide, origin = kColumns ? gridX : gridY;
   const SPANS spans = kColumns ? SPANS(p.y, p.x, v.y, v.x, n.y, n.x) : SPANS(p.x, p.y, v.x, v.y, n.x, n.y);
   const double widen = slack + slack * spans.Steepest();
-  const auto search = [&]<bool kBounded>() __attribute__((always_inline)) {
-    double lowAlong, lowOther;
-    spans.At(origin + firstLine * side, lowAlong, lowOther);
-    for (int32_t line = firstLine; line <= lastLine; ++line) {
+  // The run of entries of each line in turn, from `line` on, `count` of
+  // them, to `runs` (its first entry and the end after its last).
+  double lowAlong, lowOther;
+  spans.At(origin + firstLine * side, lowAlong, lowOther);
+  const auto runsOf = [&](int32_t line, int32_t count, int32_t (*runs)[2]) __attribute__((always_inline)) {
+    for (int32_t k = 0; k < count; ++k, ++line) {
       const double bandLow = origin + line * side, bandHigh = origin + (line + 1) * side;
       double highAlong, highOther;
       spans.At(bandHigh, highAlong, highOther);
@@ -520,18 +600,34 @@ template <bool kColumns>
       spans.Corners(bandLow, bandHigh, from, to);
       lowAlong = highAlong, lowOther = highOther;
       const int32_t* cell = &entries.first[static_cast<size_t>(line) * lineLength];
-      const int32_t begin = kColumns ? Row(from - widen) : Column(from - widen);
-      const int32_t end = kColumns ? Row(to + widen) : Column(to + widen);
-      if (Blocked<kBounded>(entries, cell[begin], cell[end + 1], ear, lanes)) return false;
+      const int32_t begin = kColumns ? ColumnCell(from - widen) : RowCell(from - widen);
+      const int32_t end = kColumns ? ColumnCell(to + widen) : RowCell(to + widen);
+      runs[k][0] = cell[begin], runs[k][1] = cell[end + 1];
+    }
+  };
+  if (!large) {
+    for (int32_t line = firstLine; line <= lastLine; ++line) {
+      int32_t run[1][2];
+      runsOf(line, 1, run);
+      if (Blocked<false>(entries, run[0][0], run[0][1], ear, lanes)) return false;
     }
     return true;
-  };
-  if (!large) return search.template operator()<false>();
+  }
   // A large outline's long ears meet points in their box about every other
   // group: the sides are worked out first, and tested with the box's right
-  // side, without a branch between.
-  if (!ear.bounded) ear.Bound(p, v, n);
-  return search.template operator()<true>();
+  // side, without a branch between. Its lines' runs are found a batch at a
+  // time, then searched: apart, the two loops each keep their own values in
+  // registers.
+  if (!ear.bounded) ear.Bound(p, v, n, true);
+  constexpr int32_t kBatch = 16;
+  int32_t runs[kBatch][2];
+  for (int32_t line = firstLine; line <= lastLine; line += kBatch) {
+    const int32_t count = std::min(kBatch, lastLine - line + 1);
+    runsOf(line, count, runs);
+    for (int32_t k = 0; k < count; ++k)
+      if (Blocked<true>(entries, runs[k][0], runs[k][1], ear, lanes)) return false;
+  }
+  return true;
 }
 
 EARRING_CLONES bool EARRING::Search(int32_t ear, bool flat) const {

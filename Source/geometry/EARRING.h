@@ -13,9 +13,10 @@
 // side by side in one array, so each row the triangle crosses is one run of
 // points. The largest keep their grid a second time column after column and
 // search an ear across the shorter side of its box, so that a long, steep
-// sliver is a few column runs, not a row for each cell of its length. Either
-// way four points at a time are tested against the ear's box, then its sides
-// in float, and the few left exactly.
+// sliver is a few column runs, not a row for each cell of its length. Four
+// points at a time are tested against the ear's box, then its sides in float
+// (in the largest, eight at a time against its sides at once), and the few
+// left exactly.
 //
 // Results kept from the plain procedure for small outlines: the first ear
 // tried is the earliest point of smallest x, and the last triangle has the
@@ -36,6 +37,13 @@
 
 class EARRING {
  public:
+#if defined(__SSE2__)
+  // Eight floats, or eight 32-bit integers, in one vector: AVX registers
+  // where the code is built for them, else two SSE registers each.
+  typedef float FLOATS8 __attribute__((vector_size(32)));
+  typedef int32_t INTS8 __attribute__((vector_size(32)));
+#endif
+
   // The points in polygon order, clockwise (y up); the caller keeps them,
   // and the ring reads them where they are. Points with a non-finite
   // coordinate, and points repeating the one before, are taken out at once.
@@ -84,17 +92,22 @@ class EARRING {
   struct EAR {
     int32_t previous, ear, next;
     bool flat;
-    bool bounded;                     // `sideLanes` are worked out
+    bool bounded;                     // `sideLanes` (or `wideLanes`) are worked out
     double lowX, lowY, highX, highY;  // in this order: each corner's x and y are loaded as a pair
 #if defined(__SSE2__)
-    // The sides in float, each value in four lanes: x, y, dx, dy and the
-    // most the turn in float can be off, for four points at a time.
-    __m128 sideLanes[3][5];
+    // The sides in float, each value in four lanes, or eight for a large
+    // outline: x, y, dx, dy and the most the turn in float can be off, for
+    // four or eight points at a time.
+    union {
+      __m128 sideLanes[3][5];
+      FLOATS8 wideLanes[3][5];
+    };
 #endif
 
-    // Works out the sides, before any point is tested against them: most
-    // ears have no watched point in their box but their own corners.
-    void Bound(const NODE& p, const NODE& v, const NODE& n);
+    // Works out the sides, in eight lanes when `wide`, before any point is
+    // tested against them: most ears have no watched point in their box but
+    // their own corners.
+    void Bound(const NODE& p, const NODE& v, const NODE& n, bool wide);
   };
 
   // Makes the ring of `count` points, the point at each position from
@@ -133,12 +146,16 @@ class EARRING {
   bool ClearLines(EAR& ear, int32_t firstRow, int32_t lastRow, int32_t firstColumn, int32_t lastColumn) const;
   // Whether the point keeps the ear from being clipped (exact).
   bool Blocks(int32_t other, const EAR& ear) const;
+  // The same, declared free of side effects for the eight-lane search: the
+  // compiler then keeps the ear's sides and the grid's measures in
+  // registers across the rare call, where it reloaded them on every line.
+  // (The four-lane search lost a little by it.)
+  [[gnu::pure, gnu::noinline]] bool BlocksPure(int32_t other, const EAR& ear) const { return Blocks(other, ear); }
   bool EntersCorner(const NODE& other, const NODE& corner, const NODE& side1, const NODE& side2) const;
   void Unlink(int32_t node);
   // Unlinks the node, then a neighbour left repeating the point before it.
   void Remove(int32_t node);
   void BuildGrid();
-  int32_t Cell(double x, double y) const { return Row(y) * columns + Column(x); }
   // Takes a node whose neighbours changed out of the grid once it is a
   // convex corner for good. Its corner is worked out again here if it is
   // watched, else when its ear is next tested. Where corners alternate
@@ -184,8 +201,12 @@ class EARRING {
     if (n.turn < 0) LeaveGrid(node);
   }
   void LeaveGrid(int32_t node);
+  // The column and the row (the lines) at x and at y, and the cell along a
+  // row at x and along a column at y.
   int32_t Column(double x) const;
   int32_t Row(double y) const;
+  int32_t RowCell(double x) const;
+  int32_t ColumnCell(double y) const;
   bool Same(int32_t a, int32_t b) const { return nodes[a].x == nodes[b].x && nodes[a].y == nodes[b].y; }
 
   // Each point's place and links, in 32 bytes: a large outline's nodes
@@ -196,29 +217,31 @@ class EARRING {
   int32_t alive = 0;
   int32_t any = -1;    // some node still in the ring
   int32_t start = -1;  // the earliest point of smallest x, where clipping starts
-  // The cell of (x, y): ((x − gridX)·scale, (y − gridY)·scale); gridX and
-  // gridY are loaded as a pair.
-  double gridX = 0, gridY = 0, scale = 0;
-  int32_t columns = 0, rows = 0;
+  // The column and the row of (x, y): ((x − gridX)·scale, (y − gridY)·scale);
+  // gridX and gridY are loaded as a pair. Rows are cut into `rowCells`
+  // cells, and columns into `columnCells`, of 1 / cellScale each: as many as
+  // there are columns and rows, but in a large outline (`BuildGrid`).
+  double gridX = 0, gridY = 0, scale = 0, cellScale = 0;
+  int32_t columns = 0, rows = 0, rowCells = 0, columnCells = 0;
   double lastCell[2] = {0, 0};  // columns − 1 and rows − 1, to clamp a column and a row at once
   // Ears whose box is fewer cells long, along the rows (or the columns) it
   // is searched by, search it whole.
   static constexpr int32_t kNarrow = 4;
-  double cellSide = 0;  // 1 / scale
+  double lineSide = 0;  // 1 / scale, a row's height and a column's width
   double reach = 0;     // how far a row's or column's span is widened for rounding, beyond its share of a cell
   // The watched points by cell, in one order of the cells: their places
   // (every coordinate comes from a float, which holds it exactly), apart, so
   // that four are tested at once, and their nodes. One that stops being
   // watched stays, with an x no ear's box holds, `kGone` (in the list, the
-  // last takes its place). Four more of those end the arrays, for the last
-  // group of four. A large outline's arrays leave the cache, so each entry
+  // last takes its place). Eight more of those end the arrays, for the last
+  // group of eight. A large outline's arrays leave the cache, so each entry
   // is written once: by its point, or as one that is no longer watched.
   struct ENTRIES {
     std::unique_ptr<float[]> x, y;
     std::unique_ptr<int32_t[]> node;
     std::vector<int32_t> first;  // the first entry of each cell, and the end after the last
-    int32_t spare = 0;           // the first of the four after the entries
-    // Room for `count` entries and the four after; those from `filled` on
+    int32_t spare = 0;           // the first of the eight after the entries
+    // Room for `count` entries and the eight after; those from `filled` on
     // are made as no longer watched.
     void Make(size_t count, size_t filled);
     void Put(int32_t at, const NODE& node, int32_t index);
