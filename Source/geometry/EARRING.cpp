@@ -466,22 +466,16 @@ template <bool kBounded>
   for (int32_t at = from; at < to; at += 4) {
 #if defined(__SSE2__)
     const __m128 x = _mm_loadu_ps(xs + at), y = _mm_loadu_ps(ys + at);
-    // With the sides known, they turn away every point outside the box
-    // but those that stopped being watched, whose x no box holds: only x's
-    // top bound stays.
-    const __m128 inBox = kBounded ? _mm_cmple_ps(x, lanes.highX)
-                                  : _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(x, lanes.lowX), _mm_cmple_ps(x, lanes.highX)),
-                                               _mm_and_ps(_mm_cmpge_ps(y, lanes.lowY), _mm_cmple_ps(y, lanes.highY)));
+    const __m128 inBox = _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(x, lanes.lowX), _mm_cmple_ps(x, lanes.highX)),
+                                    _mm_and_ps(_mm_cmpge_ps(y, lanes.lowY), _mm_cmple_ps(y, lanes.highY)));
     const __m128i corner =
         _mm_or_si128(_mm_cmpeq_epi32(lane, lanes.previousEntry), _mm_cmpeq_epi32(lane, lanes.nextEntry));
     const __m128 box = _mm_andnot_ps(_mm_castsi128_ps(corner), inBox);
     unsigned inside = static_cast<unsigned>(_mm_movemask_ps(box));
     lane = _mm_add_epi32(lane, _mm_set1_epi32(4));
-    if (!kBounded) {
-      if (inside == 0) [[likely]]
-        continue;
-      if (!ear.bounded) ear.Bound(nodes[ear.previous], nodes[ear.ear], nodes[ear.next], false);
-    }
+    if (inside == 0) [[likely]]
+      continue;
+    if (!ear.bounded) ear.Bound(nodes[ear.previous], nodes[ear.ear], nodes[ear.next], false);
     // The turn from each side, in float; a NaN or an overflow keeps the
     // point, for the exact tests.
     __m128 keep = box;
@@ -492,8 +486,6 @@ template <bool kBounded>
       keep = _mm_and_ps(keep, _mm_cmpngt_ps(turn, lane[4]));
     }
     inside = static_cast<unsigned>(_mm_movemask_ps(keep));
-    if (kBounded && inside == 0) [[likely]]
-      continue;
 #else
     unsigned box = 0;
     for (int k = 0; k < 4; ++k) {

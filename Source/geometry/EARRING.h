@@ -260,7 +260,8 @@ class EARRING {
   // Whether a watched point from `from` up to `to` of the entries blocks
   // the ear, whose box is spread over `lanes`. Its sides are worked out at
   // the first point in the box, since most ears have none, unless
-  // `kBounded` says they are already.
+  // `kBounded` says they are already (a large outline's, whose points are
+  // then tested eight at a time against them).
   struct LANES;
   template <bool kBounded>
   bool Blocked(const ENTRIES& entries, int32_t from, int32_t to, EAR& ear, const LANES& lanes) const;
