@@ -185,10 +185,10 @@ class ZVECTOR {
     if (count > kPairwiseRepeatLimit) ForgetRepeats();
     // A long list's objects have left the cache by the time it is freed (a
     // mesh's faces, written long before): each is fetched a few deletions
-    // ahead of its own. Fetching a null slot is harmless.
+    // ahead of its own, its first two lines when it spans more than one.
     constexpr uint32_t kAhead = 8;
     for (uint32_t i = 0; i < count; ++i) {
-      if (count > kPairwiseRepeatLimit && i + kAhead < count) {
+      if (count > kPairwiseRepeatLimit && i + kAhead < count && array[i + kAhead] != nullptr) {
         const char* ahead = reinterpret_cast<const char*>(array[i + kAhead]);
         __builtin_prefetch(ahead);
         if constexpr (sizeof(*array[0]) > 64) __builtin_prefetch(ahead + 64);
