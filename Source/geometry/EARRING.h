@@ -231,11 +231,12 @@ class EARRING {
   double reach = 0;     // how far a row's or column's span is widened for rounding, beyond its share of a cell
   // The watched points by cell, in one order of the cells: their places
   // (every coordinate comes from a float, which holds it exactly), apart, so
-  // that four are tested at once, and their nodes. One that stops being
-  // watched stays, with an x no ear's box holds, `kGone` (in the list, the
-  // last takes its place). Eight more of those end the arrays, for the last
-  // group of eight. A large outline's arrays leave the cache, so each entry
-  // is written once: by its point, or as one that is no longer watched.
+  // that four (eight in a large outline) are tested at once, and their
+  // nodes. One that stops being watched stays, with an x no ear's box holds,
+  // `kGone` (in the list, the last takes its place). Eight more of those end
+  // the arrays, for the last group of eight. A large outline's arrays leave
+  // the cache, so each entry is written once: by its point, or as one that
+  // is no longer watched.
   struct ENTRIES {
     std::unique_ptr<float[]> x, y;
     std::unique_ptr<int32_t[]> node;
