@@ -1,5 +1,5 @@
 // QUORL::STB: the stb libraries are compiled here and nowhere else in the
-// engine. The image decoder, writer and resizer are kept static, so the rest
+// engine, but for stb_image's zlib decoder (STBZLIB.cpp). The image decoder, writer and resizer are kept static, so the rest
 // of the program can reach them only through these wrappers (and tests may
 // carry copies of their own); the TrueType rasteriser is exported for the
 // font code.
@@ -10,7 +10,10 @@
 // stb_image would read as a Targa file goes to the engine's reader of
 // it (TARGA.h), which gives the same pixels many times faster. Nor is
 // its PNM reader built (no format of the engine's): it overruns its buffer
-// on 16-bit files read in another channel count. Every
+// on 16-bit files read in another channel count. A PNG's image data are
+// inflated by the engine's faster inflater, which gives stb_image's own
+// answers and leaves the streams it would answer differently to stb_image's
+// zlib decoder (STBINFLATE.h). Every
 // picture's decoded size is checked against PICTURE_MAX_DECODED_BYTES from
 // its header before it is decoded, and while stb_image decodes, all it holds
 // at once (its working buffers with the picture, and what the caller will
@@ -43,6 +46,7 @@
 #include "image/PICTUREREFUSAL.h"
 #include "image/PNGCHUNKS.h"
 #include "image/RADIANCE.h"
+#include "image/STBINFLATE.h"
 #include "image/TARGA.h"
 
 namespace {
@@ -77,6 +81,13 @@ bool Fits(size_t bytes, size_t given) {
   return false;
 }
 
+}  // namespace
+
+// stb_image's allocation functions (STBINFLATE.h): every block it takes is
+// counted against the decode's allowance.
+namespace QUORL {
+namespace STB {
+
 void* BoundedMalloc(size_t bytes) {
   if (!Fits(bytes, 0)) return nullptr;
   void* block = std::malloc(bytes);
@@ -97,7 +108,8 @@ void BoundedFree(void* block) {
   std::free(block);
 }
 
-}  // namespace
+}  // namespace STB
+}  // namespace QUORL
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
@@ -108,9 +120,11 @@ void BoundedFree(void* block) {
 #define STBI_NO_GIF
 #define STBI_NO_HDR
 #define STBI_NO_PNM
-#define STBI_MALLOC(bytes) BoundedMalloc(bytes)
-#define STBI_REALLOC(block, bytes) BoundedRealloc(block, bytes)
-#define STBI_FREE(block) BoundedFree(block)
+// The PNG reader inflates through InflateForStbImage (defined below).
+#define STBI_NO_ZLIB
+#define STBI_MALLOC(bytes) QUORL::STB::BoundedMalloc(bytes)
+#define STBI_REALLOC(block, bytes) QUORL::STB::BoundedRealloc(block, bytes)
+#define STBI_FREE(block) QUORL::STB::BoundedFree(block)
 #define STB_IMAGE_IMPLEMENTATION
 #include "stb_image.h"
 #define STB_IMAGE_WRITE_STATIC
@@ -122,6 +136,16 @@ void BoundedFree(void* block) {
 #define STB_TRUETYPE_IMPLEMENTATION
 #include "stb_truetype.h"
 #pragma GCC diagnostic pop
+
+// What stb_image's PNG reader calls to inflate a picture's image data: the
+// engine's inflater, giving stb_image's own answers (STBINFLATE.h).
+static char* stbi_zlib_decode_malloc_guesssize_headerflag(const char* buffer, int len, int initialSize, int* outlen,
+                                                          int parseHeader) {
+  const char* failure = nullptr;
+  char* inflated = QUORL::STB::InflateForStbImage(buffer, len, initialSize, outlen, parseHeader, failure);
+  if (inflated == nullptr && failure != nullptr) stbi__err(failure, failure);
+  return inflated;
+}
 
 namespace QUORL {
 namespace STB {

@@ -3,7 +3,7 @@
 //   TIFFINFLATE          the inflater's result codes (0 is success)
 //   TiffInflateBuffer    the growable output of an inflate
 //   InflateTiffZlib      zlib layer: header checks, Deflate data, Adler-32 trailer
-//   InflateTiffData      the Deflate data alone
+//   InflateTiffData      the Deflate data alone (with a report of how it went)
 //   TiffAdler32          the zlib checksum
 //
 // The inflater is table-driven, but every input, valid or not, gives the
@@ -93,9 +93,21 @@ int InflateTiffZlib(const uint8_t* input, size_t inputLength, TiffInflateBuffer&
                     size_t outputLimit = TIFFINFLATE::NO_LIMIT);
 
 // Inflates raw Deflate data until the block with the final flag; bytes after
-// it are ignored. Same output and limit rules as InflateTiffZlib.
+// it are ignored. Same output and limit rules as InflateTiffZlib. No byte is
+// written past outputLimit, so a buffer given with at least that capacity is
+// never moved.
 int InflateTiffData(const uint8_t* input, size_t inputLength, TiffInflateBuffer& output,
                     size_t outputLimit = TIFFINFLATE::NO_LIMIT);
+
+// How an inflate of Deflate data went, beside its result code.
+struct TiffInflateReport {
+  bool stopped = false;       // the output limit ended it (the result is then OK)
+  bool completeCodes = true;  // every code set read was complete: no bit pattern stood for no code
+  size_t bitsUsed = 0;        // bits read, up to the end of the last block decoded
+};
+
+int InflateTiffData(const uint8_t* input, size_t inputLength, TiffInflateBuffer& output, size_t outputLimit,
+                    TiffInflateReport& report);
 
 // Adler-32 (RFC 1950) of length bytes, starting from 1.
 uint32_t TiffAdler32(const uint8_t* bytes, size_t length);

@@ -12,42 +12,7 @@ namespace {
 
 using namespace inflate_test;
 
-const int ORDER[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
-
 BYTES Output(const TiffInflateBuffer& buffer) { return BYTES(buffer.data, buffer.data + buffer.length); }
-
-// A dynamic block header with all 19 code-length code lengths given by symbol
-// (by default a complete code: 0 to 12 of 4 bits, 13 to 18 of 5), then the
-// code-length symbols with their extra bits.
-struct DYNAMICWRITER {
-  explicit DYNAMICWRITER(BITWRITER& writer) : w(writer) {}
-
-  BITWRITER& w;
-  std::vector<int> lengths = {4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 5, 5, 5, 5, 5, 5};
-  std::vector<uint32_t> codes;
-
-  void Header(int literalLengths, int distances) {
-    w.Header(true, 2).Bits(literalLengths - 257, 5).Bits(distances - 1, 5).Bits(15, 4);
-    for (int symbol : ORDER) w.Bits(lengths[symbol], 3);
-    codes = BITWRITER::Canonical(lengths);
-  }
-  // A code-length symbol alone, without its extra bits.
-  DYNAMICWRITER& Code(int symbol) {
-    w.Code(codes[symbol], lengths[symbol]);
-    return *this;
-  }
-  DYNAMICWRITER& Symbol(int symbol, uint32_t extra = 0) {
-    Code(symbol);
-    if (symbol == 16) w.Bits(extra, 2);
-    if (symbol == 17) w.Bits(extra, 3);
-    if (symbol == 18) w.Bits(extra, 7);
-    return *this;
-  }
-  DYNAMICWRITER& Repeat(int symbol, int times) {
-    for (int i = 0; i < times; ++i) Symbol(symbol);
-    return *this;
-  }
-};
 
 struct CASE {
   const char* name;

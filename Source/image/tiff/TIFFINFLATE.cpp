@@ -133,7 +133,11 @@ class INFLATER {
   // OK, STOPPED_AT_LIMIT or an error code; written holds the bytes produced.
   int Run();
 
+  // Bits read from the input so far (after Run, up to the end of the last block).
+  size_t BitsUsed() const { return static_cast<size_t>(next - start) * 8 - count; }
+
   size_t written = 0;
+  bool completeCodes = true;  // no code set met so far left a bit pattern unused
 
  private:
   const uint8_t* const start;
@@ -190,17 +194,17 @@ class INFLATER {
 
   // --- output ---
 
-  // Makes room for needed bytes, doubling (to at most the limit plus the
-  // slack of wide copies, but never below what is needed).
+  // Makes room for needed bytes, doubling (to at most the limit, but never
+  // below what is needed). No step writes past the limit, wide copies
+  // included, so a buffer the size of the limit is never moved.
   bool Reserve(size_t needed) {
     if (needed <= output.capacity) return true;
-    const size_t ceiling = limit > SIZE_MAX - FAST_OUTPUT_ROOM ? SIZE_MAX : limit + COPY_SLACK;
     // Deflate expands at most 1032 to 1, so a limit within reach of the input
     // is most likely where the output ends: it is taken at once.
     const size_t inputLength = static_cast<size_t>(end - start);
-    const size_t firstGuess = limit / 1032 <= inputLength ? limit + COPY_SLACK : inputLength * 4 + FAST_OUTPUT_ROOM;
+    const size_t firstGuess = limit / 1032 <= inputLength ? limit : inputLength * 4 + FAST_OUTPUT_ROOM;
     size_t grown = std::max({needed, output.capacity * 2, firstGuess});
-    grown = std::max(needed, std::min(grown, ceiling));
+    grown = std::max(needed, std::min(grown, limit));
     void* moved = realloc(output.data, grown);
     if (moved == nullptr && grown > needed) {
       grown = needed;  // the guess was too much; what is needed may still fit
@@ -228,7 +232,7 @@ class INFLATER {
 
 int INFLATER::HuffmanBlock(const uint32_t* literalLength, const uint32_t* distance) {
   for (;;) {
-    const bool roomForFast = limit >= LONGEST_MATCH && written <= limit - LONGEST_MATCH;
+    const bool roomForFast = limit >= FAST_OUTPUT_ROOM && written <= limit - FAST_OUTPUT_ROOM;
     if (roomForFast && !Reserve(written + FAST_OUTPUT_ROOM)) return TIFFINFLATE::OUT_OF_MEMORY;
     const int result = roomForFast && end - next >= static_cast<ptrdiff_t>(REFILL_BYTES)
                            ? DecodeFast(literalLength, distance)
@@ -238,7 +242,8 @@ int INFLATER::HuffmanBlock(const uint32_t* literalLength, const uint32_t* distan
 }
 
 // Runs while a whole literal/length and distance pair fits in one refill and
-// the output has room for the longest match. The bits stay far from the end of
+// the output, below the limit, has room for the longest match and the slack
+// of its wide copy. The bits stay far from the end of
 // the input, so no length or distance can run out of bits and a missing
 // symbol can only be 286 or 287.
 //
@@ -248,7 +253,7 @@ int INFLATER::HuffmanBlock(const uint32_t* literalLength, const uint32_t* distan
 int INFLATER::DecodeFast(const uint32_t* literalLength, const uint32_t* distanceTable) {
   uint8_t* const base = output.data;
   uint8_t* out = base + written;
-  uint8_t* const outStop = base + std::min(output.capacity - FAST_OUTPUT_ROOM, limit - LONGEST_MATCH);
+  uint8_t* const outStop = base + std::min(output.capacity, limit) - FAST_OUTPUT_ROOM;
   const uint8_t* in = next;
   const uint8_t* const inStop = end - REFILL_BYTES;
   uint64_t b = bits;
@@ -403,7 +408,10 @@ int INFLATER::DynamicBlock() {
   for (uint32_t i = 0; i < codeLengthCount; ++i)
     codeLengthLengths[CODE_LENGTH_ORDER[i]] = static_cast<uint8_t>(Take(3));
   uint32_t codeLengthTable[CODE_LENGTH_TABLE_SIZE];
-  if (const int result = BuildDecodeTable(ALPHABET::CODE_LENGTH, codeLengthLengths, 7, codeLengthTable)) return result;
+  bool complete;
+  if (const int result = BuildDecodeTable(ALPHABET::CODE_LENGTH, codeLengthLengths, 7, codeLengthTable, &complete))
+    return result;
+  completeCodes = completeCodes && complete;
 
   // Literal/length lengths, then distance lengths, in one run.
   uint8_t lengths[LITERAL_LENGTH_SYMBOLS + DISTANCE_SYMBOLS] = {};
@@ -444,9 +452,13 @@ int INFLATER::DynamicBlock() {
   uint8_t distanceLengths[DISTANCE_SYMBOLS] = {};
   memcpy(literalLengthLengths, lengths, literalLengthCount);
   memcpy(distanceLengths, lengths + literalLengthCount, distanceCount);
-  if (const int result = BuildDecodeTable(ALPHABET::LITERAL_LENGTH, literalLengthLengths, 15, literalLengthTable))
+  bool literalLengthComplete, distanceComplete;
+  if (const int result = BuildDecodeTable(ALPHABET::LITERAL_LENGTH, literalLengthLengths, 15, literalLengthTable,
+                                          &literalLengthComplete))
     return result;
-  if (const int result = BuildDecodeTable(ALPHABET::DISTANCE, distanceLengths, 15, distanceTable)) return result;
+  if (const int result = BuildDecodeTable(ALPHABET::DISTANCE, distanceLengths, 15, distanceTable, &distanceComplete))
+    return result;
+  completeCodes = completeCodes && literalLengthComplete && distanceComplete;
   return HuffmanBlock(literalLengthTable, distanceTable);
 }
 
@@ -465,10 +477,11 @@ int INFLATER::Run() {
   }
 }
 
-// Inflates into output; stopped tells whether the output limit ended it.
-int Inflate(const uint8_t* input, size_t inputLength, TiffInflateBuffer& output, size_t outputLimit, bool& stopped) {
+// Inflates into output; report says whether the output limit ended it.
+int Inflate(const uint8_t* input, size_t inputLength, TiffInflateBuffer& output, size_t outputLimit,
+            TiffInflateReport& report) {
   output.length = 0;
-  stopped = false;
+  report = TiffInflateReport();
   if (input == nullptr) inputLength = 0;
   static const uint8_t nothing = 0;
   INFLATER* inflater =
@@ -476,9 +489,11 @@ int Inflate(const uint8_t* input, size_t inputLength, TiffInflateBuffer& output,
   if (inflater == nullptr) return TIFFINFLATE::OUT_OF_MEMORY;
   int result = inflater->Run();
   output.length = inflater->written;
+  report.completeCodes = inflater->completeCodes;
+  report.bitsUsed = inflater->BitsUsed();
   delete inflater;
   if (result == STOPPED_AT_LIMIT) {
-    stopped = true;
+    report.stopped = true;
     result = TIFFINFLATE::OK;
   }
   return result;
@@ -489,8 +504,13 @@ int Inflate(const uint8_t* input, size_t inputLength, TiffInflateBuffer& output,
 // --- entry points ----------------------------------------------------------------
 
 int InflateTiffData(const uint8_t* input, size_t inputLength, TiffInflateBuffer& output, size_t outputLimit) {
-  bool stopped;
-  return Inflate(input, inputLength, output, outputLimit, stopped);
+  TiffInflateReport report;
+  return Inflate(input, inputLength, output, outputLimit, report);
+}
+
+int InflateTiffData(const uint8_t* input, size_t inputLength, TiffInflateBuffer& output, size_t outputLimit,
+                    TiffInflateReport& report) {
+  return Inflate(input, inputLength, output, outputLimit, report);
 }
 
 int InflateTiffZlib(const uint8_t* input, size_t inputLength, TiffInflateBuffer& output, size_t outputLimit) {
@@ -502,9 +522,9 @@ int InflateTiffZlib(const uint8_t* input, size_t inputLength, TiffInflateBuffer&
   if ((method & 15) != 8 || (method & 0x80) != 0) return TIFFINFLATE::ZLIB_METHOD;
   if (flags & 0x20) return TIFFINFLATE::ZLIB_DICTIONARY;
 
-  bool stopped;
-  if (const int result = Inflate(input + 2, inputLength - 2, output, outputLimit, stopped)) return result;
-  if (stopped) return TIFFINFLATE::OK;
+  TiffInflateReport report;
+  if (const int result = Inflate(input + 2, inputLength - 2, output, outputLimit, report)) return result;
+  if (report.stopped) return TIFFINFLATE::OK;
 
   // Data that end before the piece's end still take the trailer from it.
   if (inputLength < 4) return TIFFINFLATE::ADLER_MISMATCH;

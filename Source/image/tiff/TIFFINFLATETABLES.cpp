@@ -221,9 +221,11 @@ bool BuildCompleteTable(ALPHABET alphabet, const uint8_t* lengths, int symbols, 
 
 }  // namespace
 
-int BuildDecodeTable(ALPHABET alphabet, const uint8_t* lengths, int maxLength, uint32_t* table) {
+int BuildDecodeTable(ALPHABET alphabet, const uint8_t* lengths, int maxLength, uint32_t* table, bool* complete) {
   const int symbols = SymbolCount(alphabet);
-  if (BuildCompleteTable(alphabet, lengths, symbols, table)) return 0;
+  const bool isComplete = BuildCompleteTable(alphabet, lengths, symbols, table);
+  if (complete != nullptr) *complete = isComplete;
+  if (isComplete) return 0;
   uint16_t tree[2 * LITERAL_LENGTH_SYMBOLS];
   if (const int result = BuildTree(lengths, symbols, maxLength, tree); result != 0) return result;
   const int bits = TableBits(alphabet);

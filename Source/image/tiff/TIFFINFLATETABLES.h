@@ -58,8 +58,11 @@ inline constexpr size_t CODE_LENGTH_TABLE_SIZE = size_t{1} << CODE_LENGTH_TABLE_
 // code, at most maxLength). The canonical code tree is built first, one bit
 // at a time, exactly as the bit-walking decoder would hold it, and the table
 // is read off that tree, so both decode every bit string alike. Answers 0, or
-// 55 when a code runs into another (the lengths do not form a tree).
-int BuildDecodeTable(ALPHABET alphabet, const uint8_t* lengths, int maxLength, uint32_t* table);
+// 55 when a code runs into another (the lengths do not form a tree). complete,
+// when given, tells whether the set was complete: every bit string starts
+// with exactly one code, so no pattern decodes as the stand-in symbol 0.
+int BuildDecodeTable(ALPHABET alphabet, const uint8_t* lengths, int maxLength, uint32_t* table,
+                     bool* complete = nullptr);
 
 // The tables of the fixed codes, built once.
 const uint32_t* FixedLiteralLengthTable();

@@ -1,0 +1,43 @@
+// stb_image's own zlib decoder, compiled alone: the reference whose answers
+// InflateForStbImage gives (STBINFLATE.h), and the decoder of every stream
+// the engine's inflater leaves to it.
+#include "image/STBINFLATE.h"
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wunused-but-set-variable"
+#define STB_IMAGE_STATIC
+#define STBI_NO_STDIO
+#define STBI_NO_LINEAR
+#define STBI_NO_HDR
+#define STBI_NO_JPEG
+#define STBI_NO_PNG
+#define STBI_NO_BMP
+#define STBI_NO_PSD
+#define STBI_NO_TGA
+#define STBI_NO_GIF
+#define STBI_NO_PIC
+#define STBI_NO_PNM
+#define STBI_SUPPORT_ZLIB
+#define STBI_MALLOC(bytes) QUORL::STB::BoundedMalloc(bytes)
+#define STBI_REALLOC(block, bytes) QUORL::STB::BoundedRealloc(block, bytes)
+#define STBI_FREE(block) QUORL::STB::BoundedFree(block)
+#define STB_IMAGE_IMPLEMENTATION
+#include "stb_image.h"
+#pragma GCC diagnostic pop
+
+namespace QUORL {
+namespace STB {
+
+char* StbImageInflate(const char* buffer, int length, int initialSize, int* outLength, int parseHeader,
+                      const char*& failure) {
+  stbi__g_failure_reason = nullptr;
+  char* inflated = stbi_zlib_decode_malloc_guesssize_headerflag(buffer, length, initialSize, outLength, parseHeader);
+  failure = inflated == nullptr ? stbi__g_failure_reason : nullptr;
+  return inflated;
+}
+
+}  // namespace STB
+}  // namespace QUORL

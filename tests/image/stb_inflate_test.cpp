@@ -1,0 +1,191 @@
+// The PNG reader's inflate: every stream an encoder writes is taken by the
+// engine's inflater; wherever it takes a stream, stb_image's own decoder
+// gives the same bytes; and the streams the two decoders answer differently
+// are left to stb_image, whose answer the reader then gives.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "image/STBINFLATE.h"
+#include "inflate_streams.h"
+
+namespace {
+
+using namespace inflate_test;
+using namespace QUORL::STB;
+
+struct ANSWER {
+  bool inflated = false;
+  BYTES bytes;
+  std::string failure;  // stb_image's reason, when not inflated
+};
+
+bool operator==(const ANSWER& a, const ANSWER& b) {
+  return a.inflated == b.inflated && a.bytes == b.bytes && a.failure == b.failure;
+}
+
+std::ostream& operator<<(std::ostream& out, const ANSWER& a) {
+  if (!a.inflated) return out << "refused (" << a.failure << ")";
+  return out << a.bytes.size() << " bytes";
+}
+
+ANSWER Collect(char* inflated, int length, const char* failure) {
+  ANSWER answer;
+  answer.inflated = inflated != nullptr;
+  if (inflated) answer.bytes.assign(inflated, inflated + length);
+  if (failure) answer.failure = failure;
+  BoundedFree(inflated);
+  return answer;
+}
+
+const char* Chars(const BYTES& input) { return reinterpret_cast<const char*>(input.data()); }
+
+ANSWER Stb(const BYTES& input, int initialSize, int parseHeader = 1) {
+  int length = 0;
+  const char* failure = nullptr;
+  char* inflated = StbImageInflate(Chars(input), int(input.size()), initialSize, &length, parseHeader, failure);
+  return Collect(inflated, length, failure);
+}
+
+ANSWER Engine(const BYTES& input, int initialSize, int parseHeader = 1) {
+  int length = 0;
+  char* inflated = EngineInflate(Chars(input), int(input.size()), initialSize, &length, parseHeader);
+  return Collect(inflated, length, nullptr);
+}
+
+ANSWER Reader(const BYTES& input, int initialSize, int parseHeader = 1) {
+  int length = 0;
+  const char* failure = nullptr;
+  char* inflated = InflateForStbImage(Chars(input), int(input.size()), initialSize, &length, parseHeader, failure);
+  return Collect(inflated, length, failure);
+}
+
+struct STREAM {
+  BYTES stream;
+  BYTES data;      // what it inflates to
+  int parseHeader;  // 0 for raw Deflate
+};
+
+// zlib's strategies, levels and windows over text, image rows and noise,
+// some in many blocks, raw Deflate among them.
+std::vector<STREAM> Streams(int count, size_t largest, bool withRaw) {
+  std::mt19937 random(129);
+  const int strategies[] = {Z_DEFAULT_STRATEGY, Z_FILTERED, Z_HUFFMAN_ONLY, Z_RLE, Z_FIXED};
+  std::vector<STREAM> streams;
+  for (int i = 0; i < count; ++i) {
+    const size_t size = random() % largest;
+    const BYTES data = i % 3 == 0   ? Text(size, random)
+                       : i % 3 == 1 ? ImageRows(size, random)
+                                    : RandomBytes(size / 8, random);
+    const int window = (9 + i % 7) * (withRaw && i % 4 == 3 ? -1 : 1);
+    const size_t flushEvery = i % 5 == 1 ? 100 + random() % 5000 : 0;
+    BYTES stream = Deflate(data, i % 10, strategies[i % 5], window, flushEvery);
+    if (window < 0) stream.insert(stream.end(), {0xAD, 0x1E, 0x32, 0x00});  // a trailer's worth after the data
+    streams.push_back({stream, data, window < 0 ? 0 : 1});
+  }
+  return streams;
+}
+
+TEST(StbInflate, EveryEncodersStreamIsTakenWithStbImagesBytes) {
+  for (const auto& [stream, data, parseHeader] : Streams(120, 70000, true)) {
+    const int size = int(data.size());
+    for (int initialSize : {size, size + 1000}) {
+      const ANSWER engine = Engine(stream, initialSize, parseHeader);
+      ASSERT_TRUE(engine.inflated) << stream.size() << " bytes";
+      ASSERT_EQ(engine.bytes, data);
+      ASSERT_EQ(engine, Stb(stream, initialSize, parseHeader));
+    }
+    // Output past the first guess: stb_image grows its block, and the reader
+    // gives all of it as stb_image does.
+    if (size > 0) {
+      EXPECT_FALSE(Engine(stream, size - 1, parseHeader).inflated);
+      ASSERT_EQ(Reader(stream, size / 2, parseHeader).bytes, data);
+    }
+  }
+}
+
+TEST(StbInflate, MangledStreamsAreTakenOnlyWhereStbImageGivesTheSameBytes) {
+  const auto streams = Streams(60, 3000, false);
+  std::mt19937 random(1290);
+  std::map<bool, int> taken;
+  for (int i = 0; i < 20000; ++i) {
+    const auto& [base, data, parseHeader] = streams[random() % streams.size()];
+    BYTES m = base;
+    switch (random() % 4) {
+      case 0:  // flip bits, mostly where the headers are
+        for (uint32_t n = 1 + random() % 3; n > 0 && !m.empty(); --n) {
+          const size_t byte = random() % 2 ? random() % std::min<size_t>(m.size(), 64) : random() % m.size();
+          m[byte] ^= uint8_t(1 << (random() % 8));
+        }
+        break;
+      case 1:  // cut short, often within the trailer
+        m.resize(random() % 2 ? m.size() - std::min<size_t>(m.size(), random() % 7) : random() % (m.size() + 1));
+        break;
+      case 2:  // a byte of noise in place of one of the data
+        if (m.size() > 2) m[2 + random() % (m.size() - 2)] = uint8_t(random());
+        break;
+      case 3:  // another stream's start on this one's end
+      {
+        const BYTES& other = streams[random() % streams.size()].stream;
+        BYTES spliced(other.begin(), other.begin() + ptrdiff_t(random() % std::min<size_t>(other.size(), 80)));
+        spliced.insert(spliced.end(), m.begin() + ptrdiff_t(random() % m.size()), m.end());
+        m = spliced;
+        break;
+      }
+    }
+    const int initialSize = random() % 4 == 0 ? int(random() % 4000) : int(data.size());
+    const ANSWER engine = Engine(m, initialSize);
+    ++taken[engine.inflated];
+    if (engine.inflated) ASSERT_EQ(engine, Stb(m, initialSize)) << "mutation " << i;
+  }
+  EXPECT_GT(taken[true], 2000);
+  EXPECT_GT(taken[false], 2000);
+}
+
+// The streams on which the two decoders part: what the reader answers, and
+// whether the engine's inflater takes the stream.
+TEST(StbInflate, StreamsTheDecodersAnswerDifferentlyAreLeftToStbImage) {
+  auto fixed = [](std::initializer_list<uint32_t> symbols) {
+    BITWRITER w;
+    w.Header(true, 1);
+    for (uint32_t symbol : symbols) symbol >= 1000 ? w.FixedDistance(symbol - 1000) : w.Fixed(symbol);
+    return w.bytes;
+  };
+  const BYTES ab = fixed({'a', 'b', 256});
+  // Symbol 286 is no length: stb_image takes it as a match of none.
+  const BYTES with286 = fixed({'a', 286, 1000, 256});
+  // Literal/length codes 'a' (0) and end of block (10), distances 0 and 1;
+  // the data use 11, which stands for no code.
+  BITWRITER unused;
+  DYNAMICWRITER d(unused);
+  d.Header(257, 2);
+  d.Symbol(18, 97 - 11).Symbol(1).Symbol(18, 127).Symbol(18, 147 - 11 - 127).Symbol(2).Symbol(1).Symbol(1);
+  unused.Code(0, 1).Code(3, 2).Code(2, 2);
+  BYTES withoutTrailer = {0x78, 0x9C};
+  withoutTrailer.insert(withoutTrailer.end(), ab.begin(), ab.end());
+
+  struct CASE {
+    const char* name;
+    BYTES stream;
+    int initialSize;
+    bool taken;
+    ANSWER answer;
+  };
+  const CASE cases[] = {
+      {"two literals with their trailer", ZlibWrap(ab, {'a', 'b'}), 2, true, {true, {'a', 'b'}, ""}},
+      {"the same without their trailer: stb_image runs out of bits", withoutTrailer, 2, false,
+       {false, {}, "bad huffman code"}},
+      {"symbol 286", ZlibWrap(with286, {'a'}), 1, false, {true, {'a'}, ""}},
+      {"a pattern of no code", ZlibWrap(unused.bytes, {'a'}), 2, false, {false, {}, "bad huffman code"}},
+      {"two literals in a block of one", ZlibWrap(ab, {'a', 'b'}), 1, false, {true, {'a', 'b'}, ""}},
+      {"a preset dictionary", {0x78, 0xBB, 0, 0, 0, 1, 3, 0, 0, 0, 0, 1}, 2, false, {false, {}, "no preset dict"}},
+  };
+  for (const CASE& c : cases) {
+    EXPECT_EQ(Engine(c.stream, c.initialSize).inflated, c.taken) << c.name;
+    EXPECT_EQ(Stb(c.stream, c.initialSize), c.answer) << c.name;
+    EXPECT_EQ(Reader(c.stream, c.initialSize), c.answer) << c.name;
+  }
+}
+
+}  // namespace
