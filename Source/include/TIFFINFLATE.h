@@ -1,4 +1,5 @@
-// Deflate decompressor for TIFF strips and tiles (Compression 8 and 32946).
+// Deflate decompressor for TIFF strips and tiles (Compression 8 and 32946)
+// and for the image data of PNGs (image/STBINFLATE.h).
 //
 //   TIFFINFLATE          the inflater's result codes (0 is success)
 //   TiffInflateBuffer    the growable output of an inflate

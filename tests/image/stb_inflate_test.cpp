@@ -137,7 +137,9 @@ TEST(StbInflate, MangledStreamsAreTakenOnlyWhereStbImageGivesTheSameBytes) {
     const int initialSize = random() % 4 == 0 ? int(random() % 4000) : int(data.size());
     const ANSWER engine = Engine(m, initialSize);
     ++taken[engine.inflated];
-    if (engine.inflated) ASSERT_EQ(engine, Stb(m, initialSize)) << "mutation " << i;
+    if (engine.inflated) {
+      ASSERT_EQ(engine, Stb(m, initialSize)) << "mutation " << i;
+    }
   }
   EXPECT_GT(taken[true], 2000);
   EXPECT_GT(taken[false], 2000);
