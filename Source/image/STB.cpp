@@ -46,6 +46,7 @@
 #include "image/PICTUREREFUSAL.h"
 #include "image/PNGCHUNKS.h"
 #include "image/RADIANCE.h"
+#include "image/STBBUILD.h"
 #include "image/STBINFLATE.h"
 #include "image/TARGA.h"
 
@@ -111,20 +112,12 @@ void BoundedFree(void* block) {
 }  // namespace STB
 }  // namespace QUORL
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#pragma GCC diagnostic ignored "-Wunused-but-set-variable"
-#define STB_IMAGE_STATIC
+QUORL_STB_SOURCES_BEGIN
 #define STBI_NO_GIF
 #define STBI_NO_HDR
 #define STBI_NO_PNM
 // The PNG reader inflates through InflateForStbImage (defined below).
 #define STBI_NO_ZLIB
-#define STBI_MALLOC(bytes) QUORL::STB::BoundedMalloc(bytes)
-#define STBI_REALLOC(block, bytes) QUORL::STB::BoundedRealloc(block, bytes)
-#define STBI_FREE(block) QUORL::STB::BoundedFree(block)
 #define STB_IMAGE_IMPLEMENTATION
 #include "stb_image.h"
 #define STB_IMAGE_WRITE_STATIC
@@ -135,7 +128,7 @@ void BoundedFree(void* block) {
 #include "stb_image_resize.h"
 #define STB_TRUETYPE_IMPLEMENTATION
 #include "stb_truetype.h"
-#pragma GCC diagnostic pop
+QUORL_STB_SOURCES_END
 
 // What stb_image's PNG reader calls to inflate a picture's image data: the
 // engine's inflater, giving stb_image's own answers (STBINFLATE.h).

@@ -1,14 +1,10 @@
 // stb_image's own zlib decoder, compiled alone: the reference whose answers
 // InflateForStbImage gives (STBINFLATE.h), and the decoder of every stream
 // the engine's inflater leaves to it.
+#include "image/STBBUILD.h"
 #include "image/STBINFLATE.h"
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#pragma GCC diagnostic ignored "-Wunused-but-set-variable"
-#define STB_IMAGE_STATIC
+QUORL_STB_SOURCES_BEGIN
 #define STBI_NO_STDIO
 #define STBI_NO_LINEAR
 #define STBI_NO_HDR
@@ -21,12 +17,9 @@
 #define STBI_NO_PIC
 #define STBI_NO_PNM
 #define STBI_SUPPORT_ZLIB
-#define STBI_MALLOC(bytes) QUORL::STB::BoundedMalloc(bytes)
-#define STBI_REALLOC(block, bytes) QUORL::STB::BoundedRealloc(block, bytes)
-#define STBI_FREE(block) QUORL::STB::BoundedFree(block)
 #define STB_IMAGE_IMPLEMENTATION
 #include "stb_image.h"
-#pragma GCC diagnostic pop
+QUORL_STB_SOURCES_END
 
 namespace QUORL {
 namespace STB {

@@ -4,6 +4,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -124,8 +125,9 @@ struct DYNAMICWRITER {
 // Wraps raw Deflate data in a zlib header (78 9C) and the Adler-32 trailer
 // of the given output.
 inline BYTES ZlibWrap(const BYTES& deflate, const BYTES& output) {
-  BYTES stream = {0x78, 0x9C};
-  stream.insert(stream.end(), deflate.begin(), deflate.end());
+  BYTES stream(2 + deflate.size());
+  stream[0] = 0x78, stream[1] = 0x9C;
+  std::copy(deflate.begin(), deflate.end(), stream.begin() + 2);
   const uint32_t adler = static_cast<uint32_t>(adler32(1, output.data(), static_cast<uInt>(output.size())));
   for (int shift = 24; shift >= 0; shift -= 8) stream.push_back(static_cast<uint8_t>(adler >> shift));
   return stream;

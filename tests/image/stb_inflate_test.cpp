@@ -164,8 +164,8 @@ TEST(StbInflate, StreamsTheDecodersAnswerDifferentlyAreLeftToStbImage) {
   d.Header(257, 2);
   d.Symbol(18, 97 - 11).Symbol(1).Symbol(18, 127).Symbol(18, 147 - 11 - 127).Symbol(2).Symbol(1).Symbol(1);
   unused.Code(0, 1).Code(3, 2).Code(2, 2);
-  BYTES withoutTrailer = {0x78, 0x9C};
-  withoutTrailer.insert(withoutTrailer.end(), ab.begin(), ab.end());
+  BYTES withoutTrailer = ZlibWrap(ab, {'a', 'b'});
+  withoutTrailer.resize(withoutTrailer.size() - 4);
 
   struct CASE {
     const char* name;
