@@ -1,8 +1,8 @@
 // QUORL::STB: the stb libraries are compiled here and nowhere else in the
-// engine, but for stb_image's zlib decoder (STBZLIB.cpp). The image decoder, writer and resizer are kept static, so the rest
-// of the program can reach them only through these wrappers (and tests may
-// carry copies of their own); the TrueType rasteriser is exported for the
-// font code.
+// engine, but for stb_image's zlib decoder (STBZLIB.cpp). The image decoder,
+// writer and resizer are kept static, so the rest of the program can reach
+// them only through these wrappers (and tests may carry copies of their
+// own); the TrueType rasteriser is exported for the font code.
 //
 // stb_image is built without its GIF and Radiance readers: GIF and Radiance
 // data go to the engine's own decoders (GIFDECODER.h, RADIANCE.h), so no
