@@ -26,9 +26,9 @@ char* StbImageInflate(const char* buffer, int length, int initialSize, int* outL
                       const char*& failure);
 
 // What StbImageInflate answers, when the engine's inflater decodes the
-// stream whole on terms on which stb_image's decoder gives the same bytes in
-// the same block (of initialSize bytes); null when the stream is left to
-// stb_image, having allocated nothing.
+// stream whole on terms on which stb_image's decoder gives the same bytes, in
+// the block stb_image would end with, grown by the same steps; null when the
+// stream is left to stb_image, having kept nothing allocated.
 char* EngineInflate(const char* buffer, int length, int initialSize, int* outLength, int parseHeader);
 
 // Same contract as StbImageInflate and the same answer on every input:

@@ -4,9 +4,13 @@
 // are left to stb_image, whose answer the reader then gives.
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <map>
 #include <string>
 
+#include "PngWriter.h"
+#include "STB.h"
 #include "image/STBINFLATE.h"
 #include "inflate_streams.h"
 
@@ -19,6 +23,7 @@ struct ANSWER {
   bool inflated = false;
   BYTES bytes;
   std::string failure;  // stb_image's reason, when not inflated
+  size_t room = 0;      // the block's usable size
 };
 
 bool operator==(const ANSWER& a, const ANSWER& b) {
@@ -34,6 +39,7 @@ ANSWER Collect(char* inflated, int length, const char* failure) {
   ANSWER answer;
   answer.inflated = inflated != nullptr;
   if (inflated) answer.bytes.assign(inflated, inflated + length);
+  if (inflated) answer.room = malloc_usable_size(inflated);
   if (failure) answer.failure = failure;
   BoundedFree(inflated);
   return answer;
@@ -96,13 +102,72 @@ TEST(StbInflate, EveryEncodersStreamIsTakenWithStbImagesBytes) {
       ASSERT_EQ(engine.bytes, data);
       ASSERT_EQ(engine, Stb(stream, initialSize, parseHeader));
     }
-    // Output past the first guess: stb_image grows its block, and the reader
-    // gives all of it as stb_image does.
-    if (size > 0) {
-      EXPECT_FALSE(Engine(stream, size - 1, parseHeader).inflated);
-      ASSERT_EQ(Reader(stream, size / 2, parseHeader).bytes, data);
+    // Output past the first guess: stb_image doubles its block, and so does
+    // the engine's side once the block is large enough to be doubled once a
+    // step.
+    for (int initialSize : {size / 2, size - 1}) {
+      if (initialSize <= 0) continue;
+      const ANSWER engine = Engine(stream, initialSize, parseHeader);
+      ASSERT_EQ(engine.inflated, initialSize >= 65535);
+      if (engine.inflated) {
+        ASSERT_EQ(engine, Stb(stream, initialSize, parseHeader));
+      }
+      ASSERT_EQ(Reader(stream, initialSize, parseHeader).bytes, data);
     }
   }
+  std::mt19937 random(4);
+  const BYTES rows = ImageRows(600000, random);
+  const BYTES stream = Compress(rows, 6);
+  for (int initialSize : {65535, 70000, 300000, 599999}) {
+    const ANSWER engine = Engine(stream, initialSize);
+    ASSERT_TRUE(engine.inflated) << initialSize;
+    ASSERT_EQ(engine.bytes, rows);
+    ASSERT_EQ(engine, Stb(stream, initialSize));
+    // The block stb_image ends with: the first guess doubled until the
+    // output fits (the heap may round it up by a page).
+    size_t final = size_t(initialSize);
+    while (final < rows.size()) final *= 2;
+    EXPECT_GE(engine.room, final) << initialSize;
+    EXPECT_LE(engine.room, final + 4096) << initialSize;
+  }
+}
+
+// An interlaced picture's data pass stb_image's first guess, the size of the
+// same picture not interlaced.
+TEST(StbInflate, AnInterlacedPictureReadsAsTheSamePictureNotInterlaced) {
+  pngfixture::Picture picture{200, 200, 4, {}};
+  std::mt19937 random(5);
+  picture.pixels = ImageRows(200 * 200 * 4, random);
+  // Adam7's seven passes: first column and row, then the steps across and down.
+  const int passes[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                            {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+  BYTES raw;
+  for (const auto& [x0, y0, dx, dy] : passes)
+    for (uint32_t y = y0; y < picture.height; y += dy) {
+      raw.push_back(0);
+      for (uint32_t x = x0; x < picture.width; x += dx) {
+        const uint8_t* pixel = &picture.pixels[(y * picture.width + x) * 4];
+        raw.insert(raw.end(), pixel, pixel + 4);
+      }
+    }
+  const BYTES deflated = Compress(raw, 6);
+  const int guess = 200 * 200 * 4 + 200;
+  ASSERT_GT(raw.size(), size_t(guess));
+  ASSERT_EQ(Engine(deflated, guess), Stb(deflated, guess));
+  ASSERT_TRUE(Engine(deflated, guess).inflated);
+
+  BYTES header = pngfixture::IHDR(200, 200);
+  header[8 + 12] = 1;  // interlace method, in the chunk's data after length and type
+  header = pngfixture::Chunk("IHDR", BYTES(header.begin() + 8, header.end() - 4));
+  BYTES interlaced = pngfixture::Signature();
+  for (const BYTES& chunk : {header, pngfixture::IDAT(deflated), pngfixture::IEND()})
+    interlaced.insert(interlaced.end(), chunk.begin(), chunk.end());
+  int width = 0, height = 0, channels = 0;
+  uint8_t* pixels = QUORL::STB::LoadFromMemory(interlaced.data(), int32_t(interlaced.size()), &width, &height,
+                                               &channels, 4);
+  ASSERT_NE(pixels, nullptr);
+  EXPECT_EQ(BYTES(pixels, pixels + picture.pixels.size()), picture.pixels);
+  QUORL::STB::Free(pixels);
 }
 
 TEST(StbInflate, MangledStreamsAreTakenOnlyWhereStbImageGivesTheSameBytes) {
