@@ -72,8 +72,9 @@ char* EngineInflate(const char* buffer, int length, int initialSize, int* outLen
     const int result = InflateTiffData(data, left, output, room, report);
     const size_t written = output.length;
     output.Release();
-    // Up to here, stb_image would have decoded the same symbols to the same
-    // bytes, ending with the one the block had no room for.
+    // When these hold, stb_image would have decoded the same symbols to the
+    // same bytes so far; when the limit stopped the inflater, it would now
+    // grow its block for the symbol that found no room.
     const bool agreed =
         result == TIFFINFLATE::OK && report.completeCodes && left * 8 - report.bitsUsed >= STB_LOOKAHEAD_BITS;
     if (agreed && !report.stopped) {
