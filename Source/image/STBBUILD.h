@@ -12,6 +12,7 @@
 #define STBI_REALLOC(block, bytes) QUORL::STB::BoundedRealloc(block, bytes)
 #define STBI_FREE(block) QUORL::STB::BoundedFree(block)
 
+// clang-format off
 #define QUORL_STB_SOURCES_BEGIN                                   \
   _Pragma("GCC diagnostic push")                                  \
   _Pragma("GCC diagnostic ignored \"-Wunused-function\"")         \
@@ -19,3 +20,4 @@
   _Pragma("GCC diagnostic ignored \"-Wsign-compare\"")            \
   _Pragma("GCC diagnostic ignored \"-Wunused-but-set-variable\"")
 #define QUORL_STB_SOURCES_END _Pragma("GCC diagnostic pop")
+// clang-format on

@@ -4,8 +4,10 @@
 // differently, so such a stream is the engine's to decode and any other goes
 // to stb_image's decoder, which then answers as it always did:
 // - a bit pattern that stands for no code: stb_image refuses it, the engine's
-//   inflater decodes it as symbol 0. Only a code set that leaves no pattern
-//   unused (every encoder's) is taken.
+//   inflater decodes it as symbol 0. Only code sets that leave no pattern
+//   unused (what zlib writes) are taken; the inflater stops at the header of
+//   a block with any other, so such a stream costs stb_image little more
+//   than its own decode.
 // - the end of the input: stb_image refuses a symbol it starts with fewer
 //   than 16 bits held once its input is used up, however short the
 //   symbol's code. Only data that end at least 16 bits before the input does
@@ -69,20 +71,19 @@ char* EngineInflate(const char* buffer, int length, int initialSize, int* outLen
     output.data = static_cast<uint8_t*>(block);
     output.capacity = room;
     TiffInflateReport report;
-    const int result = InflateTiffData(data, left, output, room, report);
+    const int result = InflateTiffData(data, left, output, room, report, /*refuseIncompleteCodes=*/true);
     const size_t written = output.length;
     output.Release();
     // When these hold, stb_image would have decoded the same symbols to the
     // same bytes so far; when the limit stopped the inflater, it would now
     // grow its block for the symbol that found no room.
-    const bool agreed =
-        result == TIFFINFLATE::OK && report.completeCodes && left * 8 - report.bitsUsed >= STB_LOOKAHEAD_BITS;
+    const bool agreed = result == TIFFINFLATE::OK && left * 8 - report.bitsUsed >= STB_LOOKAHEAD_BITS;
     if (agreed && !report.stopped) {
       if (outLength != nullptr) *outLength = static_cast<int>(written);
       return static_cast<char*>(block);
     }
-    void* grown = agreed && room >= STB_SINGLE_DOUBLING && room <= UINT_MAX / 2 ? BoundedRealloc(block, room * 2)
-                                                                                : nullptr;
+    void* grown =
+        agreed && room >= STB_SINGLE_DOUBLING && room <= UINT_MAX / 2 ? BoundedRealloc(block, room * 2) : nullptr;
     if (grown == nullptr) {
       BoundedFree(block);
       return nullptr;

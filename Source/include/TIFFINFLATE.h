@@ -51,6 +51,8 @@ inline constexpr int REPEAT_WITHOUT_PREVIOUS = 54;  // repeat code 16 before any
 inline constexpr int NOT_A_TREE = 55;
 inline constexpr int ADLER_MISMATCH = 58;
 inline constexpr int NO_END_OF_BLOCK_CODE = 64;
+// A code set that leaves bit patterns unused, when such sets are refused.
+inline constexpr int INCOMPLETE_CODE = 70;
 inline constexpr int OUT_OF_MEMORY = 83;
 
 // No output limit: the output grows as far as the data go.
@@ -102,13 +104,15 @@ int InflateTiffData(const uint8_t* input, size_t inputLength, TiffInflateBuffer&
 
 // How an inflate of Deflate data went, beside its result code.
 struct TiffInflateReport {
-  bool stopped = false;       // the output limit ended it (the result is then OK)
-  bool completeCodes = true;  // every code set read was complete: no bit pattern stood for no code
-  size_t bitsUsed = 0;        // bits read, up to the end of the last block decoded
+  bool stopped = false;  // the output limit ended it (the result is then OK)
+  size_t bitsUsed = 0;   // bits read, up to the end of the last block decoded
 };
 
+// The same, reporting how it went. With refuseIncompleteCodes, a dynamic
+// block whose code sets leave bit patterns unused ends the inflate at its
+// header with INCOMPLETE_CODE, where it would decode them as symbol 0.
 int InflateTiffData(const uint8_t* input, size_t inputLength, TiffInflateBuffer& output, size_t outputLimit,
-                    TiffInflateReport& report);
+                    TiffInflateReport& report, bool refuseIncompleteCodes);
 
 // Adler-32 (RFC 1950) of length bytes, starting from 1.
 uint32_t TiffAdler32(const uint8_t* bytes, size_t length);

@@ -81,6 +81,25 @@ TEST(InflateCodes, UnusedPatternsOfIncompleteCodesDecodeAsSymbolZero) {
           TIFFINFLATE::NO_SYMBOL, BYTES(5, 'a')}});
 }
 
+// Asked to refuse them, the inflater stops at the header of the first block
+// with an incomplete set, a stored block before it kept.
+TEST(InflateCodes, IncompleteCodesRefusedWhenAsked) {
+  BITWRITER w;
+  w.Header(false, 0).Stored({'z'}, 0xFFFE);
+  DYNAMICWRITER d(w);
+  d.Header(257, 1);
+  d.Symbol(18, 97 - 11).Symbol(1).Symbol(18, 127).Symbol(18, 147 - 11 - 127).Symbol(2).Symbol(1);
+  w.Code(0, 1).Code(2, 2);  // 'a', end of block
+  TiffInflateBuffer output;
+  TiffInflateReport report;
+  EXPECT_EQ(InflateTiffData(w.bytes.data(), w.bytes.size(), output, TIFFINFLATE::NO_LIMIT, report, true),
+            TIFFINFLATE::INCOMPLETE_CODE);
+  EXPECT_EQ(Output(output), BYTES{'z'});
+  EXPECT_EQ(InflateTiffData(w.bytes.data(), w.bytes.size(), output, TIFFINFLATE::NO_LIMIT, report, false),
+            TIFFINFLATE::OK);
+  EXPECT_EQ(Output(output), (BYTES{'z', 'a'}));
+}
+
 TEST(InflateCodes, BlockAndStoredErrors) {
   Check({
       {"block type 3", [](BITWRITER& w) { w.Header(true, 3); }, TIFFINFLATE::BAD_BLOCK_TYPE, {}},

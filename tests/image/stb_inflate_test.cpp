@@ -69,7 +69,7 @@ ANSWER Reader(const BYTES& input, int initialSize, int parseHeader = 1) {
 
 struct STREAM {
   BYTES stream;
-  BYTES data;      // what it inflates to
+  BYTES data;       // what it inflates to
   int parseHeader;  // 0 for raw Deflate
 };
 
@@ -163,8 +163,8 @@ TEST(StbInflate, AnInterlacedPictureReadsAsTheSamePictureNotInterlaced) {
   for (const BYTES& chunk : {header, pngfixture::IDAT(deflated), pngfixture::IEND()})
     interlaced.insert(interlaced.end(), chunk.begin(), chunk.end());
   int width = 0, height = 0, channels = 0;
-  uint8_t* pixels = QUORL::STB::LoadFromMemory(interlaced.data(), int32_t(interlaced.size()), &width, &height,
-                                               &channels, 4);
+  uint8_t* pixels =
+      QUORL::STB::LoadFromMemory(interlaced.data(), int32_t(interlaced.size()), &width, &height, &channels, 4);
   ASSERT_NE(pixels, nullptr);
   EXPECT_EQ(BYTES(pixels, pixels + picture.pixels.size()), picture.pixels);
   QUORL::STB::Free(pixels);
@@ -241,7 +241,10 @@ TEST(StbInflate, StreamsTheDecodersAnswerDifferentlyAreLeftToStbImage) {
   };
   const CASE cases[] = {
       {"two literals with their trailer", ZlibWrap(ab, {'a', 'b'}), 2, true, {true, {'a', 'b'}, ""}},
-      {"the same without their trailer: stb_image runs out of bits", withoutTrailer, 2, false,
+      {"the same without their trailer: stb_image runs out of bits",
+       withoutTrailer,
+       2,
+       false,
        {false, {}, "bad huffman code"}},
       {"symbol 286", ZlibWrap(with286, {'a'}), 1, false, {true, {'a'}, ""}},
       {"a pattern of no code", ZlibWrap(unused.bytes, {'a'}), 2, false, {false, {}, "bad huffman code"}},

@@ -127,8 +127,14 @@ inline void CopyMatch(uint8_t* out, size_t distance, size_t length) {
 
 class INFLATER {
  public:
-  INFLATER(const uint8_t* input, size_t inputLength, TiffInflateBuffer& output, size_t outputLimit)
-      : start(input), end(input + inputLength), next(input), output(output), limit(outputLimit) {}
+  INFLATER(const uint8_t* input, size_t inputLength, TiffInflateBuffer& output, size_t outputLimit,
+           bool refuseIncompleteCodes)
+      : start(input),
+        end(input + inputLength),
+        next(input),
+        output(output),
+        limit(outputLimit),
+        refuseIncompleteCodes(refuseIncompleteCodes) {}
 
   // OK, STOPPED_AT_LIMIT or an error code; written holds the bytes produced.
   int Run();
@@ -137,7 +143,6 @@ class INFLATER {
   size_t BitsUsed() const { return static_cast<size_t>(next - start) * 8 - count; }
 
   size_t written = 0;
-  bool completeCodes = true;  // no code set met so far left a bit pattern unused
 
  private:
   const uint8_t* const start;
@@ -147,6 +152,15 @@ class INFLATER {
   uint32_t count = 0;  // how many; bits above them are zero or the input's next bits
   TiffInflateBuffer& output;
   const size_t limit;
+  const bool refuseIncompleteCodes;
+
+  // A code set that leaves bit patterns unused decodes them as symbol 0,
+  // unless the caller asked for such sets to be refused.
+  int Build(ALPHABET alphabet, const uint8_t* lengths, int maxLength, uint32_t* table) const {
+    bool complete;
+    if (const int result = BuildDecodeTable(alphabet, lengths, maxLength, table, &complete)) return result;
+    return complete || !refuseIncompleteCodes ? TIFFINFLATE::OK : TIFFINFLATE::INCOMPLETE_CODE;
+  }
 
   uint32_t literalLengthTable[LITERAL_LENGTH_TABLE_SIZE];
   uint32_t distanceTable[DISTANCE_TABLE_SIZE];
@@ -408,10 +422,7 @@ int INFLATER::DynamicBlock() {
   for (uint32_t i = 0; i < codeLengthCount; ++i)
     codeLengthLengths[CODE_LENGTH_ORDER[i]] = static_cast<uint8_t>(Take(3));
   uint32_t codeLengthTable[CODE_LENGTH_TABLE_SIZE];
-  bool complete;
-  if (const int result = BuildDecodeTable(ALPHABET::CODE_LENGTH, codeLengthLengths, 7, codeLengthTable, &complete))
-    return result;
-  completeCodes = completeCodes && complete;
+  if (const int result = Build(ALPHABET::CODE_LENGTH, codeLengthLengths, 7, codeLengthTable)) return result;
 
   // Literal/length lengths, then distance lengths, in one run.
   uint8_t lengths[LITERAL_LENGTH_SYMBOLS + DISTANCE_SYMBOLS] = {};
@@ -452,13 +463,8 @@ int INFLATER::DynamicBlock() {
   uint8_t distanceLengths[DISTANCE_SYMBOLS] = {};
   memcpy(literalLengthLengths, lengths, literalLengthCount);
   memcpy(distanceLengths, lengths + literalLengthCount, distanceCount);
-  bool literalLengthComplete, distanceComplete;
-  if (const int result = BuildDecodeTable(ALPHABET::LITERAL_LENGTH, literalLengthLengths, 15, literalLengthTable,
-                                          &literalLengthComplete))
-    return result;
-  if (const int result = BuildDecodeTable(ALPHABET::DISTANCE, distanceLengths, 15, distanceTable, &distanceComplete))
-    return result;
-  completeCodes = completeCodes && literalLengthComplete && distanceComplete;
+  if (const int result = Build(ALPHABET::LITERAL_LENGTH, literalLengthLengths, 15, literalLengthTable)) return result;
+  if (const int result = Build(ALPHABET::DISTANCE, distanceLengths, 15, distanceTable)) return result;
   return HuffmanBlock(literalLengthTable, distanceTable);
 }
 
@@ -479,17 +485,16 @@ int INFLATER::Run() {
 
 // Inflates into output; report says whether the output limit ended it.
 int Inflate(const uint8_t* input, size_t inputLength, TiffInflateBuffer& output, size_t outputLimit,
-            TiffInflateReport& report) {
+            TiffInflateReport& report, bool refuseIncompleteCodes = false) {
   output.length = 0;
   report = TiffInflateReport();
   if (input == nullptr) inputLength = 0;
   static const uint8_t nothing = 0;
-  INFLATER* inflater =
-      new (std::nothrow) INFLATER(input != nullptr ? input : &nothing, inputLength, output, outputLimit);
+  INFLATER* inflater = new (std::nothrow)
+      INFLATER(input != nullptr ? input : &nothing, inputLength, output, outputLimit, refuseIncompleteCodes);
   if (inflater == nullptr) return TIFFINFLATE::OUT_OF_MEMORY;
   int result = inflater->Run();
   output.length = inflater->written;
-  report.completeCodes = inflater->completeCodes;
   report.bitsUsed = inflater->BitsUsed();
   delete inflater;
   if (result == STOPPED_AT_LIMIT) {
@@ -509,8 +514,8 @@ int InflateTiffData(const uint8_t* input, size_t inputLength, TiffInflateBuffer&
 }
 
 int InflateTiffData(const uint8_t* input, size_t inputLength, TiffInflateBuffer& output, size_t outputLimit,
-                    TiffInflateReport& report) {
-  return Inflate(input, inputLength, output, outputLimit, report);
+                    TiffInflateReport& report, bool refuseIncompleteCodes) {
+  return Inflate(input, inputLength, output, outputLimit, report, refuseIncompleteCodes);
 }
 
 int InflateTiffZlib(const uint8_t* input, size_t inputLength, TiffInflateBuffer& output, size_t outputLimit) {
