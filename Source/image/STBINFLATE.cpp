@@ -1,8 +1,8 @@
 // stb_image's PNG reader inflates through the engine's inflater, which runs
-// one and a half to two times as fast as stb_image's own decoder. The two agree on every
-// stream that is decoded whole without touching what they answer
-// differently, so such a stream is the engine's to decode and any other goes
-// to stb_image's decoder, which then answers as it always did:
+// one and a half to two times as fast as stb_image's own decoder. The two
+// agree on every stream that is decoded whole without touching what they
+// answer differently, so such a stream is the engine's to decode and any
+// other goes to stb_image's decoder, which then answers as it always did:
 // - a bit pattern that stands for no code: stb_image refuses it, the engine's
 //   inflater decodes it as symbol 0. Only code sets that leave no pattern
 //   unused (what zlib writes) are taken; the inflater stops at the header of

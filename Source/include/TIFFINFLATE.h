@@ -10,7 +10,8 @@
 // The inflater is table-driven, but every input, valid or not, gives the
 // bytes and the code of a decoder that walks the canonical code tree one bit at
 // a time: code sets that are incomplete decode the unused patterns as symbol 0,
-// over-subscribed ones fail with NOT_A_TREE where a code runs into another.
+// over-subscribed ones fail with NOT_A_TREE where a code runs into another
+// (a caller may ask for incomplete sets to be refused instead, see below).
 // Nothing is logged: the TIFF decoder turns every non-zero code into a failed
 // piece. No bit beyond the input is ever read.
 #pragma once

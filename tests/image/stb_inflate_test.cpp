@@ -1,4 +1,4 @@
-// The PNG reader's inflate: every stream an encoder writes is taken by the
+// The PNG reader's inflate: every stream zlib writes is taken by the
 // engine's inflater; wherever it takes a stream, stb_image's own decoder
 // gives the same bytes; and the streams the two decoders answer differently
 // are left to stb_image, whose answer the reader then gives.
@@ -38,8 +38,10 @@ std::ostream& operator<<(std::ostream& out, const ANSWER& a) {
 ANSWER Collect(char* inflated, int length, const char* failure) {
   ANSWER answer;
   answer.inflated = inflated != nullptr;
-  if (inflated) answer.bytes.assign(inflated, inflated + length);
-  if (inflated) answer.room = malloc_usable_size(inflated);
+  if (inflated) {
+    answer.bytes.assign(inflated, inflated + length);
+    answer.room = malloc_usable_size(inflated);
+  }
   if (failure) answer.failure = failure;
   BoundedFree(inflated);
   return answer;
@@ -93,7 +95,7 @@ std::vector<STREAM> Streams(int count, size_t largest, bool withRaw) {
   return streams;
 }
 
-TEST(StbInflate, EveryEncodersStreamIsTakenWithStbImagesBytes) {
+TEST(StbInflate, EveryZlibStreamIsTakenWithStbImagesBytes) {
   for (const auto& [stream, data, parseHeader] : Streams(120, 70000, true)) {
     const int size = int(data.size());
     for (int initialSize : {size, size + 1000}) {
