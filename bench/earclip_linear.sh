@@ -14,6 +14,7 @@
 # runs interleaved with this one and gets its own line, for a before and
 # after on the same load.
 set -eu
+"$(dirname "$0")/../scripts/install-deps" bench
 build=${1:-build/release}
 rounds=${2:-5}
 core=${3:-0}
