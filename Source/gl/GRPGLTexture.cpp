@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "GRPGL.h"
 #include "LOADBUDGET.h"
@@ -39,6 +40,112 @@ void SetFloatImage(GLint internalFormat, GLenum format, int width, int height, c
 void FillDepth2D(int width, int height) {
   glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT, width, height, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
   SetFilterAndWrap(GL_TEXTURE_2D, GL_NEAREST, GL_NEAREST, GL_CLAMP_TO_BORDER);
+}
+
+// ---- uploads in pieces
+//
+// Past PieceBytes a level goes up in bands of rows with a look at the stop
+// request between them: a band takes the software renderer a few
+// milliseconds, a picture at the frame's upload line (96 MiB with its
+// mipmaps) most of a second whole, and the program must end within a
+// fraction of that once asked. Such a texture's mipmaps are made here, each
+// level from the one before by a band at a time, in place of GL's
+// GenerateMipmap, which makes them all in one call; up to PieceBytes
+// GenerateMipmap is itself a step of a few milliseconds and is used.
+constexpr uint64_t PieceBytes = uint64_t(4) << 20;
+
+int BytesPerTexel(int bitsPerPixel) {
+  switch (bitsPerPixel) {
+    case 8: return 1;
+    case 16: return 2;
+    case 24: return 3;
+    case 32: return 4;
+    default: return 0;
+  }
+}
+
+// The bytes from one row to the next as GL reads them (the unpack
+// alignment; 0 in the cache is GL's default of 4).
+size_t RowStride(int width, int bytesPerTexel) {
+  const size_t alignment = size_t(GRPGL::UnpackAlignment > 0 ? GRPGL::UnpackAlignment : 4);
+  const size_t row = size_t(width) * size_t(bytesPerTexel);
+  return (row + alignment - 1) / alignment * alignment;
+}
+
+// Rows of `stride` bytes in a piece.
+int RowsPerPiece(size_t stride, uint64_t pieceBytes) {
+  return int(std::max<uint64_t>(1, pieceBytes / std::max<size_t>(stride, 1)));
+}
+
+// Level `level` of the texture bound to target, filled with `pixels` in
+// bands; false when the stop request came between two of them.
+bool FillLevelInPieces(GLenum target, int level, GLenum format, int width, int height, int bytesPerTexel,
+                       const uint8_t* pixels) {
+  glTexImage2D(target, level, static_cast<GLint>(format), width, height, 0, format, GL_UNSIGNED_BYTE, nullptr);
+  const size_t stride = RowStride(width, bytesPerTexel);
+  const int rows = RowsPerPiece(stride, PieceBytes);
+  for (int y = 0; y < height; y += rows) {
+    if (y > 0 && QUORL::STOPREQUEST::Requested()) return false;
+    glTexSubImage2D(target, level, 0, y, width, std::min(rows, height - y), format, GL_UNSIGNED_BYTE,
+                    pixels + size_t(y) * stride);
+  }
+  return true;
+}
+
+// Rows [first, end) of the level below `source` (sourceWidth x
+// sourceHeight, each side halved, never below 1): every texel the rounded
+// mean of the 2 x 2 it covers (an odd side's last row or column is left
+// out, as the halving drops it).
+void HalveRows(const uint8_t* source, int sourceWidth, int sourceHeight, int bytesPerTexel, uint8_t* target,
+               int first, int end) {
+  const int width = std::max(1, sourceWidth / 2);
+  const size_t sourceStride = RowStride(sourceWidth, bytesPerTexel);
+  const size_t stride = RowStride(width, bytesPerTexel);
+  // A side of 1 halves to 1: its one row or column is taken twice.
+  const size_t down = sourceHeight > 1 ? sourceStride : 0;
+  const size_t across = sourceWidth > 1 ? size_t(bytesPerTexel) : 0;
+  for (int y = first; y < end; ++y) {
+    const uint8_t* top = source + size_t(2 * y) * sourceStride;
+    const uint8_t* bottom = top + down;
+    uint8_t* out = target + size_t(y) * stride;
+    for (int x = 0; x < width; ++x) {
+      const size_t left = size_t(2 * x) * size_t(bytesPerTexel);
+      const size_t right = left + across;
+      for (int c = 0; c < bytesPerTexel; ++c) {
+        const unsigned sum = unsigned(top[left + size_t(c)]) + top[right + size_t(c)] + bottom[left + size_t(c)] +
+                             bottom[right + size_t(c)];
+        out[size_t(x * bytesPerTexel + c)] = uint8_t((sum + 2) / 4);
+      }
+    }
+  }
+}
+
+// Levels 1 to the last (1 x 1) of the 2-D texture bound, each made from the
+// one before a band at a time and uploaded with it; false when the stop
+// request came between two bands.
+bool MakeMipmapsInPieces(GLenum format, int width, int height, int bytesPerTexel, const uint8_t* levelZero) {
+  std::vector<uint8_t> above, below;
+  const uint8_t* source = levelZero;
+  for (int level = 1; width > 1 || height > 1; ++level) {
+    const int w = std::max(1, width / 2), h = std::max(1, height / 2);
+    const size_t stride = RowStride(w, bytesPerTexel);
+    below.resize(stride * size_t(h));
+    glTexImage2D(GL_TEXTURE_2D, level, static_cast<GLint>(format), w, h, 0, format, GL_UNSIGNED_BYTE, nullptr);
+    // A band reads four times what it writes.
+    const int rows = RowsPerPiece(stride, PieceBytes / 4);
+    for (int y = 0; y < h; y += rows) {
+      if (QUORL::STOPREQUEST::Requested()) return false;
+      const int end = std::min(h, y + rows);
+      HalveRows(source, width, height, bytesPerTexel, below.data(), y, end);
+      glTexSubImage2D(GL_TEXTURE_2D, level, 0, y, w, end - y, format, GL_UNSIGNED_BYTE,
+                      below.data() + size_t(y) * stride);
+    }
+    above.swap(below);
+    source = above.data();
+    width = w;
+    height = h;
+  }
+  return true;
 }
 
 }  // namespace
@@ -93,7 +200,7 @@ unsigned int GRPGL::TEXTURE::Create(unsigned int target, int width, int height, 
 
 // ============================================================ uploads
 
-void GRPGL::TEXTURE::Set(unsigned int target, int width, int height, int bitsPerPixel, const void* pixels) {
+bool GRPGL::TEXTURE::Set(unsigned int target, int width, int height, int bitsPerPixel, const void* pixels) {
   GLenum format = 0;
   switch (bitsPerPixel) {
     case 8: format = GL_RED; break;
@@ -102,8 +209,19 @@ void GRPGL::TEXTURE::Set(unsigned int target, int width, int height, int bitsPer
     case 32: format = GL_RGBA; break;
     default: QUORL::DEBUG::Print(3, "GRPGL::TEXTURE::Set", "Unknown format!"); break;
   }
-  glTexImage2D(target, 0, static_cast<GLint>(format), width, height, 0, format, GL_UNSIGNED_BYTE, pixels);
-  if (target == GL_TEXTURE_2D || target == GL_TEXTURE_CUBE_MAP) GenerateMipmap(target);
+  const int texel = BytesPerTexel(bitsPerPixel);
+  const bool inPieces = pixels && texel > 0 && width > 0 && height > 0 &&
+                        (target == GL_TEXTURE_2D || IsCubeFace(target)) &&
+                        RowStride(width, texel) * size_t(height) > PieceBytes;
+  if (inPieces) {
+    const auto* bytes = static_cast<const uint8_t*>(pixels);
+    if (!FillLevelInPieces(target, 0, format, width, height, texel, bytes)) return false;
+    if (target == GL_TEXTURE_2D && GenerateMipmaps && !MakeMipmapsInPieces(format, width, height, texel, bytes))
+      return false;
+  } else {
+    glTexImage2D(target, 0, static_cast<GLint>(format), width, height, 0, format, GL_UNSIGNED_BYTE, pixels);
+    if (target == GL_TEXTURE_2D || target == GL_TEXTURE_CUBE_MAP) GenerateMipmap(target);
+  }
 
   // The minification filter is never a mipmap filter here: generated
   // mipmaps take part only when a caller changes the filter afterwards.
@@ -113,6 +231,7 @@ void GRPGL::TEXTURE::Set(unsigned int target, int width, int height, int bitsPer
   } else if (target == GL_TEXTURE_CUBE_MAP || IsCubeFace(target)) {
     SetFilterAndWrap(GL_TEXTURE_CUBE_MAP, filter, filter, GL_REPEAT);
   }
+  return true;
 }
 
 void GRPGL::TEXTURE::GenerateMipmap(unsigned int target) {

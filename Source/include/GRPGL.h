@@ -387,7 +387,11 @@ class GRPGL::TEXTURE {
   static unsigned int Create(unsigned int target, int width, int height, int bitsPerPixel, const void* pixels);
   // Fills the texture bound to target (2-D, cube map or one cube face) with
   // unsigned bytes: 8 GL_RED, 16 GL_LUMINANCE_ALPHA, 24 GL_RGB, 32 GL_RGBA.
-  static void Set(unsigned int target, int width, int height, int bitsPerPixel, const void* pixels);
+  // A large picture goes up in pieces (its mipmaps made a band at a time)
+  // that look at the program's stop request (STOPREQUEST.h) between them:
+  // false when it came, the texture then filled part way (its owner drops
+  // it); true otherwise.
+  static bool Set(unsigned int target, int width, int height, int bitsPerPixel, const void* pixels);
   static void GenerateMipmap(unsigned int target);
   static void SetParameter(unsigned int target, unsigned int name, int value);
   static void SetDepth(int width, int height);

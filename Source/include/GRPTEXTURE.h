@@ -143,6 +143,9 @@ class GRPTEXTURE : public GRPANIMATABLE {
   // names until DeleteGLNames; false (and the upload not made) when it is
   // refused or the program is ending.
   bool ChargeUpload(int32_t layers, bool mipmapped);
+  // An upload the stop request cut short: logged, its GL names deleted;
+  // false.
+  bool GiveUpUpload();
 
   std::vector<SPRITEFRAME> spriteFrames;
   bool linearSampling = true;

@@ -8,6 +8,7 @@
 #include "GRPTEXTURE.h"
 #include "LOADBUDGET.h"
 #include "LOG.h"
+#include "STOPREQUEST.h"
 
 namespace {
 constexpr int32_t CubeFaces = 6;
@@ -61,6 +62,9 @@ bool GRPTEXTURE::LoadToGPUTexture2D() {
   const int w = static_cast<int>(static_cast<uint32_t>(width));
   const int h = static_cast<int>(static_cast<uint32_t>(height));
   for (int32_t i = 0; i < count; i++) {
+    // A picture of many frames looks between them, and a large frame
+    // between the pieces of its upload.
+    if (i > 0 && QUORL::STOPREQUEST::Requested()) return GiveUpUpload();
     const unsigned int name = GRPGL::TEXTURE::Generate();
     if (name == 0) return false;
     glNames.Add(static_cast<int32_t>(name));
@@ -72,11 +76,20 @@ bool GRPTEXTURE::LoadToGPUTexture2D() {
       GRPGL::TEXTURE::SetFloatRGB(w, h, reinterpret_cast<const float*>(pixels));
     } else {
       GRPGL::TEXTURE::LinearFiltering = linearSampling;
-      GRPGL::TEXTURE::Set(GL_TEXTURE_2D, w, h, bitsPerPixel, pixels);
+      if (!GRPGL::TEXTURE::Set(GL_TEXTURE_2D, w, h, bitsPerPixel, pixels)) return GiveUpUpload();
     }
   }
   uploaded = true;
   return true;
+}
+
+bool GRPTEXTURE::GiveUpUpload() {
+  QUORL::DEBUG::Print(QUORL::DEBUG::LEVEL_INFO, "GRPTEXTURE::LoadToGPU",
+                      "The texture %s is given up part way: the program is ending", nameText.c_str());
+  // Nothing draws once the program is ending; what went up goes, with its
+  // charge, and the texture stays not uploaded.
+  DeleteGLNames();
+  return false;
 }
 
 bool GRPTEXTURE::LoadToGPUCubeMap() {
@@ -86,7 +99,10 @@ bool GRPTEXTURE::LoadToGPUCubeMap() {
   if (name == 0) return false;
   glNames.Add(static_cast<int32_t>(name));
   GRPGL::TEXTURE::Bind(0, GL_TEXTURE_CUBE_MAP, name);
-  for (int32_t face = 0; face < CubeFaces; face++) CreateCubeMapFace(face, GetFrameData(face));
+  for (int32_t face = 0; face < CubeFaces; face++) {
+    if (face > 0 && QUORL::STOPREQUEST::Requested()) return GiveUpUpload();
+    if (!CreateCubeMapFace(face, GetFrameData(face)) && QUORL::STOPREQUEST::Flagged()) return GiveUpUpload();
+  }
   GRPGL::TEXTURE::SetParameter(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   GRPGL::TEXTURE::SetParameter(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   GRPGL::TEXTURE::SetParameter(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -105,10 +121,10 @@ bool GRPTEXTURE::CreateCubeMapFace(int32_t face, const uint8_t* pixels) {
     return false;
   }
   QUORL::DEBUG::PrintW(QUORL::DEBUG::LEVEL_INFO, "GRPTEXTURE::CreateCubeMapFace", u"GRPTEXTURE: creating cubeface");
-  GRPGL::TEXTURE::Set(GL_TEXTURE_CUBE_MAP_POSITIVE_X + static_cast<unsigned int>(face),
-                      static_cast<int>(static_cast<uint32_t>(width)), static_cast<int>(static_cast<uint32_t>(height)),
-                      bitsPerPixel, pixels);
-  return true;
+  // False when the stop request cut the face's upload short.
+  return GRPGL::TEXTURE::Set(GL_TEXTURE_CUBE_MAP_POSITIVE_X + static_cast<unsigned int>(face),
+                             static_cast<int>(static_cast<uint32_t>(width)),
+                             static_cast<int>(static_cast<uint32_t>(height)), bitsPerPixel, pixels);
 }
 
 int32_t GRPTEXTURE::GetGLName() {
