@@ -20,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-#include "TIFFINFLATE.h"
+#include "INFLATE.h"
 
 namespace {
 
@@ -99,13 +99,13 @@ void Fail(benchmark::State& state, const char* what) {
 void Quorl(benchmark::State& state) {
   const INPUT& in = Input(state);
   const size_t size = in.Size();
-  TiffInflateBuffer output;
-  if (InflateTiffZlib(in.stream.data(), in.stream.size(), output, size) != TIFFINFLATE::OK ||
+  InflateBuffer output;
+  if (InflateZlib(in.stream.data(), in.stream.size(), output, size) != INFLATE::OK ||
       BYTES(output.data, output.data + output.length) != in.original)
-    return Fail(state, "InflateTiffZlib output differs");
+    return Fail(state, "InflateZlib output differs");
   for (auto _ : state) {
-    if (Fresh(state)) output = TiffInflateBuffer();
-    const int result = InflateTiffZlib(in.stream.data(), in.stream.size(), output, size);
+    if (Fresh(state)) output = InflateBuffer();
+    const int result = InflateZlib(in.stream.data(), in.stream.size(), output, size);
     benchmark::DoNotOptimize(result);
     benchmark::DoNotOptimize(output.data);
   }

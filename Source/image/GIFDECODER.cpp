@@ -417,6 +417,21 @@ bool DecodeFrame(const uint8_t* data, size_t length, const FRAME& frame, uint8_t
   return true;
 }
 
+// bytes of canvas (a whole number of pixels) filled with one pixel: the
+// pixel doubled up to a stretch that stays in the cache, and the stretch
+// copied on, so a large canvas fills at the speed of memory.
+void Fill(uint8_t* canvas, size_t bytes, const uint8_t pixel[4]) {
+  if (bytes == 0) return;
+  const size_t stretch = std::min<size_t>(bytes, 4 * 16384);
+  std::memcpy(canvas, pixel, 4);
+  for (size_t made = 4; made < stretch;) {
+    const size_t more = std::min(made, stretch - made);
+    std::memcpy(canvas + made, canvas, more);
+    made += more;
+  }
+  for (size_t at = stretch; at < bytes; at += stretch) std::memcpy(canvas + at, canvas, std::min(stretch, bytes - at));
+}
+
 // The composition of the frames: each frame drawn onto a copy of the
 // canvas the frame before left, its own slot of the output.
 class COMPOSER {
@@ -435,8 +450,7 @@ class COMPOSER {
       opaque = transparent < 0;
       uint8_t fill[4];
       Colour(table, opaque ? 0 : transparent, opaque ? 255 : 0, fill);
-      const size_t bytes = size_t(header.width) * size_t(header.height) * 4;
-      for (size_t i = 0; i < bytes; i += 4) std::memcpy(canvas + i, fill, 4);
+      Fill(canvas, size_t(header.width) * size_t(header.height) * 4, fill);
     } else {
       ApplyDisposal();
     }
@@ -502,6 +516,30 @@ class COMPOSER {
   std::vector<uint8_t> saved;
 };
 
+// How many of the first `wanted` frames decode, their codes read through
+// and nothing drawn (no part of a frame is visible on an empty rectangle);
+// -1 when the program is asked to stop. The first frame that does not
+// decode is logged: it ends the frames handed out.
+int FramesThatDecode(const uint8_t* data, size_t length, int wanted) {
+  CURSOR in{data, length};
+  HEADER header;
+  ReadHeader(in, header);
+  const RECT nothing;
+  FRAME frame;
+  int good = 0;
+  while (good < wanted && NextFrame(in, frame) == STEP::FRAME) {
+    const VISIBLE visible(frame, nothing);
+    PAINTER painter(nullptr, header, frame, header.global, good == 0, visible);
+    if (!DecodeFrame(data, length, frame, 0, visible, painter)) {
+      if (STOPREQUEST::Requested()) return -1;
+      DEBUG::Print(3, SOURCE, "Frame %d damaged: the frames before it are kept", good);
+      break;
+    }
+    ++good;
+  }
+  return good;
+}
+
 }  // namespace
 
 bool Scan(const uint8_t* data, size_t length, SUMMARY& summary, int maxFrames) {
@@ -531,7 +569,7 @@ uint8_t* Decode(const uint8_t* data, size_t length, int* width, int* height, int
   if (delays) *delays = nullptr;
   SUMMARY summary;
   if (!Scan(data, length, summary, maxFrames)) return nullptr;
-  const int wanted = summary.frames;
+  int wanted = summary.frames;
   if (summary.unreadCodeSize >= 0)
     DEBUG::Print(3, SOURCE,
                  "Frame %d not read: its LZW minimum code size is %d, outside the 1 to %d whose codes fit in 12 bits",
@@ -540,6 +578,17 @@ uint8_t* Decode(const uint8_t* data, size_t length, int* width, int* height, int
     DEBUG::Print(4, SOURCE, "No frame");
     return nullptr;
   }
+  // Every frame handed out is a whole canvas, made before its codes are
+  // read: the frames' data are read through first, so that a damaged file
+  // costs what its data hold, not the canvases it names (a few hundred
+  // bytes naming a large screen once filled it before finding its first
+  // frame broken).
+  wanted = FramesThatDecode(data, length, wanted);
+  if (wanted < 0) {
+    DEBUG::Print(3, SOURCE, "Decode given up: the program is ending");
+    return nullptr;
+  }
+  if (wanted == 0) return nullptr;
   // The canvases handed out are all the decode holds, besides one copy of a
   // region that a later frame may put back.
   const bool keepsRegions = summary.restores && wanted > 1;

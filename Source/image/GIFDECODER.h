@@ -53,6 +53,10 @@ bool Scan(const uint8_t* data, size_t length, SUMMARY& summary, int maxFrames = 
 // i x width x height x 4; the delays in milliseconds in a malloc'd array
 // (may be null). Refuses, with a log line, a file whose frames together
 // (and the copy of a region a frame may restore) pass the decoded-size limit. maxFrames above 0 stops after that many.
+// The frames' codes are read through before any canvas is made: a frame
+// that does not decode ends the frames handed out (a file whose first frame
+// does not is refused), at a cost in proportion to the data, not to the
+// canvases.
 uint8_t* Decode(const uint8_t* data, size_t length, int* width, int* height, int* frames, int** delays,
                 int maxFrames = 0);
 

@@ -4,6 +4,7 @@
 
 #include "GRPFILE.h"
 #include "IMAGE.h"
+#include "LOADBUDGET.h"
 #include "LOG.h"
 #include "STB.h"
 
@@ -33,6 +34,12 @@ bool IMAGEPNG::Load() {
   STB::Free(record.frames);
   bufferCount = frameCount;
   byteSize = ByteSizeOf(width, height, channels);
+  // An animation's charge is held by its first frame: each frame takes its
+  // own share, so that frames copied on one by one (a file sequence's)
+  // carry theirs.
+  const uint64_t frameBytes = uint64_t(width) * uint64_t(height) * uint64_t(channels);
+  for (size_t i = 1; i < frames.size(); ++i) LOADBUDGET::Transfer(frames[0], frames[i], frameBytes);
+  if (!frames.empty() && frameBytes > 0) LOADBUDGET::Keep(frames[0], frameBytes);
   return true;
 }
 

@@ -61,13 +61,16 @@ struct WORKING {
   bool refused = false;
   size_t held = 0;
   size_t allowed = 0;
+  // Its blocks are zeroed (ZeroedMalloc): a decoder that may leave bytes of
+  // its output unwritten.
+  bool zeroed = false;
 };
 thread_local WORKING working;
 
 // Opens the count for one decode, allowed bytes at once.
 class WORKINGSCOPE {
  public:
-  explicit WORKINGSCOPE(size_t allowed) { working = {true, false, 0, allowed}; }
+  WORKINGSCOPE(size_t allowed, bool zeroed) { working = {true, false, 0, allowed, zeroed}; }
   ~WORKINGSCOPE() { working = WORKING(); }
   WORKINGSCOPE(const WORKINGSCOPE&) = delete;
   WORKINGSCOPE& operator=(const WORKINGSCOPE&) = delete;
@@ -109,8 +112,34 @@ void BoundedFree(void* block) {
   std::free(block);
 }
 
+void* ZeroedMalloc(size_t bytes) {
+  void* block = BoundedMalloc(bytes);
+  if (block) std::memset(block, 0, QUORL_USABLE_SIZE(block));
+  return block;
+}
+
+void* ZeroedRealloc(void* block, size_t bytes) {
+  // The whole of every zeroed block is zeroed, so the bytes past its old
+  // usable size are all it gains.
+  if (!block) return ZeroedMalloc(bytes);
+  const size_t before = QUORL_USABLE_SIZE(block);
+  void* moved = BoundedRealloc(block, bytes);
+  const size_t after = moved ? QUORL_USABLE_SIZE(moved) : 0;
+  if (after > before) std::memset(static_cast<uint8_t*>(moved) + before, 0, after - before);
+  return moved;
+}
+
 }  // namespace STB
 }  // namespace QUORL
+
+// A decode of another format than PNG takes zeroed blocks
+// (WORKING::zeroed): stb_image's JPEG reader, for one, hands out a component that
+// no scan of the file fills as whatever its block held.
+#undef STBI_MALLOC
+#undef STBI_REALLOC
+#define STBI_MALLOC(bytes) (working.zeroed ? QUORL::STB::ZeroedMalloc(bytes) : QUORL::STB::BoundedMalloc(bytes))
+#define STBI_REALLOC(block, bytes) \
+  (working.zeroed ? QUORL::STB::ZeroedRealloc(block, bytes) : QUORL::STB::BoundedRealloc(block, bytes))
 
 QUORL_STB_SOURCES_BEGIN
 #define STBI_NO_GIF
@@ -410,7 +439,10 @@ uint8_t* LoadBytes(const uint8_t* data, int32_t length, int* width, int* height,
     if (Ending() || !PNGChunksFit(data, size)) return nullptr;
     const size_t allowed = size_t(PICTURE_MAX_DECODED_BYTES) - std::min(reserved, size_t(PICTURE_MAX_DECODED_BYTES));
     const std::vector<uint8_t> copy = ForStbImage(data, size);
-    WORKINGSCOPE scope(allowed);
+    // stb_image's PNG reader writes every byte of what it hands out (it
+    // refuses image data too short for the picture, and the inflater writes
+    // every byte it counts): only its other readers' blocks are zeroed.
+    WORKINGSCOPE scope(allowed, !HasPNGSignature(data, size));
     if (!copy.empty() && copy.size() <= size_t(INT32_MAX))
       pixels = stbi_load_from_memory(copy.data(), int32_t(copy.size()), width, height, channels, requestedChannels);
     else
@@ -477,6 +509,8 @@ uint8_t* LoadGIFFrames(const uint8_t* data, int32_t length, int** delays, int* w
   uint8_t* rgba = GIF::Decode(data, size_t(length), &w, &h, &count, delays);
   if (!rgba) return nullptr;
   charge.HeldBy(rgba);
+  // Frames from a damaged one on are not decoded: their charge goes back.
+  LOADBUDGET::Keep(rgba, uint64_t(count) * uint64_t(w) * uint64_t(h) * 4);
   *width = w;
   *height = h;
   *frameCount = count;

@@ -12,8 +12,12 @@
 //   than 16 bits held once its input is used up, however short the
 //   symbol's code. Only data that end at least 16 bits before the input does
 //   are taken (in a PNG the 32-bit Adler-32 trailer follows them).
-// - symbols 286 and 287, distances 30 and 31, a block without an
-//   end-of-block code: the engine's inflater refuses what stb_image may take.
+// - symbols 286 and 287, a block without an end-of-block code: the engine's
+//   inflater refuses what stb_image may take.
+// - distances 30 and 31: the engine's inflater refuses them, stb_image's
+//   decoder reads them as distance 0 and copies bytes it never wrote. A
+//   stream with one is refused here, in the reader's name (see
+//   ReachesNoDistance for the streams the inflater stops short in).
 // - output past initialSize: stb_image doubles its block as often as the
 //   output needs, each step counted against the decode's allowance, where the
 //   engine's inflater stops at its limit. The engine's side doubles the block
@@ -24,10 +28,12 @@
 // so they give the same bytes.
 #include "image/STBINFLATE.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 
-#include "TIFFINFLATE.h"
+#include "INFLATE.h"
+#include "image/PICTUREREFUSAL.h"
 
 namespace QUORL {
 namespace STB {
@@ -51,9 +57,39 @@ bool ZlibHeaderTaken(const uint8_t* data, size_t length) {
   return (method * 256 + flags) % 31 == 0 && (flags & 32) == 0 && (method & 15) == 8;
 }
 
+const char* const SOURCE = "QUORL::STB";
+
+// Whether the stream, inflated as far as room for the larger of
+// initialSize and two of stb_image's steps, meets distance code 30 or 31.
+// The stream was left to stb_image because the engine's inflater stopped
+// where stb_image goes on (at the header of a block whose code sets leave
+// patterns unused, at its output limit, near the end of the input); here it
+// decodes on, unused patterns as symbol 0. Until it meets a pattern stb_image
+// refuses, the two decode the same symbols, so a distance code it meets
+// before one is a code stb_image meets too; after one, stb_image has refused
+// the stream already.
+bool ReachesNoDistance(const char* buffer, int length, int initialSize, int parseHeader) {
+  if (buffer == nullptr || length < 0 || initialSize < 0) return false;
+  const auto* data = reinterpret_cast<const uint8_t*>(buffer);
+  size_t left = size_t(length);
+  if (parseHeader) {
+    if (!ZlibHeaderTaken(data, left)) return false;
+    data += 2;
+    left -= 2;
+  }
+  InflateBuffer output;
+  InflateReport report;
+  const size_t limit = std::max(size_t(initialSize), 2 * STB_SINGLE_DOUBLING);
+  return InflateDeflateData(data, left, output, limit, report, /*refuseIncompleteCodes=*/false) ==
+         INFLATE::BAD_DISTANCE_SYMBOL;
+}
+
 }  // namespace
 
-char* EngineInflate(const char* buffer, int length, int initialSize, int* outLength, int parseHeader) {
+char* EngineInflate(const char* buffer, int length, int initialSize, int* outLength, int parseHeader, int* result) {
+  int unused = INFLATE::OK;
+  int& code = result ? *result : unused;
+  code = INFLATE::OK;
   if (buffer == nullptr || length < 0 || initialSize < 0) return nullptr;
   const auto* data = reinterpret_cast<const uint8_t*>(buffer);
   size_t left = size_t(length);
@@ -67,17 +103,17 @@ char* EngineInflate(const char* buffer, int length, int initialSize, int* outLen
   if (block == nullptr) return nullptr;
   for (;;) {
     // The inflater writes nothing past its limit, so the block is not moved.
-    TiffInflateBuffer output;
+    InflateBuffer output;
     output.data = static_cast<uint8_t*>(block);
     output.capacity = room;
-    TiffInflateReport report;
-    const int result = InflateTiffData(data, left, output, room, report, /*refuseIncompleteCodes=*/true);
+    InflateReport report;
+    code = InflateDeflateData(data, left, output, room, report, /*refuseIncompleteCodes=*/true);
     const size_t written = output.length;
     output.Release();
     // When these hold, stb_image would have decoded the same symbols to the
     // same bytes so far; when the limit stopped the inflater, it would now
     // grow its block for the symbol that found no room.
-    const bool agreed = result == TIFFINFLATE::OK && left * 8 - report.bitsUsed >= STB_LOOKAHEAD_BITS;
+    const bool agreed = code == INFLATE::OK && left * 8 - report.bitsUsed >= STB_LOOKAHEAD_BITS;
     if (agreed && !report.stopped) {
       if (outLength != nullptr) *outLength = static_cast<int>(written);
       return static_cast<char*>(block);
@@ -96,7 +132,14 @@ char* EngineInflate(const char* buffer, int length, int initialSize, int* outLen
 char* InflateForStbImage(const char* buffer, int length, int initialSize, int* outLength, int parseHeader,
                          const char*& failure) {
   failure = nullptr;
-  if (char* inflated = EngineInflate(buffer, length, initialSize, outLength, parseHeader)) return inflated;
+  int result = INFLATE::OK;
+  if (char* inflated = EngineInflate(buffer, length, initialSize, outLength, parseHeader, &result)) return inflated;
+  if (result == INFLATE::BAD_DISTANCE_SYMBOL || ReachesNoDistance(buffer, length, initialSize, parseHeader)) {
+    PictureRefused(SOURCE, "PNG picture",
+                   "its image data use Deflate distance code 30 or 31, which stands for no distance");
+    failure = "bad distance code";
+    return nullptr;
+  }
   return StbImageInflate(buffer, length, initialSize, outLength, parseHeader, failure);
 }
 

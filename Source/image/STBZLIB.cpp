@@ -4,6 +4,14 @@
 #include "image/STBBUILD.h"
 #include "image/STBINFLATE.h"
 
+// Its blocks are zeroed: a stream it is handed may read back from bytes it
+// never wrote (the engine's inflater refuses those it finds), which are
+// then 0.
+#undef STBI_MALLOC
+#undef STBI_REALLOC
+#define STBI_MALLOC(bytes) QUORL::STB::ZeroedMalloc(bytes)
+#define STBI_REALLOC(block, bytes) QUORL::STB::ZeroedRealloc(block, bytes)
+
 QUORL_STB_SOURCES_BEGIN
 #define STBI_NO_STDIO
 #define STBI_NO_LINEAR

@@ -1,6 +1,6 @@
 // The engine's TIFF decoder: the first image of a TIFF file, 8 bits per
 // channel, from strips or tiles, chunky or planar, any compression of
-// TIFFCODECS.h and TIFFINFLATE.h.
+// TIFFCODECS.h and INFLATE.h.
 //
 //   TiffEntry               one directory entry as read
 //   TiffDirectory           the tags the decoder uses, with their defaults

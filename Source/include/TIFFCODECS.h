@@ -118,6 +118,9 @@ bool DecodeTiffCcittRuns(const uint8_t* input, size_t count, uint32_t width, uin
 // vertical code that puts a1 on a0) are kept as changes of the reference row,
 // and a run past the end of the row is taken back and the row finished white.
 // A fault in the codes ends decoding with the rows decoded so far and the rest
-// 0 bits. False only when memory runs out.
+// 0 bits; the end of the data is such a fault, so the work is bounded by the
+// data, not the page (a row takes at least one bit). rowsWithData, when
+// given, receives the number of rows any code reached (the rows after them
+// are all 0 bits). False only when memory runs out.
 bool DecodeTiffCcittGroup4(const uint8_t* input, size_t count, uint32_t width, uint32_t rows, int bitOrder,
-                           std::vector<uint8_t>& output);
+                           std::vector<uint8_t>& output, uint32_t* rowsWithData = nullptr);

@@ -4,6 +4,8 @@
 // each refused with its line and a null result.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -168,6 +170,54 @@ TEST(DecodeLimits, AGifRegionKeptForRestoringCountsAgainstTheLimit) {
   EXPECT_EQ(log.TextsFrom("QUORL::GIF"),
             std::vector<std::string>{
                 "Picture refused: 5 frames of 4096 x 4096 pixels decode to more than 268435456 bytes"});
+}
+
+// Pages the calling thread has touched for the first time so far.
+long MinorFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  return usage.ru_minflt;
+}
+
+// A GIF whose first frame does not decode is refused at a cost in proportion
+// to its data, not to the canvas it names: its frames' codes are read
+// through before a canvas is made. These 34 bytes name an 8192 x 8192 screen
+// (256 MiB of canvas, 65,536 pages, the limit itself); the refusals touch a
+// few pages. A later damaged frame ends the frames handed out.
+TEST(DecodeLimits, ADamagedGifIsRefusedBeforeItsCanvasIsMade) {
+  const auto gif = [](bool goodFirstFrame) {
+    Bytes out = {'G', 'I', 'F', '8', '9', 'a', 0, 0x20, 0, 0x20, 0x80, 0, 0, 0, 0, 0, 255, 255, 255};
+    // 1 x 1 frames: clear, index 1, end; or clear and code 7, which the
+    // table does not hold yet.
+    const Bytes good = {0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x4C, 0x01, 0};
+    const Bytes damaged = {0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 1, 0x3C, 0};
+    if (goodFirstFrame) out.insert(out.end(), good.begin(), good.end());
+    out.insert(out.end(), damaged.begin(), damaged.end());
+    out.push_back(';');
+    return out;
+  };
+  ASSERT_EQ(gif(false).size(), 34u);
+  LogCapture log;
+  const long before = MinorFaults();
+  EXPECT_FALSE(GifFramesLoad(gif(false)));
+  EXPECT_FALSE(LoadsThroughStb(gif(false)));
+  EXPECT_LT(MinorFaults() - before, 4096);
+  EXPECT_EQ(log.TextsFrom("QUORL::GIF"), std::vector<std::string>(2, "Frame 0 damaged: the frames before it are kept"));
+
+  // On a 16 x 16 screen, the first frame decoding: one canvas is made, and
+  // the damaged second frame is not.
+  Bytes small = gif(true);
+  small[7] = small[9] = 0;
+  small[6] = small[8] = 16;
+  int w = 0, h = 0, frames = 0, channels = 0;
+  int* delays = nullptr;
+  uint8_t* block =
+      QUORL::STB::LoadGIFFrames(small.data(), int32_t(small.size()), &delays, &w, &h, &frames, &channels, 4);
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(frames, 1);
+  EXPECT_EQ(block[0], 255);
+  QUORL::STB::Free(block);
+  QUORL::STB::Free(delays);
 }
 
 // The program's budget refuses a picture past it before it is decoded, in

@@ -7,7 +7,10 @@
 // the suite's time-out.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -16,8 +19,11 @@
 #include "GRPIMAGE.h"
 #include "IMAGE.h"
 #include "LogCapture.h"
+#include "PngWriter.h"
 #include "STB.h"
+#include "TempDirectory.h"
 #include "image/PICTURELIMIT.h"
+#include "inflate_streams.h"
 
 namespace {
 
@@ -148,6 +154,71 @@ TEST(HostilePictures, AGreyPngWithAKeyIsReadWithItsAlpha) {
   std::unique_ptr<QUORL::IMAGE> newer(QUORL::IMAGE::Create(path));
   EXPECT_EQ(newer->GetChannels(), 2);
   EXPECT_EQ(newer->GetBitsPerPixel(), 16);
+}
+
+// Image data that copy from Deflate distance code 30 (no distance) are
+// refused wherever a PNG goes, the reason logged, both where the engine's
+// inflater meets the code and where it leaves the stream to stb_image's
+// decoder (code sets with unused patterns), which would copy bytes of its
+// block that nothing wrote: blocks just freed that held a pattern must not
+// come back as pixels.
+TEST(HostilePictures, APngCopyingFromNoDistanceIsRefusedOnEveryPath) {
+  const std::string folder = MakeTempFolder("quorlnodistance");
+  ASSERT_FALSE(folder.empty());
+  for (bool fixedCodes : {true, false}) {
+    SCOPED_TRACE(fixedCodes ? "fixed codes" : "dynamic codes with unused patterns");
+    const Bytes row = inflate_test::NoDistanceRow(fixedCodes);
+    Bytes grey = pngfixture::Signature();
+    for (const Bytes& chunk : {pngfixture::IHDR(64, 1, 0, 8), pngfixture::IDAT(row), pngfixture::IEND()})
+      pngfixture::Append(grey, chunk);
+    // An animation whose second frame's data are the row (16 x 1 RGBA).
+    pngfixture::Picture first = pngfixture::Solid(16, 1, {1, 2, 3, 255});
+    Bytes animation = pngfixture::Signature();
+    for (const Bytes& chunk : {pngfixture::IHDR(16, 1), pngfixture::acTL(2, 0),
+                               pngfixture::fcTL(0, 16, 1, 0, 0, 1, 10, 0, 0),
+                               pngfixture::IDAT(pngfixture::Deflated(first)),
+                               pngfixture::fcTL(1, 16, 1, 0, 0, 1, 10, 0, 0), pngfixture::fdAT(2, row),
+                               pngfixture::IEND()})
+      pngfixture::Append(animation, chunk);
+    const std::string greyPath = folder + "/grey.png";
+    const std::string animationPath = folder + "/animation.png";
+    std::ofstream(greyPath, std::ios::binary).write(reinterpret_cast<const char*>(grey.data()), long(grey.size()));
+    std::ofstream(animationPath, std::ios::binary)
+        .write(reinterpret_cast<const char*>(animation.data()), long(animation.size()));
+
+    const std::vector<std::pair<const char*, std::function<bool()>>> paths = {
+        {"memory", [&] { return AnyReaderDecodes(grey); }},
+        {"animation in memory", [&] { return FrameReaderDecodes(animation); }},
+        {"file, newer layer",
+         [&] {
+           std::unique_ptr<QUORL::IMAGE> image(QUORL::IMAGE::Create(greyPath));
+           return image && image->GetBufferCount() > 0;
+         }},
+        {"animation file, newer layer",
+         [&] {
+           std::unique_ptr<QUORL::IMAGE> image(QUORL::IMAGE::Create(animationPath));
+           return image && image->GetBufferCount() > 0;
+         }},
+        {"file, older layer", [&] { return GRPIMAGEPNG().Load(greyPath); }},
+        {"animation file, older layer", [&] { return GRPIMAGEPNG().Load(animationPath); }},
+    };
+    for (const auto& [name, decodes] : paths) {
+      SCOPED_TRACE(name);
+      // Blocks of the sizes the decode will ask for, filled and freed.
+      for (size_t size : {size_t(65), size_t(64), size_t(128), size_t(1024)}) {
+        void* block = std::malloc(size);
+        std::memset(block, 0xA7, size);
+        std::free(block);
+      }
+      LogCapture log;
+      EXPECT_FALSE(decodes());
+      bool explained = false;
+      for (const LogLine& line : log.lines)
+        explained |= line.text.find("its image data use Deflate distance code 30 or 31") != std::string::npos;
+      EXPECT_TRUE(explained);
+    }
+  }
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

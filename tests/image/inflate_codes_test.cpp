@@ -5,14 +5,14 @@
 
 #include <functional>
 
-#include "TIFFINFLATE.h"
+#include "INFLATE.h"
 #include "inflate_streams.h"
 
 namespace {
 
 using namespace inflate_test;
 
-BYTES Output(const TiffInflateBuffer& buffer) { return BYTES(buffer.data, buffer.data + buffer.length); }
+BYTES Output(const InflateBuffer& buffer) { return BYTES(buffer.data, buffer.data + buffer.length); }
 
 struct CASE {
   const char* name;
@@ -25,8 +25,8 @@ void Check(const std::vector<CASE>& cases) {
   for (const CASE& c : cases) {
     BITWRITER w;
     c.write(w);
-    TiffInflateBuffer output;
-    EXPECT_EQ(InflateTiffData(w.bytes.data(), w.bytes.size(), output), c.expected) << c.name;
+    InflateBuffer output;
+    EXPECT_EQ(InflateDeflateData(w.bytes.data(), w.bytes.size(), output), c.expected) << c.name;
     EXPECT_EQ(Output(output), c.output) << c.name;
   }
 }
@@ -45,17 +45,17 @@ BYTES Nines(size_t n, BYTES before = {}) {
 TEST(InflateCodes, MatchesRepeatDistancesShorterThanTheirLength) {
   std::vector<CASE> cases = {
       {"one literal, then 258 at distance 1",
-       [](BITWRITER& w) { w.Header(true, 1).Fixed('x').Fixed(285).FixedDistance(0).Fixed(256); }, TIFFINFLATE::OK,
+       [](BITWRITER& w) { w.Header(true, 1).Fixed('x').Fixed(285).FixedDistance(0).Fixed(256); }, INFLATE::OK,
        BYTES(259, 'x')},
       {"10 at distance 3",
        [](BITWRITER& w) { w.Header(true, 1).Fixed('a').Fixed('b').Fixed('c').Fixed(264).FixedDistance(2).Fixed(256); },
-       TIFFINFLATE::OK, BYTES{'a', 'b', 'c', 'a', 'b', 'c', 'a', 'b', 'c', 'a', 'b', 'c', 'a'}},
+       INFLATE::OK, BYTES{'a', 'b', 'c', 'a', 'b', 'c', 'a', 'b', 'c', 'a', 'b', 'c', 'a'}},
       {"a match across blocks",
        [](BITWRITER& w) {
          w.Header(false, 0).Stored({'a', 'b', 'c'}, 0xFFFC);
          w.Header(true, 1).Fixed(257).FixedDistance(2).Fixed(256);
        },
-       TIFFINFLATE::OK, BYTES{'a', 'b', 'c', 'a', 'b', 'c'}},
+       INFLATE::OK, BYTES{'a', 'b', 'c', 'a', 'b', 'c'}},
   };
   Check(cases);
 }
@@ -69,7 +69,7 @@ TEST(InflateCodes, UnusedPatternsOfIncompleteCodesDecodeAsSymbolZero) {
             d.Symbol(18, 97 - 11).Symbol(1).Symbol(18, 127).Symbol(18, 147 - 11 - 127).Symbol(2).Symbol(1);
             w.Code(0, 1).Code(3, 2).Code(2, 2);  // 'a', the unused pattern, end of block
           },
-          TIFFINFLATE::OK, BYTES{'a', 0}},
+          INFLATE::OK, BYTES{'a', 0}},
          {"the same code set in a stream that ends inside the unused pattern",
           [](BITWRITER& w) {
             DYNAMICWRITER d(w);
@@ -78,7 +78,7 @@ TEST(InflateCodes, UnusedPatternsOfIncompleteCodesDecodeAsSymbolZero) {
             while (w.BitCount() % 8 != 7) w.Code(0, 1);  // 'a' five times (the header takes 122 bits)
             w.Code(1, 1);                                // the first bit of 11 ends the input
           },
-          TIFFINFLATE::NO_SYMBOL, BYTES(5, 'a')}});
+          INFLATE::NO_SYMBOL, BYTES(5, 'a')}});
 }
 
 // Asked to refuse them, the inflater stops at the header of the first block
@@ -90,57 +90,56 @@ TEST(InflateCodes, IncompleteCodesRefusedWhenAsked) {
   d.Header(257, 1);
   d.Symbol(18, 97 - 11).Symbol(1).Symbol(18, 127).Symbol(18, 147 - 11 - 127).Symbol(2).Symbol(1);
   w.Code(0, 1).Code(2, 2);  // 'a', end of block
-  TiffInflateBuffer output;
-  TiffInflateReport report;
-  EXPECT_EQ(InflateTiffData(w.bytes.data(), w.bytes.size(), output, TIFFINFLATE::NO_LIMIT, report, true),
-            TIFFINFLATE::INCOMPLETE_CODE);
+  InflateBuffer output;
+  InflateReport report;
+  EXPECT_EQ(InflateDeflateData(w.bytes.data(), w.bytes.size(), output, INFLATE::NO_LIMIT, report, true),
+            INFLATE::INCOMPLETE_CODE);
   EXPECT_EQ(Output(output), BYTES{'z'});
-  EXPECT_EQ(InflateTiffData(w.bytes.data(), w.bytes.size(), output, TIFFINFLATE::NO_LIMIT, report, false),
-            TIFFINFLATE::OK);
+  EXPECT_EQ(InflateDeflateData(w.bytes.data(), w.bytes.size(), output, INFLATE::NO_LIMIT, report, false), INFLATE::OK);
   EXPECT_EQ(Output(output), (BYTES{'z', 'a'}));
 }
 
 TEST(InflateCodes, BlockAndStoredErrors) {
   Check({
-      {"block type 3", [](BITWRITER& w) { w.Header(true, 3); }, TIFFINFLATE::BAD_BLOCK_TYPE, {}},
-      {"no input at all", [](BITWRITER&) {}, TIFFINFLATE::OUT_OF_RANGE, {}},
+      {"block type 3", [](BITWRITER& w) { w.Header(true, 3); }, INFLATE::BAD_BLOCK_TYPE, {}},
+      {"no input at all", [](BITWRITER&) {}, INFLATE::OUT_OF_RANGE, {}},
       {"a block header in the last 2 bits",
        [](BITWRITER& w) {
          w.Header(false, 1).Fixed('a').Fixed(256);                   // 18 bits
          w.Header(false, 1).Fixed(256).Header(false, 1).Fixed(256);  // 38 bits of 40
        },
-       TIFFINFLATE::OUT_OF_RANGE,
+       INFLATE::OUT_OF_RANGE,
        {'a'}},
       {"a final empty stored block ending the input (raw Deflate of nothing at level 0)",
        [](BITWRITER& w) { w.Header(true, 0).Stored({}, 0xFFFF); },
-       TIFFINFLATE::OK,
+       INFLATE::OK,
        {}},
       {"a stored block cut inside NLEN",
        [](BITWRITER& w) { w.Header(true, 0).Byte(0).Byte(0).Byte(0xFF); },
-       TIFFINFLATE::OUT_OF_RANGE,
+       INFLATE::OUT_OF_RANGE,
        {}},
       {"the same with one byte after it",
        [](BITWRITER& w) { w.Header(true, 0).Stored({}, 0xFFFF).Byte(0); },
-       TIFFINFLATE::OK,
+       INFLATE::OK,
        {}},
       {"stored LEN and NLEN not complements",
        [](BITWRITER& w) {
          w.Header(true, 0).Stored({1, 2, 3}, 0xFFFC ^ 0x0100);
        },
-       TIFFINFLATE::STORED_LENGTH_MISMATCH,
+       INFLATE::STORED_LENGTH_MISMATCH,
        {}},
       {"stored block reaching past the input",
        [](BITWRITER& w) {
          w.Header(false, 0).Stored({9}, 0xFFFE);
          w.Header(true, 0).Byte(10).Byte(0).Byte(0xF5).Byte(0xFF).Byte(1).Byte(2).Byte(3);
        },
-       TIFFINFLATE::STORED_BEYOND_INPUT,
+       INFLATE::STORED_BEYOND_INPUT,
        {9}},
       {"stored block ending on the last byte",
        [](BITWRITER& w) {
          w.Header(true, 0).Stored({1, 2, 3}, 0xFFFC);
        },
-       TIFFINFLATE::OK,
+       INFLATE::OK,
        {1, 2, 3}},
   });
 }
@@ -158,35 +157,35 @@ TEST(InflateCodes, HuffmanBlockErrors) {
            w.Header(true, 1).Fixed('a').Fixed(257).FixedDistance(1);
            pad(w);
          },
-         TIFFINFLATE::OUT_OF_RANGE,
+         INFLATE::OUT_OF_RANGE,
          {'a'}},
         {"distance symbol 30",
          [&](BITWRITER& w) {
            w.Header(true, 1).Fixed('a').Fixed(257).FixedDistance(30);
            pad(w);
          },
-         TIFFINFLATE::BAD_DISTANCE_SYMBOL,
+         INFLATE::BAD_DISTANCE_SYMBOL,
          {'a'}},
         {"distance symbol 31",
          [&](BITWRITER& w) {
            w.Header(true, 1).Fixed('a').Fixed(257).FixedDistance(31);
            pad(w);
          },
-         TIFFINFLATE::BAD_DISTANCE_SYMBOL,
+         INFLATE::BAD_DISTANCE_SYMBOL,
          {'a'}},
         {"literal/length symbol 286",
          [&](BITWRITER& w) {
            w.Header(true, 1).Fixed('a').Fixed(286);
            pad(w);
          },
-         TIFFINFLATE::NO_SYMBOL,
+         INFLATE::NO_SYMBOL,
          {'a'}},
         {"literal/length symbol 287",
          [&](BITWRITER& w) {
            w.Header(true, 1).Fixed(287);
            pad(w);
          },
-         TIFFINFLATE::NO_SYMBOL,
+         INFLATE::NO_SYMBOL,
          {}},
     });
   }
@@ -202,44 +201,44 @@ TEST(InflateCodes, InputEndingInsideASymbolOrItsExtraBits) {
          AlignEndOfNextCode(w, 8);
          w.Fixed('b');
        },
-       TIFFINFLATE::NO_SYMBOL, BYTES{'a', 144, 144, 144, 144, 144, 'b'}},
+       INFLATE::NO_SYMBOL, BYTES{'a', 144, 144, 144, 144, 144, 'b'}},
       {"after a literal, with bits of the next code left",
-       [](BITWRITER& w) { w.Header(true, 1).Fixed('a').Fixed('b'); }, TIFFINFLATE::NO_SYMBOL, BYTES{'a', 'b'}},
+       [](BITWRITER& w) { w.Header(true, 1).Fixed('a').Fixed('b'); }, INFLATE::NO_SYMBOL, BYTES{'a', 'b'}},
       {"before the extra bit of length 11",
        [](BITWRITER& w) {
          w.Header(true, 1);
          AlignEndOfNextCode(w, 7);
          w.Fixed(265);
        },
-       TIFFINFLATE::LENGTH_BITS_CUT, Nines(6)},
+       INFLATE::LENGTH_BITS_CUT, Nines(6)},
       {"after length 3, which has no extra bits",
        [](BITWRITER& w) {
          w.Header(true, 1);
          AlignEndOfNextCode(w, 7);
          w.Fixed(257);
        },
-       TIFFINFLATE::LENGTH_BITS_CUT, Nines(6)},
+       INFLATE::LENGTH_BITS_CUT, Nines(6)},
       {"inside the 4 extra bits of length 115",
        [](BITWRITER& w) {
          w.Header(true, 1);
          AlignEndOfNextCode(w, 10);
          w.Fixed(280).Bits(0, 2);
        },
-       TIFFINFLATE::LENGTH_BITS_CUT, Nines(3)},
+       INFLATE::LENGTH_BITS_CUT, Nines(3)},
       {"after distance 1, which has no extra bits",
        [](BITWRITER& w) {
          w.Header(true, 1).Fixed('a');
          AlignEndOfNextCode(w, 12);
          w.Fixed(257).FixedDistance(0);
        },
-       TIFFINFLATE::LENGTH_BITS_CUT, Nines(1, {'a'})},
+       INFLATE::LENGTH_BITS_CUT, Nines(1, {'a'})},
       {"inside the extra bits of distance 4097",
        [](BITWRITER& w) {
          w.Header(true, 1).Fixed('a');
          AlignEndOfNextCode(w, 7 + 5 + 5);
          w.Fixed(257).FixedDistance(24).Bits(0, 5);
        },
-       TIFFINFLATE::LENGTH_BITS_CUT, Nines(4, {'a'})},
+       INFLATE::LENGTH_BITS_CUT, Nines(4, {'a'})},
   });
 }
 
@@ -247,11 +246,11 @@ TEST(InflateCodes, DynamicHeaderErrors) {
   Check({
       {"header in the last 2 bytes",
        [](BITWRITER& w) { w.Header(true, 2).Bits(0, 13); },
-       TIFFINFLATE::DYNAMIC_HEADER_CUT,
+       INFLATE::DYNAMIC_HEADER_CUT,
        {}},
       {"code-length code lengths cut off",
        [](BITWRITER& w) { w.Header(true, 2).Bits(0, 5).Bits(0, 5).Bits(15, 4).Bits(0, 9); },
-       TIFFINFLATE::DYNAMIC_HEADER_CUT,
+       INFLATE::DYNAMIC_HEADER_CUT,
        {}},
       {"16 before any length",
        [](BITWRITER& w) {
@@ -259,7 +258,7 @@ TEST(InflateCodes, DynamicHeaderErrors) {
          d.Header(257, 1);
          d.Symbol(16, 0).Repeat(0, 40);
        },
-       TIFFINFLATE::REPEAT_WITHOUT_PREVIOUS,
+       INFLATE::REPEAT_WITHOUT_PREVIOUS,
        {}},
       {"16 past HLIT + HDIST",
        [](BITWRITER& w) {
@@ -267,7 +266,7 @@ TEST(InflateCodes, DynamicHeaderErrors) {
          d.Header(257, 1);
          d.Repeat(8, 256).Symbol(16, 0).Repeat(0, 10);
        },
-       TIFFINFLATE::REPEAT_PREVIOUS_OVERRUN,
+       INFLATE::REPEAT_PREVIOUS_OVERRUN,
        {}},
       {"17 past HLIT + HDIST",
        [](BITWRITER& w) {
@@ -275,7 +274,7 @@ TEST(InflateCodes, DynamicHeaderErrors) {
          d.Header(257, 1);
          d.Repeat(8, 256).Symbol(17, 0).Repeat(0, 10);
        },
-       TIFFINFLATE::REPEAT_ZERO_OVERRUN,
+       INFLATE::REPEAT_ZERO_OVERRUN,
        {}},
       {"18 past HLIT + HDIST",
        [](BITWRITER& w) {
@@ -283,7 +282,7 @@ TEST(InflateCodes, DynamicHeaderErrors) {
          d.Header(258, 2);
          d.Repeat(8, 250).Symbol(18, 0).Repeat(0, 10);
        },
-       TIFFINFLATE::REPEAT_LONG_ZERO_OVERRUN,
+       INFLATE::REPEAT_LONG_ZERO_OVERRUN,
        {}},
       {"16 exactly filling HLIT + HDIST is fine",
        [](BITWRITER& w) {
@@ -292,7 +291,7 @@ TEST(InflateCodes, DynamicHeaderErrors) {
          d.Repeat(8, 255).Symbol(9).Symbol(16, 0);  // 255 and 256 of 9 bits, both distances too
          w.Code(511, 9);                            // end of block
        },
-       TIFFINFLATE::OK,
+       INFLATE::OK,
        {}},
       {"input ending right after a 16",
        [](BITWRITER& w) {
@@ -301,7 +300,7 @@ TEST(InflateCodes, DynamicHeaderErrors) {
          while ((w.BitCount() + 5) % 8 != 0) d.Symbol(13);
          d.Code(16);
        },
-       TIFFINFLATE::REPEAT_BITS_CUT,
+       INFLATE::REPEAT_BITS_CUT,
        {}},
       {"input ending inside the 7 bits of an 18",
        [](BITWRITER& w) {
@@ -311,7 +310,7 @@ TEST(InflateCodes, DynamicHeaderErrors) {
          d.Code(18);
          w.Bits(0, 3);
        },
-       TIFFINFLATE::REPEAT_BITS_CUT,
+       INFLATE::REPEAT_BITS_CUT,
        {}},
       {"input ending inside a code-length code",
        [](BITWRITER& w) {
@@ -320,7 +319,7 @@ TEST(InflateCodes, DynamicHeaderErrors) {
          while ((w.BitCount() + 2) % 8 != 0) d.Symbol(13);
          w.Bits(0, 2);
        },
-       TIFFINFLATE::NO_SYMBOL,
+       INFLATE::NO_SYMBOL,
        {}},
       {"end-of-block length 0",
        [](BITWRITER& w) {
@@ -328,7 +327,7 @@ TEST(InflateCodes, DynamicHeaderErrors) {
          d.Header(257, 1);
          d.Repeat(8, 256).Symbol(0).Symbol(1).Repeat(0, 10);
        },
-       TIFFINFLATE::NO_END_OF_BLOCK_CODE,
+       INFLATE::NO_END_OF_BLOCK_CODE,
        {}},
       {"code-length code lengths 1, 1, 2 (a code runs through a symbol)",
        [](BITWRITER& w) {
@@ -339,7 +338,7 @@ TEST(InflateCodes, DynamicHeaderErrors) {
          d.Header(257, 1);
          w.Bits(0, 30);
        },
-       TIFFINFLATE::NOT_A_TREE,
+       INFLATE::NOT_A_TREE,
        {}},
       {"literal/length code over-subscribed (symbol 0 of 1 bit, 256 more of 8 bits)",
        [](BITWRITER& w) {
@@ -347,7 +346,7 @@ TEST(InflateCodes, DynamicHeaderErrors) {
          d.Header(257, 1);
          d.Symbol(1).Repeat(8, 256).Symbol(1).Repeat(0, 10);
        },
-       TIFFINFLATE::NOT_A_TREE,
+       INFLATE::NOT_A_TREE,
        {}},
       {"distance code over-subscribed (three codes of 1 bit pass: the third finds its place taken)",
        [](BITWRITER& w) {
@@ -356,7 +355,7 @@ TEST(InflateCodes, DynamicHeaderErrors) {
          d.Repeat(8, 255).Symbol(9).Symbol(9).Repeat(1, 3);
          w.Code('z', 8).Code(511, 9);  // 'z' (8-bit codes are the symbols), end of block
        },
-       TIFFINFLATE::OK,
+       INFLATE::OK,
        {'z'}},
   });
 }
@@ -365,8 +364,8 @@ TEST(InflateCodes, ZlibLayerPassesDataErrorsOnUnchanged) {
   BITWRITER w;
   w.Header(true, 1).Fixed('q').Fixed(257).FixedDistance(30);
   const BYTES stream = ZlibWrap(w.bytes, {});
-  TiffInflateBuffer output;
-  EXPECT_EQ(InflateTiffZlib(stream.data(), stream.size(), output), TIFFINFLATE::BAD_DISTANCE_SYMBOL);
+  InflateBuffer output;
+  EXPECT_EQ(InflateZlib(stream.data(), stream.size(), output), INFLATE::BAD_DISTANCE_SYMBOL);
   EXPECT_EQ(Output(output), BYTES{'q'});
 }
 

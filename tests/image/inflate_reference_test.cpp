@@ -7,7 +7,7 @@
 #include <map>
 #include <random>
 
-#include "TIFFINFLATE.h"
+#include "INFLATE.h"
 #include "inflate_streams.h"
 
 namespace {
@@ -310,14 +310,14 @@ TEST(InflateReference, TwentyThousandMangledStreamsGiveTheReferenceCodeAndBytes)
   const auto corpus = Corpus();
   std::mt19937 random(20000);
   std::map<int, int> seen;
-  TiffInflateBuffer output;
+  InflateBuffer output;
   for (int i = 0; i < 20000; ++i) {
     const auto& [base, zlib] = corpus[random() % corpus.size()];
     const BYTES input = Mutate(corpus, base, random);
-    const size_t limit = random() % 8 == 0 ? random() % 4000 : TIFFINFLATE::NO_LIMIT;
+    const size_t limit = random() % 8 == 0 ? random() % 4000 : INFLATE::NO_LIMIT;
     const auto [expectedCode, expectedBytes] = Reference(input, zlib, limit);
-    const int code = zlib ? InflateTiffZlib(input.data(), input.size(), output, limit)
-                          : InflateTiffData(input.data(), input.size(), output, limit);
+    const int code = zlib ? InflateZlib(input.data(), input.size(), output, limit)
+                          : InflateDeflateData(input.data(), input.size(), output, limit);
     ++seen[code];
     ASSERT_EQ(code, expectedCode) << "mutation " << i;
     ASSERT_EQ(BYTES(output.data, output.data + output.length), expectedBytes) << "mutation " << i;
@@ -333,17 +333,17 @@ TEST(InflateReference, TwentyThousandMangledStreamsGiveTheReferenceCodeAndBytes)
 // at the end of the input.
 TEST(InflateReference, EveryCutOfAStreamGivesTheReferenceCode) {
   const auto corpus = Corpus();
-  TiffInflateBuffer output;
+  InflateBuffer output;
   for (size_t c = 0; c < corpus.size(); ++c) {
     const auto& [base, zlib] = corpus[c];
-    const auto [expectedCode, expectedBytes] = Reference(base, zlib, TIFFINFLATE::NO_LIMIT);
+    const auto [expectedCode, expectedBytes] = Reference(base, zlib, INFLATE::NO_LIMIT);
     ASSERT_EQ(expectedCode, 0) << "stream " << c;
     if (c % 6 != 0) continue;
     for (size_t cut = 0; cut < base.size(); ++cut) {
       const BYTES input(base.begin(), base.begin() + static_cast<ptrdiff_t>(cut));
-      const auto [code, bytes] = Reference(input, zlib, TIFFINFLATE::NO_LIMIT);
-      const int actual = zlib ? InflateTiffZlib(input.data(), input.size(), output)
-                              : InflateTiffData(input.data(), input.size(), output);
+      const auto [code, bytes] = Reference(input, zlib, INFLATE::NO_LIMIT);
+      const int actual = zlib ? InflateZlib(input.data(), input.size(), output)
+                              : InflateDeflateData(input.data(), input.size(), output);
       ASSERT_EQ(actual, code) << "stream " << c << " cut at " << cut;
       ASSERT_EQ(BYTES(output.data, output.data + output.length), bytes) << "stream " << c << " cut at " << cut;
     }

@@ -214,4 +214,27 @@ inline BYTES ImageRows(size_t size, std::mt19937& random) {
   return data;
 }
 
+// The zlib stream of a 65-byte picture row (a 64 x 1 grey PNG's, or a
+// 16 x 1 RGBA one's): filter 0, the byte 'a', then 63 bytes of a match at
+// distance code 30, which stands for no distance (zlib refuses it; read as
+// distance 0 it copies bytes nothing wrote). fixedCodes: in a block of the
+// fixed codes; else in a dynamic block whose code sets leave patterns
+// unused (literals 0 and 'a', end of block and length symbol 276; one
+// distance code, 30). No extra bits follow the distance code: stb_image's
+// decoder reads none for it.
+inline BYTES NoDistanceRow(bool fixedCodes) {
+  BITWRITER w;
+  if (fixedCodes) {
+    w.Header(true, 1).Fixed(0).Fixed('a').Fixed(276).Bits(63 - 59, 3).FixedDistance(30).Fixed(256);
+  } else {
+    DYNAMICWRITER d(w);
+    d.Header(277, 31);
+    // Lengths: 0, 'a' and 256 of 2 bits, 276 of 3; distance 30 of 1.
+    d.Symbol(2).Symbol(18, 96 - 11).Symbol(2).Symbol(18, 138 - 11).Symbol(18, 20 - 11).Symbol(2);
+    d.Symbol(18, 19 - 11).Symbol(3).Symbol(18, 30 - 11).Symbol(1);
+    w.Code(0, 2).Code(1, 2).Code(6, 3).Bits(63 - 59, 3).Code(0, 1).Code(2, 2);
+  }
+  return ZlibWrap(w.bytes, BYTES(65, 0));
+}
+
 }  // namespace inflate_test

@@ -4,27 +4,27 @@
 
 #include <random>
 
-#include "TIFFINFLATE.h"
+#include "INFLATE.h"
 #include "inflate_streams.h"
 
 namespace {
 
 using namespace inflate_test;
 
-BYTES Output(const TiffInflateBuffer& buffer) { return BYTES(buffer.data, buffer.data + buffer.length); }
+BYTES Output(const InflateBuffer& buffer) { return BYTES(buffer.data, buffer.data + buffer.length); }
 
 // 200 buffers of the three kinds at every level; most are small so that block
 // edges, tiny streams and stored blocks come often, one in 25 is 1-4 MB.
 TEST(InflateZlib, InflatesZlibStreamsOfEveryLevelByteForByte) {
   std::mt19937 random(83);
-  TiffInflateBuffer output;  // reused, as a decoder reuses it strip after strip
+  InflateBuffer output;  // reused, as a decoder reuses it strip after strip
   for (int i = 0; i < 200; ++i) {
     const int kind = i % 3;
     const int level = (i / 3) % 10;
     const size_t size = i % 25 == 24 ? (1 << 20) + random() % (3 << 20) : random() % (i % 2 ? 70000 : 3000);
     const BYTES data = kind == 0 ? RandomBytes(size, random) : kind == 1 ? Text(size, random) : ImageRows(size, random);
     const BYTES stream = Compress(data, level);
-    ASSERT_EQ(InflateTiffZlib(stream.data(), stream.size(), output), TIFFINFLATE::OK)
+    ASSERT_EQ(InflateZlib(stream.data(), stream.size(), output), INFLATE::OK)
         << "buffer " << i << " kind " << kind << " level " << level << " size " << size;
     ASSERT_EQ(output.length, data.size()) << "buffer " << i;
     ASSERT_TRUE(std::equal(data.begin(), data.end(), output.data)) << "buffer " << i;
@@ -41,11 +41,11 @@ TEST(InflateZlib, InflatesEveryStrategyAndManyBlocks) {
       const BYTES data = strategy % 2 ? Text(120000, random) : ImageRows(120000, random);
       const size_t size = flushEvery == 1 ? 3000 : data.size();
       const BYTES part(data.begin(), data.begin() + static_cast<ptrdiff_t>(size));
-      TiffInflateBuffer zlibOutput, rawOutput;
+      InflateBuffer zlibOutput, rawOutput;
       const BYTES zlibStream = Deflate(part, 6, strategy, 15, flushEvery);
       const BYTES rawStream = Deflate(part, 6, strategy, -15, flushEvery);
-      EXPECT_EQ(InflateTiffZlib(zlibStream.data(), zlibStream.size(), zlibOutput), TIFFINFLATE::OK);
-      EXPECT_EQ(InflateTiffData(rawStream.data(), rawStream.size(), rawOutput), TIFFINFLATE::OK);
+      EXPECT_EQ(InflateZlib(zlibStream.data(), zlibStream.size(), zlibOutput), INFLATE::OK);
+      EXPECT_EQ(InflateDeflateData(rawStream.data(), rawStream.size(), rawOutput), INFLATE::OK);
       EXPECT_EQ(Output(zlibOutput), part) << "strategy " << strategy << " flush " << flushEvery;
       EXPECT_EQ(Output(rawOutput), part) << "strategy " << strategy << " flush " << flushEvery;
     }
@@ -58,7 +58,7 @@ TEST(InflateZlib, EveryLevelStrategyAndWindowOfZlib) {
   std::mt19937 random(1951);
   const int strategies[] = {Z_DEFAULT_STRATEGY, Z_FILTERED, Z_HUFFMAN_ONLY, Z_RLE, Z_FIXED};
   const size_t sizes[] = {0, 1, 258, 259, 70000};
-  TiffInflateBuffer output;
+  InflateBuffer output;
   int made = 0;
   for (int level = 0; level <= 9; level++)
     for (int strategy : strategies)
@@ -69,10 +69,10 @@ TEST(InflateZlib, EveryLevelStrategyAndWindowOfZlib) {
           for (int sign : {1, -1}) {
             const int memLevel = made % 2 ? 9 : 1;
             const BYTES stream = Deflate(data, level, strategy, sign * window, 0, memLevel);
-            const int result = sign > 0 ? InflateTiffZlib(stream.data(), stream.size(), output)
-                                        : InflateTiffData(stream.data(), stream.size(), output);
-            ASSERT_EQ(result, TIFFINFLATE::OK) << "level " << level << " strategy " << strategy << " window "
-                                               << sign * window << " size " << size;
+            const int result = sign > 0 ? InflateZlib(stream.data(), stream.size(), output)
+                                        : InflateDeflateData(stream.data(), stream.size(), output);
+            ASSERT_EQ(result, INFLATE::OK)
+                << "level " << level << " strategy " << strategy << " window " << sign * window << " size " << size;
             ASSERT_EQ(Output(output), data) << "level " << level << " strategy " << strategy << " window "
                                             << sign * window << " size " << size;
           }
@@ -86,26 +86,26 @@ TEST(InflateZlib, HeaderChecksComeInOrder) {
     int expected;
   };
   const CASE cases[] = {
-      {{0x78, 0x9C}, TIFFINFLATE::OK},
-      {{0x78, 0x01}, TIFFINFLATE::OK},
-      {{0x08, 0x1D}, TIFFINFLATE::OK},                 // window 0
-      {{0x78, 0x9D}, TIFFINFLATE::ZLIB_HEADER_CHECK},  // check not a multiple of 31
-      {{0x79, 0x9C}, TIFFINFLATE::ZLIB_HEADER_CHECK},  // ... even when the method is wrong too
-      {{0x77, 0x85}, TIFFINFLATE::ZLIB_METHOD},        // method 7
-      {{0x88, 0x98}, TIFFINFLATE::ZLIB_METHOD},        // window field 8
-      {{0x78, 0xBB}, TIFFINFLATE::ZLIB_DICTIONARY},
+      {{0x78, 0x9C}, INFLATE::OK},
+      {{0x78, 0x01}, INFLATE::OK},
+      {{0x08, 0x1D}, INFLATE::OK},                 // window 0
+      {{0x78, 0x9D}, INFLATE::ZLIB_HEADER_CHECK},  // check not a multiple of 31
+      {{0x79, 0x9C}, INFLATE::ZLIB_HEADER_CHECK},  // ... even when the method is wrong too
+      {{0x77, 0x85}, INFLATE::ZLIB_METHOD},        // method 7
+      {{0x88, 0x98}, INFLATE::ZLIB_METHOD},        // window field 8
+      {{0x78, 0xBB}, INFLATE::ZLIB_DICTIONARY},
   };
   for (const CASE& c : cases) {
     BYTES stream = c.header;
     stream.insert(stream.end(), body.begin(), body.end());
-    TiffInflateBuffer output;
-    EXPECT_EQ(InflateTiffZlib(stream.data(), stream.size(), output), c.expected)
+    InflateBuffer output;
+    EXPECT_EQ(InflateZlib(stream.data(), stream.size(), output), c.expected)
         << std::hex << int{c.header[0]} << " " << int{c.header[1]};
   }
-  TiffInflateBuffer output;
+  InflateBuffer output;
   const uint8_t one = 0x78;
-  EXPECT_EQ(InflateTiffZlib(&one, 1, output), TIFFINFLATE::ZLIB_TOO_SHORT);
-  EXPECT_EQ(InflateTiffZlib(nullptr, 0, output), TIFFINFLATE::ZLIB_TOO_SHORT);
+  EXPECT_EQ(InflateZlib(&one, 1, output), INFLATE::ZLIB_TOO_SHORT);
+  EXPECT_EQ(InflateZlib(nullptr, 0, output), INFLATE::ZLIB_TOO_SHORT);
 }
 
 TEST(InflateZlib, TrailerIsTheLastFourBytesOfThePiece) {
@@ -115,8 +115,8 @@ TEST(InflateZlib, TrailerIsTheLastFourBytesOfThePiece) {
   for (size_t bit = 0; bit < 32; bit += 7) {
     BYTES flipped = stream;
     flipped[flipped.size() - 1 - bit / 8] ^= static_cast<uint8_t>(1 << (bit % 8));
-    TiffInflateBuffer output;
-    EXPECT_EQ(InflateTiffZlib(flipped.data(), flipped.size(), output), TIFFINFLATE::ADLER_MISMATCH) << bit;
+    InflateBuffer output;
+    EXPECT_EQ(InflateZlib(flipped.data(), flipped.size(), output), INFLATE::ADLER_MISMATCH) << bit;
     EXPECT_EQ(Output(output), data) << "the bytes stay in the output";
   }
   // Bytes between the end of the Deflate data and the trailer are passed
@@ -124,8 +124,8 @@ TEST(InflateZlib, TrailerIsTheLastFourBytesOfThePiece) {
   BYTES padded(stream.begin(), stream.end() - 4);
   padded.insert(padded.end(), {0xAA, 0xBB, 0xCC});
   padded.insert(padded.end(), stream.end() - 4, stream.end());
-  TiffInflateBuffer output;
-  EXPECT_EQ(InflateTiffZlib(padded.data(), padded.size(), output), TIFFINFLATE::OK);
+  InflateBuffer output;
+  EXPECT_EQ(InflateZlib(padded.data(), padded.size(), output), INFLATE::OK);
   EXPECT_EQ(Output(output), data);
 }
 
@@ -147,8 +147,8 @@ TEST(InflateZlib, OutputLimitStopsAZipBomb) {
   stream.resize(z.total_out);
   deflateEnd(&z);
   ASSERT_LT(stream.size(), size_t{128 << 10});
-  TiffInflateBuffer output;
-  EXPECT_EQ(InflateTiffZlib(stream.data(), stream.size(), output, 4096), TIFFINFLATE::OK);
+  InflateBuffer output;
+  EXPECT_EQ(InflateZlib(stream.data(), stream.size(), output, 4096), INFLATE::OK);
   EXPECT_EQ(output.length, 4096u);
   EXPECT_EQ(Output(output), BYTES(4096, 0));
   EXPECT_LE(output.capacity, size_t{1 << 20});
@@ -162,16 +162,16 @@ TEST(InflateZlib, OutputLimitCutsAnywhereAndChecksStreamsThatFit) {
   for (int level : {0, 1, 9}) {
     const BYTES stream = Compress(text, level);
     for (size_t limit : {size_t{0}, size_t{1}, size_t{257}, size_t{258}, size_t{4099}, size_t{19999}}) {
-      TiffInflateBuffer output;
-      EXPECT_EQ(InflateTiffZlib(stream.data(), stream.size(), output, limit), TIFFINFLATE::OK);
+      InflateBuffer output;
+      EXPECT_EQ(InflateZlib(stream.data(), stream.size(), output, limit), INFLATE::OK);
       EXPECT_EQ(Output(output), BYTES(text.begin(), text.begin() + static_cast<ptrdiff_t>(limit)))
           << "level " << level << " limit " << limit;
     }
     BYTES broken = stream;
     broken.back() ^= 1;
     for (size_t limit : {text.size(), text.size() + 1}) {
-      TiffInflateBuffer output;
-      EXPECT_EQ(InflateTiffZlib(broken.data(), broken.size(), output, limit), TIFFINFLATE::ADLER_MISMATCH);
+      InflateBuffer output;
+      EXPECT_EQ(InflateZlib(broken.data(), broken.size(), output, limit), INFLATE::ADLER_MISMATCH);
     }
   }
 }
@@ -181,21 +181,21 @@ TEST(InflateZlib, Adler32MatchesZlibAcrossRunAndBlockEdges) {
   const BYTES noise = RandomBytes(300000, random);
   const BYTES ones(1 << 20, 0xFF);  // the largest sums
   for (size_t length : {0, 1, 31, 32, 33, 5535, 5536, 5537, 11072, 11105, 300000}) {
-    EXPECT_EQ(TiffAdler32(noise.data(), length), adler32(1, noise.data(), static_cast<uInt>(length))) << length;
-    EXPECT_EQ(TiffAdler32(ones.data(), length), adler32(1, ones.data(), static_cast<uInt>(length))) << length;
+    EXPECT_EQ(Adler32(noise.data(), length), adler32(1, noise.data(), static_cast<uInt>(length))) << length;
+    EXPECT_EQ(Adler32(ones.data(), length), adler32(1, ones.data(), static_cast<uInt>(length))) << length;
   }
-  EXPECT_EQ(TiffAdler32(ones.data(), ones.size()), adler32(1, ones.data(), static_cast<uInt>(ones.size())));
+  EXPECT_EQ(Adler32(ones.data(), ones.size()), adler32(1, ones.data(), static_cast<uInt>(ones.size())));
 }
 
 TEST(InflateZlib, BufferHandsItsBytesOverAndIsReused) {
   const BYTES stream = Compress(BYTES(1000, 7), 6);
-  TiffInflateBuffer output;
-  ASSERT_EQ(InflateTiffZlib(stream.data(), stream.size(), output), TIFFINFLATE::OK);
+  InflateBuffer output;
+  ASSERT_EQ(InflateZlib(stream.data(), stream.size(), output), INFLATE::OK);
   uint8_t* const first = output.data;
-  ASSERT_EQ(InflateTiffZlib(stream.data(), stream.size(), output), TIFFINFLATE::OK);
+  ASSERT_EQ(InflateZlib(stream.data(), stream.size(), output), INFLATE::OK);
   EXPECT_EQ(output.data, first) << "room already held is reused";
   EXPECT_EQ(output.length, 1000u);
-  TiffInflateBuffer moved = std::move(output);
+  InflateBuffer moved = std::move(output);
   EXPECT_EQ(output.data, nullptr);
   uint8_t* bytes = moved.Release();
   EXPECT_EQ(bytes, first);

@@ -6,6 +6,7 @@
 
 #include <malloc.h>
 
+#include <cstring>
 #include <map>
 #include <string>
 
@@ -257,6 +258,29 @@ TEST(StbInflate, StreamsTheDecodersAnswerDifferentlyAreLeftToStbImage) {
     EXPECT_EQ(Engine(c.stream, c.initialSize).inflated, c.taken) << c.name;
     EXPECT_EQ(Stb(c.stream, c.initialSize), c.answer) << c.name;
     EXPECT_EQ(Reader(c.stream, c.initialSize), c.answer) << c.name;
+  }
+}
+
+// Distance codes 30 and 31 stand for no distance: the reader refuses a
+// stream that uses one, whether the engine's inflater meets it or stops
+// before it (code sets with unused patterns). stb_image's own decoder reads
+// one as distance 0, copying bytes of its block that it never wrote; its
+// blocks are zeroed, so those bytes are 0 even straight after blocks that
+// held a pattern were freed.
+TEST(StbInflate, NoDistanceIsRefusedAndStbImagesDecoderNeverShowsTheHeap) {
+  for (bool fixedCodes : {true, false}) {
+    SCOPED_TRACE(fixedCodes ? "fixed codes" : "dynamic codes with unused patterns");
+    const BYTES stream = NoDistanceRow(fixedCodes);
+    EXPECT_FALSE(Engine(stream, 65).inflated);
+    EXPECT_EQ(Reader(stream, 65), (ANSWER{false, {}, "bad distance code"}));
+    for (int round = 0; round < 8; ++round) {
+      void* block = std::malloc(65);
+      std::memset(block, 0xA7, 65);
+      std::free(block);
+    }
+    BYTES row(65, 0);
+    row[1] = 'a';
+    EXPECT_EQ(Stb(stream, 65), (ANSWER{true, row, ""}));
   }
 }
 

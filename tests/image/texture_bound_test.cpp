@@ -44,6 +44,7 @@
 #include "STB.h"
 #include "TEXTURE.h"
 #include "TempDirectory.h"
+#include "inflate_streams.h"
 
 namespace {
 
@@ -285,6 +286,30 @@ TEST_F(TextureBound, EveryPathRefusesAPictureItCouldNeverUploadBeforeItsDecode) 
   }
 }
 
+// A PNG whose image data copy from Deflate distance code 30 (no distance)
+// becomes no texture on any path: each refuses it and says why.
+TEST_F(TextureBound, EveryPathRefusesAPngCopyingFromNoDistance) {
+  const PICTURE far{"far", [] {
+                      pngfixture::Bytes png = pngfixture::Signature();
+                      pngfixture::Append(png, pngfixture::IHDR(64, 1, 0, 8));
+                      pngfixture::Append(png, pngfixture::IDAT(inflate_test::NoDistanceRow(true)));
+                      pngfixture::Append(png, pngfixture::IEND());
+                      return png;
+                    }()};
+  for (const char* folder : {"", "m", "obj"}) Write(folder, far);
+  for (const PATH& path : Paths()) {
+    SCOPED_TRACE(path.name);
+    QUORL::MATERIAL::LIBRARY::Instance()->SetRoot(graphics);
+    LogCapture log;
+    EXPECT_NE(path.read(*this, far), 64);
+    size_t explained = 0;
+    for (const LogLine& line : log.lines)
+      explained += line.text.find("its image data use Deflate distance code 30 or 31") != std::string::npos;
+    EXPECT_GE(explained, 1u);
+    Forget();
+  }
+}
+
 // A picture with a side past the largest a texture may have (GL's
 // GL_MAX_TEXTURE_SIZE, 16384 before a context says) could never be
 // uploaded, whatever its bytes: every path refuses it from its header, with
@@ -386,8 +411,8 @@ TEST_F(TextureBound, CubeMapFacesAreRefusedForTheirWholeCubeMap) {
 // A texture made from a list of files keeps a copy of every file's frames
 // and lets the decoded pictures go: the copies hold the charge the decodes
 // made, so the budget counts what the sequence keeps (a 64 x 1000 grey PNG
-// loads as 64,000 bytes of grey), whichever keeps it, and has it back when
-// the sequence goes.
+// loads as 64,000 bytes of grey; an animated PNG, all its canvases),
+// whichever keeps it, and has it back when the sequence goes.
 TEST_F(TextureBound, AFileSequenceKeepsTheChargeForEveryFrameItHolds) {
   const PICTURE frame{"frame", BlackBitmap(64, 1000)};
   Write("", frame);
@@ -409,6 +434,23 @@ TEST_F(TextureBound, AFileSequenceKeepsTheChargeForEveryFrameItHolds) {
     ASSERT_EQ(size_t(texture.GetImage()->GetBufferCount()), row.files);
     EXPECT_EQ(BUDGET::Charged(), row.files * frameBytes);
     Forget();  // the material library owns the sequence's image
+    EXPECT_EQ(BUDGET::Charged(), 0u);
+  }
+
+  // An animated PNG's canvases come charged to its first: each copy in the
+  // sequence carries its own, three frames a file.
+  std::vector<pngfixture::Frame> canvases(3);
+  for (uint8_t i = 0; i < 3; ++i) canvases[i].picture = pngfixture::Solid(64, 100, {i, 2, 3, 255});
+  Write("", PICTURE{"animation", pngfixture::AnimatedPNG(64, 100, canvases)});
+  {
+    QUORL::MATERIAL::LIBRARY::Instance()->SetRoot(graphics);
+    QUORL::TEXTURE texture;
+    texture.SetName("animations");
+    ASSERT_TRUE(texture.CreateFromFiles(std::vector<std::string>(3, "animation.png"), 0));
+    ASSERT_EQ(texture.GetImage()->GetBufferCount(), 9);
+    EXPECT_EQ(texture.GetImage()->GetFrame(4)[0], 1);
+    EXPECT_EQ(BUDGET::Charged(), 9u * 64 * 100 * 4);
+    Forget();
     EXPECT_EQ(BUDGET::Charged(), 0u);
   }
 

@@ -139,20 +139,24 @@ void Fill(uint8_t* row, const Changes& changes, int64_t end, int64_t width) {
 }  // namespace
 
 bool DecodeTiffCcittGroup4(const uint8_t* input, size_t count, uint32_t width, uint32_t rows, int bitOrder,
-                           std::vector<uint8_t>& output) {
+                           std::vector<uint8_t>& output, uint32_t* rowsWithData) {
+  if (rowsWithData) *rowsWithData = 0;
   if (!AllocateRows(output, width, rows)) return false;
   const size_t rowBytes = (static_cast<size_t>(width) + 7) / 8;
   BitSource source(input, count, bitOrder == TIFF_LSB_FIRST);
   Changes reference;  // all white before the first row
   Changes current;
+  uint32_t reached = 0;
   for (uint32_t r = 0; r < rows; r++) {
     current.clear();
     RowDecoder decoder(reference, current, width);
     const bool whole = decoder.Decode(source);
     Fill(output.data() + r * rowBytes, current, decoder.PendingEnd(), width);
+    reached = r + 1;
     // A fault in the data ends the picture here, as decoded so far.
     if (!whole) break;
     std::swap(reference, current);
   }
+  if (rowsWithData) *rowsWithData = reached;
   return true;
 }

@@ -101,7 +101,7 @@ struct TiffConversion {
   int pieceBytes = 4;   // bytes of a picture pixel that a piece sets
   bool wholeBytes = true;
   bool bigEndian = false;
-  bool predictor = false;
+  bool predictor = false;  // the samples are differenced (undone before conversion)
   int samples = 0;
   int bits[16] = {};
   int kind[16] = {};              // how each channel is read (see TIFFSAMPLES.cpp)
@@ -128,6 +128,19 @@ int PrepareTiffConversion(const TiffDirectory& directory, int outputBytes, TiffC
 // for chunky pieces, else the plane's channel); UINT64_MAX when it does not
 // fit in 64 bits.
 uint64_t TiffPieceBytes(const TiffConversion& conversion, int64_t pieceWidth, int64_t rows, int plane);
+
+// The horizontal predictor (Predictor 2) is undone on the samples as stored,
+// each a whole sample of the file's width in the file's byte order, as
+// libtiff does: on samples of 8, 16, 32 or 64 bits, all of one width.
+// TiffPredictorReadable says whether a picture's samples are such (bits
+// receives their width, 0 when they differ).
+bool TiffPredictorReadable(const TiffConversion& conversion, int& bits);
+
+// Undoes the predictor in place over a decompressed piece of pieceWidth x
+// rows pixels (plane -1 for chunky pieces, else the plane's channel); a
+// row cut short by the end of the data is undone as far as it goes.
+void UndoTiffPredictor(const TiffConversion& conversion, uint8_t* data, size_t length, int64_t pieceWidth, int64_t rows,
+                       int plane);
 
 // Converts the decompressed piece (length bytes) into the picture. Pixels
 // left of the picture's right edge are written, rows must already be clipped

@@ -16,7 +16,7 @@
 #include "STOPREQUEST.h"
 #include "TIFFCODECS.h"
 #include "TIFFDECODER.h"
-#include "TIFFINFLATE.h"
+#include "INFLATE.h"
 #include "image/PICTUREREFUSAL.h"
 
 namespace {
@@ -31,10 +31,13 @@ struct PieceReader {
   // What a piece may take beside the picture.
   uint64_t pieceLimit = 0;
   std::vector<uint8_t> bytes;
-  TiffInflateBuffer inflated;
+  InflateBuffer inflated;
   TiffLzwBuffer unpacked;
   // What was wrong with the piece that failed, for the refusal's line.
   const char* problem = "a piece of its data is damaged";
+  // The rows of the piece read last that its data reached: a Group 4 piece
+  // whose data end early is all 0 bits below them.
+  int64_t rowsWithData = 0;
 
   PieceReader() = default;
   PieceReader(const PieceReader&) = delete;
@@ -46,6 +49,7 @@ struct PieceReader {
            size_t& length) {
     const uint64_t expected = TiffPieceBytes(*conversion, pieceWidth, rows, plane);
     if (expected > pieceLimit) return Refuse(expected);
+    rowsWithData = rows;
     const uint8_t* input = count ? source->Fetch(offset, count) : nullptr;
     if (count && !input) return Damaged("a piece of its data cannot be read");
     const int64_t compression = directory->compression;
@@ -62,11 +66,16 @@ struct PieceReader {
           return Damaged("its Group 3 pieces are stored uncompressed, which is not read");
         const uint64_t runBytes = TimesOrMax(uint64_t(rows), uint64_t(pieceWidth + 7) / 8);
         if (runBytes > pieceLimit) return Refuse(runBytes);
+        uint32_t reached = uint32_t(rows);
         const bool decoded = compression == 4 ? DecodeTiffCcittGroup4(input, count, uint32_t(pieceWidth),
-                                                                      uint32_t(rows), bitOrder, bytes)
+                                                                      uint32_t(rows), bitOrder, bytes, &reached)
                                               : DecodeTiffCcittRuns(input, count, uint32_t(pieceWidth), uint32_t(rows),
                                                                     compression == 3, bitOrder, bytes);
         if (!decoded) return Damaged("a fax-coded piece of its data is damaged");
+        // Rows of 0 bits convert alike where the samples are the runs' bits.
+        const bool rowsAsCoded = conversion->photometric != 6 &&
+                                 TiffPieceBytes(*conversion, pieceWidth, 1, plane) == uint64_t(pieceWidth + 7) / 8;
+        if (rowsAsCoded) rowsWithData = reached;
         // The runs' colours are the bit values themselves (a black run is
         // 1s), read as samples by the photometric value like any other data:
         // white-is-zero fax pages show black where the runs are black.
@@ -80,7 +89,7 @@ struct PieceReader {
         }
       case 8:
       case 32946:
-        if (InflateTiffZlib(input, count, inflated, size_t(expected)) != TIFFINFLATE::OK)
+        if (InflateZlib(input, count, inflated, size_t(expected)) != INFLATE::OK)
           return Damaged("a Deflate-coded piece of its data is damaged");
         data = inflated.data;
         length = inflated.length;
@@ -98,6 +107,16 @@ struct PieceReader {
     return TIFF_OK;
   }
 
+  // The piece's bytes where they may be changed: the buffers the reader
+  // decompressed them into are its own; stored bytes are copied.
+  uint8_t* Writable(const uint8_t* data, size_t length) {
+    if (data == bytes.data()) return bytes.data();
+    if (data == inflated.data) return inflated.data;
+    if (data == unpacked.Data()) return unpacked.Data();
+    bytes.assign(data, data + length);
+    return bytes.data();
+  }
+
   int Damaged(const char* what) {
     problem = what;
     return TIFF_MALFORMED;
@@ -112,6 +131,32 @@ struct PieceReader {
   }
 };
 
+// Whether a picture row of columns pixels holds what FillEmpty put there.
+bool AsFilled(const uint8_t* row, int64_t columns, int pixelBytes) {
+  for (int64_t x = 0; x < columns; ++x, row += pixelBytes) {
+    for (int b = 0; b + 1 < pixelBytes; ++b)
+      if (row[b] != 0) return false;
+    if (row[pixelBytes - 1] != 255) return false;
+  }
+  return true;
+}
+
+// The piece's rows from `from` on are copies of row from - 1 (rows the data
+// never reached, converted alike): copied, not converted again.
+void RepeatLastRow(const TiffConversion& c, int64_t pieceWidth, int64_t from, int64_t rows,
+                   const TiffPlacement& place) {
+  const int64_t columns = std::min(pieceWidth, place.pictureWidth - place.x);
+  if (columns <= 0 || from < 1 || from >= rows) return;
+  const size_t rowBytes = size_t(columns) * size_t(c.outputBytes);
+  const auto rowAt = [&](int64_t r) {
+    return place.picture +
+           (uint64_t(place.y + r) * uint64_t(place.pictureWidth) + uint64_t(place.x)) * uint64_t(c.outputBytes);
+  };
+  const uint8_t* last = rowAt(from - 1);
+  if (AsFilled(last, columns, c.outputBytes)) return;
+  for (int64_t r = from; r < rows; ++r) std::memcpy(rowAt(r), last, rowBytes);
+}
+
 int ReadAndConvert(PieceReader& reader, uint32_t offset, uint32_t count, int64_t pieceWidth, int64_t rows, int plane,
                    const TiffPlacement& placement) {
   if (QUORL::STOPREQUEST::Requested()) {
@@ -120,9 +165,19 @@ int ReadAndConvert(PieceReader& reader, uint32_t offset, uint32_t count, int64_t
   }
   const uint8_t* data = nullptr;
   size_t length = 0;
-  const int result = reader.Read(offset, count, pieceWidth, rows, plane, data, length);
-  if (result != TIFF_OK) return result;
-  return ConvertTiffPiece(*reader.conversion, data, length, pieceWidth, rows, plane, placement);
+  const int read = reader.Read(offset, count, pieceWidth, rows, plane, data, length);
+  if (read != TIFF_OK) return read;
+  if (reader.conversion->predictor && data) {
+    uint8_t* samples = reader.Writable(data, length);
+    UndoTiffPredictor(*reader.conversion, samples, length, pieceWidth, rows, plane);
+    data = samples;
+  }
+  // Rows past those the data reached are alike: one is converted (it may
+  // not convert to the picture's fill, white-is-zero pages), the rest copied.
+  const int64_t converted = std::min(rows, reader.rowsWithData + 1);
+  const int result = ConvertTiffPiece(*reader.conversion, data, length, pieceWidth, converted, plane, placement);
+  if (result == TIFF_OK && converted < rows) RepeatLastRow(*reader.conversion, pieceWidth, converted, rows, placement);
+  return result;
 }
 
 // Strips one below the other; the last one takes the rows that are left.
@@ -229,6 +284,17 @@ uint8_t* DecodeTiffPicture(TiffSource& source, const TiffDirectory& d, int& form
   TiffConversion conversion;
   if (PrepareTiffConversion(d, pixelBytes, conversion) != TIFF_OK) {
     QUORL::PictureRefused(SOURCE, TIFF_PICTURE, "a sample of its pixels has more bits than are read");
+    return nullptr;
+  }
+  int predictorBits = 0;
+  if (conversion.predictor && !TiffPredictorReadable(conversion, predictorBits)) {
+    if (predictorBits)
+      QUORL::PictureRefused(SOURCE, TIFF_PICTURE,
+                            "its horizontal predictor is read on samples of 8, 16, 32 or 64 bits, not %d",
+                            predictorBits);
+    else
+      QUORL::PictureRefused(SOURCE, TIFF_PICTURE,
+                            "its horizontal predictor is read on samples of one width, not of several");
     return nullptr;
   }
   PieceReader reader;

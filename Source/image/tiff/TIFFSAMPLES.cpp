@@ -1,8 +1,9 @@
-// Decompressed TIFF pieces into picture bytes: samples read as whole bytes
-// or bit-packed, converted by photometric value, with the horizontal
-// predictor undone on the converted bytes.
+// Decompressed TIFF pieces into picture bytes: the horizontal predictor
+// undone on the samples as stored, then samples read as whole bytes or
+// bit-packed and converted by photometric value.
 //
 //   PrepareTiffConversion, TiffPieceBytes
+//   predictor (UndoRow; TiffPredictorReadable, UndoTiffPredictor)
 //   sample reading (Sample, ReadPacked, Scale)
 //   ConvertChunky   photometric 0, 1, 2 and 5
 //   ConvertPalette  photometric 3
@@ -10,6 +11,7 @@
 //   ConvertPlane    one plane of a planar strip
 //   ConvertTiffPiece
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -92,7 +94,7 @@ struct SCALETABLE {
 };
 
 // Whether a packed row goes through the table, which can then complement
-// white-is-zero samples as it scales them (no predictor works on them).
+// white-is-zero samples as it scales them.
 bool ByTable(const TiffConversion& c) { return c.samples == 1 && c.bits[0] >= 1 && c.bits[0] <= 8; }
 
 uint64_t CeilBytes(uint64_t bits) { return bits / 8 + (bits % 8 != 0); }
@@ -106,15 +108,6 @@ uint64_t TimesOrMax(uint64_t a, uint64_t b) { return b && a > UINT64_MAX / b ? U
 uint8_t* PixelAt(const TiffPlacement& place, int64_t column, int64_t row, int outputBytes) {
   return place.picture +
          (uint64_t(place.y + row) * uint64_t(place.pictureWidth) + uint64_t(place.x + column)) * uint64_t(outputBytes);
-}
-
-// Running sums over count pixels of a row: each of the first bytes bytes
-// (from byte first on) adds the same byte of the pixel to its left.
-void UndoPredictor(uint8_t* row, int64_t count, int first, int bytes, int stride) {
-  for (int64_t x = 1; x < count; ++x) {
-    uint8_t* pixel = row + x * stride + first;
-    for (int b = 0; b < bytes; ++b) pixel[b] = uint8_t(pixel[b] + pixel[b - stride]);
-  }
 }
 
 // Converts one row of whole-byte pixels; the number of pixels written.
@@ -175,19 +168,16 @@ int ConvertChunky(const TiffConversion& c, const uint8_t* data, size_t length, i
   if (c.photometric == 5 && !c.wholeBytes) return TIFF_MALFORMED;
   const uint64_t rowBytes = RowBytes(c, pieceWidth);
   if (rowBytes == 0) return TIFF_OK;
-  // White is zero: complemented after the predictor, which works on the
-  // values as stored; without one, a packed row's table does it.
+  // White is zero: a packed row's table complements as it scales.
   const bool complement = c.photometric == 0;
-  const bool complementedByTable = complement && !c.predictor && !c.wholeBytes && ByTable(c);
+  const bool complementedByTable = complement && !c.wholeBytes && ByTable(c);
   for (int64_t r = 0; r < rows; ++r) {
     const uint64_t start = uint64_t(r) * rowBytes;
     if (start >= length) break;
     const uint64_t available = std::min<uint64_t>(rowBytes, length - start);
     uint8_t* out = PixelAt(place, 0, r, c.outputBytes);
-    const int64_t count = c.wholeBytes
-                              ? ChunkyRowWhole(c, data + start, available, columns, out)
-                              : ChunkyRowPacked(c, data + start, available, columns, out, complementedByTable);
-    if (c.predictor) UndoPredictor(out, count, 0, c.pieceBytes, c.outputBytes);
+    const int64_t count = c.wholeBytes ? ChunkyRowWhole(c, data + start, available, columns, out)
+                                       : ChunkyRowPacked(c, data + start, available, columns, out, complementedByTable);
     if (complement && !complementedByTable)
       for (int64_t x = 0; x < count; ++x) out[x * c.outputBytes] = uint8_t(255 - out[x * c.outputBytes]);
   }
@@ -316,9 +306,33 @@ int ConvertPlane(const TiffConversion& c, const uint8_t* data, size_t length, in
         }
       }
     }
-    if (c.predictor) UndoPredictor(out - plane, count, plane, 1, c.outputBytes);
   }
   return TIFF_OK;
+}
+
+// ---------------------------------------------------------------- predictor
+
+inline uint8_t ByteSwap(uint8_t v) { return v; }
+inline uint16_t ByteSwap(uint16_t v) { return __builtin_bswap16(v); }
+inline uint32_t ByteSwap(uint32_t v) { return __builtin_bswap32(v); }
+inline uint64_t ByteSwap(uint64_t v) { return __builtin_bswap64(v); }
+
+// One row's running sums: each sample from the stride-th on adds the sample
+// stride before it, modulo its width, read and written in the file's byte
+// order.
+template <typename T>
+void UndoRow(uint8_t* row, size_t samples, size_t stride, bool swap) {
+  const auto load = [swap](const uint8_t* p) {
+    T value;
+    std::memcpy(&value, p, sizeof(T));
+    return swap ? ByteSwap(value) : value;
+  };
+  for (size_t i = stride; i < samples; ++i) {
+    uint8_t* at = row + i * sizeof(T);
+    const T sum = T(load(at) + load(at - stride * sizeof(T)));
+    const T stored = swap ? ByteSwap(sum) : sum;
+    std::memcpy(at, &stored, sizeof(T));
+  }
 }
 
 }  // namespace
@@ -400,5 +414,37 @@ int ConvertTiffPiece(const TiffConversion& c, const uint8_t* data, size_t length
     case 3: return ConvertPalette(c, data, length, pieceWidth, rows, columns, place);
     case 6: return ConvertYCbCr(c, data, length, pieceWidth, rows, columns, place);
     default: return TIFF_OK;  // other photometric values convert nothing
+  }
+}
+
+bool TiffPredictorReadable(const TiffConversion& c, int& bits) {
+  bits = c.bits[0];
+  for (int i = 1; i < c.samples; ++i)
+    if (c.bits[i] != bits) bits = 0;
+  return bits == 8 || bits == 16 || bits == 32 || bits == 64;
+}
+
+void UndoTiffPredictor(const TiffConversion& c, uint8_t* data, size_t length, int64_t pieceWidth, int64_t rows,
+                       int plane) {
+  const size_t sampleBytes = c.channelBytes[plane >= 0 ? plane : 0];
+  const size_t stride = plane >= 0 ? 1 : size_t(c.samples);
+  const uint64_t rowSamples = uint64_t(pieceWidth) * stride;
+  const uint64_t rowBytes = rowSamples * sampleBytes;
+  if (rowBytes == 0) return;
+  // The file's byte order against the processor's.
+  static_assert(std::endian::native == std::endian::little);
+  const bool swap = c.bigEndian;
+  for (int64_t r = 0; r < rows; ++r) {
+    const uint64_t start = uint64_t(r) * rowBytes;
+    if (start >= length) break;
+    uint8_t* row = data + start;
+    const size_t samples = size_t(std::min<uint64_t>(rowBytes, length - start) / sampleBytes);
+    switch (sampleBytes) {
+      case 1: UndoRow<uint8_t>(row, samples, stride, false); break;
+      case 2: UndoRow<uint16_t>(row, samples, stride, swap); break;
+      case 4: UndoRow<uint32_t>(row, samples, stride, swap); break;
+      case 8: UndoRow<uint64_t>(row, samples, stride, swap); break;
+      default: return;
+    }
   }
 }

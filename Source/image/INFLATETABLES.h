@@ -1,4 +1,4 @@
-// Decoding tables of the inflater (TIFFINFLATE.h), shared by its table
+// Decoding tables of the inflater (INFLATE.h), shared by its table
 // builder and its block decoder.
 //
 // A table is looked up with the next tableBits bits of the input, first bit in
@@ -17,7 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace TIFFINFLATETABLES {
+namespace INFLATETABLES {
 
 inline constexpr uint32_t ENTRY_LENGTH = 0x1000;   // a length, or any distance 0-29
 inline constexpr uint32_t ENTRY_END = 0x2000;      // end of block
@@ -68,4 +68,4 @@ int BuildDecodeTable(ALPHABET alphabet, const uint8_t* lengths, int maxLength, u
 const uint32_t* FixedLiteralLengthTable();
 const uint32_t* FixedDistanceTable();
 
-}  // namespace TIFFINFLATETABLES
+}  // namespace INFLATETABLES

@@ -1,25 +1,27 @@
-// Deflate decompressor for TIFF strips and tiles (Compression 8 and 32946)
-// and for the image data of PNGs (image/STBINFLATE.h).
+// The engine's Deflate decompressor (RFC 1950 and 1951): the image data of
+// every PNG (through stb_image's reader, image/STBINFLATE.h) and the Deflate
+// strips and tiles of TIFF files (Compression 8 and 32946).
 //
-//   TIFFINFLATE          the inflater's result codes (0 is success)
-//   TiffInflateBuffer    the growable output of an inflate
-//   InflateTiffZlib      zlib layer: header checks, Deflate data, Adler-32 trailer
-//   InflateTiffData      the Deflate data alone (with a report of how it went)
-//   TiffAdler32          the zlib checksum
+//   INFLATE              the inflater's result codes (0 is success)
+//   InflateBuffer        the growable output of an inflate
+//   InflateZlib          zlib layer: header checks, Deflate data, Adler-32 trailer
+//   InflateDeflateData   the Deflate data alone (with a report of how it went)
+//   Adler32              the zlib checksum
 //
 // The inflater is table-driven, but every input, valid or not, gives the
 // bytes and the code of a decoder that walks the canonical code tree one bit at
 // a time: code sets that are incomplete decode the unused patterns as symbol 0,
 // over-subscribed ones fail with NOT_A_TREE where a code runs into another
 // (a caller may ask for incomplete sets to be refused instead, see below).
-// Nothing is logged: the TIFF decoder turns every non-zero code into a failed
-// piece. No bit beyond the input is ever read.
+// Nothing is logged: its callers say what a non-zero code means to them (the
+// TIFF decoder fails the piece, the PNG reader refuses the picture or leaves
+// the stream to stb_image). No bit beyond the input is ever read.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-namespace TIFFINFLATE {
+namespace INFLATE {
 
 inline constexpr int OK = 0;
 // No literal/length, distance or code-length symbol could be decoded (the
@@ -59,22 +61,22 @@ inline constexpr int OUT_OF_MEMORY = 83;
 // No output limit: the output grows as far as the data go.
 inline constexpr size_t NO_LIMIT = SIZE_MAX;
 
-}  // namespace TIFFINFLATE
+}  // namespace INFLATE
 
 // The output of an inflate: bytes from malloc, the number written and the
 // room allocated. A buffer may be reused: each inflate starts it at length 0
 // and keeps the room it already has.
-struct TiffInflateBuffer {
+struct InflateBuffer {
   uint8_t* data = nullptr;
   size_t length = 0;
   size_t capacity = 0;
 
-  TiffInflateBuffer() = default;
-  ~TiffInflateBuffer();
-  TiffInflateBuffer(const TiffInflateBuffer&) = delete;
-  TiffInflateBuffer& operator=(const TiffInflateBuffer&) = delete;
-  TiffInflateBuffer(TiffInflateBuffer&& other) noexcept;
-  TiffInflateBuffer& operator=(TiffInflateBuffer&& other) noexcept;
+  InflateBuffer() = default;
+  ~InflateBuffer();
+  InflateBuffer(const InflateBuffer&) = delete;
+  InflateBuffer& operator=(const InflateBuffer&) = delete;
+  InflateBuffer(InflateBuffer&& other) noexcept;
+  InflateBuffer& operator=(InflateBuffer&& other) noexcept;
 
   // Hands the bytes to the caller, who frees them with free(); the buffer is
   // left empty. Null when nothing was ever allocated.
@@ -93,18 +95,18 @@ struct TiffInflateBuffer {
 // gives exactly what it gives without a limit.
 //
 // Whatever the result, output holds the bytes written before it.
-int InflateTiffZlib(const uint8_t* input, size_t inputLength, TiffInflateBuffer& output,
-                    size_t outputLimit = TIFFINFLATE::NO_LIMIT);
+int InflateZlib(const uint8_t* input, size_t inputLength, InflateBuffer& output,
+                size_t outputLimit = INFLATE::NO_LIMIT);
 
 // Inflates raw Deflate data until the block with the final flag; bytes after
-// it are ignored. Same output and limit rules as InflateTiffZlib. No byte is
+// it are ignored. Same output and limit rules as InflateZlib. No byte is
 // written past outputLimit, so a buffer given with at least that capacity is
 // never moved.
-int InflateTiffData(const uint8_t* input, size_t inputLength, TiffInflateBuffer& output,
-                    size_t outputLimit = TIFFINFLATE::NO_LIMIT);
+int InflateDeflateData(const uint8_t* input, size_t inputLength, InflateBuffer& output,
+                       size_t outputLimit = INFLATE::NO_LIMIT);
 
 // How an inflate of Deflate data went, beside its result code.
-struct TiffInflateReport {
+struct InflateReport {
   bool stopped = false;  // the output limit ended it (the result is then OK)
   size_t bitsUsed = 0;   // bits read, up to the end of the last block decoded
 };
@@ -112,8 +114,8 @@ struct TiffInflateReport {
 // The same, reporting how it went. With refuseIncompleteCodes, a dynamic
 // block whose code sets leave bit patterns unused ends the inflate at its
 // header with INCOMPLETE_CODE, where it would decode them as symbol 0.
-int InflateTiffData(const uint8_t* input, size_t inputLength, TiffInflateBuffer& output, size_t outputLimit,
-                    TiffInflateReport& report, bool refuseIncompleteCodes);
+int InflateDeflateData(const uint8_t* input, size_t inputLength, InflateBuffer& output, size_t outputLimit,
+                       InflateReport& report, bool refuseIncompleteCodes);
 
 // Adler-32 (RFC 1950) of length bytes, starting from 1.
-uint32_t TiffAdler32(const uint8_t* bytes, size_t length);
+uint32_t Adler32(const uint8_t* bytes, size_t length);

@@ -1,11 +1,11 @@
 // The inflater: zlib layer, block loop, stored, fixed and dynamic blocks.
 //
 // Sections:
-//   output buffer      TiffInflateBuffer and its growth
+//   output buffer      InflateBuffer and its growth
 //   bit reader         a 64-bit bit buffer over the input, never past its end
 //   Huffman blocks     the fast loop and the careful one-symbol step
 //   block kinds        stored blocks, dynamic headers, the block loop
-//   entry points       InflateTiffData, InflateTiffZlib
+//   entry points       InflateDeflateData, InflateZlib
 //
 // Speed comes from the fast loop: while 8 input bytes and room for the longest
 // match (plus a little for wide copies) remain, it refills the bit buffer with
@@ -13,7 +13,7 @@
 // a time. Near the end of the input, the output limit or the allocation, one
 // symbol at a time goes through the careful step, which checks every bit
 // against the end of the input before taking it.
-#include "TIFFINFLATE.h"
+#include "INFLATE.h"
 
 #include <algorithm>
 #include <bit>
@@ -22,20 +22,20 @@
 #include <new>
 #include <utility>
 
-#include "TIFFINFLATETABLES.h"
+#include "INFLATETABLES.h"
 
-using namespace TIFFINFLATETABLES;
+using namespace INFLATETABLES;
 
 // --- output buffer ---------------------------------------------------------------
 
-TiffInflateBuffer::~TiffInflateBuffer() { free(data); }
+InflateBuffer::~InflateBuffer() { free(data); }
 
-TiffInflateBuffer::TiffInflateBuffer(TiffInflateBuffer&& other) noexcept
+InflateBuffer::InflateBuffer(InflateBuffer&& other) noexcept
     : data(std::exchange(other.data, nullptr)),
       length(std::exchange(other.length, 0)),
       capacity(std::exchange(other.capacity, 0)) {}
 
-TiffInflateBuffer& TiffInflateBuffer::operator=(TiffInflateBuffer&& other) noexcept {
+InflateBuffer& InflateBuffer::operator=(InflateBuffer&& other) noexcept {
   if (this != &other) {
     free(data);
     data = std::exchange(other.data, nullptr);
@@ -45,7 +45,7 @@ TiffInflateBuffer& TiffInflateBuffer::operator=(TiffInflateBuffer&& other) noexc
   return *this;
 }
 
-uint8_t* TiffInflateBuffer::Release() {
+uint8_t* InflateBuffer::Release() {
   length = 0;
   capacity = 0;
   return std::exchange(data, nullptr);
@@ -127,7 +127,7 @@ inline void CopyMatch(uint8_t* out, size_t distance, size_t length) {
 
 class INFLATER {
  public:
-  INFLATER(const uint8_t* input, size_t inputLength, TiffInflateBuffer& output, size_t outputLimit,
+  INFLATER(const uint8_t* input, size_t inputLength, InflateBuffer& output, size_t outputLimit,
            bool refuseIncompleteCodes)
       : start(input),
         end(input + inputLength),
@@ -150,7 +150,7 @@ class INFLATER {
   const uint8_t* next;
   uint64_t bits = 0;   // bits taken from the input but not used, first bit lowest
   uint32_t count = 0;  // how many; bits above them are zero or the input's next bits
-  TiffInflateBuffer& output;
+  InflateBuffer& output;
   const size_t limit;
   const bool refuseIncompleteCodes;
 
@@ -159,7 +159,7 @@ class INFLATER {
   int Build(ALPHABET alphabet, const uint8_t* lengths, int maxLength, uint32_t* table) const {
     bool complete;
     if (const int result = BuildDecodeTable(alphabet, lengths, maxLength, table, &complete)) return result;
-    return complete || !refuseIncompleteCodes ? TIFFINFLATE::OK : TIFFINFLATE::INCOMPLETE_CODE;
+    return complete || !refuseIncompleteCodes ? INFLATE::OK : INFLATE::INCOMPLETE_CODE;
   }
 
   uint32_t literalLengthTable[LITERAL_LENGTH_TABLE_SIZE];
@@ -203,7 +203,7 @@ class INFLATER {
   // The reader never moves past the end, so this is NO_SYMBOL.
   int NoSymbol() const {
     const size_t position = static_cast<size_t>(next - start) * 8 - count;
-    return position > static_cast<size_t>(end - start) * 8 ? TIFFINFLATE::NO_SYMBOL_PAST_END : TIFFINFLATE::NO_SYMBOL;
+    return position > static_cast<size_t>(end - start) * 8 ? INFLATE::NO_SYMBOL_PAST_END : INFLATE::NO_SYMBOL;
   }
 
   // --- output ---
@@ -247,7 +247,7 @@ class INFLATER {
 int INFLATER::HuffmanBlock(const uint32_t* literalLength, const uint32_t* distance) {
   for (;;) {
     const bool roomForFast = limit >= FAST_OUTPUT_ROOM && written <= limit - FAST_OUTPUT_ROOM;
-    if (roomForFast && !Reserve(written + FAST_OUTPUT_ROOM)) return TIFFINFLATE::OUT_OF_MEMORY;
+    if (roomForFast && !Reserve(written + FAST_OUTPUT_ROOM)) return INFLATE::OUT_OF_MEMORY;
     const int result = roomForFast && end - next >= static_cast<ptrdiff_t>(REFILL_BYTES)
                            ? DecodeFast(literalLength, distance)
                            : DecodeOne(literalLength, distance);
@@ -305,7 +305,7 @@ int INFLATER::DecodeFast(const uint32_t* literalLength, const uint32_t* distance
     if (!(entry & ENTRY_LENGTH)) {
       b >>= EntryTotalBits(entry);
       c -= entry;
-      result = (entry & ENTRY_END) ? TIFFINFLATE::OK : TIFFINFLATE::NO_SYMBOL;
+      result = (entry & ENTRY_END) ? INFLATE::OK : INFLATE::NO_SYMBOL;
       break;
     }
 
@@ -316,7 +316,7 @@ int INFLATER::DecodeFast(const uint32_t* literalLength, const uint32_t* distance
 
     entry = Lookup(distanceTable, DISTANCE_TABLE_BITS, b);
     if (entry & ENTRY_INVALID) {
-      result = TIFFINFLATE::BAD_DISTANCE_SYMBOL;
+      result = INFLATE::BAD_DISTANCE_SYMBOL;
       break;
     }
     taken = b;
@@ -324,7 +324,7 @@ int INFLATER::DecodeFast(const uint32_t* literalLength, const uint32_t* distance
     c -= entry;
     const size_t distance = EntryPayload(entry) + (LowBits(taken, EntryTotalBits(entry)) >> EntryCodeBits(entry));
     if (distance > static_cast<size_t>(out - base)) {
-      result = TIFFINFLATE::OUT_OF_RANGE;
+      result = INFLATE::OUT_OF_RANGE;
       break;
     }
     // The next entry is looked up before the copy, which it does not need.
@@ -356,27 +356,27 @@ int INFLATER::DecodeOne(const uint32_t* literalLength, const uint32_t* distanceT
   if (!Decode(literalLength, LITERAL_LENGTH_TABLE_BITS, entry)) return NoSymbol();
   if (entry & ENTRY_LITERAL) {
     if (written == limit) return STOPPED_AT_LIMIT;
-    if (!Reserve(written + 1)) return TIFFINFLATE::OUT_OF_MEMORY;
+    if (!Reserve(written + 1)) return INFLATE::OUT_OF_MEMORY;
     output.data[written++] = static_cast<uint8_t>(EntryPayload(entry));
     return KEEP_GOING;
   }
-  if (entry & ENTRY_END) return TIFFINFLATE::OK;
+  if (entry & ENTRY_END) return INFLATE::OK;
   if (entry & ENTRY_INVALID) return NoSymbol();
 
   // Even a length without extra bits needs a bit left after it.
   uint32_t extra = EntryExtraBits(entry);
-  if (BitsLeft() == 0 || BitsLeft() < extra) return TIFFINFLATE::LENGTH_BITS_CUT;
+  if (BitsLeft() == 0 || BitsLeft() < extra) return INFLATE::LENGTH_BITS_CUT;
   const size_t length = EntryPayload(entry) + Take(extra);
 
   if (!Decode(distanceTable, DISTANCE_TABLE_BITS, entry)) return NoSymbol();
-  if (entry & ENTRY_INVALID) return TIFFINFLATE::BAD_DISTANCE_SYMBOL;
+  if (entry & ENTRY_INVALID) return INFLATE::BAD_DISTANCE_SYMBOL;
   extra = EntryExtraBits(entry);
-  if (BitsLeft() == 0 || BitsLeft() < extra) return TIFFINFLATE::LENGTH_BITS_CUT;
+  if (BitsLeft() == 0 || BitsLeft() < extra) return INFLATE::LENGTH_BITS_CUT;
   const size_t distance = EntryPayload(entry) + Take(extra);
-  if (distance > written) return TIFFINFLATE::OUT_OF_RANGE;
+  if (distance > written) return INFLATE::OUT_OF_RANGE;
 
   const size_t copied = std::min(length, limit - written);
-  if (!Reserve(written + copied)) return TIFFINFLATE::OUT_OF_MEMORY;
+  if (!Reserve(written + copied)) return INFLATE::OUT_OF_MEMORY;
   uint8_t* out = output.data + written;
   for (size_t i = 0; i < copied; ++i) out[i] = out[static_cast<ptrdiff_t>(i) - static_cast<ptrdiff_t>(distance)];
   written += copied;
@@ -396,27 +396,27 @@ int INFLATER::StoredBlock() {
   const size_t inputLength = static_cast<size_t>(end - start);
   const size_t p = static_cast<size_t>(next - start);
   // LEN and NLEN must be there; an empty block may end the input with them.
-  if (p + 4 > inputLength) return TIFFINFLATE::OUT_OF_RANGE;
+  if (p + 4 > inputLength) return INFLATE::OUT_OF_RANGE;
   const size_t length = next[0] | size_t{next[1]} << 8;
   const size_t complement = next[2] | size_t{next[3]} << 8;
-  if (length + complement != 65535) return TIFFINFLATE::STORED_LENGTH_MISMATCH;
-  if (p + 4 + length > inputLength) return TIFFINFLATE::STORED_BEYOND_INPUT;
+  if (length + complement != 65535) return INFLATE::STORED_LENGTH_MISMATCH;
+  if (p + 4 + length > inputLength) return INFLATE::STORED_BEYOND_INPUT;
 
   const size_t copied = std::min(length, limit - written);
-  if (!Reserve(written + copied)) return TIFFINFLATE::OUT_OF_MEMORY;
+  if (!Reserve(written + copied)) return INFLATE::OUT_OF_MEMORY;
   if (copied != 0) memcpy(output.data + written, next + 4, copied);
   written += copied;
   next += 4 + length;
-  return copied < length ? STOPPED_AT_LIMIT : TIFFINFLATE::OK;
+  return copied < length ? STOPPED_AT_LIMIT : INFLATE::OK;
 }
 
 int INFLATER::DynamicBlock() {
-  if (BytePosition() + 2 >= static_cast<size_t>(end - start)) return TIFFINFLATE::DYNAMIC_HEADER_CUT;
-  if (BitsLeft() < 14) return TIFFINFLATE::DYNAMIC_HEADER_CUT;
+  if (BytePosition() + 2 >= static_cast<size_t>(end - start)) return INFLATE::DYNAMIC_HEADER_CUT;
+  if (BitsLeft() < 14) return INFLATE::DYNAMIC_HEADER_CUT;
   const uint32_t literalLengthCount = 257 + Take(5);
   const uint32_t distanceCount = 1 + Take(5);
   const uint32_t codeLengthCount = 4 + Take(4);
-  if (BitsLeft() < 3 * codeLengthCount) return TIFFINFLATE::DYNAMIC_HEADER_CUT;
+  if (BitsLeft() < 3 * codeLengthCount) return INFLATE::DYNAMIC_HEADER_CUT;
 
   uint8_t codeLengthLengths[CODE_LENGTH_SYMBOLS] = {};
   for (uint32_t i = 0; i < codeLengthCount; ++i)
@@ -439,25 +439,25 @@ int INFLATER::DynamicBlock() {
     uint32_t repeat;
     uint8_t value = 0;
     if (symbol == 16) {
-      if (filled == 0) return TIFFINFLATE::REPEAT_WITHOUT_PREVIOUS;
-      if (BitsLeft() < 2) return TIFFINFLATE::REPEAT_BITS_CUT;
+      if (filled == 0) return INFLATE::REPEAT_WITHOUT_PREVIOUS;
+      if (BitsLeft() < 2) return INFLATE::REPEAT_BITS_CUT;
       repeat = 3 + Take(2);
-      if (filled + repeat > total) return TIFFINFLATE::REPEAT_PREVIOUS_OVERRUN;
+      if (filled + repeat > total) return INFLATE::REPEAT_PREVIOUS_OVERRUN;
       value = lengths[filled - 1];
     } else if (symbol == 17) {
-      if (BitsLeft() < 3) return TIFFINFLATE::REPEAT_BITS_CUT;
+      if (BitsLeft() < 3) return INFLATE::REPEAT_BITS_CUT;
       repeat = 3 + Take(3);
-      if (filled + repeat > total) return TIFFINFLATE::REPEAT_ZERO_OVERRUN;
+      if (filled + repeat > total) return INFLATE::REPEAT_ZERO_OVERRUN;
     } else if (symbol == 18) {
-      if (BitsLeft() < 7) return TIFFINFLATE::REPEAT_BITS_CUT;
+      if (BitsLeft() < 7) return INFLATE::REPEAT_BITS_CUT;
       repeat = 11 + Take(7);
-      if (filled + repeat > total) return TIFFINFLATE::REPEAT_LONG_ZERO_OVERRUN;
+      if (filled + repeat > total) return INFLATE::REPEAT_LONG_ZERO_OVERRUN;
     } else
-      return TIFFINFLATE::BAD_CODE_LENGTH_SYMBOL;
+      return INFLATE::BAD_CODE_LENGTH_SYMBOL;
     memset(lengths + filled, value, repeat);
     filled += repeat;
   }
-  if (lengths[256] == 0) return TIFFINFLATE::NO_END_OF_BLOCK_CODE;
+  if (lengths[256] == 0) return INFLATE::NO_END_OF_BLOCK_CODE;
 
   uint8_t literalLengthLengths[LITERAL_LENGTH_SYMBOLS] = {};
   uint8_t distanceLengths[DISTANCE_SYMBOLS] = {};
@@ -470,36 +470,36 @@ int INFLATER::DynamicBlock() {
 
 int INFLATER::Run() {
   for (;;) {
-    if (BitsLeft() <= 2) return TIFFINFLATE::OUT_OF_RANGE;
+    if (BitsLeft() <= 2) return INFLATE::OUT_OF_RANGE;
     const uint32_t final = Take(1);
     int result;
     switch (Take(2)) {
       case 0: result = StoredBlock(); break;
       case 1: result = HuffmanBlock(FixedLiteralLengthTable(), FixedDistanceTable()); break;
       case 2: result = DynamicBlock(); break;
-      default: return TIFFINFLATE::BAD_BLOCK_TYPE;
+      default: return INFLATE::BAD_BLOCK_TYPE;
     }
-    if (result != TIFFINFLATE::OK || final) return result;
+    if (result != INFLATE::OK || final) return result;
   }
 }
 
 // Inflates into output; report says whether the output limit ended it.
-int Inflate(const uint8_t* input, size_t inputLength, TiffInflateBuffer& output, size_t outputLimit,
-            TiffInflateReport& report, bool refuseIncompleteCodes = false) {
+int Inflate(const uint8_t* input, size_t inputLength, InflateBuffer& output, size_t outputLimit, InflateReport& report,
+            bool refuseIncompleteCodes = false) {
   output.length = 0;
-  report = TiffInflateReport();
+  report = InflateReport();
   if (input == nullptr) inputLength = 0;
   static const uint8_t nothing = 0;
   INFLATER* inflater = new (std::nothrow)
       INFLATER(input != nullptr ? input : &nothing, inputLength, output, outputLimit, refuseIncompleteCodes);
-  if (inflater == nullptr) return TIFFINFLATE::OUT_OF_MEMORY;
+  if (inflater == nullptr) return INFLATE::OUT_OF_MEMORY;
   int result = inflater->Run();
   output.length = inflater->written;
   report.bitsUsed = inflater->BitsUsed();
   delete inflater;
   if (result == STOPPED_AT_LIMIT) {
     report.stopped = true;
-    result = TIFFINFLATE::OK;
+    result = INFLATE::OK;
   }
   return result;
 }
@@ -508,33 +508,33 @@ int Inflate(const uint8_t* input, size_t inputLength, TiffInflateBuffer& output,
 
 // --- entry points ----------------------------------------------------------------
 
-int InflateTiffData(const uint8_t* input, size_t inputLength, TiffInflateBuffer& output, size_t outputLimit) {
-  TiffInflateReport report;
+int InflateDeflateData(const uint8_t* input, size_t inputLength, InflateBuffer& output, size_t outputLimit) {
+  InflateReport report;
   return Inflate(input, inputLength, output, outputLimit, report);
 }
 
-int InflateTiffData(const uint8_t* input, size_t inputLength, TiffInflateBuffer& output, size_t outputLimit,
-                    TiffInflateReport& report, bool refuseIncompleteCodes) {
+int InflateDeflateData(const uint8_t* input, size_t inputLength, InflateBuffer& output, size_t outputLimit,
+                       InflateReport& report, bool refuseIncompleteCodes) {
   return Inflate(input, inputLength, output, outputLimit, report, refuseIncompleteCodes);
 }
 
-int InflateTiffZlib(const uint8_t* input, size_t inputLength, TiffInflateBuffer& output, size_t outputLimit) {
+int InflateZlib(const uint8_t* input, size_t inputLength, InflateBuffer& output, size_t outputLimit) {
   output.length = 0;
-  if (input == nullptr || inputLength < 2) return TIFFINFLATE::ZLIB_TOO_SHORT;
+  if (input == nullptr || inputLength < 2) return INFLATE::ZLIB_TOO_SHORT;
   const uint32_t method = input[0];
   const uint32_t flags = input[1];
-  if ((method * 256 + flags) % 31 != 0) return TIFFINFLATE::ZLIB_HEADER_CHECK;
-  if ((method & 15) != 8 || (method & 0x80) != 0) return TIFFINFLATE::ZLIB_METHOD;
-  if (flags & 0x20) return TIFFINFLATE::ZLIB_DICTIONARY;
+  if ((method * 256 + flags) % 31 != 0) return INFLATE::ZLIB_HEADER_CHECK;
+  if ((method & 15) != 8 || (method & 0x80) != 0) return INFLATE::ZLIB_METHOD;
+  if (flags & 0x20) return INFLATE::ZLIB_DICTIONARY;
 
-  TiffInflateReport report;
+  InflateReport report;
   if (const int result = Inflate(input + 2, inputLength - 2, output, outputLimit, report)) return result;
-  if (report.stopped) return TIFFINFLATE::OK;
+  if (report.stopped) return INFLATE::OK;
 
   // Data that end before the piece's end still take the trailer from it.
-  if (inputLength < 4) return TIFFINFLATE::ADLER_MISMATCH;
+  if (inputLength < 4) return INFLATE::ADLER_MISMATCH;
   const uint8_t* trailer = input + inputLength - 4;
   const uint32_t expected =
       uint32_t{trailer[0]} << 24 | uint32_t{trailer[1]} << 16 | uint32_t{trailer[2]} << 8 | trailer[3];
-  return TiffAdler32(output.data, output.length) == expected ? TIFFINFLATE::OK : TIFFINFLATE::ADLER_MISMATCH;
+  return Adler32(output.data, output.length) == expected ? INFLATE::OK : INFLATE::ADLER_MISMATCH;
 }

@@ -1,6 +1,6 @@
 // Adler-32 of the inflater's output, 32 bytes at a time with SSE2 (part of
 // every x86-64 processor).
-#include "TIFFINFLATE.h"
+#include "INFLATE.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -60,7 +60,7 @@ void AddBlocks(uint32_t& s1, uint32_t& s2, const uint8_t* bytes, size_t length) 
 
 }  // namespace
 
-uint32_t TiffAdler32(const uint8_t* bytes, size_t length) {
+uint32_t Adler32(const uint8_t* bytes, size_t length) {
   uint32_t s1 = 1;
   uint32_t s2 = 0;
   while (length > 0) {

@@ -1,10 +1,10 @@
 // The inflater's decoding tables: the canonical code tree, built one bit at a
 // time, and the lookup tables read off it.
-#include "TIFFINFLATETABLES.h"
+#include "INFLATETABLES.h"
 
 #include <algorithm>
 
-namespace TIFFINFLATETABLES {
+namespace INFLATETABLES {
 
 namespace {
 
@@ -262,4 +262,4 @@ const FIXEDTABLES& Fixed() {
 const uint32_t* FixedLiteralLengthTable() { return Fixed().literalLength; }
 const uint32_t* FixedDistanceTable() { return Fixed().distance; }
 
-}  // namespace TIFFINFLATETABLES
+}  // namespace INFLATETABLES
