@@ -9,24 +9,79 @@
 #include <limits>
 #include <type_traits>
 
-#if defined(__SSE2__)
 #include <emmintrin.h>
-#endif
 
 #include "EXACTORIENTATION.h"
 
-// g++ builds the grid's making and the ear searches (with the sides'
-// working out) twice, the second for processors with AVX2, and the one to
-// run is chosen once, when the program loads: the same vector instructions
-// in their three-operand forms spare the copies of registers that the
-// two-operand forms need, about a tenth of the instructions run, with the
-// same results. (clang 14 at -O0 calls the chooser itself where a call
-// comes before the definition, so it builds them once.)
-#if defined(__x86_64__) && defined(__ELF__) && defined(__GNUC__) && !defined(__clang__)
-#define EARRING_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define EARRING_CLONES
-#endif
+// The grid's making and the ear searches (with the sides' working out) are
+// built twice, the second for processors with AVX2: the same vector
+// instructions in their three-operand forms spare the copies of registers
+// that the two-operand forms need, about a tenth of the instructions run,
+// with the same results. Each ring runs the copy ChoosePath picks, through
+// a flag the calls test (no loader-time chooser: that one ran before a
+// sanitizer's runtime was up, and clang made no second copy), so every
+// compiler builds, and the tests run, both.
+#define EARRING_AVX2 __attribute__((target("avx2")))
+
+// ================================================================ paths
+//
+// The limits count the points left once non-finite and repeated ones are
+// out. Figures: the clip alone of smooth "flowers" (corners in long runs, as
+// a glyph's) and random combs (corners alternating) of each size, each path
+// forced, medians of 7, g++ -O3, on a shared 8-core machine at load 12-25
+// (so ±20 %). EarClipPathTest forces every path on outlines on both sides of
+// the limits and finds the same triangles through every search and both
+// instruction sets.
+
+namespace {
+
+// Up to this many points the watched points are a plain list, searched
+// whole for each ear; above it, a grid of cells where an ear searches only
+// the cells its triangle crosses. Making the grid, with its table of cells,
+// costs more than a small outline's searches save: from 50 to 192 points
+// the grid took 1.26-1.62× the list's time on the combs (one flower of 150
+// points 0.77×), at 250 points 0.84-1.00×, at 400 points 0.37-0.70×.
+constexpr int32_t kListLimit = 192;
+// Up to this many points the walk goes back to the corner before each ear
+// it clips, which eats a run of reflex corners from its end in one visit;
+// above it, it walks on, back only where the clip made the corner before
+// convex, so that fans round one corner do not grow long triangles across
+// the outline. The two walks give different triangles (both cover the
+// outline exactly): this limit keeps the triangles of glyph and widget
+// outlines as they were (EarClipGuardTest holds them byte for byte). Walking
+// on took 0.59-0.74× the time of going back at 250 and 400 points, and
+// 0.79-1.26× from 50 to 192.
+constexpr int32_t kWalkBackLimit = 192;
+// From this many points the grid is the large outline's: points are tested
+// eight at a time against an ear's box, corners and sides at once (its
+// sides worked out before any point), on lines √2 cells wide cut into cells
+// a third of a cell long, the lines' runs found sixteen at a time, and a
+// second copy of the grid by columns searches a steep ear across its
+// shorter side. They go together: the cheaper test per point is what moved
+// the best width of a line and length of a cell. From 16,384 to 100,000
+// points of the comb it took 0.40-0.75× the grid's time (0.49-1.76× from
+// 4,000 to 12,000 points); the smooth flowers took 1.1-2.9× at every size,
+// but a smooth outline of that size is rare (a glyph has a few hundred).
+constexpr int32_t kLargeGrid = 16384;
+
+}  // namespace
+
+bool EARRING::HasAvx2() {
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return has;
+}
+
+EARRING::PATH EARRING::ChoosePath(int32_t points, PATH forced) {
+  PATH chosen = forced;
+  if (chosen.search == SEARCH::CHOOSE)
+    chosen.search = points <= kListLimit ? SEARCH::LIST : points < kLargeGrid ? SEARCH::GRID : SEARCH::LARGE_GRID;
+  if (chosen.walk == WALK::CHOOSE) chosen.walk = points <= kWalkBackLimit ? WALK::BACK : WALK::ONWARD;
+  if (chosen.isa == ISA::CHOOSE || !HasAvx2()) chosen.isa = HasAvx2() ? ISA::AVX2 : ISA::SSE2;
+  return chosen;
+}
 
 namespace {
 
@@ -69,54 +124,63 @@ struct SPANS {
 
 }  // namespace
 
-EARRING::EARRING(const ZVECTOR<GRPPOINT*>& points) {
-  Load(static_cast<int32_t>(points.GetSize()),
-       [&points](int32_t i) { return points.FastGet(static_cast<uint32_t>(i)); });
+EARRING::EARRING(const ZVECTOR<GRPPOINT*>& points, PATH forced) {
+  Prepare(Load(static_cast<int32_t>(points.GetSize()),
+               [&points](int32_t i) { return points.FastGet(static_cast<uint32_t>(i)); }),
+          forced);
 }
 
-EARRING::EARRING(const std::vector<GRPSPLINE::POINT*>& records, size_t count) {
-  Load(static_cast<int32_t>(std::min(count, records.size())),
-       [&records](int32_t i) { return &records[static_cast<size_t>(i)]->point; });
+EARRING::EARRING(const std::vector<GRPSPLINE::POINT*>& records, size_t count, PATH forced) {
+  Prepare(Load(static_cast<int32_t>(std::min(count, records.size())),
+               [&records](int32_t i) { return &records[static_cast<size_t>(i)]->point; }),
+          forced);
 }
 
 template <class POINTAT>
-void EARRING::Load(int32_t count, POINTAT pointAt) {
+bool EARRING::Load(int32_t count, POINTAT pointAt) {
   nodes.resize(static_cast<size_t>(count));
   points.reserve(static_cast<size_t>(count));
   // Whether every point is finite and none repeats the one before, as in
   // almost every outline: then nothing is taken out, and no pass looks.
   // Marks are gathered without a branch: x − x is 0 when x is finite, and
   // a repeat is equal in both coordinates.
-#if defined(__SSE2__)
   const __m128d zero = _mm_setzero_pd();
   __m128d last = _mm_set1_pd(std::numeric_limits<double>::quiet_NaN()), odd = zero;
-#else
-  bool plain = true;
-  double lastX = std::numeric_limits<double>::quiet_NaN(), lastY = lastX;
-#endif
   for (int32_t i = 0; i < count; ++i) {
     const GRPPOINT* point = pointAt(i);
     const double x = point->x, y = point->y;
     nodes[static_cast<size_t>(i)] = NODE(x, y, i - 1, i + 1);
     points.push_back(point);
-#if defined(__SSE2__)
     const __m128d place = _mm_setr_pd(x, y), repeat = _mm_cmpeq_pd(place, last);
     odd = _mm_or_pd(odd, _mm_cmpneq_pd(_mm_sub_pd(place, place), zero));
     odd = _mm_or_pd(odd, _mm_and_pd(repeat, _mm_shuffle_pd(repeat, repeat, 1)));
     last = place;
-#else
-    plain &= ((x + y) - (x + y) == 0) & !((x == lastX) & (y == lastY));
-    lastX = x, lastY = y;
-#endif
   }
-#if defined(__SSE2__)
   bool plain = _mm_movemask_pd(odd) == 0;
-#endif
   if (count > 1 && Same(count - 1, 0)) plain = false;
-  Prepare(plain);
+  return plain;
 }
 
-void EARRING::Prepare(bool plain) {
+void EARRING::Prepare(bool plain, PATH forced) {
+  CleanUp(plain);
+  path = ChoosePath(alive, forced);
+  avx2 = path.isa == ISA::AVX2;
+  walkOn = path.walk == WALK::ONWARD;
+  BuildGrid();
+}
+
+// The ring as it was loaded, for the careful clip (EARRINGRECOVERY.cpp).
+void EARRING::Reload() {
+  const std::vector<const GRPPOINT*> loaded = std::move(points);
+  points.clear();
+  nodes.clear();
+  gridded = large = alternating = false;
+  listed = 0;
+  CleanUp(Load(static_cast<int32_t>(loaded.size()), [&loaded](int32_t i) { return loaded[static_cast<size_t>(i)]; }));
+  notSimple = true;
+}
+
+void EARRING::CleanUp(bool plain) {
   const int32_t count = static_cast<int32_t>(nodes.size());
   // The ring closes.
   if (count > 0) nodes.front().previous = count - 1, nodes.back().next = 0;
@@ -128,7 +192,6 @@ void EARRING::Prepare(bool plain) {
     for (int32_t i = 0; i < count; ++i)
       if (nodes[i].alive && alive > 1 && Same(i, nodes[i].previous)) Remove(i);
   }
-  BuildGrid();
 }
 
 [[gnu::always_inline]] inline size_t EARRING::Place(const NODE& node, size_t slots) {
@@ -167,7 +230,8 @@ void EARRING::Prepare(bool plain) {
   }
 }
 
-EARRING_CLONES void EARRING::BuildGrid() {
+template <EARRING::ISA>
+[[gnu::always_inline]] inline void EARRING::BuildGridWith() {
   if (alive == 0) return;
   // The box, the points that are not convex corners, and those at the
   // place of another, in one pass: a large outline's nodes do not stay in
@@ -222,7 +286,7 @@ EARRING_CLONES void EARRING::BuildGrid() {
     for (size_t i = 0; i < nodes.size(); ++i)
       if (nodes[i].alive && nodes[i].shared && nodes[i].turn < 0) watchedNodes[found++] = static_cast<int32_t>(i);
 
-  if (alive <= kListLimit) {
+  if (path.search == SEARCH::LIST) {
     BuildList(watchedNodes, found);
     return;
   }
@@ -249,7 +313,7 @@ EARRING_CLONES void EARRING::BuildGrid() {
   // which makes a point cheaper against a line to cross: its lines are
   // √2 cells wide, cut into cells a third of a cell long, so that a line's
   // run ends nearer where the ear does.
-  large = alive >= kLarge;
+  large = path.search == SEARCH::LARGE_GRID;
   cellScale = large ? 3 * scale : scale;
   if (large) scale /= std::sqrt(2.0);
   columns = std::max(1, std::min(4097, static_cast<int32_t>(width * scale) + 1));
@@ -283,6 +347,10 @@ EARRING_CLONES void EARRING::BuildGrid() {
   byColumn.Sort(nodes, watchedNodes, cellOf, static_cast<size_t>(columns) * static_cast<size_t>(columnCells),
                 [this](int32_t i, int32_t at) { columnEntry[static_cast<size_t>(i)] = at; });
 }
+
+// The two copies of the grid's making.
+void EARRING::BuildGridSse2() { BuildGridWith<ISA::SSE2>(); }
+EARRING_AVX2 void EARRING::BuildGridAvx2() { BuildGridWith<ISA::AVX2>(); }
 
 // A counting sort of the watched nodes by cell.
 template <class PLACE>
@@ -393,26 +461,16 @@ void EARRING::Remaining(std::vector<int32_t>& out) const {
 
 // An ear's box and two corners, spread over the four lanes once an ear.
 struct EARRING::LANES {
-#if defined(__SSE2__)
   __m128 lowX, highX, lowY, highY;
   __m128i previousEntry, nextEntry;
   int32_t previous, next;
-#else
-  float lowX, highX, lowY, highY;
-#endif
 
   LANES(const EAR& ear, int32_t previousEntry, int32_t nextEntry) {
-#if defined(__SSE2__)
     const __m128 low = _mm_cvtpd_ps(_mm_loadu_pd(&ear.lowX)), high = _mm_cvtpd_ps(_mm_loadu_pd(&ear.highX));
     lowX = _mm_shuffle_ps(low, low, 0x00), lowY = _mm_shuffle_ps(low, low, 0x55);
     highX = _mm_shuffle_ps(high, high, 0x00), highY = _mm_shuffle_ps(high, high, 0x55);
     this->previousEntry = _mm_set1_epi32(previousEntry), this->nextEntry = _mm_set1_epi32(nextEntry);
     previous = previousEntry, next = nextEntry;
-#else
-    (void)previousEntry, (void)nextEntry;
-    lowX = static_cast<float>(ear.lowX), highX = static_cast<float>(ear.highX);
-    lowY = static_cast<float>(ear.lowY), highY = static_cast<float>(ear.highY);
-#endif
   }
 };
 
@@ -424,11 +482,10 @@ struct EARRING::LANES {
 // eight at a time are tested against all of them at once: there most groups
 // hold a point in the box, and the test costs per point a little more than
 // half what four at a time did.
-template <bool kBounded>
+template <EARRING::ISA kIsa, bool kBounded>
 [[gnu::always_inline]] inline bool EARRING::Blocked(const ENTRIES& entries, int32_t from, int32_t to, EAR& ear,
                                                     const LANES& lanes) const {
   const float *xs = entries.x.get(), *ys = entries.y.get();
-#if defined(__SSE2__)
   if constexpr (kBounded) {
     // Away: beyond the box's right side (as a point no longer watched is),
     // one of the ear's two corners, or outside a side (a NaN or an overflow
@@ -460,11 +517,9 @@ template <bool kBounded>
   }
   // Each lane's place in the entries, to tell the corners by.
   __m128i lane = _mm_add_epi32(_mm_set1_epi32(from), _mm_setr_epi32(0, 1, 2, 3));
-#endif
   // A group of four may reach past the run into the next cells: their
   // points are watched points too, and testing them changes no answer.
   for (int32_t at = from; at < to; at += 4) {
-#if defined(__SSE2__)
     const __m128 x = _mm_loadu_ps(xs + at), y = _mm_loadu_ps(ys + at);
     const __m128 inBox = _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(x, lanes.lowX), _mm_cmple_ps(x, lanes.highX)),
                                     _mm_and_ps(_mm_cmpge_ps(y, lanes.lowY), _mm_cmple_ps(y, lanes.highY)));
@@ -475,7 +530,7 @@ template <bool kBounded>
     lane = _mm_add_epi32(lane, _mm_set1_epi32(4));
     if (inside == 0) [[likely]]
       continue;
-    if (!ear.bounded) ear.Bound(nodes[ear.previous], nodes[ear.ear], nodes[ear.next], false);
+    if (!ear.bounded) ear.Bound<kIsa>(nodes[ear.previous], nodes[ear.ear], nodes[ear.next], false);
     // The turn from each side, in float; a NaN or an overflow keeps the
     // point, for the exact tests.
     __m128 keep = box;
@@ -486,14 +541,6 @@ template <bool kBounded>
       keep = _mm_and_ps(keep, _mm_cmpngt_ps(turn, lane[4]));
     }
     inside = static_cast<unsigned>(_mm_movemask_ps(keep));
-#else
-    unsigned box = 0;
-    for (int k = 0; k < 4; ++k) {
-      const float x = xs[at + k], y = ys[at + k];
-      box |= unsigned((x >= lanes.lowX) & (x <= lanes.highX) & (y >= lanes.lowY) & (y <= lanes.highY)) << k;
-    }
-    unsigned inside = box;
-#endif
     // The few points left get the exact test.
     for (; inside != 0; inside &= inside - 1)
       if (Blocks(entries.node[static_cast<size_t>(at + std::countr_zero(inside))], ear)) return true;
@@ -505,10 +552,16 @@ template <bool kBounded>
 // the box is off by at most ε = 2^−24 of itself, dx and dy too: four times ε
 // of the two products' sizes bounds the whole; eight, and the smallest
 // normal float for underflow, to be safe. The ends are floats already.
-[[gnu::noinline]] EARRING_CLONES void EARRING::EAR::Bound([[maybe_unused]] const NODE& p,
-                                                          [[maybe_unused]] const NODE& v,
-                                                          [[maybe_unused]] const NODE& n, [[maybe_unused]] bool wide) {
-#if defined(__SSE2__)
+template <EARRING::ISA kIsa>
+void EARRING::EAR::Bound(const NODE& p, const NODE& v, const NODE& n, bool wide) {
+  if constexpr (kIsa == ISA::AVX2)
+    BoundAvx2(p, v, n, wide);
+  else
+    BoundSse2(p, v, n, wide);
+}
+
+template <EARRING::ISA>
+[[gnu::always_inline]] inline void EARRING::EAR::BoundWith(const NODE& p, const NODE& v, const NODE& n, bool wide) {
   // The three sides at once, one a lane: from p to v, v to n and n to p.
   typedef double DOUBLES4 __attribute__((vector_size(32)));
   typedef float FLOATS4 __attribute__((vector_size(16)));
@@ -538,13 +591,20 @@ template <bool kBounded>
     all(wideLanes);
   else
     all(sideLanes);
-#endif
   bounded = true;
+}
+
+// The two copies of the sides' working out.
+[[gnu::noinline]] void EARRING::EAR::BoundSse2(const NODE& p, const NODE& v, const NODE& n, bool wide) {
+  BoundWith<ISA::SSE2>(p, v, n, wide);
+}
+[[gnu::noinline]] EARRING_AVX2 void EARRING::EAR::BoundAvx2(const NODE& p, const NODE& v, const NODE& n, bool wide) {
+  BoundWith<ISA::AVX2>(p, v, n, wide);
 }
 
 // Line by line (rows, or columns when `kColumns`), each line's run of cells
 // within the ear's box.
-template <bool kColumns>
+template <EARRING::ISA kIsa, bool kColumns>
 [[gnu::always_inline]] inline bool EARRING::ClearLines(EAR& ear, int32_t firstRow, int32_t lastRow, int32_t firstColumn,
                                                        int32_t lastColumn) const {
   const NODE &p = nodes[ear.previous], &v = nodes[ear.ear], &n = nodes[ear.next];
@@ -561,12 +621,12 @@ template <bool kColumns>
     const auto whole = [&]<bool kBounded>(int32_t begin, int32_t end) __attribute__((always_inline)) {
       for (int32_t line = firstLine; line <= lastLine; ++line) {
         const int32_t* cell = &entries.first[static_cast<size_t>(line) * lineLength];
-        if (Blocked<kBounded>(entries, cell[begin], cell[end + 1], ear, lanes)) return false;
+        if (Blocked<kIsa, kBounded>(entries, cell[begin], cell[end + 1], ear, lanes)) return false;
       }
       return true;
     };
     if (!large) return whole.template operator()<false>(firstCell, lastCell);
-    if (!ear.bounded) ear.Bound(p, v, n, true);
+    if (!ear.bounded) ear.Bound<kIsa>(p, v, n, true);
     return whole.template operator()<true>(kColumns ? ColumnCell(ear.lowY) : RowCell(ear.lowX),
                                            kColumns ? ColumnCell(ear.highY) : RowCell(ear.highX));
   }
@@ -601,7 +661,7 @@ template <bool kColumns>
     for (int32_t line = firstLine; line <= lastLine; ++line) {
       int32_t run[1][2];
       runsOf(line, 1, run);
-      if (Blocked<false>(entries, run[0][0], run[0][1], ear, lanes)) return false;
+      if (Blocked<kIsa, false>(entries, run[0][0], run[0][1], ear, lanes)) return false;
     }
     return true;
   }
@@ -609,20 +669,21 @@ template <bool kColumns>
   // group: the sides are worked out first, and tested with the box's right
   // side, without a branch between. Its lines' runs are found a batch at a
   // time, then searched: apart, the two loops each keep their own values in
-  // registers.
-  if (!ear.bounded) ear.Bound(p, v, n, true);
+  // registers (3 M more instructions, 4-6 % less time, at 100,000 points).
+  if (!ear.bounded) ear.Bound<kIsa>(p, v, n, true);
   constexpr int32_t kBatch = 16;
   int32_t runs[kBatch][2];
   for (int32_t line = firstLine; line <= lastLine; line += kBatch) {
     const int32_t count = std::min(kBatch, lastLine - line + 1);
     runsOf(line, count, runs);
     for (int32_t k = 0; k < count; ++k)
-      if (Blocked<true>(entries, runs[k][0], runs[k][1], ear, lanes)) return false;
+      if (Blocked<kIsa, true>(entries, runs[k][0], runs[k][1], ear, lanes)) return false;
   }
   return true;
 }
 
-EARRING_CLONES bool EARRING::Search(int32_t ear, bool flat) const {
+template <EARRING::ISA kIsa>
+[[gnu::always_inline]] inline bool EARRING::SearchWith(int32_t ear, bool flat) const {
   const int32_t previous = nodes[ear].previous, next = nodes[ear].next;
   const NODE &p = nodes[previous], &v = nodes[ear], &n = nodes[next];
   // The sides are left unset until needed: clearing them first would cost
@@ -630,12 +691,11 @@ EARRING_CLONES bool EARRING::Search(int32_t ear, bool flat) const {
   EAR corners;
   corners.previous = previous, corners.ear = ear, corners.next = next, corners.flat = flat;
   corners.bounded = false;
-#if defined(__SSE2__)
   // The box, and its cells, for x and y at once.
   const __m128d pv = _mm_loadu_pd(&p.x), vv = _mm_loadu_pd(&v.x), nv = _mm_loadu_pd(&n.x);
   const __m128d low = _mm_min_pd(_mm_min_pd(pv, vv), nv), high = _mm_max_pd(_mm_max_pd(pv, vv), nv);
   _mm_storeu_pd(&corners.lowX, low), _mm_storeu_pd(&corners.highX, high);
-  if (!gridded) return !Blocked<false>(byRow, 0, listed, corners, LANES(corners, p.entry, n.entry));
+  if (!gridded) return !Blocked<kIsa, false>(byRow, 0, listed, corners, LANES(corners, p.entry, n.entry));
   // As Column and Row work them out.
   const __m128d origin = _mm_loadu_pd(&gridX), scales = _mm_set1_pd(scale), zero = _mm_setzero_pd();
   const __m128d limit = _mm_loadu_pd(lastCell);
@@ -645,17 +705,14 @@ EARRING_CLONES bool EARRING::Search(int32_t ear, bool flat) const {
   alignas(16) int32_t cells[4];  // first column, first row, last column, last row
   _mm_store_si128(reinterpret_cast<__m128i*>(cells), _mm_unpacklo_epi64(cell(low), cell(high)));
   const int32_t firstColumn = cells[0], firstRow = cells[1], lastColumn = cells[2], lastRow = cells[3];
-#else
-  corners.lowX = std::min({p.x, v.x, n.x}), corners.highX = std::max({p.x, v.x, n.x});
-  corners.lowY = std::min({p.y, v.y, n.y}), corners.highY = std::max({p.y, v.y, n.y});
-  if (!gridded) return !Blocked<false>(byRow, 0, listed, corners, LANES(corners, p.entry, n.entry));
-  const int32_t firstRow = Row(corners.lowY), lastRow = Row(corners.highY);
-  const int32_t firstColumn = Column(corners.lowX), lastColumn = Column(corners.highX);
-#endif
   if (!large || lastColumn - firstColumn >= lastRow - firstRow)
-    return ClearLines<false>(corners, firstRow, lastRow, firstColumn, lastColumn);
-  return ClearLines<true>(corners, firstRow, lastRow, firstColumn, lastColumn);
+    return ClearLines<kIsa, false>(corners, firstRow, lastRow, firstColumn, lastColumn);
+  return ClearLines<kIsa, true>(corners, firstRow, lastRow, firstColumn, lastColumn);
 }
+
+// The two copies of the search.
+bool EARRING::SearchSse2(int32_t ear, bool flat) const { return SearchWith<ISA::SSE2>(ear, flat); }
+EARRING_AVX2 bool EARRING::SearchAvx2(int32_t ear, bool flat) const { return SearchWith<ISA::AVX2>(ear, flat); }
 
 // Whether the ring point `other` keeps the ear from being clipped: the
 // boundary would then pass inside its triangle, or the point would come to
@@ -667,9 +724,9 @@ bool EARRING::Blocks(int32_t other, const EAR& ear) const {
   const bool flat = ear.flat;
   // The ring passing again through a corner blocks when it enters the
   // triangle there; at the tip of a flat ear it would end up on the new edge.
-  if (Same(other, ear.ear)) return flat || EntersCorner(r, v, p, n);
-  if (Same(other, ear.previous)) return !flat && EntersCorner(r, p, v, n);
-  if (Same(other, ear.next)) return !flat && EntersCorner(r, n, p, v);
+  if (Same(other, ear.ear)) return flat || EntersCorner(r, v, p, n) || Overlaps(r, v, p, n);
+  if (Same(other, ear.previous)) return !flat && (EntersCorner(r, p, v, n) || Overlaps(r, p, v, n));
+  if (Same(other, ear.next)) return !flat && (EntersCorner(r, n, p, v) || Overlaps(r, n, p, v));
   if (flat) return EXACTORIENTATION::Sign(p, n, r) == 0 && EXACTORIENTATION::Sign(p, v, r) == 0;
   // Inside the clockwise triangle, or on its edges: no turn to the left.
   if (EXACTORIENTATION::Sign(p, v, r) > 0 || EXACTORIENTATION::Sign(v, n, r) > 0) return false;
@@ -691,4 +748,16 @@ bool EARRING::EntersCorner(const NODE& other, const NODE& corner, const NODE& si
       return true;
   }
   return false;
+}
+
+bool EARRING::Overlaps(const NODE& other, const NODE& corner, const NODE& side1, const NODE& side2) const {
+  // Along a side: on its line, the same way from the corner (the signs of
+  // the differences are exact).
+  const auto along = [&corner](const NODE& side, const NODE& q) {
+    return EXACTORIENTATION::Sign(corner, side, q) == 0 && (side.x > corner.x) == (q.x > corner.x) &&
+           (side.x < corner.x) == (q.x < corner.x) && (side.y > corner.y) == (q.y > corner.y) &&
+           (side.y < corner.y) == (q.y < corner.y);
+  };
+  const NODE &a = nodes[other.previous], &b = nodes[other.next];
+  return (along(side1, a) && along(side2, b)) || (along(side1, b) && along(side2, a));
 }

@@ -8,7 +8,8 @@
 // against the points that could block it, found near it: the points that
 // are not convex corners (and those sharing their place with another point)
 // are watched, and a corner that turns convex leaves them; none turns back.
-// A small polygon keeps them in a list, a larger one in a uniform grid,
+// A small polygon keeps them in a list, a larger one in a uniform grid
+// (ChoosePath picks, and how the walk goes on after an ear),
 // where only the cells the triangle crosses are searched: a row's cells lie
 // side by side in one array, so each row the triangle crosses is one run of
 // points. The largest keep their grid a second time column after column and
@@ -21,6 +22,12 @@
 // Results kept from the plain procedure for small outlines: the first ear
 // tried is the earliest point of smallest x, and the last triangle has the
 // earliest point of smallest x of its three as its ear.
+//
+// An outline that crosses or overlaps itself can leave the walk with no ear
+// (EARRINGRECOVERY.cpp): its triangles are then taken back and it is
+// clipped again with the slow, careful test, which gives no triangle where
+// the outline is not filled; flat corners are dropped, small crossings cut
+// off, and what still has no ear is left uncovered.
 #pragma once
 
 #include <cstdint>
@@ -28,35 +35,72 @@
 #include <memory>
 #include <vector>
 
-#if defined(__SSE2__)
 #include <emmintrin.h>
-#endif
 
 #include "EXACTORIENTATION.h"
 #include "GRPOBJECTBUILDER.h"
 
+#if !defined(__SSE2__)
+#error "the ear clipper's searches are written for SSE2, which every x86-64 processor has"
+#endif
+
+// The ways the ring can take (EARRING::ChoosePath).
+struct EARRINGPATH {
+  // How an ear's triangle is searched for points that block it: a plain
+  // list of the watched points, a grid of them, or the large outline's grid
+  // (eight points at a time, finer cells, a second copy by columns).
+  enum class SEARCH : uint8_t { CHOOSE, LIST, GRID, LARGE_GRID };
+  // Where the walk goes after clipping an ear: back to the corner before it
+  // always, or on, back only where the clip made that corner convex.
+  enum class WALK : uint8_t { CHOOSE, BACK, ONWARD };
+  // The instructions the grid's making and the searches run with: the
+  // plain x86-64 set, or AVX2 (the same results).
+  enum class ISA : uint8_t { CHOOSE, SSE2, AVX2 };
+  SEARCH search = SEARCH::CHOOSE;
+  WALK walk = WALK::CHOOSE;
+  ISA isa = ISA::CHOOSE;
+};
+
 class EARRING {
  public:
-#if defined(__SSE2__)
   // Eight floats, or eight 32-bit integers, in one vector: AVX registers
   // where the code is built for them, else two SSE registers each.
   typedef float FLOATS8 __attribute__((vector_size(32)));
   typedef int32_t INTS8 __attribute__((vector_size(32)));
-#endif
+
+  // ---------------------------------------------------------------- paths
+  typedef EARRINGPATH PATH;
+  typedef EARRINGPATH::SEARCH SEARCH;
+  typedef EARRINGPATH::WALK WALK;
+  typedef EARRINGPATH::ISA ISA;
+  // The one place the ring's path is chosen, for a ring of `points` points
+  // (those left once non-finite and repeated ones are out); what `forced`
+  // sets is kept (tests force each path; AVX2 only where the processor has
+  // it). The limits and their reasons are beside it in EARRING.cpp.
+  static PATH ChoosePath(int32_t points, PATH forced = PATH());
+  // Whether this processor runs AVX2 (asked once).
+  static bool HasAvx2();
 
   // The points in polygon order, clockwise (y up); the caller keeps them,
   // and the ring reads them where they are. Points with a non-finite
   // coordinate, and points repeating the one before, are taken out at once.
-  explicit EARRING(const ZVECTOR<GRPPOINT*>& points);
+  explicit EARRING(const ZVECTOR<GRPPOINT*>& points, PATH forced = PATH());
   // The first `count` records of a contour.
-  EARRING(const std::vector<GRPSPLINE::POINT*>& records, size_t count);
+  EARRING(const std::vector<GRPSPLINE::POINT*>& records, size_t count, PATH forced = PATH());
 
-  // Clips ears while at least three points are left and one is found,
-  // calling emit(ear, previous, next) with their positions in the input for
-  // each (a flat ear included; a point that repeats a neighbour goes
-  // without one).
-  template <class EMIT>
-  void Clip(EMIT emit);
+  // Clips ears until fewer than three points are left, calling
+  // emit(ear, previous, next) with their positions in the input for each
+  // (a flat ear included; a point that repeats a neighbour goes without
+  // one). Where the walk finds no ear, the outline is not simple: undo(n)
+  // takes back the n triangles emitted so far, and the outline is clipped
+  // again by the careful test, which gives triangles only where it is
+  // filled. False when part of it is left uncovered (logged).
+  template <class EMIT, class UNDO>
+  bool Clip(EMIT emit, UNDO undo);
+  // The path the ring took.
+  PATH Path() const { return path; }
+  // Whether the outline was found not simple and clipped the careful way.
+  bool NotSimple() const { return notSimple; }
 
   // The point at this position of the input.
   const GRPPOINT& Point(int32_t position) const { return *points[static_cast<size_t>(position)]; }
@@ -94,7 +138,6 @@ class EARRING {
     bool flat;
     bool bounded;                     // `sideLanes` (or `wideLanes`) are worked out
     double lowX, lowY, highX, highY;  // in this order: each corner's x and y are loaded as a pair
-#if defined(__SSE2__)
     // The sides in float, each value in four lanes, or eight for a large
     // outline: x, y, dx, dy and the most the turn in float can be off, for
     // four or eight points at a time.
@@ -102,25 +145,48 @@ class EARRING {
       __m128 sideLanes[3][5];
       FLOATS8 wideLanes[3][5];
     };
-#endif
 
     // Works out the sides, in eight lanes when `wide`, before any point is
     // tested against them: most ears have no watched point in their box but
     // their own corners.
+    template <ISA kIsa>
     void Bound(const NODE& p, const NODE& v, const NODE& n, bool wide);
+    void BoundSse2(const NODE& p, const NODE& v, const NODE& n, bool wide);
+    void BoundAvx2(const NODE& p, const NODE& v, const NODE& n, bool wide);
+    template <ISA kIsa>
+    [[gnu::always_inline]] void BoundWith(const NODE& p, const NODE& v, const NODE& n, bool wide);
   };
 
   // Makes the ring of `count` points, the point at each position from
   // `pointAt`.
+  // Whether every point is finite and none repeats the one before.
   template <class POINTAT>
-  void Load(int32_t count, POINTAT pointAt);
+  bool Load(int32_t count, POINTAT pointAt);
+  // Cleans up, chooses the path, then watches the points that can block an
+  // ear.
+  void Prepare(bool plain, PATH forced);
   // Takes out the points the constructor does not keep (unless `plain`
-  // says there are none), then watches the rest that can block an ear.
-  void Prepare(bool plain);
-  // Below this many points a plain list of the watched points costs less
-  // than making a grid and walking its cells: a glyph or a widget's outline
-  // has few points that are not convex corners.
-  static constexpr int32_t kListLimit = 192;
+  // says there are none).
+  void CleanUp(bool plain);
+  // The fast walk: false when it finds no ear with three or more points
+  // left.
+  template <class EMIT>
+  bool Walk(EMIT emit);
+  // The careful clip of an outline that is not simple (EARRINGRECOVERY.cpp):
+  // the ring loaded again, every ear tested against every point and edge.
+  template <class EMIT>
+  bool ClipNotSimple(EMIT emit);
+  void Reload();
+  bool SafeEar(int32_t ear) const;
+  bool EdgeEntersTriangle(int32_t from, int32_t to, const NODE& p, const NODE& v, const NODE& n) const;
+  int Winding(double x, double y) const;
+  bool DropFlat();
+  bool CutCrossings();
+  void ReportNotSimple(int32_t loaded) const;
+  // Whether a point at the corner's place runs along both its sides: the
+  // ring comes back over the corner's edges (a spike of no width, an
+  // outline of no area), and the corner's triangle is not filled.
+  bool Overlaps(const NODE& other, const NODE& corner, const NODE& side1, const NODE& side2) const;
   // Marks the point, and an earlier one at its place, as shared.
   int32_t Share(int32_t index, int32_t* table, size_t slots);
   // The slot where the table of places looks for the node's place first.
@@ -139,10 +205,14 @@ class EARRING {
   // watched point (a convex outline, as a widget's) every ear is clear,
   // without a call.
   bool Clear(int32_t ear, bool flat) const { return (!gridded && listed == 0) || Search(ear, flat); }
-  // Whether no watched point blocks the ear.
-  bool Search(int32_t ear, bool flat) const;
+  // Whether no watched point blocks the ear, with the instructions chosen.
+  bool Search(int32_t ear, bool flat) const { return avx2 ? SearchAvx2(ear, flat) : SearchSse2(ear, flat); }
+  bool SearchSse2(int32_t ear, bool flat) const;
+  bool SearchAvx2(int32_t ear, bool flat) const;
+  template <ISA kIsa>
+  [[gnu::always_inline]] bool SearchWith(int32_t ear, bool flat) const;
   // The grid's search of the ear, row by row, or column by column.
-  template <bool kColumns>
+  template <ISA kIsa, bool kColumns>
   bool ClearLines(EAR& ear, int32_t firstRow, int32_t lastRow, int32_t firstColumn, int32_t lastColumn) const;
   // Whether the point keeps the ear from being clipped (exact).
   bool Blocks(int32_t other, const EAR& ear) const;
@@ -155,7 +225,12 @@ class EARRING {
   void Unlink(int32_t node);
   // Unlinks the node, then a neighbour left repeating the point before it.
   void Remove(int32_t node);
-  void BuildGrid();
+  // Watches the points that can block an ear, in the list or the grid.
+  void BuildGrid() { avx2 ? BuildGridAvx2() : BuildGridSse2(); }
+  void BuildGridSse2();
+  void BuildGridAvx2();
+  template <ISA kIsa>
+  [[gnu::always_inline]] void BuildGridWith();
   // Takes a node whose neighbours changed out of the grid once it is a
   // convex corner for good. Its corner is worked out again here if it is
   // watched, else when its ear is next tested. Where corners alternate
@@ -225,7 +300,11 @@ class EARRING {
   int32_t columns = 0, rows = 0, rowCells = 0, columnCells = 0;
   double lastCell[2] = {0, 0};  // columns − 1 and rows − 1, to clamp a column and a row at once
   // Ears whose box is fewer cells long, along the rows (or the columns) it
-  // is searched by, search it whole.
+  // is searched by, search it whole: finding the cells a short box's
+  // triangle crosses costs more than testing the rest. 2 to 8 were tried
+  // on the random outlines of 1,000 to 100,000 points; 4 took the fewest
+  // instructions (EarClipPathTest forces the grids on small outlines, where
+  // most boxes are narrow).
   static constexpr int32_t kNarrow = 4;
   double lineSide = 0;  // 1 / scale, a row's height and a column's width
   double reach = 0;     // how far a row's or column's span is widened for rounding, beyond its share of a cell
@@ -256,15 +335,14 @@ class EARRING {
   // only where many ears are slivers across many cells.
   ENTRIES byRow, byColumn;
   std::vector<int32_t> columnEntry;
-  static constexpr int32_t kLarge = 16384;  // points, from which an outline is large
-  bool large = false;
+  bool large = false;  // the grid is the large outline's (SEARCH::LARGE_GRID)
   // Whether a watched point from `from` up to `to` of the entries blocks
   // the ear, whose box is spread over `lanes`. Its sides are worked out at
   // the first point in the box, since most ears have none, unless
   // `kBounded` says they are already (a large outline's, whose points are
   // then tested eight at a time against them).
   struct LANES;
-  template <bool kBounded>
+  template <ISA kIsa, bool kBounded>
   bool Blocked(const ENTRIES& entries, int32_t from, int32_t to, EAR& ear, const LANES& lanes) const;
   bool gridded = false;  // the watched points are in the grid, not the list
   // Whether, in the grid, convex corners and the others alternate as coin
@@ -274,11 +352,15 @@ class EARRING {
   // A small polygon's watched points are the first `listed` entries, in no
   // order, as if in one cell.
   int32_t listed = 0;
+  PATH path;
+  bool avx2 = false;       // the grid's making and the searches run with AVX2
+  bool walkOn = false;     // the walk goes on after an ear (WALK::ONWARD)
+  bool notSimple = false;  // the careful clip ran
 };
 
 template <class EMIT>
-void EARRING::Clip(EMIT emit) {
-  if (alive < 3) return;
+bool EARRING::Walk(EMIT emit) {
+  if (alive < 3) return true;
   int32_t ear = start;
   int32_t stop = ear;
   // The corner the last ears were clipped at, and how many in a row.
@@ -296,11 +378,13 @@ void EARRING::Clip(EMIT emit) {
       // The corner before may have just turned convex and become an ear:
       // going back to it eats a run of reflex corners from its end in one
       // visit, where walking on would come round once for each of them. A
-      // large ring otherwise walks on, but ears clipped one after another at
-      // one corner make a fan whose triangles grow long across the outline,
-      // with many points in their boxes: from the third, the walk steps past
-      // the next corner and leaves it to a later round.
-      if (gridded) {
+      // ring that walks on (WALK::ONWARD) goes back only then, but ears
+      // clipped one after another at one corner make a fan whose triangles
+      // grow long across the outline, with many points in their boxes: from
+      // the third, the walk steps past the next corner and leaves it to a
+      // later round (from the second, the 389-point "S" cost 3 % more; from
+      // the fourth, random 1,000 points 19 % more).
+      if (walkOn) {
         const int32_t after = nodes[previous].next;
         int32_t onward = Choose(Mask(fanned >= 2), nodes[after].next, after);
         // A reflex corner there is no ear: where turns are kept current, it is
@@ -315,9 +399,9 @@ void EARRING::Clip(EMIT emit) {
       continue;
     }
     ear = next;
-    if (ear == stop) return;  // no ear left: the rest stays open
+    if (ear == stop) return false;  // no ear left: the outline is not simple
   }
-  if (alive < 3) return;
+  if (alive < 3) return true;
   // The earliest point of smallest x of the last three.
   ear = any;
   for (int32_t other = nodes[any].next; other != any; other = nodes[other].next)
@@ -326,6 +410,46 @@ void EARRING::Clip(EMIT emit) {
     if (IsEar(ear)) {
       emit(ear, nodes[ear].previous, nodes[ear].next);
       Remove(ear);
-      return;
+      return true;
     }
+  return false;
+}
+
+template <class EMIT, class UNDO>
+bool EARRING::Clip(EMIT emit, UNDO undo) {
+  int32_t emitted = 0;
+  if (Walk([&](int32_t ear, int32_t previous, int32_t next) {
+        emit(ear, previous, next);
+        ++emitted;
+      }))
+    return true;
+  undo(emitted);
+  return ClipNotSimple(emit);
+}
+
+// Ears whose triangles hold no point or edge of the ring and lie where it
+// is filled; when none is left, flat corners are dropped, then small
+// crossings cut off (EARRINGRECOVERY.cpp), and the walk goes round again.
+template <class EMIT>
+bool EARRING::ClipNotSimple(EMIT emit) {
+  Reload();
+  const int32_t loaded = alive;
+  DropFlat();
+  int32_t ear = any, stop = ear;
+  while (alive >= 3) {
+    const int32_t next = nodes[ear].next;
+    if (SafeEar(ear)) {
+      emit(ear, nodes[ear].previous, next);
+      Remove(ear);
+      if (alive < 3) break;
+      ear = stop = nodes[next].alive ? next : any;
+      continue;
+    }
+    ear = next;
+    if (ear != stop) continue;
+    if (!DropFlat() && !CutCrossings()) break;
+    ear = stop = any;
+  }
+  ReportNotSimple(loaded);
+  return alive < 3;
 }

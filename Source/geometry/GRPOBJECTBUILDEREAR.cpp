@@ -225,7 +225,7 @@ bool GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR::IsEarAt(const ZVECTOR<GRPPOINT
   return true;
 }
 
-void GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR::ClipInto(EARRING& ring, bool numberByPosition, uint32_t points,
+bool GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR::ClipInto(EARRING& ring, bool numberByPosition, uint32_t points,
                                                           ZVECTOR<GRPFACE*>& faces) const {
   const bool front = faceNormal.z > 0;
   const GRPPOINT cornerNormal(0.0f, 0.0f, front ? 1.0f : -1.0f);
@@ -239,7 +239,7 @@ void GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR::ClipInto(EARRING& ring, bool n
     const GRPPOINT& point = ring.Point(position);
     return GRPPOINT(point.x, point.y, point.z + zOffset, numberByPosition ? position : point.index);
   };
-  ring.Clip([&](int32_t ear, int32_t previous, int32_t next) {
+  const bool whole = ring.Clip([&](int32_t ear, int32_t previous, int32_t next) {
     const GRPPOINT e = corner(ear), p = corner(previous), n = corner(next);
     const GRPPOINT corners[3] = {e, front ? p : n, front ? n : p};
     // The clipper gives no texture coordinates.
@@ -253,8 +253,14 @@ void GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR::ClipInto(EARRING& ring, bool n
     }
     face->normal.Set(0.0f, 0.0f, 1.0f);
     faces.Add(face);
+  }, [&faces](int32_t taken) {
+    for (; taken > 0 && faces.GetSize() > 0; --taken) {
+      delete faces.GetLast();
+      faces.DeleteIndex(faces.GetSize() - 1);
+    }
   });
   if (block) block->Release();
+  return whole;
 }
 
 void GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR::ClipIntoArrays(EARRING& ring, uint32_t points,
@@ -279,11 +285,13 @@ void GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR::ClipIntoArrays(EARRING& ring, 
     indices[k] = k;
     ++k;
   };
-  ring.Clip([&](int32_t ear, int32_t previous, int32_t next) {
-    put(ear);
-    put(front ? previous : next);
-    put(front ? next : previous);
-  });
+  ring.Clip(
+      [&](int32_t ear, int32_t previous, int32_t next) {
+        put(ear);
+        put(front ? previous : next);
+        put(front ? next : previous);
+      },
+      [&k](int32_t taken) { k -= 3 * static_cast<uint32_t>(taken); });
   // No triangle leaves the mesh without arrays, as SetFaceBuffers leaves a
   // mesh without faces.
   if (k == 0) return;
@@ -295,7 +303,7 @@ void GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR::ClipIntoArrays(EARRING& ring, 
 
 bool GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR::ClipEars(ZVECTOR<GRPPOINT*>& polygon, ZVECTOR<GRPFACE*>& faces) {
   EARRING ring(polygon);
-  ClipInto(ring, false, polygon.GetSize(), faces);
+  const bool whole = ClipInto(ring, false, polygon.GetSize(), faces);
   // Clipped points are deleted; the rest stay in the polygon.
   std::vector<int32_t> remaining;
   ring.Remaining(remaining);
@@ -306,7 +314,7 @@ bool GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR::ClipEars(ZVECTOR<GRPPOINT*>& p
     if (ring.Removed(static_cast<int32_t>(i))) delete polygon.FastGet(i);
   polygon.DeleteAll();
   for (GRPPOINT* point : kept) polygon.Add(point);
-  return true;
+  return whole;
 }
 
 bool GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR::Fill(GRPSHAPE* shape, GRPMESH* mesh) {

@@ -409,9 +409,9 @@ class GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR : public GRPOBJECTBUILDER::ALG
   // The triangles go straight into the arrays, without face records.
   GRPMESH* BuildArrays(GRPSHAPE* shape) override;
 
-  // Clips ears off the polygon until fewer than three points are left or no
-  // ear is found; clipped points are deleted, the rest stay in the polygon.
-  // Always true.
+  // Clips ears off the polygon until fewer than three points are left;
+  // clipped points are deleted, the rest stay in the polygon. False when an
+  // outline that is not simple keeps part of it uncovered (logged).
   bool ClipEars(ZVECTOR<GRPPOINT*>& polygon, ZVECTOR<GRPFACE*>& faces);
   // A vertex that does not turn left and whose triangle with its neighbours
   // holds no other point of the polygon.
@@ -424,7 +424,8 @@ class GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR : public GRPOBJECTBUILDER::ALG
   // Clips the ring's ears into faces, made in one block of memory; each
   // corner is numbered by its position in the ring's input, or keeps its
   // point's own number.
-  void ClipInto(EARRING& ring, bool numberByPosition, uint32_t points, ZVECTOR<GRPFACE*>& faces) const;
+  // False as ClipEars.
+  bool ClipInto(EARRING& ring, bool numberByPosition, uint32_t points, ZVECTOR<GRPFACE*>& faces) const;
   // The same triangles as vertices and indices of the mesh, each corner
   // numbered by its record's position; throws std::bad_alloc.
   void ClipIntoArrays(EARRING& ring, uint32_t points, GRPMESH* mesh) const;
