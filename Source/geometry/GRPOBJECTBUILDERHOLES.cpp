@@ -182,30 +182,77 @@ class CONTOURTEST {
 };
 
 // FindEnclosingContour for every contour at once. Contour c encloses
-// contour i when the first record of i that is not on c's outline lies
-// inside c: for contours that do not touch, the same as asking whether any
-// record of i does, but a hole touching its outline, or another hole, at a
-// point is not taken for an island there.
-std::vector<int32_t> EnclosingContours(const GRPSHAPE* shape) {
+// contour i when most of i's records that are not on c's outline (the first
+// few that are not) lie inside c: for contours that do not touch or cross,
+// the same as asking whether any record of i does, but a hole touching its
+// outline, or another hole, at a point is not taken for an island there, and
+// a hole reaching out through its outline is still a hole. A contour with
+// every record on c's outline decides by the middles of its edges; one
+// lying wholly along c (the two the same outline) is taken as inside it, so
+// that the two cancel out.
+struct ENCLOSURE {
+  std::vector<int32_t> enclosing;  // each contour's, −1 for an outer one
+  std::vector<bool> crossing;      // records on both sides of its enclosing contour
+};
+
+ENCLOSURE EnclosingContours(const GRPSHAPE* shape) {
   const size_t count = shape->contours.size();
   std::vector<std::unique_ptr<CONTOURTEST>> tests;
   for (const GRPSPLINE* contour : shape->contours) tests.push_back(std::make_unique<CONTOURTEST>(contour));
-  std::vector<int32_t> enclosing(count, -1);
+  ENCLOSURE result{std::vector<int32_t>(count, -1), std::vector<bool>(count, false)};
+  // A few votes settle it: a crossing hole mostly lies on its filled side.
+  constexpr int kVotes = 15;
   for (size_t i = 0; i < count; ++i) {
+    const std::vector<POINT*>& records = shape->contours[i]->points;
+    if (records.empty()) continue;
+    const CONTOURTEST& own = *tests[i];
     int32_t last = -1, found = 0;
+    bool crossing = false;
     for (size_t c = 0; c < count; ++c) {
       if (c == i || shape->contours[c]->points.empty()) continue;
       const CONTOURTEST& test = *tests[c];
-      for (const POINT* record : shape->contours[i]->points) {
-        if (test.OutsideBox(record)) break;
-        if (test.OnOutline(record)) continue;
-        if (test.Contains(record)) ++found, last = static_cast<int32_t>(c);
-        break;
+      if (own.lowX > test.highX || own.highX < test.lowX || own.lowY > test.highY || own.highY < test.lowY) continue;
+      int inside = 0, outside = 0;
+      for (const POINT* record : records) {
+        if (test.OutsideBox(record)) ++outside;
+        else if (test.OnOutline(record)) continue;
+        else if (test.Contains(record)) ++inside;
+        else ++outside;
+        if (inside + outside == kVotes) break;
+      }
+      if (inside + outside == 0) {
+        // Every record on c's outline: the middles of the edges decide.
+        POINT middle(POINT::LINE);
+        for (size_t k = 0; k < records.size() && inside + outside < kVotes; ++k) {
+          const GRPPOINT &a = records[k]->point, &b = records[k + 1 < records.size() ? k + 1 : 0]->point;
+          middle.point.x = a.x + (b.x - a.x) / 2, middle.point.y = a.y + (b.y - a.y) / 2;
+          if (test.OnOutline(&middle)) continue;
+          if (test.Contains(&middle)) ++inside;
+          else ++outside;
+        }
+        if (inside + outside == 0) inside = 1;
+      }
+      if (inside > outside) {
+        ++found, last = static_cast<int32_t>(c);
+        crossing = outside > 0;
       }
     }
-    enclosing[i] = found % 2 == 1 ? last : -1;
+    result.enclosing[i] = found % 2 == 1 ? last : -1;
+    result.crossing[i] = found % 2 == 1 && crossing;
   }
-  return enclosing;
+  return result;
+}
+
+// Whether every record of the contour lies on one line (or one point).
+bool Flat(const GRPSPLINE* contour) {
+  const std::vector<POINT*>& records = contour->points;
+  size_t other = 1;
+  while (other < records.size() && records[other]->point.x == records[0]->point.x &&
+         records[other]->point.y == records[0]->point.y)
+    ++other;
+  for (size_t k = other + 1; k < records.size(); ++k)
+    if (EXACTORIENTATION::Sign(records[0]->point, records[other]->point, records[k]->point) != 0) return false;
+  return true;
 }
 
 // GRPOBJECTBUILDER::SquaredDistance2D, the same operations in the same order.
@@ -214,10 +261,33 @@ inline float SquaredDistance(float px, float py, float qx, float qy) {
   return dx * dx + dy * dy;
 }
 
-// FindClosestPointPair (hole, enclosing): a record of the enclosing contour
-// farther from the hole's box than the best pair so far cannot replace it.
-POINT* ClosestPair(const GRPSPLINE* hole, const GRPSPLINE* enclosing, POINT** ofEnclosing) {
-  if (hole->points.empty()) return nullptr;
+// The records of a contour in order of height, for the closest-pair search
+// of every hole it encloses.
+struct BYHEIGHT {
+  std::vector<float> y;             // ascending
+  std::vector<uint32_t> order;      // the record at each place
+  std::vector<uint32_t> notNumbers;  // the records whose height is not a number
+};
+
+BYHEIGHT ByHeight(const GRPSPLINE* contour) {
+  BYHEIGHT sorted;
+  const std::vector<POINT*>& points = contour->points;
+  for (uint32_t i = 0; i < points.size(); ++i)
+    (std::isnan(points[i]->point.y) ? sorted.notNumbers : sorted.order).push_back(i);
+  std::sort(sorted.order.begin(), sorted.order.end(),
+            [&points](uint32_t a, uint32_t b) { return points[a]->point.y < points[b]->point.y; });
+  for (uint32_t i : sorted.order) sorted.y.push_back(points[i]->point.y);
+  return sorted;
+}
+
+// FindClosestPointPair (hole, enclosing): the records of the enclosing
+// contour are visited outwards in height from the hole's box, and a side
+// stops at the first whose height alone puts it farther than the best pair
+// so far; a record farther from the box than that cannot replace it either.
+// Equal distances go to the later record, as in the plain search.
+POINT* ClosestPair(const GRPSPLINE* hole, const GRPSPLINE* enclosing, const BYHEIGHT& byHeight,
+                   POINT** ofEnclosing) {
+  if (hole->points.empty() || enclosing->points.empty()) return nullptr;
   const CONTOURTEST box(hole);
   // The hole's coordinates side by side: every candidate walks them all.
   std::vector<float> xs, ys;
@@ -226,12 +296,16 @@ POINT* ClosestPair(const GRPSPLINE* hole, const GRPSPLINE* enclosing, POINT** of
   const size_t last = xs.size() - 1;
   POINT* ofHole = nullptr;
   float best = FLT_MAX;
-  for (POINT* candidate : enclosing->points) {
+  uint32_t bestIndex = 0;
+  // Whether a record this far from the box in height, or in all, may still
+  // replace the best pair (a margin over the rounding of the distances).
+  auto mayReplace = [&best](double bound) { return !(bound > 1e-30 && bound * (1 - 1e-6) > best); };
+  auto visit = [&](uint32_t index) {
+    POINT* candidate = enclosing->points[index];
     const double x = candidate->point.x, y = candidate->point.y;
     const double dx = x < box.lowX ? box.lowX - x : x > box.highX ? x - box.highX : 0.0;
     const double dy = y < box.lowY ? box.lowY - y : y > box.highY ? y - box.highY : 0.0;
-    const double bound = dx * dx + dy * dy;
-    if (bound > 1e-30 && bound * (1 - 1e-6) > best) continue;
+    if (!mayReplace(dx * dx + dy * dy)) return;
     // FindClosestPoint (hole, candidate) over the copied coordinates.
     const float cx = candidate->point.x, cy = candidate->point.y;
     size_t closest = last;
@@ -240,12 +314,34 @@ POINT* ClosestPair(const GRPSPLINE* hole, const GRPSPLINE* enclosing, POINT** of
       const float d = SquaredDistance(xs[i], ys[i], cx, cy);
       if (d < distance) distance = d, closest = i;
     }
-    if (distance <= best) {
-      best = distance;
+    if (distance < best || (distance == best && (index > bestIndex || !ofHole))) {
+      best = distance, bestIndex = index;
       ofHole = hole->points[closest];
       *ofEnclosing = candidate;
     }
+  };
+  // Records at heights within the box first, then outwards on both sides.
+  const std::vector<float>& heights = byHeight.y;
+  const size_t count = heights.size();
+  size_t below = static_cast<size_t>(std::lower_bound(heights.begin(), heights.end(), box.lowY) - heights.begin());
+  size_t above = below;
+  while (above < count && heights[above] <= box.highY) visit(byHeight.order[above++]);
+  bool down = below > 0, up = above < count;
+  while (down || up) {
+    if (down) {
+      const double dy = static_cast<double>(box.lowY) - heights[below - 1];
+      if (mayReplace(dy * dy)) visit(byHeight.order[--below]);
+      else down = false;
+      down = down && below > 0;
+    }
+    if (up) {
+      const double dy = static_cast<double>(heights[above]) - box.highY;
+      if (mayReplace(dy * dy)) visit(byHeight.order[above++]);
+      else up = false;
+      up = up && above < count;
+    }
   }
+  for (uint32_t index : byHeight.notNumbers) visit(index);
   return ofHole;
 }
 
@@ -263,21 +359,43 @@ GRPSHAPE* GRPOBJECTBUILDER::MergeHoles(const GRPSHAPE* shape) {
   if (!shape) return nullptr;
   if (shape->contours.size() < 2) return shape->Clone();
 
-  const std::vector<int32_t> enclosingOf = EnclosingContours(shape);
+  const ENCLOSURE enclosure = EnclosingContours(shape);
+  // A glyph has a hole or a few, cut in along the closest points. Beyond
+  // kClosestPairHoles the outline is map data, where an island's closest
+  // points to its far coast make a long bridge that other islands screen
+  // and whose search walks the coast: each hole goes straight to the ray,
+  // which meets the nearest contour to its right.
+  constexpr size_t kClosestPairHoles = 16;
+  size_t holeCount = 0;
+  for (int32_t e : enclosure.enclosing) holeCount += e >= 0;
+  const bool closestPairs = holeCount <= kClosestPairHoles;
   std::vector<int32_t> outer;
   std::vector<HOLE> holes;
+  std::vector<BYHEIGHT> byHeight;  // of each enclosing contour, made when first needed
   for (size_t i = 0; i < shape->contours.size(); ++i) {
-    const int32_t e = enclosingOf[i];
+    // A contour on one line fills nothing, and as a hole takes nothing away.
+    if (Flat(shape->contours[i])) continue;
+    const int32_t e = enclosure.enclosing[i];
     if (e < 0) {
       outer.push_back(static_cast<int32_t>(i));
       continue;
     }
+    if (enclosure.crossing[i])
+      QUORL::DEBUG::Print(QUORL::DEBUG::LEVEL_WARNING, "GRPOBJECTBUILDER::MergeHoles",
+                          "hole %d crosses its outline: the outline is not simple", static_cast<int>(i));
     HOLE hole;
     hole.hole = shape->contours[i];
     hole.holeIndex = static_cast<int32_t>(i);
     hole.enclosing = shape->contours[static_cast<size_t>(e)];
     hole.enclosingIndex = e;
-    hole.holeBridgePoint = ClosestPair(hole.hole, hole.enclosing, &hole.enclosingBridgePoint);
+    if (!closestPairs) {
+      hole.holeBridgeIndex = hole.enclosingBridgeIndex = -1;
+      holes.push_back(hole);
+      continue;
+    }
+    if (byHeight.size() <= static_cast<size_t>(e)) byHeight.resize(shape->contours.size());
+    if (byHeight[e].y.empty() && byHeight[e].notNumbers.empty()) byHeight[e] = ByHeight(hole.enclosing);
+    hole.holeBridgePoint = ClosestPair(hole.hole, hole.enclosing, byHeight[e], &hole.enclosingBridgePoint);
     if (!hole.holeBridgePoint || !hole.enclosingBridgePoint) continue;
     hole.holeBridgeIndex = PositionOf(hole.hole, hole.holeBridgePoint);
     hole.enclosingBridgeIndex = PositionOf(hole.enclosing, hole.enclosingBridgePoint);

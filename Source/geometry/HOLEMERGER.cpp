@@ -69,6 +69,16 @@ HOLEMERGER::HOLEMERGER(const GRPSHAPE* shape) {
     orientation.push_back(twiceArea > 0 ? 1 : twiceArea < 0 ? -1 : 0);
   }
   ringOf.assign(shape->contours.size(), -1);
+  bool any = false;
+  for (const NODE& node : nodes)
+    if (std::isfinite(node.x) && std::isfinite(node.y)) {
+      shapeLowX = any ? std::min(shapeLowX, node.x) : node.x, shapeHighX = any ? std::max(shapeHighX, node.x) : node.x;
+      shapeLowY = any ? std::min(shapeLowY, node.y) : node.y, shapeHighY = any ? std::max(shapeHighY, node.y) : node.y;
+      any = true;
+    }
+  bridgeBands.resize(std::max<size_t>(1, shape->contours.size()));
+  bandLow = shapeLowY;
+  bandScale = shapeHighY > shapeLowY ? static_cast<double>(bridgeBands.size()) / (shapeHighY - shapeLowY) : 0.0;
   edgeSpans.reserve(static_cast<size_t>(total));
   for (int32_t i = 0; i < total; ++i) {
     const double y0 = nodes[i].y, y1 = nodes[Successor(i)].y;
@@ -94,6 +104,26 @@ const YBANDS& HOLEMERGER::Points() {
     points = std::make_unique<YBANDS>(heights);
   }
   return *points;
+}
+
+size_t HOLEMERGER::BridgeBand(double y) const {
+  const double band = (y - bandLow) * bandScale;
+  if (!(band > 0)) return 0;  // below, or not a number
+  return band >= static_cast<double>(bridgeBands.size() - 1) ? bridgeBands.size() - 1 : static_cast<size_t>(band);
+}
+
+void HOLEMERGER::AddBridge(const XY& from, const XY& to) {
+  const int32_t index = static_cast<int32_t>(bridges.size());
+  bridges.push_back({from.x, from.y, to.x, to.y});
+  for (size_t b = BridgeBand(std::min(from.y, to.y)), last = BridgeBand(std::max(from.y, to.y)); b <= last; ++b)
+    bridgeBands[b].push_back(index);
+}
+
+// Every bridge that may span a height in [lowY, highY] (some more than once).
+template <class VISIT>
+void HOLEMERGER::VisitBridges(double lowY, double highY, VISIT visit) const {
+  for (size_t b = BridgeBand(lowY), last = BridgeBand(highY); b <= last; ++b)
+    for (int32_t index : bridgeBands[b]) visit(bridges[static_cast<size_t>(index)]);
 }
 
 int32_t HOLEMERGER::Successor(int32_t node) const {
@@ -145,9 +175,11 @@ bool HOLEMERGER::Clear(const XY& from, const XY& to) const {
     return !Crosses(from, to, At(static_cast<int32_t>(i)), At(Successor(static_cast<int32_t>(i))));
   });
   if (!clearOfEdges) return false;
-  for (const BRIDGE& bridge : bridges)
-    if (Crosses(from, to, XY{bridge.ax, bridge.ay}, XY{bridge.bx, bridge.by})) return false;
-  return true;
+  bool clear = true;
+  VisitBridges(std::min(from.y, to.y), std::max(from.y, to.y), [&](const BRIDGE& bridge) {
+    clear = clear && !Crosses(from, to, XY{bridge.ax, bridge.ay}, XY{bridge.bx, bridge.by});
+  });
+  return clear;
 }
 
 // ================================================================ bridges
@@ -165,7 +197,9 @@ bool HOLEMERGER::Merge(const GRPOBJECTBUILDER::HOLE& hole) {
   if (orientation[h] != 0 && orientation[h] == orientation[e])
     for (int32_t i = first[h]; i < first[h] + sizes[h]; ++i) std::swap(nodes[i].previous, nodes[i].next);
 
-  bool merged = TryBridge(Node(h, hole.holeBridgeIndex), Node(e, hole.enclosingBridgeIndex));
+  const bool closestPair = hole.holeBridgeIndex >= 0 && hole.holeBridgeIndex < sizes[h] &&
+                           hole.enclosingBridgeIndex >= 0 && hole.enclosingBridgeIndex < sizes[e];
+  bool merged = closestPair && TryBridge(Node(h, hole.holeBridgeIndex), Node(e, hole.enclosingBridgeIndex));
   if (!merged) {
     int32_t right = first[h];
     for (int32_t i = first[h]; i < first[h] + sizes[h]; ++i)
@@ -194,7 +228,7 @@ bool HOLEMERGER::TryBridge(int32_t holeNode, int32_t target) {
   for (int32_t at = nodes[target].origin; at >= 0; at = nodes[at].nextCopy)
     if (InsideCorner(at, from)) {
       Splice(at, holeNode);
-      bridges.push_back({from.x, from.y, to.x, to.y});
+      AddBridge(from, to);
       return true;
     }
   return false;
@@ -225,7 +259,7 @@ bool HOLEMERGER::RayBridge(int32_t holeNode) {
     if (nodes[i].contour != h) consider(At(static_cast<int32_t>(i)), At(Successor(static_cast<int32_t>(i))));
     return true;
   });
-  for (const BRIDGE& bridge : bridges) consider(XY{bridge.ax, bridge.ay}, XY{bridge.bx, bridge.by});
+  VisitBridges(m.y, m.y, [&](const BRIDGE& bridge) { consider(XY{bridge.ax, bridge.ay}, XY{bridge.bx, bridge.by}); });
   if (!std::isfinite(hitX)) return false;
 
   const XY hit{hitX, m.y};
@@ -271,31 +305,61 @@ bool HOLEMERGER::Reach(int32_t holeNode, const XY& target) {
   });
   if (found < 0) return false;
   Splice(found, holeNode);
-  bridges.push_back({from.x, from.y, target.x, target.y});
+  AddBridge(from, target);
   return true;
 }
 
-// The last resort: every point of the ring, nearest first, from every node
-// of the hole.
+// The last resort (a hole touching its outline or another hole where the
+// ray meets it, or crossing it): the points of the ring around the hole,
+// nearest first, from every node of the hole. The search starts within the
+// hole's own size around its box and grows fourfold each round, each round
+// taking only the points the last one did not reach, until the box holds
+// the whole shape: a hole near its bridge sorts a few points, not the ring.
 bool HOLEMERGER::AnyBridge(int32_t holeNode) {
-  std::vector<int32_t> candidates;
-  for (size_t k = 0; k < nodes.size(); ++k)
-    if (nodes[k].origin == static_cast<int32_t>(k) && ringOf[nodes[k].contour] == ring &&
-        std::isfinite(nodes[k].x) && std::isfinite(nodes[k].y))
-      candidates.push_back(static_cast<int32_t>(k));
   const int32_t h = nodes[holeNode].contour;
-  for (int32_t from = first[h]; from < first[h] + sizes[h]; ++from) {
-    const XY m = At(from);
-    if (!std::isfinite(m.x) || !std::isfinite(m.y)) continue;
-    std::sort(candidates.begin(), candidates.end(), [&](int32_t a, int32_t b) {
-      const double da = (nodes[a].x - m.x) * (nodes[a].x - m.x) + (nodes[a].y - m.y) * (nodes[a].y - m.y);
-      const double db = (nodes[b].x - m.x) * (nodes[b].x - m.x) + (nodes[b].y - m.y) * (nodes[b].y - m.y);
-      return da < db || (da == db && a < b);
-    });
-    for (int32_t candidate : candidates)
-      if (TryBridge(from, candidate)) return true;
+  double lowX = 0, highX = 0, lowY = 0, highY = 0;
+  bool any = false;
+  for (int32_t i = first[h]; i < first[h] + sizes[h]; ++i) {
+    const NODE& node = nodes[i];
+    if (!std::isfinite(node.x) || !std::isfinite(node.y)) continue;
+    lowX = any ? std::min(lowX, node.x) : node.x, highX = any ? std::max(highX, node.x) : node.x;
+    lowY = any ? std::min(lowY, node.y) : node.y, highY = any ? std::max(highY, node.y) : node.y;
+    any = true;
   }
-  return false;
+  if (!any) return false;
+  double reach = std::max(highX - lowX, highY - lowY);
+  if (!(reach > 0)) reach = std::max(std::fabs(lowX), std::fabs(lowY)) * 1e-3 + 1e-30;
+  std::vector<int32_t> candidates;
+  for (double reached = -1;; reached = reach, reach *= 4) {
+    candidates.clear();
+    auto within = [&](const NODE& node, double grown) {
+      return lowX - grown <= node.x && node.x <= highX + grown && lowY - grown <= node.y && node.y <= highY + grown;
+    };
+    Points().Visit(lowY - reach, highY + reach, [&](uint32_t k) {
+      const NODE& node = nodes[k];
+      if (node.origin == static_cast<int32_t>(k) && ringOf[node.contour] == ring && node.contour != h &&
+          std::isfinite(node.x) && std::isfinite(node.y) && within(node, reach) && !(reached >= 0 && within(node, reached)))
+        candidates.push_back(static_cast<int32_t>(k));
+      return true;
+    });
+    // A point listed in several bands comes once.
+    std::sort(candidates.begin(), candidates.end());
+    candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+    for (int32_t from = first[h]; from < first[h] + sizes[h] && !candidates.empty(); ++from) {
+      const XY m = At(from);
+      if (!std::isfinite(m.x) || !std::isfinite(m.y)) continue;
+      std::sort(candidates.begin(), candidates.end(), [&](int32_t a, int32_t b) {
+        const double da = (nodes[a].x - m.x) * (nodes[a].x - m.x) + (nodes[a].y - m.y) * (nodes[a].y - m.y);
+        const double db = (nodes[b].x - m.x) * (nodes[b].x - m.x) + (nodes[b].y - m.y) * (nodes[b].y - m.y);
+        return da < db || (da == db && a < b);
+      });
+      for (int32_t candidate : candidates)
+        if (TryBridge(from, candidate)) return true;
+    }
+    if (lowX - reach <= shapeLowX && highX + reach >= shapeHighX && lowY - reach <= shapeLowY &&
+        highY + reach >= shapeHighY)
+      return false;
+  }
 }
 
 // ================================================================ splicing

@@ -28,7 +28,9 @@ class HOLEMERGER {
   explicit HOLEMERGER(const GRPSHAPE* shape);
 
   // Cuts the hole into the ring of its enclosing contour (which must be an
-  // outer one). False when no clear bridge exists (the hole then stays out).
+  // outer one), along the hole's bridge points when they are given and the
+  // bridge is clear. False when no clear bridge exists (the hole then stays
+  // out).
   bool Merge(const GRPOBJECTBUILDER::HOLE& hole);
   // Appends the ring of an outer contour, from its first record on, to the
   // shape's last contour; false when memory runs out.
@@ -69,6 +71,14 @@ class HOLEMERGER {
   std::vector<int32_t> orientation;  // +1 counter-clockwise, −1 clockwise, 0 flat
   std::vector<int32_t> ringOf;       // the outer contour whose ring holds the contour, −1 while apart
   std::vector<BRIDGE> bridges;
+  double shapeLowX = 0, shapeHighX = 0, shapeLowY = 0, shapeHighY = 0;  // the box of every finite point
+  // The bridges by the heights they span, in as many bands as contours.
+  std::vector<std::vector<int32_t>> bridgeBands;
+  double bandLow = 0, bandScale = 0;
+  size_t BridgeBand(double y) const;
+  void AddBridge(const XY& from, const XY& to);
+  template <class VISIT>
+  void VisitBridges(double lowY, double highY, VISIT visit) const;
   int32_t ring = -1;      // the outer contour being merged into
   int32_t ringSign = 1;   // its orientation: the filled side is on the left when +1
   std::vector<YBANDS::SEGMENT> edgeSpans;  // edge i runs from node i to its successor in its contour
