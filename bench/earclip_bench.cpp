@@ -30,6 +30,7 @@
 #include "GRPMESH.h"
 #include "GRPOBJECTBUILDER.h"
 #include "RandomOutline.h"
+#include "polygon_fixtures.h"
 #include "process_status.h"
 #include "stb_truetype.h"
 
@@ -369,4 +370,47 @@ void ClipOnly(benchmark::State& state) {
   Report(state, c);
 }
 BENCHMARK(ClipOnly)->DenseRange(0, 13)->Unit(benchmark::kMicrosecond);
+
+// Outlines from map data (polygon_fixtures.h): coastlines with hundreds of
+// holes, some of no area, some touching. Paired as `EarClipPaired` is, each
+// side's mean a triangulation; `area_err_%` is how far the engine's
+// triangles are from the area the outline should cover (earcut's figures
+// for the same files come from bench/earcut_peer.py).
+void PolygonPaired(benchmark::State& state) {
+  const POLYGONFIXTURE& fixture = PolygonFixtures()[static_cast<size_t>(state.range(0))];
+  const std::unique_ptr<GRPSHAPE> flat = ReadPolygonFixture(fixture.file);
+  GRPOBJECTBUILDER* builder = GRPOBJECTBUILDER::GetInstance();
+  builder->earClipping->SetFaceNormal(GRPVECTOR(0, 0, 1));
+  GLUTESSELLATOR glu(flat.get());
+  const auto ours = [&] {
+    std::unique_ptr<GRPELEMENT> element = Triangulate(flat.get(), builder);
+    benchmark::DoNotOptimize(element.get());
+  };
+  const auto theirs = [&] {
+    glu.Run();
+    benchmark::DoNotOptimize(glu.Triangles());
+  };
+  const int oursBatch = BatchOf(ours), theirBatch = BatchOf(theirs);
+  double engine = 0, peer = 0;
+  for (auto _ : state) {
+    const double start = ThreadMilliseconds();
+    for (int i = 0; i < oursBatch; ++i) ours();
+    const double middle = ThreadMilliseconds();
+    for (int i = 0; i < theirBatch; ++i) theirs();
+    engine += (middle - start) / oursBatch;
+    peer += (ThreadMilliseconds() - middle) / theirBatch;
+  }
+  const double n = static_cast<double>(state.iterations());
+  size_t points = 0;
+  for (const GRPSPLINE* contour : flat->contours) points += contour->points.size();
+  std::unique_ptr<GRPELEMENT> element = Triangulate(flat.get(), builder);
+  state.counters["engine_us"] = 1e3 * engine / n;
+  state.counters["glu_us"] = 1e3 * peer / n;
+  state.counters["ratio"] = peer > 0 ? engine / peer : 0;
+  state.counters["points"] = static_cast<double>(points);
+  state.counters["area_err_%"] = 100 * (ElementArea(element.get()) - fixture.area) / fixture.area;
+  state.counters["glu_area_err_%"] = 100 * (glu.Area() - fixture.area) / fixture.area;
+  state.SetLabel(fixture.file);
+}
+BENCHMARK(PolygonPaired)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 }  // namespace
