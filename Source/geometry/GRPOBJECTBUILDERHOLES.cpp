@@ -8,12 +8,18 @@
 // rest of the enclosing contour. The bridge joins the closest points of the
 // hole and the enclosing contour when it crosses nothing; otherwise
 // HOLEMERGER finds one that does not (HOLEMERGER.h). Holes sharing a bridge
-// point are cut in by the turn around it.
+// point are cut in by the turn around it. An outline of many holes (map
+// data, not a glyph) skips the closest points for the ray (MergeHoles).
+//
+// Outlines from outside are not always simple: a hole reaching out through
+// its outline is still merged (a warning says the outline is not simple, and
+// the ear clipper deals with the crossing), a contour on one line is left
+// out, and contours lying along each other cancel out (EnclosingContours).
 //
 // The plain searches here (FindEnclosingContour, FindClosestPointPair) test
 // every pair of points; MergeHoles answers as they do (but for contours
-// that touch, see EnclosingContours), skipping the points that a box, or a
-// band of heights, shows cannot change the answer.
+// that touch or cross, see EnclosingContours), skipping the points that a
+// box, or their order of height, shows cannot change the answer.
 #include <algorithm>
 #include <cfloat>
 #include <cmath>

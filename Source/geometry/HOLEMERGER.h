@@ -13,7 +13,9 @@
 // others, as in a grid of holes) the bridge runs from the hole's point of
 // largest x to the point its rightward ray sees first; holes are merged in
 // order of that x, largest first, so the ray never meets a hole still to
-// come.
+// come. A hole the ray cannot bridge (it touches what the ray meets, or
+// crosses its outline) takes the nearest clear bridge from any of its
+// points, searched in widening boxes around it.
 #pragma once
 
 #include <cstdint>
