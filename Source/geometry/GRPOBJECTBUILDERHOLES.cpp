@@ -224,7 +224,8 @@ ENCLOSURE EnclosingContours(const GRPSHAPE* shape) {
         else if (test.OnOutline(record)) continue;
         else if (test.Contains(record)) ++inside;
         else ++outside;
-        if (inside + outside == kVotes) break;
+        // Three alike settle the common case; a mixed count goes on.
+        if (inside + outside == kVotes || (inside + outside == 3 && (inside == 0 || outside == 0))) break;
       }
       if (inside + outside == 0) {
         // Every record on c's outline: the middles of the edges decide.
