@@ -24,10 +24,12 @@
 // earliest point of smallest x of its three as its ear.
 //
 // An outline that crosses or overlaps itself can leave the walk with no ear
-// (EARRINGRECOVERY.cpp): its triangles are then taken back and it is
-// clipped again with the slow, careful test, which gives no triangle where
-// the outline is not filled; flat corners are dropped, small crossings cut
-// off, and what still has no ear is left uncovered.
+// (EARRINGRECOVERY.cpp): its triangles are then taken back, its flat
+// corners and small twists undone, and the walk tried again; where it still
+// finds no ear, the outline is clipped with the slow, careful test, which
+// gives no triangle where the outline is not filled (where no ear is left,
+// flat corners are dropped, twists undone, then the smallest convex corner
+// left out).
 #pragma once
 
 #include <cstdint>
@@ -175,13 +177,14 @@ class EARRING {
   // The careful clip of an outline that is not simple (EARRINGRECOVERY.cpp):
   // the ring loaded again, every ear tested against every point and edge.
   template <class EMIT>
-  bool ClipNotSimple(EMIT emit);
+  bool ClipNotSimple(EMIT emit, int32_t loaded);
   void Reload();
   bool SafeEar(int32_t ear) const;
   bool EdgeEntersTriangle(int32_t from, int32_t to, const NODE& p, const NODE& v, const NODE& n) const;
   int Winding(double x, double y) const;
   bool DropFlat();
   bool CutCrossings();
+  bool DropSmallestCorner();
   void ReportNotSimple(int32_t loaded) const;
   // Whether a point at the corner's place runs along both its sides: the
   // ring comes back over the corner's edges (a spike of no width, an
@@ -356,6 +359,7 @@ class EARRING {
   bool avx2 = false;       // the grid's making and the searches run with AVX2
   bool walkOn = false;     // the walk goes on after an ear (WALK::ONWARD)
   bool notSimple = false;  // the careful clip ran
+  int32_t dropped = 0;     // corners it left out (DropSmallestCorner)
 };
 
 template <class EMIT>
@@ -418,22 +422,34 @@ bool EARRING::Walk(EMIT emit) {
 template <class EMIT, class UNDO>
 bool EARRING::Clip(EMIT emit, UNDO undo) {
   int32_t emitted = 0;
-  if (Walk([&](int32_t ear, int32_t previous, int32_t next) {
-        emit(ear, previous, next);
-        ++emitted;
-      }))
-    return true;
+  const auto counted = [&](int32_t ear, int32_t previous, int32_t next) {
+    emit(ear, previous, next);
+    ++emitted;
+  };
+  if (Walk(counted)) return true;
   undo(emitted);
-  return ClipNotSimple(emit);
+  emitted = 0;
+  // Most such outlines (map data) only twist or fold back here and there:
+  // with those places undone, the fast walk clips the rest.
+  Reload();
+  const int32_t loaded = alive;
+  while (DropFlat() || CutCrossings()) {
+  }
+  BuildGrid();
+  if (Walk(counted)) {
+    ReportNotSimple(loaded);
+    return true;
+  }
+  undo(emitted);
+  return ClipNotSimple(emit, loaded);
 }
 
 // Ears whose triangles hold no point or edge of the ring and lie where it
 // is filled; when none is left, flat corners are dropped, then small
 // crossings cut off (EARRINGRECOVERY.cpp), and the walk goes round again.
 template <class EMIT>
-bool EARRING::ClipNotSimple(EMIT emit) {
+bool EARRING::ClipNotSimple(EMIT emit, int32_t loaded) {
   Reload();
-  const int32_t loaded = alive;
   DropFlat();
   int32_t ear = any, stop = ear;
   while (alive >= 3) {
@@ -447,7 +463,7 @@ bool EARRING::ClipNotSimple(EMIT emit) {
     }
     ear = next;
     if (ear != stop) continue;
-    if (!DropFlat() && !CutCrossings()) break;
+    if (!DropFlat() && !CutCrossings() && !DropSmallestCorner()) break;
     ear = stop = any;
   }
   ReportNotSimple(loaded);

@@ -13,7 +13,11 @@
 //      undone by dropping b or c, or both, whichever takes off only filled
 //      triangles and loops that are not filled: the ring then covers less
 //      (a small triangle at the twist), never more;
-// and the walk goes round again; what then has no ear stays uncovered.
+//   3. failing those (a wider loop, or edges crossing far apart), the convex
+//      corner with the smallest triangle is dropped: that triangle is left
+//      uncovered, and nothing else changes;
+// and the walk goes round again. Only a ring with no convex corner left (one
+// running counter-clockwise) stays uncovered.
 // Every test is O(n) in the ring's points, so such an outline costs O(n²).
 #include <algorithm>
 #include <cmath>
@@ -81,6 +85,23 @@ bool EARRING::CutCrossings() {
     changed = true;
   }
   return changed;
+}
+
+bool EARRING::DropSmallestCorner() {
+  int32_t smallest = -1;
+  double least = 0;
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    const NODE& v = nodes[i];
+    if (!v.alive) continue;
+    const NODE &p = nodes[v.previous], &n = nodes[v.next];
+    if (Sign(p, v, n) >= 0) continue;
+    const double twice = std::fabs((v.x - p.x) * (n.y - p.y) - (v.y - p.y) * (n.x - p.x));
+    if (smallest < 0 || twice < least) smallest = static_cast<int32_t>(i), least = twice;
+  }
+  if (smallest < 0) return false;
+  Remove(smallest);
+  ++dropped;
+  return true;
 }
 
 // The ring's winding number round (x, y), counted clockwise.
@@ -160,8 +181,8 @@ void EARRING::ReportNotSimple(int32_t loaded) const {
   if (alive < 3)
     QUORL::DEBUG::Print(QUORL::DEBUG::LEVEL_WARNING, "GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR",
                         "an outline of %d points is not simple (it crosses or overlaps itself, or runs "
-                        "counter-clockwise): triangles only where it is filled",
-                        static_cast<int>(loaded));
+                        "counter-clockwise): triangles only where it is filled, %d corners left out",
+                        static_cast<int>(loaded), static_cast<int>(dropped));
   else
     QUORL::DEBUG::Print(QUORL::DEBUG::LEVEL_WARNING, "GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR",
                         "an outline of %d points is not simple (it crosses or overlaps itself, or runs "
