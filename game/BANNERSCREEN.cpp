@@ -18,7 +18,8 @@ constexpr float kTextDepth = 0.2f;
 namespace BANNERSCREEN {
 
 PARTS Build(QUORL::SCENE& scene, const GAMESCENES::SCREENSIZE& screen, const std::string& sceneName,
-            const std::string& title, QUORL::MATERIAL* buttonMaterial, INPDEVICE* mouse) {
+            const std::string& title, QUORL::MATERIAL* buttonMaterial, const std::string& buttonName,
+            INPDEVICE* mouse) {
   const float w = screen.width, h = screen.height;
   PARTS parts;
   parts.layout = REWARDLAYOUT::Lay(w, h);
@@ -47,7 +48,7 @@ PARTS Build(QUORL::SCENE& scene, const GAMESCENES::SCREENSIZE& screen, const std
   PlaceText(parts.title, layout.title);
 
   parts.button = parts.overlay->AddButton(buttonMaterial, mouse);
-  parts.button->name = "endturn";
+  parts.button->name = buttonName;
   parts.button->GetNode()->SetScale(layout.button.width, layout.button.height, 1.0f);
   parts.button->GetNode()->SetPosition(layout.button.left, layout.button.bottom, 0.1f);
 

@@ -30,11 +30,11 @@ struct PARTS {
 // Builds the screen afresh in the scene (whatever the scene listed is
 // deleted with it: take out first what others own): its orthographic camera,
 // one overlay with the title (named "victory"), the button of the material
-// (named "endturn", read through the mouse), the background "reward_bg" and
-// the grey band. The scene is kept as a still picture while nothing on it
-// changes.
+// and the name given (read through the mouse), the background "reward_bg"
+// and the grey band. The scene is kept as a still picture while nothing on
+// it changes.
 PARTS Build(QUORL::SCENE& scene, const GAMESCENES::SCREENSIZE& screen, const std::string& sceneName,
-            const std::string& title, QUORL::MATERIAL* buttonMaterial, INPDEVICE* mouse);
+            const std::string& title, QUORL::MATERIAL* buttonMaterial, const std::string& buttonName, INPDEVICE* mouse);
 
 // The button picture's material: the one of the name, else one made from
 // the picture, a 1 by 4 sheet (away, hovered, pressed, pressed again).

@@ -212,6 +212,20 @@ void SwapUnderDraggedCard(GLOAMWICK& game, const std::vector<QUORL::SCENE::HIT>&
   }
 }
 
+// The table as it stands, drawn in the frame whose work won the fight: it
+// stays on the display until the screen that follows replaces it, where a
+// frame of nothing but the cleared window would show between them.
+void DrawTheTableLeft(GLOAMWICK& game) {
+  QUORL::SCENE& stage = game.GetScene();
+  MakeCurrent(stage);
+  stage.Update();
+  MakeCurrent(game.uiScene);
+  game.uiScene.Update();
+  GAMESCENES::ClearDepthForLayer();
+  MakeCurrent(game.cardScene);
+  game.cardScene.Update();
+}
+
 }  // namespace
 
 // ================================================================ the frame
@@ -233,7 +247,10 @@ bool GLOAMWICK::CombatPhase() {
   // END TURN pressed while a card resolved: the turn ends once it has. The
   // fight it wins (no enemy left to act) leaves the frame.
   if (endTurnWaiting && activeSide == 0 && executions.empty() && phase == 3) EndTurn();
-  if (phase != 3) return true;
+  if (phase != 3) {
+    DrawTheTableLeft(*this);
+    return true;
+  }
 
   // 4-5: the debug keys.
   if (ButtonState(keyboard, INPBUTTON::KEY_P) == INPBUTTON::RELEASED && !heroes.empty()) {
@@ -264,7 +281,10 @@ bool GLOAMWICK::CombatPhase() {
   // is open, reaches nothing under it: no hand card, creature or pick.
   const bool browserWasOpen = deckScene.visible;
   UILogic();
-  if (phase != 3) return true;
+  if (phase != 3) {
+    DrawTheTableLeft(*this);
+    return true;
+  }
   const bool browsing = browserWasOpen || deckScene.visible;
 
   // 8-9: the board and the hand.

@@ -141,6 +141,8 @@ bool GLOAMWICK::SetupEncounter(ENCOUNTER* encounter) {
   ClearPlayedCard(playedCard);
   // The hand starts every fight in its place, whatever the arrows did.
   ResetHandSlide();
+  // A hero who fell in the last fight stays out of this one and the rest.
+  NoteFallenHeroes();
   std::set<CREATURE*> leftovers(encounterCreatures.begin(), encounterCreatures.end());
   leftovers.insert(heroes.begin(), heroes.end());
   leftovers.insert(enemies.begin(), enemies.end());
@@ -182,11 +184,13 @@ bool GLOAMWICK::SetupEncounter(ENCOUNTER* encounter) {
   BuildUIScene();
 
   // 5-6: the party, on the spots from the end of the list. A hero brings the
-  // stats it ended its last encounter with: its build starts it whole.
+  // stats it ended its last encounter with: its build starts it whole. A
+  // hero who fell takes no spot.
   std::vector<std::string> spots = kStartSpots;
   for (int32_t classCode : kHeroOrder) {
     const auto unlocked = unlockedClasses.find(classCode);
     if (unlocked == unlockedClasses.end() || !unlocked->second || spots.empty()) continue;
+    if (HasFallen(classCode)) continue;
     const auto carried = classStats.find(classCode);
     const bool carries = carried != classStats.end();
     const std::map<std::string, float> stats = carries ? carried->second : std::map<std::string, float>();
@@ -212,6 +216,19 @@ bool GLOAMWICK::SetupEncounter(ENCOUNTER* encounter) {
   activeSide = 0;
   endTurnWaiting = false;
   Reshuffle();
+  // The cards of a fallen hero's class are his: none is dealt. They stay
+  // the player's (allCards) but out of the draw pile.
+  std::vector<CARD*>& pile = deck.drawPile;
+  pile.erase(
+      std::remove_if(pile.begin(), pile.end(), [this](const CARD* card) { return card && HasFallen(card->cardClass); }),
+      pile.end());
+  // The last fight's blows felled the whole party, though it was won: the
+  // game is over as when the last hero falls in a fight.
+  if (heroes.empty() && !fallenClasses.empty()) {
+    phase = 3;
+    GameOver();
+    return true;
+  }
   StartTurn();
   phase = 3;
 
@@ -250,7 +267,7 @@ bool GLOAMWICK::RewardScene() {
   INPDEVICE* mouse = INPMANAGER::Instance()->GetDevice(INPDEVICE::TYPE_MOUSE);
   const BANNERSCREEN::PARTS parts =
       BANNERSCREEN::Build(rewardScene, screen, "Reward UI scene", "Victoria!",
-                          BANNERSCREEN::ButtonMaterial("continue", "gloamwick/Continue.png"), mouse);
+                          BANNERSCREEN::ButtonMaterial("continue", "gloamwick/Continue.png"), "endturn", mouse);
   const REWARDLAYOUT::LAYOUT& layout = parts.layout;
   rewardButton = parts.button;
 
@@ -274,9 +291,11 @@ bool GLOAMWICK::RewardScene() {
     }
   }
 
-  // 9.
+  // 9. Drawn in the frame that builds it, as the table was in the frame
+  // before: no frame of the cleared window alone shows between them.
   rewardScene.visible = true;
   phase = 4;
+  BANNERSCREEN::Draw(rewardScene);
   return true;
 }
 

@@ -299,7 +299,8 @@ bool GLOAMWICK::SetupExplore() {
     const auto unlocked = unlockedClasses.find(c);
     const bool isUnlocked = unlocked != unlockedClasses.end() && unlocked->second;
     CREATURE* hero = explore.heroFigures[c];
-    if (hero && hero->figure) hero->figure->visible = isUnlocked;
+    // A hero who fell no longer stands on the shelves either.
+    if (hero && hero->figure) hero->figure->visible = isUnlocked && !HasFallen(c);
     if (explore.rewardFigures[c]) explore.rewardFigures[c]->visible = !isUnlocked;
   }
 

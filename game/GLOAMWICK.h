@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -235,6 +236,10 @@ class GLOAMWICK : public QUORL::GAME, public QUORL::ANIMATION::OBSERVER {
   void PushIntentions(CREATURE* enemy);
   void RenumberCreatures();
   bool EncounterWon();
+  // The heroes of the fight that are down (dying, taken off the board, or
+  // without life) join fallenClasses: they stay out of every later fight.
+  void NoteFallenHeroes();
+  bool HasFallen(int32_t classCode) const { return fallenClasses.count(classCode) > 0; }
   // The final encounter won (the hook EncounterWon calls for it): the table
   // stops where it stands (no turn starts again, no hand is dealt, the
   // fight's browser closes), the win is logged and the victory screen
@@ -348,6 +353,14 @@ class GLOAMWICK : public QUORL::GAME, public QUORL::ANIMATION::OBSERVER {
   void BeginGame();
   // Runs the current phase's step; true.
   bool PhaseDispatch();
+  // The top state's step of the frame (UpdateLogic after the keys).
+  bool StepTopState(bool loadDone);
+  // The screen the frame showed: the phase while playing, -1 the intro and
+  // its menu page, -2 game over.
+  int32_t ShownScreen() const;
+  // After each frame's logic: a screen that takes over takes presses made
+  // only once its first frame of its own is on the display (INPMANAGER).
+  void KeepPressesToTheShownScreen();
   // Once the load has ended, at each frame of the intro and menu: draws the
   // next part of the shelves, then their interface, where nobody sees it
   // (WARMUP.cpp), so the shelves' first frame compiles and uploads nothing.
@@ -375,6 +388,9 @@ class GLOAMWICK : public QUORL::GAME, public QUORL::ANIMATION::OBSERVER {
   bool endTurnWaiting = false;
   std::deque<EXECUTION> executions;
   std::map<int32_t, bool> unlockedClasses;
+  // The classes whose hero fell in a fight: no figure, panel, target or
+  // card of theirs in the fights that follow, nor on the shelves.
+  std::set<int32_t> fallenClasses;
   std::vector<CREATURE*> heroes;
   std::vector<CREATURE*> enemies;
   INTRO intro;
@@ -415,6 +431,10 @@ class GLOAMWICK : public QUORL::GAME, public QUORL::ANIMATION::OBSERVER {
   QUORL::SCENE victoryScene;
   QUORL::OVERLAY::ITEM* victoryButton = nullptr;
   bool gameWon = false;
+  // The screen whose presses the mouse serves, and whether a frame of its
+  // own has been presented (KeepPressesToTheShownScreen).
+  int32_t pressScreen = INT32_MIN;
+  bool pressScreenShown = false;
   EXPLORE explore;
   ENCOUNTER finalEncounter;
   std::map<int32_t, std::map<std::string, float>> classStats;

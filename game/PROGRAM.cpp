@@ -22,6 +22,7 @@
 // Sections: the intro's steps; the load thread; hooks; the start of a game;
 // top states and phases.
 #include <atomic>
+#include <cstdint>
 #include <set>
 #include <string>
 
@@ -31,6 +32,7 @@
 #include "GRPSCENE.h"
 #include "INPBUTTON.h"
 #include "INPDEVICE.h"
+#include "INPMANAGER.h"
 #include "GRPWIDGETPASS.h"
 #include "LOADTIME.h"
 #include "LOG.h"
@@ -205,6 +207,12 @@ bool GLOAMWICK::UpdateLogic() {
   const bool loadDone = LoadReturned(this, loadThread);
   if ((right || left) && loadDone) SlideHand((right ? CardCameraStep : 0.0f) - (left ? CardCameraStep : 0.0f));
 
+  const bool going = StepTopState(loadDone);
+  KeepPressesToTheShownScreen();
+  return going;
+}
+
+bool GLOAMWICK::StepTopState(bool loadDone) {
   switch (topState.load()) {
     case TOP_NONE:
       // The load passes through state 0 early in its run; the next frame is
@@ -231,10 +239,44 @@ bool GLOAMWICK::UpdateLogic() {
       if (introRunning && !intro.IsFinished()) introScene.Update();
       if (!menuPageChecked) CheckMenuPage();
       return true;
-    case TOP_PLAYING: return PhaseDispatch();
+    case TOP_PLAYING:
+      // Asked to end (the request found in the window's queue during a long
+      // step): the frame draws nothing, and a phase's work would be for
+      // nobody; the next step of the main loop reads the request.
+      if (QUORL::STOPREQUEST::Requested()) return true;
+      return PhaseDispatch();
     case TOP_GAMEOVER: return GameOverStep();
     default: return true;
   }
+}
+
+int32_t GLOAMWICK::ShownScreen() const {
+  switch (topState.load()) {
+    case TOP_PLAYING: return phase;
+    case TOP_GAMEOVER: return -2;
+    default: return -1;  // the intro and its menu page
+  }
+}
+
+void GLOAMWICK::KeepPressesToTheShownScreen() {
+  // The frame's work handed over to another screen: no press is taken
+  // until that screen is on the display. A press made before then (the
+  // second of a double click on the button that led here) was aimed at
+  // what the player saw, not at this screen or anything under it.
+  INPMANAGER* input = INPMANAGER::Instance();
+  const int32_t screen = ShownScreen();
+  if (screen != pressScreen) {
+    pressScreen = screen;
+    pressScreenShown = false;
+    input->TakePressesFrom(UINT64_MAX);
+    return;
+  }
+  // A frame of the screen's own, not of its building: the frame presented
+  // next is its first on the display, and presses made from then on are
+  // its.
+  if (pressScreenShown) return;
+  pressScreenShown = true;
+  input->TakePressesFrom(input->GetPresentedFrames() + 1);
 }
 
 bool GLOAMWICK::OnNotify(int message, GRPSUBJECT* subject) {

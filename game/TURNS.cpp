@@ -286,6 +286,15 @@ void GLOAMWICK::RenumberCreatures() {
 
 // ============================================================ the end of an encounter
 
+void GLOAMWICK::NoteFallenHeroes() {
+  std::vector<CREATURE*> fought = encounterCreatures;
+  fought.insert(fought.end(), heroes.begin(), heroes.end());
+  for (CREATURE* creature : fought) {
+    if (!creature || creature->enemy) continue;
+    if (IsOutOfPlay(*creature) || ReadStat(*creature, "life") <= 0) fallenClasses.insert(creature->classCode);
+  }
+}
+
 bool GLOAMWICK::EncounterWon() {
   if (!currentEncounter) {
     QUORL::DEBUG::Print(QUORL::DEBUG::LEVEL_WARNING, "GLOAMWICK::EncounterWon", "%s", "no encounter is being fought");
@@ -297,6 +306,7 @@ bool GLOAMWICK::EncounterWon() {
     return true;
   }
   currentEncounter->done = 1;
+  NoteFallenHeroes();
   CloseFightBrowser();
   phase = 5;
   for (CARD* card : deck.drawPile) {

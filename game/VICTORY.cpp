@@ -13,6 +13,7 @@
 #include "LOG.h"
 #include "NODE.h"
 #include "OVERLAY.h"
+#include "STOPREQUEST.h"
 #include "TEXTPLATE.h"
 
 namespace {
@@ -23,7 +24,9 @@ constexpr const char* kTitle = "Victoria final!";
 constexpr const char* kLichFallen =
     "El Liche ha ca\xC3\xAD"
     "do";
-// The button's picture reads "fin": the game ends there.
+// The button's picture reads "fin": the game ends there, and the button is
+// named for it.
+constexpr const char* kButtonName = "fin";
 constexpr const char* kButtonMaterial = "theend";
 constexpr const char* kButtonPicture = "gloamwick/TheEnd.png";
 
@@ -56,12 +59,18 @@ bool GLOAMWICK::FinalVictory() {
 // ================================================================ the screen
 
 bool GLOAMWICK::VictoryScene() {
+  QUORL::DEBUG::Print(QUORL::DEBUG::LEVEL_INFO, "GLOAMWICK::VictoryScene", "%s", "The victory screen is built");
   const GAMESCENES::SCREENSIZE screen = GAMESCENES::ScreenSize(*this);
   INPDEVICE* mouse = INPMANAGER::Instance()->GetDevice(INPDEVICE::TYPE_MOUSE);
   const BANNERSCREEN::PARTS parts =
       BANNERSCREEN::Build(victoryScene, screen, "Victory UI scene", kTitle,
-                          BANNERSCREEN::ButtonMaterial(kButtonMaterial, kButtonPicture), mouse);
+                          BANNERSCREEN::ButtonMaterial(kButtonMaterial, kButtonPicture), kButtonName, mouse);
   victoryButton = parts.button;
+  phase = 7;
+  // Asked to end meanwhile (Escape found waiting in the window's queue):
+  // nothing more is built or drawn for nobody, and the frame is not
+  // presented. The table drawn last stays on the display until then.
+  if (QUORL::STOPREQUEST::Requested()) return true;
 
   // The line that the lich has fallen, black on its plate, in the middle of
   // the band above the button.
@@ -81,7 +90,9 @@ bool GLOAMWICK::VictoryScene() {
   TEXTPLATE::Fit(TEXTPLATE::Add(parts.overlay), line, kLineDepthBehind);
 
   victoryScene.visible = true;
-  phase = 7;
+  // Its first draw uploads the screen's pictures and sets its still picture
+  // up: not for nobody either.
+  if (QUORL::STOPREQUEST::Requested()) return true;
   BANNERSCREEN::Draw(victoryScene);
   return true;
 }

@@ -30,6 +30,7 @@ set(QUORL_SUITE_COSTS
   game_gltests.Endings/HeldBudget=32
   media_tests.SoundFile=31
   game_gltests.FightButtons=30
+  game_gltests.DoubleClick=30
   game_gltests.FiguresOnScreen=29
   gl_gltests.EntityShaderRegistry=29
   game_gltests.Forms/BadContent=28

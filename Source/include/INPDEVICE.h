@@ -50,6 +50,10 @@ class INPDEVICE : public GRPSUBJECT {
   virtual bool ReleaseAll() { return false; }
   // Once per frame; the base only logs.
   virtual bool Update();
+  // Takes in the input already waiting for the device without changing its
+  // states (the next Update serves it); the manager calls it just before a
+  // frame is presented. The base has nothing to take.
+  virtual void TakeWaitingInput() {}
   // Offered to devices with a life cycle; every device answers true.
   virtual bool ReservedHook() { return true; }
   virtual void SetCursorPosition(int x, int y, int, int) {

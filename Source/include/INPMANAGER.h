@@ -67,8 +67,26 @@ class INPMANAGER {
   static void ForgetDevice(INPDEVICE* device);
   static void ForgetGamepad(INPGAMEPAD* gamepad);
 
+  // Presses and the frames on the display. Just before each swap the
+  // application lets every device take in the input waiting for it
+  // (TakeWaitingInput), and after it counts the frame (FramePresented): a
+  // press a device takes in is stamped with the frames presented by then,
+  // so its stamp tells which frame was on the display when it was made.
+  // A screen that takes over takes only presses made after its first frame
+  // was presented: TakePressesFrom(n) refuses every press made before the
+  // n-th frame was presented (the largest number: every press, until a
+  // later call), and the devices ask TakesPress as they serve one.
+  void TakeWaitingInput();
+  void FramePresented() { presentedFrames++; }
+  uint64_t GetPresentedFrames() const { return presentedFrames; }
+  void TakePressesFrom(uint64_t frame) { firstFrameTakingPresses = frame; }
+  bool TakesPress(uint64_t stamp) const { return stamp >= firstFrameTakingPresses; }
+
  private:
   INPMANAGER();
+
+  uint64_t presentedFrames = 0;
+  uint64_t firstFrameTakingPresses = 0;
 
   std::vector<INPGAMEPAD*> gamepads;
   std::map<INPBUTTON::ID, std::string> names;

@@ -148,7 +148,12 @@ void GRPAPPLICATION::DrawScenes() {
 
 bool GRPAPPLICATION::Present() {
   if (context && context->IsActive()) {
+    // Input made before the swap is taken in before it, so a press is known
+    // to have been made while the frame before this one was on the display.
+    INPMANAGER* input = INPMANAGER::Instance();
+    input->TakeWaitingInput();
     if (!screen || !screen->SwapBuffers() || !context->Validate()) return false;
+    input->FramePresented();
     if (renderer) renderer->DoSnapShot();
     GRPGL::BUFFER::ProcessDeletes();
   }

@@ -38,6 +38,11 @@ bool INPMANAGER::Update() {
   return true;
 }
 
+void INPMANAGER::TakeWaitingInput() {
+  for (uint32_t i = 0; i < devices.GetSize(); ++i)
+    if (INPDEVICE* device = devices.GetElement(i)) device->TakeWaitingInput();
+}
+
 bool INPMANAGER::AddDevice(INPDEVICE* device) {
   if (!device) return false;
   device->SetManager(this);

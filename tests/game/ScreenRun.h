@@ -192,6 +192,7 @@ class ScreenRun : public gameharness::GameHarness {
           if (!game.GLOAMWICK::UpdateLogic()) {
             endedByGame = true;
             exitReasonAtEnd = game.GetExitReason();
+            if (onEnded) onEnded(game);
             return false;
           }
           if (index < steps.size() && (!steps[index] || steps[index](game))) index++;
@@ -219,6 +220,8 @@ class ScreenRun : public gameharness::GameHarness {
   int64_t now = 0;
   bool endedByGame = false;
   int32_t exitReasonAtEnd = -1;
+  // Told in the frame whose logic ends the run, before the teardown.
+  std::function<void(ScriptedGame&)> onEnded;
 };
 
 // ================================================================ window shapes

@@ -809,6 +809,99 @@ TEST_F(CombatRun, TheStageIsSetByAreaPartyAndBooks) {
   Play([](ScriptedGame& game) { Deal(game, {{"warrior_sword", 6}}); }, steps);
 }
 
+// Every text the interface scene's overlays show.
+std::vector<std::string> InterfaceTexts(ScriptedGame& game) {
+  std::vector<std::string> texts;
+  for (QUORL::OBJECT* object : game.uiScene.GetObjects()) {
+    auto* overlay = dynamic_cast<QUORL::OVERLAY*>(object);
+    if (!overlay) continue;
+    for (QUORL::ENTITY* entity : overlay->GetEntities()) {
+      if (auto* mesh = dynamic_cast<QUORL::TEXT*>(entity->GetMesh())) texts.push_back(mesh->GetText());
+    }
+  }
+  return texts;
+}
+
+TEST_F(CombatRun, AHeroFelledInAWonFightStaysOutOfTheFightsThatFollow) {
+  // The ranger falls to an enemy's blow; the warrior wins the fight. Then
+  // two further fights, the first chosen as the shelves choose it.
+  std::string rangerFigure, warriorFigure;
+  const auto rangerCard = [](const CARD* card) { return card->cardClass == CLASS_RANGER; };
+  const auto noRanger = [&](ScriptedGame& game) {
+    ASSERT_EQ(game.heroes.size(), 1u);
+    EXPECT_EQ(game.heroes.front()->classCode, CLASS_WARRIOR);
+    for (const CREATURE* creature : game.encounterCreatures) EXPECT_NE(creature->classCode, CLASS_RANGER);
+    for (QUORL::OBJECT* object : game.GetScene().GetObjects()) EXPECT_NE(object->name, rangerFigure);
+    const std::vector<std::string> texts = InterfaceTexts(game);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), rangerFigure), 0) << "a panel of the fallen ranger";
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), warriorFigure), 1);
+    for (const std::vector<CARD*>* pile : {&game.deck.hand, &game.deck.drawPile, &game.deck.discardPile})
+      EXPECT_EQ(std::count_if(pile->begin(), pile->end(), rangerCard), 0) << "a ranger's card dealt";
+    EXPECT_FALSE(game.deck.hand.empty());
+  };
+  size_t intentionsBefore = 0;
+  std::vector<STEP> steps = {nullptr};
+  steps.push_back(Do([&](ScriptedGame& game) {
+    ASSERT_EQ(game.heroes.size(), 2u);
+    CREATURE* ranger = game.heroes[1];
+    ASSERT_EQ(ranger->classCode, CLASS_RANGER);
+    rangerFigure = ranger->figure->name;
+    warriorFigure = game.heroes[0]->figure->name;
+    ASSERT_NE(rangerFigure, warriorFigure);
+    ranger->stats["life"] = 1;
+    game.RefreshFigure(ranger);
+    game.Strike(ranger, 5, "", EFFECT(), game.enemies.front());
+    EXPECT_EQ(ranger->state, CREATURE_DYING);
+    // The enemies fall too, whether or not the ranger's clip has ended.
+    for (CREATURE* enemy : game.enemies) game.Strike(enemy, 1000, "", EFFECT(), nullptr);
+    EndDeathClips(game);
+  }));
+  steps.push_back([](ScriptedGame& game) { return game.enemies.empty(); });
+  steps.push_back(Do([](ScriptedGame& game) {
+    game.executions.clear();
+    game.EndTurn();
+  }));
+  steps.push_back([](ScriptedGame& game) { return game.phase == 4; });
+  steps.push_back(Do([&](ScriptedGame& game) {
+    EXPECT_TRUE(game.HasFallen(CLASS_RANGER));
+    EXPECT_FALSE(game.HasFallen(CLASS_WARRIOR));
+    EXPECT_NE(game.topState.load(), GLOAMWICK::TOP_GAMEOVER) << "the warrior stands: the game goes on";
+    game.explore.shelves[1] = {Encounter("", {"kobold_book", "goblin_book"})};
+    game.ChooseBook(2);
+    noRanger(game);
+    intentionsBefore = log.TextsFrom("GLOAMWICK::PushIntentions").size();
+    game.EndTurn();
+  }));
+  // The enemies act: they aim at the warrior alone.
+  steps.push_back([&](ScriptedGame& game) {
+    return game.activeSide == 0 && log.TextsFrom("GLOAMWICK::PushIntentions").size() > intentionsBefore;
+  });
+  steps.push_back(Do([&](ScriptedGame& game) {
+    const std::vector<std::string> pushed = log.TextsFrom("GLOAMWICK::PushIntentions");
+    for (size_t i = intentionsBefore; i < pushed.size(); i++) {
+      EXPECT_EQ(pushed[i].find("ranger_start"), std::string::npos) << pushed[i];
+    }
+    game.finalEncounter = Encounter("forest", {"orc_book"});
+    game.SetupEncounter(&game.finalEncounter);
+    noRanger(game);
+    // The warrior falls as the fight is won: nobody is left to stand in the
+    // next one, and the game is over.
+    game.Strike(game.heroes.front(), 1000, "", EFFECT(), nullptr);
+    game.NoteFallenHeroes();
+    game.SetupEncounter(&game.finalEncounter);
+    EXPECT_TRUE(game.heroes.empty());
+    EXPECT_EQ(game.topState.load(), GLOAMWICK::TOP_GAMEOVER);
+  }));
+  Play(
+      [](ScriptedGame& game) {
+        Deal(game, {{"warrior_sword", 6}, {"ranger_arrow", 6}});
+        game.unlockedClasses[CLASS_RANGER] = true;
+        game.finalEncounter = Encounter("forest", {"goblin_book"});
+        game.SetupEncounter(&game.finalEncounter);
+      },
+      steps);
+}
+
 // ================================================================ the information label
 
 TEST_F(CombatRun, TheLabelNamesTheCreatureUnderThePointer) {

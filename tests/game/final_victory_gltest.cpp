@@ -2,12 +2,16 @@
 // fight (an emptied bookcase clicked again: two zombies, the flesh golem and
 // the lich) won with a press on END TURN once its monsters are down, played
 // with injected input and checked by the game's state, its log and the
-// pixels of the frames it draws. The victory screen shows its title (inside
-// the background's frame), the line that the lich has fallen (legible) and
-// its button, whole and apart, and nothing of the hand or of any card; END
-// TURN deals nothing more; the button ends the program as game over does,
-// with exit reason 2 and its closing line.
+// pixels of the frames it draws. From END TURN on the table stays on the
+// display until the victory screen replaces it. The screen shows its title
+// (inside the background's frame), the line that the lich has fallen
+// (legible) and its button "fin", whole and apart, and nothing of the hand
+// or of any card; END TURN deals nothing more; the button ends the program
+// as game over does, with exit reason 2 and its closing line. Escape
+// pressed as the screen's build begins ends the program within a quarter
+// of a second of the main thread's own time.
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -21,6 +25,7 @@
 #include "OVERLAY.h"
 #include "SCENE.h"
 #include "ScreenRun.h"
+#include "ThreadClock.h"
 
 namespace {
 
@@ -96,6 +101,68 @@ RECT2 RectOfItem(const QUORL::ENTITY* item) {
 
 int Count(const std::vector<bool>& mask) { return static_cast<int>(std::count(mask.begin(), mask.end(), true)); }
 
+// The share of the two frames' pixels alike (no channel apart by more than
+// 24) in their rows from `fromRow` up (rows count from the bottom): a frame
+// of the table is nearly all alike to the table a moment before above the
+// hand, whatever its figures and buttons do meanwhile and though the turn's
+// end takes the hand away.
+double Alike(const PIXELS& a, const PIXELS& b, int width, int fromRow = 0) {
+  const size_t first = size_t(fromRow) * size_t(width);
+  if (a.size() != b.size() || a.size() <= first) return 0.0;
+  size_t alike = 0;
+  for (size_t i = first; i < a.size(); i++) {
+    alike +=
+        std::abs(a[i][0] - b[i][0]) <= 24 && std::abs(a[i][1] - b[i][1]) <= 24 && std::abs(a[i][2] - b[i][2]) <= 24;
+  }
+  return double(alike) / double(a.size() - first);
+}
+
+// Presses END TURN where it stands and records every frame drawn from the
+// press until the victory screen's first (phase 7): `table` is the frame
+// before the press, the pointer already on the button.
+std::vector<STEP> EndTurnWatched(PIXELS& table, std::vector<PIXELS>& frames, const REGION& all) {
+  auto at = std::make_shared<std::pair<int, int>>(-1, -1);
+  auto lifted = std::make_shared<bool>(false);
+  return {Do([at](ScriptedGame& game) {
+            const QUORL::OVERLAY::ITEM* button = game.uiOverlay->Find("endturn");
+            ASSERT_NE(button, nullptr);
+            const GRPVECTOR corner = button->GetNode()->GetPosition(), size = button->GetNode()->GetScale();
+            *at = {int(corner.x + size.x / 2), int(corner.y + size.y / 2)};
+            winapi::test::InjectMouseMotion(game.Window(), at->first, Height(game) - at->second);
+          }),
+          nullptr, Do([at, &table, all](ScriptedGame& game) {
+            gameharness::SaveFrameIfAsked("before-end-turn");
+            table = PixelsOf(all);
+            winapi::test::InjectMouseButton(game.Window(), 1, true, at->first, Height(game) - at->second);
+          }),
+          [at, lifted, &frames, all](ScriptedGame& game) {
+            gameharness::SaveFrameIfAsked("after-end-turn-" + std::to_string(frames.size()));
+            frames.push_back(PixelsOf(all));
+            if (!*lifted) {
+              winapi::test::InjectMouseButton(game.Window(), 1, false, at->first, Height(game) - at->second);
+              *lifted = true;
+            }
+            // A frame limit of the run's own ends a win that never comes.
+            return game.phase == 7;
+          }};
+}
+
+// The harness's log, with a look at each line as it is printed.
+class LOGTAP : public QUORL::DEBUG::PRINTER {
+ public:
+  LOGTAP(QUORL::DEBUG::PRINTER& kept, std::function<void(const std::string&)> heard)
+      : kept(kept), heard(std::move(heard)) {}
+  void Print(int level, const char* source, const char* text) override {
+    kept.Print(level, source, text);
+    heard(source ? source : "");
+  }
+  void PrintW(int level, const char* source, const char16_t* text) override { kept.PrintW(level, source, text); }
+
+ private:
+  QUORL::DEBUG::PRINTER& kept;
+  std::function<void(const std::string&)> heard;
+};
+
 class FinalVictory : public ShapedScreenRun {};
 
 TEST_P(FinalVictory, TheWonFinalFightShowsTheVictoryAndItsButtonEndsTheGame) {
@@ -110,6 +177,7 @@ TEST_P(FinalVictory, TheWonFinalFightShowsTheVictoryAndItsButtonEndsTheGame) {
   // owns.
   PIXELS shown, noTitle, noLine, noGlyphs, noButton, noCards;
   RECT2 button;
+  bool buttonNamed = false;  // "fin", for what it does
   std::vector<QUORL::OBJECT*> hiddenCards;
   // After the win: hands dealt and turns started by END TURN.
   size_t handAfterEndTurn = 99, drawPileAfterEndTurn = 0;
@@ -130,13 +198,14 @@ TEST_P(FinalVictory, TheWonFinalFightShowsTheVictoryAndItsButtonEndsTheGame) {
     return game.enemies.empty() && game.executions.empty();
   });
   // The player presses END TURN: the turn that finds nobody to fight wins.
-  Append(steps, ClickItem([](ScriptedGame& game) { return game.uiOverlay->Find("endturn"); }));
-  steps.push_back([&](ScriptedGame& game) {
-    if (game.phase != 7) return false;
+  // Every frame until the victory shows is the table or the victory.
+  PIXELS table;
+  std::vector<PIXELS> untilShown;
+  Append(steps, EndTurnWatched(table, untilShown, all));
+  steps.push_back(Do([&](ScriptedGame& game) {
     drawPileAtWin = game.deck.drawPile.size();
     activeSideAtWin = game.activeSide;
-    return true;
-  });
+  }));
   // The pointer off the button.
   steps.push_back(Do([&](ScriptedGame& game) { winapi::test::InjectMouseMotion(game.Window(), 2, 2); }));
   Append(steps, Wait(3));
@@ -144,6 +213,7 @@ TEST_P(FinalVictory, TheWonFinalFightShowsTheVictoryAndItsButtonEndsTheGame) {
     gameharness::SaveFrameIfAsked("victory-" + shape);
     shown = PixelsOf(all);
     button = RectOfItem(game.victoryButton);
+    buttonNamed = game.victoryButton && VictoryItem(game, "fin") == game.victoryButton;
     ShowItems(game, {"victory"}, false);
   }));
   steps.push_back(Do([&](ScriptedGame& game) {
@@ -202,6 +272,7 @@ TEST_P(FinalVictory, TheWonFinalFightShowsTheVictoryAndItsButtonEndsTheGame) {
   EXPECT_GT(MaskedIn(buttonPixels, W, button), int(button.right - button.left) * int(button.top - button.bottom) / 2)
       << "the button is not drawn";
   EXPECT_TRUE(button.Inside({0, 0, float(W), float(H)}, 0.0f)) << "the button runs out of the window";
+  EXPECT_TRUE(buttonNamed) << "the button is not named \"fin\"";
   EXPECT_FALSE(titleDrawn.Overlaps(lineDrawn));
   EXPECT_EQ(MaskedIn(titlePixels, W, button), 0) << "the title on the button";
   EXPECT_EQ(MaskedIn(linePixels, W, button), 0) << "the line on the button";
@@ -209,6 +280,16 @@ TEST_P(FinalVictory, TheWonFinalFightShowsTheVictoryAndItsButtonEndsTheGame) {
   ExpectLegible(GlyphByDifference("the lich has fallen", shown, noGlyphs, lineDrawn, {W, H}));
   // No hand and no card anywhere on the screen.
   EXPECT_EQ(Count(Changed(shown, noCards)), 0) << "card pixels on the victory screen";
+  // From END TURN to the victory, the table stood until the screen took
+  // its place: no frame of anything else came between them.
+  ASSERT_FALSE(untilShown.empty());
+  EXPECT_GT(Alike(untilShown.back(), shown, W), 0.97) << "the victory's first frame is not the victory";
+  for (size_t i = 0; i < untilShown.size(); i++) {
+    // The hand keeps below 0.3 of the height at every shape.
+    const double asTable = Alike(untilShown[i], table, W, int(H * 0.3f)), asVictory = Alike(untilShown[i], shown, W);
+    EXPECT_TRUE(asTable > 0.9 || asVictory > 0.97) << "frame " << i << " after END TURN is neither the table ("
+                                                   << asTable << ") nor the victory (" << asVictory << ")";
+  }
 
   // The table stood still after the win.
   EXPECT_EQ(handAfterEndTurn, 0u) << "END TURN dealt a hand after the win";
@@ -222,6 +303,49 @@ TEST_P(FinalVictory, TheWonFinalFightShowsTheVictoryAndItsButtonEndsTheGame) {
   const std::vector<std::string> ending = log.TextsFrom("ZMAIN::End");
   ASSERT_FALSE(ending.empty());
   EXPECT_EQ(ending.back(), "Application Closed after finishing execution");
+}
+
+// Escape pressed as the victory screen's build begins: the build gives up
+// and the program ends, the main thread working at most a quarter of a
+// second of its own processor time after the request, whatever the machine
+// does meanwhile. One shape is enough.
+TEST_P(FinalVictory, EscapeDuringTheScreensBuildEndsTheProgramAtOnce) {
+  if (std::string(GetParam().name) != "16to9") GTEST_SKIP() << "checked at 16:9";
+  std::shared_ptr<threadclock::THREADCLOCK> mainThread;
+  threadclock::AFTERREQUEST span;
+  HWND window = nullptr;
+  LOGTAP tap(log, [&](const std::string& source) {
+    if (source != "GLOAMWICK::VictoryScene" || span.requested) return;
+    winapi::test::InjectKey(window, VK_ESCAPE, true);
+    span.Request(mainThread->Nanoseconds());
+  });
+  onEnded = [&](ScriptedGame&) { span.End(mainThread->Nanoseconds()); };
+
+  std::vector<STEP> steps = Wait(3);
+  steps.push_back(Do([](ScriptedGame& game) {
+    for (ENCOUNTER& encounter : game.explore.shelves[0]) encounter.done = 1;
+    game.ChooseBook(1);
+  }));
+  Append(steps, Wait(3));
+  steps.push_back([](ScriptedGame& game) {
+    StrikeDownEnemies(game);
+    return game.enemies.empty() && game.executions.empty();
+  });
+  steps.push_back(Do([&](ScriptedGame& game) {
+    mainThread = threadclock::THREADCLOCK::OfThisThread();
+    window = game.Window();
+    QUORL::DEBUG::SetPrinter(&tap);
+  }));
+  Append(steps, ClickItem([](ScriptedGame& game) { return game.uiOverlay->Find("endturn"); }));
+  // The run goes on until the game itself ends it.
+  steps.push_back([](ScriptedGame&) { return false; });
+  Play(steps, 600, true);
+  QUORL::DEBUG::SetPrinter(&log);
+
+  EXPECT_TRUE(span.requested) << "the victory screen's build never began";
+  EXPECT_TRUE(endedByGame) << "the run did not end by the game's own logic";
+  EXPECT_EQ(log.TextsFrom("GLOAMWICK::EndOfGame").size(), 0u);
+  EXPECT_TRUE(threadclock::HeldAtMost(span, "the main thread", 0.25));
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, FinalVictory, ::testing::ValuesIn(kShapes), ShapeName);

@@ -12,6 +12,7 @@
 
 #include "GRPSCREEN.h"
 #include "INPCURSOR.h"
+#include "INPMANAGER.h"
 
 namespace {
 
@@ -98,7 +99,8 @@ bool INPWINDOWSDEVICEMOUSE::OnButtonMessage(UINT message, LPARAM place) {
   const int y = static_cast<int16_t>((value >> 16) & 0xFFFFu);
   // A device that is not updated (inactive) keeps only the latest.
   if (heard.size() >= BacklogLimit) heard.erase(heard.begin());
-  heard.push_back({button, down, x, y});
+  const uint64_t stamp = GetManager() ? GetManager()->GetPresentedFrames() : 0;
+  heard.push_back({button, down, x, y, stamp});
   return true;
 }
 
@@ -114,9 +116,32 @@ void INPWINDOWSDEVICEMOUSE::HearQueuedButtons() {
 
 void INPWINDOWSDEVICEMOUSE::TakeHeardEvents() {
   const auto presses = std::count_if(heard.begin(), heard.end(), [](const BUTTONEVENT& event) { return event.down; });
-  if (!backlog.empty() || presses > 1) backlog.insert(backlog.end(), heard.begin(), heard.end());
-  heard.clear();
+  if (!backlog.empty() || presses > 1) {
+    backlog.insert(backlog.end(), heard.begin(), heard.end());
+    heard.clear();
+  }
   while (backlog.size() > BacklogLimit) backlog.pop_front();
+}
+
+bool INPWINDOWSDEVICEMOUSE::Takes(const BUTTONEVENT& event) const {
+  return !GetManager() || GetManager()->TakesPress(event.stamp);
+}
+
+void INPWINDOWSDEVICEMOUSE::DropRefused() {
+  while (!backlog.empty()) {
+    const BUTTONEVENT& event = backlog.front();
+    if (event.button >= ButtonCount) {
+      backlog.pop_front();
+    } else if (event.down && !Takes(event)) {
+      refused[event.button] = true;
+      backlog.pop_front();
+    } else if (!event.down && refused[event.button]) {
+      refused[event.button] = false;
+      backlog.pop_front();
+    } else {
+      return;
+    }
+  }
 }
 
 bool INPWINDOWSDEVICEMOUSE::Waits(uint32_t button) const {
@@ -124,22 +149,42 @@ bool INPWINDOWSDEVICEMOUSE::Waits(uint32_t button) const {
                      [button](const BUTTONEVENT& event) { return event.button == button; });
 }
 
-void INPWINDOWSDEVICEMOUSE::Serve(INPBUTTON* button, INPCURSOR* cursor, bool down) {
+void INPWINDOWSDEVICEMOUSE::Apply(uint32_t index, const BUTTONEVENT* first, const BUTTONEVENT* last) {
+  INPBUTTON* button = buttons.Get(index);
+  INPCURSOR* cursor = cursors.Get(index);
+  if (!button || !cursor) return;
+  bool pressed = false;
+  for (const BUTTONEVENT* event = first; event != last; ++event) {
+    if (event->button != index) continue;
+    if (event->down) {
+      // Refused: the button stays up, and so its release changes nothing.
+      refused[index] = !Takes(*event);
+      if (refused[index]) continue;
+      pressed = true;
+      down[index] = true;
+    } else if (refused[index]) {
+      refused[index] = false;
+    } else {
+      down[index] = false;
+    }
+  }
   const INPBUTTON::STATE state = button->PeekState();
   const bool wasDown = state == INPBUTTON::PRESSED || state == INPBUTTON::HELD;
-  if (down) {
+  // Pressed and let go again since the last update is still a press, read
+  // for one update (the release is seen at the next), or the click would be
+  // lost; pressed again while held, it stays held.
+  if (pressed && (down[index] || !wasDown)) {
     if (state != INPBUTTON::HELD) button->SetState(INPBUTTON::PRESSED);
+    button->ResetHoldTime(false);
+    cursor->Track(true);
+  } else if (down[index]) {
+    button->SetState(INPBUTTON::HELD);
+    cursor->Track(true);
   } else {
     button->SetState(wasDown ? INPBUTTON::RELEASED : INPBUTTON::IDLE);
+    button->ResetHoldTime(false);
+    cursor->Track(false);
   }
-  button->ResetHoldTime(false);
-  cursor->Track(down);
-}
-
-void INPWINDOWSDEVICEMOUSE::Wait(INPBUTTON* button) {
-  const INPBUTTON::STATE state = button->PeekState();
-  if (state == INPBUTTON::PRESSED) button->SetState(INPBUTTON::HELD);
-  if (state == INPBUTTON::RELEASED) button->SetState(INPBUTTON::IDLE);
 }
 
 void INPWINDOWSDEVICEMOUSE::OnRawInput(HRAWINPUT input) {
@@ -165,15 +210,15 @@ bool INPWINDOWSDEVICEMOUSE::Update() {
   INPCURSOR* pointer = cursors.Get(0);
   if (pointer) pointer->GetPreviousScreenPosition() = pointer->GetScreenPosition();
 
-  // The button messages still in the window's queue are heard now: the key
-  // state read below already shows their presses, and a press polled before
-  // its message is dispatched would be served twice, out of its order (a
-  // look at the queue in the middle of a frame takes the window's events
-  // in without dispatching them).
+  // The button messages still in the window's queue are heard now, so the
+  // update serves every press made so far, each stamped before any frame
+  // presented after it was made (a look at the queue in the middle of a
+  // frame takes the window's events in without dispatching them).
   HearQueuedButtons();
-  // Presses that the poll cannot tell apart are served from the backlog,
+  // Presses that one update cannot tell apart are served from the backlog,
   // one an update, each where it was made.
   TakeHeardEvents();
+  DropRefused();
   const BUTTONEVENT* served = backlog.empty() ? nullptr : &backlog.front();
 
   POINT point{};
@@ -210,7 +255,7 @@ bool INPWINDOWSDEVICEMOUSE::Update() {
   for (uint32_t i = 0; i < buttons.GetSize(); ++i) {
     INPBUTTON* button = buttons.Get(i);
     INPCURSOR* cursor = cursors.Get(i);
-    if (!button || !cursor) continue;
+    if (!button || !cursor || i >= ButtonCount) continue;
     const float fx = static_cast<float>(lx);
     const float fy = static_cast<float>(ly);
     if (fx != cursor->GetX() || fy != cursor->GetY()) {
@@ -221,38 +266,24 @@ bool INPWINDOWSDEVICEMOUSE::Update() {
       cursor->SetMoved(false);
     }
 
-    // Read every time: the read also clears the press latch.
-    const unsigned short keyState = static_cast<unsigned short>(GetAsyncKeyState(button->GetNativeCode()));
-    if (served && served->button == i) {
-      Serve(button, cursor, served->down);
+    if (served) {
+      // The front event is this update's; the other buttons wait for theirs.
+      const bool mine = served->button == i;
+      Apply(i, mine ? served : nullptr, mine ? served + 1 : nullptr);
       continue;
     }
-    if (Waits(i)) {
-      Wait(button);
-      continue;
-    }
-    const bool down = (keyState & 0x8000u) != 0;
-    const bool pressedSinceLastPoll = (keyState & 0x0001u) != 0;
-    const INPBUTTON::STATE state = button->PeekState();
-    // A quick click on a slow frame goes down and up between two polls: it
-    // still reads pressed for one update (the up is seen at the next), or
-    // the click would be lost without a trace.
-    const bool clickedBetweenPolls =
-        !down && pressedSinceLastPoll && state != INPBUTTON::PRESSED && state != INPBUTTON::HELD;
-    if ((down && pressedSinceLastPoll) || clickedBetweenPolls) {
-      if (state != INPBUTTON::HELD) button->SetState(INPBUTTON::PRESSED);
-      button->ResetHoldTime(false);
-      cursor->Track(true);
-    } else if (down) {
-      button->SetState(INPBUTTON::HELD);
-      cursor->Track(true);
-    } else {
-      button->SetState(state == INPBUTTON::PRESSED || state == INPBUTTON::HELD ? INPBUTTON::RELEASED : INPBUTTON::IDLE);
-      button->ResetHoldTime(false);
-      cursor->Track(false);
-    }
+    // A button down by its messages whose release never reached the window
+    // (let go where another window had the pointer) is let go now.
+    const bool keyDown = (static_cast<unsigned short>(GetAsyncKeyState(button->GetNativeCode())) & 0x8000u) != 0;
+    const bool anyHeard = std::any_of(heard.begin(), heard.end(), [i](const BUTTONEVENT& e) { return e.button == i; });
+    if (down[i] && !keyDown && !anyHeard) down[i] = false;
+    Apply(i, heard.data(), heard.data() + heard.size());
   }
-  if (served) backlog.pop_front();
+  if (served) {
+    backlog.pop_front();
+  } else {
+    heard.clear();
+  }
   return true;
 }
 

@@ -10,18 +10,23 @@
 // its client position counts from the top-left corner, y down. The other
 // cursors get the same x and y and record their button's motion path.
 //
-// States move in the update: 2 when a button is down and was pressed since
-// the previous poll, 3 while it stays down, 1 on the first update that sees
-// it up, then 0. A click that begins and ends between two updates is seen up.
+// States move in the update: 2 when a button was pressed since the
+// previous update, 3 while it stays down, 1 on the first update that sees
+// it up, then 0. A click that begins and ends between two updates reads
+// pressed, then released at the next update.
 //
-// The window's button messages tell each press and release with its place.
-// When more than one press came between two updates (a click and then
-// another, quicker than a frame), the poll would show only the last one, at
-// its place: the presses and releases heard are then served one an update,
-// in their order, each with the pointer where it was made, until the mouse
-// has caught up; then the poll takes over again. The update takes the
-// button messages still queued for the window first, so no press the poll
-// sees is heard only later.
+// The presses and releases are the window's button messages, each with the
+// place it was made and the frames presented by then (INPMANAGER): the one
+// source of the buttons' states. The key state only lets go of a button
+// whose release never reached the window. When more than one press came
+// between two updates (a click and then another, quicker than a frame),
+// the events are served one an update, in their order, each with the
+// pointer where it was made, until the mouse has caught up. A press the
+// manager refuses (made before the screen that now reads the mouse was on
+// the display) is dropped with its release: the button stays up. The update
+// (and TakeWaitingInput, just before a frame is presented) takes the button
+// messages still queued for the window first, so every press is stamped
+// with the frame on the display when it was made.
 #pragma once
 
 #include <cstddef>
@@ -42,6 +47,8 @@ class INPWINDOWSDEVICEMOUSE : public INPDEVICE {
 
   // Registers raw mouse input for the screen's window and subclasses it. True.
   bool Attach(GRPSCREEN* screen) override;
+  // Takes the window's queued button messages in (HearQueuedButtons).
+  void TakeWaitingInput() override { HearQueuedButtons(); }
   // Updates once more, writes cursor 0's offset from the window's centre and
   // moves the pointer back there. False, as every device answers.
   bool GetRelativeMotion(int& dx, int& dy) override;
@@ -69,31 +76,42 @@ class INPWINDOWSDEVICEMOUSE : public INPDEVICE {
   HWND GetWindow() const;
 
   // A press or a release the window heard: the button's index in the list,
-  // and the pointer's client place (y down).
+  // the pointer's client place (y down), and the frames presented when it
+  // was heard.
   struct BUTTONEVENT {
     uint32_t button;
     bool down;
     int x, y;
+    uint64_t stamp;
   };
   // Takes the button messages waiting in the window's queue and dispatches
-  // them, so the heard events hold every press the key state shows.
+  // them, so the heard events hold every press made so far.
   void HearQueuedButtons();
   // The events heard since the last update join the backlog when they hold
   // more than one press, or while it still holds any.
   void TakeHeardEvents();
-  // The button's state after the event served to it, or after an update in
-  // which it waits for its next one in the backlog.
-  static void Serve(INPBUTTON* button, INPCURSOR* cursor, bool down);
-  static void Wait(INPBUTTON* button);
+  // Drops refused presses at the backlog's front, and the releases of the
+  // presses dropped.
+  void DropRefused();
+  // Whether the manager takes the press (a mouse with no manager takes all).
+  bool Takes(const BUTTONEVENT& event) const;
+  // The button after this update's events for it (none: it stays down or
+  // goes on up), in their order.
+  void Apply(uint32_t index, const BUTTONEVENT* first, const BUTTONEVENT* last);
   bool Waits(uint32_t button) const;
 
   // At most this many events wait; beyond it the oldest are dropped (a
   // player clicking faster than a stalled program draws).
   static constexpr size_t BacklogLimit = 16;
+  static constexpr uint32_t ButtonCount = 3;
 
   GRPSCREEN* screen = nullptr;
   std::vector<BUTTONEVENT> heard;
   std::deque<BUTTONEVENT> backlog;
+  // Per button: down by the events served, and a refused press whose
+  // release is still to come.
+  bool down[ButtonCount] = {};
+  bool refused[ButtonCount] = {};
   HWND subclassedWindow = nullptr;
   ZVECTOR<INPBUTTON*> buttons;
   ZVECTOR<INPCURSOR*> cursors;
