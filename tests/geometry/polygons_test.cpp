@@ -132,23 +132,24 @@ struct FIXTURE {
   const char* unfinished;  // why the clipper cannot cover it yet, or null
 };
 
-// Where the ear clipper stops without an ear, or clips across a spike, it
-// leaves part of an outline open or covers what is not there.
-constexpr const char* kClipperRecovery = "needs the ear clipper to recover where it finds no ear";
+// Where the ear clipper's recovery leaves part of an outline open.
+constexpr const char* kClipperRecovery =
+    "the ear clipper's recovery still leaves part of this outline open (a long coast touching itself, a hole "
+    "crossing its outline)";
 
 // The outside world's (earcut's test data) and ours (make-polygons.py).
 const FIXTURE kFixtures[] = {
-    {"water.json", 1.76055e+06, kClipperRecovery},
-    {"water3b.json", 1.88558e+07, kClipperRecovery},
+    {"water.json", 1.76055e+06, nullptr},
+    {"water3b.json", 1.88558e+07, nullptr},
     {"water-huge.json", 2.61856e+06, kClipperRecovery},
-    {"degenerate.json", 0, kClipperRecovery},
+    {"degenerate.json", 0, nullptr},
     {"empty-square.json", 0, nullptr},
-    {"issue149.json", 256, kClipperRecovery},
+    {"issue149.json", 256, nullptr},
     {"self-touching.json", 19000, nullptr},
     {"touching-holes.json", 8900, nullptr},
     {"hole-size-of-outline.json", 0, nullptr},
     {"hole-crossing-outline.json", 978095, kClipperRecovery},
-    {"spike.json", 10000, kClipperRecovery},
+    {"spike.json", 10000, nullptr},
     {"water-large.json", 1.08241e+10, nullptr},
 };
 
