@@ -397,6 +397,46 @@ TEST_F(InputDevices, PressesBetweenTwoUpdatesAreServedOneAnUpdateInOrderWhereThe
   }
 }
 
+// A press made before the frame the manager takes presses from is refused:
+// dropped with its release, alone or among others, the button stays up; a
+// press made after that frame was presented is served. A button down whose
+// release never reached the window is let go once the key state shows it up.
+TEST_F(InputDevices, RefusedPressesLeaveTheButtonUpAndALostReleaseLetsGo) {
+  INPMANAGER* manager = INPMANAGER::Instance();
+  manager->AddDevice(mouse);
+  manager->TakePressesFrom(manager->GetPresentedFrames() + 1);
+  const std::vector<std::vector<bool>> refused = {{true, false}, {true, false, true, false}, {true}};
+  for (const std::vector<bool>& events : refused) {
+    SCOPED_TRACE(events.size());
+    for (bool down : events) winapi::test::InjectMouseButton(window, 1, down, 10, 10);
+    Drain();
+    for (size_t i = 0; i < events.size(); i++) {
+      mouse->Update();
+      EXPECT_EQ(Left(), INPBUTTON::IDLE);
+    }
+  }
+  winapi::test::InjectMouseButton(window, 1, false, 10, 10);
+  Drain();
+  mouse->Update();
+  EXPECT_EQ(Left(), INPBUTTON::IDLE) << "the release of a refused press";
+
+  manager->FramePresented();
+  winapi::test::InjectMouseButton(window, 1, true, 10, 10);
+  Drain();
+  mouse->Update();
+  EXPECT_EQ(Left(), INPBUTTON::PRESSED);
+  mouse->Update();
+  EXPECT_EQ(Left(), INPBUTTON::HELD);
+  // The release is lost: the layer forgets the button without a message.
+  winapi::test::ResetInput();
+  mouse->Update();
+  EXPECT_EQ(Left(), INPBUTTON::RELEASED);
+  mouse->Update();
+  EXPECT_EQ(Left(), INPBUTTON::IDLE);
+  INPMANAGER::Destroy();  // deletes the mouse
+  mouse = nullptr;
+}
+
 // The update takes only the window's button messages out of the queue: a
 // close or a key behind them stays for the main loop and the stop request.
 TEST_F(InputDevices, TheMouseTakesItsButtonMessagesAndLeavesTheRestQueued) {
