@@ -1,39 +1,33 @@
 #include "LOADTIME.h"
 
-#include <sys/syscall.h>
-#include <unistd.h>
-
 #include <atomic>
-#include <fstream>
+
+#include "THREADWAIT.h"
 
 namespace LOADTIME {
 
 namespace {
-// The kernel's id of the load thread; 0 before it has begun.
-std::atomic<int64_t> loadThread{0};
-}  // namespace
+// The scheduler's id of the load thread; 0 before it has begun.
+std::atomic<uint32_t> loadThread{0};
 
-void RecordLoadThread() { loadThread.store(static_cast<int64_t>(syscall(SYS_gettid)), std::memory_order_release); }
-
-uint64_t WaitedNanoseconds(int64_t threadId, uint64_t fallback) {
-  if (threadId <= 0) return fallback;
-  // Per thread: the nanoseconds it ran, those it waited runnable, and its
-  // time slices.
-  std::ifstream figures("/proc/self/task/" + std::to_string(threadId) + "/schedstat");
-  uint64_t ran = 0, waited = 0;
-  if (!(figures >> ran >> waited)) return fallback;
+// What the load thread has waited for a processor; `fallback` when the
+// system does not tell (or the thread has ended).
+uint64_t Waited(uint64_t fallback) {
+  uint64_t waited = fallback;
+  QUORL::THREADWAIT::Waited(loadThread.load(std::memory_order_acquire), waited);
   return waited;
 }
+}  // namespace
 
-STOPWATCH::STOPWATCH() : started(std::chrono::steady_clock::now()) {
-  waitedAtStart = waitedLast = WaitedNanoseconds(loadThread.load(std::memory_order_acquire), 0);
-}
+void RecordLoadThread() { loadThread.store(QUORL::THREADWAIT::CurrentThread(), std::memory_order_release); }
+
+STOPWATCH::STOPWATCH() : started(std::chrono::steady_clock::now()) { waitedAtStart = waitedLast = Waited(0); }
 
 uint64_t STOPWATCH::LoadMilliseconds() {
   const auto passed =
       std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - started).count();
   // A thread that has ended keeps the last figure read.
-  waitedLast = WaitedNanoseconds(loadThread.load(std::memory_order_acquire), waitedLast);
+  waitedLast = Waited(waitedLast);
   const uint64_t held = waitedLast >= waitedAtStart ? waitedLast - waitedAtStart : 0;
   const uint64_t wall = static_cast<uint64_t>(passed > 0 ? passed : 0);
   return (wall > held ? wall - held : 0) / 1000000;

@@ -8,7 +8,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <string>
 
 namespace LOADTIME {
 
@@ -20,7 +19,8 @@ class STOPWATCH {
   // Starts now.
   STOPWATCH();
   // The milliseconds the load has had since the start. Wall time alone
-  // where the kernel keeps no per-thread scheduling figures.
+  // where the system keeps no figure of the load thread's waits
+  // (QUORL::THREADWAIT).
   uint64_t LoadMilliseconds();
 
  private:
@@ -28,9 +28,5 @@ class STOPWATCH {
   uint64_t waitedAtStart = 0;
   uint64_t waitedLast = 0;
 };
-
-// The nanoseconds the thread with this kernel id has waited, runnable, for
-// a processor; `fallback` when the kernel does not tell (or it has ended).
-uint64_t WaitedNanoseconds(int64_t threadId, uint64_t fallback);
 
 }  // namespace LOADTIME

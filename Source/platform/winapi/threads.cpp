@@ -1,9 +1,12 @@
 // Threads and mutexes of the Win32-subset layer over pthreads.
 //
-// Sections: kernel objects; mutexes; threads; waiting.
+// Sections: kernel objects; mutexes; threads; waiting; the scheduler's
+// figures.
 #include "threads.h"
 
 #include <pthread.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -11,6 +14,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <ctime>
+#include <fstream>
 #include <limits.h>
 #include <memory>
 #include <mutex>
@@ -244,3 +248,24 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
   SetLastError(ERROR_INVALID_HANDLE);
   return WAIT_FAILED;
 }
+
+// ---- the scheduler's figures -------------------------------------------------------
+namespace winapi {
+
+DWORD SchedulerThreadId() {
+  const long id = syscall(SYS_gettid);
+  return id > 0 ? static_cast<DWORD>(id) : 0;
+}
+
+BOOL GetThreadProcessorWait(DWORD schedulerThread, ULONGLONG* nanoseconds) {
+  if (schedulerThread == 0 || nanoseconds == nullptr) return FALSE;
+  // Per thread: the nanoseconds it ran, those it waited runnable, and its
+  // time slices. A kernel without scheduler statistics has no such file.
+  std::ifstream figures("/proc/self/task/" + std::to_string(schedulerThread) + "/schedstat");
+  ULONGLONG ran = 0, waited = 0;
+  if (!(figures >> ran >> waited)) return FALSE;
+  *nanoseconds = waited;
+  return TRUE;
+}
+
+}  // namespace winapi

@@ -47,3 +47,15 @@ BOOL TerminateThread(HANDLE thread, DWORD exitCode);
 // CreateThread end this way; on any other thread it warns and returns.
 void ExitThread(DWORD exitCode);
 BOOL GetExitCodeThread(HANDLE thread, LPDWORD exitCode);
+
+// ---- the scheduler's figures (the layer's own; Windows keeps none) ----------------
+namespace winapi {
+// The calling thread's id in the system's scheduler (not the id CreateThread
+// hands out); 0 where the system has none.
+DWORD SchedulerThreadId();
+// The nanoseconds the program's thread of that scheduler id has waited,
+// runnable, for a processor since it began. FALSE, nothing written, when
+// the system keeps no such figure for it: none kept, or no such thread of
+// this program (an ended one).
+BOOL GetThreadProcessorWait(DWORD schedulerThread, ULONGLONG* nanoseconds);
+}  // namespace winapi
