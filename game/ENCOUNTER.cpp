@@ -30,6 +30,7 @@
 #include "REWARDLAYOUT.h"
 #include "SCENE.h"
 #include "SNDFACTORY.h"
+#include "STOPREQUEST.h"
 
 namespace {
 
@@ -292,10 +293,11 @@ bool GLOAMWICK::RewardScene() {
   }
 
   // 9. Drawn in the frame that builds it, as the table was in the frame
-  // before: no frame of the cleared window alone shows between them.
+  // before: no frame of the cleared window alone shows between them. Asked
+  // to end meanwhile, the frame is not presented: nothing is drawn for it.
   rewardScene.visible = true;
   phase = 4;
-  BANNERSCREEN::Draw(rewardScene);
+  if (!QUORL::STOPREQUEST::Requested()) BANNERSCREEN::Draw(rewardScene);
   return true;
 }
 
