@@ -63,7 +63,8 @@ void ENTITY::SetSkeleton(SKELETON* value) {
 }
 
 ENTITY::~ENTITY() {
-  DEBUG::Print(1, "QUORL::ENTITY::~ENTITY", "Deleting Entity %p %s", static_cast<void*>(this), name.c_str());
+  DEBUG::Print(DEBUG::LEVEL_VERBOSE, "QUORL::ENTITY::~ENTITY", "Deleting Entity %p %s", static_cast<void*>(this),
+               name.c_str());
   if (ownsSkeleton) delete skeleton;
   skeleton = nullptr;
   node = nullptr;

@@ -99,7 +99,19 @@ FONT* FONT::LIBRARY::Find(const std::string& name, int32_t flags) {
     }
   }
   if (!found) found = candidate;
-  if (found) SetCurrent(found);
+  if (found) {
+    SetCurrent(found);
+  } else if (missing.insert(name).second) {
+    // Once a name: texts are made with the current font whatever they ask.
+    const FONT* kept = GetCurrent();
+    if (kept)
+      LOG::GetInstance()->Print("QUORL::FONT::LIBRARY::Find", DEBUG::LEVEL_WARNING,
+                                "No font \"%s\": texts use \"%s\" instead", name.c_str(),
+                                kept->family.empty() ? kept->fileName.c_str() : kept->family.c_str());
+    else
+      LOG::GetInstance()->Print("QUORL::FONT::LIBRARY::Find", DEBUG::LEVEL_WARNING,
+                                "No font \"%s\" nor a current one: texts are not drawn", name.c_str());
+  }
   return found;
 }
 

@@ -10,7 +10,7 @@
 namespace QUORL {
 
 MESH::~MESH() {
-  DEBUG::Print(1, "QUORL::MESH::~MESH", "Destroying Mesh %p", static_cast<void*>(this));
+  DEBUG::Print(DEBUG::LEVEL_VERBOSE, "QUORL::MESH::~MESH", "Destroying Mesh %p", static_cast<void*>(this));
   // At the application's final teardown the context is already gone, and a
   // GL call without one may crash: its names went with it.
   if (GRPGL::HasContext()) {

@@ -26,7 +26,9 @@ NODE::NODE() {
   geometry.LoadIdentity();
 }
 
-NODE::~NODE() { DEBUG::Print(1, "QUORL::NODE::~NODE", "Delete Node %p %s", static_cast<void*>(this), name.c_str()); }
+NODE::~NODE() {
+  DEBUG::Print(DEBUG::LEVEL_VERBOSE, "QUORL::NODE::~NODE", "Delete Node %p %s", static_cast<void*>(this), name.c_str());
+}
 
 void NODE::CopyFrom(const NODE& other) {
   *this = other;

@@ -66,7 +66,8 @@ OBJECT::OBJECT() {
 }
 
 OBJECT::~OBJECT() {
-  DEBUG::Print(1, "QUORL::OBJECT::~OBJECT", "Destroying %p %s", static_cast<void*>(this), secondName.c_str());
+  DEBUG::Print(DEBUG::LEVEL_VERBOSE, "QUORL::OBJECT::~OBJECT", "Destroying %p %s", static_cast<void*>(this),
+               secondName.c_str());
   player.SetAnimation(nullptr);
   entities.clear();
   nodes.clear();

@@ -5,6 +5,7 @@
 // end (STOPREQUEST.h): it looks every StopCheckCodePoints code points.
 #include "TEXT.h"
 
+#include <atomic>
 #include <sstream>
 
 #include "FONT.h"
@@ -20,6 +21,10 @@ namespace {
 bool IsSeparator(uint32_t c) { return c == 0x20 || c == 0x0A || c == 0x0D; }
 
 constexpr uint32_t StopCheckCodePoints = 4096;
+
+// Whether a text has said it had no atlas: said once for the program, as
+// every text made without a font would say the same.
+std::atomic<bool> saidNoAtlas{false};
 
 // Two corners of the quad and their texture coordinates, as the six
 // vertices of two triangles.
@@ -61,7 +66,7 @@ void TEXT::Build() {
   if (!LayOut(vertices, lineStep)) {
     if (STOPREQUEST::Requested())
       DEBUG::Print(1, "QUORL::TEXT::Build", "Layout given up: the program is ending");
-    else
+    else if (!saidNoAtlas.exchange(true, std::memory_order_relaxed))
       DEBUG::Print(3, "QUORL::TEXT::Build", "No font atlas to lay the text out with");
     SetData(nullptr, 0, nullptr, 0);
     return;

@@ -52,8 +52,8 @@ class ENTITY : public DRAWABLE {
   static constexpr uint32_t DepthLessEqual = 0x0203;  // GL_LEQUAL
 
   ENTITY() = default;
-  // Prints "Deleting Entity <address> <name>"; releases nothing it points
-  // to but a skeleton it made itself.
+  // Prints "Deleting Entity <address> <name>" (verbose); releases nothing
+  // it points to but a skeleton it made itself.
   ~ENTITY() override;
   ENTITY(const ENTITY&) = delete;
   ENTITY& operator=(const ENTITY&) = delete;

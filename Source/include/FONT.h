@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -120,7 +121,8 @@ class FONT::LIBRARY {
   // The font whose file name is name; else the first font of the family
   // name, preferring one whose style flags are flags (only the first font
   // of a family records the family, so other styles are found by file
-  // name). A found font becomes the current font; null leaves it.
+  // name). A found font becomes the current font; null leaves it, and the
+  // first miss of a name says so in one line, naming the font texts keep.
   FONT* Find(const std::string& name, int32_t flags = 0);
   // A new empty font appended to the list.
   FONT* NewFont();
@@ -145,6 +147,7 @@ class FONT::LIBRARY {
   bool initialised = false;
   std::map<std::string, std::map<int32_t, FONT*>> families;  // not owned
   std::string folder;
+  std::set<std::string> missing;  // names Find has said it lacks
 };
 
 }  // namespace QUORL

@@ -66,9 +66,9 @@ class MESH {
   // Copies the arrays, name, mode, flags, colour and bounds; no GL names.
   MESH(const MESH& other);
   MESH& operator=(const MESH& other);
-  // Logs "Destroying Mesh <address>"; deletes the vertex array at once and
-  // queues the buffers for the deferred release, unless no GL context is
-  // current (then it makes no GL call at all).
+  // Logs "Destroying Mesh <address>" (verbose); deletes the vertex array at
+  // once and queues the buffers for the deferred release, unless no GL
+  // context is current (then it makes no GL call at all).
   virtual ~MESH();
 
   // A new mesh, registered nowhere; the caller owns it.

@@ -56,7 +56,7 @@ class NODE : public ANIMATION::ANIMABLE {
   NODE(const NODE&) = default;
   // Copies every field, the parent included (its child count is not changed).
   NODE& operator=(const NODE&) = default;
-  // Prints "Delete Node <address> <name>"; releases nothing.
+  // Prints "Delete Node <address> <name>" (verbose); releases nothing.
   ~NODE() override;
 
   // ---------------------------------------------------------- registry

@@ -65,9 +65,9 @@ class OBJECT {
   // ============================================================ life cycle
 
   OBJECT();
-  // Logs "Destroying <address> <second name>", detaches the animation set,
-  // leaves the object list and deletes what it adopted, each once; deletes
-  // no node and no entity it did not adopt.
+  // Logs "Destroying <address> <second name>" (verbose), detaches the
+  // animation set, leaves the object list and deletes what it adopted, each
+  // once; deletes no node and no entity it did not adopt.
   virtual ~OBJECT();
   OBJECT(const OBJECT&) = delete;
   OBJECT& operator=(const OBJECT&) = delete;

@@ -92,7 +92,8 @@ bool SNDOPENAL::Init() {
     // No context exists yet, so only alcGetError knows why.
     const char* name = AlcErrorName(alcGetError(nullptr), errorNumber);
     QUORL::LOG::GetInstance()->Print("SNDOPENAL::Init", 4, "%d Unable to Initialize sound : %s", errorNumber, name);
-    QUORL::DEBUG::Print(QUORL::DEBUG::LEVEL_WARNING, "SNDOPENAL::Init", "%s", "No sound device: sound is off");
+    QUORL::DEBUG::Print(QUORL::DEBUG::LEVEL_WARNING, "SNDOPENAL::Init", "%s",
+                        "No sound device: the program runs silent");
     return false;
   }
   alGetError();

@@ -353,9 +353,7 @@ GRPFONT* GRPWIDGET::FindSuitableFont() {
     const std::string enclosing = UTF8ToLowerCase(up->GetFontFamily());
     if (enclosing != families) font = firstOf(enclosing);
   }
-  if (!font && ReportUnresolved(families)) {
-    QUORL::DEBUG::Print(4, "GRPWIDGET::FindSuitableFont", "Unable to resolve font-families: %s", families.c_str());
-  }
+  const bool resolved = font != nullptr;
   if (!font) {
     // Family keys are lower case, so the default family is asked for in
     // lower case too; last comes any font the folder scan indexed, so a page
@@ -371,6 +369,16 @@ GRPFONT* GRPWIDGET::FindSuitableFont() {
         }
       }
     }
+  }
+  // Once a list: every word of a page asks again.
+  if (!resolved && ReportUnresolved(families)) {
+    if (font)
+      QUORL::DEBUG::Print(3, "GRPWIDGET::FindSuitableFont", "Unable to resolve font-families: %s: the text uses %s",
+                          families.c_str(), font->GetName().c_str());
+    else
+      QUORL::DEBUG::Print(4, "GRPWIDGET::FindSuitableFont",
+                          "Unable to resolve font-families: %s: no font at all, the text is not drawn",
+                          families.c_str());
   }
   if (font) font->SetDescription(description);
   return font;

@@ -193,7 +193,7 @@ TEST_F(EntityDrawable, RegistryIsLockedAndDeletesDerivedEntitiesWhole) {
   EXPECT_EQ(log, std::vector<std::string>{"derived gone"});
   const std::vector<LogLine> lines = capture.From("QUORL::ENTITY::~ENTITY");
   ASSERT_EQ(lines.size(), 801u);
-  EXPECT_EQ(lines[0].level, 1);
+  EXPECT_EQ(lines[0].level, QUORL::DEBUG::LEVEL_VERBOSE);  // a line for every entity
   // The whole 64-bit address, then the name.
   char expected[64];
   std::snprintf(expected, sizeof(expected), "Deleting Entity %p overlay", static_cast<void*>(derived));

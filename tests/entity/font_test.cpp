@@ -199,9 +199,23 @@ TEST_F(EntityFontLibrary, FindByFileNameElseByFamily) {
   FONT* bold = library->Find("b-sans-bold.ttf", 0);
   EXPECT_EQ(bold, Listed(library, "b-sans-bold.ttf"));
   EXPECT_EQ(FONT::GetCurrent(), bold);
+  LogCapture log;
   EXPECT_EQ(library->Find("nosuch"), nullptr);
   EXPECT_EQ(library->Find("Arial"), nullptr);  // families are lower case
+  EXPECT_EQ(library->Find("nosuch"), nullptr);
   EXPECT_EQ(FONT::GetCurrent(), bold);
+  // One line for each name missed, naming the font texts keep (a font that
+  // records no family by its file).
+  const std::vector<LogLine> missed = log.From("QUORL::FONT::LIBRARY::Find");
+  ASSERT_EQ(missed.size(), 2u);
+  EXPECT_EQ(missed[0].level, QUORL::DEBUG::LEVEL_WARNING);
+  EXPECT_EQ(missed[0].text, "No font \"nosuch\": texts use \"b-sans-bold.ttf\" instead");
+  EXPECT_EQ(missed[1].text, "No font \"Arial\": texts use \"b-sans-bold.ttf\" instead");
+  FONT::SetCurrent(nullptr);
+  EXPECT_EQ(library->Find("gone"), nullptr);
+  EXPECT_EQ(log.From("QUORL::FONT::LIBRARY::Find").back().text,
+            "No font \"gone\" nor a current one: texts are not drawn");
+  FONT::SetCurrent(bold);
   // The family's first font is bold: asked for regular, it is the candidate.
   EXPECT_EQ(library->Find("dejavu sans", 0), Listed(library, "DejaVuSans-Bold.ttf"));
 }

@@ -373,6 +373,7 @@ TEST_F(EntityNode, RegistryNamesNodesAndReleasesThemOnce) {
   char expected[64];
   std::snprintf(expected, sizeof(expected), "Delete Node %p Node 1", static_cast<void*>(second));
   EXPECT_EQ(lines[0], expected);
+  EXPECT_EQ(log.From("QUORL::NODE::~NODE")[0].level, QUORL::DEBUG::LEVEL_VERBOSE);  // a line for every node
   EXPECT_EQ(NODE::GetRegistryCount(), 0);
   EXPECT_EQ(NODE::Create()->GetName(), "Node 0");
 }

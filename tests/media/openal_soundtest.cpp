@@ -517,7 +517,7 @@ TEST_F(OpenALInitDeathTest, AMissingDriverLeavesTheFactoryUninitialisedAndSilent
         // The failure, then once that sound is off; plays say nothing more.
         const bool named = lines.size() == 2 && lines[0].level == 4 &&
                            lines[0].text == "4 Unable to Initialize sound : ALC_INVALID_VALUE" &&
-                           lines[1].text == "No sound device: sound is off";
+                           lines[1].text == "No sound device: the program runs silent";
         // Still forwarded: the file decodes, but no source plays it.
         const bool silent = !sound->IsInitialised() && sound->PlayByName("mono.mp3") == nullptr &&
                             sound->PlayByName("mono.mp3") == nullptr && sound->GetFile("mono.mp3", false) != nullptr &&

@@ -194,8 +194,11 @@ TEST_F(WidgetText, MissingFamiliesFallBackToAnIndexedFont) {
   EXPECT_EQ(font->GetName(), "dejavu sans");
   std::vector<LogLine> lines = log.From("GRPWIDGET::FindSuitableFont");
   ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(lines[0].level, 4);
-  EXPECT_EQ(lines[0].text, "Unable to resolve font-families: nowhere, 'gone too'");
+  EXPECT_EQ(lines[0].level, 3);
+  EXPECT_EQ(lines[0].text, "Unable to resolve font-families: nowhere, 'gone too': the text uses dejavu sans");
+  // Asked again, the list says nothing more.
+  EXPECT_EQ(p->FindSuitableFont(), font);
+  EXPECT_EQ(log.From("GRPWIDGET::FindSuitableFont").size(), 1u);
 
   // No family at all up the tree: no font, and a word says so.
   GRPWIDGET* lone = page.CreateElement("p", nullptr, "lone", "p", "", nullptr);
