@@ -437,6 +437,8 @@ void EARRING::Unlink(int32_t node) {
   nodes[gone.next].previous = gone.previous;
   LeaveGrid(node);
   any = alive > 0 ? gone.next : -1;
+  if (edgeCells) [[unlikely]]
+    IndexEdge(gone.previous);
 }
 
 void EARRING::Remove(int32_t node) {

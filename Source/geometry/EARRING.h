@@ -185,6 +185,23 @@ class EARRING {
   bool DropFlat();
   bool CutCrossings();
   bool DropSmallestCorner();
+  // The careful clip's index of the ring's edges by cell, so that an ear
+  // tests only the edges near it and the winding only those along one row.
+  // An edge that changes is entered again; entries of edges gone stay, and
+  // are passed over.
+  struct EDGECELLS {
+    double x0 = 0, y0 = 0, scale = 1;
+    int32_t columns = 1, rows = 1;
+    std::vector<std::vector<int32_t>> cells;
+    std::vector<int32_t> wide;  // edges across too many cells, tested by all
+    std::vector<uint32_t> seen;
+    uint32_t visit = 0;
+  };
+  void IndexEdges();
+  void IndexEdge(int32_t node);
+  // Calls look(node) once for each node whose edge may meet the box.
+  template <class LOOK>
+  void EdgesNear(double lowX, double lowY, double highX, double highY, LOOK look) const;
   void ReportNotSimple(int32_t loaded) const;
   // Whether a point at the corner's place runs along both its sides: the
   // ring comes back over the corner's edges (a spike of no width, an
@@ -360,6 +377,7 @@ class EARRING {
   bool walkOn = false;     // the walk goes on after an ear (WALK::ONWARD)
   bool notSimple = false;  // the careful clip ran
   int32_t dropped = 0;     // corners it left out (DropSmallestCorner)
+  std::unique_ptr<EDGECELLS> edgeCells;  // while the careful clip runs
 };
 
 template <class EMIT>
@@ -451,6 +469,7 @@ template <class EMIT>
 bool EARRING::ClipNotSimple(EMIT emit, int32_t loaded) {
   Reload();
   DropFlat();
+  IndexEdges();
   int32_t ear = any, stop = ear;
   while (alive >= 3) {
     const int32_t next = nodes[ear].next;
@@ -467,5 +486,6 @@ bool EARRING::ClipNotSimple(EMIT emit, int32_t loaded) {
     ear = stop = any;
   }
   ReportNotSimple(loaded);
+  edgeCells.reset();
   return alive < 3;
 }

@@ -18,9 +18,12 @@
 //      uncovered, and nothing else changes;
 // and the walk goes round again. Only a ring with no convex corner left (one
 // running counter-clockwise) stays uncovered.
-// Every test is O(n) in the ring's points, so such an outline costs O(n²).
+// The ring's edges are indexed by cell, so an ear tests the edges near it
+// and the winding those along one row: about O(√n) a test.
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <memory>
 #include <vector>
 
 #include "EARRING.h"
@@ -104,18 +107,81 @@ bool EARRING::DropSmallestCorner() {
   return true;
 }
 
-// The ring's winding number round (x, y), counted clockwise.
+// About one edge a cell, over the box of the ring.
+void EARRING::IndexEdges() {
+  edgeCells = std::make_unique<EDGECELLS>();
+  EDGECELLS& index = *edgeCells;
+  double lowX = 0, lowY = 0, highX = 0, highY = 0;
+  bool first = true;
+  for (const NODE& node : nodes) {
+    if (!node.alive) continue;
+    if (first) lowX = highX = node.x, lowY = highY = node.y, first = false;
+    lowX = std::min(lowX, node.x), highX = std::max(highX, node.x);
+    lowY = std::min(lowY, node.y), highY = std::max(highY, node.y);
+  }
+  const double width = highX - lowX, height = highY - lowY, side = std::sqrt(std::max(alive, 1));
+  index.x0 = lowX, index.y0 = lowY;
+  index.scale = std::max(width, height) > 0 ? std::min(side, 1024.0) / std::max(width, height) : 1;
+  index.columns = std::max(1, std::min(1024, static_cast<int32_t>(width * index.scale) + 1));
+  index.rows = std::max(1, std::min(1024, static_cast<int32_t>(height * index.scale) + 1));
+  index.cells.assign(static_cast<size_t>(index.columns) * static_cast<size_t>(index.rows), {});
+  index.seen.assign(nodes.size(), 0);
+  for (size_t i = 0; i < nodes.size(); ++i)
+    if (nodes[i].alive) IndexEdge(static_cast<int32_t>(i));
+}
+
+void EARRING::IndexEdge(int32_t node) {
+  EDGECELLS& index = *edgeCells;
+  const NODE &a = nodes[node], &b = nodes[a.next];
+  const auto cell = [](double at, double origin, double scale, int32_t count) {
+    return static_cast<int32_t>(std::min(std::max((at - origin) * scale, 0.0), static_cast<double>(count - 1)));
+  };
+  const int32_t c0 = cell(std::min(a.x, b.x), index.x0, index.scale, index.columns);
+  const int32_t c1 = cell(std::max(a.x, b.x), index.x0, index.scale, index.columns);
+  const int32_t r0 = cell(std::min(a.y, b.y), index.y0, index.scale, index.rows);
+  const int32_t r1 = cell(std::max(a.y, b.y), index.y0, index.scale, index.rows);
+  if ((c1 - c0 + 1) * (r1 - r0 + 1) > 64) {
+    index.wide.push_back(node);
+    return;
+  }
+  for (int32_t r = r0; r <= r1; ++r)
+    for (int32_t c = c0; c <= c1; ++c)
+      index.cells[static_cast<size_t>(r) * static_cast<size_t>(index.columns) + static_cast<size_t>(c)].push_back(node);
+}
+
+template <class LOOK>
+void EARRING::EdgesNear(double lowX, double lowY, double highX, double highY, LOOK look) const {
+  EDGECELLS& index = *edgeCells;
+  const uint32_t visit = ++index.visit;
+  const auto once = [&](int32_t node) {
+    if (index.seen[static_cast<size_t>(node)] == visit || !nodes[node].alive) return;
+    index.seen[static_cast<size_t>(node)] = visit;
+    look(node);
+  };
+  const auto cell = [](double at, double origin, double scale, int32_t count) {
+    return static_cast<int32_t>(std::min(std::max((at - origin) * scale, 0.0), static_cast<double>(count - 1)));
+  };
+  const int32_t c0 = cell(lowX, index.x0, index.scale, index.columns), c1 = cell(highX, index.x0, index.scale, index.columns);
+  const int32_t r0 = cell(lowY, index.y0, index.scale, index.rows), r1 = cell(highY, index.y0, index.scale, index.rows);
+  for (int32_t r = r0; r <= r1; ++r)
+    for (int32_t c = c0; c <= c1; ++c)
+      for (const int32_t node : index.cells[static_cast<size_t>(r) * static_cast<size_t>(index.columns) + static_cast<size_t>(c)])
+        once(node);
+  for (const int32_t node : index.wide) once(node);
+}
+
+// The ring's winding number round (x, y), counted clockwise: the edges
+// crossing the ray from it to the right.
 int EARRING::Winding(double x, double y) const {
   int winding = 0;
-  for (const NODE& a : nodes) {
-    if (!a.alive) continue;
-    const NODE& b = nodes[a.next];
+  EdgesNear(x, y, std::numeric_limits<double>::infinity(), y, [&](int32_t node) {
+    const NODE &a = nodes[node], &b = nodes[a.next];
     if (a.y <= y) {
       if (b.y > y && EXACTORIENTATION::Sign(a.x, a.y, b.x, b.y, x, y) > 0) --winding;
     } else if (b.y <= y && EXACTORIENTATION::Sign(a.x, a.y, b.x, b.y, x, y) < 0) {
       ++winding;
     }
-  }
+  });
   return winding;
 }
 
@@ -148,31 +214,33 @@ bool EARRING::SafeEar(int32_t ear) const {
   if (Sign(p, v, n) >= 0) return false;  // only a corner turning clockwise
   const double lowX = std::min({p.x, v.x, n.x}), highX = std::max({p.x, v.x, n.x});
   const double lowY = std::min({p.y, v.y, n.y}), highY = std::max({p.y, v.y, n.y});
-  for (size_t i = 0; i < nodes.size(); ++i) {
-    const NODE& r = nodes[i];
-    if (!r.alive) continue;
-    const int32_t index = static_cast<int32_t>(i);
+  bool blocked = false;
+  EdgesNear(lowX, lowY, highX, highY, [&](int32_t index) {
+    if (blocked) return;
+    const NODE& r = nodes[index];
     // The edge from r, unless it is one of the ear's own.
     if (index != previous && index != ear) {
       const NODE& s = nodes[r.next];
       if (std::max(r.x, s.x) >= lowX && std::min(r.x, s.x) <= highX && std::max(r.y, s.y) >= lowY &&
-          std::min(r.y, s.y) <= highY && EdgeEntersTriangle(index, r.next, p, v, n))
-        return false;
+          std::min(r.y, s.y) <= highY && EdgeEntersTriangle(index, r.next, p, v, n)) {
+        blocked = true;
+        return;
+      }
     }
-    if (index == previous || index == ear || index == next) continue;
-    if (r.x < lowX || r.x > highX || r.y < lowY || r.y > highY) continue;
-    const bool atCorner = (r.x == v.x && r.y == v.y) || (r.x == p.x && r.y == p.y) || (r.x == n.x && r.y == n.y);
-    if (atCorner) {
+    if (index == previous || index == ear || index == next) return;
+    if (r.x < lowX || r.x > highX || r.y < lowY || r.y > highY) return;
+    const bool atV = r.x == v.x && r.y == v.y, atP = !atV && r.x == p.x && r.y == p.y;
+    if (atV || atP || (r.x == n.x && r.y == n.y)) {
       // The ring passing again through a corner: along both its sides, the
       // corner's triangle is not filled (a spike or a fold of no width).
       // An edge of its leaving into the triangle was found above.
-      const bool atV = r.x == v.x && r.y == v.y, atP = !atV && r.x == p.x && r.y == p.y;
-      if (atV ? Overlaps(r, v, p, n) : atP ? Overlaps(r, p, v, n) : Overlaps(r, n, p, v)) return false;
-      continue;
+      blocked = atV ? Overlaps(r, v, p, n) : atP ? Overlaps(r, p, v, n) : Overlaps(r, n, p, v);
+      return;
     }
     // Inside, or on a side.
-    if (Sign(p, v, r) <= 0 && Sign(v, n, r) <= 0 && Sign(n, p, r) <= 0) return false;
-  }
+    blocked = Sign(p, v, r) <= 0 && Sign(v, n, r) <= 0 && Sign(n, p, r) <= 0;
+  });
+  if (blocked) return false;
   // Nothing crosses the triangle: the ring winds the same all over it.
   return Winding((p.x + v.x + n.x) / 3, (p.y + v.y + n.y) / 3) >= 1;
 }
