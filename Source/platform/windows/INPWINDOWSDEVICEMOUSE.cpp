@@ -144,11 +144,6 @@ void INPWINDOWSDEVICEMOUSE::DropRefused() {
   }
 }
 
-bool INPWINDOWSDEVICEMOUSE::Waits(uint32_t button) const {
-  return std::any_of(backlog.begin(), backlog.end(),
-                     [button](const BUTTONEVENT& event) { return event.button == button; });
-}
-
 void INPWINDOWSDEVICEMOUSE::Apply(uint32_t index, const BUTTONEVENT* first, const BUTTONEVENT* last) {
   INPBUTTON* button = buttons.Get(index);
   INPCURSOR* cursor = cursors.Get(index);

@@ -1,6 +1,6 @@
-// The Windows mouse: polls its three buttons and the pointer once per frame
-// and takes the wheel from raw mouse records in a subclass of the screen
-// window.
+// The Windows mouse: its three buttons from the window's button messages and
+// the wheel from raw mouse records, both heard in a subclass of the screen
+// window, and the pointer polled once per frame.
 //
 // Buttons, in list order: right (109), left (110), middle (111); one cursor
 // per button, at the same index, each with id 1. Cursor 0 carries the
@@ -98,7 +98,6 @@ class INPWINDOWSDEVICEMOUSE : public INPDEVICE {
   // The button after this update's events for it (none: it stays down or
   // goes on up), in their order.
   void Apply(uint32_t index, const BUTTONEVENT* first, const BUTTONEVENT* last);
-  bool Waits(uint32_t button) const;
 
   // At most this many events wait; beyond it the oldest are dropped (a
   // player clicking faster than a stalled program draws).
