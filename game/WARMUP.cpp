@@ -11,6 +11,12 @@
 // it stay as they are. The shelves' first real frame then finds its
 // programs compiled and its textures uploaded.
 //
+// Each part of a step (an entity of the model, a figure) is drawn alone,
+// with a look at the stop request between two parts: a draw that compiles
+// its programs takes the software renderer a good part of a frame, and a
+// step drawn whole held an Escape or a close that came during it for a
+// quarter of a second and more.
+//
 // The drawing ahead takes spare time only. A frame that has already run long
 // (the menu page built, its pictures uploaded) draws nothing ahead, nor does
 // the frame after a long one: input that waited in the window's queue through
@@ -26,6 +32,7 @@
 #include "GRPGL.h"
 #include "OBJECT.h"
 #include "SCENE.h"
+#include "STOPREQUEST.h"
 
 namespace {
 
@@ -49,6 +56,53 @@ void DrawIntoOnePixel(QUORL::SCENE& scene) {
   GRPGL::Clear(GRPGL::ClearColorBit | GRPGL::ClearDepthBit);
   GRPGL::SetScissor(false, 0, 0, 0, 0);
   QUORL::SCENE::SetProcessActiveCamera(drawing);
+}
+
+// Draws each entity of the model that was visible alone, the stop request
+// looked at between two; false when it came (the rest is not drawn).
+bool DrawEntitiesOneByOne(QUORL::SCENE& scene, QUORL::OBJECT* model) {
+  std::vector<QUORL::ENTITY*>& entities = model->GetEntities();
+  std::vector<bool> shown(entities.size(), false);
+  for (size_t i = 0; i < entities.size(); ++i) shown[i] = entities[i] && entities[i]->visible;
+  bool drawnAll = true, drawnOne = false;
+  for (size_t part = 0; part < entities.size() && drawnAll; ++part) {
+    if (!shown[part]) continue;
+    if (drawnOne && QUORL::STOPREQUEST::Requested()) {
+      drawnAll = false;
+      break;
+    }
+    for (size_t i = 0; i < entities.size(); ++i)
+      if (entities[i]) entities[i]->visible = i == part;
+    DrawIntoOnePixel(scene);
+    drawnOne = true;
+  }
+  for (size_t i = 0; i < entities.size(); ++i)
+    if (entities[i]) entities[i]->visible = shown[i];
+  return drawnAll;
+}
+
+// Draws each object of [first, end) that was visible alone (the scene's
+// others hidden), the stop request looked at between two; false when it
+// came (the rest is not drawn).
+bool DrawObjectsOneByOne(QUORL::SCENE& scene, size_t first, size_t end) {
+  std::vector<QUORL::OBJECT*>& objects = scene.GetObjects();
+  std::vector<bool> shown(objects.size(), false);
+  for (size_t i = 0; i < objects.size(); ++i) shown[i] = objects[i] && objects[i]->visible;
+  bool drawnAll = true, drawnOne = false;
+  for (size_t part = first; part < end; ++part) {
+    if (!shown[part]) continue;
+    if (drawnOne && QUORL::STOPREQUEST::Requested()) {
+      drawnAll = false;
+      break;
+    }
+    for (size_t i = 0; i < objects.size(); ++i)
+      if (objects[i]) objects[i]->visible = i == part;
+    DrawIntoOnePixel(scene);
+    drawnOne = true;
+  }
+  for (size_t i = 0; i < objects.size(); ++i)
+    if (objects[i]) objects[i]->visible = shown[i];
+  return drawnAll;
 }
 
 // Turns on or off the outline the pointer gives a shelf.
@@ -75,21 +129,27 @@ bool GLOAMWICK::WarmUpShelves() {
   const size_t step = shelvesWarmStep;
   const size_t first = step < 2 ? 0 : 1 + (step - 2) * FiguresPerFrame;
   if (first < objects.size()) {
-    const size_t end = std::min(objects.size(), step < 2 ? 1 : first + FiguresPerFrame);
-    std::vector<bool> shown(objects.size(), false);
-    for (size_t i = 0; i < objects.size(); ++i) {
-      if (!objects[i]) continue;
-      shown[i] = objects[i]->visible;
-      objects[i]->visible = shown[i] && i >= first && i < end;
+    bool drawn = true;
+    if (step < 2) {
+      QUORL::OBJECT* model = objects.front();
+      std::vector<bool> shown(objects.size(), false);
+      for (size_t i = 0; i < objects.size(); ++i) {
+        if (!objects[i]) continue;
+        shown[i] = objects[i]->visible;
+        objects[i]->visible = shown[i] && i == 0;
+      }
+      const bool outline = step == 1;
+      if (outline) OutlineShelves(model, true);
+      if (model && model->visible) drawn = DrawEntitiesOneByOne(shelvesScene, model);
+      if (outline) OutlineShelves(model, false);
+      for (size_t i = 0; i < objects.size(); ++i)
+        if (objects[i]) objects[i]->visible = shown[i];
+    } else {
+      drawn = DrawObjectsOneByOne(shelvesScene, first, std::min(objects.size(), first + FiguresPerFrame));
     }
-    const bool outline = step == 1;
-    if (outline) OutlineShelves(objects.front(), true);
-    DrawIntoOnePixel(shelvesScene);
-    if (outline) OutlineShelves(objects.front(), false);
-    for (size_t i = 0; i < objects.size(); ++i) {
-      if (objects[i]) objects[i]->visible = shown[i];
-    }
-    ++shelvesWarmStep;
+    // A step cut short by the stop request is not taken again: the program
+    // is ending.
+    if (drawn) ++shelvesWarmStep;
     return false;
   }
 

@@ -13,6 +13,7 @@ set(QUORL_SUITE_COSTS
   game_gltests.Shapes/FightDeck=122
   game_gltests.Playthrough=94
   game_gltests.CombatRun=88
+  game_gltests.Places/HeldStop=70
   game_gltests.Files/BadFile=61
   game_gltests.Shapes/FinalVictory=60
   game_gltests.HoverPage=56
@@ -47,7 +48,9 @@ set(QUORL_SUITE_COSTS
   game_gltests.OutwardFigures=14
   game_gltests.OutwardPage=13
   media_soundtests.OpenALSound=12
+  game_gltests.UploadAtTheLine=12
   gl_gltests.EntityShaderPixels=12
   game_tests.LoadFuzz=11
   image_tests.TextureBound=10
+  gl_gltests.TexturePieces=10
   legacy_tests.FbxNumbers=10)

@@ -4,30 +4,60 @@
 // Each run must log a refusal naming every broken file, reach a menu with a
 // "start" button, and end cleanly in the frame after Escape.
 //
-// Sections: the run every test shares (MENURUN); broken data files, page and
-// configuration (BadContent); figures naming files outside the resources
-// (OutwardFigures); files that must not hold the load (BadFile); content
-// that decodes to too much (DecodeBudget).
+// Sections: the run every test shares (MENURUN) with the threads' own time
+// after a stop request (ThreadClock.h); runs in a process of their own;
+// broken data files, page and configuration (BadContent); figures naming
+// files outside the resources (OutwardFigures); files that must not hold the
+// load (BadFile); content that decodes to too much (DecodeBudget); and, past
+// those, the stop tests (StartDuringLoad, HeldBudget, HoverPage,
+// TallPictures, UploadAtTheLine, HeldStop).
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "GameHarness.h"
 #include "ProgramSupport.h"
+#include "ThreadClock.h"
 #include "platform/winapi/winapi_test.h"
+
+extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 using gameharness::ScriptedGame;
 
+std::string ReadWhole(const fs::path& path) {
+  std::ifstream stream(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(stream), {});
+}
+
 // ---- the run every test shares ----------------------------------------------------
 
 class MENURUN : public GAMEPROGRAM {
  public:
+  void SetUp() override {
+    GAMEPROGRAM::SetUp();
+    WatchLines();
+  }
+
   // The resource file or folder `name` (below resources/), linked to the
   // shared one, becomes a copy of its own (a few megabytes), so files there
   // can be replaced and added without touching the repository's: a copy,
@@ -85,16 +115,160 @@ class MENURUN : public GAMEPROGRAM {
     EXPECT_EQ(lockedLog.Count("ZMAIN::End", "Application Closed after finishing execution"), 1);
     return true;
   }
+
+  // ---- the threads' own time after the request
+  //
+  // The game runs on the test's thread, so its main thread's clock is this
+  // one; the load thread's is taken at the first line it logs (WatchLines).
+  // A run reads both at the request and at its end: what each ran between,
+  // whatever else keeps the machine busy, must stay under the bound that a
+  // thread held half a second fails.
+
+  // Lines as they are logged: the load thread's clock taken, then `more`.
+  void WatchLines(std::function<void(const std::string&, const std::string&)> more = {}) {
+    const std::thread::id mainThread = std::this_thread::get_id();
+    lockedLog.onLine = [this, mainThread, more](const std::string& source, const std::string& text) {
+      if (std::this_thread::get_id() != mainThread) FollowTheLoad();
+      if (more) more(source, text);
+    };
+  }
+  std::shared_ptr<threadclock::THREADCLOCK> LoadClock() {
+    std::lock_guard<std::mutex> hold(loadClockMutex);
+    return loadClock;
+  }
+  void ClocksAtRequest() {
+    mainAfter.Request(mainClock->Nanoseconds());
+    if (const auto load = LoadClock()) loadAfter.Request(load->Nanoseconds());
+  }
+  void ClocksAtEnd() {
+    mainAfter.End(mainClock->Nanoseconds());
+    if (const auto load = LoadClock(); load && loadAfter.requested) loadAfter.End(load->Nanoseconds());
+  }
+  // The verdict on the main thread's time after the request, and on the
+  // load's when it had begun by then.
+  ::testing::AssertionResult HeldAfterRequest() {
+    std::printf("after the request: the main thread ran %.3f s, the load %.3f s of their own time\n",
+                mainAfter.Seconds(), loadAfter.Seconds());
+    ::testing::AssertionResult main = threadclock::HeldAtMost(mainAfter, "the main thread");
+    if (!main || !loadAfter.requested) return main;
+    return threadclock::HeldAtMost(loadAfter, "the load thread");
+  }
+
+  std::shared_ptr<threadclock::THREADCLOCK> mainClock = threadclock::THREADCLOCK::OfThisThread();
+  threadclock::AFTERREQUEST mainAfter, loadAfter;
+
+ private:
+  // On a thread other than the main one: takes its clock when it is the
+  // load (its name is set just after it begins; its first lines may come
+  // before).
+  void FollowTheLoad() {
+    thread_local bool looked = false;
+    if (looked) return;
+    char name[16] = {};
+    pthread_getname_np(pthread_self(), name, sizeof(name));
+    if (std::strcmp(name, "load") != 0) return;
+    looked = true;
+    std::lock_guard<std::mutex> hold(loadClockMutex);
+    loadClock = threadclock::THREADCLOCK::OfThisThread();
+  }
+  std::mutex loadClockMutex;
+  std::shared_ptr<threadclock::THREADCLOCK> loadClock;
 };
+
+// ---- runs in a process of their own ---------------------------------------------
+//
+// A run that may end its process (the program gives up on a load that does
+// not stop and ends at once, as it must with the load's thread still
+// running), or that must not find memory earlier runs left behind, runs
+// apart: this test program started again with a filter naming the current
+// test alone and QUORL_APART naming the part to run. posix_spawn runs
+// nothing in the child before the program is executed, so the driver
+// threads of the GL contexts this process made do not matter (a child that
+// went on from a fork to draw waited for them for ever). The parent waits at
+// most ApartGuard, a guard against a hang far above any run's time and
+// within CTest's limit for a suite, kills a process still running then, and
+// turns how it ended into the test's verdict.
+
+constexpr auto ApartGuard = std::chrono::minutes(4);
+
+// The part this process runs apart; empty in the test's own process.
+std::string ApartPart() {
+  const char* part = std::getenv("QUORL_APART");
+  return part ? part : "";
+}
+
+// Adds to the report the parent reads.
+void ReportApart(const std::string& text) {
+  if (const char* path = std::getenv("QUORL_APART_REPORT"))
+    std::ofstream(path, std::ios::binary | std::ios::app) << text << std::flush;
+}
+
+struct APART {
+  bool ended = false;  // within the guard
+  int status = -1;     // as waitpid gives it
+  std::string report;  // what the part reported (ReportApart)
+  std::string output;  // its standard output and error
+  bool Passed() const { return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0; }
+};
+
+// Runs the current test's `part` in a process of its own, its files in
+// `scratch`.
+APART SpawnApart(const std::string& part, const std::string& scratch) {
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string filter = std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
+  const std::string report = scratch + "/apart-" + part + ".report", output = scratch + "/apart-" + part + ".out";
+  std::vector<std::string> variables = {"QUORL_APART=" + part, "QUORL_APART_REPORT=" + report};
+  for (char** variable = environ; *variable; ++variable)
+    if (std::strncmp(*variable, "QUORL_APART", 11) != 0) variables.push_back(*variable);
+  std::vector<char*> environment;
+  for (std::string& variable : variables) environment.push_back(variable.data());
+  environment.push_back(nullptr);
+  std::string program = fs::read_symlink("/proc/self/exe").string();
+  char* arguments[] = {program.data(), filter.data(), nullptr};
+
+  APART apart;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  pid_t child = 0;
+  std::fflush(nullptr);
+  const int error = posix_spawn(&child, program.c_str(), &actions, nullptr, arguments, environment.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (error != 0) {
+    apart.output = std::string("posix_spawn: ") + std::strerror(error);
+    return apart;
+  }
+  const auto until = std::chrono::steady_clock::now() + ApartGuard;
+  while (!(apart.ended = waitpid(child, &apart.status, WNOHANG) == child) && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  if (!apart.ended) {
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+  }
+  apart.report = ReadWhole(report);
+  apart.output = ReadWhole(output);
+  return apart;
+}
+
+// Fails the test with what the part's process came to, unless it passed.
+void ExpectApartPassed(const APART& apart, const std::string& part) {
+  if (apart.Passed()) return;
+  std::string how;
+  if (!apart.ended)
+    how = "was still running after " + std::to_string(ApartGuard.count()) + " minutes and was killed";
+  else if (WIFEXITED(apart.status))
+    how = "ended with status " + std::to_string(WEXITSTATUS(apart.status));
+  else
+    how = "was ended by signal " + std::to_string(WTERMSIG(apart.status));
+  const std::size_t tail = apart.output.size() > 8000 ? apart.output.size() - 8000 : 0;
+  ADD_FAILURE() << "the " << part << " run's process " << how << (apart.report.empty() ? "" : ": " + apart.report)
+                << "\n--- its output ---\n" << apart.output.substr(tail);
+}
 
 // ---- broken data files, page and configuration ------------------------------------
 
 enum FORM { EMPTY, TRUNCATED, HUGE, GARBAGE };
-
-std::string ReadWhole(const fs::path& path) {
-  std::ifstream stream(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(stream), {});
-}
 
 // The same bytes every run.
 std::string Garbage(std::size_t size, uint32_t seed) {
@@ -764,6 +938,13 @@ class StartDuringLoad : public MENURUN, public ::testing::WithParamInterface<END
 };
 
 TEST_P(StartDuringLoad, TheFramesGoOnAndTheLoadBeginsNothingAfterTheRequest) {
+  // A load that does not stop in time makes the program end at once (its
+  // thread still runs): the run goes in a process of its own, whose end
+  // becomes the verdict, with the program's reason.
+  if (ApartPart().empty()) return ExpectApartPassed(SpawnApart("run", folder), "busy load");
+  WatchLines([](const std::string& source, const std::string& text) {
+    if (text.find("the load has not stopped within") != std::string::npos) ReportApart(source + "|" + text);
+  });
   BusyEffects();
   PAGEBUTTON start("start");
   gameharness::PLAYER player;
@@ -807,6 +988,7 @@ TEST_P(StartDuringLoad, TheFramesGoOnAndTheLoadBeginsNothingAfterTheRequest) {
         // set the request itself.
         flaggedBefore = QUORL::STOPREQUEST::Flagged();
         requested = QUORL::STOPREQUEST::Requested();
+        ClocksAtRequest();
         readAtTheRequest = BusyPicturesRead();
         askedAt = frame;
         return true;
@@ -816,8 +998,11 @@ TEST_P(StartDuringLoad, TheFramesGoOnAndTheLoadBeginsNothingAfterTheRequest) {
         topStateAtTeardown = game.topState.load();
         readAtTheEnd = BusyPicturesRead();
       });
+  ClocksAtEnd();
+  lockedLog.onLine = nullptr;
   if (loadEnded) GTEST_SKIP() << "the load ended before the end could be asked for";
   ASSERT_GT(askedAt, 0) << "the run never came to the click";
+  EXPECT_TRUE(HeldAfterRequest());
   EXPECT_EQ(flaggedBefore, GetParam() == INTERRUPT);
   EXPECT_TRUE(requested);
   EXPECT_LE(framesRun, askedAt + 1) << "the request is read in the next frame and ends it";
@@ -962,15 +1147,20 @@ class HeldBudgetRun : public MENURUN {
   // Asks the run to end as `how` says, from the script's frame.
   void End(ScriptedGame& game, ENDING how) {
     endAsked = std::chrono::steady_clock::now();
+    ClocksAtRequest();
     if (how == ESCAPE) winapi::test::InjectKey(game.Window(), VK_ESCAPE, true);
     if (how == CLOSE) winapi::test::InjectClose(game.Window());
     if (how == INTERRUPT) raise(SIGINT);  // the handler runs before raise returns
   }
 
   // The run ended in the frame after the request with the closing line of
-  // its way of ending, its load not given up on; the process stayed under
-  // the bound. (How long that takes is a figure: bench/held_budget.sh.)
+  // its way of ending, its load not given up on, its threads' own time
+  // after the request under the bound; the process stayed under the
+  // memory bound. (How long the end takes is a figure: bench/held_budget.sh.)
+  // Called as the run has returned.
   void ExpectEndedByTheRequest(int askedAt, ENDING how) {
+    ClocksAtEnd();
+    EXPECT_TRUE(HeldAfterRequest());
     const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - endAsked).count();
     std::printf("the run ended %.3f s after the request\n", took);
     EXPECT_LE(framesRun, askedAt + 1) << "the request is read in the next frame and ends it";
@@ -1097,16 +1287,11 @@ INSTANTIATE_TEST_SUITE_P(Endings, HeldBudget, ::testing::Values(ESCAPE, CLOSE, I
 // code reads each picture on the main thread, while other work keeps the
 // machine busy. The GIFs are counted as the PNGs are: as many are refused,
 // the GIF page's peak stays near the PNG page's, and Escape ends the run
-// in the next frame. Each page runs in a process of its own, so that neither run
+// in the next frame, the main thread's own time after it under the bound.
+// Each page runs in a process of its own (SpawnApart), so that neither run
 // finds memory the other left behind.
 
-#include <pthread.h>
-#include <sched.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <thread>
+#include <sstream>
 
 #include "GRPMATERIAL.h"
 
@@ -1132,33 +1317,6 @@ std::string CanvasGif(uint32_t side) {
   return gif;
 }
 
-// Threads that keep half the processors this process may run on busy while
-// it lives, as other work on the machine would.
-class BUSYMACHINE {
- public:
-  BUSYMACHINE() {
-    cpu_set_t set;
-    const int processors = sched_getaffinity(0, sizeof(set), &set) == 0 ? CPU_COUNT(&set) : 2;
-    for (int i = 0; i < std::max(1, processors / 2); ++i)
-      threads.emplace_back([this] {
-        uint64_t spin = 0;
-        while (!stop.load(std::memory_order_relaxed)) spin = spin * 6364136223846793005u + 1;
-        sink.fetch_add(spin, std::memory_order_relaxed);
-      });
-  }
-  ~BUSYMACHINE() {
-    stop = true;
-    for (std::thread& thread : threads) thread.join();
-  }
-  BUSYMACHINE(const BUSYMACHINE&) = delete;
-  BUSYMACHINE& operator=(const BUSYMACHINE&) = delete;
-
- private:
-  std::atomic<bool> stop{false};
-  std::atomic<uint64_t> sink{0};
-  std::vector<std::thread> threads;
-};
-
 class HoverPage : public HeldBudgetRun {
  public:
   // What a page's run came to, as its process reports it.
@@ -1170,29 +1328,25 @@ class HoverPage : public HeldBudgetRun {
     uint64_t peak = 0;    // how far the process's memory rose during the run
   };
 
-  // The page of eight pictures (extension "gif" or "png"), run in a child
-  // process: the pointer passes over each row for a few frames, the machine
-  // busy from the first row on, then Escape.
-  OUTCOME RunApart(const std::string& extension, const std::string& picture) {
-    int channel[2];
-    if (pipe(channel) != 0) return {};
-    std::fflush(stdout);
-    const pid_t child = fork();
-    if (child == 0) {
-      close(channel[0]);
-      OUTCOME outcome = Run(extension, picture);
-      outcome.ran = true;
-      outcome.failed = ::testing::Test::HasFailure();
-      std::fflush(stdout);
-      const ssize_t written = write(channel[1], &outcome, sizeof(outcome));
-      _exit(written == ssize_t(sizeof(outcome)) ? 0 : 1);
-    }
-    close(channel[1]);
+  // The page of eight pictures (extension "gif" or "png"), run in a
+  // process of its own (SpawnApart): the pointer passes over each row for a
+  // few frames, the machine busy from the first row on, then Escape.
+  OUTCOME RunApart(const std::string& extension) {
+    const APART apart = SpawnApart(extension, folder);
+    ExpectApartPassed(apart, extension + " page");
     OUTCOME outcome;
-    if (child < 0 || read(channel[0], &outcome, sizeof(outcome)) != ssize_t(sizeof(outcome))) outcome = {};
-    close(channel[0]);
-    if (child > 0) waitpid(child, nullptr, 0);
+    std::istringstream report(apart.report);
+    unsigned long long peak = 0;
+    if (report >> outcome.read >> outcome.refused >> peak) outcome.ran = true;
+    outcome.peak = peak;
+    outcome.failed = !apart.Passed();
     return outcome;
+  }
+  // In the page's own process: runs it and reports what it came to.
+  void RunThisPage(const std::string& extension, const std::string& picture) {
+    const OUTCOME outcome = Run(extension, picture);
+    ReportApart(std::to_string(outcome.read) + " " + std::to_string(outcome.refused) + " " +
+                std::to_string(outcome.peak) + "\n");
   }
 
  private:
@@ -1217,7 +1371,7 @@ class HoverPage : public HeldBudgetRun {
     std::vector<PAGEBUTTON> rows;
     for (int i = 0; i < HoverRows; ++i) rows.emplace_back("r" + std::to_string(i));
     std::vector<PIXEL> at(HoverRows);
-    std::unique_ptr<BUSYMACHINE> busy;
+    std::unique_ptr<threadclock::BUSYCORES> busy;
     constexpr int FramesOverARow = 12;
     int hoverFrom = 0, askedAt = 0;
     OUTCOME outcome;
@@ -1232,7 +1386,7 @@ class HoverPage : public HeldBudgetRun {
           }
           if (!hoverFrom && settled) {
             hoverFrom = frame;
-            busy = std::make_unique<BUSYMACHINE>();
+            busy = std::make_unique<threadclock::BUSYCORES>();
           }
           if (!hoverFrom) return true;
           const int step = (frame - hoverFrom) / FramesOverARow;
@@ -1263,11 +1417,12 @@ class HoverPage : public HeldBudgetRun {
 TEST_F(HoverPage, GifsAreCountedAsPngsAreAndEscapeEndsTheRunOnABusyMachine) {
   const std::string gif = CanvasGif(HoverSide);
   ASSERT_LT(gif.size(), size_t(64));
-  const OUTCOME pngs = RunApart("png", BlankPng(HoverSide));
-  const OUTCOME gifs = RunApart("gif", gif);
+  if (ApartPart() == "png") return RunThisPage("png", BlankPng(HoverSide));
+  if (ApartPart() == "gif") return RunThisPage("gif", gif);
+  const OUTCOME pngs = RunApart("png");
+  const OUTCOME gifs = RunApart("gif");
   for (const OUTCOME* outcome : {&pngs, &gifs}) {
     ASSERT_TRUE(outcome->ran) << "the page's process ended without a report";
-    EXPECT_FALSE(outcome->failed) << "a check of the page's run failed (above)";
     EXPECT_EQ(outcome->read, HoverRows) << "the pointer came over every row";
   }
   EXPECT_GE(pngs.refused, 1) << "the PNGs do not all fit the program's budget";
@@ -1340,28 +1495,34 @@ class TallPictures : public HeldBudgetRun {
     return uploaded;
   }
   static constexpr int BlankSide = 32;
+
+  // The page of the four pictures, at texture detail 3; their names.
+  std::vector<std::string> WriteTallPage() {
+    OwnCopy("graphics");
+    const fs::path graphics = fs::path(folder) / "resources" / "graphics";
+    fs::create_directories(graphics / "menu");
+    const std::string narrow = TallGif(6, 32768, 2), wide = TallGif(182, 51043, 3);
+    EXPECT_LT(narrow.size() + wide.size(), size_t(200));
+    std::vector<std::string> names;
+    std::string page = "<html><head><style>\n.t { width:40px; height:40px; }\n";
+    for (int i = 0; i < 4; ++i) {
+      names.push_back("menu/tall" + std::to_string(i) + ".gif");
+      std::ofstream(graphics / names.back(), std::ios::binary) << (i < 2 ? narrow : wide);
+      page += "#t" + std::to_string(i) + " { background-image:url(" + names.back() + "); }\n";
+    }
+    page += "</style></head><body>\n";
+    for (int i = 0; i < 4; ++i) page += "<div class=\"t\" id=\"t" + std::to_string(i) + "\"></div>\n";
+    page += "<button id=\"start\">empezar</button><button id=\"exit\">salir</button>\n</body></html>\n";
+    Write("graphics/gloamwick.html", page);
+    Write("quorl.ini",
+          "[SCREEN]\nisfull=no\nusefull=no\nresolutionx=1280\nresolutiony=720\n[SOUND]\nisactive=no\n"
+          "[QUALITY]\ntexturedetail=3\n");
+    return names;
+  }
 };
 
 TEST_F(TallPictures, EscapeInTheMiddleOfTheirPagesBuildEndsItThere) {
-  OwnCopy("graphics");
-  const fs::path graphics = fs::path(folder) / "resources" / "graphics";
-  fs::create_directories(graphics / "menu");
-  const std::string narrow = TallGif(6, 32768, 2), wide = TallGif(182, 51043, 3);
-  ASSERT_LT(narrow.size() + wide.size(), size_t(200));
-  std::vector<std::string> names;
-  std::string page = "<html><head><style>\n.t { width:40px; height:40px; }\n";
-  for (int i = 0; i < 4; ++i) {
-    names.push_back("menu/tall" + std::to_string(i) + ".gif");
-    std::ofstream(graphics / names.back(), std::ios::binary) << (i < 2 ? narrow : wide);
-    page += "#t" + std::to_string(i) + " { background-image:url(" + names.back() + "); }\n";
-  }
-  page += "</style></head><body>\n";
-  for (int i = 0; i < 4; ++i) page += "<div class=\"t\" id=\"t" + std::to_string(i) + "\"></div>\n";
-  page += "<button id=\"start\">empezar</button><button id=\"exit\">salir</button>\n</body></html>\n";
-  Write("graphics/gloamwick.html", page);
-  Write("quorl.ini",
-        "[SCREEN]\nisfull=no\nusefull=no\nresolutionx=1280\nresolutiony=720\n[SOUND]\nisactive=no\n"
-        "[QUALITY]\ntexturedetail=3\n");
+  const std::vector<std::string> names = WriteTallPage();
 
   // The key goes in at the build's first line about a picture, on the main
   // thread, before that line's caller goes on.
@@ -1370,15 +1531,16 @@ TEST_F(TallPictures, EscapeInTheMiddleOfTheirPagesBuildEndsItThere) {
   bool keyed = false;
   int keyFrame = 0, readAtTheKey = -1, readAtTheEnd = -1, uploaded = -1;
   std::string keyLine;
-  lockedLog.onLine = [&](const std::string& source, const std::string& text) {
+  WatchLines([&](const std::string& source, const std::string& text) {
     if (keyed || !running || std::this_thread::get_id() != mainThread) return;
     if (text.find("menu/tall") == std::string::npos) return;
     keyLine = source + "|" + text;
     readAtTheKey = PicturesRead(names);
     keyFrame = running->frames;
     keyed = true;
+    ClocksAtRequest();
     winapi::test::InjectKey(running->Window(), VK_ESCAPE, true);
-  };
+  });
 
   ForgetPeakMemory();
   PAGEBUTTON start("start");
@@ -1396,9 +1558,12 @@ TEST_F(TallPictures, EscapeInTheMiddleOfTheirPagesBuildEndsItThere) {
       [&](ScriptedGame&) {
         readAtTheEnd = PicturesRead(names);
         uploaded = PicturesUploaded(names);
+        running = nullptr;  // the game goes next, and logs as it goes
       });
+  ClocksAtEnd();
   lockedLog.onLine = nullptr;
   ASSERT_TRUE(keyed) << "the page's build logged no line about its pictures";
+  EXPECT_TRUE(HeldAfterRequest());
   EXPECT_EQ(settledAt, 0) << "the page's buttons never settle: the run ends first";
   // The key came in a frame's draw or its logic (counted there): the run
   // ends by the frame after the one in progress.
@@ -1416,6 +1581,245 @@ TEST_F(TallPictures, EscapeInTheMiddleOfTheirPagesBuildEndsItThere) {
     EXPECT_EQ(line.find("menu/tall0.gif"), std::string::npos) << line;
   std::printf("Escape at \"%s\" in frame %d: %d of 4 pictures read then, %d at the end\n", keyLine.c_str(), keyFrame,
               readAtTheKey, readAtTheEnd);
+}
+
+}  // namespace
+
+// ------------------------------------------------ a hold after the request, caught
+//
+// What catches work that does not look at the request is the bound on the
+// threads' own time after it. The tall pictures' run is asked to end at a
+// known point of its work (a frame's logic, the page's build, a picture's
+// decode, the font atlas's build, the load task) and held there on purpose
+// for half a second of that thread's own time: a hold the test places from
+// its log printer or its frame script, nothing in the program. Held, the
+// run fails the bound, quiet and with the other cores busy; unheld, the same
+// run passes it with the other cores busy.
+
+namespace {
+
+using gameharness::ScriptedGame;
+
+enum PLACE { FRAME, PAGEBUILD, DECODE, FONTATLAS, LOADTASK };
+
+struct HELD {
+  PLACE place;
+  bool hold;
+  bool busy;
+};
+
+// The line at which the request comes at each place (its source begins
+// with `source` and its text holds `piece`), and on which thread; the frame
+// asks from its script.
+struct TRIGGER {
+  const char* name;
+  bool mainThread;
+  const char* source;
+  const char* piece;
+};
+const TRIGGER Triggers[] = {
+    {"Frame", true, nullptr, nullptr},
+    // The page's build begins.
+    {"PageBuild", true, "GRPWIDGETPASS::DoOpenPage", "Opening page"},
+    // The picture reader, at a picture of the page.
+    {"Decode", true, "QUORL::STB", "menu/tall"},
+    // The entity layer's font indexed, its atlas made next (in the load).
+    {"FontAtlas", false, "QUORL::FONT::IndexFont", "Indexing font"},
+    // The load past its fonts, on its next step.
+    {"LoadTask", false, "MEASURE::Output", "FONT_LIBRARY"},
+};
+
+void PrintTo(const HELD& held, std::ostream* out) {
+  *out << Triggers[held.place].name << (held.hold ? " held" : "") << (held.busy ? " busy" : "");
+}
+
+class HeldStop : public TallPictures, public ::testing::WithParamInterface<HELD> {
+ public:
+  static constexpr int MenuFrame = 40;
+};
+
+TEST_P(HeldStop, TheThreadsTimeAfterTheRequestShowsAHold) {
+  const HELD held = GetParam();
+  const TRIGGER& trigger = Triggers[held.place];
+  WriteTallPage();
+
+  // Read by the load's lines too; forgotten as the game's teardown ends.
+  std::atomic<ScriptedGame*> running{nullptr};
+  const std::thread::id mainThread = std::this_thread::get_id();
+  std::atomic<bool> asked{false};
+  std::string askedAt;
+  int askedIn = 0;
+  // The request at the place, then the hold there.
+  const auto askThere = [&](const std::string& where) {
+    if (asked.exchange(true)) return;
+    askedAt = where;
+    askedIn = running.load()->frames;
+    ClocksAtRequest();
+    std::raise(SIGINT);
+    if (held.hold) threadclock::HoldThread();
+  };
+  WatchLines([&](const std::string& source, const std::string& text) {
+    if (asked || !running || !trigger.source) return;
+    if ((std::this_thread::get_id() == mainThread) != trigger.mainThread) return;
+    if (source.rfind(trigger.source, 0) != 0 || text.find(trigger.piece) == std::string::npos) return;
+    askThere(source + "|" + text);
+  });
+  std::unique_ptr<threadclock::BUSYCORES> busy;
+  if (held.busy) busy = std::make_unique<threadclock::BUSYCORES>();
+  RunGame(
+      [&](ScriptedGame&, int frame) {
+        // A frame of the menu, its page built (the intro, sped up, shows
+        // it in the thirties).
+        if (!trigger.source && frame == MenuFrame) askThere("the frame's logic");
+        return true;
+      },
+      3000,
+      [&](ScriptedGame& game) {
+        running = &game;
+        SpeedUpIntro(game, 100);
+      },
+      [&](ScriptedGame&) { running = nullptr; });
+  ClocksAtEnd();
+  busy.reset();
+  lockedLog.onLine = nullptr;
+  ASSERT_TRUE(asked) << "the run never came to the place";
+  std::printf("asked at \"%s\" in frame %d\n", askedAt.c_str(), askedIn);
+  EXPECT_EQ(lockedLog.Count("ZMAIN::End", "Application Closed by User Request"), 1);
+  if (held.hold)
+    EXPECT_FALSE(HeldAfterRequest()) << "a hold of " << threadclock::HoldSeconds << " s passes the bound";
+  else
+    EXPECT_TRUE(HeldAfterRequest());
+}
+
+// Unheld with the other cores busy; held quiet; held busy at two places.
+const HELD HeldCases[] = {
+    {FRAME, false, true},     {PAGEBUILD, false, true}, {DECODE, false, true}, {FONTATLAS, false, true},
+    {LOADTASK, false, true},  {FRAME, true, false},     {PAGEBUILD, true, false}, {DECODE, true, false},
+    {FONTATLAS, true, false}, {LOADTASK, true, false},  {FRAME, true, true},   {LOADTASK, true, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Places, HeldStop, ::testing::ValuesIn(HeldCases),
+                         [](const ::testing::TestParamInfo<HELD>& info) {
+                           return std::string(Triggers[info.param.place].name) + (info.param.hold ? "Held" : "") +
+                                  (info.param.busy ? "Busy" : "Quiet");
+                         });
+
+}  // namespace
+
+// ------------------------------------------------ a picture at the upload line
+//
+// A menu page showing one picture whose texture, mipmaps counted, is all
+// one frame may upload: 4096 x 4608 pixels, 96 MiB with its mipmaps (a
+// run-length Targa of 740 KB named .png). An interrupt comes after the
+// first piece of its upload: the upload ends at its next piece (its GL
+// storage given back, the texture not kept), the run ends in the next
+// frame, and the main thread's own time after the interrupt stays under the
+// bound (whole, the upload and its mipmaps held it most of a second).
+
+#include <csignal>
+
+#include "LOADBUDGET.h"
+#include "STOPREQUEST.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using gameharness::ScriptedGame;
+
+// width x height pixels of 32 bits, rows from the top, each row in runs of
+// 128 pixels of one colour (two colours, row by row).
+std::string RunLengthTarga(uint16_t width, uint16_t height) {
+  std::string targa(18, '\0');
+  targa[2] = 10;  // run-length true colour
+  targa[12] = char(width & 0xFF), targa[13] = char(width >> 8);
+  targa[14] = char(height & 0xFF), targa[15] = char(height >> 8);
+  targa[16] = 32;
+  targa[17] = 0x28;  // 8 bits of alpha, the first row at the top
+  for (uint16_t y = 0; y < height; ++y)
+    for (uint16_t x = 0; x < width; x += 128) {
+      targa += char(0x80 | 127);
+      targa += y % 2 ? std::string("\x20\x60\xa0\xff", 4) : std::string("\xa0\x60\x20\xff", 4);
+    }
+  return targa;
+}
+
+class UploadAtTheLine : public HeldBudgetRun {
+ public:
+  // The stop request's look for the run, in place of the window's. After
+  // the picture's upload line, the first look is the one that lets the
+  // upload begin (an upload put off to a later frame, this one having done
+  // its share of work, the picture's decode among it, waits for its next
+  // line); the interrupt comes at the next, between its first two pieces,
+  // and the look answers that nothing waits. (Making the texture's storage
+  // is one GL call before the first piece, a third of a second for this
+  // picture on the software renderer: an interrupt during it waits for it.)
+  static bool LookDuringUpload() {
+    if (running == nullptr || running->game == nullptr) return false;
+    if (phase == UPLOADING) {
+      const bool fits =
+          QUORL::LOADBUDGET::FitsTheFrame(QUORL::LOADBUDGET::TextureBytes(4096, 4608, 1, false, true));
+      phase = fits ? BEGUN : BEFORE;
+      return false;
+    }
+    if (phase != BEGUN) return false;
+    phase = INTERRUPTED;
+    interruptedIn = running->game->frames;
+    running->ClocksAtRequest();
+    std::raise(SIGINT);
+    return false;
+  }
+
+  enum PHASE { BEFORE, UPLOADING, BEGUN, INTERRUPTED };
+  static inline UploadAtTheLine* running = nullptr;
+  static inline PHASE phase = BEFORE;
+  static inline int interruptedIn = 0;
+  ScriptedGame* game = nullptr;
+};
+
+TEST_F(UploadAtTheLine, AnInterruptBetweenTwoPiecesOfItsUploadEndsItAtTheNext) {
+  OwnCopy("graphics");
+  const fs::path graphics = fs::path(folder) / "resources" / "graphics";
+  fs::create_directories(graphics / "menu");
+  const std::string picture = RunLengthTarga(4096, 4608);
+  ASSERT_LT(picture.size(), size_t(800000));
+  std::ofstream(graphics / "menu" / "line.png", std::ios::binary) << picture;
+  Write("graphics/gloamwick.html",
+        "<html><head><style>\n#p { width:400px; height:400px; background-image:url(menu/line.png); }\n"
+        "</style></head><body>\n<div id=\"p\"></div>\n"
+        "<button id=\"start\">empezar</button><button id=\"exit\">salir</button>\n</body></html>\n");
+
+  const std::thread::id mainThread = std::this_thread::get_id();
+  running = this;
+  phase = BEFORE;
+  WatchLines([&](const std::string&, const std::string& text) {
+    if (phase == BEFORE && std::this_thread::get_id() == mainThread &&
+        text == "Loading texture to GPU : menu/line.png")
+      phase = UPLOADING;
+  });
+  bool uploaded = true;
+  RunGame(
+      [&](ScriptedGame&, int frame) {
+        if (frame == 1) QUORL::STOPREQUEST::SetLook(&LookDuringUpload);
+        return true;
+      },
+      3000,
+      [&](ScriptedGame& game) {
+        running->game = &game;
+        SpeedUpIntro(game, 100);
+      },
+      [&](ScriptedGame&) {
+        const GRPTEXTURE* texture = GRPMATERIALLIBRARY::GetInstance()->FindTexture("menu/line.png");
+        uploaded = texture && texture->IsUploaded();
+      });
+  ClocksAtEnd();
+  lockedLog.onLine = nullptr;
+  running = nullptr;
+  ASSERT_EQ(phase, INTERRUPTED) << "the picture's upload never looked at the request between two pieces";
+  EXPECT_TRUE(HeldAfterRequest());
+  EXPECT_EQ(lockedLog.Containing("The texture menu/line.png is given up part way: the program is ending").size(), 1u);
+  EXPECT_FALSE(uploaded) << "a texture given up is not kept";
+  EXPECT_LE(framesRun, interruptedIn + 1) << "the interrupt, in a frame, ends the run in the next";
+  EXPECT_EQ(lockedLog.Count("ZMAIN::End", "Application Closed by User Request"), 1);
 }
 
 }  // namespace

@@ -10,11 +10,14 @@
 //
 // No verdict here depends on the machine's speed or how busy it is: what
 // the load does after the request (it begins no picture after it) is
-// proven in-process by StartDuringLoad (badcontent_gltest.cpp), and the time
-// from the request to the end is a figure of bench/held_budget.sh. The
-// time each run took is printed; the 10-minute limits only guard against a
-// hang (a run at the lowest priority on cores other work keeps busy takes
-// minutes).
+// proven in-process by StartDuringLoad (badcontent_gltest.cpp); here the
+// program's main thread's own processor time from the request to its end
+// (the kernel's figure, read once more as it has ended and before it is
+// reaped), which other work on the machine does not inflate, stays under
+// a bound that a thread held half a second fails (ThreadClock.h). The wall
+// time each run took is printed (a figure of bench/held_budget.sh); the
+// 4-minute limits only guard against a hang, so that a hung program gives
+// this test its verdict within CTest's limit for the suite.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,6 +36,7 @@
 #include "PngWriter.h"
 #include "ScriptedGame.h"
 #include "TempDirectory.h"
+#include "ThreadClock.h"
 
 // Last: Xlib's macros (None, Status, Bool) would change the names above.
 #include <X11/Xatom.h>
@@ -46,8 +50,15 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr int BusyPictures = 1000;
+// The main thread's own time from the request to the process's end: here
+// the end is the whole process's (its stores destroyed, the sanitizer's
+// and the driver's work at exit), about a third of a second of it in the
+// sanitizer build, where the game's in-process runs stop their clocks as
+// the engine's entry returns (threadclock::HeldBound). A thread held half a
+// second after the request still passes this bound.
+constexpr double ProgramEndBound = 0.75;
 // Far above any machine's time: only a hang reaches it.
-constexpr auto HangGuard = std::chrono::minutes(10);
+constexpr auto HangGuard = std::chrono::minutes(4);
 constexpr const char* ClosedByUser = "ZMAIN::End\tApplication Closed by User Request";
 constexpr const char* Finished = "ZMAIN::End\tApplication Closed after finishing execution";
 constexpr const char* LoadDone = "Starting------------------";
@@ -258,27 +269,31 @@ class StopDuringLoad : public ::testing::Test {
     return WindowOf(display, child);
   }
 
-  // Asks the program to end as `how` says; its exit status and the time it
-  // took, once it has ended (the test fails after the hang guard and kills
-  // it).
-  int EndAndTime(HOW how, Window window, std::chrono::milliseconds& took) {
+  // Asks the program to end as `how` says; its exit status, the time it
+  // took and its main thread's own time after the request, once it has
+  // ended (the test fails after the hang guard and kills it).
+  int EndAndTime(HOW how, Window window, std::chrono::milliseconds& took, threadclock::AFTERREQUEST& ran) {
     Clock::time_point asked;
     if (how == ESCAPE) {
       // Real key input to the focused window.
       const std::string focus = "xdotool windowfocus --sync " + std::to_string(window) + " >/dev/null 2>&1";
       EXPECT_EQ(std::system(focus.c_str()), 0);
+      ran.Request(threadclock::RanNanoseconds(child, child));
       asked = Clock::now();
       EXPECT_EQ(std::system("xdotool key Escape"), 0);
     } else if (how == CLOSE) {
+      ran.Request(threadclock::RanNanoseconds(child, child));
       asked = Clock::now();
       SendClose(display, window);
     } else {
+      ran.Request(threadclock::RanNanoseconds(child, child));
       asked = Clock::now();
       kill(child, SIGINT);
     }
-    int status = 0;
+    // Waited for without reaping, so its figures can still be read.
     for (;;) {
-      if (waitpid(child, &status, WNOHANG) == child) break;
+      siginfo_t ended{};
+      if (waitid(P_PID, id_t(child), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 && ended.si_pid == child) break;
       if (Clock::now() - asked > HangGuard) {
         ADD_FAILURE() << "the program did not end within " << HangGuard.count() << " minutes:\n" << Log();
         return -1;
@@ -286,6 +301,9 @@ class StopDuringLoad : public ::testing::Test {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked);
+    ran.End(threadclock::RanNanoseconds(child, child));
+    int status = 0;
+    waitpid(child, &status, 0);
     child = 0;
     return status;
   }
@@ -297,10 +315,12 @@ class StopDuringLoad : public ::testing::Test {
     ASSERT_NE(window, 0u);
     ASSERT_EQ(Log().find(LoadDone), std::string::npos) << "the load ended before the program was asked to";
     std::chrono::milliseconds took{};
-    const int status = EndAndTime(how, window, took);
+    threadclock::AFTERREQUEST ran;
+    const int status = EndAndTime(how, window, took, ran);
     const std::string log = Log();
     ASSERT_TRUE(WIFEXITED(status)) << "status " << status << "\n" << log;
     EXPECT_EQ(WEXITSTATUS(status), 1) << log;
+    EXPECT_TRUE(threadclock::HeldAtMost(ran, "the program's main thread", ProgramEndBound));
     const char* closing = how == ESCAPE ? Finished : ClosedByUser;
     EXPECT_NE(log.find(closing), std::string::npos) << log;
     if (stuck) {
@@ -309,7 +329,8 @@ class StopDuringLoad : public ::testing::Test {
       EXPECT_NE(log.find("the program is ending: the load stops before"), std::string::npos) << log;
       EXPECT_EQ(log.find("the load has not stopped within"), std::string::npos) << log;
     }
-    std::printf("ended %lld ms after it was asked\n", static_cast<long long>(took.count()));
+    std::printf("ended %lld ms after it was asked, its main thread running %.3f s of that\n",
+                static_cast<long long>(took.count()), ran.Seconds());
   }
 
   std::string folder;
