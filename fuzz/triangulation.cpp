@@ -8,9 +8,11 @@
 // contours, each a byte giving its point count (at most 63) and its points.
 // At most 16 contours and 512 points, so that one input runs in
 // milliseconds. Whatever the points, every index of the face's mesh is
-// within its vertices and every vertex lies on a point of the input: the
-// clipper makes no points of its own.
+// within its vertices and every vertex is a point of the input, or where a
+// hole crossing its outline was cut out of it, a crossing of two of its
+// edges (within the box of an edge, up to rounding).
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -34,7 +36,20 @@ uint64_t Key(float x, float y) {
   return static_cast<uint64_t>(bx) << 32 | by;
 }
 
-void CheckMesh(GRPELEMENT* element, const std::vector<uint64_t>& points) {
+struct EDGE {
+  float lowX, highX, lowY, highY;
+};
+
+bool OnAnEdge(float x, float y, const std::vector<EDGE>& edges) {
+  for (const EDGE& e : edges) {
+    const float slackX = 1e-5f * (std::fabs(e.lowX) + std::fabs(e.highX)) + 1e-30f;
+    const float slackY = 1e-5f * (std::fabs(e.lowY) + std::fabs(e.highY)) + 1e-30f;
+    if (e.lowX - slackX <= x && x <= e.highX + slackX && e.lowY - slackY <= y && y <= e.highY + slackY) return true;
+  }
+  return false;
+}
+
+void CheckMesh(GRPELEMENT* element, const std::vector<uint64_t>& points, const std::vector<EDGE>& edges) {
   if (!element) return;
   GRPMESH* mesh = element->GetMesh();
   if (!mesh) return;
@@ -43,7 +58,8 @@ void CheckMesh(GRPELEMENT* element, const std::vector<uint64_t>& points) {
   for (int32_t i = 0; indices && i < mesh->GetIndexCount(); ++i)
     if (indices[i] >= static_cast<uint32_t>(mesh->GetVertexCount())) std::abort();
   for (int32_t i = 0; vertices && i < mesh->GetVertexCount(); ++i)
-    if (!std::binary_search(points.begin(), points.end(), Key(vertices[i].position[0], vertices[i].position[1])))
+    if (!std::binary_search(points.begin(), points.end(), Key(vertices[i].position[0], vertices[i].position[1])) &&
+        !OnAnEdge(vertices[i].position[0], vertices[i].position[1], edges))
       std::abort();
 }
 
@@ -77,6 +93,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   std::sort(points.begin(), points.end());
+  std::vector<EDGE> edges;
+  for (const GRPSPLINE* contour : shape.contours)
+    for (size_t i = 0; i < contour->points.size(); ++i) {
+      const GRPPOINT &a = contour->points[i]->point, &b = contour->points[(i + 1) % contour->points.size()]->point;
+      edges.push_back({std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y)});
+    }
 
   GRPOBJECTBUILDER* builder = GRPOBJECTBUILDER::GetInstance();
   std::unique_ptr<GRPSHAPE> merged(GRPOBJECTBUILDER::MergeHoles(&shape));
@@ -86,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR ear;
     ear.SetFaceNormal(GRPVECTOR(0.0f, 0.0f, 1.0f));
     std::unique_ptr<GRPELEMENT> face(builder->BuildElement(merged.get(), &ear));
-    CheckMesh(face.get(), points);
+    CheckMesh(face.get(), points, edges);
   }
   if (!shape.contours.empty()) {
     GRPOBJECTBUILDERALGORITHMEXTRUDE walls;

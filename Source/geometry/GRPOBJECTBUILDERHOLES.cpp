@@ -12,9 +12,10 @@
 // data, not a glyph) skips the closest points for the ray (MergeHoles).
 //
 // Outlines from outside are not always simple: a hole reaching out through
-// its outline is still merged (a warning says the outline is not simple, and
-// the ear clipper deals with the crossing), a contour on one line is left
-// out, and contours lying along each other cancel out (EnclosingContours).
+// its outline is cut out of it (HOLECROSSING.h), or where that is not plain
+// merged all the same for the ear clipper to deal with the crossing, with a
+// warning either way; a contour on one line is left out, and contours lying
+// along each other cancel out (EnclosingContours).
 //
 // The plain searches here (FindEnclosingContour, FindClosestPointPair) test
 // every pair of points; MergeHoles answers as they do (but for contours
@@ -30,6 +31,7 @@
 #include "LOG.h"
 #include "GRPOBJECTBUILDER.h"
 #include "EXACTORIENTATION.h"
+#include "HOLECROSSING.h"
 #include "HOLEMERGER.h"
 #include "YBANDS.h"
 
@@ -367,6 +369,29 @@ GRPSHAPE* GRPOBJECTBUILDER::MergeHoles(const GRPSHAPE* shape) {
   if (shape->contours.size() < 2) return shape->Clone();
 
   const ENCLOSURE enclosure = EnclosingContours(shape);
+  // A hole crossing its outline is cut out of it where that is plain; the
+  // rest works on the outline so changed (the same contours otherwise).
+  std::unique_ptr<GRPSHAPE> changed;
+  std::vector<bool> cut(shape->contours.size(), false);
+  for (size_t i = 0; i < shape->contours.size(); ++i) {
+    const int32_t e = enclosure.enclosing[i];
+    if (!enclosure.crossing[i] || e < 0 || enclosure.enclosing[static_cast<size_t>(e)] >= 0) continue;
+    const GRPSHAPE* current = changed ? changed.get() : shape;
+    GRPSPLINE* outline = CutHoleOut(current->contours[static_cast<size_t>(e)], shape->contours[i]);
+    cut[i] = outline != nullptr;
+    QUORL::DEBUG::Print(QUORL::DEBUG::LEVEL_WARNING, "GRPOBJECTBUILDER::MergeHoles",
+                        "hole %d crosses its outline: the outline is not simple; %s", static_cast<int>(i),
+                        outline ? "the hole is cut out of it" : "it is merged as it is");
+    if (!outline) continue;
+    if (!changed) changed.reset(shape->Clone());
+    if (!changed || changed->contours.size() != shape->contours.size()) {
+      delete outline;
+      return nullptr;
+    }
+    delete changed->contours[static_cast<size_t>(e)];
+    changed->contours[static_cast<size_t>(e)] = outline;
+  }
+  if (changed) shape = changed.get();
   // A glyph has a hole or a few, cut in along the closest points. Beyond
   // kClosestPairHoles the outline is map data, where an island's closest
   // points to its far coast make a long bridge that other islands screen
@@ -387,9 +412,7 @@ GRPSHAPE* GRPOBJECTBUILDER::MergeHoles(const GRPSHAPE* shape) {
       outer.push_back(static_cast<int32_t>(i));
       continue;
     }
-    if (enclosure.crossing[i])
-      QUORL::DEBUG::Print(QUORL::DEBUG::LEVEL_WARNING, "GRPOBJECTBUILDER::MergeHoles",
-                          "hole %d crosses its outline: the outline is not simple", static_cast<int>(i));
+    if (cut[i]) continue;
     HOLE hole;
     hole.hole = shape->contours[i];
     hole.holeIndex = static_cast<int32_t>(i);

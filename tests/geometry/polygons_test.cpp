@@ -134,8 +134,7 @@ struct FIXTURE {
 
 // Where the ear clipper's recovery leaves part of an outline open.
 constexpr const char* kClipperRecovery =
-    "the ear clipper's recovery still leaves part of this outline open (a long coast touching itself, a hole "
-    "crossing its outline)";
+    "the ear clipper's recovery still leaves part of this outline open (a long coast touching itself)";
 
 // The outside world's (earcut's test data) and ours (make-polygons.py).
 const FIXTURE kFixtures[] = {
@@ -148,7 +147,7 @@ const FIXTURE kFixtures[] = {
     {"self-touching.json", 19000, nullptr},
     {"touching-holes.json", 8900, nullptr},
     {"hole-size-of-outline.json", 0, nullptr},
-    {"hole-crossing-outline.json", 978095, kClipperRecovery},
+    {"hole-crossing-outline.json", 978095, nullptr},
     {"spike.json", 10000, nullptr},
     {"water-large.json", 1.08241e+10, nullptr},
 };
@@ -191,8 +190,9 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, PolygonsTest, testing::ValuesIn(kFixtures),
                          });
 
 // What hole merging makes of contours that are not plain holes: a hole
-// crossing its outline is cut in all the same, with a line saying so; a
-// contour on one line is left out; a hole that is its outline cancels it.
+// crossing its outline is cut out of it, or where that would leave two
+// pieces merged all the same, with a line saying so; a contour on one line
+// is left out; a hole that is its outline cancels it.
 TEST(PolygonHolesTest, HolesThatAreNotPlainAreMergedOrLeftOutSoundly) {
   const RING square = {{0, 0}, {0, 100}, {100, 100}, {100, 0}};
   const struct {
@@ -201,7 +201,15 @@ TEST(PolygonHolesTest, HolesThatAreNotPlainAreMergedOrLeftOutSoundly) {
     size_t contours, records;  // of the merged shape
     size_t warnings;
   } cases[] = {
-      {"crossing", {square, {{80, 40}, {120, 40}, {120, 60}, {80, 60}}}, 1, 5 + 5 + 2, 1},
+      // Cut out: the outline gains the hole's two corners inside it and
+      // the two crossings.
+      {"crossing", {square, {{80, 40}, {120, 40}, {120, 60}, {80, 60}}}, 1, 8 + 1, 1},
+      // Crossing twice over, in two pieces: merged as it is.
+      {"crossing into two pieces",
+       {square, {{-10, 45}, {20, 40}, {50, 40}, {80, 40}, {110, 45}, {110, 55}, {80, 60}, {50, 60}, {20, 60}, {-10, 55}}},
+       1,
+       5 + 11 + 2,
+       1},
       {"slit", {square, {{20, 20}, {50, 50}, {20, 20}}}, 1, 5, 0},
       {"point", {square, {{20, 20}, {20, 20}}}, 1, 5, 0},
       {"outline on a line", {{{0, 0}, {5, 0}, {9, 0}}, square}, 1, 5, 0},
