@@ -32,6 +32,7 @@
 #include "STOPREQUEST.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <exception>
@@ -42,6 +43,7 @@
 #include <emmintrin.h>
 #include <string_view>
 #include <tuple>
+#include <type_traits>
 #include <vector>
 
 namespace std {
@@ -92,7 +94,7 @@ constexpr std::size_t ListBytes(std::size_t count) { return count == 0 ? 0 : Gra
 
 // A member of an object being read, until the object ends and its members
 // move into its table. Laid out as a member of a table (a key, then a
-// node), so that it moves there as its bytes.
+// node; the table's key is const), so that it moves there as its bytes.
 struct PENDING {
   PENDING() noexcept = default;
   PENDING(const key& text, node&& value) : name(text), child(std::move(value)) {}
@@ -100,12 +102,30 @@ struct PENDING {
   key name;
   node child;
 };
-static_assert(sizeof(PENDING) == sizeof(member), "a pending member moves into its table as its bytes");
 
-// The members of the objects being read, innermost last. A key and a node
-// hold no address of their own, so a member moves as its bytes: when the
-// stack grows, and into its object's table, which then owns what it holds;
-// the bytes left behind are forgotten, not destroyed.
+}  // namespace
+
+// Relocatable by construction (see detail::relocatable): a key and a node.
+template <>
+inline constexpr bool detail::relocatable<PENDING> =
+    sizeof(PENDING) == sizeof(key) + sizeof(node) && detail::all_relocatable<key, node>;
+
+namespace {
+
+// Moves a pending member into its place in a table as its bytes; the
+// table then owns what it holds, and `from` is raw memory.
+void RelocateMember(member* to, PENDING* from) noexcept {
+  static_assert(detail::all_relocatable<PENDING, member>, "both move as their bytes");
+  static_assert(std::is_standard_layout_v<PENDING> && std::is_standard_layout_v<member> &&
+                    offsetof(PENDING, name) == offsetof(member, first) &&
+                    offsetof(PENDING, child) == offsetof(member, second) && sizeof(PENDING) == sizeof(member),
+                "a pending member is a table's member, field for field");
+  std::memcpy(static_cast<void*>(to), static_cast<const void*>(from), sizeof(member));
+}
+
+// The members of the objects being read, innermost last. A member moves as
+// its bytes: when the stack grows, and into its object's table (see
+// RelocateMember); the bytes left behind are forgotten, not destroyed.
 class PENDINGS {
  public:
   PENDINGS() noexcept = default;
@@ -149,7 +169,7 @@ class PENDINGS {
     const std::size_t grown = room < 16 ? 16 : room * 2;
     void* made = std::malloc(grown * sizeof(PENDING));
     if (made == nullptr) throw std::bad_alloc();
-    if (count != 0) std::memcpy(made, static_cast<const void*>(items), count * sizeof(PENDING));
+    detail::Relocate(static_cast<PENDING*>(made), items, count);
     std::free(items);
     items = static_cast<PENDING*>(made);
     room = grown;
@@ -317,37 +337,235 @@ inline bool QuoteCounts(const char* out, std::size_t o) {
   return backslashes % 2 == 0;
 }
 
-// Copies `in` to `out` (room for n bytes) without comments, line feeds,
-// tabs and carriage returns, pairing the brackets that stand outside
-// strings on the way. Whether a quote opens or closes a string is read from
-// the text as written out, so "\\" before a quote ends the string it is in.
-// With `stripComments` false only the pairing is done (the text is copied as
-// it is). Answers the length written; `stopped` and 0 when the stop request
-// came first.
-std::size_t Clean(const char* in, std::size_t n, char* out, SCRATCH& s, bool stripComments, bool& stopped) {
-  if (!stripComments) {
-    std::memcpy(out, in, n);
-    bool inString = false;
-    for (std::size_t i = 0; i < n; ++i) {
-      if (i % STOP_CHECK_BYTES == 0 && QUORL::STOPREQUEST::Requested()) {
-        stopped = true;
-        return 0;
-      }
-      const unsigned char kind = CLASS.of[(unsigned char)in[i]];
-      if (kind == QUOTE && QuoteCounts(out, i))
-        inString = !inString;
-      else if (kind >= OPEN_SQUARE && !inString)
-        Pair(s, kind, static_cast<uint32_t>(i));
+// The text copied as it is, its brackets outside strings paired: what
+// parse_object and parse_array read (their text is not cleaned). Answers
+// its length; `stopped` and 0 when the stop request came first.
+std::size_t PairOnly(const char* in, std::size_t n, char* out, SCRATCH& s, bool& stopped) {
+  std::memcpy(out, in, n);
+  bool inString = false;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i % STOP_CHECK_BYTES == 0 && QUORL::STOPREQUEST::Requested()) {
+      stopped = true;
+      return 0;
     }
-    return n;
+    const unsigned char kind = CLASS.of[(unsigned char)in[i]];
+    if (kind == QUOTE && QuoteCounts(out, i))
+      inString = !inString;
+    else if (kind >= OPEN_SQUARE && !inString)
+      Pair(s, kind, static_cast<uint32_t>(i));
+  }
+  return n;
+}
+
+// The text is cleaned BLOCK bytes at a time: one bit for each byte of a
+// block fills a 64-bit mask.
+constexpr std::size_t BLOCK = 64;
+
+// The bytes of a whole block the cleaning pass must look at, a bit each.
+struct BLOCK_BITS {
+  uint64_t copied = 0;   // quotes and brackets
+  uint64_t dropped = 0;  // line feeds, tabs and carriage returns
+  uint64_t slashes = 0;
+  uint64_t stars = 0;
+  uint64_t quotes = 0;
+  uint64_t backslashes = 0;
+};
+
+// The cleaning of a text with comments (see Clean), block by block. Each
+// block goes one of three ways, by what it holds:
+//   - no comment can start in it and no escape is in reach (most blocks of
+//     minified and indented text alike): BlockWithoutEscapes;
+//   - no comment can start in it, but backslashes stand in or just before
+//     it: BlockWithEscapes;
+//   - a comment may start in it, or it is the text's last bytes, fewer
+//     than BLOCK: BlockByByte.
+// In the first two the plain runs between the bytes to drop are copied
+// whole, and each quote and bracket lands at its place in the block less
+// the drops before it.
+class CLEANER {
+ public:
+  CLEANER(const char* in, std::size_t n, char* out, SCRATCH& s) : in(in), n(n), out(out), s(s) {}
+
+  // Answers the length written; `stopped` and 0 when the stop request
+  // came first.
+  __attribute__((always_inline)) std::size_t Run(bool& stopped) {
+    std::size_t i = 0;
+    std::size_t nextStopCheck = 0;
+    while (i < n) {
+      if (i >= nextStopCheck) {
+        if (QUORL::STOPREQUEST::Requested()) {
+          stopped = true;
+          return 0;
+        }
+        nextStopCheck = i + STOP_CHECK_BYTES;
+      }
+      std::size_t width = n - i;
+      uint64_t special;
+      if (width >= BLOCK) {
+        const BLOCK_BITS bits = Classify(i);
+        if (!CommentMayStart(bits, i)) {
+          if (bits.backslashes == 0 && (o == 0 || out[o - 1] != '\\'))
+            BlockWithoutEscapes(i, bits);
+          else
+            BlockWithEscapes(i, bits);
+          i += BLOCK;
+          continue;
+        }
+        width = BLOCK;
+        special = bits.copied | bits.dropped | bits.slashes;
+      } else
+        special = TailBits(i, width);
+      // Blocks where a comment may start and the last bytes share one call,
+      // which keeps the loop short.
+      i = BlockByByte(i, width, special);
+    }
+    return o;
   }
 
-  // The text is read 64 bytes at a time: a mask marks the bytes to look
-  // at, and the plain runs between them are copied.
-  std::size_t o = 0;
-  bool inString = false;
-  std::size_t i = 0;
-  auto copyRun = [&](std::size_t from, std::size_t to) {
+ private:
+  __attribute__((always_inline)) BLOCK_BITS Classify(std::size_t block) const {
+    BLOCK_BITS bits;
+    for (std::size_t k = 0; k < BLOCK; k += 16) {
+      uint64_t copied, dropped, slashes, stars, quotes, backslashes;
+      SpecialBits16(in + block + k, copied, dropped, slashes, stars, quotes, backslashes);
+      bits.copied |= copied << k;
+      bits.dropped |= dropped << k;
+      bits.slashes |= slashes << k;
+      bits.stars |= stars << k;
+      bits.quotes |= quotes << k;
+      bits.backslashes |= backslashes << k;
+    }
+    return bits;
+  }
+
+  // The bytes the pass looks at among the text's last `width` (< BLOCK).
+  uint64_t TailBits(std::size_t block, std::size_t width) const {
+    uint64_t special = 0;
+    for (std::size_t k = 0; k < width; ++k)
+      if (CLASS.of[(unsigned char)in[block + k]] != PLAIN) special |= uint64_t(1) << k;
+    return special;
+  }
+
+  // A "/" followed by "/" or "*" (the next block's first byte included)
+  // may start a comment; any other "/" is copied like a letter.
+  __attribute__((always_inline)) bool CommentMayStart(const BLOCK_BITS& bits, std::size_t block) const {
+    uint64_t follows = (bits.slashes | bits.stars) >> 1;
+    if (block + BLOCK < n && (in[block + BLOCK] == '/' || in[block + BLOCK] == '*')) follows |= uint64_t(1) << 63;
+    return (bits.slashes & follows) != 0;
+  }
+
+  // Every quote opens or closes a string, so what lies inside strings is
+  // known for the whole block at once, and only the drops and the brackets
+  // outside strings are visited one by one.
+  __attribute__((always_inline)) void BlockWithoutEscapes(std::size_t block, const BLOCK_BITS& bits) {
+    const std::size_t start = o;
+    std::size_t run = block;
+    std::size_t drops = 0;
+    const uint64_t inside = PrefixXor(bits.quotes) ^ (inString ? ~uint64_t(0) : 0);
+    const uint64_t brackets = bits.copied & ~bits.quotes & ~inside;
+    if (__builtin_popcountll(bits.quotes) & 1) inString = !inString;
+    for (uint64_t all = brackets | bits.dropped; all != 0; all &= all - 1) {
+      const std::size_t bit = static_cast<std::size_t>(__builtin_ctzll(all));
+      const std::size_t at = block + bit;
+      if ((bits.dropped >> bit) & 1) {
+        CopyRun(run, at);
+        run = at + 1;
+        ++drops;
+      } else
+        Pair(s, CLASS.of[(unsigned char)in[at]], static_cast<uint32_t>(start + bit - drops));
+    }
+    CopyRun(run, block + BLOCK);
+  }
+
+  // Quotes and brackets are visited in order; a quote with a backslash
+  // before it has the output up to it written, to count them.
+  __attribute__((always_inline)) void BlockWithEscapes(std::size_t block, const BLOCK_BITS& bits) {
+    const std::size_t start = o;
+    std::size_t run = block;
+    std::size_t drops = 0;
+    for (uint64_t all = bits.copied | bits.dropped; all != 0; all &= all - 1) {
+      const std::size_t bit = static_cast<std::size_t>(__builtin_ctzll(all));
+      const std::size_t at = block + bit;
+      if ((bits.dropped >> bit) & 1) {
+        CopyRun(run, at);
+        run = at + 1;
+        ++drops;
+        continue;
+      }
+      const std::size_t to = start + bit - drops;
+      const unsigned char kind = CLASS.of[(unsigned char)in[at]];
+      if (kind != QUOTE) {
+        if (!inString) Pair(s, kind, static_cast<uint32_t>(to));
+      } else if (SettledByTheByteBefore(at)) {
+        inString = !inString;
+      } else {
+        CopyRun(run, at);
+        run = at;
+        if (QuoteCounts(out, to)) inString = !inString;
+      }
+    }
+    CopyRun(run, block + BLOCK);
+  }
+
+  // The bytes marked in `special` are visited one by one; a comment moves
+  // the pass past its end. Answers where the pass goes on.
+  __attribute__((always_inline)) std::size_t BlockByByte(std::size_t block, std::size_t width, uint64_t special) {
+    std::size_t run = block;  // start of the plain run before the next special byte
+    while (special != 0) {
+      const std::size_t at = block + static_cast<std::size_t>(__builtin_ctzll(special));
+      special &= special - 1;
+      CopyRun(run, at);
+      run = at + 1;
+      const char c = in[at];
+      switch (CLASS.of[(unsigned char)c]) {
+        case DROP: break;
+        case QUOTE:
+          if (SettledByTheByteBefore(at) || QuoteCounts(out, o)) inString = !inString;
+          out[o++] = c;
+          break;
+        case SLASH:
+          if (!inString && at + 1 < n && in[at + 1] == '/') return LineCommentEnd(at);
+          if (!inString && at + 1 < n && in[at + 1] == '*') return BlockCommentEnd(at);
+          out[o++] = c;
+          break;
+        default:  // brackets
+          if (!inString) Pair(s, CLASS.of[(unsigned char)c], static_cast<uint32_t>(o));
+          out[o++] = c;
+          break;
+      }
+    }
+    CopyRun(run, block + width);
+    return block + width;
+  }
+
+  // Whether the byte before the quote at `at` settles that it opens or
+  // closes a string without reading the output back: one that was copied
+  // and is no backslash.
+  bool SettledByTheByteBefore(std::size_t at) const {
+    return at > 0 && in[at - 1] != '\\' && in[at - 1] != '/' && CLASS.of[(unsigned char)in[at - 1]] != DROP;
+  }
+
+  // A line comment runs to the line feed, which ends it (and is then
+  // dropped like every other line feed).
+  std::size_t LineCommentEnd(std::size_t at) const {
+    const void* lf = std::memchr(in + at + 2, '\n', n - at - 2);
+    return lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - in) : n;
+  }
+
+  // A block comment runs to the first "*/" after its opener.
+  std::size_t BlockCommentEnd(std::size_t at) const {
+    std::size_t k = at + 2;
+    while (true) {
+      const void* star = k < n ? std::memchr(in + k, '*', n - k) : nullptr;
+      if (star == nullptr) return n;
+      k = static_cast<std::size_t>(static_cast<const char*>(star) - in);
+      if (k + 1 < n && in[k + 1] == '/') return k + 2;
+      ++k;
+    }
+  }
+
+  // Copies the plain bytes [from, to) to the output.
+  __attribute__((always_inline)) void CopyRun(std::size_t from, std::size_t to) {
     const std::size_t length = to - from;
     if (from + length + 15 < n) {
       // Whole 16-byte steps, read and written inside the text's length
@@ -356,157 +574,27 @@ std::size_t Clean(const char* in, std::size_t n, char* out, SCRATCH& s, bool str
     } else
       std::memcpy(out + o, in + from, length);
     o += length;
-  };
-  std::size_t nextStopCheck = 0;
-  while (i < n) {
-    if (i >= nextStopCheck) {
-      if (QUORL::STOPREQUEST::Requested()) {
-        stopped = true;
-        return 0;
-      }
-      nextStopCheck = i + STOP_CHECK_BYTES;
-    }
-    const std::size_t block = i;
-    const std::size_t width = n - i < 64 ? n - i : 64;
-    uint64_t mask = 0;
-    if (width == 64) {
-      uint64_t dropped = 0, slashes = 0, stars = 0, quotes = 0, backslashes = 0;
-      for (std::size_t k = 0; k < 64; k += 16) {
-        uint64_t copiedBits, droppedBits, slashBits, starBits, quoteBits, backslashBits;
-        SpecialBits16(in + i + k, copiedBits, droppedBits, slashBits, starBits, quoteBits, backslashBits);
-        mask |= copiedBits << k;
-        dropped |= droppedBits << k;
-        slashes |= slashBits << k;
-        stars |= starBits << k;
-        quotes |= quoteBits << k;
-        backslashes |= backslashBits << k;
-      }
-      // A "/" followed by "/" or "*" may start a comment; any other "/"
-      // is copied like a letter.
-      uint64_t follows = (slashes | stars) >> 1;
-      if (block + 64 < n && (in[block + 64] == '/' || in[block + 64] == '*')) follows |= uint64_t(1) << 63;
-      if ((slashes & follows) == 0) {
-        // No comment can start here (minified text and indented text
-        // alike): the runs between the bytes to drop are copied whole, and
-        // each quote and bracket lands at its place in the block less the
-        // drops before it.
-        const std::size_t start = o;
-        std::size_t run = block;
-        std::size_t drops = 0;
-        if (backslashes == 0 && (o == 0 || out[o - 1] != '\\')) {
-          // No escape in reach: every quote opens or closes a string, so
-          // what lies inside strings is known for the whole block at once
-          // and only the drops and the brackets outside strings are
-          // visited one by one.
-          const uint64_t inside = PrefixXor(quotes) ^ (inString ? ~uint64_t(0) : 0);
-          const uint64_t brackets = mask & ~quotes & ~inside;
-          if (__builtin_popcountll(quotes) & 1) inString = !inString;
-          for (uint64_t all = brackets | dropped; all != 0; all &= all - 1) {
-            const std::size_t bit = static_cast<std::size_t>(__builtin_ctzll(all));
-            const std::size_t at = block + bit;
-            if ((dropped >> bit) & 1) {
-              copyRun(run, at);
-              run = at + 1;
-              ++drops;
-            } else
-              Pair(s, CLASS.of[(unsigned char)in[at]], static_cast<uint32_t>(start + bit - drops));
-          }
-          copyRun(run, block + 64);
-          i = block + 64;
-          continue;
-        }
-        for (uint64_t all = mask | dropped; all != 0; all &= all - 1) {
-          const std::size_t bit = static_cast<std::size_t>(__builtin_ctzll(all));
-          const std::size_t at = block + bit;
-          if ((dropped >> bit) & 1) {
-            copyRun(run, at);
-            run = at + 1;
-            ++drops;
-            continue;
-          }
-          const std::size_t to = start + bit - drops;
-          const unsigned char kind = CLASS.of[(unsigned char)in[at]];
-          if (kind != QUOTE) {
-            if (!inString) Pair(s, kind, static_cast<uint32_t>(to));
-          } else if ((at > 0 && in[at - 1] != '\\' && in[at - 1] != '/' &&
-                      CLASS.of[(unsigned char)in[at - 1]] != DROP)) {
-            inString = !inString;
-          } else {
-            // The output up to this quote is needed to count the
-            // backslashes before it.
-            copyRun(run, at);
-            run = at;
-            if (QuoteCounts(out, to)) inString = !inString;
-          }
-        }
-        copyRun(run, block + 64);
-        i = block + 64;
-        continue;
-      }
-      dropped |= slashes;
-      mask |= dropped;
-    } else
-      for (std::size_t k = 0; k < width; ++k)
-        if (CLASS.of[(unsigned char)in[i + k]] != PLAIN) mask |= uint64_t(1) << k;
-
-    std::size_t run = block;  // start of the plain run before the next special byte
-    bool skipped = false;     // a comment moved i past this block's bytes
-    while (mask != 0) {
-      const std::size_t at = block + static_cast<std::size_t>(__builtin_ctzll(mask));
-      mask &= mask - 1;
-      copyRun(run, at);
-      run = at + 1;
-      const char c = in[at];
-      switch (CLASS.of[(unsigned char)c]) {
-        case DROP: break;
-        case QUOTE:
-          // The character before, when it was copied and is no backslash,
-          // settles it without reading the output back.
-          if ((at > 0 && in[at - 1] != '\\' && in[at - 1] != '/' && CLASS.of[(unsigned char)in[at - 1]] != DROP) ||
-              QuoteCounts(out, o))
-            inString = !inString;
-          out[o++] = c;
-          break;
-        case SLASH:
-          if (!inString && at + 1 < n && in[at + 1] == '/') {
-            // A line comment runs to the line feed, which ends it (and
-            // is then dropped like every other line feed).
-            const void* lf = std::memchr(in + at + 2, '\n', n - at - 2);
-            i = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - in) : n;
-            skipped = true;
-          } else if (!inString && at + 1 < n && in[at + 1] == '*') {
-            // A block comment runs to the first "*/" after its opener.
-            std::size_t k = at + 2;
-            while (true) {
-              const void* star = k < n ? std::memchr(in + k, '*', n - k) : nullptr;
-              if (star == nullptr) {
-                k = n;
-                break;
-              }
-              k = static_cast<std::size_t>(static_cast<const char*>(star) - in);
-              if (k + 1 < n && in[k + 1] == '/') {
-                k += 2;
-                break;
-              }
-              ++k;
-            }
-            i = k;
-            skipped = true;
-          } else
-            out[o++] = c;
-          break;
-        default:  // brackets
-          if (!inString) Pair(s, CLASS.of[(unsigned char)c], static_cast<uint32_t>(o));
-          out[o++] = c;
-          break;
-      }
-      if (skipped) break;
-    }
-    if (skipped) continue;
-    copyRun(run, block + width);
-    i = block + width;
   }
-  return o;
+
+  const char* const in;
+  const std::size_t n;
+  char* const out;
+  SCRATCH& s;
+  std::size_t o = 0;      // bytes written
+  bool inString = false;  // at the output's end
+};
+
+// Copies `in` to `out` (room for n bytes) without comments, line feeds,
+// tabs and carriage returns, pairing the brackets that stand outside
+// strings on the way. Whether a quote opens or closes a string is read from
+// the text as written out, so "\\" before a quote ends the string it is in.
+// With `stripComments` false only the pairing is done (the text is copied as
+// it is). Answers the length written; `stopped` and 0 when the stop request
+// came first.
+std::size_t Clean(const char* in, std::size_t n, char* out, SCRATCH& s, bool stripComments, bool& stopped) {
+  if (!stripComments) return PairOnly(in, n, out, s, stopped);
+  CLEANER cleaner(in, n, out, s);
+  return cleaner.Run(stopped);
 }
 
 // --- parser -----------------------------------------------------------------
@@ -814,7 +902,7 @@ class PARSER {
     member* table = detail::access::Adopt(out.children, kept);
     for (std::size_t i = 0; i < kept; ++i) {
       PENDING& entry = pending[order[i]];
-      std::memcpy(static_cast<void*>(table + i), static_cast<const void*>(&entry), sizeof(member));
+      RelocateMember(table + i, &entry);
       if (kept != count) new (&entry) PENDING();
     }
     if (kept != count)

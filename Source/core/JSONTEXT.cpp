@@ -58,10 +58,8 @@ text& text::operator=(text&& other) noexcept {
 }
 
 void text::Drop() noexcept {
-  if (Tag() == SHARED)
-    detail::Release(Document());
-  else if (Tag() == OWNED)
-    delete Owned();
+  detail::release_now now;
+  LetGo(now);
   SetSmall(0);
 }
 

@@ -45,8 +45,8 @@ key& key::operator=(const key& other) {
 }
 
 void key::Free() noexcept {
-  const uint32_t* block = Block();
-  detail::PoolRelease(const_cast<uint32_t*>(block), sizeof(uint32_t) + *block);
+  detail::release_now now;
+  LetGo(now);
   bytes[TAG] = 0;
 }
 
@@ -485,19 +485,13 @@ node* access::Elements(node_list& into, std::size_t count) {
   return first;
 }
 
-void access::FreeText(text& gone, release_batch& batch) noexcept {
-  const unsigned char tag = gone.Tag();
-  if (tag == text::SHARED) {
-    uint32_t number;
-    std::memcpy(&number, gone.raw, sizeof number);
-    if (batch.views == 0 || number != batch.number) {
-      batch.SettleViews();
-      batch.number = number;
-    }
-    ++batch.views;
-  } else if (tag == text::OWNED)
-    delete gone.Owned();
-}
+// The walk lets go of a node's and a member's members one by one, as their
+// destructors do (~node's texts and parts, ~key): texts and keys through
+// their own LetGo, the word through this walk. A member added to node or
+// to member changes its size and stops the build here: it is to be let go
+// of here as in its destructor.
+static_assert(sizeof(node) == 2 * sizeof(text) + sizeof(std::uintptr_t), "a node is its name, value and word");
+static_assert(sizeof(member) == sizeof(key) + sizeof(node), "a member is its key and node");
 
 void access::FreeParts(std::uintptr_t word, release_batch& batch) noexcept {
   const std::uintptr_t tag = word & BOTH_PARTS;
@@ -510,8 +504,8 @@ void access::FreeParts(std::uintptr_t word, release_batch& batch) noexcept {
     return;
   }
   auto freeNode = [&batch](node& gone) {
-    FreeText(gone.name, batch);
-    FreeText(gone.value, batch);
+    gone.name.LetGo(batch);
+    gone.value.LetGo(batch);
     if (gone.children.word != 0) FreeParts(gone.children.word, batch);
   };
   if (tag == LIST_PART) {
@@ -523,11 +517,7 @@ void access::FreeParts(std::uintptr_t word, release_batch& batch) noexcept {
   }
   auto* gone = static_cast<node_map::table*>(at);
   auto freeMember = [&](member& entry) {
-    const key& name = entry.first;
-    if (name.bytes[key::TAG] == key::LONG) {
-      const uint32_t* block = name.Block();
-      PoolRelease(const_cast<uint32_t*>(block), sizeof(uint32_t) + *block, batch);
-    }
+    entry.first.LetGo(batch);
     freeNode(entry.second);
   };
   if (gone->index != nullptr) {

@@ -131,10 +131,20 @@ inline constexpr std::size_t spare_document_bytes = std::size_t(8) << 20;
 void* PoolAllocate(std::size_t bytes);
 void PoolRelease(void* block, std::size_t bytes) noexcept;
 
-// What freeing a whole subtree lets go of, gathered: its views of one
-// document and its blocks of one slab come in long runs, and each run is
-// settled with one change of the document's or the slab's count rather
-// than one for every text and block. Settled when it goes.
+// Where what a tree holds goes back as it is let go of: a view's hold on
+// its document (by the document's number) and a block of the pool. Texts
+// and keys say what they hold once (their LetGo), for both of these:
+//   - release_now settles each at once: a text's or a key's destructor;
+//   - release_batch gathers them while a whole subtree goes: its views of
+//     one document and its blocks of one slab come in long runs, and each
+//     run is settled with one change of the document's or the slab's count
+//     rather than one for every text and block. Settled when it goes.
+struct release_now {
+  void View(uint32_t number) noexcept { Release(Numbered(number)); }
+  void Block(void* block, std::size_t bytes) noexcept { PoolRelease(block, bytes); }
+};
+struct release_batch;
+void PoolRelease(void* block, std::size_t bytes, release_batch& batch) noexcept;
 struct release_batch {
   uint32_t number = 0;  // of the document whose views are gathered
   long long views = 0;
@@ -147,10 +157,43 @@ struct release_batch {
     SettleViews();
     SettleBlocks();
   }
+  void View(uint32_t of) noexcept {
+    if (views == 0 || of != number) {
+      SettleViews();
+      number = of;
+    }
+    ++views;
+  }
+  void Block(void* block, std::size_t bytes) noexcept { PoolRelease(block, bytes, *this); }
   void SettleViews() noexcept;
   void SettleBlocks() noexcept;
 };
-void PoolRelease(void* block, std::size_t bytes, release_batch& batch) noexcept;
+
+// Relocation: moving an object to other memory as its bytes (memcpy), the
+// bytes left behind forgotten, never destroyed. Safe for a trivially
+// copyable type, and for a type relocatable by construction: all its
+// members relocatable, no others (no virtual table), and no address of its
+// own kept anywhere, in itself or pointed to from outside. The tree's
+// texts, keys, member tables, element lists, nodes and members are such
+// types: they hold what they own through document numbers and tagged
+// block addresses, never a pointer into themselves, and no block points
+// back at its holder. Each is declared relocatable at the end of this
+// header by the conditions that hold it to the rule, so a member added to
+// one turns it off there and stops the build where it is moved as bytes
+// (Relocate; the parser moves the members it stacks so).
+template <class T>
+inline constexpr bool relocatable = std::is_trivially_copyable_v<T>;
+// Whether every one of the types is.
+template <class... T>
+inline constexpr bool all_relocatable = (relocatable<T> && ...);
+
+// Moves `count` objects as their bytes; those at `from` are raw memory
+// afterwards.
+template <class T>
+void Relocate(T* to, T* from, std::size_t count) noexcept {
+  static_assert(relocatable<T>, "moved as bytes: the type must be relocatable");
+  if (count != 0) std::memcpy(static_cast<void*>(to), static_cast<const void*>(from), count * sizeof(T));
+}
 
 // A node's member table and element list share one word: the table's
 // address with TABLE_PART in its low bits, the list's with LIST_PART, or,
@@ -318,6 +361,21 @@ class text {
     raw[SMALL_BYTES] = SHARED;
     return true;
   }
+  // Lets go of what the text holds (a view's hold on its document, bytes
+  // of its own) into `release`: the one account of it, which the
+  // destructor (Drop, releasing at once) and the walk that frees a tree
+  // (detail::access::FreeParts, into a batch) both give. The text is left
+  // as it was.
+  template <class RELEASE>
+  void LetGo(RELEASE& release) const noexcept {
+    const unsigned char tag = Tag();
+    if (tag == SHARED) {
+      uint32_t number;
+      std::memcpy(&number, raw, sizeof number);
+      release.View(number);
+    } else if (tag == OWNED)
+      delete Owned();
+  }
   void Drop() noexcept;
   void SetSmall(std::size_t count) noexcept { raw[SMALL_BYTES] = static_cast<unsigned char>(count); }
   unsigned char Tag() const noexcept { return raw[SMALL_BYTES]; }
@@ -420,6 +478,15 @@ class key {
     uint64_t word;
     std::memcpy(&word, bytes, sizeof word);
     return reinterpret_cast<const uint32_t*>(static_cast<uintptr_t>(word & ((uint64_t(1) << 56) - 1)));
+  }
+  // Lets go of a long key's block into `release`: the one account of what
+  // a key holds, given by its destructor (Free) and by the walk that frees
+  // a tree. The key is left as it was.
+  template <class RELEASE>
+  void LetGo(RELEASE& release) const noexcept {
+    if (bytes[TAG] != LONG) return;
+    const uint32_t* block = Block();
+    release.Block(const_cast<uint32_t*>(block), sizeof(uint32_t) + *block);
   }
   void Free() noexcept;
 
@@ -633,6 +700,9 @@ struct node {
   node(node&& other) noexcept : name(std::move(other.name)), value(std::move(other.value)), children() {
     std::swap(children.word, other.children.word);
   }
+  // Its members and elements go through the walk that frees a tree
+  // (detail::access::FreeParts), its texts through their destructors: the
+  // same accounts the walk gives for a node inside a tree.
   ~node() {
     if (children.word == 0) return;
     children.clear();
@@ -763,9 +833,10 @@ struct access {
   static node* Elements(node_list& into, std::size_t count);
   // Frees what a table or a list holds (and the pair word of a node that
   // has both), its members and elements with it, gathering what goes into
-  // `batch`; the word is not read again.
+  // `batch`; the word is not read again. The one walk over a table's and a
+  // list's blocks: clearing a map or a list (and so a node's destructor)
+  // takes it too.
   static void FreeParts(std::uintptr_t word, release_batch& batch) noexcept;
-  static void FreeText(text& gone, release_batch& batch) noexcept;
   // The key of a member whose name was just read into `name`: a key short
   // enough to be kept in place is copied from the name's own bytes.
   static key KeyOf(const text& name) {
@@ -793,7 +864,40 @@ struct access {
     const uint64_t chars = length == 0 ? 0 : word & (~uint64_t(0) >> (64 - 8 * length));
     return __builtin_bswap64(chars) | length;
   }
+
+  // The members of the types the tree holds by value, each the whole of
+  // its type's bytes and trivially copyable (see `relocatable`).
+  static constexpr bool text_relocatable =
+      std::is_trivially_copyable_v<decltype(text::raw)> && sizeof(text) == sizeof(text::raw);
+  static constexpr bool key_relocatable =
+      std::is_trivially_copyable_v<decltype(key::bytes)> && sizeof(key) == sizeof(key::bytes);
+  static constexpr bool map_relocatable =
+      std::is_trivially_copyable_v<decltype(node_map::word)> && sizeof(node_map) == sizeof(node_map::word);
+  static constexpr bool list_relocatable =
+      std::is_trivially_copyable_v<decltype(node_list::word)> && sizeof(node_list) == sizeof(node_list::word);
 };
+
+// The tree's types, relocatable by construction (see `relocatable`): each
+// is the members named here and nothing else, all of them relocatable.
+// Adding a member to one turns it off, and the build stops at the
+// assertions below and where the parser moves members as bytes.
+template <>
+inline constexpr bool relocatable<text> = access::text_relocatable;
+template <>
+inline constexpr bool relocatable<key> = access::key_relocatable;
+template <>
+inline constexpr bool relocatable<node_map> = access::map_relocatable;
+template <>
+inline constexpr bool relocatable<node_list> = access::list_relocatable;
+// A name, a value and the one word of its members or elements.
+template <>
+inline constexpr bool relocatable<node> =
+    sizeof(node) == 2 * sizeof(text) + sizeof(node_map) &&
+    sizeof(node_map) == sizeof(node_list) && all_relocatable<text, node_map, node_list>;
+template <>
+inline constexpr bool relocatable<member> = sizeof(member) == sizeof(key) + sizeof(node) && all_relocatable<key, node>;
+static_assert(all_relocatable<text, key, node, member>,
+              "the tree's texts, keys, nodes and members move as their bytes");
 }  // namespace detail
 
 // --- parsing helpers --------------------------------------------------------
@@ -840,7 +944,7 @@ bool is_escaped(const std::string& text, std::size_t position);
 
 struct file {
   std::string path;
-  node root;  // stays empty: loading always answers a new node
+  node root;      // stays empty: loading always answers a new node
   int kind = -1;  // a QUORL::FILEKIND whose size limit the file is held to
 
   file(const char* path);

@@ -848,16 +848,44 @@ TEST(JsonReference, EscapesBeforeABlockReadLikeTheReference) {
     }
 }
 
+TEST(JsonReference, EachWayOfCleaningABlockReadsLikeTheReference) {
+  // The cleaning pass takes a 64-byte block one of three ways by what it
+  // holds, the text's last bytes (under 64) another, and the helpers'
+  // uncleaned texts a fifth: a text for each, with brackets inside strings,
+  // dropped bytes and escapes in the blocks that take it (the strings of x
+  // fill the blocks between).
+  const std::string x(200, 'x');
+  const struct {
+    const char* way;
+    std::string text;
+  } cases[] = {
+      {"no comment, no escape", "{\"a\": [1, {\"b\": \"" + x + "]}\"}],\n\t\"c\": \"" + x + "\"}"},
+      {"no comment, escapes",
+       "{\"a\": \"" + x + "\\\"]\\\\\", \"b\": [\"\\\\\\\"]}\", {\"c\": 1}],\r\n\"d\": \"" + x + "\\\\\"}"},
+      {"comments",
+       "{\"a\": 1, // ]}" + x + "\n\"b\": /* }] " + x + " */ [2, \"/* ]kept */\", \"// kept\"], \"c\": \"" + x + "\"}"},
+      {"last bytes", "{\"a\": \"\\\\\", \"b\": [1]\t/* } */, \"c\": \"]\"}"},
+  };
+  for (const auto& each : cases) {
+    ASSERT_EQ(Difference(std::json::parse(each.text), reference::Parse(each.text)), "") << each.way;
+    // Read uncleaned (the helpers pair brackets alone), once the reference
+    // has cleaned it: the text between the outer braces.
+    const std::string cleaned = reference::StripComments(each.text, true);
+    const std::string inside = cleaned.substr(1, cleaned.size() - 2);
+    ASSERT_EQ(Difference(std::json::parse_object(inside), reference::ParseObject(inside), "object"), "") << each.way;
+  }
+}
+
 TEST(JsonReference, IndentedDocumentsMatch) {
   // Indented documents with blanks, escapes and slashes at every place of
   // the cleaning pass's blocks, and members whose keys come in order, out
   // of order and repeated, short and long, sharing their first bytes (keys
   // of up to seven bytes are ordered as numbers, longer ones as text).
-  const std::vector<std::string> keys = {"a",       "ab",       "abcdefg", "abcdefgh", "abcdefga", "b",
-                                         "abcdef",  "zzzzzzz",  "zzzzzzzz", "",        "a\\\"b", "\\u00e9",
-                                         "A",       "a b",      "~",       "abcdefg "};
+  const std::vector<std::string> keys = {"a",      "ab",      "abcdefg",  "abcdefgh", "abcdefga", "b",
+                                         "abcdef", "zzzzzzz", "zzzzzzzz", "",         "a\\\"b",   "\\u00e9",
+                                         "A",      "a b",     "~",        "abcdefg "};
   const std::vector<std::string> blanks = {"", " ", "\n\t\t", "\r\n", "\t", "\n  ", "/* c */", "// c\n"};
-  const std::vector<std::string> scalars = {"1",         "-0.5e+3",         "true", "null",
+  const std::vector<std::string> scalars = {"1",       "-0.5e+3",       "true",      "null",
                                             "\"s/p\"", "\"a\\\"b//c\"", "\"x\\\\\"", "\"/*\""};
   std::mt19937 random(29);
   auto blank = [&] { return blanks[random() % blanks.size()]; };
