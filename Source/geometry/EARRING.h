@@ -173,11 +173,14 @@ class EARRING {
   // The fast walk: false when it finds no ear with three or more points
   // left.
   template <class EMIT>
-  bool Walk(EMIT emit);
+  bool Walk(EMIT& emit);
+  // Takes back the fast walk's triangles and clips the outline again.
+  template <class EMIT, class UNDO>
+  bool Recover(EMIT& emit, UNDO& undo);
   // The careful clip of an outline that is not simple (EARRINGRECOVERY.cpp):
   // the ring loaded again, every ear tested against every point and edge.
   template <class EMIT>
-  bool ClipNotSimple(EMIT emit, int32_t loaded);
+  bool ClipNotSimple(EMIT& emit, int32_t loaded);
   void Reload();
   bool SafeEar(int32_t ear) const;
   bool EdgeEntersTriangle(int32_t from, int32_t to, const NODE& p, const NODE& v, const NODE& n) const;
@@ -377,11 +380,12 @@ class EARRING {
   bool walkOn = false;     // the walk goes on after an ear (WALK::ONWARD)
   bool notSimple = false;  // the careful clip ran
   int32_t dropped = 0;     // corners it left out (DropSmallestCorner)
+  int32_t emitted = 0;     // triangles the fast walk gave
   std::unique_ptr<EDGECELLS> edgeCells;  // while the careful clip runs
 };
 
 template <class EMIT>
-bool EARRING::Walk(EMIT emit) {
+bool EARRING::Walk(EMIT& emit) {
   if (alive < 3) return true;
   int32_t ear = start;
   int32_t stop = ear;
@@ -392,6 +396,7 @@ bool EARRING::Walk(EMIT emit) {
     if (IsEar(ear)) {
       const bool watched = nodes[previous].entry >= 0;
       emit(ear, previous, next);
+      ++emitted;
       Remove(ear);
       Review(previous);
       Review(nodes[previous].next);
@@ -431,6 +436,7 @@ bool EARRING::Walk(EMIT emit) {
   for (int tries = 0; tries < 3; ++tries, ear = nodes[ear].next)
     if (IsEar(ear)) {
       emit(ear, nodes[ear].previous, nodes[ear].next);
+      ++emitted;
       Remove(ear);
       return true;
     }
@@ -439,22 +445,24 @@ bool EARRING::Walk(EMIT emit) {
 
 template <class EMIT, class UNDO>
 bool EARRING::Clip(EMIT emit, UNDO undo) {
-  int32_t emitted = 0;
-  const auto counted = [&](int32_t ear, int32_t previous, int32_t next) {
-    emit(ear, previous, next);
-    ++emitted;
-  };
-  if (Walk(counted)) return true;
+  if (Walk(emit)) [[likely]]
+    return true;
+  return Recover(emit, undo);
+}
+
+// Most outlines that are not simple (map data) only twist or fold back here
+// and there: with those places undone, the fast walk clips the rest. Apart
+// from the fast walk, so that it stays as small as it was.
+template <class EMIT, class UNDO>
+[[gnu::noinline]] bool EARRING::Recover(EMIT& emit, UNDO& undo) {
   undo(emitted);
   emitted = 0;
-  // Most such outlines (map data) only twist or fold back here and there:
-  // with those places undone, the fast walk clips the rest.
   Reload();
   const int32_t loaded = alive;
   while (DropFlat() || CutCrossings()) {
   }
   BuildGrid();
-  if (Walk(counted)) {
+  if (Walk(emit)) {
     ReportNotSimple(loaded);
     return true;
   }
@@ -466,7 +474,7 @@ bool EARRING::Clip(EMIT emit, UNDO undo) {
 // is filled; when none is left, flat corners are dropped, then small
 // crossings cut off (EARRINGRECOVERY.cpp), and the walk goes round again.
 template <class EMIT>
-bool EARRING::ClipNotSimple(EMIT emit, int32_t loaded) {
+bool EARRING::ClipNotSimple(EMIT& emit, int32_t loaded) {
   Reload();
   DropFlat();
   IndexEdges();
