@@ -1427,10 +1427,11 @@ TEST_F(HoverPage, GifsAreCountedAsPngsAreAndEscapeEndsTheRunOnABusyMachine) {
   }
   EXPECT_GE(pngs.refused, 1) << "the PNGs do not all fit the program's budget";
   EXPECT_EQ(gifs.refused, pngs.refused) << "the GIFs are refused as the PNGs are";
-  // Near: within two of the page's pictures (61 MiB each). A sanitizer's
-  // quarantine of freed blocks moves either peak by up to about 110 MB from
-  // run to run; GIFs held uncounted come out 240 MiB and more above.
-  EXPECT_LT(gifs.peak, pngs.peak + (uint64_t(128) << 20)) << "the GIF page's peak is near the PNG page's";
+  // Near: within three of the page's pictures (61 MiB each). A sanitizer's
+  // quarantine of freed blocks moves either peak by up to about 160 MB from
+  // run to run (each page in a fresh process); GIFs held uncounted come out
+  // 240 MiB and more above.
+  EXPECT_LT(gifs.peak, pngs.peak + (uint64_t(192) << 20)) << "the GIF page's peak is near the PNG page's";
 }
 
 }  // namespace
@@ -1641,6 +1642,18 @@ class HeldStop : public TallPictures, public ::testing::WithParamInterface<HELD>
 TEST_P(HeldStop, TheThreadsTimeAfterTheRequestShowsAHold) {
   const HELD held = GetParam();
   const TRIGGER& trigger = Triggers[held.place];
+  // A load held past the request may be given up on, which ends the
+  // program at once: such runs go in a process of their own, and a held
+  // load given up on is a hold caught, by the program's own limit.
+  constexpr const char* GivenUp = "the load has not stopped within";
+  if (!trigger.mainThread && ApartPart().empty()) {
+    const APART apart = SpawnApart("load", folder);
+    if (held.hold && apart.ended && apart.report.find(GivenUp) != std::string::npos) {
+      std::printf("the held load was given up on: %s\n", apart.report.c_str());
+      return;
+    }
+    return ExpectApartPassed(apart, std::string(trigger.name) + " place");
+  }
   WriteTallPage();
 
   // Read by the load's lines too; forgotten as the game's teardown ends.
@@ -1659,6 +1672,7 @@ TEST_P(HeldStop, TheThreadsTimeAfterTheRequestShowsAHold) {
     if (held.hold) threadclock::HoldThread();
   };
   WatchLines([&](const std::string& source, const std::string& text) {
+    if (text.find(GivenUp) != std::string::npos) ReportApart(source + "|" + text);
     if (asked || !running || !trigger.source) return;
     if ((std::this_thread::get_id() == mainThread) != trigger.mainThread) return;
     if (source.rfind(trigger.source, 0) != 0 || text.find(trigger.piece) == std::string::npos) return;
