@@ -1,6 +1,7 @@
 // The ear clipper's careful clip, for outlines that cross or overlap
 // themselves (map data: self-touching coasts, twists, spikes of no width,
-// outlines of no area), where the fast walk found no ear.
+// outlines of no area), where the fast walk found no ear even once the
+// outline's flat corners and twists were undone (EARRING::Recover).
 //
 // An ear is taken only when its triangle holds no point of the ring, no edge
 // of the ring passes into it, and the ring winds round it clockwise: the
@@ -18,6 +19,7 @@
 //      uncovered, and nothing else changes;
 // and the walk goes round again. Only a ring with no convex corner left (one
 // running counter-clockwise) stays uncovered.
+//
 // The ring's edges are indexed by cell, so an ear tests the edges near it
 // and the winding those along one row: about O(√n) a test.
 #include <algorithm>
