@@ -74,7 +74,7 @@ PLACED Place(size_t size, const std::vector<CROSSING>& crossings, bool onA, std:
 
 }  // namespace
 
-GRPSPLINE* CutHoleOut(const GRPSPLINE* outline, const GRPSPLINE* hole) {
+GRPSPLINE* CutHoleOut(const GRPSPLINE* outline, const GRPSPLINE* hole, size_t mostPairs) {
   std::vector<XY> a, b;
   if (!outline || !hole || !Points(outline, a) || !Points(hole, b)) return nullptr;
   const double areaA = TwiceArea(a), areaB = TwiceArea(b);
@@ -86,11 +86,17 @@ GRPSPLINE* CutHoleOut(const GRPSPLINE* outline, const GRPSPLINE* hole) {
   // Only the outline's edges that meet the hole's box can cross it.
   double lowX = b[0].x, highX = b[0].x, lowY = b[0].y, highY = b[0].y;
   for (const XY& p : b) lowX = std::min(lowX, p.x), highX = std::max(highX, p.x), lowY = std::min(lowY, p.y), highY = std::max(highY, p.y);
+  auto outsideBox = [&](const XY& p, const XY& q) {
+    return std::max(p.x, q.x) < lowX || std::min(p.x, q.x) > highX || std::max(p.y, q.y) < lowY ||
+           std::min(p.y, q.y) > highY;
+  };
+  size_t near = 0;
+  for (size_t i = 0; i < a.size(); ++i) near += !outsideBox(a[i], a[(i + 1) % a.size()]);
+  if (near > mostPairs / b.size()) return nullptr;
   std::vector<CROSSING> crossings;
   for (size_t i = 0; i < a.size(); ++i) {
     const XY &p = a[i], &q = a[(i + 1) % a.size()];
-    if (std::max(p.x, q.x) < lowX || std::min(p.x, q.x) > highX || std::max(p.y, q.y) < lowY || std::min(p.y, q.y) > highY)
-      continue;
+    if (outsideBox(p, q)) continue;
     for (size_t j = 0; j < b.size(); ++j) {
       const XY &r = b[j], &s = b[(j + 1) % b.size()];
       const int o1 = EXACTORIENTATION::Sign(p, q, r), o2 = EXACTORIENTATION::Sign(p, q, s);

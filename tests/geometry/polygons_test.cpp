@@ -18,6 +18,7 @@
 #include "GRPMESH.h"
 #include "GRPOBJECTBUILDER.h"
 #include "LogCapture.h"
+#include "geometry/HOLECROSSING.h"
 
 namespace {
 
@@ -225,4 +226,18 @@ TEST(PolygonHolesTest, HolesThatAreNotPlainAreMergedOrLeftOutSoundly) {
     if (c.contours) EXPECT_EQ(merged->contours[0]->points.size(), c.records);
     EXPECT_EQ(log.From("GRPOBJECTBUILDER::MergeHoles").size(), c.warnings);
   }
+}
+
+// The cut tries each pair of edges near the hole once: past its bound on
+// pairs it gives up, and the hole is merged as it is.
+TEST(PolygonHolesTest, CuttingAHoleOutIsBoundedByItsPairsOfEdges) {
+  const RING square = {{0, 0}, {0, 100}, {100, 100}, {100, 0}, {0, 0}};
+  const RING hole = {{80, 40}, {120, 40}, {120, 60}, {80, 60}, {80, 40}};
+  std::unique_ptr<GRPSHAPE> shape = Shape({square, hole});
+  std::unique_ptr<GRPSPLINE> cut(CutHoleOut(shape->contours[0], shape->contours[1]));
+  ASSERT_NE(cut, nullptr);
+  EXPECT_EQ(cut->points.size(), 9u);
+  // One side of the square reaches the hole's box, against its four.
+  EXPECT_NE(std::unique_ptr<GRPSPLINE>(CutHoleOut(shape->contours[0], shape->contours[1], 4)), nullptr);
+  EXPECT_EQ(std::unique_ptr<GRPSPLINE>(CutHoleOut(shape->contours[0], shape->contours[1], 3)), nullptr);
 }
