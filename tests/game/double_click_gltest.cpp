@@ -79,8 +79,9 @@ MatchScript::STEP DoubleClickThenWatch(std::function<PIXEL(ScriptedGame&)> where
     }
     if (++*frames == 2 && timing == TIMING::TWO_FRAMES_APART) Click(game.Window(), *at);
     if (game.phase == 3) outcome.fightStarted = true;
-    if (game.topState.load() == GLOAMWICK::TOP_PLAYING && game.phase == 1 && ++*shown == 1)
-      outcome.bookcaseUnder = BookcaseAt(game, *at);
+    if (game.topState.load() == GLOAMWICK::TOP_PLAYING && game.phase == 1) {
+      if (++*shown == 1) outcome.bookcaseUnder = BookcaseAt(game, *at);
+    }
     outcome.shelvesShown = *shown >= ShelvesWatched;
     return outcome.shelvesShown || outcome.fightStarted;
   };
