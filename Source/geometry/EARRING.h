@@ -381,6 +381,10 @@ class EARRING {
   bool notSimple = false;  // the careful clip ran
   int32_t dropped = 0;     // corners it left out (DropSmallestCorner)
   int32_t emitted = 0;     // triangles the fast walk gave
+  // The careful clip's work, in ear tests a point of the outline: map data
+  // with hundreds of twists took 3.9 (2,520 points) and 8.2 (5,253 points);
+  // random points, crossing everywhere, stop at it with no triangle.
+  static constexpr int64_t kCarefulWork = 16;
   std::unique_ptr<EDGECELLS> edgeCells;  // while the careful clip runs
 };
 
@@ -478,9 +482,15 @@ bool EARRING::ClipNotSimple(EMIT& emit, int32_t loaded) {
   Reload();
   DropFlat();
   IndexEdges();
+  // The work is bounded in proportion to the points: an ear test counts
+  // one, a round of dropping and undoing a pass over the ring. An outline
+  // that crosses itself everywhere (random points) would otherwise drop its
+  // corners one at a time, each followed by a walk round the whole ring.
+  int64_t work = kCarefulWork * static_cast<int64_t>(loaded) + 1024;
   int32_t ear = any, stop = ear;
-  while (alive >= 3) {
+  while (alive >= 3 && work > 0) {
     const int32_t next = nodes[ear].next;
+    --work;
     if (SafeEar(ear)) {
       emit(ear, nodes[ear].previous, next);
       Remove(ear);
@@ -490,6 +500,7 @@ bool EARRING::ClipNotSimple(EMIT& emit, int32_t loaded) {
     }
     ear = next;
     if (ear != stop) continue;
+    work -= alive;
     if (!DropFlat() && !CutCrossings() && !DropSmallestCorner()) break;
     ear = stop = any;
   }
