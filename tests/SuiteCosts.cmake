@@ -9,11 +9,11 @@
 set(QUORL_SUITE_COSTS
   game_gltests.Shapes/FightShapes=184
   game_gltests.ScreenRun=183
+  game_gltests.Places/HeldStop=182
   game_gltests.GameHarness=171
   game_gltests.Shapes/FightDeck=122
   game_gltests.Playthrough=94
   game_gltests.CombatRun=88
-  game_gltests.Places/HeldStop=70
   game_gltests.Files/BadFile=61
   game_gltests.Shapes/FinalVictory=60
   game_gltests.HoverPage=56

@@ -204,6 +204,7 @@ void ReportApart(const std::string& text) {
 }
 
 struct APART {
+  bool started = false;
   bool ended = false;  // within the guard
   int status = -1;     // as waitpid gives it
   std::string report;  // what the part reported (ReportApart)
@@ -239,6 +240,7 @@ APART SpawnApart(const std::string& part, const std::string& scratch) {
     apart.output = std::string("posix_spawn: ") + std::strerror(error);
     return apart;
   }
+  apart.started = true;
   const auto until = std::chrono::steady_clock::now() + ApartGuard;
   while (!(apart.ended = waitpid(child, &apart.status, WNOHANG) == child) && std::chrono::steady_clock::now() < until)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -255,7 +257,9 @@ APART SpawnApart(const std::string& part, const std::string& scratch) {
 void ExpectApartPassed(const APART& apart, const std::string& part) {
   if (apart.Passed()) return;
   std::string how;
-  if (!apart.ended)
+  if (!apart.started)
+    how = "could not be started";
+  else if (!apart.ended)
     how = "was still running after " + std::to_string(ApartGuard.count()) + " minutes and was killed";
   else if (WIFEXITED(apart.status))
     how = "ended with status " + std::to_string(WEXITSTATUS(apart.status));
