@@ -13,7 +13,9 @@
 // on 16-bit files read in another channel count. A PNG's image data are
 // inflated by the engine's faster inflater, which gives stb_image's own
 // answers and leaves the streams it would answer differently to stb_image's
-// zlib decoder (STBINFLATE.h). Every
+// zlib decoder, but for data that copy from no distance, which are refused
+// (STBINFLATE.h); what stb_image's other readers may leave unwritten of a
+// damaged file is 0 (WORKING::zeroed). Every
 // picture's decoded size is checked against PICTURE_MAX_DECODED_BYTES from
 // its header before it is decoded, and while stb_image decodes, all it holds
 // at once (its working buffers with the picture, and what the caller will
