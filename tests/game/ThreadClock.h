@@ -103,10 +103,11 @@ struct AFTERREQUEST {
 };
 
 // What a thread may use after the request: the rest of the frame in which
-// it came, the frame that reads it and the teardown, in the sanitizer
-// build, well under the bound; a thread held half a second anywhere after
-// the request passes it.
-constexpr double HeldBound = 0.4;
+// it came (the first frame's set-up, the longest, about a third of a second
+// in the sanitizer build), the frame that reads it and the teardown stay
+// under the bound; a thread held half a second anywhere after the request
+// passes it, whatever else it did.
+constexpr double HeldBound = 0.45;
 constexpr double HoldSeconds = 0.5;
 
 // The verdict on a thread's time after the request; `what` names the
