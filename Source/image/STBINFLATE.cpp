@@ -77,11 +77,18 @@ bool ReachesNoDistance(const char* buffer, int length, int initialSize, int pars
     data += 2;
     left -= 2;
   }
-  InflateBuffer output;
-  InflateReport report;
+  // The room is counted against the decode's allowance as stb_image's own
+  // blocks are, and given back before stb_image's decoder runs.
   const size_t limit = std::max(size_t(initialSize), 2 * STB_SINGLE_DOUBLING);
-  return InflateDeflateData(data, left, output, limit, report, /*refuseIncompleteCodes=*/false) ==
-         INFLATE::BAD_DISTANCE_SYMBOL;
+  void* room = BoundedMalloc(limit);
+  if (room == nullptr) return false;
+  InflateBuffer output;
+  output.data = static_cast<uint8_t*>(room);
+  output.capacity = limit;
+  InflateReport report;
+  const int result = InflateDeflateData(data, left, output, limit, report, /*refuseIncompleteCodes=*/false);
+  BoundedFree(output.Release());
+  return result == INFLATE::BAD_DISTANCE_SYMBOL;
 }
 
 }  // namespace
