@@ -5,6 +5,8 @@
 #include <string>
 
 #include "TIFFCODECS.h"
+#include "TiffWriter.h"
+#include "tiff_decode.h"
 #include "tiff_fixtures.h"
 
 namespace {
@@ -462,6 +464,46 @@ TEST(TiffCcitt, Group4AllWhiteRowAndDataCutShort) {
   }
 }
 
+// A Group 4 page whose data end early: the decoder reaches no more rows than
+// the data have bits (a row takes one at least), and the rows below come
+// out as rows of 0 bits would (the decoder converts one and copies it): the
+// same picture as a page that decodes whole, in both photometric readings.
+TEST(TiffCcitt, Group4PageCutShortWorksOnlyWhatItsDataHold) {
+  const uint8_t none[8] = {};
+  Bytes out;
+  uint32_t reached = 0;
+  ASSERT_TRUE(DecodeTiffCcittGroup4(none, sizeof(none), 4096, 16384, TIFF_MSB_FIRST, out, &reached));
+  EXPECT_EQ(reached, 1u);
+
+  TiffPicture head = Bilevel(64, 6);
+  for (uint32_t row = 0; row < 6; row++) PaintRun(head, row, 3 * row, 3 * row + 9);
+  const Bytes strip = CompressWithLibtiff(head, COMPRESSION_CCITTFAX4, 6).strips[0];
+  const uint32_t rows = 3000;
+  ASSERT_TRUE(DecodeTiffCcittGroup4(strip.data(), strip.size(), 64, rows, TIFF_MSB_FIRST, out, &reached));
+  EXPECT_LE(reached, 7u);
+  TiffPicture page = Bilevel(64, rows);
+  std::copy(head.pixels.begin(), head.pixels.end(), page.pixels.begin());
+  EXPECT_EQ(out, page.pixels);
+
+  for (uint32_t photometric : {0u, 1u}) {
+    SCOPED_TRACE(photometric);
+    tifffixture::TiffWriter writer;
+    const tifffixture::Decoded decoded =
+        tifffixture::Decode(writer.Picture(64, rows, {1}, photometric).Short(259, {4}).Strips({strip}).Build());
+    ASSERT_TRUE(decoded.ok);
+    size_t differences = 0;
+    for (uint32_t y = 0; y < rows; ++y)
+      for (uint32_t x = 0; x < 64; ++x) {
+        const bool bit = page.pixels[y * page.RowBytes() + x / 8] & (0x80 >> (x % 8));
+        const uint8_t grey = uint8_t(bit ? 255 : 0);
+        differences += decoded.pixels[(size_t(y) * 64 + x) * 2] != (photometric == 0 ? 255 - grey : grey);
+        differences += decoded.pixels[(size_t(y) * 64 + x) * 2 + 1] != 255;
+      }
+    EXPECT_EQ(differences, 0u);
+  }
+}
+
+// --------------------------------------------------------------------- fuzz
 // --------------------------------------------------------------------- fuzz
 
 TEST(TiffCodecsFuzz, MutatedStripsStayInsideTheirOutput) {
