@@ -24,12 +24,10 @@
 // earliest point of smallest x of its three as its ear.
 //
 // An outline that crosses or overlaps itself can leave the walk with no ear
-// (EARRINGRECOVERY.cpp): its triangles are then taken back, its flat
-// corners and small twists undone, and the walk tried again; where it still
-// finds no ear, the outline is clipped with the slow, careful test, which
-// gives no triangle where the outline is not filled (where no ear is left,
-// flat corners are dropped, twists undone, then the smallest convex corner
-// left out).
+// (EARRINGRECOVERY.cpp): its triangles are then taken back, and it is
+// clipped with the slower, careful test, which gives no triangle where the
+// outline is not filled (where no ear is left, flat corners are dropped,
+// twists undone, then the smallest convex corner left out).
 #pragma once
 
 #include <cstdint>
@@ -180,11 +178,12 @@ class EARRING {
   // The careful clip of an outline that is not simple (EARRINGRECOVERY.cpp):
   // the ring loaded again, every ear tested against every point and edge.
   template <class EMIT>
-  bool ClipNotSimple(EMIT& emit, int32_t loaded);
+  bool ClipNotSimple(EMIT& emit);
   void Reload();
   bool SafeEar(int32_t ear) const;
   bool EdgeEntersTriangle(int32_t from, int32_t to, const NODE& p, const NODE& v, const NODE& n) const;
   int Winding(double x, double y) const;
+  int WindingOfRing(double x, double y) const;
   bool DropFlat();
   bool CutCrossings();
   bool DropSmallestCorner();
@@ -454,32 +453,23 @@ bool EARRING::Clip(EMIT emit, UNDO undo) {
   return Recover(emit, undo);
 }
 
-// Most outlines that are not simple (map data) only twist or fold back here
-// and there: with those places undone, the fast walk clips the rest. Apart
-// from the fast walk, so that it stays as small as it was.
+// The fast walk's triangles are taken back: it may have clipped ears across
+// a crossing before it stopped. Apart from the fast walk, so that it stays
+// as small as it was.
 template <class EMIT, class UNDO>
 [[gnu::noinline]] bool EARRING::Recover(EMIT& emit, UNDO& undo) {
   undo(emitted);
   emitted = 0;
-  Reload();
-  const int32_t loaded = alive;
-  while (DropFlat() || CutCrossings()) {
-  }
-  BuildGrid();
-  if (Walk(emit)) {
-    ReportNotSimple(loaded);
-    return true;
-  }
-  undo(emitted);
-  return ClipNotSimple(emit, loaded);
+  return ClipNotSimple(emit);
 }
 
 // Ears whose triangles hold no point or edge of the ring and lie where it
 // is filled; when none is left, flat corners are dropped, then small
 // crossings cut off (EARRINGRECOVERY.cpp), and the walk goes round again.
 template <class EMIT>
-bool EARRING::ClipNotSimple(EMIT& emit, int32_t loaded) {
+bool EARRING::ClipNotSimple(EMIT& emit) {
   Reload();
+  const int32_t loaded = alive;
   DropFlat();
   IndexEdges();
   // The work is bounded in proportion to the points: an ear test counts

@@ -1,7 +1,6 @@
 // The ear clipper's careful clip, for outlines that cross or overlap
 // themselves (map data: self-touching coasts, twists, spikes of no width,
-// outlines of no area), where the fast walk found no ear even once the
-// outline's flat corners and twists were undone (EARRING::Recover).
+// outlines of no area), where the fast walk found no ear (EARRING::Recover).
 //
 // An ear is taken only when its triangle holds no point of the ring, no edge
 // of the ring passes into it, and the ring winds round it clockwise: the
@@ -11,9 +10,10 @@
 //   1. flat corners are dropped (a straight point, or the tip of a spike of
 //      no width): the ring covers the same;
 //   2. a local crossing, a → b → c → d with a–b crossing c–d (a twist), is
-//      undone by dropping b or c, or both, whichever takes off only filled
-//      triangles and loops that are not filled: the ring then covers less
-//      (a small triangle at the twist), never more;
+//      undone by dropping b or c, whichever takes off a filled triangle
+//      (turning clockwise), or both where the loop they make turns the
+//      other way and the ring winds round it that way (it is not filled):
+//      the ring then covers less (a small triangle at the twist), never more;
 //   3. failing those (a wider loop, or edges crossing far apart), the convex
 //      corner with the smallest triangle is dropped: that triangle is left
 //      uncovered, and nothing else changes;
@@ -72,21 +72,55 @@ bool EARRING::CutCrossings() {
     const int32_t b = static_cast<int32_t>(i), a = nodes[b].previous, c = nodes[b].next, d = nodes[c].next;
     const NODE &pa = nodes[a], &pb = nodes[b], &pc = nodes[c], &pd = nodes[d];
     if (Same(a, d) || !Cross(pa, pb, pc, pd)) continue;
-    // The crossing x lies on a–b and on c–d, so the loop x, b, c turns as
-    // a, b, c does (and b, c, d the same way), the rest a, x, d the other.
-    if (Sign(pa, pb, pc) < 0) {
-      // A loop that is filled, on a reflex corner at x, inside the outline:
-      // dropping b or c takes a filled triangle off; the smaller goes.
+    // Dropping b takes the triangle a, b, c off the ring, and dropping c the
+    // triangle b, c, d: where that triangle turns clockwise it is filled,
+    // and the ring then covers less there, nowhere more. The smaller goes.
+    const bool dropB = Sign(pa, pb, pc) < 0, dropC = Sign(pb, pc, pd) < 0;
+    if (dropB || dropC) {
       const double abc = std::fabs((pb.x - pa.x) * (pc.y - pa.y) - (pb.y - pa.y) * (pc.x - pa.x));
       const double bcd = std::fabs((pc.x - pb.x) * (pd.y - pb.y) - (pc.y - pb.y) * (pd.x - pb.x));
-      Remove(abc <= bcd ? b : c);
-    } else {
-      // A loop turned the other way, out of a convex corner at x: dropping
-      // b and c takes off the loop, which is not filled, and the filled
-      // triangle a, x, d.
-      Remove(c);
-      if (nodes[b].alive) Remove(b);
+      Remove(dropB && (!dropC || abc <= bcd) ? b : c);
+      changed = true;
+      continue;
     }
+    // Otherwise the loop x, b, c turns the other way, out of a convex
+    // corner at x, and the rest, a, x, d, clockwise. Dropping b and c takes
+    // both off: the triangle is filled, and the loop is not, unless the
+    // rest of the ring lies round it; so the ring must wind round the loop
+    // the other way (counter-clockwise), and nothing else come near it, for
+    // it to go.
+    const double abX = pb.x - pa.x, abY = pb.y - pa.y, cdX = pd.x - pc.x, cdY = pd.y - pc.y;
+    const double t = ((pc.x - pa.x) * cdY - (pc.y - pa.y) * cdX) / (abX * cdY - abY * cdX);
+    const double x = pa.x + t * abX, y = pa.y + t * abY;
+    // The loop must stand apart, no other edge meeting it, so that the ring
+    // winds the same all over it.
+    struct XY {
+      double x, y;
+    } const px = {x, y};
+    const double lowX = std::min({x, pb.x, pc.x}), highX = std::max({x, pb.x, pc.x});
+    const double lowY = std::min({y, pb.y, pc.y}), highY = std::max({y, pb.y, pc.y});
+    const int loopTurn = Sign(px, XY{pb.x, pb.y}, XY{pc.x, pc.y});
+    const auto inside = [&](const NODE& q) {
+      const XY at = {q.x, q.y};
+      return Sign(px, XY{pb.x, pb.y}, at) * loopTurn >= 0 && Sign(XY{pb.x, pb.y}, XY{pc.x, pc.y}, at) * loopTurn >= 0 &&
+             Sign(XY{pc.x, pc.y}, px, at) * loopTurn >= 0;
+    };
+    bool apart = true;
+    for (size_t k = 0; k < nodes.size() && apart; ++k) {
+      const NODE &r = nodes[k], &q = nodes[r.next];
+      const int32_t index = static_cast<int32_t>(k);
+      if (!r.alive || index == a || index == b || index == c) continue;
+      if (std::max(r.x, q.x) < lowX || std::min(r.x, q.x) > highX || std::max(r.y, q.y) < lowY ||
+          std::min(r.y, q.y) > highY)
+        continue;
+      const XY from = {r.x, r.y}, to = {q.x, q.y};
+      apart = !inside(r) && !inside(q) && !Cross(from, to, px, XY{pb.x, pb.y}) &&
+              !Cross(from, to, XY{pb.x, pb.y}, XY{pc.x, pc.y}) && !Cross(from, to, XY{pc.x, pc.y}, px);
+    }
+    if (!apart || WindingOfRing((x + pb.x + pc.x) / 3, (y + pb.y + pc.y) / 3) > -1) continue;
+    Remove(c);
+    if (nodes[b].alive) Remove(b);
+    changed = true;
     changed = true;
   }
   return changed;
@@ -170,6 +204,21 @@ void EARRING::EdgesNear(double lowX, double lowY, double highX, double highY, LO
       for (const int32_t node : index.cells[static_cast<size_t>(r) * static_cast<size_t>(index.columns) + static_cast<size_t>(c)])
         once(node);
   for (const int32_t node : index.wide) once(node);
+}
+
+// The same without the index, over every edge.
+int EARRING::WindingOfRing(double x, double y) const {
+  int winding = 0;
+  for (const NODE& a : nodes) {
+    if (!a.alive) continue;
+    const NODE& b = nodes[a.next];
+    if (a.y <= y) {
+      if (b.y > y && EXACTORIENTATION::Sign(a.x, a.y, b.x, b.y, x, y) > 0) --winding;
+    } else if (b.y <= y && EXACTORIENTATION::Sign(a.x, a.y, b.x, b.y, x, y) < 0) {
+      ++winding;
+    }
+  }
+  return winding;
 }
 
 // The ring's winding number round (x, y), counted clockwise: the edges

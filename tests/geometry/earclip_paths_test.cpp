@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -277,4 +278,42 @@ TEST(EarClipNotSimpleTest, ATwistInAnOutlineLosesOnlyItsCorner) {
   EXPECT_LE(result.area, 10000.0 + 12.0);
   EXPECT_TRUE(AllInside(result, [](double x, double y) { return x > 0 && x < 100 && y > 0 && y < 103; }));
   EXPECT_EQ(result.log.size(), 1u);
+}
+
+TEST(EarClipNotSimpleTest, RandomOutlinesCrossingThemselvesGetTrianglesOnlyWhereFilled) {
+  // Points at random, on a coarse grid, so that crossings, repeats and
+  // points on edges are common; each triangle's centre must lie where the
+  // ring winds round clockwise (the fill of a clockwise outline), and so
+  // must points a little inside its corners.
+  std::mt19937 random(147);
+  std::uniform_int_distribution<int> size(4, 40), coordinate(0, 12);
+  const auto clockwiseWinding = [](const XY& ring, double x, double y) {
+    int winding = 0;
+    for (size_t i = 0; i + 1 < ring.size(); ++i) {
+      const double ax = ring[i].first, ay = ring[i].second, bx = ring[i + 1].first, by = ring[i + 1].second;
+      const double side = (bx - ax) * (y - ay) - (by - ay) * (x - ax);
+      if (ay <= y && by > y && side > 0) --winding;
+      if (ay > y && by <= y && side < 0) ++winding;
+    }
+    return winding;
+  };
+  int covered = 0;
+  for (int round = 0; round < 60; ++round) {
+    XY points;
+    for (int n = size(random); n > 0; --n)
+      points.emplace_back(static_cast<float>(coordinate(random)), static_cast<float>(coordinate(random)));
+    const RESULT result = ClipContour(points);
+    XY ring = points;
+    ring.push_back(ring.front());
+    for (const CORNERS& t : result.triangles) {
+      if (Turn(t.a, t.b, t.c) == 0) continue;
+      ++covered;
+      const double cx = (t.a.first + t.b.first + t.c.first) / 3.0, cy = (t.a.second + t.b.second + t.c.second) / 3.0;
+      for (const auto& corner : {t.a, t.b, t.c, std::make_pair(static_cast<float>(cx), static_cast<float>(cy))}) {
+        const double x = cx + 0.9 * (corner.first - cx), y = cy + 0.9 * (corner.second - cy);
+        EXPECT_GE(clockwiseWinding(ring, x, y), 1) << "round " << round << " at (" << x << ", " << y << ")";
+      }
+    }
+  }
+  EXPECT_GT(covered, 10);
 }
