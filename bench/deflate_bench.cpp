@@ -1,5 +1,5 @@
 // Inflate throughput: image-like rows and text, 4 MB and 48 MB of each,
-// compressed at zlib's default level, inflated by the engine's TIFF inflater,
+// compressed at zlib's default level, inflated by the engine's inflater (INFLATE.h),
 // by zlib's uncompress and by libdeflate. Each inflates into room it already
 // holds (a TIFF decoder reuses its buffer strip after strip) or, in the
 // "fresh" runs, into room allocated anew for every inflate (a picture's first
