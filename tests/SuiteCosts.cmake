@@ -9,6 +9,7 @@
 set(QUORL_SUITE_COSTS
   game_gltests.Shapes/FightShapes=184
   game_gltests.ScreenRun=183
+  game_gltests.HeldBudgetRunThenHoverPage=180
   game_gltests.Places/HeldStop=182
   game_gltests.GameHarness=171
   game_gltests.Shapes/FightDeck=122
@@ -16,7 +17,6 @@ set(QUORL_SUITE_COSTS
   game_gltests.CombatRun=88
   game_gltests.Files/BadFile=61
   game_gltests.Shapes/FinalVictory=60
-  game_gltests.HoverPage=56
   game_gltests.Shapes/RewardShapes=55
   game_gltests.FiveFights=54
   game_gltests.Shapes/ShelvesShapes=47
@@ -36,7 +36,6 @@ set(QUORL_SUITE_COSTS
   gl_gltests.EntityShaderRegistry=29
   game_gltests.Forms/BadContent=28
   game_gltests.GameProgram=26
-  game_gltests.HeldBudgetRun=24
   image_tests.InflateZlib=23
   geometry_tests.HolesTest=22
   ui_gltests.WidgetDrawFuzzGL=19
