@@ -1,5 +1,13 @@
 // The ear clipper's working polygon: exact ear tests over a grid of the
 // points that can block an ear.
+//
+//   paths     the limits that choose the search and the walk, and the
+//             instruction set (ChoosePath)
+//   loading   the ring from the caller's points, cleaned up
+//   watching  the list or the grid of the points that can block an ear
+//   search    an ear's triangle against the watched points near it
+//   blocking  the exact test of one point against an ear
+// The careful clip of outlines that are not simple is EARRINGRECOVERY.cpp.
 #include "EARRING.h"
 
 #include <algorithm>
@@ -18,9 +26,9 @@
 // instructions in their three-operand forms spare the copies of registers
 // that the two-operand forms need, about a tenth of the instructions run,
 // with the same results. Each ring runs the copy ChoosePath picks, through
-// a flag the calls test (no loader-time chooser: that one ran before a
-// sanitizer's runtime was up, and clang made no second copy), so every
-// compiler builds, and the tests run, both.
+// a flag the calls test, not a chooser the loader runs (which would run
+// before a sanitizer's runtime is up): every compiler builds both copies,
+// and the tests run both.
 #define EARRING_AVX2 __attribute__((target("avx2")))
 
 // ================================================================ paths
@@ -124,6 +132,8 @@ struct SPANS {
 
 }  // namespace
 
+// ================================================================ loading
+
 EARRING::EARRING(const ZVECTOR<GRPPOINT*>& points, PATH forced) {
   Prepare(Load(static_cast<int32_t>(points.GetSize()),
                [&points](int32_t i) { return points.FastGet(static_cast<uint32_t>(i)); }),
@@ -193,6 +203,8 @@ void EARRING::CleanUp(bool plain) {
       if (nodes[i].alive && alive > 1 && Same(i, nodes[i].previous)) Remove(i);
   }
 }
+
+// ================================================================ watching
 
 [[gnu::always_inline]] inline size_t EARRING::Place(const NODE& node, size_t slots) {
   const auto bits = [](double value) {
@@ -461,6 +473,8 @@ void EARRING::Remaining(std::vector<int32_t>& out) const {
   } while (node != first);
 }
 
+// ================================================================ search
+
 // An ear's box and two corners, spread over the four lanes once an ear.
 struct EARRING::LANES {
   __m128 lowX, highX, lowY, highY;
@@ -715,6 +729,8 @@ template <EARRING::ISA kIsa>
 // The two copies of the search.
 bool EARRING::SearchSse2(int32_t ear, bool flat) const { return SearchWith<ISA::SSE2>(ear, flat); }
 EARRING_AVX2 bool EARRING::SearchAvx2(int32_t ear, bool flat) const { return SearchWith<ISA::AVX2>(ear, flat); }
+
+// ================================================================ blocking
 
 // Whether the ring point `other` keeps the ear from being clipped: the
 // boundary would then pass inside its triangle, or the point would come to
