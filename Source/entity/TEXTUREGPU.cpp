@@ -26,6 +26,14 @@ bool ChargeUpload(const IMAGE& image, int layers, bool mipmaps, const std::strin
   return upload == GRPGL::TEXTURE::UPLOAD::NOW;
 }
 
+// An upload the stop request cut short: its names are fresh (no copy shares
+// them yet), so they go, and the texture stays not uploaded.
+bool GiveUpUpload(std::vector<TEXTURE::FRAME>& frames) {
+  for (const TEXTURE::FRAME& frame : frames) GRPGL::TEXTURE::Delete(frame.glName);
+  frames.clear();
+  return false;
+}
+
 }  // namespace
 
 uint32_t TEXTURE::GetGLTexture() {
@@ -82,8 +90,9 @@ bool TEXTURE::LoadAsImage() {
     if (image->IsFloat())
       GRPGL::TEXTURE::SetFloatRGB(image->GetWidth(), image->GetHeight(),
                                   reinterpret_cast<const float*>(image->GetFrame(i)));
-    else
-      GRPGL::TEXTURE::Set(target, image->GetWidth(), image->GetHeight(), image->GetBitsPerPixel(), image->GetFrame(i));
+    else if (!GRPGL::TEXTURE::Set(target, image->GetWidth(), image->GetHeight(), image->GetBitsPerPixel(),
+                                  image->GetFrame(i)))
+      return GiveUpUpload(frames);
   }
   uploaded = true;
   return true;
@@ -113,10 +122,12 @@ bool TEXTURE::UploadCubeMap() {
   // Faces take no mipmaps; the wrapper's switch is restored afterwards.
   const bool mipmaps = GRPGL::TEXTURE::GenerateMipmaps;
   GRPGL::TEXTURE::GenerateMipmaps = false;
-  for (int face = 0; face < 6; face++)
-    GRPGL::TEXTURE::Set(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, image->GetWidth(), image->GetHeight(),
-                        image->GetBitsPerPixel(), image->GetFrame(face));
+  bool whole = true;
+  for (int face = 0; face < 6 && whole; face++)
+    whole = GRPGL::TEXTURE::Set(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, image->GetWidth(), image->GetHeight(),
+                                image->GetBitsPerPixel(), image->GetFrame(face));
   GRPGL::TEXTURE::GenerateMipmaps = mipmaps;
+  if (!whole) return GiveUpUpload(frames);
   uploaded = true;
   return true;
 }

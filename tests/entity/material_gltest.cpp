@@ -10,6 +10,7 @@
 #include "GRPMATRIX.h"
 #include "LogCapture.h"
 #include "SHADER.h"
+#include "STOPREQUEST.h"
 #include "texture_fixture.h"
 
 using QUORL::IMAGE;
@@ -72,6 +73,27 @@ TEST_F(EntityTexture, UploadsAtFirstRequestAndSelectsFramesByTruncation) {
   EXPECT_NE(texture.GetFrames()[0].glName, texture.GetFrames()[1].glName);
   EXPECT_EQ(log.TextsFrom("QUORL::TEXTURE::LoadAsImage").size(), 3u);
   EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// A large picture goes up in pieces that look at the stop request: one cut
+// short leaves the texture with no frames, not uploaded, and no GL error.
+bool RequestFound() { return true; }
+
+TEST_F(EntityTexture, AnUploadTheStopCutsShortLeavesTheTextureNotUploaded) {
+  root->WriteSolidPNG("large.png", 1200, 1200, 4, 90);  // level 0 past the piecewise upload's line
+  TEXTURE texture;
+  texture.CreateFromFiles({"large.png"}, 0);
+  QUORL::STOPREQUEST::Clear();
+  QUORL::STOPREQUEST::SetLook(&RequestFound);
+  EXPECT_EQ(texture.GetGLTexture(), 0u);
+  QUORL::STOPREQUEST::SetLook(nullptr);
+  QUORL::STOPREQUEST::Clear();
+  EXPECT_FALSE(texture.IsUploaded());
+  EXPECT_TRUE(texture.GetFrames().empty());
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+  // Without the request the same texture goes up whole at its next use.
+  EXPECT_NE(texture.GetGLTexture(), 0u);
+  EXPECT_TRUE(texture.IsUploaded());
 }
 
 TEST_F(EntityTexture, FormatsFollowTheChannels) {
