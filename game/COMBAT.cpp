@@ -246,8 +246,8 @@ bool GLOAMWICK::CombatPhase() {
     EndTargetPick();
   // END TURN pressed while a card resolved: the turn ends once it has. The
   // fight it wins (no enemy left to act) leaves the frame.
-  if (endTurnWaiting && activeSide == 0 && executions.empty() && phase == 3) EndTurn();
-  if (phase != 3) {
+  if (endTurnWaiting && activeSide == 0 && executions.empty() && phase == PHASE::COMBAT) EndTurn();
+  if (phase != PHASE::COMBAT) {
     DrawTheTableLeft(*this);
     return true;
   }
@@ -281,7 +281,7 @@ bool GLOAMWICK::CombatPhase() {
   // is open, reaches nothing under it: no hand card, creature or pick.
   const bool browserWasOpen = deckScene.visible;
   UILogic();
-  if (phase != 3) {
+  if (phase != PHASE::COMBAT) {
     DrawTheTableLeft(*this);
     return true;
   }

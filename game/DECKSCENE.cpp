@@ -74,7 +74,7 @@ bool GLOAMWICK::BuildDeckScene(int32_t mode) {
   const float left = 0.1f * w;
   const float cellWidth = DeckCellWidthShare * w, cellHeight = 1.2f * cellWidth;
 
-  QUORL::SCENE& anchorScene = phase == 1 ? shelvesScene : GetScene();
+  QUORL::SCENE& anchorScene = phase == PHASE::EXPLORATION ? shelvesScene : GetScene();
   QUORL::OVERLAY* panel = QUORL::OVERLAY::Create(&deckScene, anchorScene.GetSceneCamera());
   QUORL::OVERLAY::ICON* backdrop = panel->AddColorQuad(0.5f, 0.5f, 0.5f, 0.8f);
   backdrop->GetNode()->SetPosition(left, h - areaHeight, 0);

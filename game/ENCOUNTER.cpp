@@ -226,12 +226,12 @@ bool GLOAMWICK::SetupEncounter(ENCOUNTER* encounter) {
   // The last fight's blows felled the whole party, though it was won: the
   // game is over as when the last hero falls in a fight.
   if (heroes.empty() && !fallenClasses.empty()) {
-    phase = 3;
+    phase = PHASE::COMBAT;
     GameOver();
     return true;
   }
   StartTurn();
-  phase = 3;
+  phase = PHASE::COMBAT;
 
   // 9: the music of the fight.
   StopMusic(music, kShelvesMusic);
@@ -296,7 +296,7 @@ bool GLOAMWICK::RewardScene() {
   // before: no frame of the cleared window alone shows between them. Asked
   // to end meanwhile, the frame is not presented: nothing is drawn for it.
   rewardScene.visible = true;
-  phase = 4;
+  phase = PHASE::REWARD_SCREEN;
   if (!QUORL::STOPREQUEST::Requested()) BANNERSCREEN::Draw(rewardScene);
   return true;
 }
@@ -318,7 +318,7 @@ bool GLOAMWICK::EndOfCombat() {
   // screen goes with the next one.
   ForgetCardVisuals(rewardScene, deck.allCards);
   rewardButton = nullptr;
-  phase = 0;
+  phase = PHASE::EXPLORATION_SETUP;
   return true;
 }
 

@@ -304,7 +304,7 @@ bool GLOAMWICK::SetupExplore() {
     if (explore.rewardFigures[c]) explore.rewardFigures[c]->visible = !isUnlocked;
   }
 
-  phase = 1;
+  phase = PHASE::EXPLORATION;
   return true;
 }
 
@@ -365,7 +365,7 @@ bool GLOAMWICK::ChooseBook(int32_t shelf) {
   }
   for (ENCOUNTER& encounter : explore.shelves[shelf - 1]) {
     if (encounter.done) continue;
-    phase = 3;
+    phase = PHASE::COMBAT;
     currentEncounter = &encounter;
     SetupEncounter(&encounter);
     return true;

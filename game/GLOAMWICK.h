@@ -62,6 +62,19 @@ class GLOAMWICK : public QUORL::GAME, public QUORL::ANIMATION::OBSERVER {
 
   enum TOPSTATE : int32_t { TOP_NONE = 0, TOP_INTRO = 1, TOP_PLAYING = 4, TOP_GAMEOVER = 5 };
 
+  // The game's phases while playing, each named for the step PhaseDispatch
+  // runs in it every frame. The numbers are the phases' own (ShownScreen
+  // answers them); no phase is 2.
+  enum class PHASE : int32_t {
+    EXPLORATION_SETUP = 0,  // SetupExplore, one frame
+    EXPLORATION = 1,        // ExplorePhase
+    COMBAT = 3,             // CombatPhase
+    REWARD_SCREEN = 4,      // EndOfCombat
+    REWARD_SETUP = 5,       // RewardScene, one frame
+    VICTORY_SETUP = 6,      // VictoryScene, one frame
+    VICTORY_SCREEN = 7,     // EndOfGame
+  };
+
   GLOAMWICK() = default;
   ~GLOAMWICK() override = default;
 
@@ -141,15 +154,16 @@ class GLOAMWICK : public QUORL::GAME, public QUORL::ANIMATION::OBSERVER {
   // The card (when given) is no longer in play, and no card is played.
   void ClearPlayedCard(CARD* card);
   // Builds the stage, the heroes and the enemies of the encounter and starts
-  // the player's first turn (phase 3); always true.
+  // the player's first turn (COMBAT); always true.
   bool SetupEncounter(ENCOUNTER* encounter);
   // The stage camera's distance from the table's middle: 5, and farther in
   // a window narrower than 16:9, so that the table shows as wide as at 16:9.
   float StageCameraDistance();
-  // Builds the reward screen with its four new cards (phase 4); always true.
+  // Builds the reward screen with its four new cards (REWARD_SCREEN); always
+  // true.
   bool RewardScene();
   // Shows the reward screen; its button unlocks the encounter's class and
-  // returns to the shelves (phase 0); always true.
+  // returns to the shelves (EXPLORATION_SETUP); always true.
   bool EndOfCombat();
   // Adds the class's reward cards to every card the player owns.
   void AddClassRewards(int32_t classCode);
@@ -165,11 +179,11 @@ class GLOAMWICK : public QUORL::GAME, public QUORL::ANIMATION::OBSERVER {
   // figures, the generated encounters with their book figures, the final
   // encounter, the reward figures, the lich and the shelves' captions.
   void PopulateShelvesStage();
-  // Phase 0: the shelves' music and interface, won books hidden, the heroes
-  // of unlocked classes shown and the locked ones waiting on their shelves;
-  // then phase 1. Always true.
+  // EXPLORATION_SETUP: the shelves' music and interface, won books hidden,
+  // the heroes of unlocked classes shown and the locked ones waiting on their
+  // shelves; then EXPLORATION. Always true.
   bool SetupExplore();
-  // Phase 1, every frame: the shelves drawn, the shelf under the pointer
+  // EXPLORATION, every frame: the shelves drawn, the shelf under the pointer
   // outlined and captioned and, when pressed, fought; the interface and the
   // open deck browser over them. Always true.
   bool ExplorePhase();
@@ -243,13 +257,13 @@ class GLOAMWICK : public QUORL::GAME, public QUORL::ANIMATION::OBSERVER {
   // The final encounter won (the hook EncounterWon calls for it): the table
   // stops where it stands (no turn starts again, no hand is dealt, the
   // fight's browser closes), the win is logged and the victory screen
-  // follows (phase 6); always true.
+  // follows (VICTORY_SETUP); always true.
   bool FinalVictory();
-  // Phase 6: builds the victory screen in the reward screen's look, with
-  // its title, the line that the lich has fallen and the button "fin", and
-  // draws it (phase 7); always true.
+  // VICTORY_SETUP: builds the victory screen in the reward screen's look,
+  // with its title, the line that the lich has fallen and the button "fin",
+  // and draws it (VICTORY_SCREEN); always true.
   bool VictoryScene();
-  // Phase 7, every frame: shows the victory screen; its button ends the
+  // VICTORY_SCREEN, every frame: shows the victory screen; its button ends the
   // program as game over does (top state 5: exit reason 2); always true.
   bool EndOfGame();
   // Data files, the load task, scenes and cameras.
@@ -349,14 +363,14 @@ class GLOAMWICK : public QUORL::GAME, public QUORL::ANIMATION::OBSERVER {
   // or has no "start" or "exit" button gives way to a plain menu (logged).
   void CheckMenuPage();
   // Joins the load, which has returned, takes the menu page and the intro
-  // away; phase 0.
+  // away; EXPLORATION_SETUP.
   void BeginGame();
   // Runs the current phase's step; true.
   bool PhaseDispatch();
   // The top state's step of the frame (UpdateLogic after the keys).
   bool StepTopState(bool loadDone);
-  // The screen the frame showed: the phase while playing, -1 the intro and
-  // its menu page, -2 game over.
+  // The screen the frame showed: the phase's number while playing, -1 the
+  // intro and its menu page, -2 game over.
   int32_t ShownScreen() const;
   // After each frame's logic: a screen that takes over takes presses made
   // only once its first frame of its own is on the display (INPMANAGER).
@@ -379,7 +393,7 @@ class GLOAMWICK : public QUORL::GAME, public QUORL::ANIMATION::OBSERVER {
   bool OnLooped(QUORL::OBJECT*, QUORL::ANIMATION*) override { return true; }
 
   int32_t handSize = 5;
-  int32_t phase = 0;
+  PHASE phase = PHASE::EXPLORATION_SETUP;
   uint8_t pickWaiting = 0;
   QUORL::OBJECT* targetingStrip = nullptr;
   int32_t activeSide = 0;  // 0 the heroes act, 1 the enemies

@@ -252,7 +252,7 @@ bool GLOAMWICK::StepTopState(bool loadDone) {
 
 int32_t GLOAMWICK::ShownScreen() const {
   switch (topState.load()) {
-    case TOP_PLAYING: return phase;
+    case TOP_PLAYING: return static_cast<int32_t>(phase);
     case TOP_GAMEOVER: return -2;
     default: return -1;  // the intro and its menu page
   }
@@ -398,21 +398,21 @@ void GLOAMWICK::BeginGame() {
   introScene.GetEntities().clear();
   introScene.visible = false;
 
-  phase = 0;
+  phase = PHASE::EXPLORATION_SETUP;
 }
 
 // ================================================================ top states and phases
 
 bool GLOAMWICK::PhaseDispatch() {
-  // Phase 2 is never set; it runs nothing. The phases' answers are not read.
+  // A value that names no phase runs nothing. The phases' answers are not read.
   switch (phase) {
-    case 0: SetupExplore(); break;
-    case 1: ExplorePhase(); break;
-    case 3: CombatPhase(); break;
-    case 4: EndOfCombat(); break;
-    case 5: RewardScene(); break;
-    case 6: VictoryScene(); break;
-    case 7: EndOfGame(); break;
+    case PHASE::EXPLORATION_SETUP: SetupExplore(); break;
+    case PHASE::EXPLORATION: ExplorePhase(); break;
+    case PHASE::COMBAT: CombatPhase(); break;
+    case PHASE::REWARD_SCREEN: EndOfCombat(); break;
+    case PHASE::REWARD_SETUP: RewardScene(); break;
+    case PHASE::VICTORY_SETUP: VictoryScene(); break;
+    case PHASE::VICTORY_SCREEN: EndOfGame(); break;
     default: break;
   }
   return true;

@@ -308,7 +308,7 @@ bool GLOAMWICK::EncounterWon() {
   currentEncounter->done = 1;
   NoteFallenHeroes();
   CloseFightBrowser();
-  phase = 5;
+  phase = PHASE::REWARD_SETUP;
   for (CARD* card : deck.drawPile) {
     if (card) card->unaffordable = 0;
   }

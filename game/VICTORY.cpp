@@ -52,7 +52,7 @@ bool GLOAMWICK::FinalVictory() {
   if (targetingStrip) targetingStrip->visible = false;
   QUORL::DEBUG::Print(QUORL::DEBUG::LEVEL_INFO, "GLOAMWICK::FinalVictory", "%s",
                       "The game is won: the lich has fallen");
-  phase = 6;
+  phase = PHASE::VICTORY_SETUP;
   return true;
 }
 
@@ -66,7 +66,7 @@ bool GLOAMWICK::VictoryScene() {
       BANNERSCREEN::Build(victoryScene, screen, "Victory UI scene", kTitle,
                           BANNERSCREEN::ButtonMaterial(kButtonMaterial, kButtonPicture), kButtonName, mouse);
   victoryButton = parts.button;
-  phase = 7;
+  phase = PHASE::VICTORY_SCREEN;
   // Asked to end meanwhile (Escape found waiting in the window's queue):
   // nothing more is built or drawn for nobody, and the frame is not
   // presented. The table drawn last stays on the display until then.

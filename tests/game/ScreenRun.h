@@ -151,8 +151,8 @@ inline std::vector<STEP> WinToTheReward() {
     return game.enemies.empty();
   });
   steps.push_back([](ScriptedGame& game) {
-    if (game.executions.empty() && game.phase == 3) game.EndTurn();
-    return game.phase == 4;
+    if (game.executions.empty() && game.phase == GLOAMWICK::PHASE::COMBAT) game.EndTurn();
+    return game.phase == GLOAMWICK::PHASE::REWARD_SCREEN;
   });
   Append(steps, Wait(2));
   return steps;
@@ -184,7 +184,7 @@ class ScreenRun : public gameharness::GameHarness {
             RandomSetSeed(20261215);
             GLOAMWICK::Load(&game);
             game.topState = GLOAMWICK::TOP_PLAYING;
-            game.phase = 0;
+            game.phase = GLOAMWICK::PHASE::EXPLORATION_SETUP;
             return true;
           }
           if (index >= steps.size() && !untilTheGameEnds) return false;

@@ -220,9 +220,9 @@ class CombatRun : public GameHarness {
 
   static void RunPhase(ScriptedGame& game) {
     switch (game.phase) {
-      case 3: game.CombatPhase(); break;
-      case 4: game.EndOfCombat(); break;
-      case 5: game.RewardScene(); break;
+      case GLOAMWICK::PHASE::COMBAT: game.CombatPhase(); break;
+      case GLOAMWICK::PHASE::REWARD_SCREEN: game.EndOfCombat(); break;
+      case GLOAMWICK::PHASE::REWARD_SETUP: game.RewardScene(); break;
       default: break;
     }
   }
@@ -643,7 +643,7 @@ TEST_F(CombatRun, AWonEncounterRewardsFourCardsAndUnlocksItsClassOnce) {
     owned = game.deck.allCards.size();
   };
   auto rewardsShown = [&](ScriptedGame& game) {
-    if (game.phase != 4) return false;
+    if (game.phase != GLOAMWICK::PHASE::REWARD_SCREEN) return false;
     EXPECT_EQ(game.deck.allCards.size(), owned + 4);
     for (size_t i = 0; i < 4 && owned + i < game.deck.allCards.size(); i++) {
       const CARD* card = game.deck.allCards[owned + i];
@@ -678,27 +678,27 @@ TEST_F(CombatRun, AWonEncounterRewardsFourCardsAndUnlocksItsClassOnce) {
   Append(steps, Click(EndTurnButton));
   steps.push_back(rewardsShown);
   Append(steps, Click(rewardButton));
-  steps.push_back([](ScriptedGame& game) { return game.phase == 0; });
+  steps.push_back([](ScriptedGame& game) { return game.phase == GLOAMWICK::PHASE::EXPLORATION_SETUP; });
   steps.push_back(Do([&](ScriptedGame& game) {
     EXPECT_TRUE(game.unlockedClasses[CLASS_RANGER]);
     EXPECT_EQ(game.deck.allCards.size(), owned + 14) << "the ranger's cards";
     EXPECT_TRUE(game.finalEncounter.done);
     // Another encounter that rewards the ranger: its four cards, no more.
     drawRewards(game);
-    game.phase = 5;
+    game.phase = GLOAMWICK::PHASE::REWARD_SETUP;
   }));
   steps.push_back(rewardsShown);
   Append(steps, Click(rewardButton));
-  steps.push_back([](ScriptedGame& game) { return game.phase == 0; });
+  steps.push_back([](ScriptedGame& game) { return game.phase == GLOAMWICK::PHASE::EXPLORATION_SETUP; });
   steps.push_back(Do([&](ScriptedGame& game) {
     EXPECT_EQ(game.deck.allCards.size(), owned);
     // With no card to draw from, the screen comes without cards.
     cardLibrary.swap(emptiedLibrary);
-    game.phase = 5;
+    game.phase = GLOAMWICK::PHASE::REWARD_SETUP;
   }));
   steps.push_back(Do([&](ScriptedGame& game) {
     cardLibrary.swap(emptiedLibrary);
-    EXPECT_EQ(game.phase, 4);
+    EXPECT_EQ(game.phase, GLOAMWICK::PHASE::REWARD_SCREEN);
     EXPECT_EQ(game.deck.allCards.size(), owned);
   }));
   Play(
@@ -747,7 +747,7 @@ TEST_F(CombatRun, TheStageIsSetByAreaPartyAndBooks) {
       for (size_t i = 0; i < 3; i++) EXPECT_EQ(game.enemies[i]->name, "enemy" + std::to_string(i + 1));
       ASSERT_EQ(game.heroes.size(), 1u);
       EXPECT_EQ(game.heroes.front()->name, "warrior_start");
-      EXPECT_EQ(game.phase, 3);
+      EXPECT_EQ(game.phase, GLOAMWICK::PHASE::COMBAT);
     }));
   }
   steps.push_back(Do([](ScriptedGame& game) {
@@ -861,7 +861,7 @@ TEST_F(CombatRun, AHeroFelledInAWonFightStaysOutOfTheFightsThatFollow) {
     game.executions.clear();
     game.EndTurn();
   }));
-  steps.push_back([](ScriptedGame& game) { return game.phase == 4; });
+  steps.push_back([](ScriptedGame& game) { return game.phase == GLOAMWICK::PHASE::REWARD_SCREEN; });
   steps.push_back(Do([&](ScriptedGame& game) {
     EXPECT_TRUE(game.HasFallen(CLASS_RANGER));
     EXPECT_FALSE(game.HasFallen(CLASS_WARRIOR));

@@ -134,7 +134,7 @@ TEST_F(DeckBrowserRules, AFightsTurnEndAndItsEndWonOrLostCloseItsBrowser) {
     for (int32_t mode : {0, 1}) {
       SCOPED_TRACE(ending + ", opened in mode " + std::to_string(mode));
       const std::vector<CARD*> drawPile = game.deck.drawPile;
-      game.phase = 3;
+      game.phase = GLOAMWICK::PHASE::COMBAT;
       game.activeSide = 0;
       game.deckScene.visible = true;
       game.deckBrowserMode = mode;

@@ -166,11 +166,11 @@ TEST_F(DeckScene, AnEmptyBrowserSaysSoOnItsPanel) {
 TEST_F(DeckScene, ThePanelFollowsTheShelvesCameraWhileExploring) {
   game->shelvesScene.Init();
   game->GetScene().Init();
-  game->phase = 1;
+  game->phase = GLOAMWICK::PHASE::EXPLORATION;
   ASSERT_TRUE(game->BuildDeckScene(1));
   ASSERT_EQ(Panels().size(), 1u);
   EXPECT_EQ(Panels().front()->GetCamera(), game->shelvesScene.GetSceneCamera());
-  game->phase = 3;
+  game->phase = GLOAMWICK::PHASE::COMBAT;
   ASSERT_TRUE(game->BuildDeckScene(0));
   ASSERT_EQ(Panels().size(), 1u);
   EXPECT_EQ(Panels().front()->GetCamera(), game->GetScene().GetSceneCamera());

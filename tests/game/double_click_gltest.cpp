@@ -78,8 +78,8 @@ MatchScript::STEP DoubleClickThenWatch(std::function<PIXEL(ScriptedGame&)> where
       return false;
     }
     if (++*frames == 2 && timing == TIMING::TWO_FRAMES_APART) Click(game.Window(), *at);
-    if (game.phase == 3) outcome.fightStarted = true;
-    if (game.topState.load() == GLOAMWICK::TOP_PLAYING && game.phase == 1) {
+    if (game.phase == GLOAMWICK::PHASE::COMBAT) outcome.fightStarted = true;
+    if (game.topState.load() == GLOAMWICK::TOP_PLAYING && game.phase == GLOAMWICK::PHASE::EXPLORATION) {
       if (++*shown == 1) outcome.bookcaseUnder = BookcaseAt(game, *at);
     }
     outcome.shelvesShown = *shown >= ShelvesWatched;
@@ -91,16 +91,16 @@ MatchScript::STEP DoubleClickThenWatch(std::function<PIXEL(ScriptedGame&)> where
 // reward screen with its button shown.
 MatchScript::STEP WinAFight() {
   return [](ScriptedGame& game, PLAYER&) {
-    if (game.phase == 1) {
+    if (game.phase == GLOAMWICK::PHASE::EXPLORATION) {
       game.ChooseBook(2);
       return false;
     }
-    if (game.phase == 3) {
+    if (game.phase == GLOAMWICK::PHASE::COMBAT) {
       screenrun::StrikeDownEnemies(game);
       if (game.enemies.empty() && game.executions.empty() && game.activeSide == 0) game.EndTurn();
       return false;
     }
-    return game.phase == 4 && game.rewardButton;
+    return game.phase == GLOAMWICK::PHASE::REWARD_SCREEN && game.rewardButton;
   };
 }
 
@@ -128,7 +128,7 @@ class DoubleClick : public GAMEPROGRAM {
       return true;
     });
     match.Then([&](ScriptedGame& game, PLAYER&) {
-      laterClickFought = game.phase == 3;
+      laterClickFought = game.phase == GLOAMWICK::PHASE::COMBAT;
       return laterClickFought;
     });
     match.Quit();

@@ -3,6 +3,7 @@
 // resources, the mouse moved, pressed and turned through the Win32 layer,
 // and the pixels to point at found by picking with the game's own cameras.
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -194,7 +195,7 @@ TEST_F(GameHarness, HoveringTheDeathShelfOutlinesItAndAPressFightsItsFirstOpenBo
   bool outlined = false;
   int outlinedCount = 0;
   std::string caption;
-  int phaseBeforePress = -1;
+  std::optional<GLOAMWICK::PHASE> phaseBeforePress;
   ENCOUNTER* chosen = nullptr;
   ENCOUNTER* expected = nullptr;
   int pressFrame = 0, chosenFrame = 0;
@@ -207,7 +208,7 @@ TEST_F(GameHarness, HoveringTheDeathShelfOutlinesItAndAPressFightsItsFirstOpenBo
           game.SetupExplore();
           return true;
         }
-        if (game.phase == 1) game.ExplorePhase();
+        if (game.phase == GLOAMWICK::PHASE::EXPLORATION) game.ExplorePhase();
         if (frame == 2) {
           shelf = PixelOfShelf(game, 3);
           if (!shelf.Found()) return false;
@@ -224,7 +225,7 @@ TEST_F(GameHarness, HoveringTheDeathShelfOutlinesItAndAPressFightsItsFirstOpenBo
           Press(game, shelf);
           pressFrame = frame;
         }
-        if (pressFrame && game.phase == 3) {
+        if (pressFrame && game.phase == GLOAMWICK::PHASE::COMBAT) {
           chosen = game.currentEncounter;
           chosenFrame = frame;
           Lift(game, shelf);
@@ -238,7 +239,7 @@ TEST_F(GameHarness, HoveringTheDeathShelfOutlinesItAndAPressFightsItsFirstOpenBo
   EXPECT_TRUE(outlined) << "red outline of width 2";
   EXPECT_EQ(outlinedCount, 1);
   EXPECT_EQ(caption, "Estante de la Muerte");
-  EXPECT_EQ(phaseBeforePress, 1);
+  EXPECT_EQ(phaseBeforePress, GLOAMWICK::PHASE::EXPLORATION);
   EXPECT_EQ(chosen, expected);
   EXPECT_LE(chosenFrame - pressFrame, 2) << "the fight starts on the frame the press is read";
 }
@@ -273,14 +274,14 @@ TEST_F(GameHarness, AnEmptiedShelfStartsTheFinalFightAndWonBooksAreHidden) {
           }
           return true;
         }
-        if (game.phase == 1) game.ExplorePhase();
+        if (game.phase == GLOAMWICK::PHASE::EXPLORATION) game.ExplorePhase();
         if (frame == 2) {
           shelf = PixelOfShelf(game, 3);
           if (!shelf.Found()) return false;
           MoveTo(game, shelf);
         }
         if (frame == 4) Press(game, shelf);
-        if (game.phase == 3) {
+        if (game.phase == GLOAMWICK::PHASE::COMBAT) {
           chosen = game.currentEncounter;
           Lift(game, shelf);
           return false;
@@ -306,7 +307,7 @@ TEST_F(GameHarness, WithTheBrowserOpenNoShelfIsOutlinedOrChosenAndTheCaptionStay
   PIXEL first, other;
   std::string captionBefore, captionAfter;
   bool otherOutlined = true;
-  int phase = -1;
+  std::optional<GLOAMWICK::PHASE> phase;
   bool opened = false;
   Run(
       [&](ScriptedGame& game, int frame) {
@@ -315,7 +316,7 @@ TEST_F(GameHarness, WithTheBrowserOpenNoShelfIsOutlinedOrChosenAndTheCaptionStay
           game.SetupExplore();
           return true;
         }
-        if (game.phase == 1) game.ExplorePhase();
+        if (game.phase == GLOAMWICK::PHASE::EXPLORATION) game.ExplorePhase();
         if (frame == 2) {
           first = PixelOfShelf(game, 3);
           other = PixelOfShelf(game, 1);
@@ -349,7 +350,7 @@ TEST_F(GameHarness, WithTheBrowserOpenNoShelfIsOutlinedOrChosenAndTheCaptionStay
   EXPECT_EQ(captionBefore, "Estante de la Muerte");
   EXPECT_EQ(captionAfter, "Estante de la Muerte");
   EXPECT_FALSE(otherOutlined);
-  EXPECT_EQ(phase, 1);
+  EXPECT_EQ(phase, GLOAMWICK::PHASE::EXPLORATION);
 }
 
 // A press on an overlay button is the button's: with DECK moved over the
@@ -360,7 +361,7 @@ TEST_F(GameHarness, AButtonOverAShelfTakesThePointerAndThePress) {
   std::string captionBefore, captionOnButton;
   int outlinedBefore = -1, outlinedOnButton = -1;
   bool opened = false;
-  int phase = -1;
+  std::optional<GLOAMWICK::PHASE> phase;
   ENCOUNTER* chosen = nullptr;
   Run(
       [&](ScriptedGame& game, int frame) {
@@ -369,7 +370,7 @@ TEST_F(GameHarness, AButtonOverAShelfTakesThePointerAndThePress) {
           game.SetupExplore();
           return true;
         }
-        if (game.phase == 1) game.ExplorePhase();
+        if (game.phase == GLOAMWICK::PHASE::EXPLORATION) game.ExplorePhase();
         if (frame == 2) {
           QUORL::OVERLAY::ITEM* deck = game.explore.exploreItems["deck"];
           named = PixelOfShelf(game, 3);
@@ -408,7 +409,7 @@ TEST_F(GameHarness, AButtonOverAShelfTakesThePointerAndThePress) {
   EXPECT_EQ(outlinedOnButton, 0) << "the shelf under the button is outlined";
   EXPECT_EQ(captionOnButton, "Estante de la Muerte") << "the shelf under the button is named";
   EXPECT_TRUE(opened) << "the button's press did not open the browser";
-  EXPECT_EQ(phase, 1);
+  EXPECT_EQ(phase, GLOAMWICK::PHASE::EXPLORATION);
   EXPECT_EQ(chosen, nullptr) << "the press chose the shelf under the button";
 }
 
@@ -491,7 +492,7 @@ TEST_F(GameHarness, BrowsingInAFightShowsTheDrawPileInColourAndClosingAtTheShelv
         LoadShelves(game);
         DealTwelve(game);
         for (CARD* card : game.deck.allCards) card->unaffordable = 1;  // a fight's affordability marks
-        game.phase = 3;
+        game.phase = GLOAMWICK::PHASE::COMBAT;
         game.ShowDeck(0);
         shownObjects = game.deckScene.GetObjects().size();
         std::vector<CARD*> drawn = game.deck.drawPile;
@@ -507,7 +508,7 @@ TEST_F(GameHarness, BrowsingInAFightShowsTheDrawPileInColourAndClosingAtTheShelv
             std::is_sorted(laid.begin(), laid.end(), [](const CARD* a, const CARD* b) { return CardOrder(*a, *b); });
         before = game.deck.drawPile;
         // The fight ends with the browser open; the shelves' button closes it.
-        game.phase = 1;
+        game.phase = GLOAMWICK::PHASE::EXPLORATION;
         game.ShowDeck(1);
         after = game.deck.drawPile;
         (void)frame;

@@ -159,7 +159,7 @@ TEST(ShelvesStage, ChoosingAShelfThatIsNotThereChangesNothing) {
   auto game = std::make_unique<GLOAMWICK>();
   LogCapture log;
   for (int32_t shelf : {0, 4, -1}) EXPECT_TRUE(game->ChooseBook(shelf));
-  EXPECT_EQ(game->phase, 0);
+  EXPECT_EQ(game->phase, GLOAMWICK::PHASE::EXPLORATION_SETUP);
   EXPECT_EQ(game->currentEncounter, nullptr);
   EXPECT_EQ(log.TextsFrom("GLOAMWICK::ChooseBook").size(), 3u);
 }

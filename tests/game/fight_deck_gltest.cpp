@@ -351,14 +351,15 @@ TEST_P(FightDeck, TheFightsBrowserTakesNoPressShowsTheTableAndEndsWithTheFight) 
   steps.push_back(browserOpen);
   Append(steps, ClickAt([](ScriptedGame& game) { return FightButton(game, "endturn"); }));
   steps.push_back([&](ScriptedGame& game) {
-    if (game.phase == 3) return false;
+    if (game.phase == GLOAMWICK::PHASE::COMBAT) return false;
     openAtWin = game.deckScene.visible;
     return true;
   });
-  steps.push_back([](ScriptedGame& game) { return game.phase == 4 && game.rewardButton; });
+  steps.push_back(
+      [](ScriptedGame& game) { return game.phase == GLOAMWICK::PHASE::REWARD_SCREEN && game.rewardButton; });
   Append(steps, Wait(2));
   Append(steps, ClickAt([](ScriptedGame& game) { return CentreOfItem(game.rewardButton); }));
-  steps.push_back([](ScriptedGame& game) { return game.phase == 1; });
+  steps.push_back([](ScriptedGame& game) { return game.phase == GLOAMWICK::PHASE::EXPLORATION; });
   Append(steps, Wait(2));
   steps.push_back(Do([&](ScriptedGame& game) {
     gameharness::SaveFrameIfAsked(std::string(GetParam().name) + "-shelves");
@@ -422,7 +423,7 @@ TEST_P(FightDeck, TheFightsBrowserTakesNoPressShowsTheTableAndEndsWithTheFight) 
     game.explore.shelves[0][0].books = {"ogre_book"};
     game.ChooseBook(1);
   }));
-  steps.push_back([](ScriptedGame& game) { return game.phase == 3 && !game.deck.hand.empty(); });
+  steps.push_back([](ScriptedGame& game) { return game.phase == GLOAMWICK::PHASE::COMBAT && !game.deck.hand.empty(); });
   Append(steps, Wait(2));
   Append(steps, ClickAt([](ScriptedGame& game) { return FightButton(game, "endturn"); }));
   steps.push_back([](ScriptedGame& game) { return game.activeSide == 1; });

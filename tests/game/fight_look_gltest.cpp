@@ -205,7 +205,7 @@ TEST_F(ScreenRun, HeldArrowsStopWithTheHandInTheWindowAndTheNextFightStartsInPla
   // Won at once; the reward taken; the first bookcase's next book.
   Append(steps, WinToTheReward());
   Append(steps, Click([](ScriptedGame& game) { return CentreOf(game.rewardButton); }));
-  steps.push_back([](ScriptedGame& game) { return game.phase == 1; });
+  steps.push_back([](ScriptedGame& game) { return game.phase == GLOAMWICK::PHASE::EXPLORATION; });
   Append(steps, Wait(3));
   steps.push_back(Do([](ScriptedGame& game) { game.ChooseBook(1); }));
   Append(steps, Wait(4));

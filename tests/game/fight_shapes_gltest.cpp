@@ -505,7 +505,7 @@ TEST_P(FightShapes, AHerosPickShowsEveryHeroAndAPickWhoseTargetFellAsksAgainOrCo
     const REGION button = ItemOf(game, "endturn");
     return std::make_pair(button.x + button.width / 2, button.y + button.height / 2);
   }));
-  steps.push_back([](ScriptedGame& game) { return game.phase == 4; });
+  steps.push_back([](ScriptedGame& game) { return game.phase == GLOAMWICK::PHASE::REWARD_SCREEN; });
   Play(steps, 1500);
 
   ASSERT_EQ(picks.size(), 4u);

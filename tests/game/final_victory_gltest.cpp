@@ -15,6 +15,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -118,7 +119,7 @@ double Alike(const PIXELS& a, const PIXELS& b, int width, int fromRow = 0) {
 }
 
 // Presses END TURN where it stands and records every frame drawn from the
-// press until the victory screen's first (phase 7): `table` is the frame
+// press until the victory screen's first (VICTORY_SCREEN): `table` is the frame
 // before the press, the pointer already on the button.
 std::vector<STEP> EndTurnWatched(PIXELS& table, std::vector<PIXELS>& frames, const REGION& all) {
   auto at = std::make_shared<std::pair<int, int>>(-1, -1);
@@ -143,7 +144,7 @@ std::vector<STEP> EndTurnWatched(PIXELS& table, std::vector<PIXELS>& frames, con
               *lifted = true;
             }
             // A frame limit of the run's own ends a win that never comes.
-            return game.phase == 7;
+            return game.phase == GLOAMWICK::PHASE::VICTORY_SCREEN;
           }};
 }
 
@@ -181,7 +182,8 @@ TEST_P(FinalVictory, TheWonFinalFightShowsTheVictoryAndItsButtonEndsTheGame) {
   std::vector<QUORL::OBJECT*> hiddenCards;
   // After the win: hands dealt and turns started by END TURN.
   size_t handAfterEndTurn = 99, drawPileAfterEndTurn = 0;
-  int phaseAfterEndTurn = -1, sideAfterEndTurn = -1;
+  std::optional<GLOAMWICK::PHASE> phaseAfterEndTurn;
+  int sideAfterEndTurn = -1;
 
   std::vector<STEP> steps = Wait(3);
   // The first bookcase emptied: a click on it starts the final fight.
@@ -295,7 +297,7 @@ TEST_P(FinalVictory, TheWonFinalFightShowsTheVictoryAndItsButtonEndsTheGame) {
   EXPECT_EQ(handAfterEndTurn, 0u) << "END TURN dealt a hand after the win";
   EXPECT_EQ(drawPileAfterEndTurn, drawPileAtWin);
   EXPECT_EQ(sideAfterEndTurn, activeSideAtWin);
-  EXPECT_EQ(phaseAfterEndTurn, 7);
+  EXPECT_EQ(phaseAfterEndTurn, GLOAMWICK::PHASE::VICTORY_SCREEN);
 
   // The button ended the program as game over does.
   EXPECT_TRUE(endedByGame) << "the run did not end by the game's own logic";

@@ -16,7 +16,7 @@ static_assert(std::is_same_v<decltype(GLOAMWICK::topState), std::atomic<int32_t>
 TEST(GloamwickModel, ConstructedWithItsStartingValues) {
   auto game = std::make_unique<GLOAMWICK>();
   EXPECT_EQ(game->handSize, 5);
-  EXPECT_EQ(game->phase, 0);
+  EXPECT_EQ(game->phase, GLOAMWICK::PHASE::EXPLORATION_SETUP);
   EXPECT_EQ(game->introRunning, 1);
   EXPECT_EQ(game->topState.load(), 0);
   EXPECT_EQ(game->activeSide, 0);
@@ -35,7 +35,7 @@ TEST(GloamwickModel, ConstructedWithItsStartingValues) {
   EXPECT_TRUE(observer.OnFinished(nullptr, nullptr));
   EXPECT_TRUE(observer.OnEvent(nullptr, nullptr));
   EXPECT_TRUE(observer.OnLooped(nullptr, nullptr));
-  EXPECT_EQ(game->phase, 0);
+  EXPECT_EQ(game->phase, GLOAMWICK::PHASE::EXPLORATION_SETUP);
 }
 
 TEST(GloamwickModel, GameOverReachesOnlyTheRegisteredGame) {

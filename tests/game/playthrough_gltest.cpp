@@ -25,6 +25,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -127,7 +128,7 @@ struct SEEN {
   int targetsBeforeSecond = -1, targetsAfterSecond = -1;
   // The third, left with Escape.
   bool midFightAtEscape = false;
-  int phaseAtEnd = -1;
+  std::optional<GLOAMWICK::PHASE> phaseAtEnd;
 };
 
 // The reward screen's four cards are the newest of all the cards; the
@@ -421,7 +422,7 @@ TEST_F(Playthrough, TwoFightsWithTheRewardsTakenThenEscapeInTheThird) {
 
   // Escape in the middle of the third: the program ends cleanly.
   EXPECT_TRUE(seen.midFightAtEscape);
-  EXPECT_EQ(seen.phaseAtEnd, 3);
+  EXPECT_EQ(seen.phaseAtEnd, GLOAMWICK::PHASE::COMBAT);
   EXPECT_LT(framesRun - loadingFrames, FrameBound);
   EXPECT_EQ(lockedLog.Count("ZMAIN::End", "Application Closed after finishing execution"), 1);
   EXPECT_TRUE(lockedLog.Containing("Unable to open").empty()) << lockedLog.Containing("Unable to open").front();

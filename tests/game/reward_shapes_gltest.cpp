@@ -112,11 +112,11 @@ TEST_P(RewardShapes, TitleCardsAndButtonStandWholeAndApartAndEveryCardReads) {
   // The turn that finds nobody to fight wins; the screen is built in the
   // next frame, with the seed that deals the long title.
   steps.push_back([](ScriptedGame& game) {
-    if (game.executions.empty() && game.phase == 3) {
+    if (game.executions.empty() && game.phase == GLOAMWICK::PHASE::COMBAT) {
       game.EndTurn();
-      if (game.phase == 5) RandomSetSeed(SeedDealing(kLongTitle));
+      if (game.phase == GLOAMWICK::PHASE::REWARD_SETUP) RandomSetSeed(SeedDealing(kLongTitle));
     }
-    return game.phase == 4;
+    return game.phase == GLOAMWICK::PHASE::REWARD_SCREEN;
   });
   // The pointer off the button.
   steps.push_back(Do([&](ScriptedGame& game) { winapi::test::InjectMouseMotion(game.Window(), 2, 2); }));

@@ -8,6 +8,7 @@
 // window, and DECK, wherever it lies over them, opens the browser.
 #include <algorithm>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -77,7 +78,7 @@ TEST_F(ScreenRun, TheShelvesKeepTheirShadeAfterAFightAndTheRewardShowsItsBanner)
     bannerPixels = BannerPixels();
   }));
   Append(steps, Click([](ScriptedGame& game) { return CentreOf(game.rewardButton); }));
-  steps.push_back([](ScriptedGame& game) { return game.phase == 1; });
+  steps.push_back([](ScriptedGame& game) { return game.phase == GLOAMWICK::PHASE::EXPLORATION; });
   Append(steps, Wait(3));
   steps.push_back(Do([&](ScriptedGame&) {
     gameharness::SaveFrameIfAsked("shelves-after");
@@ -287,7 +288,7 @@ TEST_P(ShelvesShapes, TheThreeBookcasesStandWholeAndDeckOpensTheBrowser) {
   int redBefore = -1, redOnDeck = -1, outlinedOnDeck = -1;
   std::vector<std::array<uint8_t, 3>> captionBefore, captionOnDeck;
   bool browserOpen = false;
-  int phaseAfter = -1;
+  std::optional<GLOAMWICK::PHASE> phaseAfter;
   bool encounterStarted = true;
 
   std::vector<STEP> steps = Wait(3);
@@ -336,7 +337,7 @@ TEST_P(ShelvesShapes, TheThreeBookcasesStandWholeAndDeckOpensTheBrowser) {
   EXPECT_EQ(redOnDeck, redBefore) << "a red outline drawn under DECK";
   EXPECT_TRUE(captionOnDeck == captionBefore) << "a bookcase named under DECK";
   EXPECT_TRUE(browserOpen) << "DECK did not open the browser";
-  EXPECT_EQ(phaseAfter, 1) << "the shelves were left";
+  EXPECT_EQ(phaseAfter, GLOAMWICK::PHASE::EXPLORATION) << "the shelves were left";
   EXPECT_FALSE(encounterStarted) << "DECK started a fight";
 }
 

@@ -313,13 +313,13 @@ TEST_F(TurnsTest, ExorcismIntentionQueuesARecordThatDoesNothing) {
 TEST_F(TurnsTest, TheLastEnemyDyingOnThePlayersTurnWinsAtTheEnemiesTurnStart) {
   ENCOUNTER encounter;
   game->currentEncounter = &encounter;
-  game->phase = 3;
+  game->phase = GLOAMWICK::PHASE::COMBAT;
   CREATURE* hero = AddHero(0, {{"power", 3}});
   CREATURE* enemy = AddEnemy(0, {{"life", 3}});
   game->executions = {StrikeRecord(hero, {enemy}, 5)};
   RunQueue();
   EXPECT_EQ(enemy->state, CREATURE_DYING);
-  EXPECT_EQ(game->phase, 3);
+  EXPECT_EQ(game->phase, GLOAMWICK::PHASE::COMBAT);
   EXPECT_EQ(encounter.done, 0);
 
   CARD grey;
@@ -327,7 +327,7 @@ TEST_F(TurnsTest, TheLastEnemyDyingOnThePlayersTurnWinsAtTheEnemiesTurnStart) {
   game->deck.drawPile = {&grey};
   game->activeSide = 1;
   game->StartTurn();
-  EXPECT_EQ(game->phase, 5);
+  EXPECT_EQ(game->phase, GLOAMWICK::PHASE::REWARD_SETUP);
   EXPECT_EQ(encounter.done, 1);
   EXPECT_EQ(grey.unaffordable, 0);
 }
@@ -342,13 +342,13 @@ TEST_F(TurnsTest, WinningTheFinalEncounterStopsTheTableAndTheVictoryScreenFollow
   ENCOUNTER final;
   final.kind = ENCOUNTER::FINAL_KIND;
   game->currentEncounter = &final;
-  game->phase = 3;
+  game->phase = GLOAMWICK::PHASE::COMBAT;
   AddHero(0);
   game->deck.drawPile = Cards(6);
   game->activeSide = 1;
   game->StartTurn();
   QUORL::DEBUG::SetPrinter(nullptr);
-  EXPECT_EQ(game->phase, 6);
+  EXPECT_EQ(game->phase, GLOAMWICK::PHASE::VICTORY_SETUP);
   EXPECT_EQ(final.done, 1);
   EXPECT_TRUE(game->gameWon);
   EXPECT_EQ(printer.lines, std::vector<std::string>{"The game is won: the lich has fallen"});
@@ -362,9 +362,9 @@ TEST_F(TurnsTest, WinningTheFinalEncounterStopsTheTableAndTheVictoryScreenFollow
 
   // Nothing to win without an encounter.
   game->currentEncounter = nullptr;
-  game->phase = 3;
+  game->phase = GLOAMWICK::PHASE::COMBAT;
   EXPECT_TRUE(game->EncounterWon());
-  EXPECT_EQ(game->phase, 3);
+  EXPECT_EQ(game->phase, GLOAMWICK::PHASE::COMBAT);
 }
 
 TEST_F(TurnsTest, RenumberingSkipsTheDead) {

@@ -19,6 +19,8 @@ namespace gameharness {
 
 namespace {
 
+using PHASE = GLOAMWICK::PHASE;
+
 // The spacings of the grids of window pixels the pickers try: fine for
 // cards, coarse for the bookcases, whose scene is slow to pick.
 constexpr int CardGrid = 24;
@@ -63,9 +65,9 @@ SCREEN ScreenOf(GLOAMWICK& game) {
   switch (game.topState.load()) {
     case GLOAMWICK::TOP_GAMEOVER: return SCREEN::GAMEOVER;
     case GLOAMWICK::TOP_PLAYING:
-      if (game.phase == 3) return SCREEN::FIGHT;
-      if (game.phase == 4 || game.phase == 5) return SCREEN::REWARD;
-      if (game.phase == 6 || game.phase == 7) return SCREEN::VICTORY;
+      if (game.phase == PHASE::COMBAT) return SCREEN::FIGHT;
+      if (game.phase == PHASE::REWARD_SCREEN || game.phase == PHASE::REWARD_SETUP) return SCREEN::REWARD;
+      if (game.phase == PHASE::VICTORY_SETUP || game.phase == PHASE::VICTORY_SCREEN) return SCREEN::VICTORY;
       return SCREEN::SHELVES;
     default: {
       GRPWIDGETPASS* pass = game.intro.GetPagePass();
@@ -214,7 +216,7 @@ PIXEL ItemPixel(ScriptedGame& game, const QUORL::OVERLAY::ITEM* item) {
 
 void MatchScript::Enter() {
   orders.emplace_back([this](ScriptedGame& game) {
-    if (ScreenOf(game) == SCREEN::SHELVES && game.phase == 1) return true;
+    if (ScreenOf(game) == SCREEN::SHELVES && game.phase == PHASE::EXPLORATION) return true;
     if (game.topState.load() != GLOAMWICK::TOP_INTRO) return false;
     // "empezar" once the page's layout has settled, again should the layout
     // have moved under the first click. A click the game keeps for the end
@@ -238,7 +240,7 @@ void MatchScript::ChooseBookcase(int bookcase) {
       case SCREEN::VICTORY: return true;
       case SCREEN::FIGHT: return game.activeSide == 0 && !game.deck.hand.empty();
       case SCREEN::SHELVES: {
-        if (*clicked || game.phase != 1) return false;
+        if (*clicked || game.phase != PHASE::EXPLORATION) return false;
         const PIXEL at = BookcasePixel(game, bookcase);
         if (!at.Found()) return false;
         player.Click(at);
@@ -261,7 +263,7 @@ void MatchScript::PlayFight(int cards) {
       case SCREEN::GAMEOVER: return true;
       case SCREEN::REWARD:
       case SCREEN::VICTORY:
-        if (game.phase != 4 && game.phase != 7) return false;
+        if (game.phase != PHASE::REWARD_SCREEN && game.phase != PHASE::VICTORY_SCREEN) return false;
         record.fightsWon++;
         return true;
       case SCREEN::FIGHT:
@@ -279,8 +281,8 @@ void MatchScript::TakeReward() {
     const SCREEN now = ScreenOf(game);
     // The game won or lost: no reward comes.
     if (now == SCREEN::GAMEOVER || now == SCREEN::VICTORY) return true;
-    if (*clicked) return now == SCREEN::SHELVES && game.phase == 1;
-    if (now != SCREEN::REWARD || game.phase != 4 || !game.rewardButton) return false;
+    if (*clicked) return now == SCREEN::SHELVES && game.phase == PHASE::EXPLORATION;
+    if (now != SCREEN::REWARD || game.phase != PHASE::REWARD_SCREEN || !game.rewardButton) return false;
     player.Click(ItemPixel(game, game.rewardButton));
     *clicked = true;
     record.rewardsTaken++;
