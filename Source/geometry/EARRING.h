@@ -176,14 +176,14 @@ class EARRING {
   template <class EMIT, class UNDO>
   bool Recover(EMIT& emit, UNDO& undo);
   // The careful clip of an outline that is not simple (EARRINGRECOVERY.cpp):
-  // the ring loaded again, every ear tested against every point and edge.
+  // every ear left tested against every point and edge near it.
   template <class EMIT>
   bool ClipNotSimple(EMIT& emit);
   void Reload();
   bool SafeEar(int32_t ear) const;
   bool EdgeEntersTriangle(int32_t from, int32_t to, const NODE& p, const NODE& v, const NODE& n) const;
   int Winding(double x, double y) const;
-  int WindingOfRing(double x, double y) const;
+  void Ring(std::vector<int32_t>& out) const;
   bool DropFlat();
   bool CutCrossings();
   bool DropSmallestCorner();
@@ -204,7 +204,7 @@ class EARRING {
   // Calls look(node) once for each node whose edge may meet the box.
   template <class LOOK>
   void EdgesNear(double lowX, double lowY, double highX, double highY, LOOK look) const;
-  void ReportNotSimple(int32_t loaded) const;
+  void ReportNotSimple() const;
   // Whether a point at the corner's place runs along both its sides: the
   // ring comes back over the corner's edges (a spike of no width, an
   // outline of no area), and the corner's triangle is not filled.
@@ -380,6 +380,7 @@ class EARRING {
   bool notSimple = false;  // the careful clip ran
   int32_t dropped = 0;     // corners it left out (DropSmallestCorner)
   int32_t emitted = 0;     // triangles the fast walk gave
+  int32_t loadedPoints = 0;  // the ring's points, as the careful clip loaded it
   // The careful clip's work, in ear tests a point of the outline: map data
   // with hundreds of twists took 3.9 (2,520 points) and 8.2 (5,253 points);
   // random points, crossing everywhere, stop at it with no triangle.
@@ -460,6 +461,8 @@ template <class EMIT, class UNDO>
 [[gnu::noinline]] bool EARRING::Recover(EMIT& emit, UNDO& undo) {
   undo(emitted);
   emitted = 0;
+  Reload();
+  loadedPoints = alive;
   return ClipNotSimple(emit);
 }
 
@@ -468,15 +471,13 @@ template <class EMIT, class UNDO>
 // crossings cut off (EARRINGRECOVERY.cpp), and the walk goes round again.
 template <class EMIT>
 bool EARRING::ClipNotSimple(EMIT& emit) {
-  Reload();
-  const int32_t loaded = alive;
   DropFlat();
   IndexEdges();
   // The work is bounded in proportion to the points: an ear test counts
   // one, a round of dropping and undoing a pass over the ring. An outline
   // that crosses itself everywhere (random points) would otherwise drop its
   // corners one at a time, each followed by a walk round the whole ring.
-  int64_t work = kCarefulWork * static_cast<int64_t>(loaded) + 1024;
+  int64_t work = kCarefulWork * static_cast<int64_t>(alive) + 1024;
   int32_t ear = any, stop = ear;
   while (alive >= 3 && work > 0) {
     const int32_t next = nodes[ear].next;
@@ -494,7 +495,7 @@ bool EARRING::ClipNotSimple(EMIT& emit) {
     if (!DropFlat() && !CutCrossings() && !DropSmallestCorner()) break;
     ear = stop = any;
   }
-  ReportNotSimple(loaded);
+  ReportNotSimple();
   edgeCells.reset();
   return alive < 3;
 }

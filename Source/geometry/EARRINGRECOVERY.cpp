@@ -50,14 +50,29 @@ bool Cross(const auto& a, const auto& b, const auto& c, const auto& d) {
 
 }  // namespace
 
+// The nodes still in the ring, in its order: the careful clip's passes go
+// round what is left, not every point loaded.
+void EARRING::Ring(std::vector<int32_t>& out) const {
+  out.clear();
+  if (alive == 0) return;
+  int32_t node = any;
+  do {
+    out.push_back(node);
+    node = nodes[node].next;
+  } while (node != any);
+}
+
 bool EARRING::DropFlat() {
   bool changed = false;
+  std::vector<int32_t> ring;
   for (bool again = true; again && alive >= 3;) {
     again = false;
-    for (size_t i = 0; i < nodes.size() && alive >= 3; ++i) {
+    Ring(ring);
+    for (const int32_t i : ring) {
+      if (alive < 3) break;
       const NODE& node = nodes[i];
       if (node.alive && Sign(nodes[node.previous], node, nodes[node.next]) == 0) {
-        Remove(static_cast<int32_t>(i));
+        Remove(i);
         again = changed = true;
       }
     }
@@ -67,9 +82,12 @@ bool EARRING::DropFlat() {
 
 bool EARRING::CutCrossings() {
   bool changed = false;
-  for (size_t i = 0; i < nodes.size() && alive >= 4; ++i) {
-    if (!nodes[i].alive) continue;
-    const int32_t b = static_cast<int32_t>(i), a = nodes[b].previous, c = nodes[b].next, d = nodes[c].next;
+  std::vector<int32_t> ring;
+  Ring(ring);
+  for (const int32_t b : ring) {
+    if (alive < 4) break;
+    if (!nodes[b].alive) continue;
+    const int32_t a = nodes[b].previous, c = nodes[b].next, d = nodes[c].next;
     const NODE &pa = nodes[a], &pb = nodes[b], &pc = nodes[c], &pd = nodes[d];
     if (Same(a, d) || !Cross(pa, pb, pc, pd)) continue;
     // Dropping b takes the triangle a, b, c off the ring, and dropping c the
@@ -106,18 +124,17 @@ bool EARRING::CutCrossings() {
              Sign(XY{pc.x, pc.y}, px, at) * loopTurn >= 0;
     };
     bool apart = true;
-    for (size_t k = 0; k < nodes.size() && apart; ++k) {
-      const NODE &r = nodes[k], &q = nodes[r.next];
-      const int32_t index = static_cast<int32_t>(k);
-      if (!r.alive || index == a || index == b || index == c) continue;
+    EdgesNear(lowX, lowY, highX, highY, [&](int32_t index) {
+      const NODE &r = nodes[index], &q = nodes[r.next];
+      if (!apart || index == a || index == b || index == c) return;
       if (std::max(r.x, q.x) < lowX || std::min(r.x, q.x) > highX || std::max(r.y, q.y) < lowY ||
           std::min(r.y, q.y) > highY)
-        continue;
+        return;
       const XY from = {r.x, r.y}, to = {q.x, q.y};
       apart = !inside(r) && !inside(q) && !Cross(from, to, px, XY{pb.x, pb.y}) &&
               !Cross(from, to, XY{pb.x, pb.y}, XY{pc.x, pc.y}) && !Cross(from, to, XY{pc.x, pc.y}, px);
-    }
-    if (!apart || WindingOfRing((x + pb.x + pc.x) / 3, (y + pb.y + pc.y) / 3) > -1) continue;
+    });
+    if (!apart || Winding((x + pb.x + pc.x) / 3, (y + pb.y + pc.y) / 3) > -1) continue;
     Remove(c);
     if (nodes[b].alive) Remove(b);
     changed = true;
@@ -129,13 +146,14 @@ bool EARRING::CutCrossings() {
 bool EARRING::DropSmallestCorner() {
   int32_t smallest = -1;
   double least = 0;
-  for (size_t i = 0; i < nodes.size(); ++i) {
+  std::vector<int32_t> ring;
+  Ring(ring);
+  for (const int32_t i : ring) {
     const NODE& v = nodes[i];
-    if (!v.alive) continue;
     const NODE &p = nodes[v.previous], &n = nodes[v.next];
     if (Sign(p, v, n) >= 0) continue;
     const double twice = std::fabs((v.x - p.x) * (n.y - p.y) - (v.y - p.y) * (n.x - p.x));
-    if (smallest < 0 || twice < least) smallest = static_cast<int32_t>(i), least = twice;
+    if (smallest < 0 || twice < least) smallest = i, least = twice;
   }
   if (smallest < 0) return false;
   Remove(smallest);
@@ -204,21 +222,6 @@ void EARRING::EdgesNear(double lowX, double lowY, double highX, double highY, LO
       for (const int32_t node : index.cells[static_cast<size_t>(r) * static_cast<size_t>(index.columns) + static_cast<size_t>(c)])
         once(node);
   for (const int32_t node : index.wide) once(node);
-}
-
-// The same without the index, over every edge.
-int EARRING::WindingOfRing(double x, double y) const {
-  int winding = 0;
-  for (const NODE& a : nodes) {
-    if (!a.alive) continue;
-    const NODE& b = nodes[a.next];
-    if (a.y <= y) {
-      if (b.y > y && EXACTORIENTATION::Sign(a.x, a.y, b.x, b.y, x, y) > 0) --winding;
-    } else if (b.y <= y && EXACTORIENTATION::Sign(a.x, a.y, b.x, b.y, x, y) < 0) {
-      ++winding;
-    }
-  }
-  return winding;
 }
 
 // The ring's winding number round (x, y), counted clockwise: the edges
@@ -296,15 +299,15 @@ bool EARRING::SafeEar(int32_t ear) const {
   return Winding((p.x + v.x + n.x) / 3, (p.y + v.y + n.y) / 3) >= 1;
 }
 
-void EARRING::ReportNotSimple(int32_t loaded) const {
+void EARRING::ReportNotSimple() const {
   if (alive < 3)
     QUORL::DEBUG::Print(QUORL::DEBUG::LEVEL_WARNING, "GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR",
                         "an outline of %d points is not simple (it crosses or overlaps itself, or runs "
                         "counter-clockwise): triangles only where it is filled, %d corners left out",
-                        static_cast<int>(loaded), static_cast<int>(dropped));
+                        static_cast<int>(loadedPoints), static_cast<int>(dropped));
   else
     QUORL::DEBUG::Print(QUORL::DEBUG::LEVEL_WARNING, "GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR",
                         "an outline of %d points is not simple (it crosses or overlaps itself, or runs "
                         "counter-clockwise): %d of its points are left without triangles",
-                        static_cast<int>(loaded), static_cast<int>(alive));
+                        static_cast<int>(loadedPoints), static_cast<int>(alive));
 }
