@@ -24,10 +24,11 @@
 // earliest point of smallest x of its three as its ear.
 //
 // An outline that crosses or overlaps itself can leave the walk with no ear
-// (EARRINGRECOVERY.cpp): its triangles are then taken back, and it is
-// clipped with the slower, careful test, which gives no triangle where the
-// outline is not filled (where no ear is left, flat corners are dropped,
-// twists undone, then the smallest convex corner left out).
+// (EARRINGRECOVERY.cpp): its triangles are then taken back, the walk goes
+// round again clear of the edges that cross, and what it leaves is clipped
+// with the slower, careful test, which gives no triangle where the outline
+// is not filled (where no ear is left, flat corners are dropped, twists
+// undone, then the smallest convex corner left out).
 #pragma once
 
 #include <cstdint>
@@ -39,6 +40,7 @@
 
 #include "EXACTORIENTATION.h"
 #include "GRPOBJECTBUILDER.h"
+#include "YBANDS.h"
 
 #if !defined(__SSE2__)
 #error "the ear clipper's searches are written for SSE2, which every x86-64 processor has"
@@ -181,6 +183,30 @@ class EARRING {
   bool ClipNotSimple(EMIT& emit);
   void Reload();
   bool SafeEar(int32_t ear) const;
+  // The edges of the ring (as loaded) that cross or touch another away from
+  // their ends, by cell (`crossings`), and the grid made again for a second
+  // walk: false when there are none (the walk would stop where it did).
+  bool FindCrossings();
+  // Whether the ear's triangle meets none of those edges.
+  bool ClearOfCrossings(int32_t ear) const;
+  int32_t CrossingCell(double at, double origin, int32_t count) const;
+  struct CROSSINGS {
+    double x0 = 0, y0 = 0, scale = 1;
+    int32_t columns = 1, rows = 1;
+    std::vector<std::vector<int32_t>> cells;
+    std::vector<double> ends;  // x, y, x, y of each edge
+  };
+  std::unique_ptr<CROSSINGS> crossings;  // while the second walk runs
+  // The ring's edges as loaded, by height, while it is recovered: an ear is
+  // taken only where that ring winds round it once (where it winds twice,
+  // a loop of a twist lying over the outline, it is not filled).
+  struct LOADED {
+    std::vector<double> ends;  // x, y, x, y of each edge
+    std::unique_ptr<YBANDS> bands;
+  };
+  std::unique_ptr<LOADED> loaded;
+  void KeepLoaded();
+  int LoadedWinding(double x, double y) const;
   bool EdgeEntersTriangle(int32_t from, int32_t to, const NODE& p, const NODE& v, const NODE& n) const;
   int Winding(double x, double y) const;
   void Ring(std::vector<int32_t>& out) const;
@@ -221,7 +247,7 @@ class EARRING {
     if (v.turn == kTurnUnknown)
       v.turn = static_cast<int8_t>(EXACTORIENTATION::Sign(nodes[v.previous], v, nodes[v.next]));
     // Turning left: a reflex corner of a clockwise ring.
-    return v.turn <= 0 && Clear(ear, v.turn == 0);
+    return v.turn <= 0 && Clear(ear, v.turn == 0) && (!crossings || ClearOfCrossings(ear));
   }
   // Whether no point blocks the convex or flat corner's ear. With no
   // watched point (a convex outline, as a widget's) every ear is clear,
@@ -455,14 +481,22 @@ bool EARRING::Clip(EMIT emit, UNDO undo) {
 }
 
 // The fast walk's triangles are taken back: it may have clipped ears across
-// a crossing before it stopped. Apart from the fast walk, so that it stays
-// as small as it was.
+// a crossing before it stopped. The walk then goes round the outline again,
+// clear of every edge that crosses or touches another away from their ends,
+// and the careful clip takes only what it leaves: on map data, a few
+// twists among thousands of points. Apart from the fast walk, so that it
+// stays as small as it was.
 template <class EMIT, class UNDO>
 [[gnu::noinline]] bool EARRING::Recover(EMIT& emit, UNDO& undo) {
   undo(emitted);
   emitted = 0;
   Reload();
   loadedPoints = alive;
+  KeepLoaded();
+  if (FindCrossings()) {
+    Walk(emit);
+    crossings.reset();
+  }
   return ClipNotSimple(emit);
 }
 
@@ -477,7 +511,7 @@ bool EARRING::ClipNotSimple(EMIT& emit) {
   // one, a round of dropping and undoing a pass over the ring. An outline
   // that crosses itself everywhere (random points) would otherwise drop its
   // corners one at a time, each followed by a walk round the whole ring.
-  int64_t work = kCarefulWork * static_cast<int64_t>(alive) + 1024;
+  int64_t work = kCarefulWork * static_cast<int64_t>(loadedPoints) + 1024;
   int32_t ear = any, stop = ear;
   while (alive >= 3 && work > 0) {
     const int32_t next = nodes[ear].next;
@@ -497,5 +531,6 @@ bool EARRING::ClipNotSimple(EMIT& emit) {
   }
   ReportNotSimple();
   edgeCells.reset();
+  loaded.reset();
   return alive < 3;
 }

@@ -22,6 +22,14 @@
 //
 // The ring's edges are indexed by cell, so an ear tests the edges near it
 // and the winding those along one row: about O(√n) a test.
+//
+// Before it, the fast walk goes round the ring again with one more test: an
+// ear's triangle may meet no edge that crosses or touches another away from
+// their ends (FindCrossings), and the ring as loaded must wind round it once.
+// Away from those edges its ears are sound, as in a simple outline, and
+// on map data it leaves the careful clip a few hundred points of thousands.
+// Where the loaded ring winds round twice (a twist's loop lying over the
+// outline) nothing is filled, for the careful clip too.
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -34,7 +42,7 @@
 
 namespace {
 
-int Sign(const auto& a, const auto& b, const auto& c) { return EXACTORIENTATION::Sign(a, b, c); }
+int Sign(const auto& a, const auto& b, const auto& c) { return EXACTORIENTATION::Sign(a.x, a.y, b.x, b.y, c.x, c.y); }
 
 // Whether q lies strictly inside the angle at `corner` from side1 to side2
 // (a convex angle: the three corners of a triangle).
@@ -47,6 +55,28 @@ bool InsideAngle(const auto& corner, const auto& side1, const auto& side2, const
 bool Cross(const auto& a, const auto& b, const auto& c, const auto& d) {
   return Sign(a, b, c) * Sign(a, b, d) < 0 && Sign(c, d, a) * Sign(c, d, b) < 0;
 }
+
+// Whether q lies on the segment a–b, at neither end.
+bool InsideEdge(const auto& q, const auto& a, const auto& b) {
+  if ((q.x == a.x && q.y == a.y) || (q.x == b.x && q.y == b.y)) return false;
+  return Sign(a, b, q) == 0 && std::min(a.x, b.x) <= q.x && q.x <= std::max(a.x, b.x) && std::min(a.y, b.y) <= q.y &&
+         q.y <= std::max(a.y, b.y);
+}
+
+// Whether the segments a–b and c–d have any point in common.
+bool Meet(const auto& a, const auto& b, const auto& c, const auto& d) {
+  const int abc = Sign(a, b, c), abd = Sign(a, b, d), cda = Sign(c, d, a), cdb = Sign(c, d, b);
+  if (abc * abd > 0 || cda * cdb > 0) return false;
+  if (abc != 0 || abd != 0) return true;
+  // On one line: their boxes overlap.
+  return std::max(std::min(a.x, b.x), std::min(c.x, d.x)) <= std::min(std::max(a.x, b.x), std::max(c.x, d.x)) &&
+         std::max(std::min(a.y, b.y), std::min(c.y, d.y)) <= std::min(std::max(a.y, b.y), std::max(c.y, d.y));
+}
+
+// An end of an edge in the index of crossings.
+struct END {
+  double x, y;
+};
 
 }  // namespace
 
@@ -296,7 +326,128 @@ bool EARRING::SafeEar(int32_t ear) const {
   });
   if (blocked) return false;
   // Nothing crosses the triangle: the ring winds the same all over it.
-  return Winding((p.x + v.x + n.x) / 3, (p.y + v.y + n.y) / 3) >= 1;
+  const double x = (p.x + v.x + n.x) / 3, y = (p.y + v.y + n.y) / 3;
+  return Winding(x, y) >= 1 && (!loaded || LoadedWinding(x, y) == 1);
+}
+
+// Each edge is tested against the edges near it in the careful clip's index:
+// about O(n) on map data. Edges meeting only at their ends (a hole's bridge,
+// a point the outline touches again) are no crossing.
+bool EARRING::FindCrossings() {
+  if (alive < 4) return false;
+  IndexEdges();
+  std::vector<int32_t> crossing;
+  std::vector<bool> marked(nodes.size(), false);
+  const auto mark = [&](int32_t node) {
+    if (!marked[static_cast<size_t>(node)]) marked[static_cast<size_t>(node)] = true, crossing.push_back(node);
+  };
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    if (!nodes[i].alive) continue;
+    const int32_t from = static_cast<int32_t>(i);
+    const NODE &a = nodes[from], &b = nodes[a.next];
+    EdgesNear(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y), [&](int32_t other) {
+      if (other <= from) return;
+      const NODE &c = nodes[other], &d = nodes[c.next];
+      if (std::max(c.x, d.x) < std::min(a.x, b.x) || std::min(c.x, d.x) > std::max(a.x, b.x) ||
+          std::max(c.y, d.y) < std::min(a.y, b.y) || std::min(c.y, d.y) > std::max(a.y, b.y))
+        return;
+      if (Cross(a, b, c, d) || InsideEdge(c, a, b) || InsideEdge(d, a, b) || InsideEdge(a, c, d) || InsideEdge(b, c, d))
+        mark(from), mark(other);
+    });
+  }
+  edgeCells.reset();
+  if (crossing.empty()) return false;
+  crossings = std::make_unique<CROSSINGS>();
+  CROSSINGS& index = *crossings;
+  double lowX = nodes[any].x, lowY = nodes[any].y, highX = lowX, highY = lowY;
+  for (const int32_t node : crossing) {
+    const NODE &a = nodes[node], &b = nodes[a.next];
+    index.ends.insert(index.ends.end(), {a.x, a.y, b.x, b.y});
+    lowX = std::min({lowX, a.x, b.x}), highX = std::max({highX, a.x, b.x});
+    lowY = std::min({lowY, a.y, b.y}), highY = std::max({highY, a.y, b.y});
+  }
+  // About one edge a cell over their box; an ear's box beyond it is clamped
+  // to the cells at its border.
+  const double side = std::min(64.0, std::ceil(std::sqrt(static_cast<double>(crossing.size()))));
+  const double longest = std::max(highX - lowX, highY - lowY);
+  index.x0 = lowX, index.y0 = lowY;
+  index.scale = longest > 0 ? side / longest : 1;
+  index.columns = std::max(1, std::min(64, static_cast<int32_t>((highX - lowX) * index.scale) + 1));
+  index.rows = std::max(1, std::min(64, static_cast<int32_t>((highY - lowY) * index.scale) + 1));
+  index.cells.assign(static_cast<size_t>(index.columns) * static_cast<size_t>(index.rows), {});
+  for (size_t k = 0; k < crossing.size(); ++k) {
+    const double* e = &index.ends[4 * k];
+    const int32_t c0 = CrossingCell(std::min(e[0], e[2]), index.x0, index.columns);
+    const int32_t c1 = CrossingCell(std::max(e[0], e[2]), index.x0, index.columns);
+    const int32_t r0 = CrossingCell(std::min(e[1], e[3]), index.y0, index.rows);
+    const int32_t r1 = CrossingCell(std::max(e[1], e[3]), index.y0, index.rows);
+    for (int32_t r = r0; r <= r1; ++r)
+      for (int32_t c = c0; c <= c1; ++c)
+        index.cells[static_cast<size_t>(r) * static_cast<size_t>(index.columns) + static_cast<size_t>(c)].push_back(
+            static_cast<int32_t>(k));
+  }
+  BuildGrid();
+  return true;
+}
+
+int32_t EARRING::CrossingCell(double at, double origin, int32_t count) const {
+  return static_cast<int32_t>(
+      std::min(std::max((at - origin) * crossings->scale, 0.0), static_cast<double>(count - 1)));
+}
+
+bool EARRING::ClearOfCrossings(int32_t ear) const {
+  const CROSSINGS& index = *crossings;
+  const NODE& v = nodes[ear];
+  const NODE &p = nodes[v.previous], &n = nodes[v.next];
+  const double lowX = std::min({p.x, v.x, n.x}), highX = std::max({p.x, v.x, n.x});
+  const double lowY = std::min({p.y, v.y, n.y}), highY = std::max({p.y, v.y, n.y});
+  const int32_t c0 = CrossingCell(lowX, index.x0, index.columns), c1 = CrossingCell(highX, index.x0, index.columns);
+  const int32_t r0 = CrossingCell(lowY, index.y0, index.rows), r1 = CrossingCell(highY, index.y0, index.rows);
+  const bool flat = Sign(p, v, n) == 0;
+  for (int32_t r = r0; r <= r1; ++r)
+    for (int32_t c = c0; c <= c1; ++c)
+      for (const int32_t k : index.cells[static_cast<size_t>(r) * static_cast<size_t>(index.columns) + static_cast<size_t>(c)]) {
+        const double* e = &index.ends[4 * static_cast<size_t>(k)];
+        if (std::max(e[0], e[2]) < lowX || std::min(e[0], e[2]) > highX || std::max(e[1], e[3]) < lowY ||
+            std::min(e[1], e[3]) > highY)
+          continue;
+        const END a = {e[0], e[1]}, b = {e[2], e[3]};
+        // An end inside the clockwise triangle or on it, or the edge meeting
+        // a side.
+        if (!flat && Sign(p, v, a) <= 0 && Sign(v, n, a) <= 0 && Sign(n, p, a) <= 0) return false;
+        if (Meet(a, b, p, v) || Meet(a, b, v, n) || Meet(a, b, n, p)) return false;
+      }
+  // Where the ring crosses itself far away (a hole reaching out through its
+  // outline), it may wind round the ear twice, or the other way: the ear is
+  // filled only where it winds round once.
+  return flat || LoadedWinding((p.x + v.x + n.x) / 3, (p.y + v.y + n.y) / 3) == 1;
+}
+
+void EARRING::KeepLoaded() {
+  loaded = std::make_unique<LOADED>();
+  std::vector<YBANDS::SEGMENT> spans;
+  for (const NODE& a : nodes) {
+    if (!a.alive) continue;
+    const NODE& b = nodes[a.next];
+    loaded->ends.insert(loaded->ends.end(), {a.x, a.y, b.x, b.y});
+    spans.push_back({std::min(a.y, b.y), std::max(a.y, b.y)});
+  }
+  loaded->bands = std::make_unique<YBANDS>(spans);
+}
+
+// Counted as Winding counts, over the ring as loaded.
+int EARRING::LoadedWinding(double x, double y) const {
+  int winding = 0;
+  loaded->bands->Visit(y, y, [&](uint32_t k) {
+    const double* e = &loaded->ends[4 * static_cast<size_t>(k)];
+    if (e[1] <= y) {
+      if (e[3] > y && EXACTORIENTATION::Sign(e[0], e[1], e[2], e[3], x, y) > 0) --winding;
+    } else if (e[3] <= y && EXACTORIENTATION::Sign(e[0], e[1], e[2], e[3], x, y) < 0) {
+      ++winding;
+    }
+    return true;
+  });
+  return winding;
 }
 
 void EARRING::ReportNotSimple() const {
