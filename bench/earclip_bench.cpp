@@ -323,14 +323,11 @@ int BatchOf(WORK work) {
   return std::max(1, static_cast<int>(10 / once));
 }
 
-void EarClipPaired(benchmark::State& state) {
-  CASE& c = Cases()[static_cast<size_t>(state.range(0))];
-  GRPOBJECTBUILDER* builder = GRPOBJECTBUILDER::GetInstance();
-  builder->earClipping->SetFaceNormal(GRPVECTOR(0, 0, 1));
-  if (!Check(c, builder, state)) return;
-  GLUTESSELLATOR glu(c.flat.get());
+// The builder's triangulation of an outline and GLU's in turn, batches of
+// about 10 ms each, each side's mean a triangulation as counters.
+void RunPaired(benchmark::State& state, const GRPSHAPE* flat, GRPOBJECTBUILDER* builder, GLUTESSELLATOR& glu) {
   const auto ours = [&] {
-    std::unique_ptr<GRPELEMENT> element = Triangulate(c.flat.get(), builder);
+    std::unique_ptr<GRPELEMENT> element = Triangulate(flat, builder);
     benchmark::DoNotOptimize(element.get());
   };
   const auto theirs = [&] {
@@ -351,6 +348,15 @@ void EarClipPaired(benchmark::State& state) {
   state.counters["engine_us"] = 1e3 * engine / n;
   state.counters["glu_us"] = 1e3 * peer / n;
   state.counters["ratio"] = peer > 0 ? engine / peer : 0;
+}
+
+void EarClipPaired(benchmark::State& state) {
+  CASE& c = Cases()[static_cast<size_t>(state.range(0))];
+  GRPOBJECTBUILDER* builder = GRPOBJECTBUILDER::GetInstance();
+  builder->earClipping->SetFaceNormal(GRPVECTOR(0, 0, 1));
+  if (!Check(c, builder, state)) return;
+  GLUTESSELLATOR glu(c.flat.get());
+  RunPaired(state, c.flat.get(), builder, glu);
   state.counters["points"] = static_cast<double>(c.points);
   state.SetLabel(c.name);
 }
@@ -382,31 +388,10 @@ void PolygonPaired(benchmark::State& state) {
   GRPOBJECTBUILDER* builder = GRPOBJECTBUILDER::GetInstance();
   builder->earClipping->SetFaceNormal(GRPVECTOR(0, 0, 1));
   GLUTESSELLATOR glu(flat.get());
-  const auto ours = [&] {
-    std::unique_ptr<GRPELEMENT> element = Triangulate(flat.get(), builder);
-    benchmark::DoNotOptimize(element.get());
-  };
-  const auto theirs = [&] {
-    glu.Run();
-    benchmark::DoNotOptimize(glu.Triangles());
-  };
-  const int oursBatch = BatchOf(ours), theirBatch = BatchOf(theirs);
-  double engine = 0, peer = 0;
-  for (auto _ : state) {
-    const double start = ThreadMilliseconds();
-    for (int i = 0; i < oursBatch; ++i) ours();
-    const double middle = ThreadMilliseconds();
-    for (int i = 0; i < theirBatch; ++i) theirs();
-    engine += (middle - start) / oursBatch;
-    peer += (ThreadMilliseconds() - middle) / theirBatch;
-  }
-  const double n = static_cast<double>(state.iterations());
+  RunPaired(state, flat.get(), builder, glu);
   size_t points = 0;
   for (const GRPSPLINE* contour : flat->contours) points += contour->points.size();
   std::unique_ptr<GRPELEMENT> element = Triangulate(flat.get(), builder);
-  state.counters["engine_us"] = 1e3 * engine / n;
-  state.counters["glu_us"] = 1e3 * peer / n;
-  state.counters["ratio"] = peer > 0 ? engine / peer : 0;
   state.counters["points"] = static_cast<double>(points);
   state.counters["area_err_%"] = 100 * (ElementArea(element.get()) - fixture.area) / fixture.area;
   state.counters["glu_area_err_%"] = 100 * (glu.Area() - fixture.area) / fixture.area;
