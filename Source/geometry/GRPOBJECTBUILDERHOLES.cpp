@@ -14,8 +14,9 @@
 // Outlines from outside are not always simple: a hole reaching out through
 // its outline is cut out of it (HOLECROSSING.h), or where that is not plain
 // merged all the same for the ear clipper to deal with the crossing, with a
-// warning either way; a contour on one line is left out, and contours lying
-// along each other cancel out (EnclosingContours).
+// warning either way; a contour on one line is left out, contours lying
+// along each other cancel out, and a small hole turned out through its
+// outline's coast, touching it from outside, is left out (EnclosingContours).
 //
 // The plain searches here (FindEnclosingContour, FindClosestPointPair) test
 // every pair of points; MergeHoles answers as they do (but for contours
@@ -198,23 +199,56 @@ class CONTOURTEST {
 // every record on c's outline decides by the middles of its edges; one
 // lying wholly along c (the two the same outline) is taken as inside it, so
 // that the two cancel out.
+//
+// A contour that nothing encloses but that touches a far larger contour from
+// outside (some record on its outline, none inside) is a hole of it that
+// the data turned out at the coast: it is left out rather than filled
+// outside the outline. Contours of like size touching at a corner (a
+// checkerboard) are both filled: kTurnedOutHoleShare bounds the share of
+// the touched contour's area such a hole may have.
 struct ENCLOSURE {
   std::vector<int32_t> enclosing;  // each contour's, −1 for an outer one
   std::vector<bool> crossing;      // records on both sides of its enclosing contour
+  std::vector<int32_t> touched;    // for a hole turned out, the contour it touches, else −1
 };
+
+constexpr double kTurnedOutHoleShare = 1e-3;
+
+double AreaOf(const GRPSPLINE* contour) {
+  const std::vector<POINT*>& points = contour->points;
+  double twice = 0;
+  for (size_t i = 0, j = points.empty() ? 0 : points.size() - 1; i < points.size(); j = i++)
+    twice += static_cast<double>(points[j]->point.x) * points[i]->point.y -
+             static_cast<double>(points[i]->point.x) * points[j]->point.y;
+  return std::fabs(twice) / 2;
+}
+
+// Whether every record of the contour lies outside the test's contour or on
+// its outline, and at least one on it.
+bool TouchesFromOutside(const std::vector<POINT*>& records, const CONTOURTEST& test) {
+  bool touching = false;
+  for (const POINT* record : records) {
+    if (test.OutsideBox(record)) continue;
+    if (test.OnOutline(record)) touching = true;
+    else if (test.Contains(record)) return false;
+  }
+  return touching;
+}
 
 ENCLOSURE EnclosingContours(const GRPSHAPE* shape) {
   const size_t count = shape->contours.size();
   std::vector<std::unique_ptr<CONTOURTEST>> tests;
   for (const GRPSPLINE* contour : shape->contours) tests.push_back(std::make_unique<CONTOURTEST>(contour));
-  ENCLOSURE result{std::vector<int32_t>(count, -1), std::vector<bool>(count, false)};
+  ENCLOSURE result{std::vector<int32_t>(count, -1), std::vector<bool>(count, false), std::vector<int32_t>(count, -1)};
+  std::vector<double> areas;
+  for (const GRPSPLINE* contour : shape->contours) areas.push_back(AreaOf(contour));
   // A few votes settle it: a crossing hole mostly lies on its filled side.
   constexpr int kVotes = 15;
   for (size_t i = 0; i < count; ++i) {
     const std::vector<POINT*>& records = shape->contours[i]->points;
     if (records.empty()) continue;
     const CONTOURTEST& own = *tests[i];
-    int32_t last = -1, found = 0;
+    int32_t last = -1, found = 0, touched = -1;
     bool crossing = false;
     for (size_t c = 0; c < count; ++c) {
       if (c == i || shape->contours[c]->points.empty()) continue;
@@ -244,10 +278,14 @@ ENCLOSURE EnclosingContours(const GRPSHAPE* shape) {
       if (inside > outside) {
         ++found, last = static_cast<int32_t>(c);
         crossing = outside > 0;
+      } else if (inside == 0 && touched < 0 && areas[i] <= kTurnedOutHoleShare * areas[c] &&
+                 TouchesFromOutside(records, test)) {
+        touched = static_cast<int32_t>(c);
       }
     }
     result.enclosing[i] = found % 2 == 1 ? last : -1;
     result.crossing[i] = found % 2 == 1 && crossing;
+    result.touched[i] = found == 0 ? touched : -1;
   }
   return result;
 }
@@ -408,6 +446,12 @@ GRPSHAPE* GRPOBJECTBUILDER::MergeHoles(const GRPSHAPE* shape) {
     // A contour on one line fills nothing, and as a hole takes nothing away.
     if (Flat(shape->contours[i])) continue;
     const int32_t e = enclosure.enclosing[i];
+    if (enclosure.touched[i] >= 0) {
+      QUORL::DEBUG::Print(QUORL::DEBUG::LEVEL_WARNING, "GRPOBJECTBUILDER::MergeHoles",
+                          "hole %d lies outside contour %d, touching it: left out", static_cast<int>(i),
+                          static_cast<int>(enclosure.touched[i]));
+      continue;
+    }
     if (e < 0) {
       outer.push_back(static_cast<int32_t>(i));
       continue;

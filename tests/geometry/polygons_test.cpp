@@ -193,7 +193,8 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, PolygonsTest, testing::ValuesIn(kFixtures),
 // What hole merging makes of contours that are not plain holes: a hole
 // crossing its outline is cut out of it, or where that would leave two
 // pieces merged all the same, with a line saying so; a contour on one line
-// is left out; a hole that is its outline cancels it.
+// is left out; a hole that is its outline cancels it; a small hole lying
+// outside its outline, touching it, is left out.
 TEST(PolygonHolesTest, HolesThatAreNotPlainAreMergedOrLeftOutSoundly) {
   const RING square = {{0, 0}, {0, 100}, {100, 100}, {100, 0}};
   const struct {
@@ -215,6 +216,12 @@ TEST(PolygonHolesTest, HolesThatAreNotPlainAreMergedOrLeftOutSoundly) {
       {"point", {square, {{20, 20}, {20, 20}}}, 1, 5, 0},
       {"outline on a line", {{{0, 0}, {5, 0}, {9, 0}}, square}, 1, 5, 0},
       {"the outline itself", {square, {{100, 100}, {0, 100}, {0, 0}, {100, 0}}}, 0, 0, 0},
+      // A sliver touching the outline's corner from outside is a hole
+      // turned out: left out, not filled beyond the outline.
+      {"hole turned out at a corner", {square, {{100, 100}, {102, 101}, {101, 102}}}, 1, 5, 1},
+      // Alike squares meeting at a corner, and an islet apart, are filled.
+      {"squares meeting at a corner", {square, {{100, 100}, {100, 200}, {200, 200}, {200, 100}}}, 2, 5, 0},
+      {"islet apart", {square, {{110, 110}, {112, 111}, {111, 112}}}, 2, 5, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
