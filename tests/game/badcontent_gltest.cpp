@@ -1630,8 +1630,9 @@ const TRIGGER Triggers[] = {
     {"Decode", true, "QUORL::STB", "menu/tall"},
     // The entity layer's font indexed, its atlas made next (in the load).
     {"FontAtlas", false, "QUORL::FONT::IndexFont", "Indexing font"},
-    // The load past its fonts, on its next step.
-    {"LoadTask", false, "MEASURE::Output", "FONT_LIBRARY"},
+    // The load past its cards, on its next step: well after the intro's
+    // first frames, whose set-up (its programs compiled) is not this place.
+    {"LoadTask", false, "MEASURE::Output", "CARD_LIBRARY"},
 };
 
 void PrintTo(const HELD& held, std::ostream* out) {
