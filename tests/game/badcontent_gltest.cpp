@@ -1630,9 +1630,8 @@ const TRIGGER Triggers[] = {
     {"Decode", true, "QUORL::STB", "menu/tall"},
     // The entity layer's font indexed, its atlas made next (in the load).
     {"FontAtlas", false, "QUORL::FONT::IndexFont", "Indexing font"},
-    // The load past its cards, on its next step: well after the intro's
-    // first frames, whose set-up (its programs compiled) is not this place.
-    {"LoadTask", false, "MEASURE::Output", "CARD_LIBRARY"},
+    // The load past its fonts, on its next step.
+    {"LoadTask", false, "MEASURE::Output", "FONT_LIBRARY"},
 };
 
 void PrintTo(const HELD& held, std::ostream* out) {
@@ -1642,6 +1641,7 @@ void PrintTo(const HELD& held, std::ostream* out) {
 class HeldStop : public TallPictures, public ::testing::WithParamInterface<HELD> {
  public:
   static constexpr int MenuFrame = 40;
+  static constexpr int FirstFramesDrawn = 5;
 };
 
 TEST_P(HeldStop, TheThreadsTimeAfterTheRequestShowsAHold) {
@@ -1670,6 +1670,14 @@ TEST_P(HeldStop, TheThreadsTimeAfterTheRequestShowsAHold) {
   // The request at the place, then the hold there.
   const auto askThere = [&](const std::string& where) {
     if (asked.exchange(true)) return;
+    // The load reaches its places while the intro draws its first frames,
+    // whose set-up (its programs compiled) does not look at the request and
+    // is not the place tested: the load waits there until they are drawn
+    // (a few frames, at most 20 s), then asks.
+    if (std::this_thread::get_id() != mainThread)
+      for (int waited = 0; waited < 20000 && std::atomic_ref<int>(running.load()->frames).load() < FirstFramesDrawn;
+           ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     askedAt = where;
     askedIn = running.load()->frames;
     ClocksAtRequest();
