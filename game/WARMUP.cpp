@@ -58,36 +58,13 @@ void DrawIntoOnePixel(QUORL::SCENE& scene) {
   QUORL::SCENE::SetProcessActiveCamera(drawing);
 }
 
-// Draws each entity of the model that was visible alone, the stop request
+// Draws each item of [first, end) that was visible alone (the list's others
+// hidden: a model's entities, or the scene's objects), the stop request
 // looked at between two; false when it came (the rest is not drawn).
-bool DrawEntitiesOneByOne(QUORL::SCENE& scene, QUORL::OBJECT* model) {
-  std::vector<QUORL::ENTITY*>& entities = model->GetEntities();
-  std::vector<bool> shown(entities.size(), false);
-  for (size_t i = 0; i < entities.size(); ++i) shown[i] = entities[i] && entities[i]->visible;
-  bool drawnAll = true, drawnOne = false;
-  for (size_t part = 0; part < entities.size() && drawnAll; ++part) {
-    if (!shown[part]) continue;
-    if (drawnOne && QUORL::STOPREQUEST::Requested()) {
-      drawnAll = false;
-      break;
-    }
-    for (size_t i = 0; i < entities.size(); ++i)
-      if (entities[i]) entities[i]->visible = i == part;
-    DrawIntoOnePixel(scene);
-    drawnOne = true;
-  }
-  for (size_t i = 0; i < entities.size(); ++i)
-    if (entities[i]) entities[i]->visible = shown[i];
-  return drawnAll;
-}
-
-// Draws each object of [first, end) that was visible alone (the scene's
-// others hidden), the stop request looked at between two; false when it
-// came (the rest is not drawn).
-bool DrawObjectsOneByOne(QUORL::SCENE& scene, size_t first, size_t end) {
-  std::vector<QUORL::OBJECT*>& objects = scene.GetObjects();
-  std::vector<bool> shown(objects.size(), false);
-  for (size_t i = 0; i < objects.size(); ++i) shown[i] = objects[i] && objects[i]->visible;
+template <class ITEM>
+bool DrawOneByOne(QUORL::SCENE& scene, std::vector<ITEM*>& items, size_t first, size_t end) {
+  std::vector<bool> shown(items.size(), false);
+  for (size_t i = 0; i < items.size(); ++i) shown[i] = items[i] && items[i]->visible;
   bool drawnAll = true, drawnOne = false;
   for (size_t part = first; part < end; ++part) {
     if (!shown[part]) continue;
@@ -95,14 +72,22 @@ bool DrawObjectsOneByOne(QUORL::SCENE& scene, size_t first, size_t end) {
       drawnAll = false;
       break;
     }
-    for (size_t i = 0; i < objects.size(); ++i)
-      if (objects[i]) objects[i]->visible = i == part;
+    for (size_t i = 0; i < items.size(); ++i)
+      if (items[i]) items[i]->visible = i == part;
     DrawIntoOnePixel(scene);
     drawnOne = true;
   }
-  for (size_t i = 0; i < objects.size(); ++i)
-    if (objects[i]) objects[i]->visible = shown[i];
+  for (size_t i = 0; i < items.size(); ++i)
+    if (items[i]) items[i]->visible = shown[i];
   return drawnAll;
+}
+
+bool DrawEntitiesOneByOne(QUORL::SCENE& scene, QUORL::OBJECT* model) {
+  return DrawOneByOne(scene, model->GetEntities(), 0, model->GetEntities().size());
+}
+
+bool DrawObjectsOneByOne(QUORL::SCENE& scene, size_t first, size_t end) {
+  return DrawOneByOne(scene, scene.GetObjects(), first, end);
 }
 
 // Turns on or off the outline the pointer gives a shelf.
