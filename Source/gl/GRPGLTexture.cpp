@@ -52,7 +52,19 @@ void FillDepth2D(int width, int height) {
 // level from the one before by a band at a time, in place of GL's
 // GenerateMipmap, which makes them all in one call; up to PieceBytes
 // GenerateMipmap is itself a step of a few milliseconds and is used.
+//
+// The storage itself is made by a TexImage2D, one call that cannot look:
+// the software renderer clears every resource it allocates, and the time
+// goes in the kernel's first touch of each fresh page (3-7 ms a MiB on the
+// virtual machines measured, bench/README.md). Given level 0 alone, the
+// driver makes storage for that level, then, at level 1, for the whole
+// chain, and copies level 0 across at the first draw; told the last level
+// beforehand (GL_TEXTURE_MAX_LEVEL), it makes the chain once, at level 0:
+// half the work, and no longer a call. The request is looked at as soon as
+// the storage is made.
 constexpr uint64_t PieceBytes = uint64_t(4) << 20;
+// GL's own GL_TEXTURE_MAX_LEVEL, put back once the chain is filled.
+constexpr GLint DefaultMaxLevel = 1000;
 
 int BytesPerTexel(int bitsPerPixel) {
   switch (bitsPerPixel) {
@@ -85,7 +97,7 @@ bool FillLevelInPieces(GLenum target, int level, GLenum format, int width, int h
   const size_t stride = RowStride(width, bytesPerTexel);
   const int rows = RowsPerPiece(stride, PieceBytes);
   for (int y = 0; y < height; y += rows) {
-    if (y > 0 && QUORL::STOPREQUEST::Requested()) return false;
+    if (QUORL::STOPREQUEST::Requested()) return false;
     glTexSubImage2D(target, level, 0, y, width, std::min(rows, height - y), format, GL_UNSIGNED_BYTE,
                     pixels + size_t(y) * stride);
   }
@@ -118,6 +130,13 @@ void HalveRows(const uint8_t* source, int sourceWidth, int sourceHeight, int byt
       }
     }
   }
+}
+
+// The last mipmap level of a width x height texture (its side of 1).
+int LastLevel(int width, int height) {
+  int level = 0;
+  for (int side = std::max(width, height); side > 1; side /= 2) ++level;
+  return level;
 }
 
 // Levels 1 to the last (1 x 1) of the 2-D texture bound, each made from the
@@ -215,9 +234,11 @@ bool GRPGL::TEXTURE::Set(unsigned int target, int width, int height, int bitsPer
                         RowStride(width, texel) * size_t(height) > PieceBytes;
   if (inPieces) {
     const auto* bytes = static_cast<const uint8_t*>(pixels);
+    const bool chain = target == GL_TEXTURE_2D && GenerateMipmaps;
+    if (chain) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, LastLevel(width, height));
     if (!FillLevelInPieces(target, 0, format, width, height, texel, bytes)) return false;
-    if (target == GL_TEXTURE_2D && GenerateMipmaps && !MakeMipmapsInPieces(format, width, height, texel, bytes))
-      return false;
+    if (chain && !MakeMipmapsInPieces(format, width, height, texel, bytes)) return false;
+    if (chain) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, DefaultMaxLevel);
   } else {
     glTexImage2D(target, 0, static_cast<GLint>(format), width, height, 0, format, GL_UNSIGNED_BYTE, pixels);
     if (target == GL_TEXTURE_2D || target == GL_TEXTURE_CUBE_MAP) GenerateMipmap(target);

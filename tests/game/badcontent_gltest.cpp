@@ -1737,11 +1737,12 @@ INSTANTIATE_TEST_SUITE_P(Places, HeldStop, ::testing::ValuesIn(HeldCases),
 //
 // A menu page showing one picture whose texture, mipmaps counted, is all
 // one frame may upload: 4096 x 4608 pixels, 96 MiB with its mipmaps (a
-// run-length Targa of 740 KB named .png). An interrupt comes after the
-// first piece of its upload: the upload ends at its next piece (its GL
-// storage given back, the texture not kept), the run ends in the next
-// frame, and the main thread's own time after the interrupt stays under the
-// bound (whole, the upload and its mipmaps held it most of a second).
+// run-length Targa of 740 KB named .png). An interrupt comes once its
+// storage is made, before the first band of its upload: the upload ends
+// there (its GL storage given back, the texture not kept), the run ends in
+// the next frame, and the main thread's own time after the interrupt stays
+// under the bound (whole, the upload and its mipmaps held it most of a
+// second).
 
 #include <csignal>
 
@@ -1776,10 +1777,11 @@ class UploadAtTheLine : public HeldBudgetRun {
   // the picture's upload line, the first look is the one that lets the
   // upload begin (an upload put off to a later frame, this one having done
   // its share of work, the picture's decode among it, waits for its next
-  // line); the interrupt comes at the next, between its first two pieces,
-  // and the look answers that nothing waits. (Making the texture's storage
-  // is one GL call before the first piece, a third of a second for this
-  // picture on the software renderer: an interrupt during it waits for it.)
+  // line); the interrupt comes at the next, once the texture's storage is
+  // made and before its first piece, and the look answers that nothing
+  // waits. (Making the storage is one GL call, a third of a second and more
+  // for this picture on the software renderer: an interrupt during it waits
+  // for it.)
   static bool LookDuringUpload() {
     if (running == nullptr || running->game == nullptr) return false;
     if (phase == UPLOADING) {

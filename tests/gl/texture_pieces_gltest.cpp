@@ -1,5 +1,6 @@
 // Large pictures go up in pieces: level 0 in bands of rows and the mipmaps
-// made a band at a time, with a look at the stop request between two. What
+// made a band at a time, with a look at the stop request once the storage is
+// made and between two pieces. What
 // reaches GL is the picture whole, each level's texels the mean of the four
 // above it, near what GL's own GenerateMipmap (the small pictures' path)
 // makes of the same picture, and a request between two pieces ends the
@@ -83,6 +84,10 @@ TEST_F(TexturePieces, ALargePictureAndItsMipmapsReachGLWhole) {
     GRPGL::TEXTURE::Bind(0, GL_TEXTURE_2D, pieces);
     ASSERT_TRUE(GRPGL::TEXTURE::Set(GL_TEXTURE_2D, picture.width, picture.height, picture.bits, pixels.data()));
     const std::vector<std::vector<uint8_t>> made = Levels(picture.format, texel);
+    // The last level, given while the chain is made, is GL's own again.
+    GLint maxLevel = 0;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, &maxLevel);
+    EXPECT_EQ(maxLevel, 1000);
 
     // The same picture through GL's GenerateMipmap.
     const unsigned int whole = GRPGL::TEXTURE::Generate();
@@ -155,9 +160,10 @@ TEST_F(TexturePieces, TheStopRequestBetweenTwoPiecesEndsTheUpload) {
     int requestAt;  // the look that finds the request
     bool mipmaps;
   };
-  // Level 0 is 4.2 MB: two bands, one look between them; the mipmaps look
-  // before each of theirs.
-  for (const CASE& c : {CASE{1, true}, CASE{2, true}, CASE{1, false}}) {
+  // Level 0 is 4.2 MB: a look once its storage is made, before its first
+  // band, and one between its two bands; the mipmaps look before each of
+  // theirs.
+  for (const CASE& c : {CASE{1, true}, CASE{2, true}, CASE{3, true}, CASE{1, false}, CASE{2, false}}) {
     SCOPED_TRACE("the request at look " + std::to_string(c.requestAt) + (c.mipmaps ? ", with mipmaps" : ""));
     QUORL::STOPREQUEST::Clear();
     GRPGL::TEXTURE::GenerateMipmaps = c.mipmaps;
@@ -169,9 +175,9 @@ TEST_F(TexturePieces, TheStopRequestBetweenTwoPiecesEndsTheUpload) {
     EXPECT_FALSE(GRPGL::TEXTURE::Set(GL_TEXTURE_2D, picture.width, picture.height, 32, pixels.data()));
     EXPECT_EQ(looks, c.requestAt) << "no piece after the look that found the request";
     EXPECT_TRUE(QUORL::STOPREQUEST::Flagged());
-    // The first look comes after level 0's first band, the second before
-    // the first band of level 1.
-    EXPECT_EQ(LevelParameter(1, GL_TEXTURE_WIDTH) > 0, c.requestAt > 1);
+    // The first look comes before level 0's first band, the second after
+    // it, the third before the first band of level 1.
+    EXPECT_EQ(LevelParameter(1, GL_TEXTURE_WIDTH) > 0, c.requestAt > 2);
     GRPGL::TEXTURE::Delete(texture);
   }
   // Without a request the same upload looks between its pieces and ends.
