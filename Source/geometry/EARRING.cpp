@@ -468,7 +468,8 @@ void EARRING::Remaining(std::vector<int32_t>& out) const {
     if (nodes[i].alive) first = static_cast<int32_t>(i);
   int32_t node = first;
   do {
-    out.push_back(node);
+    // A split's copies stand for their originals, listed once.
+    if (node < firstCopy || std::find(out.begin(), out.end(), Source(node)) == out.end()) out.push_back(Source(node));
     node = nodes[node].next;
   } while (node != first);
 }

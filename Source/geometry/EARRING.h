@@ -23,12 +23,16 @@
 // tried is the earliest point of smallest x, and the last triangle has the
 // earliest point of smallest x of its three as its ear.
 //
-// An outline that crosses or overlaps itself can leave the walk with no ear
-// (EARRINGRECOVERY.cpp): its triangles are then taken back, the walk goes
-// round again clear of the edges that cross, and what it leaves is clipped
-// with the slower, careful test, which gives no triangle where the outline
-// is not filled (where no ear is left, flat corners are dropped, twists
-// undone, then the smallest convex corner left out).
+// The fast walk tests an ear against points only, which is sound where no
+// two edges cross: before it, the ring's edges are looked through for
+// crossings (a grid of edges, CrossingEdges). An outline that crosses
+// itself, or one that leaves the walk with no ear (its triangles then taken
+// back), goes to EARRINGRECOVERY.cpp: the walk goes round again clear of
+// the edges that cross, and what it leaves is clipped with the slower,
+// careful test, which gives no triangle where the outline is not filled
+// (where no ear is left, flat corners are dropped, twists undone, then the
+// ring split in two along a diagonal inside it; only a piece with no
+// diagonal loses a corner), with a log line.
 #pragma once
 
 #include <cstdint>
@@ -186,7 +190,19 @@ class EARRING {
   // The edges of the ring (as loaded) that cross or touch another away from
   // their ends, by cell (`crossings`), and the grid made again for a second
   // walk: false when there are none (the walk would stop where it did).
-  bool FindCrossings();
+  bool FindCrossings(bool regrid = true);
+  // The nodes whose edges cross or touch another away from their ends.
+  void CrossingEdges(std::vector<int32_t>& out) const;
+  // Whether the ring as loaded crosses itself: then the fast walk, which
+  // tests an ear against points only, is not run on it. The edges found
+  // are kept for the walk clear of them (FindCrossings).
+  bool Crossed() {
+    CrossingEdges(crossingNodes);
+    crossingsKnown = true;
+    return !crossingNodes.empty();
+  }
+  std::vector<int32_t> crossingNodes;
+  bool crossingsKnown = false;
   // Whether the ear's triangle meets none of those edges.
   bool ClearOfCrossings(int32_t ear) const;
   int32_t CrossingCell(double at, double origin, int32_t count) const;
@@ -212,7 +228,21 @@ class EARRING {
   void Ring(std::vector<int32_t>& out) const;
   bool DropFlat();
   bool CutCrossings();
+  // Splits the ring along a diagonal that crosses and touches no edge and
+  // leaves both its ends into the filled side; the piece that is not
+  // clipped next waits in `pieces`. False when no such diagonal is near.
+  bool SplitRing();
+  bool Diagonal(int32_t a, int32_t b) const;
+  bool LocallyInside(int32_t corner, const NODE& towards) const;
+  // A copy of the node at its place, linked nowhere yet.
+  int32_t CopyNode(int32_t node);
   bool DropSmallestCorner();
+  // The next piece a split left waiting, once this one is clipped (its
+  // last one or two points leave the ring). False when none waits.
+  bool NextPiece();
+  // The input position of a node: a copy made by a split stands for its
+  // original.
+  int32_t Source(int32_t node) const { return node < firstCopy ? node : copyOf[static_cast<size_t>(node - firstCopy)]; }
   // The careful clip's index of the ring's edges by cell, so that an ear
   // tests only the edges near it and the winding only those along one row.
   // An edge that changes is entered again; entries of edges gone stay, and
@@ -224,6 +254,8 @@ class EARRING {
     std::vector<int32_t> wide;  // edges across too many cells, tested by all
     std::vector<uint32_t> seen;
     uint32_t visit = 0;
+    std::vector<uint32_t> member;  // the piece a split looks in, by stamp
+    uint32_t piece = 0;
   };
   void IndexEdges();
   void IndexEdge(int32_t node);
@@ -405,6 +437,16 @@ class EARRING {
   bool walkOn = false;     // the walk goes on after an ear (WALK::ONWARD)
   bool notSimple = false;  // the careful clip ran
   int32_t dropped = 0;     // corners it left out (DropSmallestCorner)
+  int32_t splits = 0;      // diagonals it split the ring along
+  int32_t leftOver = 0;    // points of pieces that enclose nothing left to clip
+  // Pieces of the ring that wait to be clipped (a node and the count).
+  struct PIECE {
+    int32_t start, count;
+  };
+  std::vector<PIECE> pieces;
+  // The original of each copy a split made, from node `firstCopy` on.
+  std::vector<int32_t> copyOf;
+  int32_t firstCopy = std::numeric_limits<int32_t>::max();
   int32_t emitted = 0;     // triangles the fast walk gave
   int32_t loadedPoints = 0;  // the ring's points, as the careful clip loaded it
   // The careful clip's work, in ear tests a point of the outline: map data
@@ -475,7 +517,7 @@ bool EARRING::Walk(EMIT& emit) {
 
 template <class EMIT, class UNDO>
 bool EARRING::Clip(EMIT emit, UNDO undo) {
-  if (Walk(emit)) [[likely]]
+  if (!Crossed() && Walk(emit)) [[likely]]
     return true;
   return Recover(emit, undo);
 }
@@ -488,12 +530,18 @@ bool EARRING::Clip(EMIT emit, UNDO undo) {
 // stays as small as it was.
 template <class EMIT, class UNDO>
 [[gnu::noinline]] bool EARRING::Recover(EMIT& emit, UNDO& undo) {
-  undo(emitted);
-  emitted = 0;
-  Reload();
+  // Where the walk clipped nothing (the ring was found crossing itself
+  // before), its ring and grid are as loaded.
+  const bool clipped = emitted > 0;
+  if (clipped) {
+    undo(emitted);
+    emitted = 0;
+    Reload();
+  }
+  notSimple = true;
   loadedPoints = alive;
   KeepLoaded();
-  if (FindCrossings()) {
+  if (FindCrossings(clipped)) {
     Walk(emit);
     crossings.reset();
   }
@@ -513,24 +561,35 @@ bool EARRING::ClipNotSimple(EMIT& emit) {
   // corners one at a time, each followed by a walk round the whole ring.
   int64_t work = kCarefulWork * static_cast<int64_t>(loadedPoints) + 1024;
   int32_t ear = any, stop = ear;
-  while (alive >= 3 && work > 0) {
+  while (work > 0) {
+    if (alive < 3) {
+      if (!NextPiece()) break;
+      ear = stop = any;
+      continue;
+    }
     const int32_t next = nodes[ear].next;
     --work;
     if (SafeEar(ear)) {
-      emit(ear, nodes[ear].previous, next);
+      emit(Source(ear), Source(nodes[ear].previous), Source(next));
       Remove(ear);
-      if (alive < 3) break;
-      ear = stop = nodes[next].alive ? next : any;
+      if (alive >= 3) ear = stop = nodes[next].alive ? next : any;
       continue;
     }
     ear = next;
     if (ear != stop) continue;
     work -= alive;
-    if (!DropFlat() && !CutCrossings() && !DropSmallestCorner()) break;
+    if (!DropFlat() && !CutCrossings() && !SplitRing() && !DropSmallestCorner()) {
+      // A piece turning the other way all round encloses nothing: the
+      // next one is clipped, and its points stay in the ring.
+      if (pieces.empty()) break;
+      leftOver += alive;
+      alive = 0;
+      NextPiece();
+    }
     ear = stop = any;
   }
   ReportNotSimple();
   edgeCells.reset();
   loaded.reset();
-  return alive < 3;
+  return alive < 3 && pieces.empty() && leftOver == 0;
 }

@@ -14,18 +14,24 @@
 //      (turning clockwise), or both where the loop they make turns the
 //      other way and the ring winds round it that way (it is not filled):
 //      the ring then covers less (a small triangle at the twist), never more;
-//   3. failing those (a wider loop, or edges crossing far apart), the convex
-//      corner with the smallest triangle is dropped: that triangle is left
-//      uncovered, and nothing else changes;
-// and the walk goes round again. Only a ring with no convex corner left (one
-// running counter-clockwise) stays uncovered.
+//   3. failing those (a wider loop, or edges crossing far apart), the ring
+//      is split in two along a diagonal that crosses and touches no edge and
+//      leaves both its ends into the filled side (SplitRing): the two rings
+//      cover what it did, and each has corners the other blocked; one waits
+//      while the other is clipped;
+//   4. only where no such diagonal is near, the convex corner with the
+//      smallest triangle is dropped: that triangle is left uncovered, and
+//      nothing else changes;
+// and the walk goes round again. A piece with no convex corner left (one
+// running counter-clockwise, enclosing nothing) stays uncovered.
 //
 // The ring's edges are indexed by cell, so an ear tests the edges near it
 // and the winding those along one row: about O(√n) a test.
 //
-// Before it, the fast walk goes round the ring again with one more test: an
-// ear's triangle may meet no edge that crosses or touches another away from
-// their ends (FindCrossings), and the ring as loaded must wind round it once.
+// Before it, the fast walk goes round the ring with one more test: an ear's
+// triangle may meet no edge that crosses or touches another away from their
+// ends (CrossingEdges, FindCrossings), and the ring as loaded must wind
+// round it once.
 // Away from those edges its ears are sound, as in a simple outline, and
 // on map data it leaves the careful clip a few hundred points of thousands.
 // Where the loaded ring winds round twice (a twist's loop lying over the
@@ -171,6 +177,137 @@ bool EARRING::CutCrossings() {
     changed = true;
   }
   return changed;
+}
+
+// Whether the direction from the corner towards the point leaves it into
+// the filled side (on the right of a clockwise ring): between its sides at
+// a convex corner, anywhere but between them at a reflex one.
+bool EARRING::LocallyInside(int32_t corner, const NODE& towards) const {
+  const NODE& v = nodes[corner];
+  const NODE &p = nodes[v.previous], &n = nodes[v.next];
+  const int turn = Sign(p, v, n), before = Sign(p, v, towards), after = Sign(v, n, towards);
+  if (turn < 0) return before < 0 && after < 0;
+  if (turn > 0) return before < 0 || after < 0;
+  // Straight on: the right half-plane; a spike has no filled side to tell.
+  return (p.x - v.x) * (n.x - v.x) + (p.y - v.y) * (n.y - v.y) < 0 && after < 0;
+}
+
+// A diagonal from a to b: apart, each leaving the other's corner into the
+// filled side, meeting no edge of the ring but at its ends, and with the
+// ring winding round its middle (through no other edge, the ring winds the
+// same all along it).
+bool EARRING::Diagonal(int32_t a, int32_t b) const {
+  const NODE &from = nodes[a], &to = nodes[b];
+  if (a == b || from.next == b || from.previous == b || Same(a, b)) return false;
+  if (!LocallyInside(a, to) || !LocallyInside(b, from)) return false;
+  const double lowX = std::min(from.x, to.x), highX = std::max(from.x, to.x);
+  const double lowY = std::min(from.y, to.y), highY = std::max(from.y, to.y);
+  bool clear = true;
+  EdgesNear(lowX, lowY, highX, highY, [&](int32_t index) {
+    if (!clear) return;
+    const NODE &r = nodes[index], &s = nodes[r.next];
+    if (std::max(r.x, s.x) < lowX || std::min(r.x, s.x) > highX || std::max(r.y, s.y) < lowY ||
+        std::min(r.y, s.y) > highY)
+      return;
+    // An edge from a place the diagonal ends at may only leave it aside.
+    const bool rAtFrom = r.x == from.x && r.y == from.y, rAtTo = r.x == to.x && r.y == to.y;
+    const bool sAtFrom = s.x == from.x && s.y == from.y, sAtTo = s.x == to.x && s.y == to.y;
+    if ((rAtFrom || rAtTo) && (sAtFrom || sAtTo)) {
+      clear = rAtFrom == sAtFrom;  // along the diagonal, or of no length
+      return;
+    }
+    if (rAtFrom || rAtTo || sAtFrom || sAtTo) {
+      const NODE& end = rAtFrom || rAtTo ? r : s;
+      const NODE& other = rAtFrom || rAtTo ? s : r;
+      const NODE& far = (end.x == from.x && end.y == from.y) ? to : from;
+      clear = Sign(from, to, other) != 0 || (other.x - end.x) * (far.x - end.x) + (other.y - end.y) * (far.y - end.y) < 0;
+      return;
+    }
+    clear = !Meet(r, s, from, to);
+  });
+  return clear && Winding((from.x + to.x) / 2, (from.y + to.y) / 2) >= 1;
+}
+
+int32_t EARRING::CopyNode(int32_t node) {
+  const int32_t index = static_cast<int32_t>(nodes.size());
+  if (copyOf.empty()) firstCopy = index;
+  copyOf.push_back(Source(node));
+  NODE copy = nodes[node];
+  copy.entry = -1;
+  nodes.push_back(copy);
+  points.push_back(points[static_cast<size_t>(Source(node))]);
+  if (edgeCells) edgeCells->seen.push_back(0);
+  return index;
+}
+
+// Each corner of the ring in turn looks for the other end among the nodes
+// of the ring nearest it (the eight nearest within two cells of the edge
+// index, then within eight), so that a search costs about as much as a few
+// ear tests. The piece with fewer points is clipped first, the other waits.
+bool EARRING::SplitRing() {
+  if (alive < 4) return false;
+  EDGECELLS& index = *edgeCells;
+  std::vector<int32_t> ring;
+  Ring(ring);
+  index.member.resize(nodes.size(), 0);
+  const uint32_t stamp = ++index.piece;
+  for (const int32_t node : ring) index.member[static_cast<size_t>(node)] = stamp;
+  constexpr size_t kCandidates = 8;
+  std::vector<std::pair<double, int32_t>> near;
+  int32_t a = -1, b = -1;
+  for (const double cells : {2.0, 8.0}) {
+    const double reach = cells / index.scale;
+    for (const int32_t from : ring) {
+      const NODE& v = nodes[from];
+      near.clear();
+      EdgesNear(v.x - reach, v.y - reach, v.x + reach, v.y + reach, [&](int32_t node) {
+        if (node == from || index.member[static_cast<size_t>(node)] != stamp) return;
+        const double dx = nodes[node].x - v.x, dy = nodes[node].y - v.y;
+        near.push_back({dx * dx + dy * dy, node});
+      });
+      const size_t tried = std::min(near.size(), kCandidates);
+      std::partial_sort(near.begin(), near.begin() + static_cast<std::ptrdiff_t>(tried), near.end());
+      for (size_t k = 0; k < tried && a < 0; ++k)
+        if (Diagonal(from, near[k].second)) a = from, b = near[k].second;
+      if (a >= 0) break;
+    }
+    if (a >= 0) break;
+  }
+  if (a < 0) return false;
+  // a → b → … closes this piece; a's copy → (what followed a) → … → (what
+  // came before b) → b's copy → a's copy the other.
+  const int32_t a2 = CopyNode(a), b2 = CopyNode(b);
+  const int32_t afterA = nodes[a].next, beforeB = nodes[b].previous;
+  nodes[a2].next = afterA, nodes[afterA].previous = a2;
+  nodes[b2].previous = beforeB, nodes[beforeB].next = b2;
+  nodes[b2].next = a2, nodes[a2].previous = b2;
+  nodes[a].next = b, nodes[b].previous = a;
+  IndexEdge(a), IndexEdge(a2), IndexEdge(b2);
+  int32_t other = 0;
+  for (int32_t node = a2; other == 0 || node != a2; node = nodes[node].next) ++other;
+  const int32_t here = alive + 2 - other;
+  ++splits;
+  if (here <= other) {
+    pieces.push_back({a2, other});
+    alive = here, any = a;
+  } else {
+    pieces.push_back({a, here});
+    alive = other, any = a2;
+  }
+  return true;
+}
+
+bool EARRING::NextPiece() {
+  // What is left of the piece clipped (a point or an edge there and back)
+  // leaves the ring.
+  if (pieces.empty()) return false;
+  if (alive > 0 && any >= 0) {
+    int32_t node = any;
+    for (int32_t k = 0; k < alive; ++k, node = nodes[node].next) nodes[node].alive = false;
+  }
+  alive = pieces.back().count, any = pieces.back().start;
+  pieces.pop_back();
+  return true;
 }
 
 bool EARRING::DropSmallestCorner() {
@@ -333,29 +470,89 @@ bool EARRING::SafeEar(int32_t ear) const {
 // Each edge is tested against the edges near it in the careful clip's index:
 // about O(n) on map data. Edges meeting only at their ends (a hole's bridge,
 // a point the outline touches again) are no crossing.
-bool EARRING::FindCrossings() {
-  if (alive < 4) return false;
-  IndexEdges();
-  std::vector<int32_t> crossing;
-  std::vector<bool> marked(nodes.size(), false);
-  const auto mark = [&](int32_t node) {
-    if (!marked[static_cast<size_t>(node)]) marked[static_cast<size_t>(node)] = true, crossing.push_back(node);
+// The ring's edges by cell of a grid of about one edge a cell, each in
+// every cell its box meets (coarser cells where long edges would fill too
+// many), and each pair in a cell tested once, in the first cell both boxes
+// meet: O(n) on map data and glyphs. Edges meeting only at their ends (a
+// hole's bridge, a point the outline touches again) are no crossing.
+void EARRING::CrossingEdges(std::vector<int32_t>& out) const {
+  out.clear();
+  if (alive < 4) return;
+  struct BOX {
+    double lowX, lowY, highX, highY;
+    int32_t node;
   };
-  for (size_t i = 0; i < nodes.size(); ++i) {
-    if (!nodes[i].alive) continue;
-    const int32_t from = static_cast<int32_t>(i);
-    const NODE &a = nodes[from], &b = nodes[a.next];
-    EdgesNear(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y), [&](int32_t other) {
-      if (other <= from) return;
-      const NODE &c = nodes[other], &d = nodes[c.next];
-      if (std::max(c.x, d.x) < std::min(a.x, b.x) || std::min(c.x, d.x) > std::max(a.x, b.x) ||
-          std::max(c.y, d.y) < std::min(a.y, b.y) || std::min(c.y, d.y) > std::max(a.y, b.y))
-        return;
-      if (Cross(a, b, c, d) || InsideEdge(c, a, b) || InsideEdge(d, a, b) || InsideEdge(a, c, d) || InsideEdge(b, c, d))
-        mark(from), mark(other);
-    });
+  std::vector<BOX> boxes;
+  boxes.reserve(static_cast<size_t>(alive));
+  double lowX = nodes[any].x, lowY = nodes[any].y, highX = lowX, highY = lowY;
+  int32_t node = any;
+  do {
+    const NODE &a = nodes[node], &b = nodes[a.next];
+    boxes.push_back({std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y), node});
+    lowX = std::min(lowX, a.x), highX = std::max(highX, a.x), lowY = std::min(lowY, a.y), highY = std::max(highY, a.y);
+    node = a.next;
+  } while (node != any);
+  const size_t count = boxes.size();
+  const double width = highX - lowX, height = highY - lowY;
+  double scale = width > 0 && height > 0 ? std::sqrt(static_cast<double>(count) / (width * height))
+                                         : static_cast<double>(count) / std::max({width, height, 1e-300});
+  int32_t columns = 1, rows = 1;
+  std::vector<uint32_t> first;
+  const auto cell = [](double at, double origin, double scale, int32_t lines) {
+    return static_cast<int32_t>(std::min(std::max((at - origin) * scale, 0.0), static_cast<double>(lines - 1)));
+  };
+  for (;; scale /= 2) {
+    columns = std::max(1, std::min(2048, static_cast<int32_t>(width * scale) + 1));
+    rows = std::max(1, std::min(2048, static_cast<int32_t>(height * scale) + 1));
+    size_t entries = 0;
+    for (const BOX& box : boxes)
+      entries += static_cast<size_t>(cell(box.highX, lowX, scale, columns) - cell(box.lowX, lowX, scale, columns) + 1) *
+                 static_cast<size_t>(cell(box.highY, lowY, scale, rows) - cell(box.lowY, lowY, scale, rows) + 1);
+    // Long edges across many cells (a comb's teeth) would cost more in
+    // entries than finer cells save in pairs.
+    if (entries <= 8 * count || (columns == 1 && rows == 1)) break;
   }
-  edgeCells.reset();
+  first.assign(static_cast<size_t>(columns) * static_cast<size_t>(rows) + 1, 0);
+  for (const BOX& box : boxes)
+    for (int32_t r = cell(box.lowY, lowY, scale, rows); r <= cell(box.highY, lowY, scale, rows); ++r)
+      for (int32_t c = cell(box.lowX, lowX, scale, columns); c <= cell(box.highX, lowX, scale, columns); ++c)
+        ++first[static_cast<size_t>(r) * static_cast<size_t>(columns) + static_cast<size_t>(c) + 1];
+  for (size_t c = 1; c < first.size(); ++c) first[c] += first[c - 1];
+  std::vector<uint32_t> fill(first.begin(), first.end() - 1), inCell(first.back());
+  for (uint32_t k = 0; k < count; ++k) {
+    const BOX& box = boxes[k];
+    for (int32_t r = cell(box.lowY, lowY, scale, rows); r <= cell(box.highY, lowY, scale, rows); ++r)
+      for (int32_t c = cell(box.lowX, lowX, scale, columns); c <= cell(box.highX, lowX, scale, columns); ++c)
+        inCell[fill[static_cast<size_t>(r) * static_cast<size_t>(columns) + static_cast<size_t>(c)]++] = k;
+  }
+  std::vector<bool> marked(nodes.size(), false);
+  const auto mark = [&](int32_t at) {
+    if (!marked[static_cast<size_t>(at)]) marked[static_cast<size_t>(at)] = true, out.push_back(at);
+  };
+  for (int32_t r = 0; r < rows; ++r)
+    for (int32_t c = 0; c < columns; ++c) {
+      const size_t here = static_cast<size_t>(r) * static_cast<size_t>(columns) + static_cast<size_t>(c);
+      for (uint32_t u = first[here]; u < first[here + 1]; ++u)
+        for (uint32_t w = u + 1; w < first[here + 1]; ++w) {
+          const BOX &p = boxes[inCell[u]], &q = boxes[inCell[w]];
+          if (p.highX < q.lowX || q.highX < p.lowX || p.highY < q.lowY || q.highY < p.lowY) continue;
+          // Tested in the first cell both meet only.
+          if (cell(std::max(p.lowX, q.lowX), lowX, scale, columns) != c ||
+              cell(std::max(p.lowY, q.lowY), lowY, scale, rows) != r)
+            continue;
+          const NODE &a = nodes[p.node], &b = nodes[a.next], &d0 = nodes[q.node], &d1 = nodes[d0.next];
+          if (Cross(a, b, d0, d1) || InsideEdge(d0, a, b) || InsideEdge(d1, a, b) || InsideEdge(a, d0, d1) ||
+              InsideEdge(b, d0, d1))
+            mark(p.node), mark(q.node);
+        }
+    }
+}
+
+bool EARRING::FindCrossings(bool regrid) {
+  if (alive < 4) return false;
+  if (!crossingsKnown) CrossingEdges(crossingNodes);
+  crossingsKnown = false;
+  const std::vector<int32_t>& crossing = crossingNodes;
   if (crossing.empty()) return false;
   crossings = std::make_unique<CROSSINGS>();
   CROSSINGS& index = *crossings;
@@ -386,7 +583,7 @@ bool EARRING::FindCrossings() {
         index.cells[static_cast<size_t>(r) * static_cast<size_t>(index.columns) + static_cast<size_t>(c)].push_back(
             static_cast<int32_t>(k));
   }
-  BuildGrid();
+  if (regrid) BuildGrid();
   return true;
 }
 
@@ -451,14 +648,17 @@ int EARRING::LoadedWinding(double x, double y) const {
 }
 
 void EARRING::ReportNotSimple() const {
-  if (alive < 3)
+  int32_t left = (alive >= 3 ? alive : 0) + leftOver;
+  for (const PIECE& piece : pieces) left += piece.count;
+  if (left == 0)
     QUORL::DEBUG::Print(QUORL::DEBUG::LEVEL_WARNING, "GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR",
                         "an outline of %d points is not simple (it crosses or overlaps itself, or runs "
-                        "counter-clockwise): triangles only where it is filled, %d corners left out",
-                        static_cast<int>(loadedPoints), static_cast<int>(dropped));
+                        "counter-clockwise): triangles only where it is filled, split along %d diagonals, "
+                        "%d corners left out",
+                        static_cast<int>(loadedPoints), static_cast<int>(splits), static_cast<int>(dropped));
   else
     QUORL::DEBUG::Print(QUORL::DEBUG::LEVEL_WARNING, "GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR",
                         "an outline of %d points is not simple (it crosses or overlaps itself, or runs "
                         "counter-clockwise): %d of its points are left without triangles",
-                        static_cast<int>(loadedPoints), static_cast<int>(alive));
+                        static_cast<int>(loadedPoints), static_cast<int>(left));
 }

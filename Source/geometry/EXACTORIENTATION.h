@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 
 namespace EXACTORIENTATION {
 
@@ -31,6 +32,12 @@ inline int Sign(double ax, double ay, double bx, double by, double cx, double cy
   // Products of opposite signs (or a zero one, as on axis-aligned edges)
   // carry their exact signs, and so does their difference.
   if ((left >= 0 && right <= 0) || (left <= 0 && right >= 0)) return (determinant > 0) - (determinant < 0);
+  // Integers below 2^25 (map data, a font's units): their differences and
+  // products are exact in double, and so is the sign of the difference.
+  // Map data's straight runs and shared points ask this often.
+  const auto small = [](double v) { return std::fabs(v) < 33554432.0 && static_cast<double>(static_cast<int32_t>(v)) == v; };
+  if (small(ax) && small(ay) && small(bx) && small(by) && small(cx) && small(cy))
+    return (determinant > 0) - (determinant < 0);
   return ExactSign(ax, ay, bx, by, cx, cy);
 }
 

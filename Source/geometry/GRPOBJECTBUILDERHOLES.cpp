@@ -254,10 +254,10 @@ ENCLOSURE EnclosingContours(const GRPSHAPE* shape) {
       if (c == i || shape->contours[c]->points.empty()) continue;
       const CONTOURTEST& test = *tests[c];
       if (own.lowX > test.highX || own.highX < test.lowX || own.lowY > test.highY || own.highY < test.lowY) continue;
-      int inside = 0, outside = 0;
+      int inside = 0, outside = 0, on = 0;
       for (const POINT* record : records) {
         if (test.OutsideBox(record)) ++outside;
-        else if (test.OnOutline(record)) continue;
+        else if (test.OnOutline(record)) ++on;
         else if (test.Contains(record)) ++inside;
         else ++outside;
         // Three alike settle the common case; a mixed count goes on.
@@ -275,7 +275,11 @@ ENCLOSURE EnclosingContours(const GRPSHAPE* shape) {
         }
         if (inside + outside == 0) inside = 1;
       }
-      if (inside > outside) {
+      // A small contour touching c, as much inside it as out, is a hole
+      // crossing c's coast (filled as an island, its half outside would
+      // be covered).
+      const bool crossingHole = inside > 0 && inside == outside && on > 0 && areas[i] <= kTurnedOutHoleShare * areas[c];
+      if (inside > outside || crossingHole) {
         ++found, last = static_cast<int32_t>(c);
         crossing = outside > 0;
       } else if (inside == 0 && touched < 0 && areas[i] <= kTurnedOutHoleShare * areas[c] &&

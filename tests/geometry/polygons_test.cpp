@@ -25,13 +25,11 @@ namespace {
 using RING = std::vector<std::pair<double, double>>;
 
 // The fixtures' form: a JSON array of rings, each an array of [x, y].
-std::vector<RING> ReadRings(const std::string& name) {
-  std::ifstream file(std::string(QUORL_TEST_DATA_DIR) + "/polygons/" + name);
-  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+std::vector<RING> ParseRings(const char* text) {
   std::vector<RING> rings;
   std::vector<double> pair;
   int depth = 0;
-  for (const char* at = text.c_str(); *at;) {
+  for (const char* at = text; *at && depth >= 0;) {
     if (*at == '[') {
       if (++depth == 2) rings.emplace_back();
       ++at;
@@ -39,6 +37,7 @@ std::vector<RING> ReadRings(const std::string& name) {
       if (depth-- == 3 && pair.size() == 2) rings.back().emplace_back(pair[0], pair[1]);
       pair.clear();
       ++at;
+      if (depth == 0) break;
     } else if (depth == 3 && (*at == '-' || (*at >= '0' && *at <= '9'))) {
       char* end = nullptr;
       pair.push_back(std::strtod(at, &end));
@@ -48,6 +47,11 @@ std::vector<RING> ReadRings(const std::string& name) {
     }
   }
   return rings;
+}
+
+std::string ReadFixture(const std::string& name) {
+  std::ifstream file(std::string(QUORL_TEST_DATA_DIR) + "/polygons/" + name);
+  return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 }
 
 // The shape the builder is given: each ring closed by repeating its first
@@ -91,26 +95,28 @@ std::vector<TRIANGLE> Triangulate(const std::vector<RING>& rings) {
   return triangles;
 }
 
-// Even-odd inside test against one ring, its edges sorted into bands of
+// Even-odd inside test against the rings, their edges sorted into bands of
 // height so that a long coastline answers quickly.
 class RINGTEST {
  public:
-  explicit RINGTEST(const RING& ring) : ring(ring) {
-    if (ring.empty()) return;
-    low = high = ring[0].second;
-    for (const auto& p : ring) low = std::min(low, p.second), high = std::max(high, p.second);
-    bands.resize(std::max<size_t>(1, ring.size() / 8));
-    for (size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++)
-      for (size_t b = Band(std::min(ring[i].second, ring[j].second)); b <= Band(std::max(ring[i].second, ring[j].second));
-           ++b)
+  explicit RINGTEST(const std::vector<RING>& rings) {
+    for (const RING& ring : rings)
+      for (size_t i = 0, j = ring.size() - 1; !ring.empty() && i < ring.size(); j = i++)
+        edges.push_back({ring[j], ring[i]});
+    if (edges.empty()) return;
+    low = high = edges[0].first.second;
+    for (const auto& [a, b] : edges) low = std::min({low, a.second, b.second}), high = std::max({high, a.second, b.second});
+    bands.resize(std::max<size_t>(1, edges.size() / 8));
+    for (size_t i = 0; i < edges.size(); ++i)
+      for (size_t b = Band(std::min(edges[i].first.second, edges[i].second.second));
+           b <= Band(std::max(edges[i].first.second, edges[i].second.second)); ++b)
         bands[b].push_back(i);
   }
   bool Inside(double x, double y) const {
-    if (ring.empty() || y < low || y > high) return false;
+    if (edges.empty() || y < low || y > high) return false;
     bool inside = false;
     for (size_t i : bands[Band(y)]) {
-      const auto& a = ring[i];
-      const auto& b = ring[i == 0 ? ring.size() - 1 : i - 1];
+      const auto& [b, a] = edges[i];
       if ((a.second > y) != (b.second > y) && x < (b.first - a.first) * (y - a.second) / (b.second - a.second) + a.first)
         inside = !inside;
     }
@@ -122,35 +128,50 @@ class RINGTEST {
     if (high <= low) return 0;
     return std::min(bands.size() - 1, static_cast<size_t>((y - low) / (high - low) * static_cast<double>(bands.size())));
   }
-  const RING& ring;
+  std::vector<std::pair<std::pair<double, double>, std::pair<double, double>>> edges;
   double low = 0, high = 0;
   std::vector<std::vector<size_t>> bands;
 };
 
+// The triangles cover the area within 2 % (none where it is 0), and none
+// of some area has its centre outside the outline or inside a hole.
+void ExpectCovered(const std::vector<RING>& rings, double expected) {
+  const std::vector<TRIANGLE> triangles = Triangulate(rings);
+  double covered = 0;
+  const RINGTEST filled(rings);
+  size_t outside = 0;
+  for (const TRIANGLE& t : triangles) {
+    const double area = t.Area();
+    covered += area;
+    const double x = (t.ax + t.bx + t.cx) / 3, y = (t.ay + t.by + t.cy) / 3;
+    if (area > 1e-9 * expected && !filled.Inside(x, y)) ++outside;
+  }
+  EXPECT_EQ(outside, 0u);
+  if (expected == 0)
+    EXPECT_EQ(covered, 0);
+  else
+    EXPECT_NEAR(covered, expected, 0.02 * expected);
+}
+
 struct FIXTURE {
   const char* file;
-  double area;             // the outline's less its holes' (README.md)
-  const char* unfinished;  // why the clipper cannot cover it yet, or null
+  double area;  // the outline's less its holes' (README.md)
 };
-
-// Where the ear clipper's recovery leaves part of an outline open.
-constexpr const char* kClipperRecovery =
-    "the ear clipper's recovery still leaves part of this outline open (a long coast touching itself)";
 
 // The outside world's (earcut's test data) and ours (make-polygons.py).
 const FIXTURE kFixtures[] = {
-    {"water.json", 1.76055e+06, nullptr},
-    {"water3b.json", 1.88558e+07, nullptr},
-    {"water-huge.json", 2.61856e+06, kClipperRecovery},
-    {"degenerate.json", 0, nullptr},
-    {"empty-square.json", 0, nullptr},
-    {"issue149.json", 256, nullptr},
-    {"self-touching.json", 19000, nullptr},
-    {"touching-holes.json", 8900, nullptr},
-    {"hole-size-of-outline.json", 0, nullptr},
-    {"hole-crossing-outline.json", 978095, nullptr},
-    {"spike.json", 10000, nullptr},
-    {"water-large.json", 1.08241e+10, nullptr},
+    {"water.json", 1.76055e+06},
+    {"water3b.json", 1.88558e+07},
+    {"water-huge.json", 2.61856e+06},
+    {"degenerate.json", 0},
+    {"empty-square.json", 0},
+    {"issue149.json", 256},
+    {"self-touching.json", 19000},
+    {"touching-holes.json", 8900},
+    {"hole-size-of-outline.json", 0},
+    {"hole-crossing-outline.json", 978095},
+    {"spike.json", 10000},
+    {"water-large.json", 1.08241e+10},
 };
 
 void PrintTo(const FIXTURE& fixture, std::ostream* out) { *out << fixture.file; }
@@ -161,25 +182,9 @@ class PolygonsTest : public testing::TestWithParam<FIXTURE> {};
 
 TEST_P(PolygonsTest, CoversTheOutlineLessItsHoles) {
   const FIXTURE& fixture = GetParam();
-  if (fixture.unfinished) GTEST_SKIP() << fixture.unfinished;
-  const std::vector<RING> rings = ReadRings(fixture.file);
+  const std::vector<RING> rings = ParseRings(ReadFixture(fixture.file).c_str());
   ASSERT_FALSE(rings.empty());
-  const std::vector<TRIANGLE> triangles = Triangulate(rings);
-  double covered = 0;
-  const RINGTEST outline(rings[0]);
-  size_t outside = 0;
-  for (const TRIANGLE& t : triangles) {
-    const double area = t.Area();
-    covered += area;
-    // A triangle of some area has its centre inside the outline.
-    const double x = (t.ax + t.bx + t.cx) / 3, y = (t.ay + t.by + t.cy) / 3;
-    if (area > 1e-9 * fixture.area && !outline.Inside(x, y)) ++outside;
-  }
-  EXPECT_EQ(outside, 0u);
-  if (fixture.area == 0)
-    EXPECT_EQ(covered, 0);
-  else
-    EXPECT_NEAR(covered, fixture.area, 0.02 * fixture.area);
+  ExpectCovered(rings, fixture.area);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, PolygonsTest, testing::ValuesIn(kFixtures),
@@ -189,6 +194,26 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, PolygonsTest, testing::ValuesIn(kFixtures),
                              name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
                            return name;
                          });
+
+// The messy map outlines of make-polygons.py (messy-maps.json, one a line
+// with its area): lattice coasts touching themselves at pinches, lakes
+// touching the coast and each other, lakes sharing a side, many lakes of
+// one cell, bent and warped sides, repeated points, straight runs and a
+// few twists.
+TEST(PolygonSweepTest, MessyMapOutlinesAreCovered) {
+  const std::string text = ReadFixture("messy-maps.json");
+  int outlines = 0;
+  for (size_t at = text.find("{\"seed\":"); at != std::string::npos; at = text.find("{\"seed\":", at + 1)) {
+    const int seed = std::atoi(text.c_str() + at + 8);
+    const double area = std::strtod(text.c_str() + text.find("\"area\":", at) + 7, nullptr);
+    const std::vector<RING> rings = ParseRings(text.c_str() + text.find("\"rings\":", at));
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    ASSERT_FALSE(rings.empty());
+    ExpectCovered(rings, area);
+    ++outlines;
+  }
+  EXPECT_EQ(outlines, 32);
+}
 
 // What hole merging makes of contours that are not plain holes: a hole
 // crossing its outline is cut out of it, or where that would leave two

@@ -15,6 +15,7 @@ import json
 import math
 import os
 import random
+from collections import defaultdict, deque
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -136,6 +137,236 @@ def water_large():
     write("water-large.json", rings, area(outline) - holes_area)
 
 
+def lattice_map(seed, width=36, height=30):
+    """A messy map outline traced round cells of a lattice. Returns rings
+    (outer first) or None when the seed gave nothing usable."""
+    rng = random.Random(seed)
+    # Value noise on a coarse lattice, thresholded: a blob with bays,
+    # lakes and pinches.
+    coarse = 6
+    gw, gh = width // coarse + 2, height // coarse + 2
+    value = [[rng.random() for _ in range(gh)] for _ in range(gw)]
+    def noise(x, y):
+        fx, fy = x / coarse, y / coarse
+        i, j = int(fx), int(fy)
+        u, v = fx - i, fy - j
+        return (value[i][j] * (1 - u) * (1 - v) + value[i + 1][j] * u * (1 - v) +
+                value[i][j + 1] * (1 - u) * v + value[i + 1][j + 1] * u * v)
+    cx, cy = width / 2, height / 2
+    filled = set()
+    for x in range(width):
+        for y in range(height):
+            fall = math.hypot((x + 0.5 - cx) / cx, (y + 0.5 - cy) / cy)
+            if noise(x, y) + 0.15 * rng.random() - 0.55 * fall > 0.18:
+                filled.add((x, y))
+    # Many small lakes of one cell, dominoes of two, and diagonal pinches.
+    for _ in range(rng.randint(5, 40)):
+        filled.discard((rng.randrange(width), rng.randrange(height)))
+    for _ in range(rng.randint(0, 8)):
+        x, y = rng.randrange(width - 1), rng.randrange(height)
+        filled.discard((x, y)), filled.discard((x + 1, y))
+    for _ in range(rng.randint(0, 12)):
+        x, y = rng.randrange(1, width - 1), rng.randrange(1, height - 1)
+        if (x, y) in filled and (x + 1, y + 1) in filled:
+            filled.discard((x + 1, y)), filled.discard((x, y + 1))
+    if not filled:
+        return None
+    # The largest piece, its cells joined through corners too.
+    seen, best = set(), set()
+    for start in filled:
+        if start in seen:
+            continue
+        piece, queue = {start}, deque([start])
+        seen.add(start)
+        while queue:
+            x, y = queue.popleft()
+            for dx in (-1, 0, 1):
+                for dy in (-1, 0, 1):
+                    n = (x + dx, y + dy)
+                    if n in filled and n not in seen:
+                        seen.add(n), piece.add(n), queue.append(n)
+        if len(piece) > len(best):
+            best = piece
+    filled = best
+    # Its lakes: the empty cells joined by sides that do not reach the border.
+    lakes, seen = [], set()
+    for x in range(-1, width + 1):
+        for y in range(-1, height + 1):
+            if (x, y) in filled or (x, y) in seen:
+                continue
+            lake, queue, open_ = {(x, y)}, deque([(x, y)]), False
+            seen.add((x, y))
+            while queue:
+                px, py = queue.popleft()
+                if px < 0 or py < 0 or px >= width or py >= height:
+                    open_ = True
+                    continue
+                for n in ((px + 1, py), (px - 1, py), (px, py + 1), (px, py - 1)):
+                    if n not in filled and n not in seen and -1 <= n[0] <= width and -1 <= n[1] <= height:
+                        seen.add(n), lake.add(n), queue.append(n)
+            if not open_:
+                lakes.append(lake)
+    # Every side between a filled cell and one that is not, filled on its
+    # right (clockwise round the land, y up).
+    out = defaultdict(list)
+    for (x, y) in filled:
+        corners = [(x, y), (x, y + 1), (x + 1, y + 1), (x + 1, y)]
+        neighbours = [(x - 1, y), (x, y + 1), (x + 1, y), (x, y - 1)]
+        for k in range(4):
+            if neighbours[k] not in filled:
+                out[corners[k]].append(corners[(k + 1) % 4])
+    # Linked into rings; where two rings meet at a corner, the ring turns
+    # left, so that it runs on through the pinch (one ring touching itself).
+    def turn(a, b, c):
+        return (b[0] - a[0]) * (c[1] - b[1]) - (b[1] - a[1]) * (c[0] - b[0])
+    rings, used = [], set()
+    for a in list(out):
+        for b in out[a]:
+            if (a, b) in used:
+                continue
+            ring, prev, cur = [a], a, b
+            used.add((a, b))
+            while cur != a or len(ring) == 0:
+                ring.append(cur)
+                choices = [c for c in out[cur] if (cur, c) not in used]
+                if not choices:
+                    break
+                nxt = max(choices, key=lambda c: turn(prev, cur, c))
+                used.add((cur, nxt))
+                prev, cur = cur, nxt
+            rings.append(ring)
+    return filled, lakes, rings
+
+def segments_cross(rings):
+    """Pairs of edges that cross at a point inside both (a grid of cells)."""
+    def orient(a, b, c):
+        v = (b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0])
+        return (v > 0) - (v < 0)
+    segs = []
+    for ring in rings:
+        for i in range(len(ring)):
+            a, b = tuple(ring[i - 1]), tuple(ring[i])
+            if a != b:
+                segs.append((a, b))
+    cell = 64
+    grid = defaultdict(list)
+    for k, (a, b) in enumerate(segs):
+        for gx in range(min(a[0], b[0]) // cell, max(a[0], b[0]) // cell + 1):
+            for gy in range(min(a[1], b[1]) // cell, max(a[1], b[1]) // cell + 1):
+                grid[gx, gy].append(k)
+    found = set()
+    for ks in grid.values():
+        for u in range(len(ks)):
+            for v in range(u + 1, len(ks)):
+                (a, b), (c, d) = segs[ks[u]], segs[ks[v]]
+                if orient(a, b, c) * orient(a, b, d) < 0 and orient(c, d, a) * orient(c, d, b) < 0:
+                    found.add((ks[u], ks[v]))
+                # one running along the other, or an end inside the other
+                for p, (s, t) in ((c, (a, b)), (d, (a, b)), (a, (c, d)), (b, (c, d))):
+                    if p != s and p != t and orient(s, t, p) == 0 and min(s[0], t[0]) <= p[0] <= max(s[0], t[0]) \
+                            and min(s[1], t[1]) <= p[1] <= max(s[1], t[1]):
+                        found.add((ks[u], ks[v]))
+    return found
+
+
+def messy_map(seed):
+    """A map-like outline with what map data brings, from a lattice outline:
+    pinches (the coast touching itself), lakes touching the coast or each
+    other at a point, lakes of two cells as two squares sharing a side, many
+    lakes of one cell, a noisy coast (each side bent at its middle), a smooth
+    warp, repeated points, straight runs left unmerged, and a few twists (two
+    points swapped, the coast crossing itself). Returns (rings, area) with
+    ring 0 the outline, or None."""
+    made = lattice_map(seed)
+    if not made:
+        return None
+    filled, lakes, rings = made
+    rng = random.Random(seed * 7919 + 1)
+    outer = max(rings, key=twice_area)
+    holes = [r for r in rings if r is not outer]
+    if any(twice_area(h) >= 0 for h in holes) or twice_area(outer) / 2 - sum(area(h) for h in holes) != len(filled):
+        return None
+    # Lakes of two cells as two squares sharing their side.
+    split = []
+    for h in holes:
+        xs, ys = {p[0] for p in h}, {p[1] for p in h}
+        if len(h) >= 4 and len(xs) == 2 and max(ys) - min(ys) == 2 and rng.random() < 0.7:
+            x0, x1, y0 = min(xs), max(xs), min(ys)
+            split += [[(x0, y0), (x1, y0), (x1, y0 + 1), (x0, y0 + 1)], [(x0, y0 + 1), (x1, y0 + 1), (x1, y0 + 2), (x0, y0 + 2)]]
+        elif len(h) >= 4 and len(ys) == 2 and max(xs) - min(xs) == 2 and rng.random() < 0.7:
+            x0, y0, y1 = min(xs), min(ys), max(ys)
+            split += [[(x0, y0), (x0 + 1, y0), (x0 + 1, y1), (x0, y1)], [(x0 + 1, y0), (x0 + 2, y0), (x0 + 2, y1), (x0 + 1, y1)]]
+        else:
+            split.append(h)
+    holes = split
+    simplify = rng.random() < 0.5  # else straight runs keep every lattice point
+    bend = rng.uniform(0, 0.2)     # how far a side's middle moves, in cells
+    warp = rng.uniform(0, 0.25)    # the smooth warp's size, in cells
+    scale = 16
+    phases = [rng.uniform(0, 2 * math.pi) for _ in range(4)]
+    waves = [rng.uniform(0.1, 0.3) for _ in range(4)]
+
+    def place(p):
+        x, y = p
+        wx = warp * math.sin(waves[0] * y + phases[0]) * math.cos(waves[1] * x + phases[1])
+        wy = warp * math.sin(waves[2] * x + phases[2]) * math.cos(waves[3] * y + phases[3])
+        return [round(scale * (x + wx)), round(scale * (y + wy))]
+
+    def middle(a, b):
+        # The same point for both rings along a side they share.
+        key = (min(a, b), max(a, b))
+        r = random.Random(f"{key} {seed}")
+        o = r.uniform(-bend, bend)
+        mx, my = (a[0] + b[0]) / 2, (a[1] + b[1]) / 2
+        if a[0] == b[0]:
+            return (mx + o, my)
+        return (mx, my + o)
+
+    def shape(ring):
+        if simplify:
+            ring = [p for i, p in enumerate(ring)
+                    if (ring[i - 1][0] - p[0]) * (ring[(i + 1) % len(ring)][1] - p[1]) !=
+                    (ring[i - 1][1] - p[1]) * (ring[(i + 1) % len(ring)][0] - p[0])]
+        points = []
+        for i, p in enumerate(ring):
+            points.append(place(p))
+            q = ring[(i + 1) % len(ring)]
+            if bend > 0 and abs(p[0] - q[0]) + abs(p[1] - q[1]) == 1:
+                points.append(place(middle(p, q)))
+        return points
+
+    out = [shape(outer)] + [shape(h) for h in holes]
+    rings_area = area(out[0]) - sum(area(h) for h in out[1:])
+    if segments_cross(out):
+        return None
+    # Repeated points and twists: the twists change the area by a sliver.
+    for ring in out:
+        for _ in range(rng.randint(0, 3)):
+            k = rng.randrange(len(ring))
+            ring.insert(k, list(ring[k]))
+    if rng.random() < 0.4:
+        o = out[0]
+        for _ in range(rng.randint(1, 3)):
+            k = rng.randrange(1, len(o) - 2)
+            o[k], o[k + 1] = o[k + 1], o[k]
+    return out, rings_area
+
+
+def messy_maps(count=32):
+    # Map-like outlines of every messy kind, one a line, each with the area
+    # it should cover; seeds the generator refuses are passed over.
+    lines, seed = [], 0
+    while len(lines) < count:
+        made = messy_map(seed)
+        if made:
+            rings, covered = made
+            lines.append(json.dumps({"seed": seed, "area": covered, "rings": rings}, separators=(",", ":")))
+        seed += 1
+    with open(os.path.join(HERE, "messy-maps.json"), "w") as out:
+        out.write("[\n" + ",\n".join(lines) + "\n]\n")
+    print(f"messy-maps.json: {count} outlines, seeds up to {seed - 1}")
+
+
 if __name__ == "__main__":
     self_touching()
     touching_holes()
@@ -143,3 +374,4 @@ if __name__ == "__main__":
     hole_crossing_outline()
     spike()
     water_large()
+    messy_maps()
