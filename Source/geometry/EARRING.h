@@ -191,14 +191,18 @@ class EARRING {
   // their ends, by cell (`crossings`), and the grid made again for a second
   // walk: false when there are none (the walk would stop where it did).
   bool FindCrossings(bool regrid = true);
-  // The nodes whose edges cross or touch another away from their ends.
-  void CrossingEdges(std::vector<int32_t>& out) const;
+  // The nodes whose edges cross or touch another away from their ends;
+  // false where the search gave up (EARRINGRECOVERY.cpp).
+  bool CrossingEdges(std::vector<int32_t>& out) const;
+  static constexpr size_t kCrossingEntries = 4;
+  static constexpr size_t kCrossingPairs = 16;
   // Whether the ring as loaded crosses itself: then the fast walk, which
   // tests an ear against points only, is not run on it. The edges found
-  // are kept for the walk clear of them (FindCrossings).
+  // are kept for the walk clear of them (FindCrossings). Where the search
+  // gives up, the walk runs, and the careful clip takes over only where it
+  // finds no ear.
   bool Crossed() {
-    CrossingEdges(crossingNodes);
-    crossingsKnown = true;
+    crossingsKnown = CrossingEdges(crossingNodes);
     return !crossingNodes.empty();
   }
   std::vector<int32_t> crossingNodes;

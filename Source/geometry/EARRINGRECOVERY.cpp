@@ -471,13 +471,16 @@ bool EARRING::SafeEar(int32_t ear) const {
 // about O(n) on map data. Edges meeting only at their ends (a hole's bridge,
 // a point the outline touches again) are no crossing.
 // The ring's edges by cell of a grid of about one edge a cell, each in
-// every cell its box meets (coarser cells where long edges would fill too
-// many), and each pair in a cell tested once, in the first cell both boxes
-// meet: O(n) on map data and glyphs. Edges meeting only at their ends (a
-// hole's bridge, a point the outline touches again) are no crossing.
-void EARRING::CrossingEdges(std::vector<int32_t>& out) const {
+// every cell its box meets, and each pair in a cell tested once, in the
+// first cell both boxes meet: O(n) on map data and glyphs. Edges meeting
+// only at their ends (a hole's bridge, a point the outline touches again)
+// are no crossing. Long edges across many cells (a random comb's teeth)
+// would cost more than the walk: past kCrossingEntries entries a point, or
+// kCrossingPairs pairs of boxes, the search gives up (false) and nothing is
+// known.
+bool EARRING::CrossingEdges(std::vector<int32_t>& out) const {
   out.clear();
-  if (alive < 4) return;
+  if (alive < 4) return true;
   struct BOX {
     double lowX, lowY, highX, highY;
     int32_t node;
@@ -494,24 +497,19 @@ void EARRING::CrossingEdges(std::vector<int32_t>& out) const {
   } while (node != any);
   const size_t count = boxes.size();
   const double width = highX - lowX, height = highY - lowY;
-  double scale = width > 0 && height > 0 ? std::sqrt(static_cast<double>(count) / (width * height))
-                                         : static_cast<double>(count) / std::max({width, height, 1e-300});
-  int32_t columns = 1, rows = 1;
+  const double scale = width > 0 && height > 0 ? std::sqrt(static_cast<double>(count) / (width * height))
+                                               : static_cast<double>(count) / std::max({width, height, 1e-300});
+  const int32_t columns = std::max(1, std::min(2048, static_cast<int32_t>(width * scale) + 1));
+  const int32_t rows = std::max(1, std::min(2048, static_cast<int32_t>(height * scale) + 1));
   std::vector<uint32_t> first;
   const auto cell = [](double at, double origin, double scale, int32_t lines) {
     return static_cast<int32_t>(std::min(std::max((at - origin) * scale, 0.0), static_cast<double>(lines - 1)));
   };
-  for (;; scale /= 2) {
-    columns = std::max(1, std::min(2048, static_cast<int32_t>(width * scale) + 1));
-    rows = std::max(1, std::min(2048, static_cast<int32_t>(height * scale) + 1));
-    size_t entries = 0;
-    for (const BOX& box : boxes)
-      entries += static_cast<size_t>(cell(box.highX, lowX, scale, columns) - cell(box.lowX, lowX, scale, columns) + 1) *
-                 static_cast<size_t>(cell(box.highY, lowY, scale, rows) - cell(box.lowY, lowY, scale, rows) + 1);
-    // Long edges across many cells (a comb's teeth) would cost more in
-    // entries than finer cells save in pairs.
-    if (entries <= 8 * count || (columns == 1 && rows == 1)) break;
-  }
+  size_t entries = 0;
+  for (const BOX& box : boxes)
+    entries += static_cast<size_t>(cell(box.highX, lowX, scale, columns) - cell(box.lowX, lowX, scale, columns) + 1) *
+               static_cast<size_t>(cell(box.highY, lowY, scale, rows) - cell(box.lowY, lowY, scale, rows) + 1);
+  if (entries > kCrossingEntries * count) return false;
   first.assign(static_cast<size_t>(columns) * static_cast<size_t>(rows) + 1, 0);
   for (const BOX& box : boxes)
     for (int32_t r = cell(box.lowY, lowY, scale, rows); r <= cell(box.highY, lowY, scale, rows); ++r)
@@ -529,9 +527,16 @@ void EARRING::CrossingEdges(std::vector<int32_t>& out) const {
   const auto mark = [&](int32_t at) {
     if (!marked[static_cast<size_t>(at)]) marked[static_cast<size_t>(at)] = true, out.push_back(at);
   };
+  size_t pairs = kCrossingPairs * count;
   for (int32_t r = 0; r < rows; ++r)
     for (int32_t c = 0; c < columns; ++c) {
       const size_t here = static_cast<size_t>(r) * static_cast<size_t>(columns) + static_cast<size_t>(c);
+      const size_t inThisCell = first[here + 1] - first[here];
+      if (inThisCell * inThisCell / 2 > pairs) {
+        out.clear();
+        return false;
+      }
+      pairs -= inThisCell * inThisCell / 2;
       for (uint32_t u = first[here]; u < first[here + 1]; ++u)
         for (uint32_t w = u + 1; w < first[here + 1]; ++w) {
           const BOX &p = boxes[inCell[u]], &q = boxes[inCell[w]];
@@ -541,16 +546,38 @@ void EARRING::CrossingEdges(std::vector<int32_t>& out) const {
               cell(std::max(p.lowY, q.lowY), lowY, scale, rows) != r)
             continue;
           const NODE &a = nodes[p.node], &b = nodes[a.next], &d0 = nodes[q.node], &d1 = nodes[d0.next];
-          if (Cross(a, b, d0, d1) || InsideEdge(d0, a, b) || InsideEdge(d1, a, b) || InsideEdge(a, d0, d1) ||
-              InsideEdge(b, d0, d1))
+          // Edges one after the other meet only where the ring folds back
+          // along itself: the far end goes back towards the near one (on a
+          // straight run, the common case, it does not, and no turn is
+          // worked out).
+          const bool after = a.next == q.node, before = d0.next == p.node;
+          if (after || before) {
+            const NODE &from = after ? a : d0, &corner = after ? b : a, &to = after ? d1 : b;
+            if ((to.x - corner.x) * (from.x - corner.x) + (to.y - corner.y) * (from.y - corner.y) > 0 &&
+                !(to.x == from.x && to.y == from.y) && Sign(from, corner, to) == 0)
+              mark(p.node), mark(q.node);
+            continue;
+          }
+          // Apart where one lies wholly on one side of the other's line.
+          const int o1 = Sign(a, b, d0), o2 = Sign(a, b, d1);
+          if (o1 == o2 && o1 != 0) continue;
+          const int o3 = Sign(d0, d1, a), o4 = Sign(d0, d1, b);
+          if (o3 == o4 && o3 != 0) continue;
+          const auto within = [](const NODE& q, const NODE& e0, const NODE& e1) {
+            return !(q.x == e0.x && q.y == e0.y) && !(q.x == e1.x && q.y == e1.y) && std::min(e0.x, e1.x) <= q.x &&
+                   q.x <= std::max(e0.x, e1.x) && std::min(e0.y, e1.y) <= q.y && q.y <= std::max(e0.y, e1.y);
+          };
+          if ((o1 * o2 < 0 && o3 * o4 < 0) || (o1 == 0 && within(d0, a, b)) || (o2 == 0 && within(d1, a, b)) ||
+              (o3 == 0 && within(a, d0, d1)) || (o4 == 0 && within(b, d0, d1)))
             mark(p.node), mark(q.node);
         }
     }
+  return true;
 }
 
 bool EARRING::FindCrossings(bool regrid) {
   if (alive < 4) return false;
-  if (!crossingsKnown) CrossingEdges(crossingNodes);
+  if (!crossingsKnown) CrossingEdges(crossingNodes);  // a search that gives up finds none
   crossingsKnown = false;
   const std::vector<int32_t>& crossing = crossingNodes;
   if (crossing.empty()) return false;
