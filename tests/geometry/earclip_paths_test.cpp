@@ -280,6 +280,40 @@ TEST(EarClipNotSimpleTest, ATwistInAnOutlineLosesOnlyItsCorner) {
   EXPECT_EQ(result.log.size(), 1u);
 }
 
+TEST(EarClipNotSimpleTest, ABandOverlappingItselfIsLoggedAndItsOverlapLeftOpen) {
+  // A band wound round one and a quarter times, widening as it goes, so
+  // that its last quarter lies over its first, crossing it: every corner
+  // has an ear free of points (the fast walk alone would fill the overlap
+  // twice). Clockwise: the outer side inwards, then the inner side out.
+  XY band;
+  const int steps = 40;
+  const auto at = [](double turn, double radius) {
+    const double angle = -2 * 3.14159265358979 * turn;
+    return std::make_pair(static_cast<float>(std::round(radius * std::cos(angle) * 16) / 16),
+                          static_cast<float>(std::round(radius * std::sin(angle) * 16) / 16));
+  };
+  for (int k = 0; k <= steps; ++k) band.push_back(at(1.25 * k / steps, 20 + 4.0 * k / steps));
+  for (int k = steps; k >= 0; --k) band.push_back(at(1.25 * k / steps, 10 + 4.0 * k / steps));
+  const RESULT result = ClipContour(band);
+  ASSERT_EQ(result.log.size(), 1u);
+  EXPECT_NE(result.log[0].find("not simple"), std::string::npos);
+  XY ring = band;
+  ring.push_back(ring.front());
+  const auto windings = [&ring](double x, double y) {
+    int winding = 0;
+    for (size_t i = 0; i + 1 < ring.size(); ++i) {
+      const double ax = ring[i].first, ay = ring[i].second, bx = ring[i + 1].first, by = ring[i + 1].second;
+      const double side = (bx - ax) * (y - ay) - (by - ay) * (x - ax);
+      if (ay <= y && by > y && side > 0) ++winding;
+      if (ay > y && by <= y && side < 0) --winding;
+    }
+    return std::abs(winding);
+  };
+  // Covered once where the band lies once, nowhere where it lies twice.
+  EXPECT_TRUE(AllInside(result, [&](double x, double y) { return windings(x, y) == 1; }));
+  EXPECT_GT(result.area, 0.7 * 3.14159 * (20 * 20 - 10 * 10));
+}
+
 TEST(EarClipNotSimpleTest, RandomOutlinesCrossingThemselvesGetTrianglesOnlyWhereFilled) {
   // Points at random, on a coarse grid, so that crossings, repeats and
   // points on edges are common; each triangle's centre must lie where the
