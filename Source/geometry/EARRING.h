@@ -194,14 +194,21 @@ class EARRING {
   // The nodes whose edges cross or touch another away from their ends;
   // false where the search gave up (EARRINGRECOVERY.cpp).
   bool CrossingEdges(std::vector<int32_t>& out) const;
-  static constexpr size_t kCrossingEntries = 4;
-  static constexpr size_t kCrossingPairs = 16;
+  static constexpr size_t kCrossingEntries = 3;
+  static constexpr size_t kCrossingPairs = 12;
+  static constexpr size_t kCrossingSmall = 64;  // rings up to this many edges are searched whole
+  bool ConvexOnce() const;
   // Whether the ring as loaded crosses itself: then the fast walk, which
   // tests an ear against points only, is not run on it. The edges found
   // are kept for the walk clear of them (FindCrossings). Where the search
   // gives up, the walk runs, and the careful clip takes over only where it
   // finds no ear.
   bool Crossed() {
+    if (!gridded && listed == 0 && alive >= 3 && ConvexOnce()) {
+      crossingNodes.clear();
+      crossingsKnown = true;
+      return false;
+    }
     crossingsKnown = CrossingEdges(crossingNodes);
     return !crossingNodes.empty();
   }

@@ -470,20 +470,42 @@ bool EARRING::SafeEar(int32_t ear) const {
 // Each edge is tested against the edges near it in the careful clip's index:
 // about O(n) on map data. Edges meeting only at their ends (a hole's bridge,
 // a point the outline touches again) are no crossing.
-// The ring's edges by cell of a grid of about one edge a cell, each in
+// Every corner turns clockwise (none is watched: no reflex or flat corner,
+// no shared place), by less than half a turn: the edges' direction goes
+// round some whole number of times, counted where it passes east, and the
+// ring is simple (convex) when that is once.
+bool EARRING::ConvexOnce() const {
+  const auto above = [](double dx, double dy) { return dy > 0 || (dy == 0 && dx < 0); };
+  const NODE& last = nodes[nodes[any].previous];
+  bool was = above(nodes[any].x - last.x, nodes[any].y - last.y);
+  int32_t rounds = 0, node = any;
+  do {
+    const NODE &a = nodes[node], &b = nodes[a.next];
+    const bool now = above(b.x - a.x, b.y - a.y);
+    rounds += was && !now;
+    was = now;
+    node = a.next;
+  } while (node != any);
+  return rounds == 1;
+}
+
+// The ring's edges by cell of a grid of about two edges a cell, each in
 // every cell its box meets, and each pair in a cell tested once, in the
 // first cell both boxes meet: O(n) on map data and glyphs. Edges meeting
 // only at their ends (a hole's bridge, a point the outline touches again)
 // are no crossing. Long edges across many cells (a random comb's teeth)
 // would cost more than the walk: past kCrossingEntries entries a point, or
 // kCrossingPairs pairs of boxes, the search gives up (false) and nothing is
-// known.
+// known. On map data it takes 1.7-2.0 entries and 6-9 pairs a point, on
+// glyph outlines 1.5-2.6 and 2-5; the random combs of 1,000 and more points
+// 3.8-127 and 13-16.
 bool EARRING::CrossingEdges(std::vector<int32_t>& out) const {
   out.clear();
   if (alive < 4) return true;
   struct BOX {
     double lowX, lowY, highX, highY;
     int32_t node;
+    int32_t c0, r0, c1, r1;  // its cells
   };
   std::vector<BOX> boxes;
   boxes.reserve(static_cast<size_t>(alive));
@@ -491,13 +513,13 @@ bool EARRING::CrossingEdges(std::vector<int32_t>& out) const {
   int32_t node = any;
   do {
     const NODE &a = nodes[node], &b = nodes[a.next];
-    boxes.push_back({std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y), node});
+    boxes.push_back({std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y), node, 0, 0, 0, 0});
     lowX = std::min(lowX, a.x), highX = std::max(highX, a.x), lowY = std::min(lowY, a.y), highY = std::max(highY, a.y);
     node = a.next;
   } while (node != any);
   const size_t count = boxes.size();
   const double width = highX - lowX, height = highY - lowY;
-  const double scale = width > 0 && height > 0 ? std::sqrt(static_cast<double>(count) / (width * height))
+  const double scale = width > 0 && height > 0 ? std::sqrt(2 * static_cast<double>(count) / (width * height))
                                                : static_cast<double>(count) / std::max({width, height, 1e-300});
   const int32_t columns = std::max(1, std::min(2048, static_cast<int32_t>(width * scale) + 1));
   const int32_t rows = std::max(1, std::min(2048, static_cast<int32_t>(height * scale) + 1));
@@ -506,28 +528,33 @@ bool EARRING::CrossingEdges(std::vector<int32_t>& out) const {
     return static_cast<int32_t>(std::min(std::max((at - origin) * scale, 0.0), static_cast<double>(lines - 1)));
   };
   size_t entries = 0;
-  for (const BOX& box : boxes)
-    entries += static_cast<size_t>(cell(box.highX, lowX, scale, columns) - cell(box.lowX, lowX, scale, columns) + 1) *
-               static_cast<size_t>(cell(box.highY, lowY, scale, rows) - cell(box.lowY, lowY, scale, rows) + 1);
-  if (entries > kCrossingEntries * count) return false;
+  for (BOX& box : boxes) {
+    box.c0 = cell(box.lowX, lowX, scale, columns), box.c1 = cell(box.highX, lowX, scale, columns);
+    box.r0 = cell(box.lowY, lowY, scale, rows), box.r1 = cell(box.highY, lowY, scale, rows);
+    entries += static_cast<size_t>(box.c1 - box.c0 + 1) * static_cast<size_t>(box.r1 - box.r0 + 1);
+  }
+  // A small ring's cost is its few edges whatever their length.
+  const bool bounded = count > kCrossingSmall;
+  if (bounded && entries > kCrossingEntries * count) return false;
+  // A counting sort by cell: each cell's count, their running sums (the
+  // end of each cell's run), then the edges placed backwards (each run's
+  // start left behind).
   first.assign(static_cast<size_t>(columns) * static_cast<size_t>(rows) + 1, 0);
   for (const BOX& box : boxes)
-    for (int32_t r = cell(box.lowY, lowY, scale, rows); r <= cell(box.highY, lowY, scale, rows); ++r)
-      for (int32_t c = cell(box.lowX, lowX, scale, columns); c <= cell(box.highX, lowX, scale, columns); ++c)
-        ++first[static_cast<size_t>(r) * static_cast<size_t>(columns) + static_cast<size_t>(c) + 1];
+    for (int32_t r = box.r0; r <= box.r1; ++r)
+      for (int32_t c = box.c0; c <= box.c1; ++c)
+        ++first[static_cast<size_t>(r) * static_cast<size_t>(columns) + static_cast<size_t>(c)];
   for (size_t c = 1; c < first.size(); ++c) first[c] += first[c - 1];
-  std::vector<uint32_t> fill(first.begin(), first.end() - 1), inCell(first.back());
-  for (uint32_t k = 0; k < count; ++k) {
+  std::vector<uint32_t> inCell(entries);
+  for (uint32_t k = static_cast<uint32_t>(count); k-- > 0;) {
     const BOX& box = boxes[k];
-    for (int32_t r = cell(box.lowY, lowY, scale, rows); r <= cell(box.highY, lowY, scale, rows); ++r)
-      for (int32_t c = cell(box.lowX, lowX, scale, columns); c <= cell(box.highX, lowX, scale, columns); ++c)
-        inCell[fill[static_cast<size_t>(r) * static_cast<size_t>(columns) + static_cast<size_t>(c)]++] = k;
+    for (int32_t r = box.r0; r <= box.r1; ++r)
+      for (int32_t c = box.c0; c <= box.c1; ++c)
+        inCell[--first[static_cast<size_t>(r) * static_cast<size_t>(columns) + static_cast<size_t>(c)]] = k;
   }
-  std::vector<bool> marked(nodes.size(), false);
-  const auto mark = [&](int32_t at) {
-    if (!marked[static_cast<size_t>(at)]) marked[static_cast<size_t>(at)] = true, out.push_back(at);
-  };
-  size_t pairs = kCrossingPairs * count;
+  // Marked twice at most a crossing; made unique at the end.
+  const auto mark = [&](int32_t at) { out.push_back(at); };
+  size_t pairs = bounded ? kCrossingPairs * count : count * count;
   for (int32_t r = 0; r < rows; ++r)
     for (int32_t c = 0; c < columns; ++c) {
       const size_t here = static_cast<size_t>(r) * static_cast<size_t>(columns) + static_cast<size_t>(c);
@@ -542,9 +569,7 @@ bool EARRING::CrossingEdges(std::vector<int32_t>& out) const {
           const BOX &p = boxes[inCell[u]], &q = boxes[inCell[w]];
           if (p.highX < q.lowX || q.highX < p.lowX || p.highY < q.lowY || q.highY < p.lowY) continue;
           // Tested in the first cell both meet only.
-          if (cell(std::max(p.lowX, q.lowX), lowX, scale, columns) != c ||
-              cell(std::max(p.lowY, q.lowY), lowY, scale, rows) != r)
-            continue;
+          if (std::max(p.c0, q.c0) != c || std::max(p.r0, q.r0) != r) continue;
           const NODE &a = nodes[p.node], &b = nodes[a.next], &d0 = nodes[q.node], &d1 = nodes[d0.next];
           // Edges one after the other meet only where the ring folds back
           // along itself: the far end goes back towards the near one (on a
@@ -572,6 +597,8 @@ bool EARRING::CrossingEdges(std::vector<int32_t>& out) const {
             mark(p.node), mark(q.node);
         }
     }
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
   return true;
 }
 
@@ -664,11 +691,14 @@ int EARRING::LoadedWinding(double x, double y) const {
   int winding = 0;
   loaded->bands->Visit(y, y, [&](uint32_t k) {
     const double* e = &loaded->ends[4 * static_cast<size_t>(k)];
-    if (e[1] <= y) {
-      if (e[3] > y && EXACTORIENTATION::Sign(e[0], e[1], e[2], e[3], x, y) > 0) --winding;
-    } else if (e[3] <= y && EXACTORIENTATION::Sign(e[0], e[1], e[2], e[3], x, y) < 0) {
-      ++winding;
-    }
+    const bool up = e[1] <= y && e[3] > y, down = e[1] > y && e[3] <= y;
+    if (!up && !down) return true;
+    // Wholly to the right the edge crosses the ray, wholly to the left it
+    // does not; only one spanning x needs the turn.
+    const bool right = e[0] > x && e[2] > x, left = e[0] < x && e[2] < x;
+    if (left) return true;
+    if (up && (right || EXACTORIENTATION::Sign(e[0], e[1], e[2], e[3], x, y) > 0)) --winding;
+    if (down && (right || EXACTORIENTATION::Sign(e[0], e[1], e[2], e[3], x, y) < 0)) ++winding;
     return true;
   });
   return winding;

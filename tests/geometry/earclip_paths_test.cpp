@@ -314,6 +314,23 @@ TEST(EarClipNotSimpleTest, ABandOverlappingItselfIsLoggedAndItsOverlapLeftOpen) 
   EXPECT_GT(result.area, 0.7 * 3.14159 * (20 * 20 - 10 * 10));
 }
 
+TEST(EarClipNotSimpleTest, AStarWhoseCornersAllTurnOneWayIsLogged) {
+  // Five points of a circle, every second one in turn, clockwise: each
+  // corner convex, the ring going round twice. Its tips lie inside it once
+  // and are filled; the pentagon in the middle, inside it twice, is not.
+  XY star;
+  for (int k = 0; k < 5; ++k) {
+    const double angle = -2 * 3.14159265358979 * 2 * k / 5 + 1.5707963267949;
+    star.emplace_back(static_cast<float>(std::round(100 * std::cos(angle))),
+                      static_cast<float>(std::round(100 * std::sin(angle))));
+  }
+  const RESULT result = ClipContour(star);
+  ASSERT_EQ(result.log.size(), 1u);
+  EXPECT_NE(result.log[0].find("not simple"), std::string::npos);
+  // The pentagon's corners lie 38 from the centre, its sides 31.
+  EXPECT_TRUE(AllInside(result, [](double x, double y) { return std::hypot(x, y) > 30; }));
+}
+
 TEST(EarClipNotSimpleTest, RandomOutlinesCrossingThemselvesGetTrianglesOnlyWhereFilled) {
   // Points at random, on a coarse grid, so that crossings, repeats and
   // points on edges are common; each triangle's centre must lie where the
