@@ -194,7 +194,7 @@ class EARRING {
   // The nodes whose edges cross or touch another away from their ends;
   // false where the search gave up (EARRINGRECOVERY.cpp).
   bool CrossingEdges(std::vector<int32_t>& out) const;
-  static constexpr size_t kCrossingEntries = 3;
+  static constexpr size_t kCrossingEntries = 4;
   static constexpr size_t kCrossingPairs = 12;
   static constexpr size_t kCrossingSmall = 64;  // rings up to this many edges are searched whole
   bool ConvexOnce() const;

@@ -489,16 +489,17 @@ bool EARRING::ConvexOnce() const {
   return rounds == 1;
 }
 
-// The ring's edges by cell of a grid of about two edges a cell, each in
+// The ring's edges by cell of a grid of about four cells an edge, each in
 // every cell its box meets, and each pair in a cell tested once, in the
 // first cell both boxes meet: O(n) on map data and glyphs. Edges meeting
 // only at their ends (a hole's bridge, a point the outline touches again)
 // are no crossing. Long edges across many cells (a random comb's teeth)
 // would cost more than the walk: past kCrossingEntries entries a point, or
 // kCrossingPairs pairs of boxes, the search gives up (false) and nothing is
-// known. On map data it takes 1.7-2.0 entries and 6-9 pairs a point, on
-// glyph outlines 1.5-2.6 and 2-5; the random combs of 1,000 and more points
-// 3.8-127 and 13-16.
+// known. Finer cells than one an edge take fewer pairs for a few more
+// entries: on map data 2.1-2.5 entries and 5-7 pairs a point, on glyph
+// outlines 1.8-3.4 entries and about 2 pairs; the random combs of 1,000 and
+// more points 5.6-240 entries.
 bool EARRING::CrossingEdges(std::vector<int32_t>& out) const {
   out.clear();
   if (alive < 4) return true;
@@ -519,7 +520,7 @@ bool EARRING::CrossingEdges(std::vector<int32_t>& out) const {
   } while (node != any);
   const size_t count = boxes.size();
   const double width = highX - lowX, height = highY - lowY;
-  const double scale = width > 0 && height > 0 ? std::sqrt(2 * static_cast<double>(count) / (width * height))
+  const double scale = width > 0 && height > 0 ? std::sqrt(4 * static_cast<double>(count) / (width * height))
                                                : static_cast<double>(count) / std::max({width, height, 1e-300});
   const int32_t columns = std::max(1, std::min(2048, static_cast<int32_t>(width * scale) + 1));
   const int32_t rows = std::max(1, std::min(2048, static_cast<int32_t>(height * scale) + 1));
