@@ -196,7 +196,10 @@ class EARRING {
   bool CrossingEdges(std::vector<int32_t>& out) const;
   static constexpr size_t kCrossingEntries = 4;
   static constexpr size_t kCrossingPairs = 12;
-  static constexpr size_t kCrossingSmall = 64;  // rings up to this many edges are searched whole
+  // Rings up to this many edges test every pair of edge boxes, four at a
+  // time, and make no grid: 'S' of 53 points took 1.3 µs in the grid, about
+  // a third of its whole clip.
+  static constexpr size_t kCrossingSmall = 64;
   bool ConvexOnce() const;
   // Whether the ring as loaded crosses itself: then the fast walk, which
   // tests an ear against points only, is not run on it. The edges found

@@ -37,10 +37,14 @@
 // Where the loaded ring winds round twice (a twist's loop lying over the
 // outline) nothing is filled, for the careful clip too.
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <vector>
+
+#include <emmintrin.h>
 
 #include "EARRING.h"
 #include "EXACTORIENTATION.h"
@@ -519,6 +523,61 @@ bool EARRING::CrossingEdges(std::vector<int32_t>& out) const {
     node = a.next;
   } while (node != any);
   const size_t count = boxes.size();
+  // Whether two edges whose boxes meet cross or touch; both marked if so
+  // (twice at most a crossing, made unique at the end).
+  const auto Test = [&](const BOX& p, const BOX& q) {
+    const NODE &a = nodes[p.node], &b = nodes[a.next], &d0 = nodes[q.node], &d1 = nodes[d0.next];
+    // Edges one after the other meet only where the ring folds back
+    // along itself: the far end goes back towards the near one (on a
+    // straight run, the common case, it does not, and no turn is
+    // worked out).
+    const bool after = a.next == q.node, before = d0.next == p.node;
+    if (after || before) {
+      const NODE &from = after ? a : d0, &corner = after ? b : a, &to = after ? d1 : b;
+      if ((to.x - corner.x) * (from.x - corner.x) + (to.y - corner.y) * (from.y - corner.y) > 0 &&
+          !(to.x == from.x && to.y == from.y) && Sign(from, corner, to) == 0)
+        out.push_back(p.node), out.push_back(q.node);
+      return;
+    }
+    // Apart where one lies wholly on one side of the other's line.
+    const int o1 = Sign(a, b, d0), o2 = Sign(a, b, d1);
+    if (o1 == o2 && o1 != 0) return;
+    const int o3 = Sign(d0, d1, a), o4 = Sign(d0, d1, b);
+    if (o3 == o4 && o3 != 0) return;
+    const auto within = [](const NODE& q, const NODE& e0, const NODE& e1) {
+      return !(q.x == e0.x && q.y == e0.y) && !(q.x == e1.x && q.y == e1.y) && std::min(e0.x, e1.x) <= q.x &&
+             q.x <= std::max(e0.x, e1.x) && std::min(e0.y, e1.y) <= q.y && q.y <= std::max(e0.y, e1.y);
+    };
+    if ((o1 * o2 < 0 && o3 * o4 < 0) || (o1 == 0 && within(d0, a, b)) || (o2 == 0 && within(d1, a, b)) ||
+        (o3 == 0 && within(a, d0, d1)) || (o4 == 0 && within(b, d0, d1)))
+      out.push_back(p.node), out.push_back(q.node);
+  };
+  // A small ring tests every pair of boxes, four at a time in float (its
+  // coordinates came from floats: exact), without the grid's making.
+  if (count <= kCrossingSmall) {
+    float lowXs[kCrossingSmall + 4], lowYs[kCrossingSmall + 4], highXs[kCrossingSmall + 4], highYs[kCrossingSmall + 4];
+    for (size_t k = 0; k < count + 4; ++k) {
+      const bool real = k < count;
+      // Past the last, boxes that meet nothing.
+      const float none = std::numeric_limits<float>::infinity();
+      lowXs[k] = real ? static_cast<float>(boxes[k].lowX) : none, highXs[k] = real ? static_cast<float>(boxes[k].highX) : -none;
+      lowYs[k] = real ? static_cast<float>(boxes[k].lowY) : none, highYs[k] = real ? static_cast<float>(boxes[k].highY) : -none;
+    }
+    for (size_t i = 0; i + 1 < count; ++i) {
+      const __m128 pLowX = _mm_set1_ps(lowXs[i]), pHighX = _mm_set1_ps(highXs[i]);
+      const __m128 pLowY = _mm_set1_ps(lowYs[i]), pHighY = _mm_set1_ps(highYs[i]);
+      for (size_t j = i + 1; j < count; j += 4) {
+        const __m128 meet = _mm_and_ps(
+            _mm_and_ps(_mm_cmpge_ps(pHighX, _mm_loadu_ps(lowXs + j)), _mm_cmpge_ps(_mm_loadu_ps(highXs + j), pLowX)),
+            _mm_and_ps(_mm_cmpge_ps(pHighY, _mm_loadu_ps(lowYs + j)), _mm_cmpge_ps(_mm_loadu_ps(highYs + j), pLowY)));
+        for (unsigned lanes = static_cast<unsigned>(_mm_movemask_ps(meet)); lanes != 0; lanes &= lanes - 1)
+          Test(boxes[i], boxes[j + static_cast<size_t>(std::countr_zero(lanes))]);
+      }
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return true;
+  }
   const double width = highX - lowX, height = highY - lowY;
   const double scale = width > 0 && height > 0 ? std::sqrt(4 * static_cast<double>(count) / (width * height))
                                                : static_cast<double>(count) / std::max({width, height, 1e-300});
@@ -534,9 +593,7 @@ bool EARRING::CrossingEdges(std::vector<int32_t>& out) const {
     box.r0 = cell(box.lowY, lowY, scale, rows), box.r1 = cell(box.highY, lowY, scale, rows);
     entries += static_cast<size_t>(box.c1 - box.c0 + 1) * static_cast<size_t>(box.r1 - box.r0 + 1);
   }
-  // A small ring's cost is its few edges whatever their length.
-  const bool bounded = count > kCrossingSmall;
-  if (bounded && entries > kCrossingEntries * count) return false;
+  if (entries > kCrossingEntries * count) return false;
   // A counting sort by cell: each cell's count, their running sums (the
   // end of each cell's run), then the edges placed backwards (each run's
   // start left behind).
@@ -553,9 +610,7 @@ bool EARRING::CrossingEdges(std::vector<int32_t>& out) const {
       for (int32_t c = box.c0; c <= box.c1; ++c)
         inCell[--first[static_cast<size_t>(r) * static_cast<size_t>(columns) + static_cast<size_t>(c)]] = k;
   }
-  // Marked twice at most a crossing; made unique at the end.
-  const auto mark = [&](int32_t at) { out.push_back(at); };
-  size_t pairs = bounded ? kCrossingPairs * count : count * count;
+  size_t pairs = kCrossingPairs * count;
   for (int32_t r = 0; r < rows; ++r)
     for (int32_t c = 0; c < columns; ++c) {
       const size_t here = static_cast<size_t>(r) * static_cast<size_t>(columns) + static_cast<size_t>(c);
@@ -571,31 +626,7 @@ bool EARRING::CrossingEdges(std::vector<int32_t>& out) const {
           if (p.highX < q.lowX || q.highX < p.lowX || p.highY < q.lowY || q.highY < p.lowY) continue;
           // Tested in the first cell both meet only.
           if (std::max(p.c0, q.c0) != c || std::max(p.r0, q.r0) != r) continue;
-          const NODE &a = nodes[p.node], &b = nodes[a.next], &d0 = nodes[q.node], &d1 = nodes[d0.next];
-          // Edges one after the other meet only where the ring folds back
-          // along itself: the far end goes back towards the near one (on a
-          // straight run, the common case, it does not, and no turn is
-          // worked out).
-          const bool after = a.next == q.node, before = d0.next == p.node;
-          if (after || before) {
-            const NODE &from = after ? a : d0, &corner = after ? b : a, &to = after ? d1 : b;
-            if ((to.x - corner.x) * (from.x - corner.x) + (to.y - corner.y) * (from.y - corner.y) > 0 &&
-                !(to.x == from.x && to.y == from.y) && Sign(from, corner, to) == 0)
-              mark(p.node), mark(q.node);
-            continue;
-          }
-          // Apart where one lies wholly on one side of the other's line.
-          const int o1 = Sign(a, b, d0), o2 = Sign(a, b, d1);
-          if (o1 == o2 && o1 != 0) continue;
-          const int o3 = Sign(d0, d1, a), o4 = Sign(d0, d1, b);
-          if (o3 == o4 && o3 != 0) continue;
-          const auto within = [](const NODE& q, const NODE& e0, const NODE& e1) {
-            return !(q.x == e0.x && q.y == e0.y) && !(q.x == e1.x && q.y == e1.y) && std::min(e0.x, e1.x) <= q.x &&
-                   q.x <= std::max(e0.x, e1.x) && std::min(e0.y, e1.y) <= q.y && q.y <= std::max(e0.y, e1.y);
-          };
-          if ((o1 * o2 < 0 && o3 * o4 < 0) || (o1 == 0 && within(d0, a, b)) || (o2 == 0 && within(d1, a, b)) ||
-              (o3 == 0 && within(a, d0, d1)) || (o4 == 0 && within(b, d0, d1)))
-            mark(p.node), mark(q.node);
+          Test(p, q);
         }
     }
   std::sort(out.begin(), out.end());
