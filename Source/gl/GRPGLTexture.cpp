@@ -48,10 +48,15 @@ void FillDepth2D(int width, int height) {
 // request between them: a band takes the software renderer a few
 // milliseconds, a picture at the frame's upload line (96 MiB with its
 // mipmaps) most of a second whole, and the program must end within a
-// fraction of that once asked. Such a texture's mipmaps are made here, each
-// level from the one before by a band at a time, in place of GL's
-// GenerateMipmap, which makes them all in one call; up to PieceBytes
-// GenerateMipmap is itself a step of a few milliseconds and is used.
+// fraction of that once asked. A smaller level goes up in one band, without
+// a look (a few milliseconds whole).
+//
+// Every 2-D texture's mipmaps are made here, each level from the one before
+// by a band at a time, in place of GL's GenerateMipmap, which makes them all
+// in one call: past PieceBytes that call is itself most of a second, and
+// the first in the program, at any size, has the software renderer make the
+// code of its blits (0.1 s in the release build, half a second in the
+// sanitizer build, for the intro's first 1280 x 720 picture).
 //
 // The storage itself is made by a TexImage2D, one call that cannot look:
 // the software renderer clears every resource it allocates, and the time
@@ -90,14 +95,15 @@ int RowsPerPiece(size_t stride, uint64_t pieceBytes) {
 }
 
 // Level `level` of the texture bound to target, filled with `pixels` in
-// bands; false when the stop request came between two of them.
+// bands, with a look at the stop request before each when `look` is set;
+// false when the request came.
 bool FillLevelInPieces(GLenum target, int level, GLenum format, int width, int height, int bytesPerTexel,
-                       const uint8_t* pixels) {
+                       const uint8_t* pixels, bool look) {
   glTexImage2D(target, level, static_cast<GLint>(format), width, height, 0, format, GL_UNSIGNED_BYTE, nullptr);
   const size_t stride = RowStride(width, bytesPerTexel);
   const int rows = RowsPerPiece(stride, PieceBytes);
   for (int y = 0; y < height; y += rows) {
-    if (QUORL::STOPREQUEST::Requested()) return false;
+    if (look && QUORL::STOPREQUEST::Requested()) return false;
     glTexSubImage2D(target, level, 0, y, width, std::min(rows, height - y), format, GL_UNSIGNED_BYTE,
                     pixels + size_t(y) * stride);
   }
@@ -140,9 +146,10 @@ int LastLevel(int width, int height) {
 }
 
 // Levels 1 to the last (1 x 1) of the 2-D texture bound, each made from the
-// one before a band at a time and uploaded with it; false when the stop
-// request came between two bands.
-bool MakeMipmapsInPieces(GLenum format, int width, int height, int bytesPerTexel, const uint8_t* levelZero) {
+// one before a band at a time and uploaded with it, with a look at the stop
+// request before each band when `look` is set; false when the request came.
+bool MakeMipmapsInPieces(GLenum format, int width, int height, int bytesPerTexel, const uint8_t* levelZero,
+                         bool look) {
   std::vector<uint8_t> above, below;
   const uint8_t* source = levelZero;
   for (int level = 1; width > 1 || height > 1; ++level) {
@@ -153,7 +160,7 @@ bool MakeMipmapsInPieces(GLenum format, int width, int height, int bytesPerTexel
     // A band reads four times what it writes.
     const int rows = RowsPerPiece(stride, PieceBytes / 4);
     for (int y = 0; y < h; y += rows) {
-      if (QUORL::STOPREQUEST::Requested()) return false;
+      if (look && QUORL::STOPREQUEST::Requested()) return false;
       const int end = std::min(h, y + rows);
       HalveRows(source, width, height, bytesPerTexel, below.data(), y, end);
       glTexSubImage2D(GL_TEXTURE_2D, level, 0, y, w, end - y, format, GL_UNSIGNED_BYTE,
@@ -229,18 +236,19 @@ bool GRPGL::TEXTURE::Set(unsigned int target, int width, int height, int bitsPer
     default: QUORL::DEBUG::Print(3, "GRPGL::TEXTURE::Set", "Unknown format!"); break;
   }
   const int texel = BytesPerTexel(bitsPerPixel);
-  const bool inPieces = pixels && texel > 0 && width > 0 && height > 0 &&
-                        (target == GL_TEXTURE_2D || IsCubeFace(target)) &&
-                        RowStride(width, texel) * size_t(height) > PieceBytes;
-  if (inPieces) {
+  const bool known = pixels && texel > 0 && width > 0 && height > 0;
+  const bool large = known && (target == GL_TEXTURE_2D || IsCubeFace(target)) &&
+                     RowStride(width, texel) * size_t(height) > PieceBytes;
+  const bool chain = known && target == GL_TEXTURE_2D && GenerateMipmaps;
+  if (large || chain) {
     const auto* bytes = static_cast<const uint8_t*>(pixels);
-    const bool chain = target == GL_TEXTURE_2D && GenerateMipmaps;
     if (chain) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, LastLevel(width, height));
-    if (!FillLevelInPieces(target, 0, format, width, height, texel, bytes)) return false;
-    if (chain && !MakeMipmapsInPieces(format, width, height, texel, bytes)) return false;
+    if (!FillLevelInPieces(target, 0, format, width, height, texel, bytes, large)) return false;
+    if (chain && !MakeMipmapsInPieces(format, width, height, texel, bytes, large)) return false;
     if (chain) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, DefaultMaxLevel);
   } else {
     glTexImage2D(target, 0, static_cast<GLint>(format), width, height, 0, format, GL_UNSIGNED_BYTE, pixels);
+    // No pixels (storage to draw into) or a cube map: GL's own mipmaps.
     if (target == GL_TEXTURE_2D || target == GL_TEXTURE_CUBE_MAP) GenerateMipmap(target);
   }
 

@@ -1,10 +1,9 @@
 // Large pictures go up in pieces: level 0 in bands of rows and the mipmaps
 // made a band at a time, with a look at the stop request once the storage is
-// made and between two pieces. What
-// reaches GL is the picture whole, each level's texels the mean of the four
-// above it, near what GL's own GenerateMipmap (the small pictures' path)
-// makes of the same picture, and a request between two pieces ends the
-// upload there.
+// made and between two pieces; small ones go up whole, their mipmaps made the
+// same way. What reaches GL is the picture whole, each level's texels the
+// mean of the four above it, near what GL's own GenerateMipmap makes of the
+// same picture, and a request between two pieces ends the upload there.
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
@@ -69,7 +68,32 @@ const PICTURE Large[] = {
     {1501, 1500, 16, GL_LUMINANCE_ALPHA},
 };
 
+// The look counts its calls and finds the request at the one asked for.
+int looks = 0;
+int requestAtLook = 0;
+bool CountingLook() { return ++looks == requestAtLook; }
+
 int BytesPerTexel(int bits) { return bits / 8; }
+
+// The level below `above` (width x height, tightly packed): each texel the
+// rounded mean of the 2 x 2 above it, an odd side's last row or column left
+// out, a side of 1 taken twice.
+std::vector<uint8_t> Halved(const std::vector<uint8_t>& above, int width, int height, int texel) {
+  const int w = std::max(1, width / 2), h = std::max(1, height / 2);
+  std::vector<uint8_t> below(size_t(w) * size_t(h) * size_t(texel));
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      for (int c = 0; c < texel; ++c) {
+        unsigned sum = 0;
+        for (int dy = 0; dy < 2; ++dy)
+          for (int dx = 0; dx < 2; ++dx) {
+            const int sx = std::min(2 * x + dx, width - 1), sy = std::min(2 * y + dy, height - 1);
+            sum += above[(size_t(sy) * size_t(width) + size_t(sx)) * size_t(texel) + size_t(c)];
+          }
+        below[(size_t(y) * size_t(w) + size_t(x)) * size_t(texel) + size_t(c)] = uint8_t((sum + 2) / 4);
+      }
+  return below;
+}
 
 TEST_F(TexturePieces, ALargePictureAndItsMipmapsReachGLWhole) {
   GRPGL::TEXTURE::SetUnpackAlignment(1);
@@ -111,18 +135,7 @@ TEST_F(TexturePieces, ALargePictureAndItsMipmapsReachGLWhole) {
     bool evenAbove = true;  // every level above has even sides
     for (size_t level = 1; level < made.size(); ++level) {
       const int w = std::max(1, width / 2), h = std::max(1, height / 2);
-      std::vector<uint8_t> expected(size_t(w) * size_t(h) * size_t(texel));
-      for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-          for (int c = 0; c < texel; ++c) {
-            unsigned sum = 0;
-            for (int dy = 0; dy < 2; ++dy)
-              for (int dx = 0; dx < 2; ++dx) {
-                const int sx = std::min(2 * x + dx, width - 1), sy = std::min(2 * y + dy, height - 1);
-                sum += above[(size_t(sy) * size_t(width) + size_t(sx)) * size_t(texel) + size_t(c)];
-              }
-            expected[(size_t(y) * size_t(w) + size_t(x)) * size_t(texel) + size_t(c)] = uint8_t((sum + 2) / 4);
-          }
+      std::vector<uint8_t> expected = Halved(above, width, height, texel);
       ASSERT_EQ(made[level].size(), expected.size()) << "level " << level;
       EXPECT_TRUE(made[level] == expected) << "level " << level;
       evenAbove = evenAbove && width % 2 == 0 && height % 2 == 0;
@@ -140,18 +153,38 @@ TEST_F(TexturePieces, ALargePictureAndItsMipmapsReachGLWhole) {
   }
 }
 
-TEST_F(TexturePieces, ASmallPictureGoesUpInOneCallWithGLsMipmaps) {
-  const std::vector<uint8_t> pixels = Noise(size_t(512) * 512 * 4, 5);
-  const unsigned int texture = GRPGL::TEXTURE::Create(GL_TEXTURE_2D, 512, 512, 32, pixels.data());
-  EXPECT_TRUE(Levels(GL_RGBA, 4)[0] == pixels);
-  EXPECT_EQ(LevelParameter(9, GL_TEXTURE_WIDTH), 1) << "mipmaps down to 1 x 1";
+// A small picture's level goes up whole, without a look at the request,
+// and its mipmaps are made as a large one's are (GL's GenerateMipmap would
+// have the renderer make the code of its blits at its first call), or none
+// when none are asked for.
+TEST_F(TexturePieces, ASmallPictureGoesUpWholeWithTheSameMipmaps) {
+  const std::vector<uint8_t> pixels = Noise(size_t(512) * 300 * 4, 5);
+  looks = 0;
+  requestAtLook = -1;
+  QUORL::STOPREQUEST::SetLook(&CountingLook);
+  const unsigned int texture = GRPGL::TEXTURE::Create(GL_TEXTURE_2D, 512, 300, 32, pixels.data());
+  EXPECT_EQ(looks, 0);
+  const std::vector<std::vector<uint8_t>> made = Levels(GL_RGBA, 4);
+  ASSERT_EQ(made.size(), 10u) << "mipmaps down to 1 x 1";
+  EXPECT_TRUE(made[0] == pixels);
+  std::vector<uint8_t> above = pixels;
+  for (int level = 1, width = 512, height = 300; level < 10; ++level, width = std::max(1, width / 2),
+           height = std::max(1, height / 2)) {
+    above = Halved(above, width, height, 4);
+    EXPECT_TRUE(made[size_t(level)] == above) << "level " << level;
+  }
+  GLint maxLevel = 0;
+  glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, &maxLevel);
+  EXPECT_EQ(maxLevel, 1000);
   GRPGL::TEXTURE::Delete(texture);
+
+  GRPGL::TEXTURE::GenerateMipmaps = false;
+  const unsigned int plain = GRPGL::TEXTURE::Create(GL_TEXTURE_2D, 512, 300, 32, pixels.data());
+  EXPECT_EQ(Levels(GL_RGBA, 4).size(), 1u) << "no mipmaps asked for, none made";
+  GRPGL::TEXTURE::Delete(plain);
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
-// The look counts its calls and finds the request at the one asked for.
-int looks = 0;
-int requestAtLook = 0;
-bool CountingLook() { return ++looks == requestAtLook; }
 
 TEST_F(TexturePieces, TheStopRequestBetweenTwoPiecesEndsTheUpload) {
   const PICTURE& picture = Large[0];
