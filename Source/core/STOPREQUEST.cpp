@@ -1,6 +1,7 @@
 #include "STOPREQUEST.h"
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace QUORL {
@@ -16,6 +17,8 @@ std::atomic<std::thread::id> lookThread{};
 // The look pumps the window's events; anything it calls that reads the
 // request again gets the flag alone.
 thread_local bool looking = false;
+// When Glance last looked on this thread.
+thread_local std::chrono::steady_clock::time_point lastGlance{};
 }  // namespace
 
 void STOPREQUEST::Request() { stopRequested.store(true, std::memory_order_relaxed); }
@@ -32,6 +35,14 @@ bool STOPREQUEST::Requested() {
 }
 
 bool STOPREQUEST::Flagged() { return stopRequested.load(std::memory_order_relaxed); }
+
+bool STOPREQUEST::Glance() {
+  if (stopRequested.load(std::memory_order_relaxed)) return true;
+  const auto now = std::chrono::steady_clock::now();
+  if (now - lastGlance < std::chrono::milliseconds(GlanceMilliseconds)) return false;
+  lastGlance = now;
+  return Requested();
+}
 
 void STOPREQUEST::Clear() { stopRequested.store(false, std::memory_order_relaxed); }
 

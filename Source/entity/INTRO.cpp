@@ -14,6 +14,7 @@
 #include "SCENE.h"
 #include "SHADER.h"
 #include "SNDFACTORY.h"
+#include "STOPREQUEST.h"
 
 namespace QUORL {
 
@@ -54,6 +55,10 @@ void INTRO::Setup() {
   // Made whether or not a page step exists: the page pass is always there.
   if (!pagePass) pagePass = new GRPWIDGETPASS;
   for (const STEP& step : steps) {
+    // Each picture is read here, a tenth of a second in the sanitizer
+    // build: asked to end between two, the set-up stops (nothing is shown
+    // once the end is asked for) and is not marked done.
+    if (STOPREQUEST::Requested()) return;
     if (MakesPicture(step.kind) && !step.text.empty())
       MATERIAL::LIBRARY::Instance()->CreateFromTextures(step.text, {{0, step.text}});
     else if (step.kind == KIND_PAGE)
@@ -132,7 +137,7 @@ void INTRO::Finish() {
 
 void INTRO::Update() {
   if (!setUp) Setup();
-  if (finished) return;
+  if (!setUp || finished) return;
 
   const STEP& step = steps[current];
   const int64_t elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(clock() - stepStart).count();

@@ -13,6 +13,7 @@
 #include "SCENE.h"
 #include "SHADER.h"
 #include "SKELETON.h"
+#include "STOPREQUEST.h"
 #include "PROCESSLIST.h"
 #include "ZMUTEX.h"
 
@@ -157,6 +158,9 @@ void OBJECT::Draw() {
   for (const bool blendedPass : {false, true}) {
     for (ENTITY* entity : entities) {
       if (!entity || IsBlended(entity) != blendedPass) continue;
+      // Between two draws, each of which may make its program and its
+      // code: the stop request ends the object's draw (SCENEFRAME.cpp).
+      if (STOPREQUEST::Glance()) return;
       SHADER* shader = entity->GetShader();
       // A program without sources (the default one before a light fills
       // it) cannot be built; the entity's own draw skips it too.

@@ -1,4 +1,12 @@
 // QUORL::SCENE: the per-frame cycle, the post-process chain and the draw.
+//
+// A scene's first frames make what they draw with, each piece a call that
+// cannot look at the stop request: its lights' shadow maps and programs as
+// they update, its kept picture's framebuffer, its textures at their first
+// bind, and the software renderer's code for each program at its first draw
+// (a tenth of a second or more each). The frame looks at the request between
+// these steps and between two draws, and once it is made draws no more:
+// nothing of a frame in which the end is asked for is presented.
 #include <set>
 
 #include "CAMERA.h"
@@ -11,6 +19,7 @@
 #include "SCENE.h"
 #include "SHADER.h"
 #include "SKELETON.h"
+#include "STOPREQUEST.h"
 
 namespace QUORL {
 
@@ -49,8 +58,8 @@ void SCENE::Update() {
   UpdateEntities();
   UpdateObjects();
   UpdateLights();
-  RenderShadows();
-  Render();
+  if (!STOPREQUEST::Glance()) RenderShadows();
+  if (!STOPREQUEST::Glance()) Render();
 
   GRPGL::BUFFER::BindVertexArray(0);
   ForgetCurrentProgram();
@@ -151,6 +160,7 @@ void SCENE::Draw() {
   CAMERA* camera = HasCamera("QUORL::SCENE::Draw") ? activeCameraGlobal.load() : nullptr;
   for (ENTITY* entity : entities) {
     if (!entity) continue;
+    if (STOPREQUEST::Glance()) return;
     SHADER* program = entity->GetShader();
     // A program without sources (the default before a light fills it)
     // cannot be made current; the entity's own draw skips it too.
@@ -163,8 +173,11 @@ void SCENE::Draw() {
     entity->Draw();
   }
   for (const bool blendedPass : {false, true})
-    for (OBJECT* object : objects)
-      if (object && object->HasBlended() == blendedPass) object->Draw();
+    for (OBJECT* object : objects) {
+      if (!object || object->HasBlended() != blendedPass) continue;
+      if (STOPREQUEST::Glance()) return;
+      object->Draw();
+    }
   if (camera) camera->DrawSky();
   grid.Draw();
 }

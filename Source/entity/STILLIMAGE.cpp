@@ -19,6 +19,7 @@
 #include "NODE.h"
 #include "OBJECT.h"
 #include "SCENE.h"
+#include "STOPREQUEST.h"
 #include "TEXT.h"
 #include "TEXTURE.h"
 
@@ -270,7 +271,8 @@ void STILLIMAGE::Draw(SCENE& scene) {
       GRPGL::RENDERBUFFER::BindFramebuffer(static_cast<uint32_t>(target));
     }
     summary = now;
-    kept = true;
+    // A draw the stop request cut short (SCENE::Draw) is not kept.
+    kept = !STOPREQUEST::Flagged();
   }
   // The copy waits; a layer drawn onto the target has nothing left to copy.
   waiting.image = onTarget ? nullptr : this;

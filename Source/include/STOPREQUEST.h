@@ -28,6 +28,13 @@ bool Requested();
 // The flag alone, without the look: for code that must not read the
 // window's queue (and for tests that watch the flag).
 bool Flagged();
+// As Requested, for loops of many steps mostly short, a few of which may be
+// long (a scene's draws, the first of which make their programs' code): the
+// flag every time, the look at most once every GlanceMilliseconds on the
+// calling thread, so that the short steps do not each pay for reading the
+// window's queue.
+bool Glance();
+constexpr int GlanceMilliseconds = 5;
 // Forgets the request; for tests and for a program that starts over.
 void Clear();
 

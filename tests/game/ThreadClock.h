@@ -102,11 +102,13 @@ struct AFTERREQUEST {
   double Seconds() const { return requested && ended && atEnd > atRequest ? double(atEnd - atRequest) / 1e9 : 0.0; }
 };
 
-// What a thread may use after the request: the rest of the frame in which
-// it came (the first frame's set-up, the longest, about a third of a second
-// in the sanitizer build), the frame that reads it and the teardown stay
-// under the bound; a thread held half a second anywhere after the request
-// passes it, whatever else it did.
+// What a thread may use after the request: the rest of the piece of work
+// in which it came (the longest, a texture's storage at the upload line, a
+// third of a second and more on the software renderer; the first frames'
+// pieces, a picture's read, a program's code for its first draw, about a
+// tenth of a second in the sanitizer build), the frame that reads it and
+// the teardown stay under the bound; a thread held half a second anywhere
+// after the request fails it, whatever else it did.
 constexpr double HeldBound = 0.45;
 constexpr double HoldSeconds = 0.5;
 

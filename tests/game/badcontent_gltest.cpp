@@ -1594,18 +1594,23 @@ TEST_F(TallPictures, EscapeInTheMiddleOfTheirPagesBuildEndsItThere) {
 //
 // What catches work that does not look at the request is the bound on the
 // threads' own time after it. The tall pictures' run is asked to end at a
-// known point of its work (a frame's logic, the page's build, a picture's
+// known point of its work (a frame's logic, the intro's first frame with its
+// program linked and its first draw to come, the page's build, a picture's
 // decode, the font atlas's build, the load task) and held there on purpose
 // for half a second of that thread's own time: a hold the test places from
-// its log printer or its frame script, nothing in the program. Held, the
-// run fails the bound, quiet and with the other cores busy; unheld, the same
-// run passes it with the other cores busy.
+// its log printer or its frame script, nothing in the program. The load's
+// places come whenever the load reaches them, the intro's first frames
+// often among: the main thread's time after the request is then what is left
+// of the piece of a frame it is in (a program's link, the driver's code for a
+// first draw, a texture's storage). Held, the run fails the bound, quiet and
+// with the other cores busy; unheld, the same run passes it with the other
+// cores busy.
 
 namespace {
 
 using gameharness::ScriptedGame;
 
-enum PLACE { FRAME, PAGEBUILD, DECODE, FONTATLAS, LOADTASK };
+enum PLACE { FRAME, FIRSTFRAME, PAGEBUILD, DECODE, FONTATLAS, LOADTASK };
 
 struct HELD {
   PLACE place;
@@ -1624,6 +1629,8 @@ struct TRIGGER {
 };
 const TRIGGER Triggers[] = {
     {"Frame", true, nullptr, nullptr},
+    // The intro's program linked in its first frame, its first draw next.
+    {"FirstFrame", true, "QUORL::SHADER::Load", "Linking shader intro"},
     // The page's build begins.
     {"PageBuild", true, "GRPWIDGETPASS::DoOpenPage", "Opening page"},
     // The picture reader, at a picture of the page.
@@ -1641,7 +1648,6 @@ void PrintTo(const HELD& held, std::ostream* out) {
 class HeldStop : public TallPictures, public ::testing::WithParamInterface<HELD> {
  public:
   static constexpr int MenuFrame = 40;
-  static constexpr int FirstFramesDrawn = 5;
 };
 
 TEST_P(HeldStop, TheThreadsTimeAfterTheRequestShowsAHold) {
@@ -1670,14 +1676,6 @@ TEST_P(HeldStop, TheThreadsTimeAfterTheRequestShowsAHold) {
   // The request at the place, then the hold there.
   const auto askThere = [&](const std::string& where) {
     if (asked.exchange(true)) return;
-    // The load reaches its places while the intro draws its first frames,
-    // whose set-up (its programs compiled) does not look at the request and
-    // is not the place tested: the load waits there until they are drawn
-    // (a few frames, at most 20 s), then asks.
-    if (std::this_thread::get_id() != mainThread)
-      for (int waited = 0; waited < 20000 && std::atomic_ref<int>(running.load()->frames).load() < FirstFramesDrawn;
-           ++waited)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     askedAt = where;
     askedIn = running.load()->frames;
     ClocksAtRequest();
@@ -1720,9 +1718,10 @@ TEST_P(HeldStop, TheThreadsTimeAfterTheRequestShowsAHold) {
 
 // Unheld with the other cores busy; held quiet; held busy at two places.
 const HELD HeldCases[] = {
-    {FRAME, false, true},     {PAGEBUILD, false, true}, {DECODE, false, true}, {FONTATLAS, false, true},
-    {LOADTASK, false, true},  {FRAME, true, false},     {PAGEBUILD, true, false}, {DECODE, true, false},
-    {FONTATLAS, true, false}, {LOADTASK, true, false},  {FRAME, true, true},   {LOADTASK, true, true},
+    {FRAME, false, true},      {FIRSTFRAME, false, true}, {PAGEBUILD, false, true}, {DECODE, false, true},
+    {FONTATLAS, false, true},  {LOADTASK, false, true},   {FRAME, true, false},     {FIRSTFRAME, true, false},
+    {PAGEBUILD, true, false},  {DECODE, true, false},     {FONTATLAS, true, false}, {LOADTASK, true, false},
+    {FRAME, true, true},       {LOADTASK, true, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Places, HeldStop, ::testing::ValuesIn(HeldCases),

@@ -11,6 +11,7 @@
 // pressed as the screen's build begins ends the program within a quarter
 // of a second of the main thread's own time.
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <initializer_list>
@@ -345,6 +346,8 @@ TEST_P(FinalVictory, EscapeDuringTheScreensBuildEndsTheProgramAtOnce) {
   QUORL::DEBUG::SetPrinter(&log);
 
   EXPECT_TRUE(span.requested) << "the victory screen's build never began";
+  std::printf("Escape as the victory screen's build began: the main thread ran %.3f s of its own time after it\n",
+              span.Seconds());
   EXPECT_TRUE(endedByGame) << "the run did not end by the game's own logic";
   EXPECT_EQ(log.TextsFrom("GLOAMWICK::EndOfGame").size(), 0u);
   EXPECT_TRUE(threadclock::HeldAtMost(span, "the main thread", 0.25));

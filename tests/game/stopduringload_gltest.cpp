@@ -15,7 +15,9 @@
 // (the kernel's figure, read once more as it has ended and before it is
 // reaped), which other work on the machine does not inflate, stays under
 // a bound that a thread held half a second fails (ThreadClock.h). The wall
-// time each run took is printed (a figure of bench/held_budget.sh); the
+// time each run took is printed, with the main thread's time to its
+// closing line, which parts the engine's end from the process's (a figure
+// of bench/held_budget.sh); the
 // 4-minute limits only guard against a hang, so that a hung program gives
 // this test its verdict within CTest's limit for the suite.
 #include <signal.h>
@@ -50,13 +52,16 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr int BusyPictures = 1000;
-// The main thread's own time from the request to the process's end: here
-// the end is the whole process's (its stores destroyed, the sanitizer's
-// and the driver's work at exit), about a third of a second of it in the
-// sanitizer build, where the game's in-process runs stop their clocks as
-// the engine's entry returns (threadclock::HeldBound). A thread held half a
-// second after the request still passes this bound.
-constexpr double ProgramEndBound = 0.75;
+// The main thread's own time from the request to the process's end: what
+// is left of the piece of a frame the request came in (the intro's first
+// frames read pictures and make their programs and the driver's code, a
+// tenth of a second a piece at most in the sanitizer build, looking at the
+// request between two), the frame that reads it, the teardown, and the
+// process's end after the closing line (its stores destroyed, the
+// sanitizer's and the driver's work at exit, a few hundredths of a second):
+// 0.03-0.2 s in the sanitizer build, where a thread held half a second after
+// the request fails the bound.
+constexpr double ProgramEndBound = threadclock::HeldBound;
 // Far above any machine's time: only a hang reaches it.
 constexpr auto HangGuard = std::chrono::minutes(4);
 constexpr const char* ClosedByUser = "ZMAIN::End\tApplication Closed by User Request";
@@ -270,9 +275,11 @@ class StopDuringLoad : public ::testing::Test {
   }
 
   // Asks the program to end as `how` says; its exit status, the time it
-  // took and its main thread's own time after the request, once it has
-  // ended (the test fails after the hang guard and kills it).
-  int EndAndTime(HOW how, Window window, std::chrono::milliseconds& took, threadclock::AFTERREQUEST& ran) {
+  // took and its main thread's own time after the request, to its closing
+  // line (`engine`) and to its end (`ran`), once it has ended (the test
+  // fails after the hang guard and kills it).
+  int EndAndTime(HOW how, Window window, std::chrono::milliseconds& took, threadclock::AFTERREQUEST& engine,
+                 threadclock::AFTERREQUEST& ran) {
     Clock::time_point asked;
     if (how == ESCAPE) {
       // Real key input to the focused window.
@@ -290,8 +297,26 @@ class StopDuringLoad : public ::testing::Test {
       asked = Clock::now();
       kill(child, SIGINT);
     }
+    // The closing line is the engine's last (ZMAIN::End, as its entry
+    // returns): the main thread's clock is read just after a look finds it,
+    // late by what the thread ran since it wrote the line (at most one
+    // look's interval of 5 ms), never early.
+    engine.Request(ran.atRequest);
+    std::ifstream log(fs::path(folder) / "log.txt", std::ios::binary);
+    std::string unread;
+    const auto lookForTheClosingLine = [&] {
+      log.clear();
+      for (std::string line; !engine.ended && std::getline(log, line);) {
+        unread += line;
+        if (log.eof()) break;  // a line not yet whole: read on next time
+        if (unread.find(ClosedByUser) != std::string::npos || unread.find(Finished) != std::string::npos)
+          engine.End(threadclock::RanNanoseconds(child, child));
+        unread.clear();
+      }
+    };
     // Waited for without reaping, so its figures can still be read.
     for (;;) {
+      lookForTheClosingLine();
       siginfo_t ended{};
       if (waitid(P_PID, id_t(child), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 && ended.si_pid == child) break;
       if (Clock::now() - asked > HangGuard) {
@@ -302,6 +327,8 @@ class StopDuringLoad : public ::testing::Test {
     }
     took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked);
     ran.End(threadclock::RanNanoseconds(child, child));
+    // Written as the process ended, between two looks: read at its end.
+    lookForTheClosingLine();
     int status = 0;
     waitpid(child, &status, 0);
     child = 0;
@@ -315,12 +342,13 @@ class StopDuringLoad : public ::testing::Test {
     ASSERT_NE(window, 0u);
     ASSERT_EQ(Log().find(LoadDone), std::string::npos) << "the load ended before the program was asked to";
     std::chrono::milliseconds took{};
-    threadclock::AFTERREQUEST ran;
-    const int status = EndAndTime(how, window, took, ran);
+    threadclock::AFTERREQUEST engine, ran;
+    const int status = EndAndTime(how, window, took, engine, ran);
     const std::string log = Log();
     ASSERT_TRUE(WIFEXITED(status)) << "status " << status << "\n" << log;
     EXPECT_EQ(WEXITSTATUS(status), 1) << log;
-    EXPECT_TRUE(threadclock::HeldAtMost(ran, "the program's main thread", ProgramEndBound));
+    EXPECT_TRUE(threadclock::HeldAtMost(ran, "the program's main thread", ProgramEndBound))
+        << "of which " << engine.Seconds() << " s to its closing line";
     const char* closing = how == ESCAPE ? Finished : ClosedByUser;
     EXPECT_NE(log.find(closing), std::string::npos) << log;
     if (stuck) {
@@ -329,8 +357,8 @@ class StopDuringLoad : public ::testing::Test {
       EXPECT_NE(log.find("the program is ending: the load stops before"), std::string::npos) << log;
       EXPECT_EQ(log.find("the load has not stopped within"), std::string::npos) << log;
     }
-    std::printf("ended %lld ms after it was asked, its main thread running %.3f s of that\n",
-                static_cast<long long>(took.count()), ran.Seconds());
+    std::printf("ended %lld ms after it was asked, its main thread running %.3f s of that, %.3f s to its closing line\n",
+                static_cast<long long>(took.count()), ran.Seconds(), engine.Seconds());
   }
 
   std::string folder;
