@@ -512,17 +512,49 @@ bool EARRING::CrossingEdges(std::vector<int32_t>& out) const {
     int32_t node;
     int32_t c0, r0, c1, r1;  // its cells
   };
-  std::vector<BOX> boxes;
-  boxes.reserve(static_cast<size_t>(alive));
+  // The ring's box, and the grid's measures.
   double lowX = nodes[any].x, lowY = nodes[any].y, highX = lowX, highY = lowY;
   int32_t node = any;
   do {
-    const NODE &a = nodes[node], &b = nodes[a.next];
-    boxes.push_back({std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y), node, 0, 0, 0, 0});
+    const NODE& a = nodes[node];
     lowX = std::min(lowX, a.x), highX = std::max(highX, a.x), lowY = std::min(lowY, a.y), highY = std::max(highY, a.y);
     node = a.next;
   } while (node != any);
-  const size_t count = boxes.size();
+  const size_t count = static_cast<size_t>(alive);
+  const double width = highX - lowX, height = highY - lowY;
+  const double scale = width > 0 && height > 0 ? std::sqrt(4 * static_cast<double>(count) / (width * height))
+                                               : static_cast<double>(count) / std::max({width, height, 1e-300});
+  const int32_t columns = std::max(1, std::min(2048, static_cast<int32_t>(width * scale) + 1));
+  const int32_t rows = std::max(1, std::min(2048, static_cast<int32_t>(height * scale) + 1));
+  const auto cell = [](double at, double origin, double scale, int32_t lines) {
+    return static_cast<int32_t>(std::min(std::max((at - origin) * scale, 0.0), static_cast<double>(lines - 1)));
+  };
+  // The entries first, nothing kept: a comb's long teeth pass the bound
+  // within its first few, before anything is made.
+  size_t entries = 0;
+  if (count > kCrossingSmall) {
+    node = any;
+    do {
+      const NODE &a = nodes[node], &b = nodes[a.next];
+      entries += static_cast<size_t>(cell(std::max(a.x, b.x), lowX, scale, columns) -
+                                     cell(std::min(a.x, b.x), lowX, scale, columns) + 1) *
+                 static_cast<size_t>(cell(std::max(a.y, b.y), lowY, scale, rows) -
+                                     cell(std::min(a.y, b.y), lowY, scale, rows) + 1);
+      if (entries > kCrossingEntries * count) return false;
+      node = a.next;
+    } while (node != any);
+  }
+  std::vector<BOX> boxes;
+  boxes.reserve(count);
+  node = any;
+  do {
+    const NODE &a = nodes[node], &b = nodes[a.next];
+    BOX box{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y), node, 0, 0, 0, 0};
+    box.c0 = cell(box.lowX, lowX, scale, columns), box.c1 = cell(box.highX, lowX, scale, columns);
+    box.r0 = cell(box.lowY, lowY, scale, rows), box.r1 = cell(box.highY, lowY, scale, rows);
+    boxes.push_back(box);
+    node = a.next;
+  } while (node != any);
   // Whether two edges whose boxes meet cross or touch; both marked if so
   // (twice at most a crossing, made unique at the end).
   const auto Test = [&](const BOX& p, const BOX& q) {
@@ -578,22 +610,7 @@ bool EARRING::CrossingEdges(std::vector<int32_t>& out) const {
     out.erase(std::unique(out.begin(), out.end()), out.end());
     return true;
   }
-  const double width = highX - lowX, height = highY - lowY;
-  const double scale = width > 0 && height > 0 ? std::sqrt(4 * static_cast<double>(count) / (width * height))
-                                               : static_cast<double>(count) / std::max({width, height, 1e-300});
-  const int32_t columns = std::max(1, std::min(2048, static_cast<int32_t>(width * scale) + 1));
-  const int32_t rows = std::max(1, std::min(2048, static_cast<int32_t>(height * scale) + 1));
   std::vector<uint32_t> first;
-  const auto cell = [](double at, double origin, double scale, int32_t lines) {
-    return static_cast<int32_t>(std::min(std::max((at - origin) * scale, 0.0), static_cast<double>(lines - 1)));
-  };
-  size_t entries = 0;
-  for (BOX& box : boxes) {
-    box.c0 = cell(box.lowX, lowX, scale, columns), box.c1 = cell(box.highX, lowX, scale, columns);
-    box.r0 = cell(box.lowY, lowY, scale, rows), box.r1 = cell(box.highY, lowY, scale, rows);
-    entries += static_cast<size_t>(box.c1 - box.c0 + 1) * static_cast<size_t>(box.r1 - box.r0 + 1);
-  }
-  if (entries > kCrossingEntries * count) return false;
   // A counting sort by cell: each cell's count, their running sums (the
   // end of each cell's run), then the edges placed backwards (each run's
   // start left behind).
