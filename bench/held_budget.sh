@@ -14,9 +14,20 @@
 # peak resident memory. Target: at most 0.25 s of the main thread's time
 # after Escape at SIDE=1400, no texture uploaded after it.
 #
+# PAGE picks the menu page: "large" (the default, as above), "line" (one
+# 4096 x 4608 picture, 96 MiB with its mipmaps, all one frame may upload: a
+# run-length Targa of 740 KB named .png) or "game" (the game's own page).
+# AFTER names the log line the delays count from (default the page font
+# manager's first line, in the intro's first frame): "Loading texture to
+# GPU : menu/line.png" asks during the line picture's upload (its storage
+# first), "Pictures and sounds decoded" during the drawing ahead of the
+# shelves once the load has ended.
+#
 #   bench/held_budget.sh [program] [ending: int|escape] [delays in seconds...]
 #   bench/held_budget.sh build/release/game/gloamwick int 0 0.25 0.5 1 2
 #   SIDE=1400 bench/held_budget.sh build/release/game/gloamwick escape 0.05 0.1 0.2
+#   PAGE=line AFTER="Loading texture to GPU : menu/line.png" bench/held_budget.sh PROGRAM int 0 0.1 0.2
+#   PAGE=game AFTER="Pictures and sounds decoded" bench/held_budget.sh PROGRAM int 0 0.05 0.1 0.2
 #
 # Needs the generated resources (any build of the game makes them), Xvfb
 # when there is no display, xdotool for Escape, GNU time.
@@ -39,14 +50,31 @@ cp "$here"/resources/*.json "$run/resources/"
 cp -r "$here/resources/graphics" "$run/resources/graphics"
 printf '[SCREEN]\nisfull=no\nusefull=no\nresolutionx=1280\nresolutiony=720\n[SOUND]\nisactive=no\n' \
   > "$run/resources/quorl.ini"
-python3 - "$run/resources/graphics" "${SIDE:-5700}" <<'EOF'
+page=${PAGE:-large}
+trigger=${AFTER:-GRPFONTMANAGER::Init}
+[ "$page" = game ] || python3 - "$run/resources/graphics" "${SIDE:-5700}" "$page" <<'EOF'
 import os, struct, sys, zlib
-graphics, side = sys.argv[1], int(sys.argv[2])
+graphics, side, page = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+os.makedirs(os.path.join(graphics, 'menu'), exist_ok=True)
+buttons = '<button id="start">empezar</button><button id="exit">salir</button>\n</body></html>\n'
+if page == 'line':
+    # Rows of runs of 128 pixels of one colour, two colours row by row.
+    width, height = 4096, 4608
+    targa = bytearray(18)
+    targa[2], targa[16], targa[17] = 10, 32, 0x28
+    targa[12:16] = struct.pack('<HH', width, height)
+    rows = [bytes([0x80 | 127]) + (b'\x20\x60\xa0\xff' if y % 2 else b'\xa0\x60\x20\xff') for y in range(2)]
+    for y in range(height):
+        targa += rows[y % 2] * (width // 128)
+    open(os.path.join(graphics, 'menu', 'line.png'), 'wb').write(targa)
+    open(os.path.join(graphics, 'gloamwick.html'), 'w').write(
+        '<html><head><style>\n#p { width:400px; height:400px; background-image:url(menu/line.png); }\n'
+        '</style></head><body>\n<div id="p"></div>\n' + buttons)
+    sys.exit(0)
 def chunk(kind, data):
     return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data) & 0xffffffff)
 png = (b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', side, side, 8, 6, 0, 0, 0))
        + chunk(b'IDAT', zlib.compress(b'\0' * (side * (side * 4 + 1)), 6)) + chunk(b'IEND', b''))
-os.makedirs(os.path.join(graphics, 'menu'), exist_ok=True)
 page = '<html><head><style>\n.p { width:40px; height:40px; }\n'
 for i in range(16):
     open(os.path.join(graphics, 'menu', 'large%d.png' % i), 'wb').write(png)
@@ -58,9 +86,11 @@ EOF
 
 now() { date +%s.%N; }
 for delay in "${delays[@]}"; do
+  # The last run's log goes first: its lines must not start this run's delay.
+  rm -f "$run/log.txt"
   (cd "$run" && exec /usr/bin/time -f "peak_kb=%M" "$program" > log.txt 2>&1) &
   timer=$!
-  until grep -q "GRPFONTMANAGER::Init" "$run/log.txt" 2>/dev/null; do
+  until grep -qF "$trigger" "$run/log.txt" 2>/dev/null; do
     sleep 0.02
     kill -0 $timer 2>/dev/null || { echo "the program ended early"; exit 1; }
   done
