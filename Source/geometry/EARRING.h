@@ -245,7 +245,12 @@ class EARRING {
   // Splits the ring along a diagonal that crosses and touches no edge and
   // leaves both its ends into the filled side; the piece that is not
   // clipped next waits in `pieces`. False when no such diagonal is near.
-  bool SplitRing();
+  // Each diagonal tried costs `work` one, as an ear test does.
+  bool SplitRing(int64_t& work);
+  // Whether the piece clipped may still have a diagonal: once a search finds
+  // none, the corners it drops do not search again (each would cost a pass
+  // of searches), until a new piece.
+  bool splittable = true;
   bool Diagonal(int32_t a, int32_t b) const;
   bool LocallyInside(int32_t corner, const NODE& towards) const;
   // A copy of the node at its place, linked nowhere yet.
@@ -592,7 +597,7 @@ bool EARRING::ClipNotSimple(EMIT& emit) {
     ear = next;
     if (ear != stop) continue;
     work -= alive;
-    if (!DropFlat() && !CutCrossings() && !SplitRing() && !DropSmallestCorner()) {
+    if (!DropFlat() && !CutCrossings() && !(splittable && SplitRing(work)) && !DropSmallestCorner()) {
       // A piece turning the other way all round encloses nothing: the
       // next one is clipped, and its points stay in the ring.
       if (pieces.empty()) break;

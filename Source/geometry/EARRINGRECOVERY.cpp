@@ -248,7 +248,7 @@ int32_t EARRING::CopyNode(int32_t node) {
 // of the ring nearest it (the eight nearest within two cells of the edge
 // index, then within eight), so that a search costs about as much as a few
 // ear tests. The piece with fewer points is clipped first, the other waits.
-bool EARRING::SplitRing() {
+bool EARRING::SplitRing(int64_t& work) {
   if (alive < 4) return false;
   EDGECELLS& index = *edgeCells;
   std::vector<int32_t> ring;
@@ -264,6 +264,7 @@ bool EARRING::SplitRing() {
     for (const int32_t from : ring) {
       const NODE& v = nodes[from];
       near.clear();
+      --work;  // the search of the cells round it
       EdgesNear(v.x - reach, v.y - reach, v.x + reach, v.y + reach, [&](int32_t node) {
         if (node == from || index.member[static_cast<size_t>(node)] != stamp) return;
         const double dx = nodes[node].x - v.x, dy = nodes[node].y - v.y;
@@ -271,13 +272,16 @@ bool EARRING::SplitRing() {
       });
       const size_t tried = std::min(near.size(), kCandidates);
       std::partial_sort(near.begin(), near.begin() + static_cast<std::ptrdiff_t>(tried), near.end());
-      for (size_t k = 0; k < tried && a < 0; ++k)
+      for (size_t k = 0; k < tried && a < 0; ++k, --work)
         if (Diagonal(from, near[k].second)) a = from, b = near[k].second;
-      if (a >= 0) break;
+      if (a >= 0 || work <= 0) break;
     }
-    if (a >= 0) break;
+    if (a >= 0 || work <= 0) break;
   }
-  if (a < 0) return false;
+  if (a < 0) {
+    splittable = false;
+    return false;
+  }
   // a → b → … closes this piece; a's copy → (what followed a) → … → (what
   // came before b) → b's copy → a's copy the other.
   const int32_t a2 = CopyNode(a), b2 = CopyNode(b);
@@ -311,6 +315,7 @@ bool EARRING::NextPiece() {
   }
   alive = pieces.back().count, any = pieces.back().start;
   pieces.pop_back();
+  splittable = true;
   return true;
 }
 
