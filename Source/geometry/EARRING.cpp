@@ -71,6 +71,13 @@ constexpr int32_t kWalkBackLimit = 192;
 // 4,000 to 12,000 points); the smooth flowers took 1.1-2.9× at every size,
 // but a smooth outline of that size is rare (a glyph has a few hundred).
 constexpr int32_t kLargeGrid = 16384;
+// Up to this many points the search for crossing edges sweeps the edges'
+// boxes sorted by their low end (a counting sort, no grid made): the whole
+// clip of 'S' of 53 points took 4.0-4.2 µs beside 4.6-4.8 µs testing every
+// pair of boxes, those of 101-389 points 0.81-0.91× the time with the grid.
+// Above, a random comb's long teeth would cost the sweep more than the
+// grid, which gives up on them.
+constexpr int32_t kCrossingSweep = 512;
 
 }  // namespace
 
@@ -87,6 +94,8 @@ EARRING::PATH EARRING::ChoosePath(int32_t points, PATH forced) {
   if (chosen.search == SEARCH::CHOOSE)
     chosen.search = points <= kListLimit ? SEARCH::LIST : points < kLargeGrid ? SEARCH::GRID : SEARCH::LARGE_GRID;
   if (chosen.walk == WALK::CHOOSE) chosen.walk = points <= kWalkBackLimit ? WALK::BACK : WALK::ONWARD;
+  if (chosen.crossings == CROSSINGSEARCH::CHOOSE)
+    chosen.crossings = points <= kCrossingSweep ? CROSSINGSEARCH::SWEEP : CROSSINGSEARCH::GRID;
   if (chosen.isa == ISA::CHOOSE || !HasAvx2()) chosen.isa = HasAvx2() ? ISA::AVX2 : ISA::SSE2;
   return chosen;
 }

@@ -62,9 +62,14 @@ struct EARRINGPATH {
   // The instructions the grid's making and the searches run with: the
   // plain x86-64 set, or AVX2 (the same results).
   enum class ISA : uint8_t { CHOOSE, SSE2, AVX2 };
+  // How edges that cross or touch are looked for before the walk: a sweep
+  // of the edges' boxes sorted by their low end, or a grid of edges (the
+  // same crossings; the grid gives up on long edges across many cells).
+  enum class CROSSINGS : uint8_t { CHOOSE, SWEEP, GRID };
   SEARCH search = SEARCH::CHOOSE;
   WALK walk = WALK::CHOOSE;
   ISA isa = ISA::CHOOSE;
+  CROSSINGS crossings = CROSSINGS::CHOOSE;
 };
 
 class EARRING {
@@ -79,6 +84,7 @@ class EARRING {
   typedef EARRINGPATH::SEARCH SEARCH;
   typedef EARRINGPATH::WALK WALK;
   typedef EARRINGPATH::ISA ISA;
+  typedef EARRINGPATH::CROSSINGS CROSSINGSEARCH;
   // The one place the ring's path is chosen, for a ring of `points` points
   // (those left once non-finite and repeated ones are out); what `forced`
   // sets is kept (tests force each path; AVX2 only where the processor has
@@ -191,14 +197,14 @@ class EARRING {
   // their ends, by cell (`crossings`), and the grid made again for a second
   // walk: false when there are none (the walk would stop where it did).
   bool FindCrossings(bool regrid = true);
-  // The nodes whose edges cross or touch another away from their ends;
-  // false where the search gave up (EARRINGRECOVERY.cpp).
+  // The nodes whose edges cross or touch another away from their ends, by
+  // the path's search; false where the search gave up (EARRINGRECOVERY.cpp).
   bool CrossingEdges(std::vector<int32_t>& out) const;
   static constexpr size_t kCrossingEntries = 4;
   static constexpr size_t kCrossingPairs = 12;
-  // Rings up to this many edges test every pair of edge boxes, four at a
-  // time, and make no grid: 'S' of 53 points took 1.3 µs in the grid, about
-  // a third of its whole clip.
+  // Rings up to this many edges finish their sweep whatever it costs (at
+  // most 2,016 pairs of boxes); larger ones past kCrossingPairs pairs a
+  // point go to the grid.
   static constexpr size_t kCrossingSmall = 64;
   bool ConvexOnce() const;
   // Whether the ring as loaded crosses itself: then the fast walk, which

@@ -37,14 +37,12 @@
 // Where the loaded ring winds round twice (a twist's loop lying over the
 // outline) nothing is filled, for the careful clip too.
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <vector>
 
-#include <emmintrin.h>
 
 #include "EARRING.h"
 #include "EXACTORIENTATION.h"
@@ -498,17 +496,24 @@ bool EARRING::ConvexOnce() const {
   return rounds == 1;
 }
 
-// The ring's edges by cell of a grid of about four cells an edge, each in
-// every cell its box meets, and each pair in a cell tested once, in the
-// first cell both boxes meet: O(n) on map data and glyphs. Edges meeting
-// only at their ends (a hole's bridge, a point the outline touches again)
-// are no crossing. Long edges across many cells (a random comb's teeth)
-// would cost more than the walk: past kCrossingEntries entries a point, or
-// kCrossingPairs pairs of boxes, the search gives up (false) and nothing is
-// known. Finer cells than one an edge take fewer pairs for a few more
-// entries: on map data 2.1-2.5 entries and 5-7 pairs a point, on glyph
-// outlines 1.8-3.4 entries and about 2 pairs; the random combs of 1,000 and
-// more points 5.6-240 entries.
+// A small ring (glyph outlines; EARRING::ChoosePath) sorts its
+// edges' boxes by their low end along the ring's longer side and sweeps:
+// an edge meets only the boxes that follow it, up to those starting past
+// its high end. Sorted by bucket of
+// one an edge (a counting sort), so the sweep stops at the first bucket
+// past the high end and tests the boxes of the buckets before exactly.
+// Larger rings use the grid: the ring's edges by cell of a grid of about
+// four cells an edge, each in every cell its box meets, and each pair in a
+// cell tested once, in the first cell both boxes meet: O(n) on map data and
+// glyphs. Edges meeting only at their ends (a hole's bridge, a point the
+// outline touches again) are no crossing. Long edges across many cells (a
+// random comb's teeth) would cost more than the walk: past
+// kCrossingEntries entries a point, or kCrossingPairs pairs of boxes, the
+// search gives up (false) and nothing is known; a sweep past kCrossingPairs
+// boxes a point goes to the grid. Finer cells than one an edge take fewer
+// pairs for a few more entries: on map data 2.1-2.5 entries and 5-7 pairs
+// a point, on glyph outlines 1.8-3.4 entries and about 2 pairs; the random
+// combs of 1,000 and more points 5.6-240 entries.
 bool EARRING::CrossingEdges(std::vector<int32_t>& out) const {
   out.clear();
   if (alive < 4) return true;
@@ -527,39 +532,16 @@ bool EARRING::CrossingEdges(std::vector<int32_t>& out) const {
   } while (node != any);
   const size_t count = static_cast<size_t>(alive);
   const double width = highX - lowX, height = highY - lowY;
-  const double scale = width > 0 && height > 0 ? std::sqrt(4 * static_cast<double>(count) / (width * height))
-                                               : static_cast<double>(count) / std::max({width, height, 1e-300});
-  const int32_t columns = std::max(1, std::min(2048, static_cast<int32_t>(width * scale) + 1));
-  const int32_t rows = std::max(1, std::min(2048, static_cast<int32_t>(height * scale) + 1));
-  const auto cell = [](double at, double origin, double scale, int32_t lines) {
-    return static_cast<int32_t>(std::min(std::max((at - origin) * scale, 0.0), static_cast<double>(lines - 1)));
-  };
-  // The entries first, nothing kept: a comb's long teeth pass the bound
-  // within its first few, before anything is made.
-  size_t entries = 0;
-  if (count > kCrossingSmall) {
-    node = any;
-    do {
-      const NODE &a = nodes[node], &b = nodes[a.next];
-      entries += static_cast<size_t>(cell(std::max(a.x, b.x), lowX, scale, columns) -
-                                     cell(std::min(a.x, b.x), lowX, scale, columns) + 1) *
-                 static_cast<size_t>(cell(std::max(a.y, b.y), lowY, scale, rows) -
-                                     cell(std::min(a.y, b.y), lowY, scale, rows) + 1);
-      if (entries > kCrossingEntries * count) return false;
-      node = a.next;
-    } while (node != any);
-  }
   std::vector<BOX> boxes;
-  boxes.reserve(count);
-  node = any;
-  do {
-    const NODE &a = nodes[node], &b = nodes[a.next];
-    BOX box{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y), node, 0, 0, 0, 0};
-    box.c0 = cell(box.lowX, lowX, scale, columns), box.c1 = cell(box.highX, lowX, scale, columns);
-    box.r0 = cell(box.lowY, lowY, scale, rows), box.r1 = cell(box.highY, lowY, scale, rows);
-    boxes.push_back(box);
-    node = a.next;
-  } while (node != any);
+  const auto makeBoxes = [&] {
+    boxes.reserve(count);
+    int32_t at = any;
+    do {
+      const NODE &a = nodes[at], &b = nodes[a.next];
+      boxes.push_back({std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y), at, 0, 0, 0, 0});
+      at = a.next;
+    } while (at != any);
+  };
   // Whether two edges whose boxes meet cross or touch; both marked if so
   // (twice at most a crossing, made unique at the end).
   const auto Test = [&](const BOX& p, const BOX& q) {
@@ -589,31 +571,74 @@ bool EARRING::CrossingEdges(std::vector<int32_t>& out) const {
         (o3 == 0 && within(a, d0, d1)) || (o4 == 0 && within(b, d0, d1)))
       out.push_back(p.node), out.push_back(q.node);
   };
-  // A small ring tests every pair of boxes, four at a time in float (its
-  // coordinates came from floats: exact), without the grid's making.
-  if (count <= kCrossingSmall) {
-    float lowXs[kCrossingSmall + 4], lowYs[kCrossingSmall + 4], highXs[kCrossingSmall + 4], highYs[kCrossingSmall + 4];
-    for (size_t k = 0; k < count + 4; ++k) {
-      const bool real = k < count;
-      // Past the last, boxes that meet nothing.
-      const float none = std::numeric_limits<float>::infinity();
-      lowXs[k] = real ? static_cast<float>(boxes[k].lowX) : none, highXs[k] = real ? static_cast<float>(boxes[k].highX) : -none;
-      lowYs[k] = real ? static_cast<float>(boxes[k].lowY) : none, highYs[k] = real ? static_cast<float>(boxes[k].highY) : -none;
-    }
-    for (size_t i = 0; i + 1 < count; ++i) {
-      const __m128 pLowX = _mm_set1_ps(lowXs[i]), pHighX = _mm_set1_ps(highXs[i]);
-      const __m128 pLowY = _mm_set1_ps(lowYs[i]), pHighY = _mm_set1_ps(highYs[i]);
-      for (size_t j = i + 1; j < count; j += 4) {
-        const __m128 meet = _mm_and_ps(
-            _mm_and_ps(_mm_cmpge_ps(pHighX, _mm_loadu_ps(lowXs + j)), _mm_cmpge_ps(_mm_loadu_ps(highXs + j), pLowX)),
-            _mm_and_ps(_mm_cmpge_ps(pHighY, _mm_loadu_ps(lowYs + j)), _mm_cmpge_ps(_mm_loadu_ps(highYs + j), pLowY)));
-        for (unsigned lanes = static_cast<unsigned>(_mm_movemask_ps(meet)); lanes != 0; lanes &= lanes - 1)
-          Test(boxes[i], boxes[j + static_cast<size_t>(std::countr_zero(lanes))]);
+  const bool sweep = path.crossings == CROSSINGSEARCH::SWEEP;
+  if (sweep) {
+    makeBoxes();
+    // Along the longer side: fewer boxes overlap there.
+    const bool alongX = width >= height;
+    const double origin = alongX ? lowX : lowY, extent = alongX ? width : height;
+    const double perBucket = extent > 0 ? static_cast<double>(count) / extent : 0;
+    const auto bucket = [&](double at) {
+      return static_cast<uint32_t>(std::min((at - origin) * perBucket, static_cast<double>(count - 1)));
+    };
+    std::vector<uint32_t> sorted(2 * count + 1, 0);  // the order, then each bucket's start
+    uint32_t* order = sorted.data();
+    uint32_t* start = order + count;
+    for (const BOX& box : boxes) ++start[bucket(alongX ? box.lowX : box.lowY) + 1];
+    for (size_t k = 1; k <= count; ++k) start[k] += start[k - 1];
+    for (uint32_t k = 0; k < count; ++k) order[start[bucket(alongX ? boxes[k].lowX : boxes[k].lowY)]++] = k;
+    // start[b] is now the end of bucket b: the sweep from an edge stops
+    // there for the bucket of its high end.
+    // Rings of up to kCrossingSmall edges finish whatever the sweep costs
+    // (at most 2,016 pairs, as every pair of boxes tested before).
+    size_t budget = count <= kCrossingSmall ? std::numeric_limits<size_t>::max() : kCrossingPairs * count;
+    bool done = true;
+    for (size_t u = 0; u < count; ++u) {
+      const BOX& p = boxes[order[u]];
+      // At least to the end of its own bucket: past u.
+      const size_t end = start[bucket(alongX ? p.highX : p.highY)], pairs = end - u - 1;
+      if (pairs > budget) {
+        done = false;
+        break;
+      }
+      budget -= pairs;
+      for (size_t w = u + 1; w < end; ++w) {
+        const BOX& q = boxes[order[w]];
+        if (p.highX < q.lowX || q.highX < p.lowX || p.highY < q.lowY || q.highY < p.lowY) continue;
+        Test(p, q);
       }
     }
-    std::sort(out.begin(), out.end());
-    out.erase(std::unique(out.begin(), out.end()), out.end());
-    return true;
+    if (done) {
+      std::sort(out.begin(), out.end());
+      out.erase(std::unique(out.begin(), out.end()), out.end());
+      return true;
+    }
+    out.clear();
+  }
+  const double scale = width > 0 && height > 0 ? std::sqrt(4 * static_cast<double>(count) / (width * height))
+                                               : static_cast<double>(count) / std::max({width, height, 1e-300});
+  const int32_t columns = std::max(1, std::min(2048, static_cast<int32_t>(width * scale) + 1));
+  const int32_t rows = std::max(1, std::min(2048, static_cast<int32_t>(height * scale) + 1));
+  const auto cell = [](double at, double origin, double scale, int32_t lines) {
+    return static_cast<int32_t>(std::min(std::max((at - origin) * scale, 0.0), static_cast<double>(lines - 1)));
+  };
+  // The entries first, nothing kept: a comb's long teeth pass the bound
+  // within its first few, before anything is made.
+  size_t entries = 0;
+  node = any;
+  do {
+    const NODE &a = nodes[node], &b = nodes[a.next];
+    entries += static_cast<size_t>(cell(std::max(a.x, b.x), lowX, scale, columns) -
+                                   cell(std::min(a.x, b.x), lowX, scale, columns) + 1) *
+               static_cast<size_t>(cell(std::max(a.y, b.y), lowY, scale, rows) -
+                                   cell(std::min(a.y, b.y), lowY, scale, rows) + 1);
+    if (entries > kCrossingEntries * count) return false;
+    node = a.next;
+  } while (node != any);
+  if (boxes.empty()) makeBoxes();
+  for (BOX& box : boxes) {
+    box.c0 = cell(box.lowX, lowX, scale, columns), box.c1 = cell(box.highX, lowX, scale, columns);
+    box.r0 = cell(box.lowY, lowY, scale, rows), box.r1 = cell(box.highY, lowY, scale, rows);
   }
   std::vector<uint32_t> first;
   // A counting sort by cell: each cell's count, their running sums (the

@@ -27,11 +27,13 @@ using PATH = EARRING::PATH;
 using SEARCH = EARRING::SEARCH;
 using WALK = EARRING::WALK;
 using ISA = EARRING::ISA;
+using CROSSINGS = EARRING::CROSSINGSEARCH;
 
 struct CLIPPED {
   std::vector<int32_t> corners;  // three positions a triangle
   PATH path;
   bool whole = false;
+  bool notSimple = false;
 };
 
 // Clips the merged contour 0 through the ring itself, with the path forced.
@@ -43,6 +45,7 @@ CLIPPED ClipRing(const GRPSHAPE& merged, PATH forced) {
   out.whole = ring.Clip(
       [&out](int32_t ear, int32_t previous, int32_t next) { out.corners.insert(out.corners.end(), {ear, previous, next}); },
       [&out](int32_t taken) { out.corners.resize(out.corners.size() - 3 * static_cast<size_t>(taken)); });
+  out.notSimple = ring.NotSimple();
   return out;
 }
 
@@ -101,6 +104,8 @@ TEST(EarClipPathTest, TheLimitsChooseThePath) {
     EXPECT_EQ(path.walk, c.walk) << c.points;
     EXPECT_EQ(path.isa, EARRING::HasAvx2() ? ISA::AVX2 : ISA::SSE2);
   }
+  EXPECT_EQ(EARRING::ChoosePath(512).crossings, CROSSINGS::SWEEP);
+  EXPECT_EQ(EARRING::ChoosePath(513).crossings, CROSSINGS::GRID);
   PATH forced;
   forced.search = SEARCH::LARGE_GRID, forced.walk = WALK::BACK, forced.isa = ISA::SSE2;
   const PATH kept = EARRING::ChoosePath(50, forced);
@@ -138,6 +143,38 @@ TEST(EarClipPathTest, EachSearchFindsTheSameTriangles) {
       }
     }
   }
+}
+
+// Flowers of 40 to 600 points as they are and with twists (a point swapped
+// with the next but one or two): the sweep and the grid find the same
+// crossings, so the same triangles. (Long edges across the outline would
+// make the grid give up, and the sweep find them.)
+TEST(EarClipPathTest, BothCrossingSearchesFindTheSameTriangles) {
+  int twisted = 0;
+  for (const int points : {40, 64, 65, 120, 400, 600})
+    for (const int swap : {0, 2, 3}) {
+      XY flower;
+      for (int i = 0; i < points; ++i) {
+        const double a = -2 * M_PI * i / points, r = 4096 * (0.75 + 0.2 * std::sin(7 * a));
+        flower.emplace_back(static_cast<float>(std::round(r * std::cos(a))), static_cast<float>(std::round(r * std::sin(a))));
+      }
+      if (swap > 0) std::swap(flower[5], flower[5 + static_cast<size_t>(swap)]);
+      flower.push_back(flower.front());
+      const auto merged = Merged({flower});
+      SCOPED_TRACE(std::to_string(points) + " points, swap " + std::to_string(swap));
+      PATH forced;
+      forced.crossings = CROSSINGS::SWEEP;
+      const CLIPPED swept = ClipRing(*merged, forced);
+      forced.crossings = CROSSINGS::GRID;
+      const CLIPPED gridded = ClipRing(*merged, forced);
+      EXPECT_EQ(swept.path.crossings, CROSSINGS::SWEEP);
+      EXPECT_EQ(gridded.path.crossings, CROSSINGS::GRID);
+      EXPECT_EQ(swept.notSimple, gridded.notSimple);
+      if (swap == 0) EXPECT_FALSE(swept.notSimple);
+      twisted += swept.notSimple;
+      EXPECT_EQ(swept.corners, gridded.corners);
+    }
+  EXPECT_GE(twisted, 6);
 }
 
 TEST(EarClipPathTest, EachWalkCoversTheOutline) {
