@@ -519,7 +519,7 @@ bool EARRING::CrossingEdges(std::vector<int32_t>& out) const {
   if (alive < 4) return true;
   struct BOX {
     double lowX, lowY, highX, highY;
-    int32_t node;
+    int32_t node, next;
     int32_t c0, r0, c1, r1;  // its cells
   };
   // The ring's box, and the grid's measures.
@@ -532,13 +532,18 @@ bool EARRING::CrossingEdges(std::vector<int32_t>& out) const {
   } while (node != any);
   const size_t count = static_cast<size_t>(alive);
   const double width = highX - lowX, height = highY - lowY;
-  std::vector<BOX> boxes;
+  // Kept between calls: a glyph's rings are clipped by the thousand, and
+  // two allocations a ring cost about as much as its sweep. What a large
+  // ring made is given back at the next, smaller one.
+  static thread_local std::vector<BOX> boxes;
+  boxes.clear();
+  if (boxes.capacity() > 4 * count + 1024) boxes.shrink_to_fit();
   const auto makeBoxes = [&] {
     boxes.reserve(count);
     int32_t at = any;
     do {
       const NODE &a = nodes[at], &b = nodes[a.next];
-      boxes.push_back({std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y), at, 0, 0, 0, 0});
+      boxes.push_back({std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y), at, a.next, 0, 0, 0, 0});
       at = a.next;
     } while (at != any);
   };
@@ -574,6 +579,14 @@ bool EARRING::CrossingEdges(std::vector<int32_t>& out) const {
   const bool sweep = path.crossings == CROSSINGSEARCH::SWEEP;
   if (sweep) {
     makeBoxes();
+    // Edges one after the other, at each corner in one pass round the ring
+    // (as Test judges them); the sweep then passes over such pairs.
+    for (const BOX& box : boxes) {
+      const NODE &a = nodes[box.node], &b = nodes[a.next], &c = nodes[b.next];
+      if ((c.x - b.x) * (a.x - b.x) + (c.y - b.y) * (a.y - b.y) > 0 && !(c.x == a.x && c.y == a.y) &&
+          Sign(a, b, c) == 0)
+        out.push_back(box.node), out.push_back(a.next);
+    }
     // Along the longer side: fewer boxes overlap there.
     const bool alongX = width >= height;
     const double origin = alongX ? lowX : lowY, extent = alongX ? width : height;
@@ -581,7 +594,9 @@ bool EARRING::CrossingEdges(std::vector<int32_t>& out) const {
     const auto bucket = [&](double at) {
       return static_cast<uint32_t>(std::min((at - origin) * perBucket, static_cast<double>(count - 1)));
     };
-    std::vector<uint32_t> sorted(2 * count + 1, 0);  // the order, then each bucket's start
+    static thread_local std::vector<uint32_t> sorted;  // the order, then each bucket's start
+    if (sorted.capacity() > 8 * count + 2048) sorted = {};
+    sorted.assign(2 * count + 1, 0);
     uint32_t* order = sorted.data();
     uint32_t* start = order + count;
     for (const BOX& box : boxes) ++start[bucket(alongX ? box.lowX : box.lowY) + 1];
@@ -605,6 +620,7 @@ bool EARRING::CrossingEdges(std::vector<int32_t>& out) const {
       for (size_t w = u + 1; w < end; ++w) {
         const BOX& q = boxes[order[w]];
         if (p.highX < q.lowX || q.highX < p.lowX || p.highY < q.lowY || q.highY < p.lowY) continue;
+        if (p.next == q.node || q.next == p.node) continue;  // judged at their corner above
         Test(p, q);
       }
     }
