@@ -594,31 +594,39 @@ bool EARRING::CrossingEdges(std::vector<int32_t>& out) const {
     const auto bucket = [&](double at) {
       return static_cast<uint32_t>(std::min((at - origin) * perBucket, static_cast<double>(count - 1)));
     };
-    static thread_local std::vector<uint32_t> sorted;  // the order, then each bucket's start
-    if (sorted.capacity() > 8 * count + 2048) sorted = {};
-    sorted.assign(2 * count + 1, 0);
-    uint32_t* order = sorted.data();
-    uint32_t* start = order + count;
-    for (const BOX& box : boxes) ++start[bucket(alongX ? box.lowX : box.lowY) + 1];
+    // Each box's buckets worked out once (c0 its low end's, c1 its high
+    // end's), then the boxes laid out in order, each with the end of its
+    // sweep (c0): the sweep reads them one after the other.
+    static thread_local std::vector<uint32_t> start;  // each bucket's start
+    static thread_local std::vector<BOX> sorted;
+    if (sorted.capacity() > 4 * count + 1024) sorted = {}, start = {};
+    start.assign(count + 1, 0);
+    sorted.resize(count);
+    for (BOX& box : boxes) {
+      box.c0 = static_cast<int32_t>(bucket(alongX ? box.lowX : box.lowY));
+      box.c1 = static_cast<int32_t>(bucket(alongX ? box.highX : box.highY));
+      ++start[static_cast<size_t>(box.c0) + 1];
+    }
     for (size_t k = 1; k <= count; ++k) start[k] += start[k - 1];
-    for (uint32_t k = 0; k < count; ++k) order[start[bucket(alongX ? boxes[k].lowX : boxes[k].lowY)]++] = k;
+    for (const BOX& box : boxes) sorted[start[static_cast<size_t>(box.c0)]++] = box;
     // start[b] is now the end of bucket b: the sweep from an edge stops
-    // there for the bucket of its high end.
+    // there for the bucket of its high end (at least the end of its own
+    // bucket: past it).
+    for (BOX& box : sorted) box.c0 = static_cast<int32_t>(start[static_cast<size_t>(box.c1)]);
     // Rings of up to kCrossingSmall edges finish whatever the sweep costs
     // (at most 2,016 pairs, as every pair of boxes tested before).
     size_t budget = count <= kCrossingSmall ? std::numeric_limits<size_t>::max() : kCrossingPairs * count;
     bool done = true;
     for (size_t u = 0; u < count; ++u) {
-      const BOX& p = boxes[order[u]];
-      // At least to the end of its own bucket: past u.
-      const size_t end = start[bucket(alongX ? p.highX : p.highY)], pairs = end - u - 1;
+      const BOX& p = sorted[u];
+      const size_t end = static_cast<size_t>(p.c0), pairs = end - u - 1;
       if (pairs > budget) {
         done = false;
         break;
       }
       budget -= pairs;
       for (size_t w = u + 1; w < end; ++w) {
-        const BOX& q = boxes[order[w]];
+        const BOX& q = sorted[w];
         if (p.highX < q.lowX || q.highX < p.lowX || p.highY < q.lowY || q.highY < p.lowY) continue;
         if (p.next == q.node || q.next == p.node) continue;  // judged at their corner above
         Test(p, q);
