@@ -148,6 +148,9 @@ bool EARRING::CutCrossings() {
     const double abX = pb.x - pa.x, abY = pb.y - pa.y, cdX = pd.x - pc.x, cdY = pd.y - pc.y;
     const double t = ((pc.x - pa.x) * cdY - (pc.y - pa.y) * cdX) / (abX * cdY - abY * cdX);
     const double x = pa.x + t * abX, y = pa.y + t * abY;
+    // Edges along one line overlap with no one point where they cross (and
+    // a product past the largest double has none either): no loop to cut.
+    if (!std::isfinite(x) || !std::isfinite(y)) continue;
     // The loop must stand apart, no other edge meeting it, so that the ring
     // winds the same all over it.
     struct XY {
