@@ -25,7 +25,8 @@
 //
 // The fast walk tests an ear against points only, which is sound where no
 // two edges cross: before it, the ring's edges are looked through for
-// crossings (a grid of edges, CrossingEdges). An outline that crosses
+// crossings (CrossingEdges: a sweep of their boxes, or a grid of edges for
+// a large ring). An outline that crosses
 // itself, or one that leaves the walk with no ear (its triangles then taken
 // back), goes to EARRINGRECOVERY.cpp: the walk goes round again clear of
 // the edges that cross, and what it leaves is clipped with the slower,
