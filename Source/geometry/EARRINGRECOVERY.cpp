@@ -52,6 +52,20 @@ namespace {
 
 int Sign(const auto& a, const auto& b, const auto& c) { return EXACTORIENTATION::Sign(a.x, a.y, b.x, b.y, c.x, c.y); }
 
+// The cell of a grid of `count` cells from `origin`, `scale` cells a unit,
+// that holds `at` (clamped to the grid).
+int32_t GridCell(double at, double origin, double scale, int32_t count) {
+  return static_cast<int32_t>(std::min(std::max((at - origin) * scale, 0.0), static_cast<double>(count - 1)));
+}
+
+// Whether the ring, going from `from` to `corner` to `to`, folds back along
+// itself at corner: the edges overlap, the far end going back towards the
+// near one on one line.
+bool FoldsBack(const auto& from, const auto& corner, const auto& to) {
+  return (to.x - corner.x) * (from.x - corner.x) + (to.y - corner.y) * (from.y - corner.y) > 0 &&
+         !(to.x == from.x && to.y == from.y) && Sign(from, corner, to) == 0;
+}
+
 // Whether q lies strictly inside the angle at `corner` from side1 to side2
 // (a convex angle: the three corners of a triangle).
 bool InsideAngle(const auto& corner, const auto& side1, const auto& side2, const auto& q) {
@@ -364,13 +378,10 @@ void EARRING::IndexEdges() {
 void EARRING::IndexEdge(int32_t node) {
   EDGECELLS& index = *edgeCells;
   const NODE &a = nodes[node], &b = nodes[a.next];
-  const auto cell = [](double at, double origin, double scale, int32_t count) {
-    return static_cast<int32_t>(std::min(std::max((at - origin) * scale, 0.0), static_cast<double>(count - 1)));
-  };
-  const int32_t c0 = cell(std::min(a.x, b.x), index.x0, index.scale, index.columns);
-  const int32_t c1 = cell(std::max(a.x, b.x), index.x0, index.scale, index.columns);
-  const int32_t r0 = cell(std::min(a.y, b.y), index.y0, index.scale, index.rows);
-  const int32_t r1 = cell(std::max(a.y, b.y), index.y0, index.scale, index.rows);
+  const int32_t c0 = GridCell(std::min(a.x, b.x), index.x0, index.scale, index.columns);
+  const int32_t c1 = GridCell(std::max(a.x, b.x), index.x0, index.scale, index.columns);
+  const int32_t r0 = GridCell(std::min(a.y, b.y), index.y0, index.scale, index.rows);
+  const int32_t r1 = GridCell(std::max(a.y, b.y), index.y0, index.scale, index.rows);
   if ((c1 - c0 + 1) * (r1 - r0 + 1) > 64) {
     index.wide.push_back(node);
     return;
@@ -389,11 +400,8 @@ void EARRING::EdgesNear(double lowX, double lowY, double highX, double highY, LO
     index.seen[static_cast<size_t>(node)] = visit;
     look(node);
   };
-  const auto cell = [](double at, double origin, double scale, int32_t count) {
-    return static_cast<int32_t>(std::min(std::max((at - origin) * scale, 0.0), static_cast<double>(count - 1)));
-  };
-  const int32_t c0 = cell(lowX, index.x0, index.scale, index.columns), c1 = cell(highX, index.x0, index.scale, index.columns);
-  const int32_t r0 = cell(lowY, index.y0, index.scale, index.rows), r1 = cell(highY, index.y0, index.scale, index.rows);
+  const int32_t c0 = GridCell(lowX, index.x0, index.scale, index.columns), c1 = GridCell(highX, index.x0, index.scale, index.columns);
+  const int32_t r0 = GridCell(lowY, index.y0, index.scale, index.rows), r1 = GridCell(highY, index.y0, index.scale, index.rows);
   for (int32_t r = r0; r <= r1; ++r)
     for (int32_t c = c0; c <= c1; ++c)
       for (const int32_t node : index.cells[static_cast<size_t>(r) * static_cast<size_t>(index.columns) + static_cast<size_t>(c)])
@@ -561,9 +569,7 @@ bool EARRING::CrossingEdges(std::vector<int32_t>& out) const {
     const bool after = a.next == q.node, before = d0.next == p.node;
     if (after || before) {
       const NODE &from = after ? a : d0, &corner = after ? b : a, &to = after ? d1 : b;
-      if ((to.x - corner.x) * (from.x - corner.x) + (to.y - corner.y) * (from.y - corner.y) > 0 &&
-          !(to.x == from.x && to.y == from.y) && Sign(from, corner, to) == 0)
-        out.push_back(p.node), out.push_back(q.node);
+      if (FoldsBack(from, corner, to)) out.push_back(p.node), out.push_back(q.node);
       return;
     }
     // Apart where one lies wholly on one side of the other's line.
@@ -586,9 +592,7 @@ bool EARRING::CrossingEdges(std::vector<int32_t>& out) const {
     // (as Test judges them); the sweep then passes over such pairs.
     for (const BOX& box : boxes) {
       const NODE &a = nodes[box.node], &b = nodes[a.next], &c = nodes[b.next];
-      if ((c.x - b.x) * (a.x - b.x) + (c.y - b.y) * (a.y - b.y) > 0 && !(c.x == a.x && c.y == a.y) &&
-          Sign(a, b, c) == 0)
-        out.push_back(box.node), out.push_back(a.next);
+      if (FoldsBack(a, b, c)) out.push_back(box.node), out.push_back(a.next);
     }
     // Along the longer side: fewer boxes overlap there.
     const bool alongX = width >= height;
@@ -646,26 +650,23 @@ bool EARRING::CrossingEdges(std::vector<int32_t>& out) const {
                                                : static_cast<double>(count) / std::max({width, height, 1e-300});
   const int32_t columns = std::max(1, std::min(2048, static_cast<int32_t>(width * scale) + 1));
   const int32_t rows = std::max(1, std::min(2048, static_cast<int32_t>(height * scale) + 1));
-  const auto cell = [](double at, double origin, double scale, int32_t lines) {
-    return static_cast<int32_t>(std::min(std::max((at - origin) * scale, 0.0), static_cast<double>(lines - 1)));
-  };
   // The entries first, nothing kept: a comb's long teeth pass the bound
   // within its first few, before anything is made.
   size_t entries = 0;
   node = any;
   do {
     const NODE &a = nodes[node], &b = nodes[a.next];
-    entries += static_cast<size_t>(cell(std::max(a.x, b.x), lowX, scale, columns) -
-                                   cell(std::min(a.x, b.x), lowX, scale, columns) + 1) *
-               static_cast<size_t>(cell(std::max(a.y, b.y), lowY, scale, rows) -
-                                   cell(std::min(a.y, b.y), lowY, scale, rows) + 1);
+    entries += static_cast<size_t>(GridCell(std::max(a.x, b.x), lowX, scale, columns) -
+                                   GridCell(std::min(a.x, b.x), lowX, scale, columns) + 1) *
+               static_cast<size_t>(GridCell(std::max(a.y, b.y), lowY, scale, rows) -
+                                   GridCell(std::min(a.y, b.y), lowY, scale, rows) + 1);
     if (entries > kCrossingEntries * count) return false;
     node = a.next;
   } while (node != any);
   if (boxes.empty()) makeBoxes();
   for (BOX& box : boxes) {
-    box.c0 = cell(box.lowX, lowX, scale, columns), box.c1 = cell(box.highX, lowX, scale, columns);
-    box.r0 = cell(box.lowY, lowY, scale, rows), box.r1 = cell(box.highY, lowY, scale, rows);
+    box.c0 = GridCell(box.lowX, lowX, scale, columns), box.c1 = GridCell(box.highX, lowX, scale, columns);
+    box.r0 = GridCell(box.lowY, lowY, scale, rows), box.r1 = GridCell(box.highY, lowY, scale, rows);
   }
   std::vector<uint32_t> first;
   // A counting sort by cell: each cell's count, their running sums (the
